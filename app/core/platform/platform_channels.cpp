@@ -1,0 +1,93 @@
+#include "core/platform/platform_channels.h"
+
+#include <QCoro/QCoroSignal>
+#include <QObject>
+#include <QPointer>
+
+namespace tabrune {
+
+class PlatformChannels::Registrar final : public engine::PluginRegistrar {
+public:
+    Registrar(PlatformChannels& owner, QString name) : owner_(owner), name_(std::move(name)) {}
+    QString pluginName() const override { return name_; }
+    void setMethodHandler(const QString& channel, engine::MethodHandler handler) override
+    {
+        owner_.setMethodHandler(channel, std::move(handler));
+    }
+
+private:
+    PlatformChannels& owner_;
+    QString name_;
+};
+
+PlatformChannels& PlatformChannels::instance()
+{
+    static PlatformChannels channels;
+    return channels;
+}
+
+engine::PluginRegistrar* PlatformChannels::registrarForPlugin(const QString& pluginName)
+{
+    auto& slot = registrars_[pluginName];
+    if (!slot) {
+        slot = std::make_shared<Registrar>(*this, pluginName);
+        order_.append(pluginName);
+    }
+    return slot.get();
+}
+
+void PlatformChannels::setMethodHandler(const QString& channel, engine::MethodHandler handler)
+{
+    if (handler)
+        handlers_.insert(channel, std::move(handler));
+    else
+        handlers_.remove(channel);
+}
+
+namespace {
+// Bridges a handler's reply callback to an awaitable signal.
+class PendingReply : public QObject {
+    Q_OBJECT
+public:
+    engine::ChannelReply reply;
+    bool done = false;
+    void finish(engine::ChannelReply r)
+    {
+        if (done)
+            return;  // a handler answers once; later answers are ignored
+        done = true;
+        reply = std::move(r);
+        Q_EMIT finished();
+    }
+Q_SIGNALS:
+    void finished();
+};
+}  // namespace
+
+QCoro::Task<engine::ChannelReply> PlatformChannels::invoke(QString channel, QString method, QVariant arguments)
+{
+    const auto it = handlers_.constFind(channel);
+    if (it == handlers_.constEnd())
+        co_return engine::ChannelReply::notImplemented();
+    auto handler = it.value();  // copy: the table may change while we wait
+    auto pending = std::make_shared<PendingReply>();
+    QPointer<PendingReply> weak(pending.get());
+    handler(method, arguments, [weak](engine::ChannelReply r) {
+        if (weak)
+            weak->finish(std::move(r));
+    });
+    if (!pending->done)
+        co_await qCoro(pending.get(), &PendingReply::finished);
+    co_return pending->reply;
+}
+
+void PlatformChannels::clear()
+{
+    registrars_.clear();
+    order_.clear();
+    handlers_.clear();
+}
+
+}  // namespace tabrune
+
+#include "platform_channels.moc"

@@ -1,0 +1,94 @@
+#include "window/engine_window.h"
+
+#include "plugins/native_plugins.h"
+#include "window/platform_integration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStringDecoder>
+
+namespace tabrune::host {
+
+engine::EngineProject makeEngineProject(const QString& programDir, const QStringList& arguments)
+{
+    const QString data = QDir(programDir).filePath(QStringLiteral("data"));
+    engine::EngineProject project;
+    project.assetFolder = data + QStringLiteral("/assets");
+    project.icuDataFile = data + QStringLiteral("/icudtl.dat");
+    project.applicationModule = data + QStringLiteral("/app.so");
+    project.entryPointArguments = arguments;
+    return project;
+}
+
+QStringList readLaunchArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i] ? argv[i] : "");
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder.decode(raw);
+        arguments.append(decoder.hasError() ? QString() : text);
+    }
+    return arguments;
+}
+
+EngineWindow::EngineWindow(engine::EngineProject project) : project_(std::move(project)) {}
+
+EngineWindow::~EngineWindow() { closeWindow(); }
+
+bool EngineWindow::onWindowCreated()
+{
+    if (!HostWindow::onWindowCreated())
+        return false;
+    const QRect bounds = clientBounds();
+    controller_.reset();
+    module_.setFileName(project_.applicationModule);
+    auto create = module_.load()
+        ? reinterpret_cast<TabruneCreateViewControllerFn>(module_.resolve(TABRUNE_APP_ENTRY_SYMBOL))
+        : nullptr;
+    if (create)
+        controller_.reset(create(bounds.width(), bounds.height(), &project_));
+    if (!controller_ || !controller_->view() || !controller_->pluginRegistry()) {
+        controller_.reset();
+        return false;
+    }
+    attachNativePlugins(controller_->pluginRegistry());
+    setContentWidget(controller_->view());
+    controller_->runAfterNextFrame([this] {
+        showNormalWindow();
+        Q_EMIT firstFrameShown();
+    });
+    controller_->forceRedraw();
+    return true;
+}
+
+void EngineWindow::onWindowClosing()
+{
+    // Releasing the view controller shuts the application's view down.
+    controller_.reset();
+    HostWindow::onWindowClosing();
+}
+
+int runHost(int argc, char** argv)
+{
+    attachParentConsole();
+    initialisePlatformThread();
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const engine::EngineProject project =
+        makeEngineProject(QCoreApplication::applicationDirPath(), readLaunchArguments(argc, argv));
+
+    int exitCode = 1;
+    {
+        EngineWindow window(project);
+        if (window.openWindow(QStringLiteral("Kelvor POS"), QPoint(10, 10), QSize(1280, 720))) {
+            window.setQuitWhenClosed(true);
+            QApplication::exec();
+            exitCode = 0;
+        }
+    }
+    shutdownPlatformThread();
+    return exitCode;
+}
+
+}  // namespace tabrune::host

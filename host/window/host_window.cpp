@@ -1,0 +1,105 @@
+#include "window/host_window.h"
+
+#include "window/platform_integration.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tabrune::host {
+
+namespace {
+int g_liveWindows = 0;
+}
+
+QRect physicalGeometry(QPoint origin, QSize size, double scale)
+{
+    return QRect(static_cast<int>(origin.x() * scale), static_cast<int>(origin.y() * scale),
+                 static_cast<int>(size.width() * scale), static_cast<int>(size.height() * scale));
+}
+
+HostWindow::HostWindow() { ++g_liveWindows; }
+
+HostWindow::~HostWindow()
+{
+    --g_liveWindows;
+    // A derived class has already run its own closing in its destructor.
+    content_.clear();
+    open_ = false;
+}
+
+int HostWindow::liveWindowCount() { return g_liveWindows; }
+
+bool HostWindow::openWindow(const QString& title, QPoint origin, QSize size)
+{
+    closeWindow();
+    QScreen* screen = QGuiApplication::screenAt(origin);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    scale_ = screen ? screen->devicePixelRatio() : 1.0;
+    setWindowTitle(title);
+    // Logical units: the platform multiplies them by the monitor's scale.
+    setGeometry(QRect(origin, size));
+    if (layout() == nullptr) {
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+    }
+    open_ = true;
+    applyTitleBarTheme(this);
+    if (!onWindowCreated()) {
+        closeWindow();
+        return false;
+    }
+    return true;
+}
+
+void HostWindow::closeWindow()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    onWindowClosing();
+    if (content_) {
+        layout()->removeWidget(content_);
+        content_->setParent(nullptr);
+        content_.clear();
+    }
+    hide();
+}
+
+void HostWindow::setContentWidget(QWidget* content)
+{
+    content_ = content;
+    content->setParent(this);
+    layout()->addWidget(content);
+    content->show();
+    content->setFocus();
+}
+
+bool HostWindow::showNormalWindow()
+{
+    const bool wasVisible = isVisible();
+    showNormal();
+    return wasVisible;
+}
+
+void HostWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    closeWindow();
+    if (quitWhenClosed_)
+        QCoreApplication::exit(0);
+}
+
+void HostWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && content_)
+        content_->setFocus();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        applyTitleBarTheme(this);
+    QWidget::changeEvent(event);
+}
+
+}  // namespace tabrune::host

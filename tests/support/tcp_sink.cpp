@@ -1,0 +1,67 @@
+#include "support/tcp_sink.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace tabrune::test {
+
+TcpSink::TcpSink(QObject* parent) : QObject(parent)
+{
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            socket->setParent(this);
+            const int index = static_cast<int>(received_.size());
+            received_.append(QByteArray());
+            if (mode_ == Mode::CloseOnConnect) {
+                socket->close();
+                socket->deleteLater();
+                continue;
+            }
+            if (mode_ == Mode::Silent)
+                continue;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] {
+                received_[index].append(socket->readAll());
+                Q_EMIT bytesReceived();
+            });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket, index] {
+                received_[index].append(socket->readAll());
+                socket->deleteLater();
+                Q_EMIT connectionClosed(index);
+            });
+        }
+    });
+}
+
+TcpSink::~TcpSink() = default;
+
+bool TcpSink::listen(Mode mode)
+{
+    mode_ = mode;
+    return server_.listen(QHostAddress::LocalHost, 0);
+}
+
+void TcpSink::close() { server_.close(); }
+
+QByteArray TcpSink::allBytes() const
+{
+    QByteArray all;
+    for (const auto& bytes : received_)
+        all += bytes;
+    return all;
+}
+
+bool TcpSink::waitForBytes(qsizetype bytes, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (allBytes().size() < bytes && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        connect(this, &TcpSink::bytesReceived, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return allBytes().size() >= bytes;
+}
+
+}  // namespace tabrune::test

@@ -1,0 +1,46 @@
+#pragma once
+// A TCP listener on 127.0.0.1 that keeps every byte it receives, per connection: a stand-in
+// for network receipt printers and other raw-socket peers.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+
+namespace tabrune::test {
+
+class TcpSink : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode {
+        Keep,              // read everything, keep the connection open until the peer closes
+        CloseOnConnect,    // accept, then close at once
+        Silent             // accept, never read (the peer's writes pile up)
+    };
+
+    explicit TcpSink(QObject* parent = nullptr);
+    ~TcpSink() override;
+
+    bool listen(Mode mode = Mode::Keep);  // on an ephemeral port
+    quint16 port() const { return server_.serverPort(); }
+    void setMode(Mode mode) { mode_ = mode; }
+    void close();  // stop listening: later connections are refused
+
+    QList<QByteArray> connections() const { return received_; }
+    QByteArray allBytes() const;
+    int connectionCount() const { return static_cast<int>(received_.size()); }
+
+    // Waits (processing events) until `bytes` bytes arrived in total, up to `timeoutMs`.
+    bool waitForBytes(qsizetype bytes, int timeoutMs = 5000);
+
+Q_SIGNALS:
+    void bytesReceived();
+    void connectionClosed(int index);
+
+private:
+    QTcpServer server_;
+    Mode mode_ = Mode::Keep;
+    QList<QByteArray> received_;
+};
+
+}  // namespace tabrune::test

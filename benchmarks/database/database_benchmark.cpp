@@ -63,7 +63,7 @@ void BM_OrderLinesInOneTransaction(benchmark::State& state)
     }
     state.counters["lines/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_OrderLinesInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OrderLinesInOneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_OrderLinesOneAtATime(benchmark::State& state)
 {
@@ -81,7 +81,7 @@ void BM_OrderLinesOneAtATime(benchmark::State& state)
     }
     state.counters["lines/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_OrderLinesOneAtATime)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OrderLinesOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A file of version 9 runs every step of the ladder, from the first (10) to the last (72).
 void BM_OpenAndMigrateFromOldestVersion(benchmark::State& state)
@@ -103,7 +103,7 @@ void BM_OpenAndMigrateFromOldestVersion(benchmark::State& state)
             state.SkipWithError(qPrintable(db.error().message));
     }
 }
-BENCHMARK(BM_OpenAndMigrateFromOldestVersion)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenAndMigrateFromOldestVersion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_OpenNewFile(benchmark::State& state)
 {
@@ -117,7 +117,7 @@ void BM_OpenNewFile(benchmark::State& state)
             state.SkipWithError(qPrintable(db.error().message));
     }
 }
-BENCHMARK(BM_OpenNewFile)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenNewFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_OpenCurrentFile(benchmark::State& state)
 {
@@ -131,7 +131,7 @@ void BM_OpenCurrentFile(benchmark::State& state)
             state.SkipWithError(qPrintable(db.error().message));
     }
 }
-BENCHMARK(BM_OpenCurrentFile)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenCurrentFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 

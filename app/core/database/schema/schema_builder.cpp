@@ -347,6 +347,18 @@ DbStatus SchemaBuilder::addColumn(const QString& table, const QString& column, c
     return exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, decl));
 }
 
+DbResult<QString> SchemaBuilder::sharedColumns(const QStringList& wanted, const QString& table)
+{
+    auto present = c_.columnNames(table);
+    if (!present)
+        return present.error();
+    QStringList shared;
+    for (const QString& column : wanted)
+        if (present->contains(column))
+            shared << column;
+    return shared.join(QStringLiteral(", "));
+}
+
 DbResult<bool> SchemaBuilder::exists(const QString& table)
 {
     return c_.tableExists(table);
@@ -519,8 +531,10 @@ DbStatus SchemaBuilder::migrateCashUpLogToV33()
     DB_TRY(exec(QStringLiteral("DROP TABLE IF EXISTS CashUpLogs_v32")));
     DB_TRY(exec(QStringLiteral("ALTER TABLE CashUpLogs RENAME TO CashUpLogs_v32")));
     DB_TRY(createCashUpLogSchema());
-    const QString columns = cashUpLogs().columnNames().mid(1).join(QStringLiteral(", "));
-    DB_TRY(exec(QStringLiteral("INSERT INTO CashUpLogs (%1) SELECT %1 FROM CashUpLogs_v32").arg(columns)));
+    auto kept = sharedColumns(cashUpLogs().columnNames().mid(1), QStringLiteral("CashUpLogs_v32"));
+    if (!kept)
+        return kept.error();
+    DB_TRY(exec(QStringLiteral("INSERT INTO CashUpLogs (%1) SELECT %1 FROM CashUpLogs_v32").arg(*kept)));
     return exec(QStringLiteral("DROP TABLE CashUpLogs_v32"));
 }
 
@@ -749,9 +763,11 @@ DbStatus SchemaBuilder::createCustomerRequestSchema()
 DbStatus SchemaBuilder::rebuildAccountTransactionTable()
 {
     const TableDef& def = accountTransactionTable();
-    const QString columns = def.columnNames().join(QStringLiteral(", "));
+    auto columns = sharedColumns(def.columnNames(), QStringLiteral("accountTransactionTable"));
+    if (!columns)
+        return columns.error();
     DB_TRY(exec(def.createSql(asOf_, true, QStringLiteral("_accountTxn_new"))));
-    DB_TRY(exec(QStringLiteral("INSERT INTO _accountTxn_new (%1) SELECT %1 FROM accountTransactionTable").arg(columns)));
+    DB_TRY(exec(QStringLiteral("INSERT INTO _accountTxn_new (%1) SELECT %1 FROM accountTransactionTable").arg(*columns)));
     DB_TRY(exec(QStringLiteral("DROP TABLE accountTransactionTable")));
     return exec(QStringLiteral("ALTER TABLE _accountTxn_new RENAME TO accountTransactionTable"));
 }

@@ -49,6 +49,8 @@ private:
     DbStatus create(const TableDef& table, bool ifNotExists = true);
     DbStatus addColumn(const QString& table, const QString& column, const QString& decl);
     DbResult<bool> exists(const QString& table);
+    // Those of `wanted` that `table` has, in the order of `wanted`, as a column list.
+    DbResult<QString> sharedColumns(const QStringList& wanted, const QString& table);
 
     // The named steps.
     DbStatus createPrintJobsSchema();

@@ -89,6 +89,20 @@ TEST_F(SqliteConnectionTest, FailedTransactionLeavesNothing)
     EXPECT_EQ(c_.scalar(QStringLiteral("SELECT COUNT(*) FROM t"))->toInt(), 0);
 }
 
+TEST_F(SqliteConnectionTest, ReusedStatementsFollowSchemaChanges)
+{
+    const QString all = QStringLiteral("SELECT * FROM t");
+    ASSERT_TRUE(c_.insert(QStringLiteral("t"), values({{QStringLiteral("v"), 1}})).ok());
+    EXPECT_EQ(c_.query(all)->front().size(), 3);
+    // The kept statement must not hold the table: altering and dropping it works.
+    ASSERT_TRUE(c_.execute(QStringLiteral("ALTER TABLE t ADD COLUMN w TEXT DEFAULT 'x'")).ok());
+    auto rows = c_.query(all);
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows->front().value(QStringLiteral("w")), DbValue("x"));
+    ASSERT_TRUE(c_.execute(QStringLiteral("DROP TABLE t")).ok());
+    EXPECT_FALSE(c_.query(all).ok());
+}
+
 TEST_F(SqliteConnectionTest, ColumnExistsIsExactAndSafe)
 {
     EXPECT_TRUE(c_.columnExists(QStringLiteral("t"), QStringLiteral("u")).valueOr(false));

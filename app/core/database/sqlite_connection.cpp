@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <QRegularExpression>
 
 namespace tabrune {
 
@@ -25,13 +24,19 @@ SqliteConnection::~SqliteConnection()
     close();
 }
 
-SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), statements_(std::move(other.statements_))
+{
+    other.statements_.clear();
+}
 
 SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
 {
     if (this != &other) {
         close();
         db_ = std::exchange(other.db_, nullptr);
+        statements_ = std::move(other.statements_);
+        other.statements_.clear();
     }
     return *this;
 }
@@ -55,6 +60,7 @@ DbResult<SqliteConnection> SqliteConnection::open(const QString& path)
 
 void SqliteConnection::close()
 {
+    statements_.clear();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -71,25 +77,55 @@ bool SqliteConnection::inTransaction() const
     return db_ && sqlite3_get_autocommit(db_) == 0;
 }
 
-DbResult<DbRows> SqliteConnection::query(const QString& sql, const DbArgs& args)
+DbResult<SqliteStatement*> SqliteConnection::prepared(const QString& sql)
 {
+    // Statements are kept for reuse; the set is emptied when it grows large.
+    constexpr size_t kKept = 128;
+    std::string key = sql.toStdString();
+    if (auto found = statements_.find(key); found != statements_.end()) {
+        found->second.reset();
+        return &found->second;
+    }
     auto stmt = SqliteStatement::prepare(db_, sql);
     if (!stmt)
         return stmt.error();
-    if (auto bound = stmt->bind(args); !bound)
+    if (statements_.size() >= kKept)
+        statements_.clear();
+    auto [it, inserted] = statements_.emplace(std::move(key), std::move(stmt).value());
+    return &it->second;
+}
+
+namespace {
+
+// Leaves a reused statement reset, so it holds no lock and no values between calls.
+struct ResetAfterUse {
+    SqliteStatement* stmt;
+    ~ResetAfterUse() { stmt->reset(); }
+};
+
+}  // namespace
+
+DbResult<DbRows> SqliteConnection::query(const QString& sql, const DbArgs& args)
+{
+    auto stmt = prepared(sql);
+    if (!stmt)
+        return stmt.error();
+    ResetAfterUse guard{*stmt};
+    if (auto bound = (*stmt)->bind(args); !bound)
         return bound.error();
-    return stmt->collect();
+    return (*stmt)->collect();
 }
 
 DbResult<qint64> SqliteConnection::execute(const QString& sql, const DbArgs& args)
 {
-    auto stmt = SqliteStatement::prepare(db_, sql);
+    auto stmt = prepared(sql);
     if (!stmt)
         return stmt.error();
-    if (auto bound = stmt->bind(args); !bound)
+    ResetAfterUse guard{*stmt};
+    if (auto bound = (*stmt)->bind(args); !bound)
         return bound.error();
     for (;;) {
-        auto stepped = stmt->step();
+        auto stepped = (*stmt)->step();
         if (!stepped)
             return stepped.error();
         if (*stepped == SqliteStatement::Step::Done)
@@ -100,17 +136,18 @@ DbResult<qint64> SqliteConnection::execute(const QString& sql, const DbArgs& arg
 
 DbResult<DbValue> SqliteConnection::scalar(const QString& sql, const DbArgs& args)
 {
-    auto stmt = SqliteStatement::prepare(db_, sql);
+    auto stmt = prepared(sql);
     if (!stmt)
         return stmt.error();
-    if (auto bound = stmt->bind(args); !bound)
+    ResetAfterUse guard{*stmt};
+    if (auto bound = (*stmt)->bind(args); !bound)
         return bound.error();
-    auto stepped = stmt->step();
+    auto stepped = (*stmt)->step();
     if (!stepped)
         return stepped.error();
-    if (*stepped == SqliteStatement::Step::Done || stmt->columnCount() == 0)
+    if (*stepped == SqliteStatement::Step::Done || (*stmt)->columnCount() == 0)
         return DbValue();
-    return stmt->column(0);
+    return (*stmt)->column(0);
 }
 
 DbResult<qint64> SqliteConnection::insert(const QString& table, const DbValues& values, ConflictAlgorithm conflict)
@@ -246,8 +283,16 @@ DbResult<QStringList> SqliteConnection::columnNames(const QString& table)
 
 bool SqliteConnection::isIdentifier(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return pattern.match(name).hasMatch();
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t ch = name.at(i).unicode();
+        const bool letter = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || ch == u'_';
+        const bool digit = ch >= u'0' && ch <= u'9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace tabrune

@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 struct sqlite3;
 
@@ -72,7 +74,12 @@ public:
 
 private:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}
+    // A prepared statement for `sql`, reused from earlier calls when it can be; reset and ready
+    // to bind.
+    DbResult<SqliteStatement*> prepared(const QString& sql);
+
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, SqliteStatement> statements_;
 };
 
 }  // namespace tabrune

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <csignal>
 #include <semaphore>
+#include <stdexcept>
+
+#include <unistd.h>
 
 namespace tabrune::testing {
 namespace {
@@ -336,6 +339,38 @@ TEST_F(DatabaseHelperTest, NoCallerSeesAnotherCallersHalfDoneTransaction)
         for (const auto& row : *rows)
             EXPECT_EQ(row.value(QStringLiteral("lines")), DbValue(5)) << row.value(QStringLiteral("orderId")).toString().toStdString();
     }
+}
+
+TEST_F(DatabaseHelperTest, ReadOnlyFileIsRefused)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    { DatabaseHelper first(path()); ASSERT_TRUE(await(first.database()).ok()); }
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    DatabaseHelper helper(path());
+    auto db = await(helper.database());
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_FALSE(db.ok());
+    EXPECT_TRUE(db.error().message.contains(QStringLiteral("read-only"))) << db.error().message.toStdString();
+}
+
+TEST_F(DatabaseHelperTest, AJobThatThrowsComesBackAsAnError)
+{
+    DatabaseHelper helper(path());
+    auto db = await(helper.database());
+    ASSERT_TRUE(db.ok());
+    auto failed = await(db->run([](SqliteConnection&) -> DbStatus { throw std::runtime_error("out of paper"); }));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().message.contains(QStringLiteral("out of paper")));
+    auto inTransaction = await(db->transaction([](SqliteConnection& c) -> DbResult<qint64> {
+        if (auto r = c.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o"}})); !r)
+            return r.error();
+        throw std::runtime_error("stop");
+    }));
+    EXPECT_FALSE(inTransaction.ok());
+    // The worker carries on, and the half-done transaction left nothing.
+    EXPECT_EQ(await(db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM OrderTable")))->front().value(QStringLiteral("n")),
+              DbValue(0));
 }
 
 TEST_F(DatabaseHelperTest, StatementsRunOffTheCallersThread)

@@ -2,6 +2,17 @@
 
 namespace tabrune {
 
+QString DbWorker::describe(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return QStringLiteral("The database job failed: %1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("The database job failed");
+    }
+}
+
 DbWorker::DbWorker() : thread_([this] { run(); }) {}
 
 DbWorker::~DbWorker()

@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,10 +37,17 @@ public:
         QFuture<R> future = promise->future();
         promise->start();
         post([promise, job = std::move(job)](SqliteConnection& connection) mutable {
-            if constexpr (std::is_void_v<R>) {
-                job(connection);
-            } else {
-                promise->addResult(job(connection));
+            // Nothing thrown by a job leaves the worker: it becomes the job's error result.
+            try {
+                if constexpr (std::is_void_v<R>)
+                    job(connection);
+                else
+                    promise->addResult(job(connection));
+            } catch (...) {
+                if constexpr (std::is_constructible_v<R, DbError>)
+                    promise->addResult(R(DbError{1, describe(std::current_exception())}));
+                else
+                    promise->setException(std::current_exception());
             }
             promise->finish();
         });
@@ -50,6 +58,7 @@ public:
     bool isWorkerThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
 private:
+    static QString describe(std::exception_ptr failure);
     using Job = std::function<void(SqliteConnection&)>;
     void post(Job job);
     void run();

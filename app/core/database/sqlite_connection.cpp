@@ -226,7 +226,13 @@ DbStatus SqliteConnection::transaction(const std::function<DbStatus()>& body, bo
     if (auto begun = execute(exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
         !begun)
         return begun.error();
-    DbStatus result = body();
+    DbStatus result;
+    try {
+        result = body();
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
     if (result) {
         if (auto committed = execute(QStringLiteral("COMMIT")); !committed)
             result = committed.error();

@@ -200,6 +200,41 @@ TEST_F(DatabaseHelperTest, GenericAccess)
     EXPECT_EQ(reports_[1].first, QStringLiteral("DatabaseHelper.insertData"));
 }
 
+TEST_F(DatabaseHelperTest, EveryOperationOpensTheDatabaseFirst)
+{
+    DatabaseHelper helper(path());
+    DbBatch batch;
+    batch.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o1"}, {QStringLiteral("covers"), 2}}));
+    batch.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o2"}}));
+    batch.rawQuery(QStringLiteral("SELECT orderId FROM OrderTable ORDER BY orderId"));
+    auto outcomes = await(helper.commit(std::move(batch)));
+    ASSERT_TRUE(outcomes.ok()) << outcomes.error().message.toStdString();
+    ASSERT_EQ(outcomes->size(), 3u);
+    EXPECT_EQ((*outcomes)[1].value, 2);  // the second row's id
+    EXPECT_EQ((*outcomes)[2].rows.size(), 2u);
+    EXPECT_EQ(helper.openAttempts(), 1);
+
+    EXPECT_EQ(await(helper.update(QStringLiteral("OrderTable"), values({{QStringLiteral("covers"), 4}}),
+                                  QStringLiteral("orderId = ?"), {"o1"}))
+                  .valueOr(-1),
+              1);
+    EXPECT_EQ(await(helper.rawQuery(QStringLiteral("SELECT covers FROM OrderTable WHERE orderId = ?"), {"o1"}))
+                  ->front()
+                  .value(QStringLiteral("covers")),
+              DbValue(4));
+    EXPECT_EQ(await(helper.remove(QStringLiteral("OrderTable"), QStringLiteral("orderId = ?"), {"o2"})).valueOr(-1), 1);
+
+    // A batch that fails part way leaves nothing.
+    DbBatch broken;
+    broken.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o3"}}));
+    broken.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o1"}}));
+    EXPECT_FALSE(await(helper.commit(std::move(broken))).ok());
+    EXPECT_EQ(count(path(), QStringLiteral("OrderTable")), 1);
+
+    // A handle that was never given a database answers with an error.
+    EXPECT_FALSE(await(Database().rawQuery(QStringLiteral("SELECT 1"))).ok());
+}
+
 TEST_F(DatabaseHelperTest, WipeEmptiesTheWorkingTablesAndKeepsTheRest)
 {
     DatabaseHelper helper(path());

@@ -76,42 +76,43 @@ DbResult<std::vector<DbBatch::Outcome>> DbBatch::run(SqliteConnection& connectio
 
 QCoro::Task<DbResult<DbRows>> Database::rawQuery(QString sql, DbArgs args) const
 {
-    return awaitFuture(worker_->submit(
-        [sql = std::move(sql), args = std::move(args)](SqliteConnection& c) { return c.query(sql, args); }));
+    return submit(
+        [sql = std::move(sql), args = std::move(args)](SqliteConnection& c) { return c.query(sql, args); });
 }
 
 QCoro::Task<DbResult<qint64>> Database::execute(QString sql, DbArgs args) const
 {
-    return awaitFuture(worker_->submit(
-        [sql = std::move(sql), args = std::move(args)](SqliteConnection& c) { return c.execute(sql, args); }));
+    return submit(
+        [sql = std::move(sql), args = std::move(args)](SqliteConnection& c) { return c.execute(sql, args); });
 }
 
 QCoro::Task<DbResult<qint64>> Database::insert(QString table, DbValues values, ConflictAlgorithm conflict) const
 {
-    return awaitFuture(worker_->submit([table = std::move(table), values = std::move(values),
-                                        conflict](SqliteConnection& c) { return c.insert(table, values, conflict); }));
+    return submit([table = std::move(table), values = std::move(values), conflict](SqliteConnection& c) {
+        return c.insert(table, values, conflict);
+    });
 }
 
 QCoro::Task<DbResult<qint64>> Database::update(QString table, DbValues values, QString where, DbArgs whereArgs) const
 {
-    return awaitFuture(worker_->submit(
+    return submit(
         [table = std::move(table), values = std::move(values), where = std::move(where),
-         whereArgs = std::move(whereArgs)](SqliteConnection& c) { return c.update(table, values, where, whereArgs); }));
+         whereArgs = std::move(whereArgs)](SqliteConnection& c) { return c.update(table, values, where, whereArgs); });
 }
 
 QCoro::Task<DbResult<qint64>> Database::remove(QString table, QString where, DbArgs whereArgs) const
 {
-    return awaitFuture(worker_->submit([table = std::move(table), where = std::move(where),
-                                        whereArgs = std::move(whereArgs)](SqliteConnection& c) {
+    return submit([table = std::move(table), where = std::move(where), whereArgs = std::move(whereArgs)](
+                      SqliteConnection& c) {
         return c.remove(table, where, whereArgs);
-    }));
+    });
 }
 
 QCoro::Task<DbResult<bool>> Database::columnExists(QString table, QString column) const
 {
-    return awaitFuture(worker_->submit([table = std::move(table), column = std::move(column)](SqliteConnection& c) {
+    return submit([table = std::move(table), column = std::move(column)](SqliteConnection& c) {
         return c.columnExists(table, column);
-    }));
+    });
 }
 
 QCoro::Task<DbResult<std::vector<DbBatch::Outcome>>> Database::commit(DbBatch batch, bool collectResults) const

@@ -83,7 +83,7 @@ public:
     auto transaction(F body) const -> QCoro::Task<std::invoke_result_t<F&, SqliteConnection&>>
     {
         using R = std::invoke_result_t<F&, SqliteConnection&>;
-        return awaitFuture(worker_->submit([body = std::move(body)](SqliteConnection& connection) mutable -> R {
+        return submit([body = std::move(body)](SqliteConnection& connection) mutable -> R {
             std::optional<R> out;
             DbStatus status = connection.transaction([&]() -> DbStatus {
                 out.emplace(body(connection));
@@ -92,19 +92,32 @@ public:
             if (!status)
                 return R(status.error());
             return std::move(*out);
-        }));
+        });
     }
 
     // Runs `job(SqliteConnection&)` on the worker as it stands (no transaction of its own).
     template <class F>
     auto run(F job) const -> QCoro::Task<std::invoke_result_t<F&, SqliteConnection&>>
     {
-        return awaitFuture(worker_->submit(std::move(job)));
+        return submit(std::move(job));
     }
 
+    // False for a handle that was never given an open database.
     bool isValid() const { return worker_ != nullptr; }
 
 private:
+    template <class F>
+    auto submit(F job) const -> QCoro::Task<std::invoke_result_t<F&, SqliteConnection&>>
+    {
+        using R = std::invoke_result_t<F&, SqliteConnection&>;
+        if constexpr (std::is_constructible_v<R, DbError>) {
+            if (!worker_)
+                return awaitFuture(QtFuture::makeReadyFuture(R(DbError{1, QStringLiteral("The database is not open")})));
+        }
+        Q_ASSERT(worker_);
+        return awaitFuture(worker_->submit(std::move(job)));
+    }
+
     template <class T>
     static QCoro::Task<T> awaitFuture(QFuture<T> future)
     {

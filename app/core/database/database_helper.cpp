@@ -123,12 +123,22 @@ int DatabaseHelper::openAttempts() const
 
 QFuture<DbStatus> DatabaseHelper::open()
 {
+    std::function<QString()> source;
+    {
+        std::lock_guard lock(mutex_);
+        if (opened_)
+            return QtFuture::makeReadyFuture(DbStatus());
+        if (pending_.isValid() && !pending_.isFinished())
+            return pending_;
+        source = deviceIdSource_;
+    }
+    // Asked outside the lock: the source belongs to another part of the till.
+    const QString deviceId = source ? source() : QString();
     std::lock_guard lock(mutex_);
     if (opened_)
         return QtFuture::makeReadyFuture(DbStatus());
     if (pending_.isValid() && !pending_.isFinished())
         return pending_;
-    const QString deviceId = deviceIdSource_ ? deviceIdSource_() : QString();
     pending_ = worker_->submit([this, path = path_, deviceId](SqliteConnection& connection) -> DbStatus {
         if (connection.isOpen())
             return {};
@@ -243,6 +253,46 @@ QCoro::Task<DbResult<qint64>> DatabaseHelper::insert(QString table, DbValues row
     if (!id)
         report(id.error(), QStringLiteral("DatabaseHelper.insertData"));
     co_return id;
+}
+
+QCoro::Task<DbResult<DbRows>> DatabaseHelper::rawQuery(QString sql, DbArgs args)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->rawQuery(std::move(sql), std::move(args));
+}
+
+QCoro::Task<DbResult<qint64>> DatabaseHelper::execute(QString sql, DbArgs args)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->execute(std::move(sql), std::move(args));
+}
+
+QCoro::Task<DbResult<qint64>> DatabaseHelper::update(QString table, DbValues values, QString where, DbArgs whereArgs)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->update(std::move(table), std::move(values), std::move(where), std::move(whereArgs));
+}
+
+QCoro::Task<DbResult<qint64>> DatabaseHelper::remove(QString table, QString where, DbArgs whereArgs)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->remove(std::move(table), std::move(where), std::move(whereArgs));
+}
+
+QCoro::Task<DbResult<std::vector<DbBatch::Outcome>>> DatabaseHelper::commit(DbBatch batch, bool collectResults)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->commit(std::move(batch), collectResults);
 }
 
 QCoro::Task<DbResult<qint64>> DatabaseHelper::deleteAll(QString table)

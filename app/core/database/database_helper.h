@@ -62,6 +62,13 @@ public:
     // How many times the file has been opened (once, unless opens failed).
     int openAttempts() const;
 
+    // The operations of `Database`, each opening the database first when needed.
+    QCoro::Task<DbResult<DbRows>> rawQuery(QString sql, DbArgs args = {});
+    QCoro::Task<DbResult<qint64>> execute(QString sql, DbArgs args = {});
+    QCoro::Task<DbResult<qint64>> update(QString table, DbValues values, QString where = {}, DbArgs whereArgs = {});
+    QCoro::Task<DbResult<qint64>> remove(QString table, QString where = {}, DbArgs whereArgs = {});
+    QCoro::Task<DbResult<std::vector<DbBatch::Outcome>>> commit(DbBatch batch, bool collectResults = true);
+
     // Every row of `table`, in no particular order.
     QCoro::Task<DbResult<DbRows>> query(QString table);
     // Inserts `row`, replacing a row with the same primary or unique key; the new rowid.

@@ -62,6 +62,8 @@ TEST_F(SqliteConnectionTest, RefusesWhatItCannotRunSafely)
         EXPECT_FALSE(status.error().message.isEmpty()) << c.what;
     }
     EXPECT_TRUE(c_.tableExists(QStringLiteral("t")).valueOr(false));
+    // A closing semicolon or comment is not a second statement.
+    EXPECT_TRUE(c_.query(QStringLiteral("SELECT * FROM t; -- all rows\n")).ok());
 }
 
 TEST_F(SqliteConnectionTest, ConflictsFollowTheChosenAlgorithm)

@@ -52,9 +52,14 @@ DbResult<SqliteStatement> SqliteStatement::prepare(sqlite3* db, const QString& s
     if (!stmt)
         return DbError{SQLITE_MISUSE, QStringLiteral("No statement in \"%1\"").arg(sql)};
     SqliteStatement result(db, stmt);
-    if (tail) {
-        const QByteArray rest = QByteArray(tail).trimmed();
-        if (!rest.isEmpty() && rest != ";")
+    if (tail && *tail) {
+        // Whatever follows must hold no second statement (spaces and comments may stay).
+        sqlite3_stmt* next = nullptr;
+        const int nextRc = sqlite3_prepare_v2(db, tail, -1, &next, nullptr);
+        const bool another = nextRc != SQLITE_OK || next != nullptr;
+        if (next)
+            sqlite3_finalize(next);
+        if (another)
             return DbError{SQLITE_MISUSE, QStringLiteral("Only one statement may run at a time: \"%1\"").arg(sql)};
     }
     return result;

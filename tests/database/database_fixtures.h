@@ -8,6 +8,7 @@
 #include "core/database/sqlite_connection.h"
 
 #include <QCoro/QCoroTask>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,9 +88,42 @@ struct SchemaPicture {
     std::set<std::string> objects;
     std::map<std::string, std::string> indexSql;
     std::map<std::string, std::map<std::string, std::string>> columns;  // table -> column -> details
+    std::map<std::string, std::multiset<std::string>> rules;  // table -> CHECK, UNIQUE and FOREIGN KEY clauses
 
     bool operator==(const SchemaPicture&) const = default;
 };
+
+// The CHECK, UNIQUE and FOREIGN KEY clauses of a creating statement, with their spacing evened out.
+inline std::multiset<std::string> rulesOf(const QString& sql)
+{
+    std::multiset<std::string> rules;
+    const QString text = sql.simplified();
+    static const QRegularExpression keyword(QStringLiteral("\\b(CHECK|UNIQUE|FOREIGN KEY)\\s*(\\(|\\b)"));
+    auto matches = keyword.globalMatch(text);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        qsizetype start = match.capturedStart();
+        qsizetype open = text.indexOf(QLatin1Char('('), match.capturedStart(1));
+        if (match.captured(1) == QLatin1String("UNIQUE") && match.captured(2) != QLatin1String("(")) {
+            rules.insert("UNIQUE column");  // a column's own UNIQUE
+            continue;
+        }
+        int depth = 0;
+        qsizetype end = open;
+        for (; end < text.size(); ++end) {
+            if (text.at(end) == QLatin1Char('('))
+                ++depth;
+            else if (text.at(end) == QLatin1Char(')') && --depth == 0)
+                break;
+        }
+        QString clause = text.mid(start, end - start + 1);
+        if (match.captured(1) == QLatin1String("FOREIGN KEY"))
+            clause = text.mid(start, text.indexOf(QLatin1Char(')'), text.indexOf(QLatin1Char('('), end + 1)) - start + 1);
+        clause.remove(QLatin1Char(' '));
+        rules.insert(clause.toStdString());
+    }
+    return rules;
+}
 
 inline SchemaPicture pictureOf(const QString& path)
 {
@@ -107,6 +141,7 @@ inline SchemaPicture pictureOf(const QString& path)
             picture.indexSql[name.toStdString()] = row.value(QStringLiteral("sql")).toString().toStdString();
         if (type != QLatin1String("table") || name.startsWith(QLatin1String("sqlite_")))
             continue;
+        picture.rules[name.toStdString()] = rulesOf(row.value(QStringLiteral("sql")).toString());
         auto info = c.query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
                             {name});
         EXPECT_TRUE(info.ok());
@@ -137,6 +172,15 @@ inline std::string differences(const SchemaPicture& a, const SchemaPicture& b)
     for (const auto& [name, sql] : a.indexSql)
         if (b.indexSql.count(name) && b.indexSql.at(name) != sql)
             out += "index " + name + " differs: " + sql + " / " + b.indexSql.at(name) + "\n";
+    for (const auto& [table, rules] : a.rules) {
+        const auto other = b.rules.count(table) ? b.rules.at(table) : std::multiset<std::string>{};
+        for (const auto& rule : rules)
+            if (!other.count(rule))
+                out += table + " lost " + rule + "\n";
+        for (const auto& rule : other)
+            if (!rules.count(rule))
+                out += table + " gained " + rule + "\n";
+    }
     for (const auto& [table, columns] : a.columns) {
         const auto other = b.columns.count(table) ? b.columns.at(table) : std::map<std::string, std::string>{};
         for (const auto& [column, details] : columns) {

@@ -65,6 +65,7 @@ TEST_F(DatabaseHelperTest, CurrentFileOpensWithoutSchemaWork)
     auto after = pictureOf(path());
     after.objects.erase("table marker on marker");
     after.columns.erase("marker");
+    after.rules.erase("marker");
     EXPECT_EQ(before, after);
 }
 

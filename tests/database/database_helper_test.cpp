@@ -34,6 +34,9 @@ TEST_F(DatabaseHelperTest, FileNameAndFolder)
     EXPECT_EQ(DatabaseHelper::folder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     DatabaseHelper::setFolder(dir_.path());
     EXPECT_EQ(DatabaseHelper::defaultFilePath(), dir_.filePath(DatabaseHelper::fileName()));
+    // The process's owner takes the folder chosen before its first use (it is not opened here).
+    EXPECT_EQ(DatabaseHelper::instance().filePath(), dir_.filePath(DatabaseHelper::fileName()));
+    EXPECT_FALSE(DatabaseHelper::instance().isOpen());
     DatabaseHelper::setFolder({});
 }
 

@@ -1,0 +1,329 @@
+#include "core/database/database_helper.h"
+
+#include "core/database/schema/schema_builder.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QStandardPaths>
+
+#ifndef TABRUNE_CLIENT_WORD
+#define TABRUNE_CLIENT_WORD "Kelvor"
+#endif
+
+namespace tabrune {
+
+namespace {
+
+std::mutex& settingsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QString& folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+DatabaseHelper::ErrorReporter& reporter()
+{
+    static DatabaseHelper::ErrorReporter instance;
+    return instance;
+}
+
+}  // namespace
+
+DatabaseHelper& DatabaseHelper::instance()
+{
+    static DatabaseHelper helper(defaultFilePath());
+    return helper;
+}
+
+DatabaseHelper::DatabaseHelper(QString filePath) : path_(std::move(filePath)), worker_(std::make_shared<DbWorker>())
+{
+}
+
+DatabaseHelper::~DatabaseHelper()
+{
+    // The open job refers to this owner; let it finish first.
+    QFuture<DbStatus> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending = pending_;
+    }
+    if (pending.isValid())
+        pending.waitForFinished();
+}
+
+QString DatabaseHelper::fileName()
+{
+    return QStringLiteral(TABRUNE_CLIENT_WORD "Pos.db");
+}
+
+QString DatabaseHelper::folder()
+{
+    {
+        std::lock_guard lock(settingsMutex());
+        if (!folderOverride().isEmpty())
+            return folderOverride();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void DatabaseHelper::setFolder(const QString& folder)
+{
+    std::lock_guard lock(settingsMutex());
+    folderOverride() = folder;
+}
+
+QString DatabaseHelper::defaultFilePath()
+{
+    const QString dir = folder();
+    if (dir.isEmpty())
+        return {};  // no documents folder: the open reports it
+    return QDir(dir).filePath(fileName());
+}
+
+void DatabaseHelper::setDeviceIdSource(std::function<QString()> source)
+{
+    std::lock_guard lock(mutex_);
+    deviceIdSource_ = std::move(source);
+}
+
+void DatabaseHelper::setErrorReporter(ErrorReporter r)
+{
+    std::lock_guard lock(settingsMutex());
+    reporter() = std::move(r);
+}
+
+void DatabaseHelper::report(const DbError& error, const QString& source)
+{
+    ErrorReporter r;
+    {
+        std::lock_guard lock(settingsMutex());
+        r = reporter();
+    }
+    if (r)
+        r(error, source);
+}
+
+bool DatabaseHelper::isOpen() const
+{
+    std::lock_guard lock(mutex_);
+    return opened_;
+}
+
+int DatabaseHelper::openAttempts() const
+{
+    std::lock_guard lock(mutex_);
+    return openAttempts_;
+}
+
+QFuture<DbStatus> DatabaseHelper::open()
+{
+    std::function<QString()> source;
+    {
+        std::lock_guard lock(mutex_);
+        if (opened_)
+            return QtFuture::makeReadyFuture(DbStatus());
+        if (pending_.isValid() && !pending_.isFinished())
+            return pending_;
+        source = deviceIdSource_;
+    }
+    // Asked outside the lock: the source belongs to another part of the till.
+    const QString deviceId = source ? source() : QString();
+    std::lock_guard lock(mutex_);
+    if (opened_)
+        return QtFuture::makeReadyFuture(DbStatus());
+    if (pending_.isValid() && !pending_.isFinished())
+        return pending_;
+    pending_ = worker_->submit([this, path = path_, deviceId](SqliteConnection& connection) -> DbStatus {
+        if (connection.isOpen())
+            return {};
+        DbStatus status = openAndMigrate(connection, path, deviceId);
+        std::lock_guard lock(mutex_);
+        ++openAttempts_;
+        if (status)
+            opened_ = true;
+        return status;
+    });
+    return pending_;
+}
+
+QCoro::Task<DbResult<Database>> DatabaseHelper::database()
+{
+    const DbStatus status = co_await open();
+    if (!status)
+        co_return status.error();
+    co_return Database(worker_);
+}
+
+DbStatus DatabaseHelper::openAndMigrate(SqliteConnection& slot, const QString& path, const QString& deviceId)
+{
+    if (path.isEmpty())
+        return DbError{SQLITE_CANTOPEN, QStringLiteral("The documents folder is not available")};
+    auto opened = SqliteConnection::open(path);
+    if (!opened)
+        return opened.error();
+    SqliteConnection connection = std::move(opened).value();
+
+    // A file that is not a database, or is damaged, is refused before anything is written to it.
+    auto check = connection.query(QStringLiteral("PRAGMA quick_check"));
+    if (!check)
+        return DbError{check.error().code,
+                       QStringLiteral("The database file %1 cannot be read: %2").arg(path, check.error().message)};
+    if (check->size() != 1 || check->front().cells().front().second.toString() != QLatin1String("ok")) {
+        QStringList problems;
+        for (const auto& row : *check)
+            problems << row.cells().front().second.toString();
+        return DbError{SQLITE_CORRUPT, QStringLiteral("The database file %1 is damaged: %2")
+                                           .arg(path, problems.mid(0, 3).join(QStringLiteral("; ")))};
+    }
+    if (connection.isReadOnly())
+        return DbError{SQLITE_READONLY, QStringLiteral("The database file %1 is read-only").arg(path)};
+
+    // Durability: WAL with a full sync at every commit.
+    auto journal = connection.scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (!journal)
+        return DbError{journal.error().code, QStringLiteral("Cannot prepare the database file %1: %2")
+                                                 .arg(path, journal.error().message)};
+    for (const char* pragma : {"PRAGMA synchronous = FULL", "PRAGMA busy_timeout = 5000"}) {
+        if (auto set = connection.execute(QString::fromLatin1(pragma)); !set)
+            return DbError{set.error().code,
+                           QStringLiteral("Cannot prepare the database file %1: %2").arg(path, set.error().message)};
+    }
+
+    auto version = connection.userVersion();
+    if (!version)
+        return version.error();
+    if (*version != schema::kCurrentVersion) {
+        // The schema changes in one exclusive transaction: a failure leaves the file as it was.
+        DbStatus built = connection.transaction(
+            [&]() -> DbStatus {
+                auto current = connection.userVersion();
+                if (!current)
+                    return current.error();
+                schema::SchemaBuilder builder(connection, deviceId);
+                if (*current == 0) {
+                    if (DbStatus created = builder.createSchema(); !created)
+                        return created;
+                } else if (*current < schema::kCurrentVersion) {
+                    if (DbStatus upgraded = builder.upgrade(*current); !upgraded)
+                        return upgraded;
+                }
+                if (*current != schema::kCurrentVersion)
+                    return connection.setUserVersion(schema::kCurrentVersion);
+                return {};
+            },
+            true);
+        if (!built)
+            return DbError{built.error().code, QStringLiteral("Cannot bring the database file %1 to version %2: %3")
+                                                   .arg(path)
+                                                   .arg(schema::kCurrentVersion)
+                                                   .arg(built.error().message)};
+    }
+    slot = std::move(connection);
+    return {};
+}
+
+QCoro::Task<DbResult<DbRows>> DatabaseHelper::query(QString table)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    if (!SqliteConnection::isIdentifier(table)) {
+        DbError error{SQLITE_MISUSE, QStringLiteral("Invalid table name \"%1\"").arg(table)};
+        report(error, QStringLiteral("DatabaseHelper.queryTable"));
+        co_return error;
+    }
+    auto rows = co_await db->rawQuery(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+    if (!rows)
+        report(rows.error(), QStringLiteral("DatabaseHelper.queryTable"));
+    co_return rows;
+}
+
+QCoro::Task<DbResult<qint64>> DatabaseHelper::insert(QString table, DbValues row)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    auto id = co_await db->insert(std::move(table), std::move(row), ConflictAlgorithm::Replace);
+    if (!id)
+        report(id.error(), QStringLiteral("DatabaseHelper.insertData"));
+    co_return id;
+}
+
+QCoro::Task<DbResult<DbRows>> DatabaseHelper::rawQuery(QString sql, DbArgs args)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->rawQuery(std::move(sql), std::move(args));
+}
+
+QCoro::Task<DbResult<qint64>> DatabaseHelper::execute(QString sql, DbArgs args)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->execute(std::move(sql), std::move(args));
+}
+
+QCoro::Task<DbResult<qint64>> DatabaseHelper::update(QString table, DbValues values, QString where, DbArgs whereArgs)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->update(std::move(table), std::move(values), std::move(where), std::move(whereArgs));
+}
+
+QCoro::Task<DbResult<qint64>> DatabaseHelper::remove(QString table, QString where, DbArgs whereArgs)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->remove(std::move(table), std::move(where), std::move(whereArgs));
+}
+
+QCoro::Task<DbResult<std::vector<DbBatch::Outcome>>> DatabaseHelper::commit(DbBatch batch, bool collectResults)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->commit(std::move(batch), collectResults);
+}
+
+QCoro::Task<DbResult<qint64>> DatabaseHelper::deleteAll(QString table)
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    co_return co_await db->remove(std::move(table));
+}
+
+QCoro::Task<DbStatus> DatabaseHelper::clearAllTables()
+{
+    auto db = co_await database();
+    if (!db)
+        co_return db.error();
+    DbBatch batch;
+    for (const QString& table : schema::SchemaBuilder::wipedTableNames()) {
+        batch.remove(table);
+        batch.remove(QStringLiteral("sqlite_sequence"), QStringLiteral("name = ?"), {table});
+    }
+    auto done = co_await db->commit(std::move(batch), false);
+    if (!done) {
+        report(done.error(), QStringLiteral("DatabaseHelper.clearTables"));
+        co_return done.error();
+    }
+    co_return DbStatus();
+}
+
+DbResult<bool> DatabaseHelper::columnExists(SqliteConnection& connection, const QString& table, const QString& column)
+{
+    return connection.columnExists(table, column);
+}
+
+}  // namespace tabrune

@@ -1,0 +1,90 @@
+#pragma once
+// Every table of the till's database file, by group. Columns that the upgrade steps add with
+// ALTER TABLE (and the creation adds right after the creating statement) are not part of these
+// definitions; see schema_builder.h.
+
+#include "core/database/schema/table_definition.h"
+
+namespace tabrune::schema {
+
+// Orders: headers, lines, options, taxes, status and audit logs, settlements, delivery
+// addresses and the order-number counter.
+const TableDef& orderTable();
+const TableDef& orderItemTable();
+const TableDef& itemCustomizationTable();
+const TableDef& itemTaxTable();
+const TableDef& orderTaxTable();
+const TableDef& orderStatusLogTable();
+const TableDef& orderAuditLogTable();
+const TableDef& orderBillSettlement();
+const TableDef& orderDeliveryAddress();
+const TableDef& recordTable();
+QString orderDeliveryAddressIndexSql();
+
+// Catalogue and venue.
+const TableDef& tableList();
+const TableDef& restaurentList();
+const TableDef& restaurentDetail();
+const TableDef& menuUpdateTimestamp();
+const TableDef& isdCode();
+const TableDef& tokenPrefix();
+const TableDef& menuBuilderTable();
+const TableDef& loginUser();
+const TableDef& lockTable();
+const TableDef& currencyTable();
+const TableDef& dietaryTable();
+const TableDef& timingGroup();
+const TableDef& timingDetails();
+const TableDef& taxDetails();
+const TableDef& printerTable();
+const TableDef& paymentTypeTable();
+const TableDef& surchargeTable();
+const TableDef& complementaryHead();
+const TableDef& menuStructure();
+const TableDef& customerRequestTypes();
+const TableDef& deliveryProviderTable();
+const TableDef& deliveryProviderMenuItemTable();
+const TableDef& categoryTable();
+const TableDef& itemTable();
+const TableDef& customizationTable();
+const TableDef& customizationOptionsTable();
+const TableDef& couponTable();  // created under a name given by the caller
+QString deliveryProviderMenuIndexSql();
+
+// Logs, queues and caches.
+const TableDef& printJobs();
+const TableDef& printerHealth();
+const TableDef& cashUpLogs();
+const TableDef& accountLogs();
+const TableDef& paymentTransactionLogs();
+const TableDef& orderSyncFailureLogs();
+const TableDef& firebaseEventLogs();
+const TableDef& kdsLogs();
+const TableDef& accountOrderCache();
+const TableDef& customerRequests();
+QStringList printJobsIndexSql();
+QStringList cashUpLogIndexSql();
+QStringList accountLogIndexSql();
+QStringList paymentTransactionLogIndexSql();  // without the recovery index
+QString paymentRecoveryIndexSql();
+QStringList orderSyncFailureLogIndexSql();
+QString firebaseEventLogReceivedIndexSql();
+QStringList firebaseEventLogSyncIndexSql();
+QStringList kdsLogIndexSql();
+QString accountOrderCacheIndexSql();
+
+// Customers, accounts and cash-up.
+const TableDef& customerDetails();
+const TableDef& customerAddress();
+const TableDef& accountTable();
+const TableDef& accountOrderTable();
+const TableDef& accountTransactionTable();
+const TableDef& cashUpTable();
+const TableDef& cashUpPaymentMode();
+QString accountLocalIdIndexSql();
+QString accountTxnLocalIdIndexSql();
+
+// The 14 order statuses both order tables allow.
+QString orderStatusCheck(const QString& column);
+
+}  // namespace tabrune::schema

@@ -1,0 +1,448 @@
+// The database owner: the open and its failures, the generic access, the wipe, and callers that
+// run at the same time.
+#include "database_fixtures.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <csignal>
+#include <semaphore>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace tabrune::testing {
+namespace {
+
+class DatabaseHelperTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseHelper::setErrorReporter([this](const DbError& error, const QString& source) {
+            reports_.emplace_back(source, error.message);
+        });
+    }
+    void TearDown() override { DatabaseHelper::setErrorReporter({}); }
+
+    std::vector<std::pair<QString, QString>> reports_;
+};
+
+TEST_F(DatabaseHelperTest, FileNameAndFolder)
+{
+    EXPECT_EQ(DatabaseHelper::fileName(), QStringLiteral(TABRUNE_TEST_CLIENT_WORD "Pos.db"));
+    EXPECT_EQ(DatabaseHelper::folder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    DatabaseHelper::setFolder(dir_.path());
+    EXPECT_EQ(DatabaseHelper::defaultFilePath(), dir_.filePath(DatabaseHelper::fileName()));
+    // The process's owner takes the folder chosen before its first use (it is not opened here).
+    EXPECT_EQ(DatabaseHelper::instance().filePath(), dir_.filePath(DatabaseHelper::fileName()));
+    EXPECT_FALSE(DatabaseHelper::instance().isOpen());
+    DatabaseHelper::setFolder({});
+}
+
+TEST_F(DatabaseHelperTest, CallersArrivingDuringTheOpenShareIt)
+{
+    DatabaseHelper helper(path());
+    auto first = helper.database();
+    auto second = helper.database();
+    auto a = await(std::move(first));
+    auto b = await(std::move(second));
+    ASSERT_TRUE(a.ok()) << a.error().message.toStdString();
+    ASSERT_TRUE(b.ok());
+    EXPECT_EQ(helper.openAttempts(), 1);
+    EXPECT_TRUE(QFile::exists(path()));
+    // Later callers get the open database at once.
+    ASSERT_TRUE(await(helper.database()).ok());
+    EXPECT_EQ(helper.openAttempts(), 1);
+}
+
+TEST_F(DatabaseHelperTest, CurrentFileOpensWithoutSchemaWork)
+{
+    { DatabaseHelper first(path()); ASSERT_TRUE(await(first.database()).ok()); }
+    const auto before = pictureOf(path());
+    rawExec(path(), QStringLiteral("CREATE TABLE marker (x)"));
+    DatabaseHelper again(path());
+    ASSERT_TRUE(await(again.database()).ok());
+    // Nothing was created, dropped or changed, and the test's own table is still there.
+    EXPECT_EQ(count(path(), QStringLiteral("marker")), 0);
+    auto after = pictureOf(path());
+    after.objects.erase("table marker on marker");
+    after.columns.erase("marker");
+    after.rules.erase("marker");
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(DatabaseHelperTest, FileFromALaterVersionOpensUnchangedAndIsStamped)
+{
+    rawExec(path(), QStringLiteral("CREATE TABLE futureTable (x)"));
+    rawExec(path(), QStringLiteral("PRAGMA user_version = 80"));
+    DatabaseHelper helper(path());
+    ASSERT_TRUE(await(helper.database()).ok());
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(72));
+    const auto tables = rawRows(path(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables.front().value(QStringLiteral("name")), DbValue("futureTable"));
+}
+
+TEST_F(DatabaseHelperTest, FailedUpgradeLeavesTheFileAndReachesEveryCaller)
+{
+    // A version-20 file whose item table is gone: the ladder's ALTER TABLE fails half way.
+    makeHistoricFile(path(), 20);
+    rawExec(path(), QStringLiteral("INSERT INTO OrderTable (orderId) VALUES ('kept')"));
+    rawExec(path(), QStringLiteral("DROP TABLE itemTable"));
+    const auto before = pictureOf(path());
+
+    DatabaseHelper helper(path());
+    auto first = helper.database();
+    auto second = helper.database();
+    auto a = await(std::move(first));
+    auto b = await(std::move(second));
+    ASSERT_FALSE(a.ok());
+    ASSERT_FALSE(b.ok());
+    EXPECT_TRUE(a.error().message.contains(QStringLiteral("itemTable"))) << a.error().message.toStdString();
+    EXPECT_EQ(a.error().message, b.error().message);
+    EXPECT_EQ(helper.openAttempts(), 1);
+    EXPECT_FALSE(helper.isOpen());
+    EXPECT_EQ(pictureOf(path()), before);
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(20));
+    EXPECT_EQ(count(path(), QStringLiteral("OrderTable")), 1);
+
+    // The next call tries again, and succeeds once the file is repaired.
+    EXPECT_FALSE(await(helper.database()).ok());
+    EXPECT_EQ(helper.openAttempts(), 2);
+    rawExec(path(), schema::itemTable().createSql(20));
+    ASSERT_TRUE(await(helper.database()).ok());
+    EXPECT_EQ(helper.openAttempts(), 3);
+    EXPECT_EQ(count(path(), QStringLiteral("OrderTable")), 1);
+}
+
+TEST_F(DatabaseHelperTest, BadFilesAreRefusedAndLeftAsTheyWere)
+{
+    // A valid file with some pages, to cut short.
+    {
+        DatabaseHelper helper(path(QStringLiteral("valid.db")));
+        auto db = await(helper.database());
+        ASSERT_TRUE(db.ok());
+        DbBatch batch;
+        for (int i = 0; i < 400; ++i)
+            batch.insert(QStringLiteral("OrderTable"),
+                         values({{QStringLiteral("orderId"), QStringLiteral("o%1").arg(i)},
+                                   {QStringLiteral("cookingInstruction"), QString(200, QLatin1Char('x'))}}));
+        ASSERT_TRUE(await(db->commit(batch)).ok());
+        ASSERT_TRUE(await(db->rawQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))).ok());
+    }
+    QFile valid(path(QStringLiteral("valid.db")));
+    ASSERT_TRUE(valid.open(QIODevice::ReadOnly));
+    const QByteArray whole = valid.readAll();
+
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    const std::vector<Case> cases{
+        {"not a database", QByteArray("these are the till's notes, not a database\n").repeated(200)},
+        {"cut short", whole.left(whole.size() / 2)},
+        {"only its header", whole.left(100)},
+    };
+    for (const auto& c : cases) {
+        const QString file = path(QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_')));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.content);
+        }
+        DatabaseHelper helper(file);
+        auto db = await(helper.database());
+        EXPECT_FALSE(db.ok()) << c.what;
+        EXPECT_TRUE(db.error().message.contains(file)) << c.what << ": " << db.error().message.toStdString();
+        QFile back(file);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), c.content) << c.what;
+    }
+}
+
+TEST_F(DatabaseHelperTest, MissingFolderFailsClearly)
+{
+    DatabaseHelper helper(dir_.filePath(QStringLiteral("no/such/folder/x.db")));
+    auto db = await(helper.database());
+    ASSERT_FALSE(db.ok());
+    EXPECT_TRUE(db.error().message.contains(QStringLiteral("no/such/folder"))) << db.error().message.toStdString();
+    EXPECT_TRUE(await(helper.clearAllTables()).error().message.contains(QStringLiteral("no/such/folder")));
+}
+
+TEST_F(DatabaseHelperTest, GenericAccess)
+{
+    DatabaseHelper helper(path());
+    // insert replaces a row with the same key and returns the new row's id
+    const auto floor = [](const char* json) {
+        return values({{QStringLiteral("recordID"), 1}, {QStringLiteral("jsonTableData"), json}});
+    };
+    EXPECT_EQ(await(helper.insert(QStringLiteral("table_List"), floor("[1]"))).valueOr(-1), 1);
+    EXPECT_EQ(await(helper.insert(QStringLiteral("table_List"), floor("[2]"))).valueOr(-1), 1);
+    auto rows = await(helper.query(QStringLiteral("table_List")));
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ(rows->front().value(QStringLiteral("jsonTableData")), DbValue("[2]"));
+
+    EXPECT_EQ(await(helper.insert(QStringLiteral("restaurent_Detail"),
+                                  values({{QStringLiteral("jsonRestaurentData"), "{}"}})))
+                  .valueOr(-1),
+              1);
+    EXPECT_EQ(await(helper.deleteAll(QStringLiteral("table_List"))).valueOr(-1), 1);
+    EXPECT_TRUE(await(helper.query(QStringLiteral("table_List")))->empty());
+    EXPECT_TRUE(reports_.empty());
+
+    // Failures come back as results and are reported under their source tags.
+    auto missing = await(helper.query(QStringLiteral("noSuchTable")));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.valueOr({}).empty());
+    auto broken = await(helper.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderStatus"), "Lost"}})));
+    EXPECT_EQ(broken.valueOr(-1), -1);
+    EXPECT_FALSE(await(helper.deleteAll(QStringLiteral("noSuchTable"))).ok());
+    ASSERT_EQ(reports_.size(), 2u);
+    EXPECT_EQ(reports_[0].first, QStringLiteral("DatabaseHelper.queryTable"));
+    EXPECT_EQ(reports_[1].first, QStringLiteral("DatabaseHelper.insertData"));
+}
+
+TEST_F(DatabaseHelperTest, EveryOperationOpensTheDatabaseFirst)
+{
+    DatabaseHelper helper(path());
+    DbBatch batch;
+    batch.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o1"}, {QStringLiteral("covers"), 2}}));
+    batch.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o2"}}));
+    batch.rawQuery(QStringLiteral("SELECT orderId FROM OrderTable ORDER BY orderId"));
+    auto outcomes = await(helper.commit(std::move(batch)));
+    ASSERT_TRUE(outcomes.ok()) << outcomes.error().message.toStdString();
+    ASSERT_EQ(outcomes->size(), 3u);
+    EXPECT_EQ((*outcomes)[1].value, 2);  // the second row's id
+    EXPECT_EQ((*outcomes)[2].rows.size(), 2u);
+    EXPECT_EQ(helper.openAttempts(), 1);
+
+    EXPECT_EQ(await(helper.update(QStringLiteral("OrderTable"), values({{QStringLiteral("covers"), 4}}),
+                                  QStringLiteral("orderId = ?"), {"o1"}))
+                  .valueOr(-1),
+              1);
+    EXPECT_EQ(await(helper.rawQuery(QStringLiteral("SELECT covers FROM OrderTable WHERE orderId = ?"), {"o1"}))
+                  ->front()
+                  .value(QStringLiteral("covers")),
+              DbValue(4));
+    EXPECT_EQ(await(helper.remove(QStringLiteral("OrderTable"), QStringLiteral("orderId = ?"), {"o2"})).valueOr(-1), 1);
+
+    // A batch that fails part way leaves nothing.
+    DbBatch broken;
+    broken.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o3"}}));
+    broken.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o1"}}));
+    EXPECT_FALSE(await(helper.commit(std::move(broken))).ok());
+    EXPECT_EQ(count(path(), QStringLiteral("OrderTable")), 1);
+
+    // A handle that was never given a database answers with an error.
+    EXPECT_FALSE(await(Database().rawQuery(QStringLiteral("SELECT 1"))).ok());
+}
+
+TEST_F(DatabaseHelperTest, WipeEmptiesTheWorkingTablesAndKeepsTheRest)
+{
+    DatabaseHelper helper(path());
+    auto db = await(helper.database());
+    ASSERT_TRUE(db.ok());
+    // One row in every table.
+    auto c = openRaw(path());
+    for (const QString& table : schema::SchemaBuilder::tableNames()) {
+        DbStatus filled = c.execute(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table));
+        if (!filled) {
+            // Tables with required columns get them from a row built for them.
+            DbValues row;
+            auto info = c.query(QStringLiteral("SELECT name, type FROM pragma_table_info(?) WHERE \"notnull\" = 1 "
+                                               "AND dflt_value IS NULL"),
+                                {table});
+            for (const auto& column : *info)
+                row.set(column.value(QStringLiteral("name")).toString(),
+                        column.value(QStringLiteral("type")).toString() == QLatin1String("INTEGER") ? DbValue(1)
+                                                                                                     : DbValue("x"));
+            if (table == QLatin1String("PrintJobs"))
+                row = values({{QStringLiteral("JobId"), QString(36, QLatin1Char('j'))},
+                                {QStringLiteral("PrintType"), "CASHUP"},
+                                {QStringLiteral("Payload"), QByteArray("p")},
+                                {QStringLiteral("PayloadSize"), 1},
+                                {QStringLiteral("PrinterId"), "p"},
+                                {QStringLiteral("PrinterIP"), "10.0.0.1"}});
+            if (table == QLatin1String("PaymentTransactionLogs")) {
+                row.set(QStringLiteral("Gateway"), "POS");
+                row.set(QStringLiteral("Operation"), "PURCHASE");
+            }
+            if (table == QLatin1String("CashUpLogs")) {
+                row.set(QStringLiteral("LogType"), "AUTO_OPEN_DAY");
+                row.set(QStringLiteral("Source"), "SYSTEM");
+            }
+            if (table == QLatin1String("OrderSyncFailureLogs"))
+                row.set(QStringLiteral("Scope"), "ORDER");
+            filled = c.insert(table, row);
+        }
+        ASSERT_TRUE(filled.ok()) << table.toStdString() << ": " << filled.error().message.toStdString();
+    }
+    ASSERT_TRUE(await(helper.clearAllTables()).ok());
+
+    const QStringList wiped = schema::SchemaBuilder::wipedTableNames();
+    EXPECT_EQ(wiped.size(), 40);
+    for (const QString& table : schema::SchemaBuilder::tableNames())
+        EXPECT_EQ(count(path(), table), wiped.contains(table) ? 0 : 1) << table.toStdString();
+    // Counters start again.
+    ASSERT_TRUE(await(db->insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "new"}}))).ok());
+    EXPECT_EQ(rawRows(path(), QStringLiteral("SELECT serNo FROM OrderTable")).front().value(QStringLiteral("serNo")),
+              DbValue(1));
+}
+
+TEST_F(DatabaseHelperTest, FailedWipeEmptiesNothingAndSaysSo)
+{
+    DatabaseHelper helper(path());
+    auto db = await(helper.database());
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(await(db->insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o"}}))).ok());
+    ASSERT_TRUE(await(db->insert(QStringLiteral("loginUser"), values({{QStringLiteral("uuid"), "u"}}))).ok());
+    // A table late in the wipe's list refuses deletes.
+    ASSERT_TRUE(await(db->execute(QStringLiteral(
+                          "CREATE TRIGGER keep_types BEFORE DELETE ON CustomerRequestTypes BEGIN SELECT RAISE(ABORT, "
+                          "'kept'); END")))
+                    .ok());
+    ASSERT_TRUE(await(db->insert(QStringLiteral("CustomerRequestTypes"), values({{QStringLiteral("key"), "k"}}))).ok());
+
+    const DbStatus wiped = await(helper.clearAllTables());
+    ASSERT_FALSE(wiped.ok());
+    EXPECT_TRUE(wiped.error().message.contains(QStringLiteral("kept")));
+    EXPECT_EQ(count(path(), QStringLiteral("OrderTable")), 1);
+    EXPECT_EQ(count(path(), QStringLiteral("loginUser")), 1);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].first, QStringLiteral("DatabaseHelper.clearTables"));
+}
+
+TEST_F(DatabaseHelperTest, NoCallerSeesAnotherCallersHalfDoneTransaction)
+{
+    DatabaseHelper helper(path());
+    auto opened = await(helper.database());
+    ASSERT_TRUE(opened.ok());
+    const Database db = *opened;
+
+    // The transaction stops half way until the test lets it go; meanwhile another caller asks.
+    std::binary_semaphore halfWay(0);
+    std::binary_semaphore goOn(0);
+    auto writer = db.transaction([&](SqliteConnection& c) -> DbStatus {
+        if (auto r = c.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o1"}})); !r)
+            return r.error();
+        halfWay.release();
+        goOn.acquire();
+        for (int i = 0; i < 10; ++i)
+            if (auto r = c.insert(QStringLiteral("OrderItemTable"), values({{QStringLiteral("orderId"), "o1"}})); !r)
+                return r.error();
+        return {};
+    });
+    halfWay.acquire();
+    auto reader = db.rawQuery(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM OrderTable) AS orders, (SELECT COUNT(*) FROM OrderItemTable) AS lines"));
+    goOn.release();
+    ASSERT_TRUE(await(std::move(writer)).ok());
+    auto seen = await(std::move(reader));
+    ASSERT_TRUE(seen.ok());
+    EXPECT_EQ(seen->front().value(QStringLiteral("orders")), DbValue(1));
+    EXPECT_EQ(seen->front().value(QStringLiteral("lines")), DbValue(10));
+
+    // A transaction that fails leaves nothing for anyone to see.
+    auto failing = db.transaction([](SqliteConnection& c) -> DbStatus {
+        if (auto r = c.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o2"}})); !r)
+            return r.error();
+        return DbStatus(c.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderStatus"), "Lost"}})));
+    });
+    auto after = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM OrderTable"));
+    EXPECT_FALSE(await(std::move(failing)).ok());
+    EXPECT_EQ(await(std::move(after))->front().value(QStringLiteral("n")), DbValue(1));
+
+    // Many callers at once: every order is seen whole or not at all.
+    std::vector<QCoro::Task<DbStatus>> writers;
+    std::vector<QCoro::Task<DbResult<DbRows>>> readers;
+    for (int n = 0; n < 20; ++n) {
+        DbBatch batch;
+        const QString orderId = QStringLiteral("b%1").arg(n);
+        batch.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), orderId}}));
+        for (int i = 0; i < 5; ++i)
+            batch.insert(QStringLiteral("OrderItemTable"), values({{QStringLiteral("orderId"), orderId}}));
+        writers.push_back([](Database d, DbBatch b) -> QCoro::Task<DbStatus> {
+            co_return DbStatus(co_await d.commit(std::move(b)));
+        }(db, std::move(batch)));
+        readers.push_back(db.rawQuery(QStringLiteral(
+            "SELECT o.orderId, (SELECT COUNT(*) FROM OrderItemTable i WHERE i.orderId = o.orderId) AS lines "
+            "FROM OrderTable o WHERE o.orderId LIKE 'b%'")));
+    }
+    for (auto& w : writers)
+        EXPECT_TRUE(await(std::move(w)).ok());
+    for (auto& r : readers) {
+        auto rows = await(std::move(r));
+        ASSERT_TRUE(rows.ok());
+        for (const auto& row : *rows)
+            EXPECT_EQ(row.value(QStringLiteral("lines")), DbValue(5)) << row.value(QStringLiteral("orderId")).toString().toStdString();
+    }
+}
+
+TEST_F(DatabaseHelperTest, ReadOnlyFileIsRefused)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    { DatabaseHelper first(path()); ASSERT_TRUE(await(first.database()).ok()); }
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    DatabaseHelper helper(path());
+    auto db = await(helper.database());
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_FALSE(db.ok());
+    EXPECT_TRUE(db.error().message.contains(QStringLiteral("read-only"))) << db.error().message.toStdString();
+}
+
+TEST_F(DatabaseHelperTest, AJobThatThrowsComesBackAsAnError)
+{
+    DatabaseHelper helper(path());
+    auto db = await(helper.database());
+    ASSERT_TRUE(db.ok());
+    auto failed = await(db->run([](SqliteConnection&) -> DbStatus { throw std::runtime_error("out of paper"); }));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().message.contains(QStringLiteral("out of paper")));
+    auto inTransaction = await(db->transaction([](SqliteConnection& c) -> DbResult<qint64> {
+        if (auto r = c.insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "o"}})); !r)
+            return r.error();
+        throw std::runtime_error("stop");
+    }));
+    EXPECT_FALSE(inTransaction.ok());
+    // The worker carries on, and the half-done transaction left nothing.
+    EXPECT_EQ(await(db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM OrderTable")))->front().value(QStringLiteral("n")),
+              DbValue(0));
+}
+
+TEST_F(DatabaseHelperTest, StatementsRunOffTheCallersThread)
+{
+    DatabaseHelper helper(path());
+    auto db = await(helper.database());
+    ASSERT_TRUE(db.ok());
+    const auto caller = std::this_thread::get_id();
+    auto where = await(db->run([caller](SqliteConnection&) { return std::this_thread::get_id() != caller; }));
+    EXPECT_TRUE(where);
+}
+
+TEST_F(DatabaseHelperTest, CommittedWorkSurvivesAKilledProcess)
+{
+    // A forked child (it must write to this test's file) commits an order and is killed at once:
+    // nothing closes or checkpoints the file.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QString file = path();
+    EXPECT_EXIT(
+        {
+            DatabaseHelper helper(file);
+            auto db = await(helper.database());
+            if (db.ok())
+                (void)await(db->insert(QStringLiteral("OrderTable"), values({{QStringLiteral("orderId"), "paid"}})));
+            std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    DatabaseHelper again(file);
+    ASSERT_TRUE(await(again.database()).ok());
+    const auto rows = rawRows(file, QStringLiteral("SELECT orderId FROM OrderTable"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value(QStringLiteral("orderId")), DbValue("paid"));
+}
+
+}  // namespace
+}  // namespace tabrune::testing

@@ -386,6 +386,14 @@ inline void readStrict(const Json& v, Map& out, const char* rec, const char* fld
 }
 void readStrict(const Json& v, MicroDateTime& out, const char* rec, const char* fld);
 
+// Enum fields are read through their `.via` converter; without one a value never matches.
+template <class E>
+    requires std::is_enum_v<E>
+void readStrict(const Json& v, E&, const char* rec, const char* fld)
+{
+    throwTypeError(rec, fld, "enum", v);
+}
+
 template <class T>
 void readStrict(const Json& v, std::optional<T>& out, const char* rec, const char* fld)
 {
@@ -443,14 +451,6 @@ void readStrict(const Json& v, List<T>& out, const char* rec, const char* fld)
         ++index;
     }
     out = List<T>(std::move(items));
-}
-
-// Enum fields are read through their `.via` converter; without one a value never matches.
-template <class E>
-    requires std::is_enum_v<E>
-void readStrict(const Json& v, E&, const char* rec, const char* fld)
-{
-    throwTypeError(rec, fld, "enum", v);
 }
 
 // Writing one value as JSON.
@@ -649,7 +649,11 @@ void readField(const FieldSpec<R, T>& f, R& record, KeyCursor& cursor)
     }
     static const Json kNull;
     if (f.converter) {
-        target = f.converter(raw ? *raw : kNull);
+        try {
+            target = f.converter(raw ? *raw : kNull);
+        } catch (const RecordTypeError& e) {
+            rethrowWithPath(e, R::recordClassName(), f.name);
+        }
         return;
     }
     if (!raw || raw->is_null())

@@ -182,27 +182,35 @@ QString realText(double d)
     digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
     const int exponent = std::stoi(sci.substr(e + 1));
     std::string out;
+    if (negative)
+        out.push_back('-');
     const double magnitude = std::fabs(d);
     if (magnitude >= 1e-6 && magnitude < 1e21) {
         if (exponent >= 0) {
             const size_t intLen = static_cast<size_t>(exponent) + 1;
             if (digits.size() <= intLen) {
-                out = digits + std::string(intLen - digits.size(), '0') + ".0";
+                out.append(digits);
+                out.append(intLen - digits.size(), '0');
+                out.append(".0");
             } else {
-                out = digits.substr(0, intLen) + "." + digits.substr(intLen);
+                out.append(digits, 0, intLen);
+                out.push_back('.');
+                out.append(digits, intLen, std::string::npos);
             }
         } else {
-            out = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+            out.append("0.");
+            out.append(static_cast<size_t>(-exponent - 1), '0');
+            out.append(digits);
         }
     } else {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
-        out += exponent >= 0 ? "e+" : "e-";
-        out += std::to_string(std::abs(exponent));
+        out.push_back(digits[0]);
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out.append(digits, 1, std::string::npos);
+        }
+        out.append(exponent >= 0 ? "e+" : "e-");
+        out.append(std::to_string(std::abs(exponent)));
     }
-    if (negative)
-        out.insert(0, "-");
     return QString::fromLatin1(out.c_str());
 }
 

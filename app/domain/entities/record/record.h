@@ -703,6 +703,7 @@ Json writeRecord(const R& record)
 {
     Json json = Json::object();
     auto& object = json.get_ref<Json::object_t&>();
+    object.reserve(std::tuple_size_v<std::remove_cvref_t<decltype(R::recordFields())>>);
     std::apply(
         [&](const auto&... f) {
             auto one = [&](const auto& spec) {

@@ -104,3 +104,34 @@ TEST(KdsBumpMessage, BadLineTextIsReportedAndDropped)
     EXPECT_TRUE(good.toString().contains(QStringLiteral("itemDetails: ItemRequestList(createdAtTimestamp: 0")));
     EXPECT_THROW(OrderItemBumpModel::fromJson(j(R"({"orderId":5})")), RecordTypeError);
 }
+
+TEST(KdsConverters, TextsAndFlags)
+{
+    struct Case {
+        const char* in;
+        Text subCategoryId;
+        const char* kot;
+        bool offer;
+        const char* maxRetail;
+    };
+    const Case cases[] = {
+        {"null", std::nullopt, "false", false, "null"},
+        {"\"\"", std::nullopt, "false", false, "0.0"},
+        {"7", QStringLiteral("7"), "false", false, "7"},
+        {"\"true\"", QStringLiteral("true"), "true", true, "\"true\""},
+        {"\"TRUE\"", QStringLiteral("TRUE"), "true", false, "\"TRUE\""},
+        {"true", QStringLiteral("true"), "true", true, "true"},
+        {"1", QStringLiteral("1"), "false", false, "1"},
+    };
+    for (const auto& c : cases) {
+        const Json v = j(c.in);
+        EXPECT_EQ(emptyToNull(v), c.subCategoryId) << c.in;
+        EXPECT_EQ(kotFlagFromJson(v), QString::fromLatin1(c.kot)) << c.in;
+        EXPECT_EQ(offerFlagFromJson(v), c.offer) << c.in;
+        EXPECT_EQ(maxRetailPriceFromJson(v).dump(), c.maxRetail) << c.in;
+    }
+    EXPECT_EQ(removeItemIngredientListFromJson(j("[1,2]")), (List<QString>{"1", "2"}));
+    EXPECT_TRUE(removeItemIngredientListFromJson(j("{}")).isEmpty());
+    EXPECT_TRUE(subCategoryDetailFromJson(j(R"({"parentTitle":""})")).is_null());
+    EXPECT_EQ(subCategoryDetailFromJson(j(R"({"parentTitle":"Soup","k":1})")), j(R"({"parentTitle":"Soup","k":1})"));
+}

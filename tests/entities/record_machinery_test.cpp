@@ -1,5 +1,6 @@
 // The shared record machinery: strict reading, writing, equality, hash, text form, views,
 // lenient number parsing and the micro-second date-time.
+#include "domain/entities/menu_details.h"
 #include "domain/entities/order_details.h"
 #include "domain/entities/record/json_value.h"
 #include "domain/entities/record/micro_date_time.h"
@@ -101,6 +102,11 @@ TEST(RecordEquality, NumbersNumericallyListsInOrderLooseKindsApart)
     const auto l2 = OrderDetails::fromJson(j(R"({"orderTaxes":[{"taxId":"b"},{"taxId":"a"}]})"));
     EXPECT_NE(l1, l2);
     EXPECT_EQ(l1, OrderDetails::fromJson(l1.toJson()));
+
+    // Families that share a class name have distinct classes: never comparable, never equal.
+    static_assert(!std::is_same_v<order::Detail, menu::Detail>);
+    static_assert(!std::equality_comparable_with<order::Detail, menu::Detail>);
+    EXPECT_EQ((List<Json>{Json(5)}), (List<Json>{Json(5.0)}));
 
     std::unordered_set<Tax, RecordHash> set{five, fiveReal, fiveText};
     EXPECT_EQ(set.size(), 2u);

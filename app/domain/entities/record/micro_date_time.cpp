@@ -74,7 +74,7 @@ MicroDateTime MicroDateTime::fromQDateTime(const QDateTime& dt)
 
 std::optional<MicroDateTime> MicroDateTime::parse(QStringView text)
 {
-    static const QRegularExpression re(QStringLiteral(
+    thread_local const QRegularExpression re(QStringLiteral(
         "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"                 // date
         "(?:[T ](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"  // time
         "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));      // zone

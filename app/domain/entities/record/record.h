@@ -212,9 +212,14 @@ public:
             return true;
         if (a.size() != b.size())
             return false;
-        for (qsizetype i = 0; i < a.size(); ++i)
-            if (!(a[i] == b[i]))
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if constexpr (std::is_same_v<T, Json>) {
+                if (!jsonEqual(a[i], b[i]))
+                    return false;
+            } else if (!(a[i] == b[i])) {
                 return false;
+            }
+        }
         return true;
     }
 

@@ -246,8 +246,10 @@ public:
     const Json& json() const;
     qsizetype size() const;
     bool contains(const std::string& key) const;
+    bool contains(const QString& key) const { return contains(key.toStdString()); }
     // The value under `key`, or JSON null.
     const Json& value(const std::string& key) const;
+    const Json& value(const QString& key) const { return value(key.toStdString()); }
     Json::const_iterator begin() const { return json().cbegin(); }
     Json::const_iterator end() const { return json().cend(); }
 

@@ -1,0 +1,44 @@
+#pragma once
+// A customer of the restaurant, as the back office lists it, as the local customer table
+// keeps it (`fromJson1`), inside an order and as the upload body.
+
+#include "domain/entities/record/record.h"
+
+namespace tabrune::records::customer {
+
+// Creation times: none for null and unreadable values; whole numbers as they are; a text
+// of a whole number (decimal or 0x, blanks and sign allowed) as that number; a real or a
+// text without a fraction (1.7e12, "1234.0") as that number.
+Whole flexibleInt(const Json& v);
+
+struct CustomerModel {
+    Text id;
+    Text uuid;
+    Whole createdAtTimeStamp;
+    Text firstName;
+    Text lastName;
+    Text isdCode;
+    Text mobile;
+    Text email;
+
+    // A local customer row or any map naming the id "customerId" and the uuid
+    // "customerUUId": those columns, when not null, stand for "id" and "uuid".
+    static CustomerModel fromJson1(const Json& row);
+    static CustomerModel fromJson1(const DbRow& row);
+
+    TABRUNE_RECORD(CustomerModel,
+        field("id", &CustomerModel::id),
+        field("uuid", &CustomerModel::uuid),
+        field("createdAtTimeStamp", &CustomerModel::createdAtTimeStamp).via(flexibleInt),
+        field("firstName", &CustomerModel::firstName),
+        field("lastName", &CustomerModel::lastName),
+        field("isdCode", &CustomerModel::isdCode),
+        field("mobile", &CustomerModel::mobile),
+        field("email", &CustomerModel::email))
+};
+
+// Copies `row` and puts each alias column's value under its key where the alias is not
+// null. The row passed in is not changed.
+Json withAliases(const Json& row, std::initializer_list<std::pair<const char*, const char*>> keyAndAlias);
+
+}  // namespace tabrune::records::customer

@@ -1,0 +1,19 @@
+#pragma once
+// A dietary tag of the catalog (key, value and label).
+
+#include "domain/entities/record/record.h"
+
+namespace tabrune::records::catalog {
+
+struct DietaryModel {
+    Text key;
+    Text value;
+    Text label;
+
+    TABRUNE_RECORD(DietaryModel,
+        field("key", &DietaryModel::key),
+        field("value", &DietaryModel::value),
+        field("label", &DietaryModel::label))
+};
+
+}  // namespace tabrune::records::catalog

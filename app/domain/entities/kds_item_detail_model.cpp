@@ -1,0 +1,82 @@
+#include "domain/entities/kds_item_detail_model.h"
+
+#include "domain/entities/record/converters.h"
+#include "domain/entities/record/record_report.h"
+
+#include <cmath>
+
+namespace tabrune::records::kds {
+
+qint64 lenientWhole(const Json& v)
+{
+    if (v.is_null())
+        return 0;
+    if (v.is_number_float()) {
+        if (!std::isfinite(v.get<double>()))
+            return 0;
+        return detail::wholeFromNumber(v);
+    }
+    if (v.is_number())
+        return detail::wholeFromNumber(v);
+    return parseWholeText(jsonText(v)).value_or(0);
+}
+
+Text emptyToNull(const Json& v)
+{
+    if (v.is_null())
+        return std::nullopt;
+    QString text = jsonText(v);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+Json subCategoryDetailFromJson(const Json& v)
+{
+    if (!v.is_object())
+        return Json();
+    auto it = v.find("parentTitle");
+    if (it == v.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty()))
+        return Json();
+    return v;
+}
+
+bool offerFlagFromJson(const Json& v)
+{
+    if (v.is_null())
+        return false;
+    return jsonText(v) == QLatin1String("true");
+}
+
+Json maxRetailPriceFromJson(const Json& v)
+{
+    if (v.is_string() && v.get_ref<const std::string&>().empty())
+        return 0.0;
+    return v;
+}
+
+QString kotFlagFromJson(const Json& v)
+{
+    return jsonText(v).toLower() == QLatin1String("true") ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+List<QString> removeItemIngredientListFromJson(const Json& v)
+{
+    if (v.is_array())
+        return convert::textFormsOfList(v);
+    if (v.is_string()) {
+        try {
+            return convert::splitBracketedText(toQString(v));
+        } catch (const std::exception& e) {
+            reportRecoverable(QString::fromUtf8(e.what()), QStringLiteral("KdsItemDetailModel.parseRemoveItemIngredientList"));
+        }
+    }
+    return {};
+}
+
+ItemRequestList kdsItemBumpModelFromJson(const QString& text)
+{
+    return readRecordFromText<ItemRequestList>(text.toUtf8());
+}
+
+}  // namespace tabrune::records::kds

@@ -1,0 +1,171 @@
+#pragma once
+// An order line as a kitchen display device holds it and sends it back inside a bump
+// message. Its own family: same class names as the order line, different rules (lenient
+// times, text sub-category id, text "miscellaneousItem", a strict "bumped" flag).
+
+#include "domain/entities/record/record.h"
+
+namespace tabrune::records::kds {
+
+// ---- converters -------------------------------------------------------------------------
+// 0 for null or unreadable; whole numbers as they are; reals cut toward zero (non-finite
+// gives 0); a text of an integer (decimal or 0x) as that number.
+qint64 lenientWhole(const Json& v);
+// None for null; any other value's text form, the empty text giving none.
+Text emptyToNull(const Json& v);
+// Kept only as a map whose "parentTitle" is present and not empty; otherwise none.
+Json subCategoryDetailFromJson(const Json& v);
+// False for null; true exactly when the text form is "true".
+bool offerFlagFromJson(const Json& v);
+// The empty text gives 0.0; anything else passes unchanged.
+Json maxRetailPriceFromJson(const Json& v);
+// "true" when the lower-cased text form is "true", otherwise "false".
+QString kotFlagFromJson(const Json& v);
+// Texts of an array's elements, or a "[a, b]" text split; anything else the empty list.
+List<QString> removeItemIngredientListFromJson(const Json& v);
+
+// ---- records ----------------------------------------------------------------------------
+
+struct Detail {
+    Text parentUuid;
+    Text parentTitle;
+
+    TABRUNE_RECORD(Detail,
+        field("parentUuid", &Detail::parentUuid),
+        field("parentTitle", &Detail::parentTitle))
+};
+
+struct CustomizationOption {
+    Loose sequenceNumber;
+    Text title;
+    Loose price;
+    Flag active;
+    Text iconUrl;
+
+    TABRUNE_RECORD(CustomizationOption,
+        field("sequenceNumber", &CustomizationOption::sequenceNumber),
+        field("title", &CustomizationOption::title),
+        field("price", &CustomizationOption::price),
+        field("active", &CustomizationOption::active),
+        field("iconUrl", &CustomizationOption::iconUrl))
+};
+
+struct ItemCustomization {
+    Text itemCustomizationId;
+    Ref<Detail> itemCustomizationDetail;
+    Text title;
+    Text description;
+    Loose sortOrder;
+    Text iconUrl;
+    Text customizationType;
+    List<CustomizationOption> customizationOptions;
+    Loose minimumSelection;
+    Loose maximumSelection;
+
+    TABRUNE_RECORD(ItemCustomization,
+        field("itemCustomizationId", &ItemCustomization::itemCustomizationId),
+        field("itemCustomizationDetail", &ItemCustomization::itemCustomizationDetail),
+        field("title", &ItemCustomization::title),
+        field("description", &ItemCustomization::description),
+        field("sortOrder", &ItemCustomization::sortOrder),
+        field("iconUrl", &ItemCustomization::iconUrl),
+        field("customizationType", &ItemCustomization::customizationType),
+        field("customizationOptions", &ItemCustomization::customizationOptions),
+        field("minimumSelection", &ItemCustomization::minimumSelection),
+        field("maximumSelection", &ItemCustomization::maximumSelection))
+};
+
+struct ItemRequestList {
+    qint64 createdAtTimestamp = 0;
+    Loose itemSurchargeAmount;
+    qint64 modifiedAtTimestamp = 0;
+    qint64 orderPunchTimeStamp = 0;
+    Text orderCreatedByUserUuid;
+    Text itemId;
+    Text localItemId;
+    Ref<Detail> itemDetail;
+    Text parentCategoryId;
+    Ref<Detail> parentCategoryDetail;
+    Text subCategoryId;
+    Loose subCategoryDetail;
+    Text orderItemStatus;
+    Loose quantity;
+    Flag pack;
+    Text miscellaneousItem;
+    Text itemType;
+    Text title;
+    Text description;
+    Text vegNonVeg;
+    Text imageSize;
+    Text itemImageUrl;
+    List<QString> itemImageUrls;  // kept out of JSON
+    Text sticker;
+    bool offerApplicable = false;
+    Loose maximumRetailPrice;
+    Text itemSpecialInstruction;
+    List<QString> itemCustomizationIds;
+    List<ItemCustomization> itemCustomizations;
+    Loose itemPrice;
+    Loose itemDiscount;
+    Loose itemTotalTax;
+    Loose itemTaxDiscount;
+    Loose itemTotalPrice;
+    List<QString> removeItemIngredientList;
+    Loose aggregateTaxPercentage;
+    Text itemServeType;
+    Text printerId;
+    Text deleteFlag;
+    QString isKotPrint = QStringLiteral("false");
+    QString isKotSend = QStringLiteral("false");
+    Flag bumped;
+
+    TABRUNE_RECORD(ItemRequestList,
+        field("createdAtTimestamp", &ItemRequestList::createdAtTimestamp).via(lenientWhole),
+        field("itemSurchargeAmount", &ItemRequestList::itemSurchargeAmount),
+        field("modifiedAtTimestamp", &ItemRequestList::modifiedAtTimestamp).via(lenientWhole),
+        field("orderPunchTimeStamp", &ItemRequestList::orderPunchTimeStamp).via(lenientWhole),
+        field("orderCreatedByUserUuid", &ItemRequestList::orderCreatedByUserUuid),
+        field("itemId", &ItemRequestList::itemId),
+        field("localItemId", &ItemRequestList::localItemId),
+        field("itemDetail", &ItemRequestList::itemDetail),
+        field("parentCategoryId", &ItemRequestList::parentCategoryId),
+        field("parentCategoryDetail", &ItemRequestList::parentCategoryDetail),
+        field("subCategoryId", &ItemRequestList::subCategoryId).via(emptyToNull),
+        field("subCategoryDetail", &ItemRequestList::subCategoryDetail).via(subCategoryDetailFromJson),
+        field("orderItemStatus", &ItemRequestList::orderItemStatus),
+        field("quantity", &ItemRequestList::quantity),
+        field("pack", &ItemRequestList::pack),
+        field("miscellaneousItem", &ItemRequestList::miscellaneousItem),
+        field("itemType", &ItemRequestList::itemType),
+        field("title", &ItemRequestList::title),
+        field("description", &ItemRequestList::description),
+        field("vegNonVeg", &ItemRequestList::vegNonVeg),
+        field("imageSize", &ItemRequestList::imageSize),
+        field("itemImageUrl", &ItemRequestList::itemImageUrl),
+        field("itemImageUrls", &ItemRequestList::itemImageUrls).local(),
+        field("sticker", &ItemRequestList::sticker),
+        field("offerApplicable", &ItemRequestList::offerApplicable).via(offerFlagFromJson),
+        field("maximumRetailPrice", &ItemRequestList::maximumRetailPrice).via(maxRetailPriceFromJson),
+        field("itemSpecialInstruction", &ItemRequestList::itemSpecialInstruction),
+        field("itemCustomizationIds", &ItemRequestList::itemCustomizationIds),
+        field("itemCustomizations", &ItemRequestList::itemCustomizations),
+        field("itemPrice", &ItemRequestList::itemPrice),
+        field("itemDiscount", &ItemRequestList::itemDiscount),
+        field("itemTotalTax", &ItemRequestList::itemTotalTax),
+        field("itemTaxDiscount", &ItemRequestList::itemTaxDiscount),
+        field("itemTotalPrice", &ItemRequestList::itemTotalPrice),
+        field("removeItemIngredientList", &ItemRequestList::removeItemIngredientList).via(removeItemIngredientListFromJson),
+        field("aggregateTaxPercentage", &ItemRequestList::aggregateTaxPercentage),
+        field("itemServeType", &ItemRequestList::itemServeType),
+        field("printerId", &ItemRequestList::printerId),
+        field("deleteFlag", &ItemRequestList::deleteFlag),
+        field("isKotPrint", &ItemRequestList::isKotPrint).via(kotFlagFromJson),
+        field("isKotSend", &ItemRequestList::isKotSend).via(kotFlagFromJson),
+        field("bumped", &ItemRequestList::bumped))
+};
+
+// Reads a kitchen display line from its JSON text. Malformed text throws RecordFormatError,
+// a document that is not an object or a strict field of the wrong kind RecordTypeError.
+ItemRequestList kdsItemBumpModelFromJson(const QString& text);
+
+}  // namespace tabrune::records::kds

@@ -1,0 +1,24 @@
+#pragma once
+// The tab information of one open order as the till stored it (guests, customer name and
+// mobile, cooking and table instructions). Never exchanged as JSON.
+
+#include "domain/entities/record/record.h"
+
+namespace tabrune::records {
+
+struct OrderInfoModel {
+    Whole covers;
+    Text customerName;
+    Text mobileNumber;
+    Text cookingInstruction;
+    Text tableInstruction;
+
+    TABRUNE_RECORD(OrderInfoModel,
+        field("covers", &OrderInfoModel::covers).local(),
+        field("customerName", &OrderInfoModel::customerName).local(),
+        field("mobileNumber", &OrderInfoModel::mobileNumber).local(),
+        field("cookingInstruction", &OrderInfoModel::cookingInstruction).local(),
+        field("tableInstruction", &OrderInfoModel::tableInstruction).local())
+};
+
+}  // namespace tabrune::records

@@ -1,0 +1,72 @@
+#pragma once
+// One settlement of an order's bill as the back office keeps it: a tender or a refund.
+// Money ("amount", "cashIn", "cashOut", "accountDiscountAmount") is in minor units.
+
+#include "domain/entities/record/record.h"
+
+namespace tabrune::records {
+
+namespace settlement {
+// Whole number that never fails: 0 for null, empty, unparsable or fractional values; a
+// real or text without a fraction (1234.0, "1234.0") reads as that number.
+qint64 flexibleInt(const Json& v);
+// The elements' text forms; anything but a list gives the empty list.
+List<QString> stringList(const Json& v);
+// The elements that are maps, in order; anything but a list gives the empty list.
+List<Json> quantityList(const Json& v);
+// None for null, empty or unparsable; numbers and numeric texts as reals.
+Real flexibleDouble(const Json& v);
+}  // namespace settlement
+
+struct BillSettlementModel {
+    Whole orderBillSettlementId;
+    Whole seqId;
+    qint64 createdAtTimestamp = 0;
+    Text settlementSection;
+    Text settlementType;
+    Text otherSettlementType;
+    Real amount;
+    Text paymentTransactionId;
+    Text accountId;
+    Text accountTransactionId;
+    Text complementaryHead;
+    Text complementaryNote;
+    List<QString> localOrderItemIds;
+    List<Json> localOrderItemQuantities;
+    Text orderId;
+    Text paymentStatus;
+    Text cardResponseData;
+    Whole cashIn;
+    Whole cashOut;
+    Whole refundOfSeqId;
+    Text deviceId;
+    Text employeeUuid;
+    Real accountDiscountAmount;
+
+    TABRUNE_RECORD(BillSettlementModel,
+        field("orderBillSettlementId", &BillSettlementModel::orderBillSettlementId),
+        field("seqId", &BillSettlementModel::seqId),
+        field("createdAtTimestamp", &BillSettlementModel::createdAtTimestamp).via(settlement::flexibleInt),
+        field("settlementSection", &BillSettlementModel::settlementSection),
+        field("settlementType", &BillSettlementModel::settlementType),
+        field("otherSettlementType", &BillSettlementModel::otherSettlementType),
+        field("amount", &BillSettlementModel::amount).via(settlement::flexibleDouble),
+        field("paymentTransactionId", &BillSettlementModel::paymentTransactionId),
+        field("accountId", &BillSettlementModel::accountId),
+        field("accountTransactionId", &BillSettlementModel::accountTransactionId),
+        field("complementaryHead", &BillSettlementModel::complementaryHead),
+        field("complementaryNote", &BillSettlementModel::complementaryNote),
+        field("localOrderItemIds", &BillSettlementModel::localOrderItemIds).via(settlement::stringList),
+        field("localOrderItemQuantities", &BillSettlementModel::localOrderItemQuantities).via(settlement::quantityList),
+        field("orderId", &BillSettlementModel::orderId),
+        field("paymentStatus", &BillSettlementModel::paymentStatus),
+        field("cardResponseData", &BillSettlementModel::cardResponseData),
+        field("cashIn", &BillSettlementModel::cashIn),
+        field("cashOut", &BillSettlementModel::cashOut),
+        field("refundOfSeqId", &BillSettlementModel::refundOfSeqId),
+        field("deviceId", &BillSettlementModel::deviceId),
+        field("employeeUuid", &BillSettlementModel::employeeUuid),
+        field("accountDiscountAmount", &BillSettlementModel::accountDiscountAmount).via(settlement::flexibleDouble))
+};
+
+}  // namespace tabrune::records

@@ -72,6 +72,9 @@ TEST(Employee, DisplayNameAndSameFieldRecordsOfOtherClassesDiffer)
     EXPECT_EQ(cashup::EmployeeDetail1::fromJson(ref).toString(),
               QStringLiteral("EmployeeDetail1(parentUuid: U, parentTitle: T)"));
     EXPECT_EQ(venue::BrandDetailClass::fromJson(ref).toJson(), ref);
+    EXPECT_EQ(EmployeeDetail::fromCashUpRow(DbRow({{QStringLiteral("employeeUuid"), QStringLiteral("U")},
+                                                   {QStringLiteral("employeeName"), QStringLiteral("T")}})),
+              EmployeeDetail::fromJson(ref));
     EXPECT_EQ(device::ClientDetail::fromJson(ref).toJson(), ref);
 }
 

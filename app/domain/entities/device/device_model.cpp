@@ -1,0 +1,26 @@
+#include "domain/entities/device/device_model.h"
+
+namespace tabrune::records::device {
+
+std::vector<DeviceModel> deviceModelFromJson(const QByteArray& text)
+{
+    const Json doc = parseJsonText(text);
+    if (!doc.is_array())
+        throwTypeError("DeviceModel", "", "list", doc);
+    std::vector<DeviceModel> out;
+    out.reserve(doc.size());
+    long index = 0;
+    for (const Json& element : doc) {
+        if (!element.is_object())
+            throwTypeError("DeviceModel", "", "map", element);
+        try {
+            out.push_back(DeviceModel::fromJson(element));
+        } catch (const RecordReadError& e) {
+            rethrowWithPath(e, "DeviceModel", "", index);
+        }
+        ++index;
+    }
+    return out;
+}
+
+}  // namespace tabrune::records::device

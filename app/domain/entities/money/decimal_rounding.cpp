@@ -1,0 +1,198 @@
+#include "domain/entities/money/decimal_rounding.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tabrune::money {
+namespace {
+
+// A finite decimal: (-1)^negative × digits × 10^exponent, `digits` without leading zeros
+// ("0" for zero).
+struct Decimal {
+    bool negative = false;
+    std::string digits = "0";
+    int exponent = 0;
+};
+
+// Parses the scientific text of std::to_chars ("-1.2345e+01").
+Decimal fromScientific(const char* begin, const char* end)
+{
+    Decimal d;
+    const char* p = begin;
+    if (p < end && *p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    std::string digits;
+    int fractionDigits = 0;
+    bool afterPoint = false;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
+        digits.push_back(*p);
+        if (afterPoint)
+            ++fractionDigits;
+    }
+    int exp = 0;
+    if (p < end && *p == 'e')
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp);
+    const size_t firstNonZero = digits.find_first_not_of('0');
+    if (firstNonZero == std::string::npos) {
+        d.digits = "0";
+        d.exponent = 0;
+        d.negative = false;
+        return d;
+    }
+    d.digits = digits.substr(firstNonZero);
+    d.exponent = exp - fractionDigits;
+    return d;
+}
+
+Decimal shortestDecimal(double value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    return fromScientific(buf, res.ptr);
+}
+
+Decimal exactDecimal(double value)
+{
+    // A double's exact decimal expansion has at most 767 significant digits.
+    std::vector<char> buf(1024);
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, 800);
+    return fromScientific(buf.data(), res.ptr);
+}
+
+// Increments a decimal digit string by one.
+std::string incremented(std::string digits)
+{
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return digits;
+        }
+        *it = '0';
+    }
+    return "1" + digits;
+}
+
+// |d| × 10^decimals rounded to a whole number, half away from zero, as a digit string.
+std::string scaledRoundedDigits(const Decimal& d, int decimals)
+{
+    const long shift = static_cast<long>(d.exponent) + decimals;
+    if (shift >= 0) {
+        if (d.digits == "0")
+            return "0";
+        return d.digits + std::string(static_cast<size_t>(shift), '0');
+    }
+    const size_t drop = static_cast<size_t>(-shift);
+    if (drop > d.digits.size())
+        return "0";  // below a tenth of the last place: rounds to zero
+    const std::string kept = d.digits.substr(0, d.digits.size() - drop);
+    const char firstDropped = d.digits[d.digits.size() - drop];
+    std::string result = kept.empty() ? std::string("0") : kept;
+    if (firstDropped >= '5')  // exact digits: 5 and more is at least half, ties go away
+        result = incremented(result);
+    const size_t nz = result.find_first_not_of('0');
+    return nz == std::string::npos ? std::string("0") : result.substr(nz);
+}
+
+QString formatScaled(bool negative, const std::string& digits, int decimals)
+{
+    std::string padded = digits;
+    if (padded.size() <= static_cast<size_t>(decimals))
+        padded = std::string(static_cast<size_t>(decimals) + 1 - padded.size(), '0') + padded;
+    std::string out;
+    const bool isZero = digits.find_first_not_of('0') == std::string::npos;
+    if (negative && !isZero)
+        out.push_back('-');
+    out += padded.substr(0, padded.size() - static_cast<size_t>(decimals));
+    if (decimals > 0) {
+        out.push_back('.');
+        out += padded.substr(padded.size() - static_cast<size_t>(decimals));
+    }
+    return QString::fromLatin1(out.c_str());
+}
+
+QString fixedFrom(const Decimal& d, int decimals)
+{
+    decimals = std::max(0, decimals);
+    return formatScaled(d.negative, scaledRoundedDigits(d, decimals), decimals);
+}
+
+// digits × factor for a digit string and a non-negative factor (schoolbook on decimals).
+std::string multiplied(const std::string& digits, unsigned long long factor)
+{
+    if (factor == 0 || digits == "0")
+        return "0";
+    const std::string f = std::to_string(factor);
+    std::vector<unsigned> acc(digits.size() + f.size(), 0);  // little-endian
+    for (size_t i = 0; i < digits.size(); ++i) {
+        const unsigned a = static_cast<unsigned>(digits[digits.size() - 1 - i] - '0');
+        for (size_t j = 0; j < f.size(); ++j)
+            acc[i + j] += a * static_cast<unsigned>(f[f.size() - 1 - j] - '0');
+    }
+    unsigned carry = 0;
+    for (unsigned& d : acc) {
+        d += carry;
+        carry = d / 10;
+        d %= 10;
+    }
+    std::string s;
+    for (auto it = acc.rbegin(); it != acc.rend(); ++it)
+        s.push_back(static_cast<char>('0' + *it));
+    const size_t nz = s.find_first_not_of('0');
+    return nz == std::string::npos ? std::string("0") : s.substr(nz);
+}
+
+}  // namespace
+
+QString exactFixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return fixedFrom(Decimal{}, decimals);
+    return fixedFrom(exactDecimal(value), decimals);
+}
+
+QString decimalFixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return fixedFrom(Decimal{}, decimals);
+    return fixedFrom(shortestDecimal(value), decimals);
+}
+
+qint64 scaledHalfAwayFromZero(double value, qint64 multiplier)
+{
+    if (!std::isfinite(value) || multiplier == 0)
+        return 0;
+    Decimal d = shortestDecimal(value);
+    const bool negativeFactor = multiplier < 0;
+    const unsigned long long factor = negativeFactor ? 0ULL - static_cast<unsigned long long>(multiplier)
+                                                     : static_cast<unsigned long long>(multiplier);
+    d.digits = multiplied(d.digits, factor);
+    const bool negative = d.negative != negativeFactor;
+    const std::string whole = scaledRoundedDigits(d, 0);
+    constexpr qint64 maxValue = std::numeric_limits<qint64>::max();
+    if (whole.size() > 19)
+        return negative ? std::numeric_limits<qint64>::min() : maxValue;
+    unsigned long long magnitude = 0;
+    for (char c : whole) {
+        const unsigned long long next = magnitude * 10 + static_cast<unsigned long long>(c - '0');
+        if (next / 10 != magnitude)
+            return negative ? std::numeric_limits<qint64>::min() : maxValue;
+        magnitude = next;
+    }
+    if (negative) {
+        if (magnitude > static_cast<unsigned long long>(maxValue))
+            return std::numeric_limits<qint64>::min();
+        return -static_cast<qint64>(magnitude);
+    }
+    return magnitude > static_cast<unsigned long long>(maxValue) ? maxValue : static_cast<qint64>(magnitude);
+}
+
+}  // namespace tabrune::money

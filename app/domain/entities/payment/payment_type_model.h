@@ -1,0 +1,19 @@
+#pragma once
+// One payment type of the downloaded master data.
+
+#include "domain/entities/record/record.h"
+
+namespace tabrune::records::payment {
+
+struct PaymentTypeModel {
+    Text key;
+    Text value;
+    Text label;
+
+    TABRUNE_RECORD(PaymentTypeModel,
+        field("key", &PaymentTypeModel::key),
+        field("value", &PaymentTypeModel::value),
+        field("label", &PaymentTypeModel::label))
+};
+
+}  // namespace tabrune::records::payment

@@ -1,0 +1,19 @@
+#include "domain/entities/staff/lock_char_details.h"
+
+#include "domain/entities/record_extras/row_reading.h"
+
+namespace tabrune::records::staff {
+
+LockCharDetails LockCharDetails::fromMap(const DbRow& row)
+{
+    LockCharDetails d;
+    const DbValue id = row.value(QStringLiteral("lockId"));
+    if (!id.isNull() && !id.isInteger())
+        throw RecordTypeError(QStringLiteral("LockCharDetails.lockId: expected whole number"));
+    d.lockId = id.integer();
+    d.characterSeq = rows::optionalText(row, "LockCharDetails", "characterSeq");
+    d.characterImageUrl = rows::optionalText(row, "LockCharDetails", "characterImageUrl");
+    return d;
+}
+
+}  // namespace tabrune::records::staff

@@ -1,0 +1,64 @@
+#pragma once
+// One employee as the back office lists them: name, stored sign-in code digest and rights.
+
+#include "domain/entities/record_extras/masked_record.h"
+
+#include <array>
+
+namespace tabrune::records::staff {
+
+struct RestaurantDetail {
+    Text parentUuid;
+    Text parentTitle;
+
+    TABRUNE_RECORD(RestaurantDetail,
+        field("parentUuid", &RestaurantDetail::parentUuid),
+        field("parentTitle", &RestaurantDetail::parentTitle))
+};
+
+// "drawerAccess" keeps an absent key apart from a null value: absent gives none (no key is
+// written back), null gives an empty list, anything else is kept as received.
+Json readDrawerAccess(const Json* raw);
+
+struct RestaurentEmployeList {
+    Text uuid;
+    Ref<RestaurantDetail> restaurantDetail;
+    Text firstName;
+    Text lastName;
+    Text username;
+    Text photoImageUrl;
+    Text employeeType;
+    Text lockCode;      // digest of the sign-in code; masked in the text form
+    Loose drawerAccess; // null when the key was absent
+
+    // The sign-in code digest is a credential: log lines never show it.
+    static constexpr std::array<std::string_view, 1> maskedFields{"lockCode"};
+
+    TABRUNE_MASKED_RECORD(RestaurentEmployeList,
+        field("uuid", &RestaurentEmployeList::uuid),
+        field("restaurantDetail", &RestaurentEmployeList::restaurantDetail),
+        field("firstName", &RestaurentEmployeList::firstName),
+        field("lastName", &RestaurentEmployeList::lastName),
+        field("username", &RestaurentEmployeList::username),
+        field("photoImageUrl", &RestaurentEmployeList::photoImageUrl),
+        field("employeeType", &RestaurentEmployeList::employeeType),
+        field("lockCode", &RestaurentEmployeList::lockCode),
+        field("drawerAccess", &RestaurentEmployeList::drawerAccess).viaRaw(readDrawerAccess).omitWhenNone())
+
+    // First name, a blank and last name, none taken as empty text.
+    QString displayName() const;
+};
+
+// Whether `drawerAccess` grants `key` (a drawer section or a guarded action). Rights fail
+// closed: no rights at all (an absent key) and a kind of rights that is neither a list nor
+// an object deny. A list grants a key that equals the trimmed text form of one element; an
+// object grants a key it holds when the value is true, a text other than "false" (trimmed,
+// any case) or any other value.
+bool drawerAccessAllows(const Json& drawerAccess, const QString& key);
+
+// Reads the JSON array text kept in the employee cache.
+List<RestaurentEmployeList> employeeListFromJson(const QByteArray& text);
+// The JSON array text of `employees` as the cache keeps it.
+QByteArray employeeListToJson(const List<RestaurentEmployeList>& employees);
+
+}  // namespace tabrune::records::staff

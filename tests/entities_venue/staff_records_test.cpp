@@ -1,0 +1,96 @@
+// Employees, their rights and the cached employee list; picture cards.
+#include "domain/entities/cashup/cash_up_list_model.h"
+#include "domain/entities/device/brand_model.h"
+#include "domain/entities/staff/employee_detail.h"
+#include "domain/entities/staff/lock_char_details.h"
+#include "domain/entities/staff/restaurent_employee_list_model.h"
+#include "domain/entities/venue/restaurent_detail_model.h"
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using namespace tabrune::records;
+using namespace tabrune::records::staff;
+
+namespace {
+Json j(const char* text) { return Json::parse(text); }
+}  // namespace
+
+TEST(Employee, DrawerAccessKeepsAbsentApartFromNull)
+{
+    const auto absent = RestaurentEmployeList::fromJson(j(R"({"uuid":"E1"})"));
+    EXPECT_TRUE(absent.drawerAccess.is_null());
+    EXPECT_FALSE(absent.toJson().contains("drawerAccess"));
+
+    const auto null = RestaurentEmployeList::fromJson(j(R"({"uuid":"E1","drawerAccess":null})"));
+    EXPECT_EQ(null.drawerAccess, Json::array());
+    EXPECT_EQ(null.toJson()["drawerAccess"], Json::array());
+    EXPECT_NE(absent, null);
+
+    // Written and read again, both keep their meaning.
+    const auto cached = employeeListFromJson(employeeListToJson(List<RestaurentEmployeList>({absent, null})));
+    ASSERT_EQ(cached.size(), 2);
+    EXPECT_EQ(cached[0], absent);
+    EXPECT_EQ(cached[1], null);
+    EXPECT_THROW(employeeListFromJson("{}"), RecordTypeError);
+    EXPECT_THROW(RestaurentEmployeList::fromJson(j(R"({"restaurantDetail":"R"})")), RecordTypeError);
+}
+
+TEST(Employee, RightsFailClosed)
+{
+    struct Case {
+        const char* access;
+        const char* key;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"null", "cashup", false},                      // no rights given at all
+        {"[]", "cashup", false},
+        {R"([" cashup ","refund"])", "cashup", true},
+        {R"([12])", "12", true},                        // numbers match through their text form
+        {R"([12])", "cashup", false},
+        {R"({"cashup":true})", "cashup", true},
+        {R"({"cashup":false})", "cashup", false},
+        {R"({"cashup":" False "})", "cashup", false},
+        {R"({"cashup":"no"})", "cashup", true},
+        {R"({"cashup":1})", "cashup", true},
+        {R"({"refund":true})", "cashup", false},        // key not held
+        {R"("everything")", "cashup", false},           // unknown kind of rights
+        {"true", "cashup", false},
+        {"7", "cashup", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drawerAccessAllows(j(c.access), QLatin1String(c.key)), c.allowed) << c.access << " / " << c.key;
+}
+
+TEST(Employee, DisplayNameAndSameFieldRecordsOfOtherClassesDiffer)
+{
+    const auto e = RestaurentEmployeList::fromJson(j(R"({"firstName":"Ana"})"));
+    EXPECT_EQ(e.displayName(), QStringLiteral("Ana "));
+    const Json ref = j(R"({"parentUuid":"U","parentTitle":"T"})");
+    EXPECT_EQ(EmployeeDetail::fromJson(ref).toString(), QStringLiteral("EmployeeDetail(parentUuid: U, parentTitle: T)"));
+    EXPECT_EQ(cashup::EmployeeDetail1::fromJson(ref).toString(),
+              QStringLiteral("EmployeeDetail1(parentUuid: U, parentTitle: T)"));
+    EXPECT_EQ(venue::BrandDetailClass::fromJson(ref).toJson(), ref);
+    EXPECT_EQ(EmployeeDetail::fromCashUpRow(DbRow({{QStringLiteral("employeeUuid"), QStringLiteral("U")},
+                                                   {QStringLiteral("employeeName"), QStringLiteral("T")}})),
+              EmployeeDetail::fromJson(ref));
+    EXPECT_EQ(device::ClientDetail::fromJson(ref).toJson(), ref);
+}
+
+TEST(LockCard, ReadsJsonAndRows)
+{
+    const auto card = LockCharDetails::fromJson(j(R"({"lockId":12.9,"characterSeq":"A"})"));
+    EXPECT_EQ(card.lockId, 12);
+    EXPECT_EQ(card.toJson(), j(R"({"lockId":12,"characterSeq":"A","characterImageUrl":null})"));
+    EXPECT_EQ(LockCharDetails().toString(),
+              QStringLiteral("LockCharDetails(lockId: null, characterSeq: null, characterImageUrl: null)"));
+    auto copy = card;
+    copy.characterImageUrl = std::nullopt;
+    EXPECT_EQ(copy, card);
+    EXPECT_THROW(LockCharDetails::fromJson(j(R"({"lockId":"3"})")), RecordTypeError);
+
+    const DbRow row({{QStringLiteral("lockId"), qint64(4)}, {QStringLiteral("characterSeq"), QStringLiteral("B")}});
+    EXPECT_EQ(LockCharDetails::fromMap(row).lockId, 4);
+    EXPECT_THROW(LockCharDetails::fromMap(DbRow({{QStringLiteral("lockId"), QStringLiteral("4")}})), RecordTypeError);
+}

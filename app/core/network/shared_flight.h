@@ -1,0 +1,57 @@
+#pragma once
+// One piece of work in flight whose result every caller that asks meanwhile shares.
+
+#include <QCoro/QCoroSignal>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace tabrune {
+
+class FlightNotifier : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void landed();
+};
+
+template <class T>
+class SharedFlight {
+public:
+    bool inFlight() const { return state_ != nullptr; }
+
+    // Joins the flight in progress, or starts `work` and shares its result.
+    template <class Work>
+    QCoro::Task<T> join(Work work)
+    {
+        if (!state_) {
+            state_ = std::make_shared<State>();
+            auto state = state_;
+            run(state, std::move(work));  // not awaited: it lands through the notifier
+        }
+        auto state = state_;
+        if (!state->result)
+            co_await qCoro(&state->notifier, &FlightNotifier::landed);
+        co_return *state->result;
+    }
+
+private:
+    struct State {
+        FlightNotifier notifier;
+        std::optional<T> result;
+    };
+
+    template <class Work>
+    QCoro::Task<> run(std::shared_ptr<State> state, Work work)
+    {
+        T value = co_await work();
+        state->result = std::move(value);
+        if (state_ == state)
+            state_.reset();
+        Q_EMIT state->notifier.landed();
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace tabrune

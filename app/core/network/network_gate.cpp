@@ -147,11 +147,13 @@ void NetworkGate::runHook(const char* name, const std::function<void()>& hook)
 QCoro::Task<bool> NetworkGate::probe()
 {
     QPointer<NetworkGate> self(this);
-    co_return co_await probeFlight_.join([self]() -> QCoro::Task<bool> {
+    auto work = [self]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         co_return co_await self->runProbe();
-    });
+    };
+    const bool reached = co_await probeFlight_.join(work);
+    co_return reached;
 }
 
 QCoro::Task<bool> NetworkGate::runProbe()
@@ -161,7 +163,7 @@ QCoro::Task<bool> NetworkGate::runProbe()
     const QString url = AppUrl::baseLive;
     const qint64 firstTimeout = autoOffline.get() ? 3000 : 5000;
     const qint64 started = Clock::instance().monotonicMs();
-    const HttpOutcome first = co_await httpExchange(client, "HEAD", url, {}, {}, firstTimeout);
+    const HttpOutcome first = co_await httpExchange(client, "HEAD", url, HeaderList(), QByteArray(), firstTimeout);
     if (!self)
         co_return false;
     if (!first.answered() || first.status <= 0) {
@@ -175,7 +177,7 @@ QCoro::Task<bool> NetworkGate::runProbe()
     markReachable(true);
 
     const qint64 secondStarted = Clock::instance().monotonicMs();
-    const HttpOutcome second = co_await httpExchange(client, "HEAD", url, {}, {}, 5000);
+    const HttpOutcome second = co_await httpExchange(client, "HEAD", url, HeaderList(), QByteArray(), 5000);
     if (!self)
         co_return true;
     const qint64 secondMs = Clock::instance().monotonicMs() - secondStarted;

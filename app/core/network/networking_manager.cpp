@@ -111,6 +111,12 @@ bool isNumberZero(const json& value)
     return false;
 }
 
+// Decoding of long answers runs on a worker so that the screen keeps drawing.
+QFuture<json> parseAway(const QByteArray& utf8)
+{
+    return QtConcurrent::run([utf8] { return parseJson(utf8); });
+}
+
 struct FormatError {
     QString what;
 };
@@ -318,10 +324,14 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
             if (outcome.answer) {
                 answer = outcome.answer;
                 viaMaster = true;
-            } else if (!(outcome.directAllowed && !relay().mustUseMaster(url) &&
-                         co_await NetworkGate::checkDirect(ignoreSwitch))) {
-                dismiss();
-                co_return ApiResponse::offline();
+            } else {
+                bool direct = outcome.directAllowed && !relay().mustUseMaster(url);
+                if (direct)
+                    direct = co_await NetworkGate::checkDirect(ignoreSwitch);
+                if (!direct) {
+                    dismiss();
+                    co_return ApiResponse::offline();
+                }
             }
         }
 
@@ -332,8 +342,10 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
                 direct.kind = HttpOutcome::Kind::Client;
                 direct.errorText = QStringLiteral("Invalid callType: ") + method;
             } else {
-                direct = co_await httpExchange(client(), *verb, url, headers,
-                                               method == QLatin1String("get") ? QByteArray() : payload, kAttemptTimeoutMs);
+                QByteArray sentBody;
+                if (method != QLatin1String("get"))
+                    sentBody = payload;
+                direct = co_await httpExchange(client(), *verb, url, headers, sentBody, kAttemptTimeoutMs);
             }
             if (direct.answered())
                 answer = RelayAnswer{direct.status, direct.body, direct.contentType};
@@ -413,10 +425,12 @@ QCoro::Task<ApiResponse> NetworkingManager::handleResponse(int status, QByteArra
             const QString text = decodeBody(body, contentType);
             const QByteArray utf8 = text.toUtf8();
             json doc;
-            if (text.size() > kLargeBodyChars)
-                doc = co_await QtConcurrent::run([utf8] { return parseJson(utf8); });
-            else
+            if (text.size() > kLargeBodyChars) {
+                QFuture<json> parsing = parseAway(utf8);
+                doc = co_await parsing;
+            } else {
                 doc = parseJson(utf8);
+            }
             if (doc.is_discarded())
                 throw FormatError{QStringLiteral("answer is not JSON")};
             if (!doc.is_object())
@@ -500,7 +514,9 @@ QCoro::Task<> NetworkingManager::handleDeviceKilled(QString tokenUsed, QString m
 
 QCoro::Task<bool> NetworkingManager::refreshAuthToken()
 {
-    co_return co_await state().refresh.join([]() -> QCoro::Task<bool> { co_return co_await doRefreshAuthToken(); });
+    auto work = []() -> QCoro::Task<bool> { co_return co_await doRefreshAuthToken(); };
+    const bool renewed = co_await state().refresh.join(work);
+    co_return renewed;
 }
 
 QCoro::Task<bool> NetworkingManager::doRefreshAuthToken()

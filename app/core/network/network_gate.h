@@ -56,6 +56,7 @@ public:
     // Probes once (joining a probe in flight); true when the API host answered.
     QCoro::Task<bool> probe();
     bool measured() const { return measured_; }
+    bool probing() const { return probeFlight_.inFlight(); }
     int watcherCount() const { return watchers_; }
 
     // ---- static operations ----

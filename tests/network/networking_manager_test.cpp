@@ -3,6 +3,8 @@
 #include "core/config/client_config.h"
 #include "core/network/network_controller.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QWidget>
 
 using namespace tabrune;
@@ -354,4 +356,41 @@ TEST_F(NetworkingManagerTest, AnUnknownMethodIsAFailureNotACrash)
     EXPECT_EQ(r.result().statusCode, -1);
     EXPECT_EQ(r.result().message, QStringLiteral("An unexpected error occurred"));
     EXPECT_TRUE(backOffice.requests().isEmpty());
+}
+
+TEST_F(NetworkingManagerTest, ASecondRefusalOpensOneSessionExpiredDialog)
+{
+    signIn(QStringLiteral("old-tok"), QStringLiteral("rt-1"));
+    backOffice.answer("GET", "/orders", BackOfficeStandIn::unauthorized());
+    backOffice.acceptRefresh("rt-1", "new-tok", "rt-2");
+    int logouts = 0;
+    int loginScreens = 0;
+    NetworkingManager::hooks().logout = [&]() -> QCoro::Task<> {
+        ++logouts;
+        co_return;
+    };
+    NetworkingManager::hooks().showLoginScreen = [&] { ++loginScreens; };
+    QWidget screen;
+    screen.show();
+
+    const ApiResponse first = QCoro::waitFor(
+        NetworkingManager::callAPIJson(QStringLiteral("get"), url("/orders"), {}, false, &screen));
+    EXPECT_EQ(first.statusCode, 401);
+    // Renewed once, retried once with the new token, refused again.
+    EXPECT_EQ(backOffice.count("POST", "/auth/refresh-token"), 1);
+    const auto gets = backOffice.server().requestsTo("GET", "/orders");
+    ASSERT_EQ(gets.size(), 2);
+    EXPECT_EQ(gets[1].header("Authorization"), "new-tok");
+    EXPECT_TRUE(NetworkingManager::unauthorizedDialogUp());
+
+    QCoro::waitFor(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/orders"), {}, false, &screen));
+    const auto dialogs = screen.findChildren<QDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    auto* button = dialogs.first()->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Login Again"));
+    button->click();
+    EXPECT_FALSE(NetworkingManager::unauthorizedDialogUp());
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(loginScreens, 1);
 }

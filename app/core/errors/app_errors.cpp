@@ -46,7 +46,7 @@ const QString kRedacted = QStringLiteral("[redacted]");
 // Field names whose values are secrets wherever they appear (JSON, headers, queries).
 const QString kSecretFields = QStringLiteral(
     "authorization|refreshToken|secretKey|accessToken|token|password|passcode|pin|pairingPin|"
-    "apiKey|api_key|authKey|clientSecret|client_secret|secret|lockCode|auth");
+    "apiKey|api_key|x-api-key|authKey|clientSecret|client_secret|merchantKey|terminalKey|secret|lockCode|auth");
 
 const QRegularExpression& jsonFieldPattern()
 {

@@ -43,7 +43,10 @@ QCoro::Task<HttpOutcome> httpExchange(QNetworkAccessManager& manager, QByteArray
         co_return outcome;
     }
     QNetworkRequest request(target);
+    // HTTP/1.1 keeps the header names and their order as we send them.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // The token never follows a redirect to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& header : headers)
         request.setRawHeader(header.first, header.second);
 

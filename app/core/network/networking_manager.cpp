@@ -117,6 +117,16 @@ QFuture<json> parseAway(const QByteArray& utf8)
     return QtConcurrent::run([utf8] { return parseJson(utf8); });
 }
 
+// "Login Again": the logout, then the login screen in place of every screen.
+QCoro::Task<> loginAgain()
+{
+    const NetworkingManager::Hooks hooks = state().hooks;
+    if (hooks.logout)
+        co_await hooks.logout();
+    if (hooks.showLoginScreen)
+        hooks.showLoginScreen();
+}
+
 struct FormatError {
     QString what;
 };
@@ -237,13 +247,7 @@ void NetworkingManager::showUnauthorizedDialog(QPointer<QWidget> context)
     s.unauthorizedDialogUp = true;
     auto* dialog = new SessionExpiredDialog(parent->window(), [] {
         state().unauthorizedDialogUp = false;
-        [&]() -> QCoro::Task<> {
-            auto hooksCopy = state().hooks;
-            if (hooksCopy.logout)
-                co_await hooksCopy.logout();
-            if (hooksCopy.showLoginScreen)
-                hooksCopy.showLoginScreen();
-        }();
+        loginAgain();  // not awaited
     });
     dialog->open();
 }
@@ -549,7 +553,7 @@ QCoro::Task<bool> NetworkingManager::doRefreshAuthToken()
                 co_return true;
             }
         }
-        qDebug().noquote() << "[TOKEN] refresh refused:" << r.statusCode << r.message;
+        qDebug().noquote() << "[TOKEN] refresh refused:" << r.statusCode << SecretRedactor::instance().redact(r.message);
         co_return false;
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("NetworkingManager.refreshAuthToken"), ErrorSeverity::recoverable);

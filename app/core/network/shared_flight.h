@@ -27,7 +27,7 @@ public:
         if (!state_) {
             state_ = std::make_shared<State>();
             auto state = state_;
-            run(state, std::move(work));  // not awaited: it lands through the notifier
+            run(std::weak_ptr<int>(alive_), state, std::move(work));  // not awaited: it lands through the notifier
         }
         auto state = state_;
         if (!state->result)
@@ -42,16 +42,17 @@ private:
     };
 
     template <class Work>
-    QCoro::Task<> run(std::shared_ptr<State> state, Work work)
+    QCoro::Task<> run(std::weak_ptr<int> alive, std::shared_ptr<State> state, Work work)
     {
         T value = co_await work();
         state->result = std::move(value);
-        if (state_ == state)
+        if (alive.lock() && state_ == state)  // the owner may be gone by now
             state_.reset();
         Q_EMIT state->notifier.landed();
     }
 
     std::shared_ptr<State> state_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace tabrune

@@ -109,14 +109,17 @@ TEST_F(AppErrorsTest, SecretsNeverReachAReport)
 {
     initializeApp();
     SecretRedactor::instance().remember(QStringLiteral("test.token"), QStringLiteral("tok-SECRET-123"));
-    AppErrors::report(QStringLiteral("call failed with tok-SECRET-123 and {\"password\":\"hunter2\",\"pin\":1234} "
+    SecretRedactor::instance().remember(QStringLiteral("test.token"), QStringLiteral("tok-RENEWED-456"));
+    SecretRedactor::instance().remember(QStringLiteral("test.short"), QStringLiteral("ab"));  // too short to mask
+    AppErrors::report(QStringLiteral("call failed with tok-SECRET-123, tok-RENEWED-456 and {\"password\":\"hunter2\",\"pin\":1234} "
                                      "Authorization: abcdef auth=zzz999&employee=e1"),
                       QStringLiteral("refreshToken=rt-777"), QStringLiteral("A.b"), ErrorSeverity::recoverable);
     ASSERT_EQ(records().size(), 1);
     const QVariantMap record = records().first().toMap();
     const QString all = record.value(QStringLiteral("error")).toString() + record.value(QStringLiteral("stack")).toString();
-    for (const char* secret : {"tok-SECRET-123", "hunter2", "1234", "abcdef", "zzz999", "rt-777"})
+    for (const char* secret : {"tok-SECRET-123", "hunter2", "1234", "abcdef", "zzz999", "rt-777", "tok-RENEWED-456"})
         EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret << " in " << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("employee=e1")));
+    EXPECT_TRUE(all.contains(QStringLiteral("call failed with")));
     SecretRedactor::instance().forget(QStringLiteral("test.token"));
 }

@@ -8,6 +8,8 @@
 
 #include <execinfo.h>
 
+#include <algorithm>
+
 namespace tabrune {
 
 QString toString(ErrorSeverity severity)
@@ -30,9 +32,17 @@ SecretRedactor& SecretRedactor::instance()
 
 void SecretRedactor::remember(const QString& name, const QString& value)
 {
-    forget(name);
-    if (value.size() >= 4)
-        secrets_.emplace_back(name, value);
+    // Earlier values of a name stay masked too (a renewed token may still sit in an old
+    // answer); the oldest go once a name has more than eight.
+    if (value.size() < 4)
+        return;
+    for (const auto& entry : secrets_)
+        if (entry.first == name && entry.second == value)
+            return;
+    secrets_.emplace_back(name, value);
+    const auto count = std::count_if(secrets_.begin(), secrets_.end(), [&](const auto& e) { return e.first == name; });
+    if (count > 8)
+        secrets_.erase(std::find_if(secrets_.begin(), secrets_.end(), [&](const auto& e) { return e.first == name; }));
 }
 
 void SecretRedactor::forget(const QString& name)

@@ -25,8 +25,9 @@ class SecretRedactor {
 public:
     static SecretRedactor& instance();
 
-    // Registers a secret value under a name (replacing the previous value of that name).
-    // Values shorter than 4 characters are not registered: they would mask ordinary text.
+    // Registers a secret value under a name; the name's earlier values stay registered (up
+    // to eight). Values shorter than 4 characters are not registered: they would mask
+    // ordinary text.
     void remember(const QString& name, const QString& value);
     void forget(const QString& name);
 

@@ -394,3 +394,57 @@ TEST_F(NetworkingManagerTest, ASecondRefusalOpensOneSessionExpiredDialog)
     EXPECT_EQ(logouts, 1);
     EXPECT_EQ(loginScreens, 1);
 }
+
+namespace {
+// The master till's side as the slave sees it, scripted per test.
+class ScriptedRelay final : public MasterRelayPort {
+public:
+    bool belongs = false;
+    bool relays = false;
+    RelayOutcome outcome;
+    QList<QString> relayed;
+    bool mustUseMaster(const QString&) const override { return belongs; }
+    bool wouldRelay(const QString&) const override { return relays; }
+    QCoro::Task<RelayOutcome> tryRelay(QString method, QString url, HeaderList, QByteArray) override
+    {
+        relayed << method + QLatin1Char(' ') + url;
+        co_return outcome;
+    }
+};
+}  // namespace
+
+TEST_F(NetworkingManagerTest, ASlaveSendsThroughItsMasterWhenTheMasterRelays)
+{
+    signIn();
+    auto relay = std::make_shared<ScriptedRelay>();
+    NetworkingManager::setRelay(relay);
+    backOffice.answer("GET", "/x", BackOfficeStandIn::envelope(nlohmann::ordered_json::object(), 0, "direct"));
+
+    // Belongs to the master, which is not relaying now: not sent at all.
+    relay->belongs = true;
+    EXPECT_EQ(call(QStringLiteral("get"), url("/x")).statusCode, -2);
+
+    // Relayed: the master's answer is mapped like a direct one.
+    relay->relays = true;
+    relay->outcome.answer = RelayAnswer{200, R"({"errorCode":0,"message":"via master"})", "application/json; charset=utf-8"};
+    const ApiResponse viaMaster = call(QStringLiteral("get"), url("/x"));
+    EXPECT_TRUE(viaMaster.status);
+    EXPECT_EQ(viaMaster.message, QStringLiteral("via master"));
+
+    // The master gave no answer and forbids the direct road: offline.
+    relay->outcome = RelayOutcome{std::nullopt, false};
+    EXPECT_EQ(call(QStringLiteral("get"), url("/x")).statusCode, -2);
+
+    // No answer, direct allowed, and the call no longer belongs to the master: direct.
+    relay->outcome = RelayOutcome{std::nullopt, true};
+    relay->belongs = false;
+    EXPECT_EQ(call(QStringLiteral("get"), url("/x")).message, QStringLiteral("direct"));
+
+    EXPECT_EQ(relay->relayed.size(), 3);
+    EXPECT_EQ(backOffice.count("GET", "/x"), 1);
+
+    // Until the master-till role installs its relay, nothing is ever relayed.
+    NetworkingManager::setRelay(nullptr);
+    EXPECT_FALSE(NetworkingManager::relay().wouldRelay(url("/x")));
+    EXPECT_FALSE(NetworkingManager::relay().mustUseMaster(url("/x")));
+}

@@ -26,7 +26,7 @@ TEST_P(VersioningTable, ComparesTheFirstThreeNumbers)
 INSTANTIATE_TEST_SUITE_P(Cases, VersioningTable,
                          ::testing::Values(VersionCase{"1.10", "1.9.9", true}, VersionCase{"1.2", "1.2.0", false},
                                            VersionCase{"2", "1.9.9", true},
-                                           // the piece "3+4" is not a whole number, so it counts as 0
+                                           // the field "3+4" is not a whole number, so it counts as 0
                                            VersionCase{"1.2.3+4", "1.2.2", false},
                                            VersionCase{"1.2.3.9", "1.2.3", false}, VersionCase{"1.2.3", "1.2.3", false},
                                            VersionCase{"1.2.2", "1.2.3", false}, VersionCase{"abc", "0.0.1", false},

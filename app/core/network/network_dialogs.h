@@ -1,5 +1,5 @@
 #pragma once
-// The two pieces of screen the back-office client owns: the modal loader shown while calls
+// The two dialogs the back-office client owns: the modal loader shown while calls
 // run, and the "Session Expired" dialog.
 
 #include <QDialog>

@@ -1,5 +1,5 @@
 #pragma once
-// One piece of work in flight whose result every caller that asks meanwhile shares.
+// One job in flight whose result every caller that asks meanwhile shares.
 
 #include <QCoro/QCoroSignal>
 #include <QObject>

@@ -7,10 +7,10 @@ namespace tabrune {
 std::array<qint64, 3> Versioning::parseSemver(const QString& version)
 {
     std::array<qint64, 3> parts{0, 0, 0};
-    const QStringList pieces = version.split(QLatin1Char('.'));
-    for (int i = 0; i < 3 && i < pieces.size(); ++i) {
+    const QStringList fields = version.split(QLatin1Char('.'));
+    for (int i = 0; i < 3 && i < fields.size(); ++i) {
         bool ok = false;
-        const qint64 n = pieces[i].trimmed().toLongLong(&ok);
+        const qint64 n = fields[i].trimmed().toLongLong(&ok);
         parts[static_cast<size_t>(i)] = ok ? n : 0;
     }
     return parts;

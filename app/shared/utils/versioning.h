@@ -11,7 +11,7 @@ class Versioning {
 public:
     // True when `candidate` is higher than `current`.
     static bool isNewer(const QString& candidate, const QString& current);
-    // The first three numbers; a piece that is not a whole number counts as 0.
+    // The first three numbers; a field that is not a whole number counts as 0.
     static std::array<qint64, 3> parseSemver(const QString& version);
 };
 

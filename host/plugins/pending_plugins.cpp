@@ -5,9 +5,6 @@
 
 namespace tabrune::host {
 
-void registerConnectivityPlugin(engine::PluginRegistrar*) {}
-void registerPushCorePlugin(engine::PluginRegistrar*) {}
-void registerSecureStoragePlugin(engine::PluginRegistrar*) {}
 void registerGeolocationPlugin(engine::PluginRegistrar*) {}
 void registerPermissionsPlugin(engine::PluginRegistrar*) {}
 void registerWebViewPlugin(engine::PluginRegistrar*) {}

@@ -1,0 +1,35 @@
+#pragma once
+// The configuration of one edition of the till, chosen when the program is built.
+
+#include <QString>
+
+namespace tabrune {
+
+class ClientConfig {
+public:
+    virtual ~ClientConfig() = default;
+    // The back-office API base: an https address of the API host, no trailing slash.
+    virtual QString baseUrl() const = 0;
+    // The base of the restaurant's web panel.
+    virtual QString panelUrl() const = 0;
+    // The client word of the edition (asset folders, database name, crash-report flavour).
+    virtual QString clientWord() const = 0;
+};
+
+// The edition built into this program: its addresses come from the build options
+// TABRUNE_API_BASE_URL, TABRUNE_WEB_BASE_URL and TABRUNE_CLIENT_WORD.
+class KelvorConfig final : public ClientConfig {
+public:
+    QString baseUrl() const override;
+    QString panelUrl() const override;
+    QString clientWord() const override;
+};
+
+// The application version recorded at start ("4.0.9+75"), sent as the "appVersion" header.
+QString builtAppVersion();
+
+// Applies an edition: the two bases into AppUrl, the client word and app type into Constant
+// and AppString.
+void applyClientConfig(const ClientConfig& config);
+
+}  // namespace tabrune

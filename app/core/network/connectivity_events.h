@@ -1,0 +1,37 @@
+#pragma once
+// The platform's connectivity reports, as the connectivity plug-in gives them: a query of the
+// current results and a stream of change events. A result is "wifi", "ethernet", "mobile",
+// "none" or "other"; an event is a list of results or a single result.
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace tabrune {
+
+class ConnectivityEvents : public QObject {
+    Q_OBJECT
+public:
+    static ConnectivityEvents& instance();
+
+    // The current results; none when the platform cannot tell.
+    static QCoro::Task<std::optional<QStringList>> check();
+
+    // Starts following the plug-in's change stream (once; later calls do nothing).
+    void ensureWatching();
+
+    // Hands one change event to every listener (the plug-in's stream lands here).
+    void publish(const QVariant& event);
+
+Q_SIGNALS:
+    void changed(const QVariant& event);
+
+private:
+    QCoro::Task<> watchLoop();
+    bool watching_ = false;
+};
+
+}  // namespace tabrune

@@ -1,0 +1,567 @@
+#include "core/network/networking_manager.h"
+
+#include "core/config/client_config.h"
+#include "core/config/constant.h"
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/navigation/navigator.h"
+#include "core/network/app_url.h"
+#include "core/network/network_controller.h"
+#include "core/network/network_dialogs.h"
+#include "core/network/network_gate.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "shared/utils/shared_pref.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDebug>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace tabrune {
+
+namespace {
+using json = nlohmann::ordered_json;
+
+struct State {
+    std::unique_ptr<QNetworkAccessManager> client;
+    std::shared_ptr<MasterRelayPort> relay = std::make_shared<NoMasterRelay>();
+    int loaderCount = 0;
+    QPointer<LoaderDialog> loader;
+    bool unauthorizedDialogUp = false;
+    bool deviceRemovedRunning = false;
+    SharedFlight<bool> refresh;
+    NetworkingManager::Hooks hooks;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+const QString kUnexpected = QStringLiteral("An unexpected error occurred");
+const QString kInvalidFormat = QStringLiteral("Invalid response format");
+
+bool isIdempotent(const QString& method)
+{
+    const QString m = method.toUpper();
+    return m == QLatin1String("GET") || m == QLatin1String("HEAD") || m == QLatin1String("OPTIONS");
+}
+
+std::optional<QByteArray> verbFor(const QString& method)
+{
+    if (method == QLatin1String("get"))
+        return QByteArrayLiteral("GET");
+    if (method == QLatin1String("post"))
+        return QByteArrayLiteral("POST");
+    if (method == QLatin1String("put"))
+        return QByteArrayLiteral("PUT");
+    if (method == QLatin1String("delete"))
+        return QByteArrayLiteral("DELETE");
+    if (method == QLatin1String("patch"))
+        return QByteArrayLiteral("PATCH");
+    return std::nullopt;
+}
+
+// The body's text: the charset the answer names, UTF-8 when it names none (JSON's own
+// encoding), so accented names arrive intact.
+QString decodeBody(const QByteArray& body, const QByteArray& contentType)
+{
+    QByteArray charset;
+    for (const QByteArray& part : contentType.split(';')) {
+        const QByteArray p = part.trimmed();
+        if (p.toLower().startsWith("charset="))
+            charset = p.mid(8).trimmed().replace('"', "");
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            QString text = decoder.decode(body);
+            if (!decoder.hasError())
+                return text;
+        }
+    }
+    return QString::fromUtf8(body);
+}
+
+json parseJson(const QByteArray& utf8)
+{
+    return json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+}
+
+// "errorCode" as text: a text as it is, a number as written.
+QString errorCodeText(const json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_null())
+        return {};
+    return QString::fromStdString(value.dump());
+}
+
+bool isNumberZero(const json& value)
+{
+    if (value.is_number_integer())
+        return value.get<long long>() == 0;
+    if (value.is_number_unsigned())
+        return value.get<unsigned long long>() == 0;
+    if (value.is_number_float())
+        return value.get<double>() == 0.0;
+    return false;
+}
+
+// Decoding of long answers runs on a worker so that the screen keeps drawing.
+QFuture<json> parseAway(const QByteArray& utf8)
+{
+    return QtConcurrent::run([utf8] { return parseJson(utf8); });
+}
+
+// "Login Again": the logout, then the login screen in place of every screen.
+QCoro::Task<> loginAgain()
+{
+    const NetworkingManager::Hooks hooks = state().hooks;
+    if (hooks.logout)
+        co_await hooks.logout();
+    if (hooks.showLoginScreen)
+        hooks.showLoginScreen();
+}
+
+struct FormatError {
+    QString what;
+};
+}  // namespace
+
+NetworkingManager::Hooks& NetworkingManager::hooks() { return state().hooks; }
+int NetworkingManager::loaderCount() { return state().loaderCount; }
+bool NetworkingManager::unauthorizedDialogUp() { return state().unauthorizedDialogUp; }
+
+void NetworkingManager::resetForTests()
+{
+    auto& s = state();
+    s.client.reset();
+    s.relay = std::make_shared<NoMasterRelay>();
+    s.loaderCount = 0;
+    if (s.loader)
+        s.loader->close();
+    s.unauthorizedDialogUp = false;
+    s.deviceRemovedRunning = false;
+    s.hooks = {};
+}
+
+QNetworkAccessManager& NetworkingManager::client()
+{
+    auto& s = state();
+    if (!s.client)
+        s.client = std::make_unique<QNetworkAccessManager>();
+    return *s.client;
+}
+
+NetworkController* NetworkingManager::networkController()
+{
+    auto& container = Container::instance();
+    if (auto* found = container.find<NetworkController>())
+        return found;
+    auto* controller = container.put<NetworkController>(std::make_unique<NetworkController>());
+    controller->onInit();
+    return controller;
+}
+
+void NetworkingManager::setRelay(std::shared_ptr<MasterRelayPort> relay)
+{
+    state().relay = relay ? std::move(relay) : std::make_shared<NoMasterRelay>();
+}
+
+MasterRelayPort& NetworkingManager::relay() { return *state().relay; }
+
+QCoro::Task<> NetworkingManager::invalidateAuthCache()
+{
+    const PrefResult r = co_await Session::instance().load();
+    if (!r.ok)
+        AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.invalidateAuthCache"), ErrorSeverity::recoverable);
+}
+
+void NetworkingManager::installSessionReloadHook()
+{
+    SharedPref::onWrite = [](QString key) -> QCoro::Task<> {
+        static const QStringList hooked{QStringLiteral("Authorization"), QStringLiteral("uuid"),
+                                        QStringLiteral("deviceIdValue"), QStringLiteral("brandCodeValue"),
+                                        QStringLiteral("isDeviceFound")};
+        if (hooked.contains(key))
+            co_await invalidateAuthCache();
+    };
+}
+
+HeaderList NetworkingManager::buildHeaders()
+{
+    const Session& s = Session::instance();
+    return {
+        {"Content-Type", "application/json"},
+        {"Authorization", s.authToken.toUtf8()},
+        {"appType", Constant::appTypeValue.toUtf8()},
+        {"employeeUuid", s.employeeUuid.toUtf8()},
+        {"appVersion", builtAppVersion().toUtf8()},
+        {"posDeviceId", s.serverDeviceId.toUtf8()},
+        {"brandcode", s.brandCodeValue.toUtf8()},
+        {"deviceid", s.deviceId.toUtf8()},
+        {"currentTimeStamp", QByteArray::number(Clock::instance().nowMs())},
+        {"Connection", "keep-alive"},
+    };
+}
+
+qint64 NetworkingManager::backoffMs(int failedAttemptIndex)
+{
+    return 400 * (qint64(1) << failedAttemptIndex) + RandomSource::instance().nextBounded(200);
+}
+
+bool NetworkingManager::showLoader(QPointer<QWidget> context)
+{
+    if (!context)
+        return false;
+    if (networkController()->connectionLevel.get() == 0)
+        return false;
+    auto& s = state();
+    if (++s.loaderCount == 1) {
+        s.loader = new LoaderDialog(context->window());
+        s.loader->open();
+    }
+    return true;
+}
+
+void NetworkingManager::dismissLoader(QPointer<QWidget>)
+{
+    auto& s = state();
+    s.loaderCount = std::max(0, s.loaderCount - 1);
+    if (s.loaderCount == 0 && s.loader)
+        s.loader->close();
+}
+
+void NetworkingManager::showUnauthorizedDialog(QPointer<QWidget> context)
+{
+    auto& s = state();
+    if (s.unauthorizedDialogUp)
+        return;
+    QWidget* parent = context ? context.data() : static_cast<QWidget*>(Navigator::instance());
+    if (!parent)
+        return;
+    s.unauthorizedDialogUp = true;
+    auto* dialog = new SessionExpiredDialog(parent->window(), [] {
+        state().unauthorizedDialogUp = false;
+        loginAgain();  // not awaited
+    });
+    dialog->open();
+}
+
+QCoro::Task<ApiResponse> NetworkingManager::callAPIJson(QString method, QString url, QString body, bool showLoader,
+                                                        QWidget* context, bool isAuthReq, bool isRetryAfterRefresh)
+{
+    // The switch-ignoring scope is taken now, while the caller's scope holds.
+    const bool ignoreSwitch = NetworkGate::switchIgnored();
+    try {
+        co_return co_await call(std::move(method), std::move(url), std::move(body), showLoader, QPointer<QWidget>(context),
+                                isAuthReq, isRetryAfterRefresh, ignoreSwitch);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("NetworkingManager.callAPIJson"), ErrorSeverity::recoverable);
+    } catch (...) {
+        AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager.callAPIJson"),
+                          ErrorSeverity::recoverable);
+    }
+    co_return ApiResponse::failure(-1, kUnexpected);
+}
+
+QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QString body, bool wantLoader,
+                                                 QPointer<QWidget> context, bool isAuthReq, bool isRetryAfterRefresh,
+                                                 bool ignoreSwitch)
+{
+    // 1-2. Offline, or the call belongs to a master that does not relay now: not sent.
+    const bool wouldRelay = relay().wouldRelay(url);
+    if (!wouldRelay) {
+        if (relay().mustUseMaster(url))
+            co_return ApiResponse::offline();
+        if (!co_await NetworkGate::checkDirect(ignoreSwitch))
+            co_return ApiResponse::offline();
+    }
+
+    // 3. Loader.
+    bool counted = wantLoader && showLoader(context);
+    auto dismiss = [&counted, context] {
+        if (counted) {
+            counted = false;
+            dismissLoader(context);
+        }
+    };
+
+    // 4. Session.
+    Session& session = Session::instance();
+    if (!session.isLoaded) {
+        const PrefResult loaded = co_await session.load();
+        if (!loaded.ok) {
+            dismiss();
+            AppErrors::report(loaded.error, {}, QStringLiteral("NetworkingManager.loadSession"), ErrorSeverity::recoverable);
+            co_return ApiResponse::failure(-1, QStringLiteral("Settings could not be read"));
+        }
+    }
+
+    // 5. The sign-in is gone.
+    if (isAuthReq && session.authToken.isEmpty()) {
+        dismiss();
+        const auto& h = state().hooks;
+        if (!state().deviceRemovedRunning && h.showBrandCodeScreen &&
+            !(h.brandCodeScreenShowing && h.brandCodeScreenShowing()))
+            h.showBrandCodeScreen();
+        co_return ApiResponse::failure(401, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
+    }
+
+    // 6. Headers, once for every attempt.
+    const HeaderList headers = buildHeaders();
+    const QString tokenUsed = session.authToken;
+    const QByteArray payload = body.toUtf8();
+
+    // 7. Attempts.
+    const int attempts = isIdempotent(method) ? 3 : 1;
+    ApiResponse result;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        std::optional<RelayAnswer> answer;
+        bool viaMaster = false;
+        if (wouldRelay) {
+            const RelayOutcome outcome = co_await relay().tryRelay(method, url, headers, payload);
+            if (outcome.answer) {
+                answer = outcome.answer;
+                viaMaster = true;
+            } else {
+                bool direct = outcome.directAllowed && !relay().mustUseMaster(url);
+                if (direct)
+                    direct = co_await NetworkGate::checkDirect(ignoreSwitch);
+                if (!direct) {
+                    dismiss();
+                    co_return ApiResponse::offline();
+                }
+            }
+        }
+
+        HttpOutcome direct;
+        if (!viaMaster) {
+            const auto verb = verbFor(method);
+            if (!verb) {
+                direct.kind = HttpOutcome::Kind::Client;
+                direct.errorText = QStringLiteral("Invalid callType: ") + method;
+            } else {
+                QByteArray sentBody;
+                if (method != QLatin1String("get"))
+                    sentBody = payload;
+                direct = co_await httpExchange(client(), *verb, url, headers, sentBody, kAttemptTimeoutMs);
+            }
+            if (direct.answered())
+                answer = RelayAnswer{direct.status, direct.body, direct.contentType};
+        }
+
+        if (answer) {
+            dismiss();
+            if (!viaMaster)
+                NetworkGate::reportSuccess();
+            result = co_await handleResponse(answer->status, answer->body, answer->contentType, tokenUsed);
+            break;
+        }
+
+        // A failure of this attempt.
+        const QString n = QString::number(attempt);
+        QString tag;
+        QString message;
+        bool networkError = false;
+        bool timeout = false;
+        bool tellGate = true;
+        ErrorSeverity severity = ErrorSeverity::expected;
+        const bool invalidMethod = !verbFor(method).has_value();
+        if (invalidMethod) {
+            tag = QStringLiteral("NetworkingManager.request.unexpected(attempt=%1)").arg(n);
+            message = kUnexpected;
+            severity = ErrorSeverity::recoverable;
+            tellGate = false;
+        } else if (direct.kind == HttpOutcome::Kind::Socket) {
+            tag = QStringLiteral("NetworkingManager.request.socket(attempt=%1)").arg(n);
+            message = QStringLiteral("Network connection error. Please check your internet connection.");
+            networkError = true;
+        } else if (direct.kind == HttpOutcome::Kind::Timeout) {
+            tag = QStringLiteral("NetworkingManager.request.timeout(attempt=%1)").arg(n);
+            message = QStringLiteral("Request timeout. Please try again.");
+            timeout = true;
+        } else {
+            tag = QStringLiteral("NetworkingManager.request.client(attempt=%1)").arg(n);
+            message = QStringLiteral("Connection error. Please try again.");
+            networkError = true;
+        }
+        AppErrors::report(direct.errorText, {}, tag, severity);
+        if (attempt < attempts) {
+            co_await Clock::instance().delay(backoffMs(attempt - 1));
+            continue;
+        }
+        dismiss();
+        if (tellGate)
+            NetworkGate::reportFailure();
+        co_return ApiResponse::failure(-1, message, networkError, timeout);
+    }
+
+    // 8. A refused token: renew once and retry once.
+    const bool refused = result.statusCode >= 401 && result.statusCode <= 403;
+    if (refused && isAuthReq && !isRetryAfterRefresh) {
+        if (Session::instance().authToken != tokenUsed)
+            co_return co_await call(method, url, body, wantLoader, context, isAuthReq, true, ignoreSwitch);
+        if (co_await refreshAuthToken())
+            co_return co_await call(method, url, body, wantLoader, context, isAuthReq, true, ignoreSwitch);
+    }
+
+    // 9. Still refused: the session has expired.
+    if (refused) {
+        const PrefResult r = co_await Session::instance().setIsAbleToLogout(false);
+        if (!r.ok)
+            AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.unauthorizedLogoutSession"),
+                              ErrorSeverity::expected);
+        showUnauthorizedDialog(context);
+    }
+    co_return result;
+}
+
+QCoro::Task<ApiResponse> NetworkingManager::handleResponse(int status, QByteArray body, QByteArray contentType,
+                                                           QString tokenUsed)
+{
+    if (status == 200 || status == 201) {
+        try {
+            const QString text = decodeBody(body, contentType);
+            const QByteArray utf8 = text.toUtf8();
+            json doc;
+            if (text.size() > kLargeBodyChars) {
+                QFuture<json> parsing = parseAway(utf8);
+                doc = co_await parsing;
+            } else {
+                doc = parseJson(utf8);
+            }
+            if (doc.is_discarded())
+                throw FormatError{QStringLiteral("answer is not JSON")};
+            if (!doc.is_object())
+                throw FormatError{QStringLiteral("answer is not a JSON object")};
+            QString message;
+            if (doc.contains("message") && !doc["message"].is_null()) {
+                if (!doc["message"].is_string())
+                    throw FormatError{QStringLiteral("\"message\" is not a text")};
+                message = QString::fromStdString(doc["message"].get<std::string>());
+            }
+            const json errorCode = doc.contains("errorCode") ? doc["errorCode"] : json();
+            if (errorCodeText(errorCode) == QLatin1String("100")) {
+                co_await handleDeviceKilled(tokenUsed, message);
+                co_return ApiResponse::failure(status, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
+            }
+            ApiResponse r;
+            r.statusCode = status;
+            r.status = isNumberZero(errorCode);
+            r.message = message;
+            r.data = doc.contains("responsePacket") ? doc["responsePacket"] : json();
+            co_return r;
+        } catch (const FormatError& e) {
+            AppErrors::report(e.what, {}, QStringLiteral("NetworkingManager._handleResponse.parse"),
+                              ErrorSeverity::recoverable);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("NetworkingManager._handleResponse.parse"), ErrorSeverity::recoverable);
+        } catch (...) {
+            AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager._handleResponse.parse"),
+                              ErrorSeverity::recoverable);
+        }
+        co_return ApiResponse::failure(-1, kInvalidFormat);
+    }
+    if (status >= 401 && status <= 403)
+        co_return ApiResponse::failure(status, QStringLiteral("Unauthorized"));
+    if (status == 500) {
+        const json doc = parseJson(decodeBody(body, contentType).toUtf8());
+        const bool shapeOk = doc.is_object() &&
+                             (!doc.contains("statusCode") || doc["statusCode"].is_number_integer()) &&
+                             (!doc.contains("message") || doc["message"].is_string());
+        if (!shapeOk) {
+            AppErrors::report(QStringLiteral("server error body of another shape"), {},
+                              QStringLiteral("NetworkingManager._handleResponse.parse500"), ErrorSeverity::recoverable);
+            co_return ApiResponse::failure(500, QStringLiteral("Server error"));
+        }
+        const int code = doc.contains("statusCode") ? static_cast<int>(doc["statusCode"].get<long long>()) : 500;
+        const QString message = doc.contains("message") ? QString::fromStdString(doc["message"].get<std::string>())
+                                                        : QStringLiteral("Server error");
+        co_return ApiResponse::failure(code, message);
+    }
+    co_return ApiResponse::failure(status, QStringLiteral("Request failed (%1)").arg(status));
+}
+
+QCoro::Task<> NetworkingManager::handleDeviceKilled(QString tokenUsed, QString message)
+{
+    auto& s = state();
+    if (s.deviceRemovedRunning || tokenUsed != Session::instance().authToken)
+        co_return;
+    s.deviceRemovedRunning = true;
+    try {
+        const auto h = s.hooks;
+        if (h.fullReset) {
+            co_await h.fullReset();
+        } else {
+            const PrefResult r = co_await Session::instance().clear();
+            if (!r.ok)
+                throw std::runtime_error(r.error.toStdString());
+        }
+        const QString notice = message.trimmed().isEmpty()
+                                   ? QStringLiteral("Cannot process request. Device might be killed. Please contact admin.")
+                                   : message;
+        if (h.toast)
+            h.toast(notice);
+        if (h.showBrandCodeScreen)
+            h.showBrandCodeScreen();
+    } catch (...) {
+        s.deviceRemovedRunning = false;
+        throw;
+    }
+    s.deviceRemovedRunning = false;
+}
+
+QCoro::Task<bool> NetworkingManager::refreshAuthToken()
+{
+    auto work = []() -> QCoro::Task<bool> { co_return co_await doRefreshAuthToken(); };
+    const bool renewed = co_await state().refresh.join(work);
+    co_return renewed;
+}
+
+QCoro::Task<bool> NetworkingManager::doRefreshAuthToken()
+{
+    try {
+        const QString refreshToken = Session::instance().refreshToken;
+        if (refreshToken.isEmpty())
+            co_return false;
+        json body = json::object();
+        body["refreshToken"] = refreshToken.toStdString();
+        const ApiResponse r = co_await callAPIJson(QStringLiteral("post"), AppUrl::refreshToken(),
+                                                   QString::fromStdString(body.dump()), false, nullptr, false);
+        auto asText = [](const json& v) {
+            if (v.is_string())
+                return QString::fromStdString(v.get<std::string>());
+            return v.is_null() ? QString() : QString::fromStdString(v.dump());
+        };
+        if (r.status && r.data.is_object()) {
+            const QString secret = r.data.contains("secretKey") ? asText(r.data["secretKey"]) : QString();
+            if (!secret.isEmpty()) {
+                const PrefResult stored = co_await Session::instance().setAuthToken(secret);
+                if (!stored.ok)
+                    throw std::runtime_error(stored.error.toStdString());
+                const QString next = r.data.contains("refreshToken") ? asText(r.data["refreshToken"]) : QString();
+                if (!next.isEmpty()) {
+                    const PrefResult storedRefresh = co_await Session::instance().setRefreshToken(next);
+                    if (!storedRefresh.ok)
+                        throw std::runtime_error(storedRefresh.error.toStdString());
+                }
+                co_return true;
+            }
+        }
+        qDebug().noquote() << "[TOKEN] refresh refused:" << r.statusCode << SecretRedactor::instance().redact(r.message);
+        co_return false;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("NetworkingManager.refreshAuthToken"), ErrorSeverity::recoverable);
+    } catch (...) {
+        AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager.refreshAuthToken"),
+                          ErrorSeverity::recoverable);
+    }
+    co_return false;
+}
+
+}  // namespace tabrune

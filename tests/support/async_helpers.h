@@ -1,0 +1,64 @@
+#pragma once
+// Running coroutines in tests while the test moves a ManualClock: start a task, keep its
+// result, and process events until a condition holds (bounded by real time, never a sleep
+// for a time-out).
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tabrune::test {
+
+template <class T>
+class Started {
+public:
+    bool done() const { return result_->has_value(); }
+    const T& result() const { return **result_; }
+    std::shared_ptr<std::optional<T>> slot() const { return result_; }
+
+private:
+    std::shared_ptr<std::optional<T>> result_ = std::make_shared<std::optional<T>>();
+};
+
+namespace detail {
+template <class T>
+QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
+{
+    *out = co_await std::move(task);
+}
+}  // namespace detail
+
+// Starts `task` (it runs until its first wait now) and keeps its result when it ends.
+template <class T>
+Started<T> start(QCoro::Task<T> task)
+{
+    Started<T> started;
+    detail::keep(std::move(task), started.slot());
+    return started;
+}
+
+// Processes events until `condition` holds or `realMs` of real time passed.
+inline bool waitUntil(const std::function<bool()>& condition, int realMs = 5000)
+{
+    QDeadlineTimer deadline(realMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A short settling pause for events already on their way (bounded, does not wait on a timer).
+inline void settle(int realMs = 50)
+{
+    QDeadlineTimer deadline(realMs);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+}  // namespace tabrune::test

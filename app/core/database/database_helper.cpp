@@ -1,5 +1,7 @@
 #include "core/database/database_helper.h"
 
+#include "core/config/app_string.h"
+
 #include "core/database/schema/schema_builder.h"
 
 #include <sqlite3.h>
@@ -7,9 +9,6 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#ifndef TABRUNE_CLIENT_WORD
-#define TABRUNE_CLIENT_WORD "Kelvor"
-#endif
 
 namespace tabrune {
 
@@ -59,7 +58,8 @@ DatabaseHelper::~DatabaseHelper()
 
 QString DatabaseHelper::fileName()
 {
-    return QStringLiteral(TABRUNE_CLIENT_WORD "Pos.db");
+    // The client word followed by "Pos.db", as the configuration applied at start names it.
+    return AppString::dbName;
 }
 
 QString DatabaseHelper::folder()

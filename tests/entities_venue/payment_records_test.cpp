@@ -85,7 +85,7 @@ TEST(WindcaveRequest, ValueOperationsMaskTheKey)
     EXPECT_EQ(a.hash(), b.hash());
     b.amount = 5;
     EXPECT_NE(a, b);
-    EXPECT_EQ(a.toString(), QStringLiteral("PaymentRequest(user: U, key: ******, amount: null, currency: null, "
+    EXPECT_EQ(a.toString(), QStringLiteral("PaymentRequest(user: U, key: ****, amount: null, currency: null, "
                                            "txnType: Status, station: S1, txnRef: R1, deviceId: null, posName: null, "
                                            "posVersion: null, vendorId: null, mRef: null)"));
     EXPECT_EQ(b.toString().contains(QLatin1String("amount: 5.0")), true);

@@ -66,7 +66,7 @@ TEST(SecretMasking, EveryRecordWithSecretsPrintsTheMask)
 
     for (const auto& [name, text] : texts) {
         EXPECT_FALSE(text.contains(secret)) << name << ": " << text.toStdString();
-        EXPECT_TRUE(text.contains(QLatin1String(kSecretMask))) << name;
+        EXPECT_TRUE(text.contains(QLatin1String(kMaskedText))) << name;
     }
     // What is not secret still prints, and a secret that is none prints as null.
     EXPECT_TRUE(login.toString().contains(QLatin1String("firstName: null")));

@@ -1,9 +1,7 @@
 #pragma once
 // The answer to a sign-in, and to pairing by code.
 
-#include "domain/entities/record_extras/masked_record.h"
-
-#include <array>
+#include "domain/entities/record/record.h"
 
 namespace tabrune::records::device {
 
@@ -14,13 +12,11 @@ struct Login {
     Text refreshToken;
     Text userType;
 
-    static constexpr std::array<std::string_view, 2> maskedFields{"secretKey", "refreshToken"};
-
-    TABRUNE_MASKED_RECORD(Login,
+    TABRUNE_RECORD(Login,
         field("firstName", &Login::firstName),
         field("lastName", &Login::lastName),
-        field("secretKey", &Login::secretKey),
-        field("refreshToken", &Login::refreshToken),
+        field("secretKey", &Login::secretKey).masked(),
+        field("refreshToken", &Login::refreshToken).masked(),
         field("userType", &Login::userType))
 
     bool succeeded() const { return secretKey && !secretKey->isEmpty(); }

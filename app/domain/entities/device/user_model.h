@@ -2,9 +2,7 @@
 // The user of a username-and-password sign-in. The till sets only `username` and `password`
 // (from the login form); the other fields are carried for the back office's user shape.
 
-#include "domain/entities/record_extras/masked_record.h"
-
-#include <array>
+#include "domain/entities/record/record.h"
 
 namespace tabrune::records::device {
 
@@ -56,12 +54,10 @@ struct UserModel {
     Loose dob;
     Loose anv;
 
-    // Every credential, token and key prints as the mask.
-    static constexpr std::array<std::string_view, 12> maskedFields{"password", "passwordTxt", "newPassword", "oneTimePassword", "otp", "secretKey", "token", "refreshToken", "fbKey", "fcmDeviceToken", "deviceToken", "verificationId"};
-
     static Json alwaysNull(const Loose&) { return Json(); }
 
-    TABRUNE_MASKED_RECORD(UserModel,
+    // Every credential, token and key prints as the mask.
+    TABRUNE_RECORD(UserModel,
         field("recordId", &UserModel::recordId),
         field("uuid", &UserModel::uuid),
         field("active", &UserModel::active),
@@ -74,37 +70,37 @@ struct UserModel {
         field("email", &UserModel::email),
         field("mobileNo", &UserModel::mobileNo),
         field("countryCode", &UserModel::countryCode),
-        field("password", &UserModel::password),
-        field("passwordTxt", &UserModel::passwordTxt),
+        field("password", &UserModel::password).masked(),
+        field("passwordTxt", &UserModel::passwordTxt).masked(),
         field("deviceType", &UserModel::deviceType),
         field("deviceMake", &UserModel::deviceMake),
         field("deviceModel", &UserModel::deviceModel),
         field("osVersion", &UserModel::osVersion),
-        field("fcmDeviceToken", &UserModel::fcmDeviceToken),
+        field("fcmDeviceToken", &UserModel::fcmDeviceToken).masked(),
         field("companyId", &UserModel::companyId),
-        field("fbKey", &UserModel::fbKey),
-        field("secretKey", &UserModel::secretKey),
+        field("fbKey", &UserModel::fbKey).masked(),
+        field("secretKey", &UserModel::secretKey).masked(),
         field("imageUrl", &UserModel::imageUrl),
         field("userType", &UserModel::userType),
         field("isAdmin", &UserModel::isAdmin),
-        field("oneTimePassword", &UserModel::oneTimePassword),
+        field("oneTimePassword", &UserModel::oneTimePassword).masked(),
         field("uniqueKey", &UserModel::uniqueKey),
         field("fullName", &UserModel::fullName),
         field("refferalCode", &UserModel::refferalCode),
         field("mobile", &UserModel::mobile),
-        field("otp", &UserModel::otp),
-        field("verificationId", &UserModel::verificationId),
+        field("otp", &UserModel::otp).masked(),
+        field("verificationId", &UserModel::verificationId).masked(),
         field("loggedInCustomerId", &UserModel::loggedInCustomerId),
-        field("deviceToken", &UserModel::deviceToken),
+        field("deviceToken", &UserModel::deviceToken).masked(),
         field("referralCode", &UserModel::referralCode),
         field("method", &UserModel::method),
-        field("token", &UserModel::token),
+        field("token", &UserModel::token).masked(),
         field("deviceId", &UserModel::deviceId).local(),
         field("mobileNumber", &UserModel::mobileNumber),
         field("username", &UserModel::username),
         field("updatemobileNumber", &UserModel::updatemobileNumber),
-        field("newPassword", &UserModel::newPassword),
-        field("refreshToken", &UserModel::refreshToken),
+        field("newPassword", &UserModel::newPassword).masked(),
+        field("refreshToken", &UserModel::refreshToken).masked(),
         field("gender", &UserModel::gender),
         field("dob", &UserModel::dob),
         field("anv", &UserModel::anv))

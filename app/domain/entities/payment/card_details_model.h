@@ -3,9 +3,8 @@
 // terminal and its gateway settings. The gateway keys, passwords and cookie key are
 // credentials of the restaurant's gateway account: the text forms print them as the mask.
 
-#include "domain/entities/record_extras/masked_record.h"
+#include "domain/entities/record/record.h"
 
-#include <array>
 #include <vector>
 
 namespace tabrune::records::payment {
@@ -25,20 +24,18 @@ struct OtherPaymentOptionMap {
     Text sektorIp;
     Text sektorPort;
 
-    static constexpr std::array<std::string_view, 4> maskedFields{"key", "windCaveKey", "Password", "headerCookieKey"};
-
-    TABRUNE_MASKED_RECORD(OtherPaymentOptionMap,
+    TABRUNE_RECORD(OtherPaymentOptionMap,
         field("user", &OtherPaymentOptionMap::user).key("User"),
-        field("key", &OtherPaymentOptionMap::key).key("Key"),
-        field("windCaveKey", &OtherPaymentOptionMap::windCaveKey).key("WindCaveKey"),
+        field("key", &OtherPaymentOptionMap::key).key("Key").masked(),
+        field("windCaveKey", &OtherPaymentOptionMap::windCaveKey).key("WindCaveKey").masked(),
         field("Url", &OtherPaymentOptionMap::Url).key("Url"),
         field("CurrencyCode", &OtherPaymentOptionMap::CurrencyCode).key("CurrencyCode"),
-        field("Password", &OtherPaymentOptionMap::Password).key("Password"),
+        field("Password", &OtherPaymentOptionMap::Password).key("Password").masked(),
         field("station", &OtherPaymentOptionMap::station).key("Station"),
         field("posVersion", &OtherPaymentOptionMap::posVersion).key("PosVersion"),
         field("mRef", &OtherPaymentOptionMap::mRef).key("MRef"),
         field("vendorId", &OtherPaymentOptionMap::vendorId).key("VendorId"),
-        field("headerCookieKey", &OtherPaymentOptionMap::headerCookieKey).key("HeaderCookieKey"),
+        field("headerCookieKey", &OtherPaymentOptionMap::headerCookieKey).key("HeaderCookieKey").masked(),
         field("sektorIp", &OtherPaymentOptionMap::sektorIp).key("Ip"),
         field("sektorPort", &OtherPaymentOptionMap::sektorPort).key("Port"))
 
@@ -62,9 +59,7 @@ struct DeviceItem {
     Text id;
     Ref<OtherPaymentOptionMap> otherPaymentOptionMap;
 
-    static constexpr std::array<std::string_view, 0> maskedFields{};
-
-    TABRUNE_MASKED_RECORD(DeviceItem,
+    TABRUNE_RECORD(DeviceItem,
         field("serialNumber", &DeviceItem::serialNumber).viaRaw(requiredSerialNumber),
         field("paymentGateway", &DeviceItem::paymentGateway),
         field("deviceName", &DeviceItem::deviceName).viaRaw(requiredDeviceName),

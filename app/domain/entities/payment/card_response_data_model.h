@@ -5,19 +5,15 @@
 // the sensitive-card-data block print as the mask.
 
 #include "domain/entities/record/converters.h"
-#include "domain/entities/record_extras/masked_record.h"
-
-#include <array>
+#include "domain/entities/record/record.h"
 
 namespace tabrune::records::payment {
 
 struct SensitiveCardData {
     Text expiryDate;
 
-    static constexpr std::array<std::string_view, 1> maskedFields{"expiryDate"};
-
-    TABRUNE_MASKED_RECORD(SensitiveCardData,
-        field("expiryDate", &SensitiveCardData::expiryDate).key("ExpiryDate"))
+    TABRUNE_RECORD(SensitiveCardData,
+        field("expiryDate", &SensitiveCardData::expiryDate).key("ExpiryDate").masked())
 };
 
 struct CardData {
@@ -27,14 +23,12 @@ struct CardData {
     Text paymentBrand;
     Ref<SensitiveCardData> sensitiveCardData;
 
-    static constexpr std::array<std::string_view, 1> maskedFields{"sensitiveCardData"};
-
-    TABRUNE_MASKED_RECORD(CardData,
+    TABRUNE_RECORD(CardData,
         field("cardCountryCode", &CardData::cardCountryCode).key("CardCountryCode"),
         field("entryMode", &CardData::entryMode).key("EntryMode"),
         field("maskedPan", &CardData::maskedPan).key("MaskedPan"),
         field("paymentBrand", &CardData::paymentBrand).key("PaymentBrand"),
-        field("sensitiveCardData", &CardData::sensitiveCardData).key("SensitiveCardData"))
+        field("sensitiveCardData", &CardData::sensitiveCardData).key("SensitiveCardData").masked())
 };
 
 struct PaymentInstrumentData {

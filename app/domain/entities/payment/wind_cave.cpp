@@ -1,7 +1,6 @@
 #include "domain/entities/payment/wind_cave.h"
 
 #include "domain/entities/money/decimal_rounding.h"
-#include "domain/entities/record_extras/masked_record.h"
 
 namespace tabrune::records::payment {
 
@@ -75,58 +74,6 @@ QString PaymentRequest::toXml() const
     optionalElement(out, "MRef", mRef);
     out += QLatin1String("</Scr>\n");
     return out;
-}
-
-namespace {
-
-template <class T>
-void textField(QString& out, const char* name, const T& value, bool first = false)
-{
-    if (!first)
-        out += QStringLiteral(", ");
-    out += QLatin1String(name);
-    out += QStringLiteral(": ");
-    detail::appendText(out, value);
-}
-
-}  // namespace
-
-QString PaymentRequest::toString() const
-{
-    QString out = QStringLiteral("PaymentRequest(");
-    textField(out, "user", user, true);
-    out += QStringLiteral(", key: ");
-    out += QLatin1String(kSecretMask);
-    textField(out, "amount", amount);
-    textField(out, "currency", currency);
-    textField(out, "txnType", txnType);
-    textField(out, "station", station);
-    textField(out, "txnRef", txnRef);
-    textField(out, "deviceId", deviceId);
-    textField(out, "posName", posName);
-    textField(out, "posVersion", posVersion);
-    textField(out, "vendorId", vendorId);
-    textField(out, "mRef", mRef);
-    out += QLatin1Char(')');
-    return out;
-}
-
-size_t PaymentRequest::hash() const
-{
-    using namespace detail;
-    size_t h = std::hash<std::string_view>()("PaymentRequest");
-    for (size_t v : {hashOf(user), hashOf(key), hashOf(amount), hashOf(currency), hashOf(txnType), hashOf(station),
-                     hashOf(txnRef), hashOf(deviceId), hashOf(posName), hashOf(posVersion), hashOf(vendorId),
-                     hashOf(mRef)})
-        h = hashCombine(h, v);
-    return h;
-}
-
-bool operator==(const PaymentRequest& a, const PaymentRequest& b)
-{
-    return a.user == b.user && a.key == b.key && a.amount == b.amount && a.currency == b.currency
-        && a.txnType == b.txnType && a.station == b.station && a.txnRef == b.txnRef && a.deviceId == b.deviceId
-        && a.posName == b.posName && a.posVersion == b.posVersion && a.vendorId == b.vendorId && a.mRef == b.mRef;
 }
 
 }  // namespace tabrune::records::payment

@@ -33,10 +33,19 @@ struct PaymentRequest {
     // Values are escaped as XML character data (& < > " ').
     QString toXml() const;
 
-    QString toString() const;
-    size_t hash() const;
-    friend bool operator==(const PaymentRequest& a, const PaymentRequest& b);
-    friend size_t qHash(const PaymentRequest& r, size_t seed = 0) { return r.hash() ^ seed; }
+    TABRUNE_VALUE_RECORD(PaymentRequest,
+        field("user", &PaymentRequest::user),
+        field("key", &PaymentRequest::key).masked(),
+        field("amount", &PaymentRequest::amount),
+        field("currency", &PaymentRequest::currency),
+        field("txnType", &PaymentRequest::txnType),
+        field("station", &PaymentRequest::station),
+        field("txnRef", &PaymentRequest::txnRef),
+        field("deviceId", &PaymentRequest::deviceId),
+        field("posName", &PaymentRequest::posName),
+        field("posVersion", &PaymentRequest::posVersion),
+        field("vendorId", &PaymentRequest::vendorId),
+        field("mRef", &PaymentRequest::mRef))
 };
 
 // `text` escaped as XML character data.

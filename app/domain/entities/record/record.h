@@ -48,7 +48,8 @@
 //   unless `.out` says otherwise, and prints as "EnumName.valueName".
 //
 // What the macro gives the class (all non-throwing except the readers); a record whose
-// reader is written by hand uses TABRUNE_RECORD_WITH_READER, and one that offers copy with
+// reader is written by hand uses TABRUNE_RECORD_WITH_READER, a value with no JSON form uses
+// TABRUNE_VALUE_RECORD (text form, hash and equality only), and one that offers copy with
 // changes adds TABRUNE_COPY_WITH(Cls):
 //   static X fromJson(const Json&)           strict reader; throws RecordReadError
 //   static std::optional<X> tryFromJson(const Json&, QString* error = nullptr)
@@ -804,6 +805,17 @@ struct RecordHash {
 // The same for a record whose `static Cls fromJson(const Json&)` is written by hand (it may
 // call ::tabrune::records::readRecord<Cls>(json) for the table-driven part).
 #define TABRUNE_RECORD_WITH_READER(Cls, ...)                                                       \
+    TABRUNE_VALUE_RECORD(Cls, __VA_ARGS__)                                                         \
+    static std::optional<Cls> tryFromJson(const ::tabrune::records::Json& json,                    \
+                                          QString* error = nullptr)                                \
+    {                                                                                              \
+        return ::tabrune::records::tryReadRecord<Cls>(json, error);                                \
+    }                                                                                              \
+    ::tabrune::records::Json toJson() const { return ::tabrune::records::writeRecord(*this); }
+
+// Only the text form, hash and equality, for a value that has no JSON form (the field
+// table's JSON keys and converters are then unused; `.masked()` still applies).
+#define TABRUNE_VALUE_RECORD(Cls, ...)                                                             \
     static constexpr const char* recordClassName() { return #Cls; }                               \
     static const auto& recordFields()                                                              \
     {                                                                                              \
@@ -811,12 +823,6 @@ struct RecordHash {
         static const auto table = std::make_tuple(__VA_ARGS__);                                    \
         return table;                                                                              \
     }                                                                                              \
-    static std::optional<Cls> tryFromJson(const ::tabrune::records::Json& json,                    \
-                                          QString* error = nullptr)                                \
-    {                                                                                              \
-        return ::tabrune::records::tryReadRecord<Cls>(json, error);                                \
-    }                                                                                              \
-    ::tabrune::records::Json toJson() const { return ::tabrune::records::writeRecord(*this); }     \
     QString toString() const { return ::tabrune::records::recordText(*this); }                     \
     size_t hash() const { return ::tabrune::records::recordHash(*this); }                          \
     friend bool operator==(const Cls& a, const Cls& b) { return ::tabrune::records::recordEquals(a, b); } \

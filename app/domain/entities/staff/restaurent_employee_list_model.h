@@ -1,9 +1,7 @@
 #pragma once
 // One employee as the back office lists them: name, stored sign-in code digest and rights.
 
-#include "domain/entities/record_extras/masked_record.h"
-
-#include <array>
+#include "domain/entities/record/record.h"
 
 namespace tabrune::records::staff {
 
@@ -32,9 +30,7 @@ struct RestaurentEmployeList {
     Loose drawerAccess; // null when the key was absent
 
     // The sign-in code digest is a credential: log lines never show it.
-    static constexpr std::array<std::string_view, 1> maskedFields{"lockCode"};
-
-    TABRUNE_MASKED_RECORD(RestaurentEmployeList,
+    TABRUNE_RECORD(RestaurentEmployeList,
         field("uuid", &RestaurentEmployeList::uuid),
         field("restaurantDetail", &RestaurentEmployeList::restaurantDetail),
         field("firstName", &RestaurentEmployeList::firstName),
@@ -42,7 +38,7 @@ struct RestaurentEmployeList {
         field("username", &RestaurentEmployeList::username),
         field("photoImageUrl", &RestaurentEmployeList::photoImageUrl),
         field("employeeType", &RestaurentEmployeList::employeeType),
-        field("lockCode", &RestaurentEmployeList::lockCode),
+        field("lockCode", &RestaurentEmployeList::lockCode).masked(),
         field("drawerAccess", &RestaurentEmployeList::drawerAccess).viaRaw(readDrawerAccess).omitWhenNone())
 
     // First name, a blank and last name, none taken as empty text.

@@ -99,7 +99,10 @@ TEST(HostWindow, ClosingEndsTheEventLoopWithCodeZero)
     ASSERT_TRUE(window.openWindow(QStringLiteral("Kelvor POS"), QPoint(10, 10), QSize(1280, 720)));
     window.setQuitWhenClosed(true);
     QObject::connect(&window, &EngineWindow::firstFrameShown, &window, [&] { window.close(); });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });  // guard against a hang
+    QTimer guard;  // guards against a hang; dies with the test
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(window.viewController(), nullptr);
 }

@@ -31,34 +31,13 @@ Text emptyToNull(const Json& v)
     return text;
 }
 
-Json subCategoryDetailFromJson(const Json& v)
-{
-    if (!v.is_object())
-        return Json();
-    auto it = v.find("parentTitle");
-    if (it == v.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty()))
-        return Json();
-    return v;
-}
+Json subCategoryDetailFromJson(const Json& v) { return convert::mapWithValueAt(v, "parentTitle"); }
 
-bool offerFlagFromJson(const Json& v)
-{
-    if (v.is_null())
-        return false;
-    return jsonText(v) == QLatin1String("true");
-}
+bool offerFlagFromJson(const Json& v) { return convert::isTrueText(v); }
 
-Json maxRetailPriceFromJson(const Json& v)
-{
-    if (v.is_string() && v.get_ref<const std::string&>().empty())
-        return 0.0;
-    return v;
-}
+Json maxRetailPriceFromJson(const Json& v) { return convert::emptyTextAsZero(v); }
 
-QString kotFlagFromJson(const Json& v)
-{
-    return jsonText(v).toLower() == QLatin1String("true") ? QStringLiteral("true") : QStringLiteral("false");
-}
+QString kotFlagFromJson(const Json& v) { return convert::trueFalseText(v); }
 
 List<QString> removeItemIngredientListFromJson(const Json& v)
 {

@@ -24,34 +24,13 @@ Json subCategoryIdFromJson(const Json& v)
     return v;
 }
 
-Json subCategoryDetailFromJson(const Json& v)
-{
-    if (!v.is_object())
-        return Json();
-    auto it = v.find("parentTitle");
-    if (it == v.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty()))
-        return Json();
-    return v;
-}
+Json subCategoryDetailFromJson(const Json& v) { return convert::mapWithValueAt(v, "parentTitle"); }
 
-Json offerApplicableFromJson(const Json& v)
-{
-    if (v.is_null())
-        return false;
-    return jsonText(v) == QLatin1String("true");
-}
+Json offerApplicableFromJson(const Json& v) { return convert::isTrueText(v); }
 
-Json emptyToZero(const Json& v)
-{
-    if (v.is_string() && v.get_ref<const std::string&>().empty())
-        return 0.0;
-    return v;
-}
+Json emptyToZero(const Json& v) { return convert::emptyTextAsZero(v); }
 
-QString kotFlagFromJson(const Json& v)
-{
-    return jsonText(v).toLower() == QLatin1String("true") ? QStringLiteral("true") : QStringLiteral("false");
-}
+QString kotFlagFromJson(const Json& v) { return convert::trueFalseText(v); }
 
 Json removeItemIngredientListFromJson(const Json& v)
 {

@@ -65,4 +65,28 @@ List<QString> splitBracketedText(const QString& text)
     return List<QString>(std::move(out));
 }
 
+Json mapWithValueAt(const Json& v, const char* key)
+{
+    if (!v.is_object())
+        return Json();
+    auto it = v.find(key);
+    if (it == v.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty()))
+        return Json();
+    return v;
+}
+
+bool isTrueText(const Json& v) { return !v.is_null() && jsonText(v) == QLatin1String("true"); }
+
+Json emptyTextAsZero(const Json& v)
+{
+    if (v.is_string() && v.get_ref<const std::string&>().empty())
+        return 0.0;
+    return v;
+}
+
+QString trueFalseText(const Json& v)
+{
+    return jsonText(v).toLower() == QLatin1String("true") ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 }  // namespace tabrune::records::convert

@@ -26,4 +26,17 @@ List<QString> textFormsOfList(const Json& v);
 // pieces trimmed, empty pieces dropped.
 List<QString> splitBracketedText(const QString& text);
 
+// The map itself when `key` holds a value that is neither null nor the empty text; none
+// for anything else (a value that is not a map included).
+Json mapWithValueAt(const Json& v, const char* key);
+
+// False for null; true exactly when the value's text form is "true".
+bool isTrueText(const Json& v);
+
+// The empty text as 0.0; any other value passes unchanged.
+Json emptyTextAsZero(const Json& v);
+
+// "true" when the lower-cased text form is "true", "false" otherwise (null included).
+QString trueFalseText(const Json& v);
+
 }  // namespace tabrune::records::convert

@@ -1,7 +1,7 @@
 // Reading and writing the two largest documents the till handles: a 2,000-item menu and a
 // 100-line order.
-#include "domain/entities/menu_details.h"
-#include "domain/entities/order_details.h"
+#include "domain/entities/menu/menu_details.h"
+#include "domain/entities/order/order_details.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "core/network/connectivity_events.h"
 #include "core/network/connectivity_service.h"
 #include "core/network/http_exchange.h"
-#include "shared/utils/shared_pref.h"
+#include "core/settings/shared_pref.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>

@@ -11,7 +11,7 @@
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
-#include "shared/utils/shared_pref.h"
+#include "core/settings/shared_pref.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>

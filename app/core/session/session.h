@@ -3,7 +3,7 @@
 // Each setter changes memory first, then the settings store; the back-office headers are
 // built from these fields on every call.
 
-#include "shared/utils/shared_pref.h"
+#include "core/settings/shared_pref.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -16,61 +16,59 @@ TableDef documentTable(const char* name, const char* key, const char* keyDecl, c
 const TableDef& tableList()
 {
     static const TableDef def =
-        documentTable("table_List", "recordID", "INTEGER PRIMARY KEY AUTOINCREMENT", "jsonTableData", "TEXT");
+        documentTable(db::table_List::table, db::table_List::recordID, "INTEGER PRIMARY KEY AUTOINCREMENT", db::table_List::jsonTableData, "TEXT");
     return def;
 }
 
 const TableDef& restaurentList()
 {
     static const TableDef def =
-        documentTable("restaurent_List", "recordID", "INTEGER PRIMARY KEY AUTOINCREMENT", "jsonTableData", "TEXT");
+        documentTable(db::restaurent_List::table, db::restaurent_List::recordID, "INTEGER PRIMARY KEY AUTOINCREMENT", db::restaurent_List::jsonTableData, "TEXT");
     return def;
 }
 
 const TableDef& restaurentDetail()
 {
-    static const TableDef def = documentTable("restaurent_Detail", "recordID", "INTEGER PRIMARY KEY AUTOINCREMENT",
-                                              "jsonRestaurentData", "TEXT");
+    static const TableDef def = documentTable(db::restaurent_Detail::table, db::restaurent_Detail::recordID, "INTEGER PRIMARY KEY AUTOINCREMENT", db::restaurent_Detail::jsonRestaurentData, "TEXT");
     return def;
 }
 
 const TableDef& menuUpdateTimestamp()
 {
-    static const TableDef def = documentTable("menuUpdateTimestamp", "recordID",
-                                              "INTEGER PRIMARY KEY AUTOINCREMENT", "menuTimeStamp", "TEXT");
+    static const TableDef def = documentTable(db::menuUpdateTimestamp::table, db::menuUpdateTimestamp::recordID, "INTEGER PRIMARY KEY AUTOINCREMENT", db::menuUpdateTimestamp::menuTimeStamp, "TEXT");
     return def;
 }
 
 const TableDef& isdCode()
 {
-    static const TableDef def = documentTable("isdCode", "uuid", "TEXT PRIMARY KEY", "isdCodeList", "TEXT");
+    static const TableDef def = documentTable(db::isdCode::table, db::isdCode::uuid, "TEXT PRIMARY KEY", db::isdCode::isdCodeList, "TEXT");
     return def;
 }
 
 const TableDef& tokenPrefix()
 {
-    static const TableDef def = documentTable("tokenPrefix", "uuid", "TEXT PRIMARY KEY", "tokenPrefixList", "TEXT");
+    static const TableDef def = documentTable(db::tokenPrefix::table, db::tokenPrefix::uuid, "TEXT PRIMARY KEY", db::tokenPrefix::tokenPrefixList, "TEXT");
     return def;
 }
 
 const TableDef& menuBuilderTable()
 {
     static const TableDef def =
-        documentTable("menuBuilderTable", "id", "TEXT PRIMARY KEY", "menuBuilderCheck", "TEXT NOT NULL");
+        documentTable(db::menuBuilderTable::table, db::menuBuilderTable::id, "TEXT PRIMARY KEY", db::menuBuilderTable::menuBuilderCheck, "TEXT NOT NULL");
     return def;
 }
 
 const TableDef& loginUser()
 {
-    static const TableDef def{QStringLiteral("loginUser"),
+    static const TableDef def{db::loginUser::table,
                               {
-                                  {"uuid", "TEXT PRIMARY KEY"},
-                                  {"firstName", "TEXT"},
-                                  {"lastName", "TEXT"},
-                                  {"username", "TEXT"},
-                                  {"photoImageUrl", "TEXT"},
-                                  {"employeeType", "TEXT"},
-                                  {"lockCode", "TEXT"},
+                                  {db::loginUser::uuid, "TEXT PRIMARY KEY"},
+                                  {db::loginUser::firstName, "TEXT"},
+                                  {db::loginUser::lastName, "TEXT"},
+                                  {db::loginUser::username, "TEXT"},
+                                  {db::loginUser::photoImageUrl, "TEXT"},
+                                  {db::loginUser::employeeType, "TEXT"},
+                                  {db::loginUser::lockCode, "TEXT"},
                               },
                               {}};
     return def;
@@ -78,11 +76,11 @@ const TableDef& loginUser()
 
 const TableDef& lockTable()
 {
-    static const TableDef def{QStringLiteral("lock_Table"),
+    static const TableDef def{db::lock_Table::table,
                               {
-                                  {"lockId", "INTEGER PRIMARY KEY AUTOINCREMENT"},
-                                  {"characterSeq", "TEXT"},
-                                  {"characterImageUrl", "TEXT"},
+                                  {db::lock_Table::lockId, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                                  {db::lock_Table::characterSeq, "TEXT"},
+                                  {db::lock_Table::characterImageUrl, "TEXT"},
                               },
                               {}};
     return def;
@@ -90,16 +88,16 @@ const TableDef& lockTable()
 
 const TableDef& currencyTable()
 {
-    static const TableDef def{QStringLiteral("currencyTable"),
+    static const TableDef def{db::currencyTable::table,
                               {
-                                  {"uuid", "TEXT PRIMARY KEY"},
-                                  {"posOrderId", "INTEGER"},
-                                  {"currencyTitle", "TEXT"},
-                                  {"currencySubUnitTitle", "TEXT"},
-                                  {"unitSubdivision", "INTEGER"},
-                                  {"currencyCode", "TEXT"},
-                                  {"currencySymbol", "TEXT"},
-                                  {"roundOffFactor", "INTEGER"},
+                                  {db::currencyTable::uuid, "TEXT PRIMARY KEY"},
+                                  {db::currencyTable::posOrderId, "INTEGER"},
+                                  {db::currencyTable::currencyTitle, "TEXT"},
+                                  {db::currencyTable::currencySubUnitTitle, "TEXT"},
+                                  {db::currencyTable::unitSubdivision, "INTEGER"},
+                                  {db::currencyTable::currencyCode, "TEXT"},
+                                  {db::currencyTable::currencySymbol, "TEXT"},
+                                  {db::currencyTable::roundOffFactor, "INTEGER"},
                               },
                               {}};
     return def;
@@ -107,11 +105,11 @@ const TableDef& currencyTable()
 
 const TableDef& dietaryTable()
 {
-    static const TableDef def{QStringLiteral("dietaryTable"),
+    static const TableDef def{db::dietaryTable::table,
                               {
-                                  {"dietKey", "TEXT PRIMARY KEY"},
-                                  {"dietValue", "TEXT"},
-                                  {"dietLabel", "TEXT"},
+                                  {db::dietaryTable::dietKey, "TEXT PRIMARY KEY"},
+                                  {db::dietaryTable::dietValue, "TEXT"},
+                                  {db::dietaryTable::dietLabel, "TEXT"},
                               },
                               {}};
     return def;
@@ -119,19 +117,19 @@ const TableDef& dietaryTable()
 
 const TableDef& timingGroup()
 {
-    static const TableDef def{QStringLiteral("timingGroup"), {{"uuid", "TEXT PRIMARY KEY"}, {"title", "TEXT"}}, {}};
+    static const TableDef def{db::timingGroup::table, {{db::timingGroup::uuid, "TEXT PRIMARY KEY"}, {db::timingGroup::title, "TEXT"}}, {}};
     return def;
 }
 
 const TableDef& timingDetails()
 {
-    static const TableDef def{QStringLiteral("timingDetails"),
+    static const TableDef def{db::timingDetails::table,
                               {
-                                  {"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
-                                  {"groupUuid", "TEXT"},
-                                  {"day", "TEXT"},
-                                  {"startTimeStamp", "INTEGER"},
-                                  {"endTimeStamp", "INTEGER"},
+                                  {db::timingDetails::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                                  {db::timingDetails::groupUuid, "TEXT"},
+                                  {db::timingDetails::day, "TEXT"},
+                                  {db::timingDetails::startTimeStamp, "INTEGER"},
+                                  {db::timingDetails::endTimeStamp, "INTEGER"},
                               },
                               {{"FOREIGN KEY (groupUuid) REFERENCES timingGroup(uuid) ON DELETE CASCADE"}}};
     return def;
@@ -139,12 +137,12 @@ const TableDef& timingDetails()
 
 const TableDef& taxDetails()
 {
-    static const TableDef def{QStringLiteral("taxDetails"),
+    static const TableDef def{db::taxDetails::table,
                               {
-                                  {"uuid", "TEXT PRIMARY KEY"},
-                                  {"taxTitle", "TEXT"},
-                                  {"taxDescription", "TEXT"},
-                                  {"taxPercentage", "INTEGER"},
+                                  {db::taxDetails::uuid, "TEXT PRIMARY KEY"},
+                                  {db::taxDetails::taxTitle, "TEXT"},
+                                  {db::taxDetails::taxDescription, "TEXT"},
+                                  {db::taxDetails::taxPercentage, "INTEGER"},
                               },
                               {}};
     return def;
@@ -152,12 +150,12 @@ const TableDef& taxDetails()
 
 const TableDef& printerTable()
 {
-    static const TableDef def{QStringLiteral("PrinterTable"),
+    static const TableDef def{db::PrinterTable::table,
                               {
-                                  {"id", "TEXT PRIMARY KEY"},
-                                  {"name", "TEXT NOT NULL"},
-                                  {"defaultPrinter", "INTEGER NOT NULL"},
-                                  {"ipAddress", "TEXT"},
+                                  {db::PrinterTable::id, "TEXT PRIMARY KEY"},
+                                  {db::PrinterTable::name, "TEXT NOT NULL"},
+                                  {db::PrinterTable::defaultPrinter, "INTEGER NOT NULL"},
+                                  {db::PrinterTable::ipAddress, "TEXT"},
                               },
                               {}};
     return def;
@@ -165,11 +163,11 @@ const TableDef& printerTable()
 
 const TableDef& paymentTypeTable()
 {
-    static const TableDef def{QStringLiteral("PaymentTypeTable"),
+    static const TableDef def{db::PaymentTypeTable::table,
                               {
-                                  {"paymentKey", "TEXT PRIMARY KEY"},
-                                  {"paymentValue", "TEXT NOT NULL"},
-                                  {"paymentLabel", "TEXT NOT NULL"},
+                                  {db::PaymentTypeTable::paymentKey, "TEXT PRIMARY KEY"},
+                                  {db::PaymentTypeTable::paymentValue, "TEXT NOT NULL"},
+                                  {db::PaymentTypeTable::paymentLabel, "TEXT NOT NULL"},
                               },
                               {}};
     return def;
@@ -177,15 +175,15 @@ const TableDef& paymentTypeTable()
 
 const TableDef& surchargeTable()
 {
-    static const TableDef def{QStringLiteral("SurchargeTable"),
+    static const TableDef def{db::SurchargeTable::table,
                               {
-                                  {"surId", "TEXT PRIMARY KEY"},
-                                  {"surTitle", "TEXT NOT NULL"},
-                                  {"surAvailableAllDay", "TEXT NOT NULL"},
-                                  {"surDateStamp", "INTEGER"},
-                                  {"surStartTime", "INTEGER"},
-                                  {"surEndTime", "INTEGER"},
-                                  {"surPercentage", "REAL"},
+                                  {db::SurchargeTable::surId, "TEXT PRIMARY KEY"},
+                                  {db::SurchargeTable::surTitle, "TEXT NOT NULL"},
+                                  {db::SurchargeTable::surAvailableAllDay, "TEXT NOT NULL"},
+                                  {db::SurchargeTable::surDateStamp, "INTEGER"},
+                                  {db::SurchargeTable::surStartTime, "INTEGER"},
+                                  {db::SurchargeTable::surEndTime, "INTEGER"},
+                                  {db::SurchargeTable::surPercentage, "REAL"},
                               },
                               {}};
     return def;
@@ -193,12 +191,12 @@ const TableDef& surchargeTable()
 
 const TableDef& complementaryHead()
 {
-    static const TableDef def{QStringLiteral("complementaryHead"),
+    static const TableDef def{db::complementaryHead::table,
                               {
-                                  {"id", "TEXT PRIMARY KEY"},
-                                  {"columnKey", "TEXT NOT NULL"},
-                                  {"columnValue", "TEXT NOT NULL"},
-                                  {"columnLabel", "TEXT"},
+                                  {db::complementaryHead::id, "TEXT PRIMARY KEY"},
+                                  {db::complementaryHead::columnKey, "TEXT NOT NULL"},
+                                  {db::complementaryHead::columnValue, "TEXT NOT NULL"},
+                                  {db::complementaryHead::columnLabel, "TEXT"},
                               },
                               {}};
     return def;
@@ -206,11 +204,11 @@ const TableDef& complementaryHead()
 
 const TableDef& menuStructure()
 {
-    static const TableDef def{QStringLiteral("MenuStructure"),
+    static const TableDef def{db::MenuStructure::table,
                               {
-                                  {"uuid", "TEXT PRIMARY KEY"},
-                                  {"title", "TEXT"},
-                                  {"sortOrder", "INTEGER"},
+                                  {db::MenuStructure::uuid, "TEXT PRIMARY KEY"},
+                                  {db::MenuStructure::title, "TEXT"},
+                                  {db::MenuStructure::sortOrder, "INTEGER"},
                               },
                               {}};
     return def;
@@ -218,12 +216,12 @@ const TableDef& menuStructure()
 
 const TableDef& customerRequestTypes()
 {
-    static const TableDef def{QStringLiteral("CustomerRequestTypes"),
+    static const TableDef def{db::CustomerRequestTypes::table,
                               {
-                                  {"key", "TEXT PRIMARY KEY"},
-                                  {"label", "TEXT"},
-                                  {"icon", "TEXT"},
-                                  {"sortIndex", "INTEGER"},
+                                  {db::CustomerRequestTypes::key, "TEXT PRIMARY KEY"},
+                                  {db::CustomerRequestTypes::label, "TEXT"},
+                                  {db::CustomerRequestTypes::icon, "TEXT"},
+                                  {db::CustomerRequestTypes::sortIndex, "INTEGER"},
                               },
                               {}};
     return def;
@@ -231,13 +229,13 @@ const TableDef& customerRequestTypes()
 
 const TableDef& deliveryProviderTable()
 {
-    static const TableDef def{QStringLiteral("DeliveryProviderTable"),
+    static const TableDef def{db::DeliveryProviderTable::table,
                               {
-                                  {"uuid", "TEXT PRIMARY KEY"},
-                                  {"title", "TEXT"},
-                                  {"availabilityList", "TEXT"},
-                                  {"menuId", "TEXT"},
-                                  {"menuTitle", "TEXT"},
+                                  {db::DeliveryProviderTable::uuid, "TEXT PRIMARY KEY"},
+                                  {db::DeliveryProviderTable::title, "TEXT"},
+                                  {db::DeliveryProviderTable::availabilityList, "TEXT"},
+                                  {db::DeliveryProviderTable::menuId, "TEXT"},
+                                  {db::DeliveryProviderTable::menuTitle, "TEXT"},
                               },
                               {}};
     return def;
@@ -245,15 +243,15 @@ const TableDef& deliveryProviderTable()
 
 const TableDef& deliveryProviderMenuItemTable()
 {
-    static const TableDef def{QStringLiteral("DeliveryProviderMenuItemTable"),
+    static const TableDef def{db::DeliveryProviderMenuItemTable::table,
                               {
-                                  {"menuId", "TEXT NOT NULL"},
-                                  {"itemUuid", "TEXT NOT NULL"},
-                                  {"categoryTitle", "TEXT"},
-                                  {"subCategoryTitle", "TEXT"},
-                                  {"categorySequence", "INTEGER"},
-                                  {"subCategorySequence", "INTEGER"},
-                                  {"itemSequence", "INTEGER"},
+                                  {db::DeliveryProviderMenuItemTable::menuId, "TEXT NOT NULL"},
+                                  {db::DeliveryProviderMenuItemTable::itemUuid, "TEXT NOT NULL"},
+                                  {db::DeliveryProviderMenuItemTable::categoryTitle, "TEXT"},
+                                  {db::DeliveryProviderMenuItemTable::subCategoryTitle, "TEXT"},
+                                  {db::DeliveryProviderMenuItemTable::categorySequence, "INTEGER"},
+                                  {db::DeliveryProviderMenuItemTable::subCategorySequence, "INTEGER"},
+                                  {db::DeliveryProviderMenuItemTable::itemSequence, "INTEGER"},
                               },
                               {{"PRIMARY KEY (menuId, itemUuid, subCategoryTitle)"}}};
     return def;
@@ -266,22 +264,22 @@ QString deliveryProviderMenuIndexSql()
 
 const TableDef& categoryTable()
 {
-    static const TableDef def{QStringLiteral("categoryTable"),
+    static const TableDef def{db::categoryTable::table,
                               {
-                                  {"uuid", "TEXT PRIMARY KEY"},
-                                  {"parentCategoryUuid", "TEXT"},
-                                  {"itemType", "TEXT"},
-                                  {"title", "TEXT"},
-                                  {"description", "TEXT"},
-                                  {"sortOrder", "INTEGER"},
-                                  {"splitBill", "INTEGER"},
-                                  {"availabilities", "TEXT"},
-                                  {"availableAllTime", "INTEGER"},
-                                  {"timingGroupUuid", "TEXT"},
-                                  {"taxUuids", "TEXT"},
-                                  {"categoryIconUrl", "TEXT"},
-                                  {"categoryImageUrls", "TEXT"},
-                                  {"categoryType", "TEXT"},
+                                  {db::categoryTable::uuid, "TEXT PRIMARY KEY"},
+                                  {db::categoryTable::parentCategoryUuid, "TEXT"},
+                                  {db::categoryTable::itemType, "TEXT"},
+                                  {db::categoryTable::title, "TEXT"},
+                                  {db::categoryTable::description, "TEXT"},
+                                  {db::categoryTable::sortOrder, "INTEGER"},
+                                  {db::categoryTable::splitBill, "INTEGER"},
+                                  {db::categoryTable::availabilities, "TEXT"},
+                                  {db::categoryTable::availableAllTime, "INTEGER"},
+                                  {db::categoryTable::timingGroupUuid, "TEXT"},
+                                  {db::categoryTable::taxUuids, "TEXT"},
+                                  {db::categoryTable::categoryIconUrl, "TEXT"},
+                                  {db::categoryTable::categoryImageUrls, "TEXT"},
+                                  {db::categoryTable::categoryType, "TEXT"},
                               },
                               {}};
     return def;
@@ -289,46 +287,46 @@ const TableDef& categoryTable()
 
 const TableDef& itemTable()
 {
-    static const TableDef def{QStringLiteral("itemTable"),
+    static const TableDef def{db::itemTable::table,
                               {
-                                  {"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
-                                  {"uuid", "TEXT"},
-                                  {"itemType", "TEXT"},
-                                  {"parentCategoryUuid", "TEXT"},
-                                  {"subCategoryUuid", "TEXT"},
-                                  {"title", "TEXT"},
-                                  {"description", "TEXT"},
-                                  {"vegNonVeg", "TEXT"},
-                                  {"imageSize", "TEXT"},
-                                  {"itemImageUrl", "TEXT"},
-                                  {"itemImageUrls", "TEXT"},
-                                  {"sticker", "TEXT"},
-                                  {"dietary", "TEXT NULL"},
-                                  {"condimentList", "TEXT NULL"},
-                                  {"availableAllTime", "INTEGER"},
-                                  {"timingGroupUuid", "TEXT"},
-                                  {"offerApplicable", "TEXT"},
-                                  {"maximumRetailPrice", "REAL"},
-                                  {"aggregateTaxPercentage", "REAL"},
-                                  {"taxUuids", "TEXT"},
-                                  {"availabilityPrices", "TEXT"},
-                                  {"recipeUuid", "TEXT"},
-                                  {"unitOfMeasurementUuid", "TEXT"},
-                                  {"itemCustomizationUuids", "TEXT"},
-                                  {"aggregatorAvailabilityPrices", "TEXT"},
-                                  {"stealDealItemType", "TEXT"},
-                                  {"buyingUnit", "TEXT"},
-                                  {"quantity", "INTEGER"},
-                                  {"consumableUnit", "TEXT"},
-                                  {"consumableUnitPostfix", "TEXT"},
-                                  {"shortDescription", "TEXT"},
-                                  {"printerId", "TEXT NULL"},
-                                  {"comboItemUuids", "TEXT"},
-                                  {"parentCategory", "TEXT"},
-                                  {"childCategory", "TEXT"},
-                                  {"itemSequenceNo", "INTEGER"},
-                                  {"removeItemIngredientList", "TEXT NULL"},
-                                  {"dishPreparationTime", "REAL", 10},
+                                  {db::itemTable::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                                  {db::itemTable::uuid, "TEXT"},
+                                  {db::itemTable::itemType, "TEXT"},
+                                  {db::itemTable::parentCategoryUuid, "TEXT"},
+                                  {db::itemTable::subCategoryUuid, "TEXT"},
+                                  {db::itemTable::title, "TEXT"},
+                                  {db::itemTable::description, "TEXT"},
+                                  {db::itemTable::vegNonVeg, "TEXT"},
+                                  {db::itemTable::imageSize, "TEXT"},
+                                  {db::itemTable::itemImageUrl, "TEXT"},
+                                  {db::itemTable::itemImageUrls, "TEXT"},
+                                  {db::itemTable::sticker, "TEXT"},
+                                  {db::itemTable::dietary, "TEXT NULL"},
+                                  {db::itemTable::condimentList, "TEXT NULL"},
+                                  {db::itemTable::availableAllTime, "INTEGER"},
+                                  {db::itemTable::timingGroupUuid, "TEXT"},
+                                  {db::itemTable::offerApplicable, "TEXT"},
+                                  {db::itemTable::maximumRetailPrice, "REAL"},
+                                  {db::itemTable::aggregateTaxPercentage, "REAL"},
+                                  {db::itemTable::taxUuids, "TEXT"},
+                                  {db::itemTable::availabilityPrices, "TEXT"},
+                                  {db::itemTable::recipeUuid, "TEXT"},
+                                  {db::itemTable::unitOfMeasurementUuid, "TEXT"},
+                                  {db::itemTable::itemCustomizationUuids, "TEXT"},
+                                  {db::itemTable::aggregatorAvailabilityPrices, "TEXT"},
+                                  {db::itemTable::stealDealItemType, "TEXT"},
+                                  {db::itemTable::buyingUnit, "TEXT"},
+                                  {db::itemTable::quantity, "INTEGER"},
+                                  {db::itemTable::consumableUnit, "TEXT"},
+                                  {db::itemTable::consumableUnitPostfix, "TEXT"},
+                                  {db::itemTable::shortDescription, "TEXT"},
+                                  {db::itemTable::printerId, "TEXT NULL"},
+                                  {db::itemTable::comboItemUuids, "TEXT"},
+                                  {db::itemTable::parentCategory, "TEXT"},
+                                  {db::itemTable::childCategory, "TEXT"},
+                                  {db::itemTable::itemSequenceNo, "INTEGER"},
+                                  {db::itemTable::removeItemIngredientList, "TEXT NULL"},
+                                  {db::itemTable::dishPreparationTime, "REAL", 10},
                               },
                               {}};
     return def;
@@ -336,16 +334,16 @@ const TableDef& itemTable()
 
 const TableDef& customizationTable()
 {
-    static const TableDef def{QStringLiteral("customizationTable"),
+    static const TableDef def{db::customizationTable::table,
                               {
-                                  {"uuid", "TEXT PRIMARY KEY"},
-                                  {"title", "TEXT"},
-                                  {"description", "TEXT"},
-                                  {"sortOrder", "INTEGER"},
-                                  {"iconUrl", "TEXT"},
-                                  {"customizationType", "TEXT"},
-                                  {"minimumSelection", "INTEGER"},
-                                  {"maximumSelection", "INTEGER"},
+                                  {db::customizationTable::uuid, "TEXT PRIMARY KEY"},
+                                  {db::customizationTable::title, "TEXT"},
+                                  {db::customizationTable::description, "TEXT"},
+                                  {db::customizationTable::sortOrder, "INTEGER"},
+                                  {db::customizationTable::iconUrl, "TEXT"},
+                                  {db::customizationTable::customizationType, "TEXT"},
+                                  {db::customizationTable::minimumSelection, "INTEGER"},
+                                  {db::customizationTable::maximumSelection, "INTEGER"},
                               },
                               {}};
     return def;
@@ -354,15 +352,15 @@ const TableDef& customizationTable()
 const TableDef& customizationOptionsTable()
 {
     static const TableDef def{
-        QStringLiteral("customizationOptionsTable"),
+        db::customizationOptionsTable::table,
         {
-            {"id", "INTEGER PRIMARY KEY AUTOINCREMENT"},
-            {"customizationUuid", "TEXT NOT NULL"},
-            {"sequenceNumber", "INTEGER"},
-            {"title", "TEXT"},
-            {"price", "REAL"},
-            {"active", "INTEGER"},
-            {"iconUrl", "TEXT"},
+            {db::customizationOptionsTable::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+            {db::customizationOptionsTable::customizationUuid, "TEXT NOT NULL"},
+            {db::customizationOptionsTable::sequenceNumber, "INTEGER"},
+            {db::customizationOptionsTable::title, "TEXT"},
+            {db::customizationOptionsTable::price, "REAL"},
+            {db::customizationOptionsTable::active, "INTEGER"},
+            {db::customizationOptionsTable::iconUrl, "TEXT"},
         },
         {{"UNIQUE (customizationUuid, sequenceNumber)"},
          {"FOREIGN KEY (customizationUuid) REFERENCES customizationTable(uuid) ON DELETE CASCADE"}}};
@@ -373,25 +371,25 @@ const TableDef& couponTable()
 {
     // Before version 61 the discount kinds were held to fixed lists; the back office owns them now.
     static const TableDef def{
-        QStringLiteral("couponTable"),
+        db::couponTable::table,
         {
-            {"uuid", "TEXT PRIMARY KEY"},
-            {"title", "TEXT"},
-            {"description", "TEXT"},
-            {"startDate", "INTEGER"},
-            {"endDate", "INTEGER"},
-            {"discountType", "TEXT", 0,
+            {db::couponTable::uuid, "TEXT PRIMARY KEY"},
+            {db::couponTable::title, "TEXT"},
+            {db::couponTable::description, "TEXT"},
+            {db::couponTable::startDate, "INTEGER"},
+            {db::couponTable::endDate, "INTEGER"},
+            {db::couponTable::discountType, "TEXT", 0,
              "TEXT CHECK(discountType IN ('None', 'PercentageDiscount', 'FlatDiscount'))", 61},
-            {"minOrderValue", "REAL"},
-            {"discountValue", "REAL"},
-            {"maxDiscountAmount", "REAL"},
-            {"maxUsePerUser", "INTEGER"},
-            {"availabilityList", "TEXT"},
-            {"couponCode", "TEXT"},
-            {"freeItemUuid", "TEXT"},
-            {"discountOn", "TEXT", 0, "TEXT CHECK(discountOn IN ('None', 'ItemDiscount', 'CategoryDiscount'))", 61},
-            {"applicableOnUuids", "TEXT"},
-            {"postTaxCalculation", "INTEGER CHECK(postTaxCalculation IN (0, 1))"},
+            {db::couponTable::minOrderValue, "REAL"},
+            {db::couponTable::discountValue, "REAL"},
+            {db::couponTable::maxDiscountAmount, "REAL"},
+            {db::couponTable::maxUsePerUser, "INTEGER"},
+            {db::couponTable::availabilityList, "TEXT"},
+            {db::couponTable::couponCode, "TEXT"},
+            {db::couponTable::freeItemUuid, "TEXT"},
+            {db::couponTable::discountOn, "TEXT", 0, "TEXT CHECK(discountOn IN ('None', 'ItemDiscount', 'CategoryDiscount'))", 61},
+            {db::couponTable::applicableOnUuids, "TEXT"},
+            {db::couponTable::postTaxCalculation, "INTEGER CHECK(postTaxCalculation IN (0, 1))"},
         },
         {}};
     return def;

@@ -14,7 +14,7 @@ namespace tabrune::schema {
 
 namespace {
 
-const QString kPrintJobs = QStringLiteral("PrintJobs");
+const QString kPrintJobs = QString::fromLatin1(db::PrintJobs::table);
 
 // The tables a file held before the first upgrade step, in the order the creation makes them.
 std::vector<const TableDef*> baseTables()
@@ -45,51 +45,51 @@ QStringList SchemaBuilder::tableNames()
 {
     return {
         // the base tables
-        QStringLiteral("table_List"), QStringLiteral("loginUser"), QStringLiteral("CashUpPaymentMode"),
-        QStringLiteral("lock_Table"), QStringLiteral("currencyTable"), QStringLiteral("recordTable"),
-        QStringLiteral("dietaryTable"), QStringLiteral("timingGroup"), QStringLiteral("timingDetails"),
-        QStringLiteral("taxDetails"), QStringLiteral("restaurent_List"), QStringLiteral("restaurent_Detail"),
-        QStringLiteral("menuUpdateTimestamp"), QStringLiteral("isdCode"), QStringLiteral("tokenPrefix"),
-        QStringLiteral("CustomerDetails"), QStringLiteral("CustomerAddress"), QStringLiteral("categoryTable"),
-        QStringLiteral("itemTable"), QStringLiteral("customizationTable"),
-        QStringLiteral("customizationOptionsTable"), QStringLiteral("CashUPTable"),
+        db::table_List::table, db::loginUser::table, db::CashUpPaymentMode::table,
+        db::lock_Table::table, db::currencyTable::table, db::recordTable::table,
+        db::dietaryTable::table, db::timingGroup::table, db::timingDetails::table,
+        db::taxDetails::table, db::restaurent_List::table, db::restaurent_Detail::table,
+        db::menuUpdateTimestamp::table, db::isdCode::table, db::tokenPrefix::table,
+        db::CustomerDetails::table, db::CustomerAddress::table, db::categoryTable::table,
+        db::itemTable::table, db::customizationTable::table,
+        db::customizationOptionsTable::table, db::CashUPTable::table,
         // logs and caches
-        QStringLiteral("CashUpLogs"), QStringLiteral("AccountLogs"), QStringLiteral("OrderDeliveryAddress"),
-        QStringLiteral("PaymentTransactionLogs"), QStringLiteral("OrderSyncFailureLogs"),
-        QStringLiteral("FirebaseEventLogs"), QStringLiteral("KdsLogs"), QStringLiteral("AccountOrderCache"),
-        QStringLiteral("CustomerRequests"),
+        db::CashUpLogs::table, db::AccountLogs::table, db::OrderDeliveryAddress::table,
+        db::PaymentTransactionLogs::table, db::OrderSyncFailureLogs::table,
+        db::FirebaseEventLogs::table, db::KdsLogs::table, db::AccountOrderCache::table,
+        db::CustomerRequests::table,
         // orders and accounts
-        QStringLiteral("OrderTable"), QStringLiteral("OrderStatusLogTable"), QStringLiteral("OrderAuditLogTable"),
-        QStringLiteral("OrderItemTable"), QStringLiteral("ItemCustomizationTable"), QStringLiteral("ItemTaxTable"),
-        QStringLiteral("OrderTaxTable"), QStringLiteral("OrderBillSettlement"), QStringLiteral("accountTable"),
-        QStringLiteral("accountOrderTable"), QStringLiteral("accountTransactionTable"),
-        QStringLiteral("MenuStructure"), QStringLiteral("CustomerRequestTypes"), QStringLiteral("couponTable"),
+        db::OrderTable::table, db::OrderStatusLogTable::table, db::OrderAuditLogTable::table,
+        db::OrderItemTable::table, db::ItemCustomizationTable::table, db::ItemTaxTable::table,
+        db::OrderTaxTable::table, db::OrderBillSettlement::table, db::accountTable::table,
+        db::accountOrderTable::table, db::accountTransactionTable::table,
+        db::MenuStructure::table, db::CustomerRequestTypes::table, db::couponTable::table,
         // venue lists, print queue and delivery platforms
-        QStringLiteral("PrinterTable"), QStringLiteral("PaymentTypeTable"), QStringLiteral("SurchargeTable"),
-        QStringLiteral("complementaryHead"), QStringLiteral("menuBuilderTable"), QStringLiteral("PrintJobs"),
-        QStringLiteral("PrinterHealth"), QStringLiteral("DeliveryProviderTable"),
-        QStringLiteral("DeliveryProviderMenuItemTable"),
+        db::PrinterTable::table, db::PaymentTypeTable::table, db::SurchargeTable::table,
+        db::complementaryHead::table, db::menuBuilderTable::table, db::PrintJobs::table,
+        db::PrinterHealth::table, db::DeliveryProviderTable::table,
+        db::DeliveryProviderMenuItemTable::table,
     };
 }
 
 QStringList SchemaBuilder::wipedTableNames()
 {
     return {
-        QStringLiteral("table_List"), QStringLiteral("loginUser"), QStringLiteral("lock_Table"),
-        QStringLiteral("currencyTable"), QStringLiteral("dietaryTable"), QStringLiteral("timingGroup"),
-        QStringLiteral("timingDetails"), QStringLiteral("taxDetails"), QStringLiteral("restaurent_List"),
-        QStringLiteral("restaurent_Detail"), QStringLiteral("menuUpdateTimestamp"),
-        QStringLiteral("CustomerDetails"), QStringLiteral("categoryTable"), QStringLiteral("itemTable"),
-        QStringLiteral("customizationTable"), QStringLiteral("customizationOptionsTable"),
-        QStringLiteral("CashUPTable"), QStringLiteral("OrderTable"), QStringLiteral("OrderStatusLogTable"),
-        QStringLiteral("OrderItemTable"), QStringLiteral("ItemCustomizationTable"), QStringLiteral("ItemTaxTable"),
-        QStringLiteral("OrderTaxTable"), QStringLiteral("OrderBillSettlement"), QStringLiteral("accountTable"),
-        QStringLiteral("accountOrderTable"), QStringLiteral("accountTransactionTable"),
-        QStringLiteral("couponTable"), QStringLiteral("PrinterTable"), QStringLiteral("PaymentTypeTable"),
-        QStringLiteral("SurchargeTable"), QStringLiteral("complementaryHead"), QStringLiteral("menuBuilderTable"),
-        QStringLiteral("DeliveryProviderTable"), QStringLiteral("DeliveryProviderMenuItemTable"),
-        QStringLiteral("CashUpPaymentMode"), QStringLiteral("recordTable"), QStringLiteral("CustomerRequests"),
-        QStringLiteral("MenuStructure"), QStringLiteral("CustomerRequestTypes"),
+        db::table_List::table, db::loginUser::table, db::lock_Table::table,
+        db::currencyTable::table, db::dietaryTable::table, db::timingGroup::table,
+        db::timingDetails::table, db::taxDetails::table, db::restaurent_List::table,
+        db::restaurent_Detail::table, db::menuUpdateTimestamp::table,
+        db::CustomerDetails::table, db::categoryTable::table, db::itemTable::table,
+        db::customizationTable::table, db::customizationOptionsTable::table,
+        db::CashUPTable::table, db::OrderTable::table, db::OrderStatusLogTable::table,
+        db::OrderItemTable::table, db::ItemCustomizationTable::table, db::ItemTaxTable::table,
+        db::OrderTaxTable::table, db::OrderBillSettlement::table, db::accountTable::table,
+        db::accountOrderTable::table, db::accountTransactionTable::table,
+        db::couponTable::table, db::PrinterTable::table, db::PaymentTypeTable::table,
+        db::SurchargeTable::table, db::complementaryHead::table, db::menuBuilderTable::table,
+        db::DeliveryProviderTable::table, db::DeliveryProviderMenuItemTable::table,
+        db::CashUpPaymentMode::table, db::recordTable::table, db::CustomerRequests::table,
+        db::MenuStructure::table, db::CustomerRequestTypes::table,
     };
 }
 
@@ -195,13 +195,13 @@ DbStatus SchemaBuilder::runLadder(int fromVersion, int toVersion, bool historic)
 std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
 {
     return {
-        {10, [this] { return addColumn(QStringLiteral("itemTable"), QStringLiteral("dishPreparationTime"),
+        {10, [this] { return addColumn(db::itemTable::table, db::itemTable::dishPreparationTime,
                                        QStringLiteral("REAL DEFAULT 0")); }},
         {11,
          [this] {
-             DB_TRY(addColumn(QStringLiteral("OrderTable"), QStringLiteral("kdsServedStatus"),
+             DB_TRY(addColumn(db::OrderTable::table, db::OrderTable::kdsServedStatus,
                               QStringLiteral("TEXT DEFAULT ''")));
-             return addColumn(QStringLiteral("OrderTable"), QStringLiteral("kdsDeviceIp"),
+             return addColumn(db::OrderTable::table, db::OrderTable::kdsDeviceIp,
                               QStringLiteral("TEXT DEFAULT ''"));
          }},
         {12, [this] { return create(orderAuditLogTable()); }},
@@ -211,31 +211,31 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
              return exec(QStringLiteral(
                  "UPDATE OrderItemTable SET itemDiscount = CAST(itemDiscount AS REAL) WHERE itemDiscount != 0"));
          }},
-        {15, [this] { return addColumn(QStringLiteral("OrderTable"), QStringLiteral("tokenNumber"),
+        {15, [this] { return addColumn(db::OrderTable::table, db::OrderTable::tokenNumber,
                                        QStringLiteral("TEXT DEFAULT ''")); }},
         {16, [this] { return create(tokenPrefix()); }},
         {17, [this] { return createPrintJobsSchema(); }},
         {18, [] { return DbStatus(); }},
         {19, [this] { return migratePrintJobsToV19(); }},
-        {20, [this] { return addPrintJobsColumns({QStringLiteral("ItemKeys")}); }},
+        {20, [this] { return addPrintJobsColumns({db::PrintJobs::ItemKeys}); }},
         {21, [this] { return execAll(printJobsIndexSql()); }},
         {22, [this] { return createPrinterHealthSchema(); }},
         {23, [this] { return execAll(printJobsIndexSql()); }},
         {24,
          [this] {
-             DB_TRY(addPrintJobsColumns({QStringLiteral("EncoderName")}));
+             DB_TRY(addPrintJobsColumns({db::PrintJobs::EncoderName}));
              return execAll(printJobsIndexSql());
          }},
         {25, [this] { return migratePrintJobsToV25(); }},
-        {26, [this] { return addPrintJobsColumns({QStringLiteral("PosOrderId")}); }},
+        {26, [this] { return addPrintJobsColumns({db::PrintJobs::PosOrderId}); }},
         {27,
          [this] {
-             DB_TRY(addPrintJobsColumns({QStringLiteral("PrintedLines")}));
+             DB_TRY(addPrintJobsColumns({db::PrintJobs::PrintedLines}));
              return execAll(printJobsIndexSql());
          }},
         {28, [this] { return migratePrintJobsToV28(); }},
-        {29, [this] { return addPrintJobsColumns({QStringLiteral("EmployeeName")}); }},
-        {30, [this] { return addPrintJobsColumns({QStringLiteral("ActionType"), QStringLiteral("BackendOrderId")}); }},
+        {29, [this] { return addPrintJobsColumns({db::PrintJobs::EmployeeName}); }},
+        {30, [this] { return addPrintJobsColumns({db::PrintJobs::ActionType, db::PrintJobs::BackendOrderId}); }},
         // The cash-up log is created before the cash-up columns are added.
         {32, [this] { return createCashUpLogSchema(); }},
         {31, [this] { return migrateCashUpToV31(); }},
@@ -251,11 +251,11 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {37,
          [this] {
              DB_TRY(createDeliveryProviderSchema());
-             return addColumn(QStringLiteral("OrderTable"), QStringLiteral("deliveryProvider"), QStringLiteral("TEXT"));
+             return addColumn(db::OrderTable::table, db::OrderTable::deliveryProvider, QStringLiteral("TEXT"));
          }},
-        {38, [this] { return addColumn(QStringLiteral("CashUPTable"), QStringLiteral("cashOrderRoundOffAmount"),
+        {38, [this] { return addColumn(db::CashUPTable::table, db::CashUPTable::cashOrderRoundOffAmount,
                                        QStringLiteral("REAL")); }},
-        {39, [this] { return addColumn(QStringLiteral("CashUPTable"), QStringLiteral("cashOrderRoundOffServer"),
+        {39, [this] { return addColumn(db::CashUPTable::table, db::CashUPTable::cashOrderRoundOffServer,
                                        QStringLiteral("REAL")); }},
         {40,
          [this] {
@@ -515,8 +515,8 @@ DbStatus SchemaBuilder::createCashUpLogSchema()
 
 DbStatus SchemaBuilder::migrateCashUpToV31()
 {
-    DB_TRY(addColumn(QStringLiteral("CashUPTable"), QStringLiteral("uuid"), QStringLiteral("TEXT")));
-    return addColumn(QStringLiteral("CashUPTable"), QStringLiteral("editedAt"), QStringLiteral("TEXT"));
+    DB_TRY(addColumn(db::CashUPTable::table, db::CashUPTable::uuid, QStringLiteral("TEXT")));
+    return addColumn(db::CashUPTable::table, db::CashUPTable::editedAt, QStringLiteral("TEXT"));
 }
 
 DbStatus SchemaBuilder::migrateCashUpLogToV33()
@@ -540,24 +540,24 @@ DbStatus SchemaBuilder::migrateCashUpLogToV33()
 
 DbStatus SchemaBuilder::addCashUpAccountColumns()
 {
-    DB_TRY(addColumn(QStringLiteral("CashUPTable"), QStringLiteral("accountSaleCount"), QStringLiteral("REAL")));
-    return addColumn(QStringLiteral("CashUPTable"), QStringLiteral("accountClearBalanceCount"), QStringLiteral("REAL"));
+    DB_TRY(addColumn(db::CashUPTable::table, db::CashUPTable::accountSaleCount, QStringLiteral("REAL")));
+    return addColumn(db::CashUPTable::table, db::CashUPTable::accountClearBalanceCount, QStringLiteral("REAL"));
 }
 
 DbStatus SchemaBuilder::addCashUpAccountDiscountColumn()
 {
-    return addColumn(QStringLiteral("CashUPTable"), QStringLiteral("accountDiscountCount"), QStringLiteral("REAL"));
+    return addColumn(db::CashUPTable::table, db::CashUPTable::accountDiscountCount, QStringLiteral("REAL"));
 }
 
 DbStatus SchemaBuilder::addCashUpSyncPendingColumn()
 {
-    return addColumn(QStringLiteral("CashUPTable"), QStringLiteral("syncPending"), QStringLiteral("TEXT"));
+    return addColumn(db::CashUPTable::table, db::CashUPTable::syncPending, QStringLiteral("TEXT"));
 }
 
 DbStatus SchemaBuilder::addCashUpTipColumns()
 {
-    DB_TRY(addColumn(QStringLiteral("CashUPTable"), QStringLiteral("cashTipCount"), QStringLiteral("REAL")));
-    return addColumn(QStringLiteral("CashUPTable"), QStringLiteral("cardTipCount"), QStringLiteral("REAL"));
+    DB_TRY(addColumn(db::CashUPTable::table, db::CashUPTable::cashTipCount, QStringLiteral("REAL")));
+    return addColumn(db::CashUPTable::table, db::CashUPTable::cardTipCount, QStringLiteral("REAL"));
 }
 
 // ---- orders ------------------------------------------------------------------------------
@@ -570,40 +570,40 @@ DbStatus SchemaBuilder::createOrderDeliveryAddressSchema()
 
 DbStatus SchemaBuilder::addItemVariationColumns()
 {
-    const QString item = QStringLiteral("itemTable");
-    DB_TRY(addColumn(item, QStringLiteral("itemVariationUuid"), QStringLiteral("TEXT")));
-    DB_TRY(addColumn(item, QStringLiteral("itemVariationTitle"), QStringLiteral("TEXT")));
-    DB_TRY(addColumn(item, QStringLiteral("itemVariationRefList"), QStringLiteral("TEXT")));
-    const QString line = QStringLiteral("OrderItemTable");
-    DB_TRY(addColumn(line, QStringLiteral("itemVariationUuid"), QStringLiteral("TEXT")));
-    DB_TRY(addColumn(line, QStringLiteral("itemVariationTitle"), QStringLiteral("TEXT")));
-    DB_TRY(addColumn(line, QStringLiteral("variationTitle"), QStringLiteral("TEXT")));
-    DB_TRY(addColumn(line, QStringLiteral("variationSequenceNumber"), QStringLiteral("INTEGER")));
-    DB_TRY(addColumn(line, QStringLiteral("variationPrice"), QStringLiteral("REAL")));
-    return addColumn(line, QStringLiteral("dishPreparationTime"), QStringLiteral("REAL"));
+    const QString item = db::itemTable::table;
+    DB_TRY(addColumn(item, db::itemTable::itemVariationUuid, QStringLiteral("TEXT")));
+    DB_TRY(addColumn(item, db::itemTable::itemVariationTitle, QStringLiteral("TEXT")));
+    DB_TRY(addColumn(item, db::itemTable::itemVariationRefList, QStringLiteral("TEXT")));
+    const QString line = db::OrderItemTable::table;
+    DB_TRY(addColumn(line, db::OrderItemTable::itemVariationUuid, QStringLiteral("TEXT")));
+    DB_TRY(addColumn(line, db::OrderItemTable::itemVariationTitle, QStringLiteral("TEXT")));
+    DB_TRY(addColumn(line, db::OrderItemTable::variationTitle, QStringLiteral("TEXT")));
+    DB_TRY(addColumn(line, db::OrderItemTable::variationSequenceNumber, QStringLiteral("INTEGER")));
+    DB_TRY(addColumn(line, db::OrderItemTable::variationPrice, QStringLiteral("REAL")));
+    return addColumn(line, db::OrderItemTable::dishPreparationTime, QStringLiteral("REAL"));
 }
 
 DbStatus SchemaBuilder::addCrossTillSettlementColumns()
 {
-    DB_TRY(addColumn(QStringLiteral("OrderBillSettlement"), QStringLiteral("deviceId"), QStringLiteral("TEXT")));
-    return addColumn(QStringLiteral("OrderTable"), QStringLiteral("splitCount"), QStringLiteral("INTEGER DEFAULT 0"));
+    DB_TRY(addColumn(db::OrderBillSettlement::table, db::OrderBillSettlement::deviceId, QStringLiteral("TEXT")));
+    return addColumn(db::OrderTable::table, db::OrderTable::splitCount, QStringLiteral("INTEGER DEFAULT 0"));
 }
 
 DbStatus SchemaBuilder::addSettlementAccountDiscountColumn()
 {
-    return addColumn(QStringLiteral("OrderBillSettlement"), QStringLiteral("accountDiscountAmount"),
+    return addColumn(db::OrderBillSettlement::table, db::OrderBillSettlement::accountDiscountAmount,
                      QStringLiteral("REAL"));
 }
 
 DbStatus SchemaBuilder::addSettlementItemQuantitiesColumn()
 {
-    return addColumn(QStringLiteral("OrderBillSettlement"), QStringLiteral("localOrderItemQuantities"),
+    return addColumn(db::OrderBillSettlement::table, db::OrderBillSettlement::localOrderItemQuantities,
                      QStringLiteral("TEXT"));
 }
 
 DbStatus SchemaBuilder::migrateOrderItemToV62()
 {
-    return addColumn(QStringLiteral("OrderItemTable"), QStringLiteral("lanPending"), QStringLiteral("INTEGER DEFAULT 0"));
+    return addColumn(db::OrderItemTable::table, db::OrderItemTable::lanPending, QStringLiteral("INTEGER DEFAULT 0"));
 }
 
 // ---- payment and other logs ----------------------------------------------------------------
@@ -708,12 +708,12 @@ DbStatus SchemaBuilder::createOrderSyncFailureLogSchema()
 DbStatus SchemaBuilder::addPaymentRecoveryColumns()
 {
     // Added to an older log without the CHECK list of the creating statement.
-    const QString table = QStringLiteral("PaymentTransactionLogs");
-    DB_TRY(addColumn(table, QStringLiteral("RecoveryStatus"), QStringLiteral("TEXT NOT NULL DEFAULT 'NOT_APPLICABLE'")));
-    DB_TRY(addColumn(table, QStringLiteral("RecoveryAttempts"), QStringLiteral("INTEGER NOT NULL DEFAULT 0")));
-    DB_TRY(addColumn(table, QStringLiteral("RecoveryFailureReason"), QStringLiteral("TEXT")));
-    DB_TRY(addColumn(table, QStringLiteral("RecoveredAt"), QStringLiteral("TEXT")));
-    DB_TRY(addColumn(table, QStringLiteral("SettlementLinked"), QStringLiteral("INTEGER NOT NULL DEFAULT 0")));
+    const QString table = db::PaymentTransactionLogs::table;
+    DB_TRY(addColumn(table, db::PaymentTransactionLogs::RecoveryStatus, QStringLiteral("TEXT NOT NULL DEFAULT 'NOT_APPLICABLE'")));
+    DB_TRY(addColumn(table, db::PaymentTransactionLogs::RecoveryAttempts, QStringLiteral("INTEGER NOT NULL DEFAULT 0")));
+    DB_TRY(addColumn(table, db::PaymentTransactionLogs::RecoveryFailureReason, QStringLiteral("TEXT")));
+    DB_TRY(addColumn(table, db::PaymentTransactionLogs::RecoveredAt, QStringLiteral("TEXT")));
+    DB_TRY(addColumn(table, db::PaymentTransactionLogs::SettlementLinked, QStringLiteral("INTEGER NOT NULL DEFAULT 0")));
     return exec(paymentRecoveryIndexSql());
 }
 
@@ -726,10 +726,10 @@ DbStatus SchemaBuilder::createFirebaseEventLogSchema()
 
 DbStatus SchemaBuilder::addFirebaseEventLogSyncColumns()
 {
-    const QString table = QStringLiteral("FirebaseEventLogs");
-    DB_TRY(addColumn(table, QStringLiteral("LogId"), QStringLiteral("TEXT")));
-    DB_TRY(addColumn(table, QStringLiteral("SyncStatus"), QStringLiteral("TEXT NOT NULL DEFAULT 'PENDING'")));
-    DB_TRY(addColumn(table, QStringLiteral("SyncedAt"), QStringLiteral("TEXT")));
+    const QString table = db::FirebaseEventLogs::table;
+    DB_TRY(addColumn(table, db::FirebaseEventLogs::LogId, QStringLiteral("TEXT")));
+    DB_TRY(addColumn(table, db::FirebaseEventLogs::SyncStatus, QStringLiteral("TEXT NOT NULL DEFAULT 'PENDING'")));
+    DB_TRY(addColumn(table, db::FirebaseEventLogs::SyncedAt, QStringLiteral("TEXT")));
     DB_TRY(exec(QStringLiteral(
         "UPDATE FirebaseEventLogs SET LogId = lower(hex(randomblob(16))) WHERE LogId IS NULL OR LogId = ''")));
     return execAll(firebaseEventLogSyncIndexSql());
@@ -774,9 +774,9 @@ DbStatus SchemaBuilder::rebuildAccountTransactionTable()
 
 DbStatus SchemaBuilder::addAccountSyncColumns(bool backfill)
 {
-    DB_TRY(addColumn(QStringLiteral("accountTable"), QStringLiteral("syncStatus"), QStringLiteral("TEXT DEFAULT 'SYNCED'")));
-    DB_TRY(addColumn(QStringLiteral("accountTable"), QStringLiteral("syncError"), QStringLiteral("TEXT")));
-    DB_TRY(addColumn(QStringLiteral("accountTransactionTable"), QStringLiteral("syncStatus"),
+    DB_TRY(addColumn(db::accountTable::table, db::accountTable::syncStatus, QStringLiteral("TEXT DEFAULT 'SYNCED'")));
+    DB_TRY(addColumn(db::accountTable::table, db::accountTable::syncError, QStringLiteral("TEXT")));
+    DB_TRY(addColumn(db::accountTransactionTable::table, db::accountTransactionTable::syncStatus,
                      QStringLiteral("TEXT DEFAULT 'SYNCED'")));
     if (backfill) {
         DB_TRY(exec(QStringLiteral(
@@ -800,7 +800,7 @@ DbStatus SchemaBuilder::addAccountSyncColumns(bool backfill)
 
 DbStatus SchemaBuilder::addAccountTxnDeviceColumn(bool backfill)
 {
-    DB_TRY(addColumn(QStringLiteral("accountTransactionTable"), QStringLiteral("createdOnThisDevice"),
+    DB_TRY(addColumn(db::accountTransactionTable::table, db::accountTransactionTable::createdOnThisDevice,
                      QStringLiteral("TEXT")));
     if (backfill)
         return exec(QStringLiteral(
@@ -810,8 +810,8 @@ DbStatus SchemaBuilder::addAccountTxnDeviceColumn(bool backfill)
 
 DbStatus SchemaBuilder::addAccountTxnOriginColumns(bool backfill)
 {
-    DB_TRY(addColumn(QStringLiteral("accountTransactionTable"), QStringLiteral("deviceId"), QStringLiteral("TEXT")));
-    DB_TRY(addColumn(QStringLiteral("accountTransactionTable"), QStringLiteral("otherPaymentType"),
+    DB_TRY(addColumn(db::accountTransactionTable::table, db::accountTransactionTable::deviceId, QStringLiteral("TEXT")));
+    DB_TRY(addColumn(db::accountTransactionTable::table, db::accountTransactionTable::otherPaymentType,
                      QStringLiteral("TEXT")));
     if (backfill && !deviceId_.isEmpty())
         return exec(QStringLiteral(
@@ -822,35 +822,37 @@ DbStatus SchemaBuilder::addAccountTxnOriginColumns(bool backfill)
 
 DbStatus SchemaBuilder::addAccountTxnBalanceColumns()
 {
-    DB_TRY(addColumn(QStringLiteral("accountTransactionTable"), QStringLiteral("openingBalance"), QStringLiteral("REAL")));
-    return addColumn(QStringLiteral("accountTransactionTable"), QStringLiteral("closingBalance"), QStringLiteral("REAL"));
+    DB_TRY(addColumn(db::accountTransactionTable::table, db::accountTransactionTable::openingBalance, QStringLiteral("REAL")));
+    return addColumn(db::accountTransactionTable::table, db::accountTransactionTable::closingBalance, QStringLiteral("REAL"));
 }
 
 DbStatus SchemaBuilder::addAccountProfileColumns()
 {
-    for (const char* column : {"businessName", "phone", "isdCode", "billingAddress", "gstNumber", "accountStatus"})
-        DB_TRY(addColumn(QStringLiteral("accountTable"), QString::fromLatin1(column), QStringLiteral("TEXT")));
+    namespace account = db::accountTable;
+    for (const char* column : {account::businessName, account::phone, account::isdCode, account::billingAddress,
+                               account::gstNumber, account::accountStatus})
+        DB_TRY(addColumn(account::table, QString::fromLatin1(column), QStringLiteral("TEXT")));
     return exec(QStringLiteral("UPDATE accountTable SET accountStatus = 'ACTIVE' WHERE accountStatus IS NULL"));
 }
 
 DbStatus SchemaBuilder::addAccountAdminHoldColumn()
 {
-    return addColumn(QStringLiteral("accountTable"), QStringLiteral("adminHold"), QStringLiteral("TEXT DEFAULT 'false'"));
+    return addColumn(db::accountTable::table, db::accountTable::adminHold, QStringLiteral("TEXT DEFAULT 'false'"));
 }
 
 DbStatus SchemaBuilder::addAccountTxnRemarkColumn()
 {
-    return addColumn(QStringLiteral("accountTransactionTable"), QStringLiteral("remark"), QStringLiteral("TEXT"));
+    return addColumn(db::accountTransactionTable::table, db::accountTransactionTable::remark, QStringLiteral("TEXT"));
 }
 
 DbStatus SchemaBuilder::addAccountTxnDiscountColumn()
 {
-    return addColumn(QStringLiteral("accountTransactionTable"), QStringLiteral("discountAmount"), QStringLiteral("REAL"));
+    return addColumn(db::accountTransactionTable::table, db::accountTransactionTable::discountAmount, QStringLiteral("REAL"));
 }
 
 DbStatus SchemaBuilder::addAccountTxnFromTillColumn()
 {
-    return addColumn(QStringLiteral("accountTransactionTable"), QStringLiteral("fromTill"), QStringLiteral("TEXT"));
+    return addColumn(db::accountTransactionTable::table, db::accountTransactionTable::fromTill, QStringLiteral("TEXT"));
 }
 
 // ---- menu, coupons and delivery platforms ---------------------------------------------------
@@ -891,7 +893,7 @@ DbStatus SchemaBuilder::createMenuStructureSchema()
 
 DbStatus SchemaBuilder::addItemCourseColumn()
 {
-    return addColumn(QStringLiteral("itemTable"), QStringLiteral("courseUuid"), QStringLiteral("TEXT"));
+    return addColumn(db::itemTable::table, db::itemTable::courseUuid, QStringLiteral("TEXT"));
 }
 
 DbStatus SchemaBuilder::createCustomerRequestTypeSchema()
@@ -901,8 +903,8 @@ DbStatus SchemaBuilder::createCustomerRequestTypeSchema()
 
 DbStatus SchemaBuilder::addItemExcludeColumns()
 {
-    DB_TRY(addColumn(QStringLiteral("itemTable"), QStringLiteral("isKOTExclude"), QStringLiteral("TEXT DEFAULT '0'")));
-    return addColumn(QStringLiteral("itemTable"), QStringLiteral("isKDSExclude"), QStringLiteral("TEXT DEFAULT '0'"));
+    DB_TRY(addColumn(db::itemTable::table, db::itemTable::isKOTExclude, QStringLiteral("TEXT DEFAULT '0'")));
+    return addColumn(db::itemTable::table, db::itemTable::isKDSExclude, QStringLiteral("TEXT DEFAULT '0'"));
 }
 
 }  // namespace tabrune::schema

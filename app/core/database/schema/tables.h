@@ -3,6 +3,7 @@
 // ALTER TABLE (and the creation adds right after the creating statement) are not part of these
 // definitions; see schema_builder.h.
 
+#include "core/database/schema/columns.h"
 #include "core/database/schema/table_definition.h"
 
 namespace tabrune::schema {

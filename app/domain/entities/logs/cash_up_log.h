@@ -4,7 +4,7 @@
 
 #include "core/database/db_value.h"
 #include "domain/entities/record/record.h"
-#include "domain/entities/record_extras/wire_enum.h"
+#include "domain/entities/record/wire_enum.h"
 
 namespace tabrune::records::logs {
 

@@ -1,7 +1,7 @@
 #include "domain/entities/logs/order_sync_failure_log.h"
 
 #include "domain/entities/logs/log_cells.h"
-#include "domain/entities/record_extras/row_reading.h"
+#include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::logs {
 

@@ -2,7 +2,7 @@
 
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/converters.h"
-#include "domain/entities/record_extras/row_reading.h"
+#include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::logs {
 

@@ -1,7 +1,7 @@
 #include "domain/entities/print/print_history.h"
 
 #include "domain/entities/money/decimal_rounding.h"
-#include "domain/entities/record_extras/row_reading.h"
+#include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::print {
 

@@ -1,6 +1,6 @@
 #include "domain/entities/print/print_job.h"
 
-#include "domain/entities/record_extras/row_reading.h"
+#include "domain/entities/record/row_reading.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "domain/entities/print/printer_health.h"
 
-#include "domain/entities/record_extras/row_reading.h"
+#include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::print {
 

@@ -1,6 +1,6 @@
 #include "domain/entities/staff/employee_detail.h"
 
-#include "domain/entities/record_extras/row_reading.h"
+#include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::staff {
 

@@ -1,0 +1,41 @@
+#include "domain/entities/customer/customer_model.h"
+
+namespace tabrune::records::customer {
+
+Whole flexibleInt(const Json& v)
+{
+    if (v.is_null() || v.is_boolean())
+        return std::nullopt;
+    if (v.is_number_integer())
+        return detail::wholeFromNumber(v);
+    if (v.is_number_float())
+        return wholeValueOfReal(v);
+    const QString text = jsonText(v);
+    if (auto whole = parseWholeText(text))
+        return whole;
+    if (auto real = parseRealText(text))
+        return wholeValueOfReal(Json(*real));
+    return std::nullopt;
+}
+
+Json withAliases(const Json& row, std::initializer_list<std::pair<const char*, const char*>> keyAndAlias)
+{
+    if (!row.is_object())
+        throwTypeError("", "", "map", row);
+    Json copy = row;
+    for (const auto& [key, alias] : keyAndAlias) {
+        const auto it = row.find(alias);
+        if (it != row.end() && !it->is_null())
+            copy[key] = *it;
+    }
+    return copy;
+}
+
+CustomerModel CustomerModel::fromJson1(const Json& row)
+{
+    return fromJson(withAliases(row, {{"id", "customerId"}, {"uuid", "customerUUId"}}));
+}
+
+CustomerModel CustomerModel::fromJson1(const DbRow& row) { return fromJson1(jsonFromDbRow(row)); }
+
+}  // namespace tabrune::records::customer

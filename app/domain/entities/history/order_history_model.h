@@ -1,0 +1,106 @@
+#pragma once
+// The order history: pages of past orders from the back office, and entries built from
+// local order rows so that local and server orders take one shape.
+
+#include "domain/entities/order/bill_settlement.h"
+#include "domain/entities/record/record.h"
+
+namespace tabrune::records::history {
+
+// None for null and anything unreadable; whole numbers as they are; a text of decimal
+// digits as that number; a real or text without a fraction (123.0, "123.0") as that number.
+Whole parseInt(const Json& v);
+// None for null and anything unreadable or non-finite; numbers and numeric texts as reals.
+Real parseDouble(const Json& v);
+
+struct Detail {
+    Text parentUuid;
+    Text parentTitle;
+
+    TABRUNE_RECORD(Detail,
+        field("parentUuid", &Detail::parentUuid),
+        field("parentTitle", &Detail::parentTitle))
+};
+
+struct Datum {
+    Whole createdAtTimestamp;
+    Ref<Detail> posDeviceDetail;
+    Whole modifiedAtTimestamp;
+    Whole orderSyncedDateTimestamp;
+    Text uuid;
+    Text orderId;
+    Text localOrderId;
+    Text posOrderId;
+    Text tableUuid;
+    Ref<Detail> tableDetail;
+    Text orderType;
+    Text deliveryProvider;
+    Text orderStatus;
+    Text pointOfSell;
+    Real orderTotal;
+    Real orderTaxTotal;
+    Real tipAmount;
+    Whole orderSettledDateTimestamp;
+    Text paymentStatus;
+    Real discountValue;
+    List<BillSettlementModel> settlementList;
+    Flag schedule;
+    Flag showYearInvoiceNumber;
+    Text fyInvoiceNumber;
+    Text orderId1;
+    Whole sno;
+    Text tokenNumber;
+
+    // An entry from a local "OrderTable" row (or a map with its column names). Fails only
+    // on a strict column of the wrong kind ("sno" not a whole number, a text column not text).
+    static Datum fromMap(const Json& row);
+    static Datum fromMap(const DbRow& row);
+
+    TABRUNE_COPY_WITH(Datum)
+
+    TABRUNE_RECORD(Datum,
+        field("createdAtTimestamp", &Datum::createdAtTimestamp).via(parseInt),
+        field("posDeviceDetail", &Datum::posDeviceDetail),
+        field("modifiedAtTimestamp", &Datum::modifiedAtTimestamp).via(parseInt),
+        field("orderSyncedDateTimestamp", &Datum::orderSyncedDateTimestamp).via(parseInt),
+        field("uuid", &Datum::uuid),
+        field("orderId", &Datum::orderId),
+        field("localOrderId", &Datum::localOrderId),
+        field("posOrderId", &Datum::posOrderId),
+        field("tableUuid", &Datum::tableUuid),
+        field("tableDetail", &Datum::tableDetail),
+        field("orderType", &Datum::orderType),
+        field("deliveryProvider", &Datum::deliveryProvider),
+        field("orderStatus", &Datum::orderStatus),
+        field("pointOfSell", &Datum::pointOfSell),
+        field("orderTotal", &Datum::orderTotal).via(parseDouble),
+        field("orderTaxTotal", &Datum::orderTaxTotal).via(parseDouble),
+        field("tipAmount", &Datum::tipAmount).via(parseDouble),
+        field("orderSettledDateTimestamp", &Datum::orderSettledDateTimestamp).via(parseInt),
+        field("paymentStatus", &Datum::paymentStatus),
+        field("discountValue", &Datum::discountValue).via(parseDouble),
+        field("settlementList", &Datum::settlementList).key("orderBillSettlementList"),
+        field("schedule", &Datum::schedule),
+        field("showYearInvoiceNumber", &Datum::showYearInvoiceNumber),
+        field("fyInvoiceNumber", &Datum::fyInvoiceNumber),
+        field("orderId1", &Datum::orderId1),
+        field("sno", &Datum::sno),
+        field("tokenNumber", &Datum::tokenNumber))
+};
+
+struct OrderHistoryModel {
+    Whole currentPage;
+    Whole pageSize;
+    Whole totalPages;
+    Whole totalItems;
+    List<Datum> data;
+
+    TABRUNE_RECORD(OrderHistoryModel,
+        field("currentPage", &OrderHistoryModel::currentPage),
+        field("pageSize", &OrderHistoryModel::pageSize),
+        field("totalPages", &OrderHistoryModel::totalPages),
+        field("totalItems", &OrderHistoryModel::totalItems),
+        field("data", &OrderHistoryModel::data))
+};
+
+}  // namespace tabrune::records::history

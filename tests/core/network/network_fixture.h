@@ -1,0 +1,88 @@
+#pragma once
+// A till signed in against a back-office stand-in on a loopback port, with its own settings
+// in a temporary folder and a hand-moved clock.
+
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/network/app_url.h"
+#include "core/network/network_gate.h"
+#include "core/network/networking_manager.h"
+#include "core/platform/platform_channels.h"
+#include "core/session/session.h"
+#include "plugins/native_plugins.h"
+#include "plugins/push_core_plugin.h"
+#include "plugins/secure_storage_plugin.h"
+#include "core/settings/shared_pref.h"
+#include "support/async_helpers.h"
+#include "support/back_office_stand_in.h"
+#include "support/manual_clock.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class NetworkFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        using namespace tabrune;
+        clock.install();
+        RandomSource::setInstance(&random);
+        PlatformChannels::instance().clear();
+        Container::instance().reset();
+        host::configureSecureStorage({dir.filePath(QStringLiteral("secure")), false});
+        host::registerSecureStoragePlugin(PlatformChannels::instance().registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
+        host::configurePushCore(dir.filePath(QStringLiteral("reports.jsonl")));
+        host::registerPushCorePlugin(PlatformChannels::instance().registrarForPlugin(QStringLiteral("PushCorePlugin")));
+        QCoro::waitFor(PlatformChannels::instance().invoke(QStringLiteral("tabrune/push_core"), QStringLiteral("initializeApp")));
+        SharedPref::resetForTests();
+        Session::instance().resetForTests();
+        NetworkingManager::resetForTests();
+        NetworkGate::viaMasterHook = nullptr;
+        QCoro::waitFor(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini"))));
+        NetworkingManager::installSessionReloadHook();
+        AppUrl::baseLive = backOffice.baseUrl();
+    }
+
+    void TearDown() override
+    {
+        using namespace tabrune;
+        Container::instance().reset();
+        NetworkingManager::resetForTests();
+        SharedPref::resetForTests();
+        Session::instance().resetForTests();
+        PlatformChannels::instance().clear();
+        RandomSource::setInstance(nullptr);
+    }
+
+    void signIn(const QString& token = QStringLiteral("tok-1"), const QString& refresh = QStringLiteral("rt-1"))
+    {
+        auto& s = tabrune::Session::instance();
+        QCoro::waitFor(s.setAuthToken(token));
+        QCoro::waitFor(s.setRefreshToken(refresh));
+        QCoro::waitFor(s.setEmployeeUuid(QStringLiteral("emp-7")));
+        QCoro::waitFor(s.setServerDeviceId(QStringLiteral("pos-dev-3")));
+        QCoro::waitFor(s.setBrandCodeValue(QStringLiteral("KELV01")));
+        QCoro::waitFor(s.setDeviceId(QStringLiteral("machine-42")));
+        QCoro::waitFor(s.load());
+    }
+
+    QString url(const char* path) const { return backOffice.baseUrl() + QLatin1String(path); }
+
+    QVariantList reports()
+    {
+        return QCoro::waitFor(tabrune::PlatformChannels::instance().invoke(QStringLiteral("tabrune/push_core"),
+                                                                           QStringLiteral("recordedErrors")))
+            .value.toList();
+    }
+
+    // Registers a gate without a start-up probe.
+    tabrune::NetworkGate* registerGate()
+    {
+        return tabrune::Container::instance().put(std::make_unique<tabrune::NetworkGate>());
+    }
+
+    QTemporaryDir dir;
+    tabrune::test::ManualClock clock;
+    tabrune::test::FixedRandom random{0.5};  // back-off jitter of 100 ms
+    tabrune::test::BackOfficeStandIn backOffice;
+};

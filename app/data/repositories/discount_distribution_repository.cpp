@@ -1,0 +1,278 @@
+#include "data/repositories/discount_distribution_repository.h"
+
+#include "domain/entities/money/decimal_rounding.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabrune::data {
+
+namespace {
+
+// Two-decimal rounding of the exact value, halves away from zero; non-finite passes through.
+double round2(double x)
+{
+    if (!std::isfinite(x))
+        return x;
+    return money::exactFixed(x, 2).toDouble();
+}
+
+const QString kLinesSql = QStringLiteral(
+    "SELECT itemId, itemPrice, quantity FROM OrderItemTable WHERE orderId = ? AND "
+    "(deleteFlag IS NULL OR deleteFlag != 'true') ORDER BY itemId");
+
+const QString kCouponLinesSql = QStringLiteral(
+    "SELECT oi.itemId AS itemId, oi.itemUuid AS itemUuid, oi.itemTotalPrice AS itemTotalPrice, "
+    "CASE WHEN oi.parentCategoryId IS NULL OR oi.parentCategoryId = '' THEN "
+    "(SELECT it.parentCategoryUuid FROM itemTable it WHERE it.uuid = oi.itemUuid LIMIT 1) "
+    "ELSE oi.parentCategoryId END AS parentCategoryId, "
+    "CASE WHEN oi.subCategoryId IS NULL OR oi.subCategoryId = '' THEN "
+    "(SELECT it.subCategoryUuid FROM itemTable it WHERE it.uuid = oi.itemUuid LIMIT 1) "
+    "ELSE oi.subCategoryId END AS subCategoryId "
+    "FROM OrderItemTable oi WHERE oi.orderId = ? AND "
+    "(oi.deleteFlag IS NULL OR oi.deleteFlag = '' OR lower(oi.deleteFlag) = 'false') ORDER BY oi.itemId");
+
+DbResult<std::optional<DbRow>> couponOf(SqliteConnection& c, const QString& orderId)
+{
+    auto code = c.scalar(QStringLiteral("SELECT couponCodeUuid FROM OrderTable WHERE orderId = ? LIMIT 1"), {orderId});
+    if (!code)
+        return code.error();
+    const QString uuid = code->toString();
+    if (uuid.isEmpty())
+        return std::optional<DbRow>();
+    auto rows = c.query(QStringLiteral("SELECT * FROM couponTable WHERE uuid = ? LIMIT 1"), {uuid});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<DbRow>();
+    return std::optional<DbRow>(rows->front());
+}
+
+QSet<QString> applicableUuids(const DbRow& coupon)
+{
+    QSet<QString> uuids;
+    const QString text = coupon.value(QStringLiteral("applicableOnUuids")).toString().trimmed();
+    if (text.isEmpty())
+        return uuids;
+    try {
+        const Json list = records::parseJsonText(text.toUtf8());
+        if (list.is_array()) {
+            for (const Json& v : list)
+                if (!v.is_null() && !records::jsonText(v).trimmed().isEmpty())
+                    uuids.insert(records::jsonText(v).trimmed());
+            return uuids;
+        }
+    } catch (const std::exception&) {
+        // Not JSON: a plain list of uuids separated by commas.
+    }
+    QString plain = text;
+    plain.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"'));
+    for (const QString& part : plain.split(QLatin1Char(',')))
+        if (!part.trimmed().isEmpty())
+            uuids.insert(part.trimmed());
+    return uuids;
+}
+
+// Writes the tax part of a line's share over its tax rows.
+DbStatus spreadOverTaxes(SqliteConnection& c, qint64 itemId, double lineAmount, double share)
+{
+    if (share <= 0)
+        return c.update(QStringLiteral("ItemTaxTable"), DbValues({{QStringLiteral("taxDiscountAmount"), 0.0}}),
+                        QStringLiteral("itemId = ?"), {itemId});
+    auto taxes = c.query(QStringLiteral("SELECT taxId, taxAmount FROM ItemTaxTable WHERE itemId = ? ORDER BY taxId"),
+                         {itemId});
+    if (!taxes)
+        return taxes.error();
+    if (taxes->empty())
+        return {};
+    double total = 0.0;
+    for (const DbRow& t : *taxes)
+        total += numberOf(t.value(QStringLiteral("taxAmount")));
+    if (total <= 0)
+        return {};
+    const double taxPart = total / (lineAmount + total) * share;
+    double given = 0.0;
+    for (size_t i = 0; i < taxes->size(); ++i) {
+        const DbRow& t = (*taxes)[i];
+        double value;
+        if (i + 1 < taxes->size()) {
+            value = round2(numberOf(t.value(QStringLiteral("taxAmount"))) / total * taxPart);
+            given += value;
+        } else {
+            value = std::max(0.0, round2(taxPart - given));
+        }
+        TABRUNE_DB_TRY(c.update(QStringLiteral("ItemTaxTable"), DbValues({{QStringLiteral("taxDiscountAmount"), value}}),
+                                QStringLiteral("taxId = ?"), {t.value(QStringLiteral("taxId"))}));
+    }
+    return {};
+}
+
+}  // namespace
+
+DiscountDistributionRepository& DiscountDistributionRepository::instance()
+{
+    static DiscountDistributionRepository repository(DatabaseHelper::instance());
+    return repository;
+}
+
+CouponScope DiscountDistributionRepository::couponScope(const DbRow& coupon)
+{
+    const QString on = coupon.value(QStringLiteral("discountOn")).toString().trimmed();
+    if (on.isEmpty() || on == QLatin1String("None") || on == QLatin1String("Order"))
+        return CouponScope::wholeBill;
+    const bool items = on == QLatin1String("ItemDiscount") || on == QLatin1String("Item");
+    const bool categories = on == QLatin1String("CategoryDiscount") || on == QLatin1String("Category");
+    if (!items && !categories)
+        return CouponScope::unsupported;
+    if (applicableUuids(coupon).isEmpty())
+        return CouponScope::wholeBill;
+    return items ? CouponScope::items : CouponScope::categories;
+}
+
+bool DiscountDistributionRepository::isItemEligible(const DbRow& coupon, const DbRow& line)
+{
+    const CouponScope scope = couponScope(coupon);
+    if (scope == CouponScope::wholeBill)
+        return true;
+    if (scope == CouponScope::unsupported)
+        return false;
+    const QSet<QString> uuids = applicableUuids(coupon);
+    if (scope == CouponScope::items) {
+        const QString item = line.value(QStringLiteral("itemUuid")).toString();
+        return !item.isEmpty() && uuids.contains(item);
+    }
+    const QString parent = line.value(QStringLiteral("parentCategoryId")).toString();
+    const QString sub = line.value(QStringLiteral("subCategoryId")).toString();
+    return (!parent.isEmpty() && uuids.contains(parent)) || (!sub.isEmpty() && uuids.contains(sub));
+}
+
+std::vector<double> DiscountDistributionRepository::splitByWeight(const std::vector<double>& weights, double total)
+{
+    std::vector<double> shares(weights.size(), 0.0);
+    if (weights.empty())
+        return shares;
+    double sum = 0.0;
+    for (double w : weights)
+        sum += w;
+    const qint64 cents = money::scaledHalfAwayFromZero(total, 100);
+    if (sum <= 0 || cents <= 0)
+        return shares;
+    qint64 given = 0;
+    for (size_t i = 0; i + 1 < weights.size(); ++i) {
+        qint64 share = std::llround(std::max(0.0, weights[i]) / sum * static_cast<double>(cents));
+        share = std::clamp<qint64>(share, 0, cents - given);
+        shares[i] = static_cast<double>(share) / 100.0;
+        given += share;
+    }
+    shares.back() = static_cast<double>(cents - given) / 100.0;
+    return shares;
+}
+
+QCoro::Task<DbStatus> DiscountDistributionRepository::distributeDiscountToItems(QString orderId, double totalDiscount)
+{
+    auto db = co_await helper_.database();
+    if (!db)
+        co_return db.error();
+    // A discount below 0 would raise the bill; it is spread as 0.
+    const double discount = std::isfinite(totalDiscount) && totalDiscount > 0 ? totalDiscount : 0.0;
+    auto job = [orderId, discount](SqliteConnection& c) -> DbStatus {
+        auto lines = c.query(kLinesSql, {orderId});
+        if (!lines)
+            return lines.error();
+        std::vector<const DbRow*> inScope;
+        for (const DbRow& row : *lines)
+            inScope.push_back(&row);
+
+        auto coupon = couponOf(c, orderId);
+        if (!coupon)
+            return coupon.error();
+        if (*coupon) {
+            const CouponScope scope = couponScope(**coupon);
+            if (scope == CouponScope::items || scope == CouponScope::categories) {
+                auto view = c.query(kCouponLinesSql, {orderId});
+                if (!view)
+                    return view.error();
+                QSet<qint64> eligible;
+                for (const DbRow& row : *view)
+                    if (isItemEligible(**coupon, row))
+                        eligible.insert(row.value(QStringLiteral("itemId")).toInt());
+                std::vector<const DbRow*> kept;
+                for (const DbRow* row : inScope)
+                    if (eligible.contains(row->value(QStringLiteral("itemId")).toInt()))
+                        kept.push_back(row);
+                qDebug().noquote() << "[DISC_TRACE] coupon scope" << orderId << "eligible=" << kept.size();
+                if (!kept.empty())
+                    inScope = std::move(kept);
+            }
+        }
+        if (inScope.empty())
+            return {};
+        std::vector<double> weights;
+        for (const DbRow* row : inScope) {
+            const DbValue q = row->value(QStringLiteral("quantity"));
+            const double quantity = q.isNull() ? 1.0 : numberOf(q);
+            weights.push_back(numberOf(row->value(QStringLiteral("itemPrice"))) * quantity);
+        }
+        double sum = 0.0;
+        for (double w : weights)
+            sum += w;
+        if (sum <= 0)
+            return {};
+        const std::vector<double> shares = splitByWeight(weights, discount);
+        for (size_t i = 0; i < inScope.size(); ++i) {
+            const qint64 itemId = inScope[i]->value(QStringLiteral("itemId")).toInt();
+            TABRUNE_DB_TRY(c.update(QStringLiteral("OrderItemTable"), DbValues({{QStringLiteral("itemDiscount"), shares[i]}}),
+                                    QStringLiteral("itemId = ?"), {itemId}));
+            TABRUNE_DB_TRY(spreadOverTaxes(c, itemId, weights[i], shares[i]));
+        }
+        qDebug().noquote() << "[DISC_TRACE] distributed" << discount << "over" << inScope.size() << "line(s) of" << orderId;
+        return {};
+    };
+    co_return co_await db->transaction(std::move(job));
+}
+
+QCoro::Task<DbStatus> DiscountDistributionRepository::clearItemDiscounts(QString orderId)
+{
+    auto db = co_await helper_.database();
+    if (!db)
+        co_return db.error();
+    auto job2 = [orderId](SqliteConnection& c) -> DbStatus {
+        TABRUNE_DB_TRY(c.update(QStringLiteral("OrderItemTable"), DbValues({{QStringLiteral("itemDiscount"), qint64(0)}}),
+                                QStringLiteral("orderId = ?"), {orderId}));
+        return c.execute(QStringLiteral("UPDATE ItemTaxTable SET taxDiscountAmount = 0.0 WHERE itemId IN "
+                                        "(SELECT itemId FROM OrderItemTable WHERE orderId = ?)"),
+                         {orderId});
+    };
+    co_return co_await db->transaction(std::move(job2));
+}
+
+QCoro::Task<DbResult<bool>> DiscountDistributionRepository::hasStoredItemDiscounts(QString orderId)
+{
+    DbArgs args1{orderId};
+    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM OrderItemTable WHERE orderId = ? AND "
+                                                         "itemDiscount > 0 AND (deleteFlag IS NULL OR deleteFlag != 'true')"), args1);
+    if (!rows)
+        co_return rows.error();
+    co_return !rows->empty() && rows->front().value(QStringLiteral("n")).toInt() > 0;
+}
+
+QCoro::Task<DbResult<DbRows>> DiscountDistributionRepository::orderItemsForCoupon(QString orderId)
+{
+    if (orderId.isEmpty())
+        co_return DbRows{};
+    DbArgs args2{orderId};
+    co_return co_await helper_.rawQuery(kCouponLinesSql, args2);
+}
+
+QCoro::Task<DbResult<std::optional<DbRow>>> DiscountDistributionRepository::couponForOrder(QString orderId)
+{
+    auto db = co_await helper_.database();
+    if (!db)
+        co_return db.error();
+    auto job3 = [orderId](SqliteConnection& c) { return couponOf(c, orderId); };
+    co_return co_await db->run(std::move(job3));
+}
+
+}  // namespace tabrune::data

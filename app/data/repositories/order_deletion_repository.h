@@ -1,0 +1,66 @@
+#pragma once
+// The ways an order leaves the till's local store, the snapshots taken from an order before its
+// server copy replaces it, and the look-ups between the till's order id (`OrderTable.orderId`)
+// and the back office's (`OrderTable.orderId1`). Every deletion is one transaction.
+
+#include "core/database/database_helper.h"
+#include "data/repositories/order_store_support.h"
+#include "domain/entities/order_details.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+
+namespace tabrune::data {
+
+struct OrderIdentity {
+    QString backendOrderId;  // orderId1 trimmed
+    QString orderStatus;
+    bool operator==(const OrderIdentity&) const = default;
+};
+
+struct CascadeOutcome {
+    // False when no local line matched the server copy: nothing at all was deleted.
+    bool deleted = false;
+    int linesDeleted = 0;
+    // The order's stored `modifiedAt`, kept when the cart's line count differs from the server
+    // copy's; the caller hands it to the re-insert as its modified-at override. Empty otherwise.
+    QString keptModifiedAt;
+};
+
+class OrderDeletionRepository {
+public:
+    explicit OrderDeletionRepository(DatabaseHelper& helper) : helper_(helper) {}
+    static OrderDeletionRepository& instance();
+
+    // Clears the local copy of `localOrderId` before its server copy is stored again: the lines
+    // the server copy also has (by local line id, or placed lines of the same menu item) with
+    // their taxes and options, and the order's taxes, status history and row. Lines not yet on
+    // the server (unplaced or LAN-pending) and the settlements stay. `cartLineCount` is the
+    // number of lines in the open cart (-1 when the order is not open).
+    QCoro::Task<DbResult<CascadeOutcome>> deleteOrderCascade(QString localOrderId, records::order::OrderDetails serverCopy,
+                                                             int cartLineCount);
+    QCoro::Task<DbResult<PrintStateSnapshot>> getLocalItemPrintStateBeforeDelete(QString localOrderId);
+    QCoro::Task<DbResult<std::optional<LocalDiscount>>> getLocalDiscountBeforeDelete(QString localOrderId);
+
+    // Every row of the order: lines, their taxes and options, order taxes, history, settlements.
+    QCoro::Task<DbStatus> deleteEntireOrder(QString localOrderId);
+    // The same for every local order carrying one of the server ids.
+    QCoro::Task<DbStatus> deleteEntireOrdersByBackendIds(QStringList backendOrderIds);
+    // The order and its lines, taxes, options and history; settlements stay.
+    QCoro::Task<DbStatus> deleteCascade(QString localOrderId);
+    QCoro::Task<DbStatus> deleteOrderDeliveryAddress(QString localOrderId);
+
+    QCoro::Task<DbResult<QHash<QString, OrderIdentity>>> orderIdentitiesByBackendIds(QStringList backendOrderIds);
+    QCoro::Task<DbResult<std::optional<OrderIdentity>>> orderIdentityAndStatus(QString localOrderId);
+    QCoro::Task<DbResult<QSet<QString>>> getLocalBackendOrderIds();
+    QCoro::Task<DbResult<std::optional<QString>>> findLocalOrderIdByBackendId(QString backendOrderId);
+
+private:
+    DatabaseHelper& helper_;
+};
+
+}  // namespace tabrune::data

@@ -1,0 +1,153 @@
+#pragma once
+// The till's own way into the order tables: a new order with its number, its lines, the status
+// history, payment types, voids and the small edits that order entry, payment and printing make.
+// Orders from the back office or other tills take the merge path instead.
+
+#include "core/database/database_helper.h"
+#include "data/repositories/order_store_support.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace tabrune::data {
+
+// The delivery address chosen in the customer form.
+struct SelectedAddress {
+    QString uuid;
+    QString addressLine1;
+    QString addressLine2;
+    QString addressLine3;
+    QString pinCode;
+};
+
+// What a new order takes from the cart and customer controllers.
+struct OrderEntryContext {
+    QString tillName;
+    QString tillUuid;
+    QString deliveryProvider;  // chosen delivery platform, empty when none
+    bool scheduled = false;
+    std::optional<qint64> scheduledAtMs;
+    QString customerUuid;  // selected customer, empty when none
+    std::optional<SelectedAddress> address;
+    // Saves the formatted delivery address of a new "HomeDelivery" order (the customer store).
+    std::function<void(const QString& orderId, const SelectedAddress& address)> saveDeliveryAddress;
+};
+
+struct NewOrder {
+    QString orderId;
+    QString orderType;
+    QString tableUuid;
+    QString cookingInstruction;
+    qint64 covers = 0;
+    QString createdAt;
+    QString modifiedAt;
+    QString customerName;
+    QString mobileNumber;
+    QString empUuid;
+    QString userUuid;
+    QString tableInstruction;
+    QString tokenNumber;
+    double amount = 0.0;     // added to the subtotal
+    double surcharge = 0.0;  // added to the surcharge
+};
+
+// The chosen variation of a line in its five row columns.
+struct OrderLineVariation {
+    QString itemVariationUuid;
+    QString itemVariationTitle;
+    QString variationTitle;
+    qint64 variationSequenceNumber = 0;
+    double variationPrice = 0.0;
+};
+
+struct NewOrderLine {
+    QString orderId;
+    QString localItemId;
+    QString itemUuid;
+    QString miscUuid;
+    QString orderCreatedByUserUuid;
+    qint64 quantity = 1;
+    QString itemSpecialInstruction;
+    double itemPrice = 0.0;  // the unit price
+    double itemDiscount = 0.0;
+    double itemTaxDiscount = 0.0;
+    QString itemTotalTax;
+    QString itemTotalPrice;
+    QString createdAt;
+    QString modifiedAt;
+    qint64 itemSequenceNo = 0;
+    QString itemTitle;
+    QString parentCategoryId;
+    QString parentTitle;
+    QString subCategoryId;
+    QString subTitle;
+    QString itemType;
+    QString description;
+    QString vegNonVeg;
+    QString imageSize;
+    QString itemImageUrl;
+    QString itemImageUrls;
+    QString sticker;
+    QString offerApplicable;
+    double maximumRetailPrice = 0.0;
+    QString printerId;
+    QString itemServeType;
+    double itemSurchargeAmount = 0.0;
+    double aggregateTaxPercentage = 0.0;
+    QString removeItemIngredientList;
+    QString miscellaneousItem;
+    bool pack = false;
+    std::optional<OrderLineVariation> variation;
+    std::optional<double> dishPreparationTime;
+};
+
+class OrderEntryRepository {
+public:
+    explicit OrderEntryRepository(DatabaseHelper& helper) : helper_(helper) {}
+    static OrderEntryRepository& instance();
+
+    // Creates the order row and gives it the till's next number, or adds the amount and the
+    // surcharge to an existing order's totals; one transaction. The number given, or none when
+    // the order already existed.
+    QCoro::Task<DbResult<std::optional<qint64>>> insertOrder(NewOrder order, OrderEntryContext context);
+    // Inside the caller's transaction: copies the till's counter into the order's `sno` and raises
+    // it. The counter never goes below the highest number this till has already used, and an
+    // empty counter table is seeded from there.
+    static DbResult<qint64> assignNextPosOrderId(SqliteConnection& connection, const QString& orderId,
+                                                 const QString& tillUuid);
+    // Seeds the counter after a pairing; it continues past `highestUsed` (the highest number this
+    // till is known to have given, e.g. kept outside the wiped tables) and past the local orders.
+    QCoro::Task<DbStatus> storeRecordId(qint64 highestUsed = 0, QString tillUuid = {});
+
+    QCoro::Task<DbResult<qint64>> insertOrderItem(NewOrderLine line);
+    // Several lines in one transaction (a reorder, lines moved from another order); their itemIds.
+    QCoro::Task<DbResult<std::vector<qint64>>> insertOrderItems(std::vector<NewOrderLine> lines);
+    // Stores the tender's payment type and the order's totals; errors are reported as
+    // "DatabaseHelper.handlePaymentType(<id>)" and come back as the result.
+    QCoro::Task<DbStatus> handlePaymentType(QString orderId, QString paymentType, double discount, double grossTotal);
+    // Appends the status entries of `action` ("orderProcess", "paymentProcess", "orderDelete",
+    // "undoSettlement"); the first two only when `linesAddedOnScreen`.
+    QCoro::Task<DbStatus> insertOrderStatusLog(QString orderId, QString action, bool linesAddedOnScreen,
+                                               std::optional<QString> cancelNote = {},
+                                               std::optional<QString> employeeUuid = {});
+    QCoro::Task<DbStatus> markItemAsDeleted(QString localItemId, QString orderId);
+    QCoro::Task<DbStatus> markOrderKOTAsDeleted(QString orderId);
+    QCoro::Task<DbStatus> deleteRecordRegistration(qint64 itemId);
+    QCoro::Task<DbStatus> updateRemoveItemIngredientList(qint64 itemId, QStringList ingredients);
+    QCoro::Task<DbStatus> updateOrderItemVariation(std::optional<double> preparationTime, qint64 itemId,
+                                                   std::optional<OrderLineVariation> variation);
+    QCoro::Task<DbResult<std::optional<DbRow>>> getTaxDetailByUuid(QString taxUuid);
+    QCoro::Task<DbResult<DbRow>> getCustomizationDetailsByUUID(QString customizationUuid);
+    QCoro::Task<DbResult<DbRows>> getCustomizationOptionsByUUIDs(QStringList customizationUuids);
+    QCoro::Task<DbStatus> incrementOrderBillPrintCount(QString orderId);
+    QCoro::Task<DbResult<std::optional<double>>> lineDishPreparationTime(DbRow line);
+    QCoro::Task<DbResult<std::optional<QString>>> getTableNumberByTableId(QString tableId);
+    QCoro::Task<DbResult<QString>> getTokenNumber(QString orderId);
+
+private:
+    DatabaseHelper& helper_;
+};
+
+}  // namespace tabrune::data

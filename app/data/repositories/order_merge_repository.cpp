@@ -1,0 +1,921 @@
+#include "data/repositories/order_merge_repository.h"
+
+#include "core/errors/app_errors.h"
+#include "core/time/clock.h"
+#include "data/repositories/discount_distribution_repository.h"
+#include "data/repositories/settlement_merge_repository.h"
+#include "domain/entities/record/converters.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace tabrune::data {
+
+using records::order::ItemRequestList;
+using records::order::OrderDetails;
+using records::order::Tax;
+
+namespace {
+
+const QString kOrderTable = QStringLiteral("OrderTable");
+const QString kItemTable = QStringLiteral("OrderItemTable");
+const QString kItemTaxTable = QStringLiteral("ItemTaxTable");
+const QString kItemOptionTable = QStringLiteral("ItemCustomizationTable");
+const QString kOrderTaxTable = QStringLiteral("OrderTaxTable");
+const QString kStatusLogTable = QStringLiteral("OrderStatusLogTable");
+
+QString textOr(const records::Text& t, const QString& fallback = {})
+{
+    return t.value_or(fallback);
+}
+
+// A value the table holds to a fixed list: none when absent or empty (an empty text would break
+// the list and refuse the whole order).
+DbValue listedOrNull(const records::Text& t)
+{
+    return t && !t->isEmpty() ? DbValue(*t) : DbValue();
+}
+
+QString flagText(const records::Flag& f)
+{
+    return f.value_or(false) ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// A detail's non-empty parent title, or null.
+DbValue parentTitleOf(const records::Ref<records::order::Detail>& detail)
+{
+    if (!detail || !detail->parentTitle || detail->parentTitle->isEmpty())
+        return {};
+    return *detail->parentTitle;
+}
+
+DbValue parentTitleOf(const Json& detail)
+{
+    if (!detail.is_object())
+        return {};
+    const auto it = detail.find("parentTitle");
+    if (it == detail.end() || it->is_null())
+        return {};
+    const QString title = records::jsonText(*it);
+    return title.isEmpty() ? DbValue() : DbValue(title);
+}
+
+// A number as received, or `fallback` when absent or unreadable.
+DbValue numberAsReceived(const Json& v, DbValue fallback)
+{
+    if (v.is_number())
+        return dbValueOfJson(v);
+    if (const auto n = looseNumber(v))
+        return *n;
+    return fallback;
+}
+
+DbStatus checkAmount(const Json& v, const char* what)
+{
+    if (v.is_number_float() && !std::isfinite(v.get<double>()))
+        return DbError{1, QStringLiteral("The server order has an amount that is not a number (%1)").arg(QLatin1String(what))};
+    if (const auto n = looseNumber(v); n && std::fabs(*n) > kMaxServerMinorUnits)
+        return DbError{1, QStringLiteral("The server order has an impossible amount (%1)").arg(QLatin1String(what))};
+    return {};
+}
+
+DbStatus checkAmount(const std::optional<double>& v, const char* what)
+{
+    return v ? checkAmount(Json(*v), what) : DbStatus();
+}
+
+DbStatus taxRows(SqliteConnection& c, qint64 itemId, const QString& localItemId, const records::List<Tax>& taxes,
+                 const MinorUnits& rule, bool withLocalItemId)
+{
+    for (const Tax& tax : taxes) {
+        DbValues row({{QStringLiteral("itemId"), itemId}});
+        if (withLocalItemId)
+            row.set(QStringLiteral("localItemId"), localItemId);
+        row.set(QStringLiteral("taxUuid"), textOr(tax.taxId));
+        row.set(QStringLiteral("taxTitle"), textOr(tax.taxTitle));
+        row.set(QStringLiteral("taxDescription"), textOr(tax.taxDescription));
+        row.set(QStringLiteral("taxPercentage"), numberAsReceived(tax.taxPercentage, qint64(0)));
+        row.set(QStringLiteral("taxAmount"), rule(tax.taxAmount));
+        row.set(QStringLiteral("taxDiscountAmount"), rule(tax.taxDiscountAmount));
+        TABRUNE_DB_TRY(c.insert(kItemTaxTable, row));
+    }
+    return {};
+}
+
+// The chosen options of a line as the JSON text of one option row, or none.
+std::optional<QString> optionItemsText(const ItemRequestList& line)
+{
+    Json list = Json::array();
+    qint64 id = Clock::instance().nowMs() * 1000;
+    for (const auto& customization : line.itemCustomizations) {
+        for (const auto& option : customization.customizationOptions) {
+            Json o = Json::object();
+            o["id"] = id++;
+            o["customizationUuid"] = customization.itemCustomizationId
+                                         ? Json(customization.itemCustomizationId->toStdString())
+                                         : Json();
+            o["sequenceNumber"] = option.sequenceNumber.is_null() ? Json(0) : option.sequenceNumber;
+            o["title"] = textOr(option.title).toStdString();
+            o["price"] = option.price.is_null() ? Json(0.0) : option.price;
+            o["active"] = 1;
+            o["iconUrl"] = option.iconUrl && !option.iconUrl->isEmpty() ? Json(option.iconUrl->toStdString()) : Json();
+            list.push_back(std::move(o));
+        }
+    }
+    if (list.empty())
+        return std::nullopt;
+    return QString::fromStdString(list.dump());
+}
+
+DbStatus optionRow(SqliteConnection& c, qint64 itemId, const QString& localItemId, const ItemRequestList& line,
+                   bool withLocalItemId)
+{
+    const auto options = optionItemsText(line);
+    if (!options)
+        return {};
+    DbValues row({{QStringLiteral("itemId"), itemId}});
+    if (withLocalItemId)
+        row.set(QStringLiteral("localItemId"), localItemId);
+    row.set(QStringLiteral("optionItems"), *options);
+    return c.insert(kItemOptionTable, row);
+}
+
+// The line columns both server line writers share.
+DbValues lineColumns(const QString& localOrderId, const ItemRequestList& line, const MinorUnits& rule)
+{
+    QString title = textOr(line.title).trimmed().isEmpty() ? QString() : *line.title;
+    if (title.isEmpty())
+        title = parentTitleOf(line.itemDetail).toString();
+    const QString veg = textOr(line.vegNonVeg);
+    const Json& removed = line.removeItemIngredientList;
+    DbValues row;
+    row.set(QStringLiteral("orderId"), localOrderId);
+    row.set(QStringLiteral("itemUuid"), textOr(line.itemId));
+    row.set(QStringLiteral("orderCreatedByUserUuid"), textOrNull(line.orderCreatedByUserUuid));
+    row.set(QStringLiteral("orderItemStatus"), listedOrNull(line.orderItemStatus));
+    row.set(QStringLiteral("quantity"), numberAsReceived(line.quantity, qint64(0)));
+    row.set(QStringLiteral("itemSpecialInstruction"), textOr(line.itemSpecialInstruction));
+    row.set(QStringLiteral("itemPrice"), rule(line.itemPrice));
+    row.set(QStringLiteral("itemDiscount"), rule(line.itemDiscount));
+    row.set(QStringLiteral("itemTotalTax"), rule(line.itemTotalTax));
+    row.set(QStringLiteral("itemTaxDiscount"), rule(line.itemTaxDiscount));
+    row.set(QStringLiteral("itemTotalPrice"), rule(line.itemTotalPrice));
+    row.set(QStringLiteral("createdAt"), line.createdAtTimestamp ? QString::number(*line.createdAtTimestamp) : QString());
+    row.set(QStringLiteral("modifiedAt"), line.modifiedAtTimestamp ? QString::number(*line.modifiedAtTimestamp) : QString());
+    row.set(QStringLiteral("itemTitle"), title);
+    row.set(QStringLiteral("pack"), flagText(line.pack));
+    row.set(QStringLiteral("parentCategoryId"), textOrNull(line.parentCategoryId));
+    row.set(QStringLiteral("parentTitle"), parentTitleOf(line.parentCategoryDetail));
+    row.set(QStringLiteral("subCategoryId"), dbValueOfJson(line.subCategoryId));
+    row.set(QStringLiteral("subTitle"), parentTitleOf(line.subCategoryDetail));
+    row.set(QStringLiteral("itemType"), textOr(line.itemType));
+    row.set(QStringLiteral("description"), textOr(line.description));
+    row.set(QStringLiteral("vegNonVeg"), veg.isEmpty() ? DbValue() : DbValue(veg));
+    row.set(QStringLiteral("imageSize"), textOr(line.imageSize));
+    row.set(QStringLiteral("itemImageUrl"), textOr(line.itemImageUrl));
+    Json urls = Json::array();
+    for (const QString& url : line.itemImageUrls)
+        urls.push_back(url.toStdString());
+    row.set(QStringLiteral("itemImageUrls"), urls.empty() ? DbValue() : DbValue(QString::fromStdString(urls.dump())));
+    row.set(QStringLiteral("offerApplicable"),
+            records::convert::isTrueText(line.offerApplicable) ? QStringLiteral("true") : QStringLiteral("false"));
+    row.set(QStringLiteral("removeItemIngredientList"),
+            removed.is_array() && !removed.empty() ? DbValue(QString::fromStdString(removed.dump())) : DbValue());
+    row.set(QStringLiteral("aggregateTaxPercentage"), looseNumber(line.aggregateTaxPercentage).value_or(0.0));
+    row.set(QStringLiteral("itemServeType"), textOr(line.itemServeType));
+    row.set(QStringLiteral("printerId"), textOr(line.printerId));
+    row.set(QStringLiteral("itemSequenceNo"), Clock::instance().nowMs());
+    row.set(QStringLiteral("itemSurchargeAmount"), rule(line.itemSurchargeAmount));
+    return row;
+}
+
+// Removes the lines of an order with the given local id, with their taxes and options, so a
+// server line stored again replaces its earlier copy instead of doubling it.
+DbStatus removeLineCopies(SqliteConnection& c, const QString& localOrderId, const QString& localItemId)
+{
+    const QString sub = QStringLiteral("itemId IN (SELECT itemId FROM OrderItemTable WHERE orderId = ? AND localItemId = ?)");
+    TABRUNE_DB_TRY(c.remove(kItemTaxTable, sub, {localOrderId, localItemId}));
+    TABRUNE_DB_TRY(c.remove(kItemOptionTable, sub, {localOrderId, localItemId}));
+    return c.remove(kItemTable, QStringLiteral("orderId = ? AND localItemId = ?"), {localOrderId, localItemId});
+}
+
+DbStatus orderTaxRows(SqliteConnection& c, const QString& localOrderId, const records::List<Tax>& taxes,
+                      const MinorUnits& rule)
+{
+    for (const Tax& tax : taxes) {
+        DbValues row({{QStringLiteral("orderId"), localOrderId}});
+        row.set(QStringLiteral("taxUuid"), textOr(tax.taxId));
+        row.set(QStringLiteral("taxTitle"), textOr(tax.taxTitle));
+        row.set(QStringLiteral("taxDescription"), textOr(tax.taxDescription));
+        row.set(QStringLiteral("taxPercentage"),
+                tax.taxPercentage.is_null() ? QStringLiteral("0") : records::jsonText(tax.taxPercentage));
+        row.set(QStringLiteral("taxAmount"), rule(tax.taxAmount));
+        row.set(QStringLiteral("taxDiscountAmount"), rule(tax.taxDiscountAmount));
+        TABRUNE_DB_TRY(c.insert(kOrderTaxTable, row));
+    }
+    return {};
+}
+
+struct CarriedValues {
+    bool exists = false;
+    QString deliveryProvider;
+    DbValue roundOff = qint64(0);
+    qint64 splitCount = 0;
+    DbValue sno;
+};
+
+DbValues orderRowValues(const OrderDetails& order, const QString& localId, const OrderStoreContext& context,
+                        const CarriedValues& carried, const QString& modifiedAtOverride, const MinorUnits& rule)
+{
+    DbValues row;
+    const auto sno = records::parseWholeText(textOr(order.posOrderId).trimmed());
+    if (sno)
+        row.set(QStringLiteral("sno"), *sno);
+    else if (!carried.exists)
+        row.set(QStringLiteral("sno"), qint64(0));
+    row.set(QStringLiteral("fyInvoiceNumber"), textOr(order.fyInvoiceNumber));
+    const auto& device = order.posDeviceDetail;
+    const QString tillUuid = device ? textOr(device->parentUuid) : QString();
+    const QString tillName = device ? textOr(device->parentTitle) : QString();
+    row.set(QStringLiteral("tillUuid"), tillUuid.isEmpty() ? context.tillUuid : tillUuid);
+    row.set(QStringLiteral("tillName"), tillName.isEmpty() ? context.tillName : tillName);
+    row.set(QStringLiteral("orderId"), localId);
+    row.set(QStringLiteral("orderId1"), textOr(order.orderId));
+    row.set(QStringLiteral("orderType"), listedOrNull(order.orderType));
+    const QString provider = textOr(order.deliveryProvider);
+    row.set(QStringLiteral("deliveryProvider"), provider.isEmpty() ? carried.deliveryProvider : provider);
+    row.set(QStringLiteral("orderStatus"), listedOrNull(order.orderStatus));
+    row.set(QStringLiteral("tableUuid"), textOrNull(order.tableId));
+    row.set(QStringLiteral("userUuid"), textOrNull(order.orderSettleByEmployeeUuid));
+    row.set(QStringLiteral("cookingInstruction"), textOr(order.specialInstruction));
+    row.set(QStringLiteral("orderSubTotal"), rule(order.orderSubTotal));
+    row.set(QStringLiteral("orderTaxTotal"), rule(order.orderTaxTotal));
+    row.set(QStringLiteral("orderTaxDiscountAmount"), rule(order.orderTaxDiscountAmount));
+    row.set(QStringLiteral("couponCodeUuid"), textOrNull(order.couponCodeId));
+    row.set(QStringLiteral("couponCode"), textOrNull(order.couponCode));
+    row.set(QStringLiteral("discountType"), order.discountType);
+    row.set(QStringLiteral("discountValue"), dbValueOfJson(order.discountValue));
+    row.set(QStringLiteral("couponDiscountAmount"), rule(order.couponDiscountAmount));
+    const auto roundOff = looseNumber(order.orderRoundOffAmount);
+    row.set(QStringLiteral("orderRoundOffAmount"),
+            roundOff && *roundOff != 0 ? numberAsReceived(order.orderRoundOffAmount, qint64(0)) : carried.roundOff);
+    row.set(QStringLiteral("orderTotal"), rule(order.orderTotal));
+    row.set(QStringLiteral("complementary"), flagText(order.complementary));
+    row.set(QStringLiteral("complementaryHeadNote"), textOr(order.complementaryHeadNote));
+    row.set(QStringLiteral("orderSettledDateTime"), numberAsReceived(order.orderSettledDateTimestamp, qint64(0)));
+    row.set(QStringLiteral("orderRejectionCancellationNote"), textOr(order.orderRejectionCancellationNote));
+    row.set(QStringLiteral("orderBillPrintCount"), numberAsReceived(order.orderBillPrintCount, qint64(0)));
+    row.set(QStringLiteral("paymentStatus"), listedOrNull(order.paymentStatus));
+    if (order.createdAtTimestamp > 0 || !carried.exists)
+        row.set(QStringLiteral("createdAt"), QString::number(order.createdAtTimestamp));
+    row.set(QStringLiteral("modifiedAt"),
+            modifiedAtOverride.isEmpty() ? QString::number(order.modifiedAtTimestamp) : modifiedAtOverride);
+    row.set(QStringLiteral("orderSurchargeAmount"), rule(order.orderSurchargeAmount));
+    row.set(QStringLiteral("customerName"), textOrNull(order.tabName));
+    row.set(QStringLiteral("customerUuid"), order.customerDetail ? textOrNull(order.customerDetail->uuid) : DbValue());
+    row.set(QStringLiteral("customerAddressUuid"),
+            order.deliveryAddressDetail ? textOrNull(order.deliveryAddressDetail->uuid) : DbValue());
+    if (order.orderSyncedDateTimestamp > 0 || !carried.exists)
+        row.set(QStringLiteral("orderSyncedAtTimestamp"), QString::number(order.orderSyncedDateTimestamp));
+    row.set(QStringLiteral("isDeletedKotItem"), QStringLiteral("false"));
+    row.set(QStringLiteral("undoSettlement"), flagText(order.undoSettlement));
+    row.set(QStringLiteral("covers"), order.covers ? DbValue(*order.covers) : DbValue());
+    row.set(QStringLiteral("mobileNumber"), textOr(order.mobileNumber));
+    row.set(QStringLiteral("tableInstruction"), textOr(order.tableInstruction));
+    row.set(QStringLiteral("tokenNumber"), textOr(order.tokenNumber));
+    row.set(QStringLiteral("tipAmount"), rule.whole(order.tipAmount));
+    row.set(QStringLiteral("tipFlag"), flagText(order.tip));
+    row.set(QStringLiteral("tipTitle"), textOr(order.tipTaxTitle));
+    row.set(QStringLiteral("tipPercentage"), order.tipPercentage.value_or(0.0));
+    row.set(QStringLiteral("isOrderSchedule"), flagText(order.schedule));
+    row.set(QStringLiteral("scheduleDateTimestamp"),
+            order.scheduleDateTimestamp ? QString::number(*order.scheduleDateTimestamp) : QString());
+    row.set(QStringLiteral("splitCount"),
+            order.splitCount.value_or(0) >= 1 ? *order.splitCount : carried.splitCount);
+    return row;
+}
+
+}  // namespace
+
+OrderMergeRepository& OrderMergeRepository::instance()
+{
+    static OrderMergeRepository repository(DatabaseHelper::instance());
+    return repository;
+}
+
+DbStatus OrderMergeRepository::validateServerOrder(const OrderDetails& order)
+{
+    const std::pair<const Json*, const char*> header[] = {
+        {&order.orderSubTotal, "orderSubTotal"},
+        {&order.orderTaxTotal, "orderTaxTotal"},
+        {&order.orderTaxDiscountAmount, "orderTaxDiscountAmount"},
+        {&order.orderSurchargeAmount, "orderSurchargeAmount"},
+        {&order.couponDiscountAmount, "couponDiscountAmount"},
+        {&order.orderRoundOffAmount, "orderRoundOffAmount"},
+        {&order.orderTotal, "orderTotal"},
+    };
+    for (const auto& [value, name] : header)
+        TABRUNE_DB_TRY(checkAmount(*value, name));
+    if (order.tipAmount)
+        TABRUNE_DB_TRY(checkAmount(Json(*order.tipAmount), "tipAmount"));
+    for (const Tax& tax : order.orderTaxes)
+        TABRUNE_DB_TRY(checkAmount(tax.taxAmount, "orderTaxes.taxAmount"));
+    for (const ItemRequestList& line : order.itemRequestList) {
+        const std::pair<const Json*, const char*> amounts[] = {
+            {&line.itemPrice, "itemPrice"},         {&line.itemDiscount, "itemDiscount"},
+            {&line.itemTotalTax, "itemTotalTax"},   {&line.itemTaxDiscount, "itemTaxDiscount"},
+            {&line.itemTotalPrice, "itemTotalPrice"}, {&line.itemSurchargeAmount, "itemSurchargeAmount"},
+        };
+        for (const auto& [value, name] : amounts)
+            TABRUNE_DB_TRY(checkAmount(*value, name));
+        for (const Tax& tax : line.taxes)
+            TABRUNE_DB_TRY(checkAmount(tax.taxAmount, "taxes.taxAmount"));
+        if (const auto q = looseNumber(line.quantity); q && std::fabs(*q) > 1e6)
+            return DbError{1, QStringLiteral("The server order has an impossible quantity on line %1")
+                                  .arg(textOr(line.localItemId))};
+    }
+    for (const auto& s : order.settlementList) {
+        TABRUNE_DB_TRY(checkAmount(s.amount, "settlement amount"));
+        TABRUNE_DB_TRY(checkAmount(s.accountDiscountAmount, "settlement accountDiscountAmount"));
+    }
+    return {};
+}
+
+DbValues OrderMergeRepository::serverVariationColumns(const ItemRequestList& line, const MinorUnits& rule)
+{
+    if (!line.itemVariationRef)
+        return {};
+    const Json& title = line.itemVariationRef.value(std::string("title"));
+    if (title.is_null() || records::jsonText(title).isEmpty())
+        return {};
+    DbValues row;
+    row.set(QStringLiteral("itemVariationUuid"), textOrNull(line.itemVariationUuid));
+    row.set(QStringLiteral("itemVariationTitle"), textOrNull(line.itemVariationTitle));
+    row.set(QStringLiteral("variationTitle"), records::jsonText(title));
+    row.set(QStringLiteral("variationSequenceNumber"),
+            records::convert::wholeOrZero(line.itemVariationRef.value(std::string("sequenceNumber"))));
+    row.set(QStringLiteral("variationPrice"), rule(line.itemVariationRef.value(std::string("price"))));
+    const auto preparation = looseNumber(line.itemVariationRef.value(std::string("dishPreparationTime")));
+    row.set(QStringLiteral("dishPreparationTime"), preparation ? DbValue(*preparation) : DbValue());
+    return row;
+}
+
+DbResult<qint64> OrderMergeRepository::insertSocketItem(SqliteConnection& c, const QString& localOrderId,
+                                                        const ItemRequestList& line, const DbValue& isKotPrint,
+                                                        const DbValue& isKotSend, const QString& localItemId,
+                                                        const DbValue& punchAt, const MinorUnits& rule)
+{
+    DbValues row = lineColumns(localOrderId, line, rule);
+    row.set(QStringLiteral("localItemId"), localItemId);
+    row.set(QStringLiteral("punchAt"), punchAt);
+    row.set(QStringLiteral("deleteFlag"), textOr(line.deleteFlag, QStringLiteral("false")));
+    row.set(QStringLiteral("isKotPrint"), isKotPrint);
+    row.set(QStringLiteral("isKotSend"), isKotSend);
+    row.set(QStringLiteral("itemBumped"), line.itemBumped);
+    row.set(QStringLiteral("miscellaneousItem"), flagText(line.miscellaneousItem));
+    const DbValues variationCells = serverVariationColumns(line, rule);
+    for (const auto& [column, value] : variationCells.cells())
+        row.set(column, value);
+    auto itemId = c.insert(kItemTable, row);
+    if (!itemId)
+        return itemId;
+    TABRUNE_DB_TRY(taxRows(c, *itemId, localItemId, line.taxes, rule, true));
+    TABRUNE_DB_TRY(optionRow(c, *itemId, localItemId, line, true));
+    return itemId;
+}
+
+QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromSocket(OrderDetails order,
+                                                                                      OrderStoreContext context,
+                                                                                      SocketInsertOptions options,
+                                                                                      OrderMergeHooks hooks)
+{
+    if (DbStatus valid = validateServerOrder(order); !valid)
+        co_return valid.error();
+    auto db = co_await helper_.database();
+    if (!db)
+        co_return db.error();
+    const MinorUnits rule(context.divisor());
+
+    struct Outcome {
+        SocketInsertResult result;
+        std::optional<LocalDiscount> discount;
+    };
+    auto job = [&order, &context, &options, rule](SqliteConnection& c) -> DbResult<Outcome> {
+        Outcome out;
+        QString localId = textOr(order.localOrderId);
+        if (localId.trimmed().isEmpty()) {
+            // A copy without a local id is stored under the order that carries its server id,
+            // or under a new local id; never under the empty id.
+            localId.clear();
+            const QString serverId = textOr(order.orderId).trimmed();
+            if (!serverId.isEmpty()) {
+                auto found = c.scalar(QStringLiteral("SELECT orderId FROM OrderTable WHERE orderId1 = ? AND "
+                                                     "orderId IS NOT NULL AND orderId != '' LIMIT 1"),
+                                      {serverId});
+                if (!found)
+                    return found.error();
+                localId = found->toString();
+            }
+            if (localId.isEmpty())
+                localId = newUuid();
+        }
+        out.result.localOrderId = localId;
+
+        out.discount = options.savedLocalDiscount;
+        auto current = c.query(QStringLiteral("SELECT couponCodeUuid, couponCode, discountType, discountValue, "
+                                              "couponDiscountAmount, deliveryProvider, orderRoundOffAmount, splitCount "
+                                              "FROM OrderTable WHERE orderId = ? LIMIT 1"),
+                               {localId});
+        if (!current)
+            return current.error();
+        CarriedValues carried;
+        if (!current->empty()) {
+            const DbRow& row = current->front();
+            carried.exists = true;
+            carried.deliveryProvider = row.value(QStringLiteral("deliveryProvider")).toString();
+            carried.roundOff = wholeOf(row.value(QStringLiteral("orderRoundOffAmount")));
+            carried.splitCount = wholeOf(row.value(QStringLiteral("splitCount")));
+            const double amount = numberOf(row.value(QStringLiteral("couponDiscountAmount")));
+            if (!out.discount && amount > 0)
+                out.discount = LocalDiscount{row.value(QStringLiteral("couponCodeUuid")),
+                                             row.value(QStringLiteral("couponCode")),
+                                             row.value(QStringLiteral("discountType")),
+                                             row.value(QStringLiteral("discountValue")), amount};
+        }
+
+        // An order row still present keeps its local-only columns (row number, kitchen-display
+        // state, payment record, ...): only the server's columns are written.
+        DbValues header = orderRowValues(order, localId, context, carried, options.modifiedAtOverride, rule);
+        if (carried.exists)
+            TABRUNE_DB_TRY(c.update(kOrderTable, header, QStringLiteral("orderId = ?"), {localId}));
+        else
+            TABRUNE_DB_TRY(c.insert(kOrderTable, header));
+
+        if (out.discount) {
+            qDebug().noquote() << "[DISC_TRACE] insertOrderFromSocket: restoring local discount"
+                               << out.discount->couponDiscountAmount;
+            TABRUNE_DB_TRY(c.update(kOrderTable,
+                                    DbValues({{QStringLiteral("couponCodeUuid"), out.discount->couponCodeUuid},
+                                              {QStringLiteral("couponCode"), out.discount->couponCode},
+                                              {QStringLiteral("discountType"), out.discount->discountType},
+                                              {QStringLiteral("discountValue"), out.discount->discountValue},
+                                              {QStringLiteral("couponDiscountAmount"),
+                                               out.discount->couponDiscountAmount}}),
+                                    QStringLiteral("orderId = ?"), {localId}));
+        }
+
+        // The server's history and order taxes replace what the till holds of them, so storing
+        // a copy twice never doubles them; a copy without them keeps the local ones.
+        if (!order.orderStatusLogs.isEmpty()) {
+            TABRUNE_DB_TRY(c.remove(kStatusLogTable, QStringLiteral("orderId = ?"), {localId}));
+            for (const auto& entry : order.orderStatusLogs)
+                TABRUNE_DB_TRY(c.insert(kStatusLogTable,
+                                        DbValues({{QStringLiteral("orderId"), localId},
+                                                  {QStringLiteral("sequenceNumber"), dbValueOfJson(entry.sequenceNumber)},
+                                                  {QStringLiteral("orderStatus"), listedOrNull(entry.orderStatus)},
+                                                  {QStringLiteral("modifiedAtTimestamp"),
+                                                   dbValueOfJson(entry.modifiedAtTimestamp)}}),
+                                        ConflictAlgorithm::Replace));
+        }
+        if (!order.orderTaxes.isEmpty()) {
+            TABRUNE_DB_TRY(c.remove(kOrderTaxTable, QStringLiteral("orderId = ?"), {localId}));
+            TABRUNE_DB_TRY(orderTaxRows(c, localId, order.orderTaxes, rule));
+        }
+
+        // The lines the till still holds under the same local ids (an order not deleted first):
+        // their punched state counts as saved state, and they are replaced, not doubled.
+        auto existing = c.query(QStringLiteral("SELECT localItemId, punchAt, isKotPrint, isKotSend FROM OrderItemTable "
+                                               "WHERE orderId = ?"),
+                                {localId});
+        if (!existing)
+            return existing.error();
+        QHash<QString, KitchenPrintState> present;
+        for (const DbRow& row : *existing)
+            present.insert(row.value(QStringLiteral("localItemId")).toString(),
+                           KitchenPrintState{row.value(QStringLiteral("punchAt")), row.value(QStringLiteral("isKotPrint")),
+                                             row.value(QStringLiteral("isKotSend"))});
+
+        PrintStatePick pick;
+        const PrintStateSnapshot* snapshot = options.savedItemPrintState ? &*options.savedItemPrintState : nullptr;
+        for (const ItemRequestList& line : order.itemRequestList) {
+            const QString lineId = isValidLineId(line.localItemId) ? *line.localItemId : newUuid();
+            const KitchenPrintState* saved = takeLocalPrintState(snapshot, lineId, textOr(line.itemId), pick);
+            std::optional<KitchenPrintState> before;
+            if (auto it = present.constFind(lineId); it != present.constEnd()) {
+                before = *it;
+                TABRUNE_DB_TRY(removeLineCopies(c, localId, lineId));
+                if (!saved && wholeOf(before->punchAt) > 0)
+                    saved = &*before;
+            }
+            const qint64 incoming = line.orderPunchTimeStamp.value_or(0);
+            const bool keptPunch = incoming <= 0 && saved && wholeOf(saved->punchAt) > 0;
+            const DbValue punchAt = keptPunch ? saved->punchAt
+                                              : (line.orderPunchTimeStamp ? DbValue(*line.orderPunchTimeStamp)
+                                                                          : DbValue(QString()));
+            const DbValue isKotPrint = saved ? saved->isKotPrint : DbValue(line.isKotPrint);
+            const DbValue isKotSend = saved ? saved->isKotSend : DbValue(line.isKotSend);
+            auto itemId = insertSocketItem(c, localId, line, isKotPrint, isKotSend, lineId, punchAt, rule);
+            if (!itemId)
+                return itemId.error();
+        }
+
+        auto settlements = SettlementMergeRepository::mergeServerSettlements(c, order, localId, rule);
+        if (!settlements)
+            return settlements.error();
+        out.result.settlementsInserted = settlements->inserted;
+        return out;
+    };
+    auto stored = co_await db->transaction(std::move(job));
+    if (!stored) {
+        qDebug().noquote() << "Failed to insert order:" << stored.error().message;
+        co_return stored.error();
+    }
+
+    const Outcome& out = *stored;
+    const QString localId = out.result.localOrderId;
+    if (out.result.settlementsInserted > 0)
+        SettlementMergeRepository::raiseSettlementsRevision();
+    if (order.orderType.value_or(QString()) == QLatin1String("HomeDelivery") && order.deliveryAddressDetail &&
+        hooks.saveDeliveryAddress)
+        hooks.saveDeliveryAddress(localId, textOr(order.orderId), *order.deliveryAddressDetail);
+    if (out.discount && out.discount->couponDiscountAmount > 0) {
+        qDebug().noquote() << "[DISC_TRACE] insertOrderFromSocket: re-distributing discount"
+                           << out.discount->couponDiscountAmount << "to items after down-sync";
+        DiscountDistributionRepository discounts(helper_);
+        DbStatus spread = co_await discounts.distributeDiscountToItems(localId, out.discount->couponDiscountAmount);
+        if (!spread)
+            co_return spread.error();
+    }
+    co_return out.result;
+}
+
+QCoro::Task<DbStatus> OrderMergeRepository::insertOnlyOrderItems(OrderDetails order, OrderStoreContext context,
+                                                                  PrintStateSnapshot savedItemPrintState,
+                                                                  OrderMergeHooks hooks)
+{
+    const QString localId = textOr(order.localOrderId);
+    DbStatus status = validateServerOrder(order);
+    if (status && localId.trimmed().isEmpty())
+        status = DbError{1, QStringLiteral("The order has no local id")};
+    if (status) {
+        auto db = co_await helper_.database();
+        if (!db) {
+            status = db.error();
+        } else {
+            const MinorUnits rule(context.divisor());
+            auto job2 = [&order, &savedItemPrintState, localId, rule](SqliteConnection& c) -> DbStatus {
+                TABRUNE_DB_TRY(c.update(kOrderTable,
+                                        DbValues({{QStringLiteral("orderSyncedAtTimestamp"),
+                                                   QString::number(order.orderSyncedDateTimestamp)}}),
+                                        QStringLiteral("orderId = ?"), {localId}));
+                auto held = c.query(QStringLiteral("SELECT localItemId FROM OrderItemTable WHERE orderId = ?"), {localId});
+                if (!held)
+                    return held.error();
+                QSet<QString> present;
+                for (const DbRow& row : *held)
+                    present.insert(row.value(QStringLiteral("localItemId")).toString());
+                PrintStatePick pick;
+                for (const ItemRequestList& line : order.itemRequestList) {
+                    const bool hasId = isValidLineId(line.localItemId);
+                    if (hasId && present.contains(*line.localItemId))
+                        continue;  // already here: not a missing line
+                    const QString lineId = hasId ? *line.localItemId : newUuid();
+                    const KitchenPrintState* saved =
+                        takeLocalPrintState(&savedItemPrintState, QString(), textOr(line.itemId), pick);
+                    const qint64 incoming = line.orderPunchTimeStamp.value_or(0);
+                    const bool keptPunch = incoming <= 0 && saved && wholeOf(saved->punchAt) > 0;
+                    if (keptPunch)
+                        qDebug().noquote() << "[KOT-STATE] insertOnlyOrderItems kept local punchAt="
+                                           << saved->punchAt.toString() << "for itemUuid=" << textOr(line.itemId);
+                    DbValues row = lineColumns(localId, line, rule);
+                    row.set(QStringLiteral("localItemId"), lineId);
+                    row.set(QStringLiteral("miscUuid"), QString());
+                    row.set(QStringLiteral("punchAt"),
+                            keptPunch ? saved->punchAt
+                                      : (line.orderPunchTimeStamp ? DbValue(*line.orderPunchTimeStamp) : DbValue(QString())));
+                    row.set(QStringLiteral("isKotPrint"), saved ? saved->isKotPrint : DbValue(line.isKotPrint));
+                    row.set(QStringLiteral("isKotSend"), saved ? saved->isKotSend : DbValue(line.isKotSend));
+                    row.set(QStringLiteral("deleteFlag"), textOr(line.deleteFlag));
+                    row.set(QStringLiteral("miscellaneousItem"),
+                            line.miscellaneousItem ? flagText(line.miscellaneousItem) : QString());
+                    const DbValues variationCells = serverVariationColumns(line, rule);
+                    for (const auto& [column, value] : variationCells.cells())
+                        row.set(column, value);
+                    auto itemId = c.insert(kItemTable, row);
+                    if (!itemId)
+                        return itemId.error();
+                    TABRUNE_DB_TRY(taxRows(c, *itemId, lineId, line.taxes, rule, true));
+                    TABRUNE_DB_TRY(optionRow(c, *itemId, lineId, line, true));
+                    present.insert(lineId);
+                }
+                return {};
+            };
+            status = co_await db->transaction(std::move(job2));
+        }
+    }
+    if (!status) {
+        const QString message = QStringLiteral("Failed to insert missing items: ") + status.error().message;
+        qDebug().noquote() << message;
+        if (hooks.showMessage)
+            hooks.showMessage(message);
+        co_return status;
+    }
+    qDebug().noquote() << "Only missing items inserted for order" << localId;
+    if (hooks.reupload) {
+        auto upload = hooks.reupload(localId);
+        co_await upload;
+    }
+    co_return DbStatus();
+}
+
+QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderFromSocket(OrderDetails order,
+                                                                                          DbValues headerPatch,
+                                                                                          OrderStoreContext context)
+{
+    const QString localId = textOr(order.localOrderId);
+    if (localId.isEmpty())
+        co_return ActiveMergeResult{};
+    if (DbStatus valid = validateServerOrder(order); !valid)
+        co_return valid.error();
+    auto db = co_await helper_.database();
+    if (!db)
+        co_return db.error();
+    const MinorUnits rule(context.divisor());
+    auto job3 = [&order, &headerPatch, localId,
+                                        rule](SqliteConnection& c) -> DbResult<ActiveMergeResult> {
+        struct LocalLine {
+            qint64 itemId;
+            DbValue modifiedAt, punchAt, isKotPrint, isKotSend, itemDiscount;
+        };
+        auto read = c.query(QStringLiteral("SELECT itemId, localItemId, modifiedAt, punchAt, isKotPrint, isKotSend, "
+                                           "itemDiscount FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"),
+                            {localId});
+        if (!read)
+            return read.error();
+        QHash<QString, LocalLine> local;
+        for (const DbRow& row : *read) {
+            const QString id = row.value(QStringLiteral("localItemId")).toString();
+            if (!isValidLineId(id))
+                continue;
+            local.insert(id, LocalLine{row.value(QStringLiteral("itemId")).toInt(), row.value(QStringLiteral("modifiedAt")),
+                                       row.value(QStringLiteral("punchAt")), row.value(QStringLiteral("isKotPrint")),
+                                       row.value(QStringLiteral("isKotSend")), row.value(QStringLiteral("itemDiscount"))});
+        }
+
+        // A server discount text: a whole number, else a decimal, in minor units.
+        auto serverDiscount = [&rule](const Json& v) {
+            if (v.is_null())
+                return 0.0;
+            const QString t = records::jsonText(v).trimmed();
+            if (auto whole = records::parseWholeText(t))
+                return static_cast<double>(*whole) / rule.divisor();
+            if (auto real = records::parseRealText(t))
+                return *real / rule.divisor();
+            return 0.0;
+        };
+        auto rewriteTaxes = [&](qint64 itemId, const QString& lineId, const ItemRequestList& line) -> DbStatus {
+            TABRUNE_DB_TRY(c.remove(kItemTaxTable, QStringLiteral("itemId = ?"), {itemId}));
+            return taxRows(c, itemId, lineId, line.taxes, rule, true);
+        };
+
+        ActiveMergeResult result;
+        int discountsTaken = 0;
+        for (const ItemRequestList& line : order.itemRequestList) {
+            if (!isValidLineId(line.localItemId)) {
+                qDebug().noquote() << "[ACTIVE-MERGE] skipped an item with no localItemId (" << textOr(line.title)
+                                   << ") on" << localId;
+                continue;
+            }
+            const QString lineId = *line.localItemId;
+            const auto found = local.constFind(lineId);
+            if (found == local.constEnd()) {
+                auto itemId = insertSocketItem(c, localId, line, DbValue(line.isKotPrint), DbValue(line.isKotSend), lineId,
+                                               line.orderPunchTimeStamp ? DbValue(*line.orderPunchTimeStamp)
+                                                                        : DbValue(QString()),
+                                               rule);
+                if (!itemId)
+                    return itemId.error();
+                local.insert(lineId, LocalLine{*itemId, {}, {}, {}, {}, {}});
+                ++result.inserted;
+                continue;
+            }
+            const LocalLine& row = *found;
+
+            const double localDiscount = numberOf(row.itemDiscount);
+            const double takenDiscount = serverDiscount(line.itemDiscount);
+            if (localDiscount <= 0 && takenDiscount > 0) {
+                TABRUNE_DB_TRY(c.update(kItemTable,
+                                        DbValues({{QStringLiteral("itemDiscount"), takenDiscount},
+                                                  {QStringLiteral("itemTaxDiscount"), serverDiscount(line.itemTaxDiscount)}}),
+                                        QStringLiteral("itemId = ?"), {row.itemId}));
+                TABRUNE_DB_TRY(rewriteTaxes(row.itemId, lineId, line));
+                ++discountsTaken;
+            }
+
+            auto merged = [](const DbValue& mine, const QString& theirs) {
+                if (isTrueFlag(mine) || isTrueFlag(theirs))
+                    return QStringLiteral("true");
+                return mine.toString().isEmpty() ? QStringLiteral("false") : mine.toString();
+            };
+            const QString print = merged(row.isKotPrint, line.isKotPrint);
+            const QString send = merged(row.isKotSend, line.isKotSend);
+            const qint64 localTime = wholeOf(row.modifiedAt);
+            const qint64 serverTime = line.modifiedAtTimestamp.value_or(0);
+            if (localTime < serverTime) {
+                const qint64 ownPunch = wholeOf(row.punchAt);
+                DbValues update({
+                    {QStringLiteral("quantity"), numberAsReceived(line.quantity, qint64(0))},
+                    {QStringLiteral("orderItemStatus"), listedOrNull(line.orderItemStatus)},
+                    {QStringLiteral("itemSpecialInstruction"), textOr(line.itemSpecialInstruction)},
+                    {QStringLiteral("itemPrice"), rule(line.itemPrice)},
+                    {QStringLiteral("itemTotalTax"), rule(line.itemTotalTax)},
+                    {QStringLiteral("itemTaxDiscount"), rule(line.itemTaxDiscount)},
+                    {QStringLiteral("itemTotalPrice"), rule(line.itemTotalPrice)},
+                    {QStringLiteral("itemSurchargeAmount"), rule(line.itemSurchargeAmount)},
+                    {QStringLiteral("deleteFlag"), textOr(line.deleteFlag, QStringLiteral("false"))},
+                    {QStringLiteral("itemBumped"), line.itemBumped},
+                    {QStringLiteral("modifiedAt"), QString::number(serverTime)},
+                    {QStringLiteral("punchAt"), ownPunch >= 1 ? row.punchAt
+                                                              : (line.orderPunchTimeStamp ? DbValue(*line.orderPunchTimeStamp)
+                                                                                          : DbValue(QString()))},
+                    {QStringLiteral("isKotPrint"), print},
+                    {QStringLiteral("isKotSend"), send},
+                });
+                const DbValues variationCells = serverVariationColumns(line, rule);
+                for (const auto& [column, value] : variationCells.cells())
+                    update.set(column, value);
+                TABRUNE_DB_TRY(c.update(kItemTable, update, QStringLiteral("itemId = ?"), {row.itemId}));
+                TABRUNE_DB_TRY(rewriteTaxes(row.itemId, lineId, line));
+                ++result.updated;
+            } else if (print != row.isKotPrint.toString() || send != row.isKotSend.toString() || row.isKotPrint.isNull() ||
+                       row.isKotSend.isNull()) {
+                TABRUNE_DB_TRY(c.update(kItemTable,
+                                        DbValues({{QStringLiteral("isKotPrint"), print}, {QStringLiteral("isKotSend"), send}}),
+                                        QStringLiteral("itemId = ?"), {row.itemId}));
+            }
+        }
+
+        if (result.inserted > 0 || result.updated > 0) {
+            TABRUNE_DB_TRY(c.remove(kOrderTaxTable, QStringLiteral("orderId = ?"), {localId}));
+            TABRUNE_DB_TRY(orderTaxRows(c, localId, order.orderTaxes, rule));
+        }
+        auto settlements = SettlementMergeRepository::mergeServerSettlements(c, order, localId, rule);
+        if (!settlements)
+            return settlements.error();
+
+        // Balance terms the local order lacks: coupon, tip, and the round-off when payments came in.
+        bool balanceTaken = false;
+        auto terms = c.query(QStringLiteral("SELECT couponDiscountAmount, tipAmount, orderRoundOffAmount FROM OrderTable "
+                                            "WHERE orderId = ? LIMIT 1"),
+                             {localId});
+        if (!terms)
+            return terms.error();
+        if (!terms->empty()) {
+            const DbRow& stored = terms->front();
+            DbValues taken;
+            const double coupon = rule(order.couponDiscountAmount);
+            if (numberOf(stored.value(QStringLiteral("couponDiscountAmount"))) <= 0 && coupon > 0) {
+                taken.set(QStringLiteral("couponCodeUuid"), textOrNull(order.couponCodeId));
+                taken.set(QStringLiteral("couponCode"), textOrNull(order.couponCode));
+                taken.set(QStringLiteral("discountType"), order.discountType);
+                taken.set(QStringLiteral("discountValue"), dbValueOfJson(order.discountValue));
+                taken.set(QStringLiteral("couponDiscountAmount"), coupon);
+            }
+            const double tip = rule.whole(order.tipAmount);
+            if (numberOf(stored.value(QStringLiteral("tipAmount"))) <= 0 && tip > 0)
+                taken.set(QStringLiteral("tipAmount"), tip);
+            const qint64 serverRoundOff = static_cast<qint64>(looseNumber(order.orderRoundOffAmount).value_or(0));
+            if (settlements->inserted > 0 && wholeOf(stored.value(QStringLiteral("orderRoundOffAmount"))) != serverRoundOff)
+                taken.set(QStringLiteral("orderRoundOffAmount"), serverRoundOff);
+            if (!taken.isEmpty()) {
+                TABRUNE_DB_TRY(c.update(kOrderTable, taken, QStringLiteral("orderId = ?"), {localId}));
+                qDebug().noquote() << "[ACTIVE-MERGE]" << localId << ": took from the server"
+                                   << taken.columns().join(QStringLiteral(", "));
+                balanceTaken = true;
+            }
+        }
+        if (!headerPatch.isEmpty())
+            TABRUNE_DB_TRY(c.update(kOrderTable, headerPatch, QStringLiteral("orderId = ?"), {localId}));
+
+        result.paymentsChanged = settlements->inserted > 0 || balanceTaken || discountsTaken > 0;
+        qDebug().noquote() << "[ACTIVE-MERGE]" << localId << ": inserted=" << result.inserted
+                           << "updated=" << result.updated << "settlementsIn=" << settlements->inserted
+                           << "itemDiscountsTaken=" << discountsTaken << "balanceTermsTaken=" << balanceTaken;
+        return result;
+    };
+    co_return co_await db->transaction(std::move(job3));
+}
+
+QCoro::Task<DbResult<bool>> OrderMergeRepository::localOrderAheadOf(QString localOrderId, OrderDetails order)
+{
+    if (localOrderId.isEmpty())
+        co_return false;
+    DbArgs args1{localOrderId};
+    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT localItemId, modifiedAt, itemSequenceNo, lanPending FROM OrderItemTable WHERE orderId = ?"), args1);
+    if (!rows)
+        co_return rows.error();
+    QHash<QString, qint64> server;
+    for (const ItemRequestList& line : order.itemRequestList)
+        if (!textOr(line.localItemId).isEmpty())
+            server.insert(*line.localItemId, line.modifiedAtTimestamp.value_or(0));
+    for (const DbRow& row : *rows) {
+        const QString id = row.value(QStringLiteral("localItemId")).toString();
+        if (id.isEmpty())
+            continue;
+        const auto found = server.constFind(id);
+        if (found == server.constEnd()) {
+            if (wholeOf(row.value(QStringLiteral("itemSequenceNo"))) == 0 ||
+                wholeOf(row.value(QStringLiteral("lanPending"))) == 1)
+                co_return true;
+        } else if (wholeOf(row.value(QStringLiteral("modifiedAt"))) > *found) {
+            co_return true;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<DbResult<bool>> OrderMergeRepository::orderRowExists(QString localOrderId)
+{
+    if (localOrderId.isEmpty())
+        co_return false;
+    DbArgs args2{localOrderId};
+    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT orderId FROM OrderTable WHERE orderId = ? LIMIT 1"), args2);
+    if (!rows)
+        co_return rows.error();
+    co_return !rows->empty();
+}
+
+namespace {
+
+QCoro::Task<DbStatus> setLanPending(DatabaseHelper& helper, QString localOrderId, QStringList ids, bool pending)
+{
+    ids.removeAll(QString());
+    if (localOrderId.isEmpty() || ids.isEmpty())
+        co_return DbStatus();
+    QStringList marks;
+    DbArgs args{localOrderId};
+    for (const QString& id : ids) {
+        marks << QStringLiteral("?");
+        args.push_back(id);
+    }
+    const QString sql = pending ? QStringLiteral("UPDATE OrderItemTable SET lanPending = 1 WHERE orderId = ? AND "
+                                                 "localItemId IN (%1)")
+                                : QStringLiteral("UPDATE OrderItemTable SET lanPending = 0 WHERE orderId = ? AND "
+                                                 "lanPending = 1 AND localItemId IN (%1)");
+    auto done = co_await helper.execute(sql.arg(marks.join(QLatin1Char(','))), std::move(args));
+    co_return DbStatus(done);
+}
+
+}  // namespace
+
+QCoro::Task<DbStatus> OrderMergeRepository::confirmItemsOnServer(QString localOrderId, QStringList localItemIds)
+{
+    return setLanPending(helper_, std::move(localOrderId), std::move(localItemIds), false);
+}
+
+QCoro::Task<DbStatus> OrderMergeRepository::markItemsLanPending(QString localOrderId, QStringList localItemIds)
+{
+    return setLanPending(helper_, std::move(localOrderId), std::move(localItemIds), true);
+}
+
+QCoro::Task<> OrderMergeRepository::updateOrderTimestamps(QString localOrderId)
+{
+    const QString now = QString::number(Clock::instance().nowMs());
+    auto db = co_await helper_.database();
+    DbStatus status = db ? DbStatus() : DbStatus(db.error());
+    if (db) {
+        auto job4 = [localOrderId, now](SqliteConnection& c) -> DbStatus {
+            auto created = c.query(QStringLiteral("SELECT createdAt FROM OrderTable WHERE orderId = ? LIMIT 1"), {localOrderId});
+            if (!created)
+                return created.error();
+            if (created->empty()) {
+                qDebug().noquote() << "No record found with orderId:" << localOrderId;
+                return {};
+            }
+            DbValues values({{QStringLiteral("modifiedAt"), now}});
+            if (created->front().value(QStringLiteral("createdAt")).toString().isEmpty())
+                values.set(QStringLiteral("createdAt"), now);
+            return c.update(kOrderTable, values, QStringLiteral("orderId = ?"), {localOrderId});
+        };
+        auto done = co_await db->transaction(std::move(job4));
+        status = done;
+    }
+    if (!status)
+        AppErrors::report(status.error().message, QString(), QStringLiteral("DatabaseHelper.updateTimestamps"),
+                          ErrorSeverity::recoverable);
+}
+
+QCoro::Task<> OrderMergeRepository::linkOrderDeliveryAddressServerId(QString localOrderId, QString serverOrderId)
+{
+    if (localOrderId.isEmpty() || serverOrderId.trimmed().isEmpty())
+        co_return;
+    DbValues values3({{QStringLiteral("serverOrderId"), serverOrderId.trimmed()}});
+    DbArgs args4{localOrderId};
+    auto done = co_await helper_.update(QStringLiteral("OrderDeliveryAddress"), values3, QStringLiteral("orderId = ?"), args4);
+    if (!done)
+        AppErrors::report(done.error().message, QString(), QStringLiteral("DatabaseHelper.linkOrderDeliveryAddressServerId"),
+                          ErrorSeverity::recoverable);
+}
+
+}  // namespace tabrune::data

@@ -1,0 +1,316 @@
+#include "data/repositories/settlement_merge_repository.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace tabrune::data {
+
+using records::BillSettlementModel;
+using records::order::OrderDetails;
+
+namespace {
+
+const QSet<QString>& sections()
+{
+    static const QSet<QString> s{QStringLiteral("Split"), QStringLiteral("Item"), QStringLiteral("Partial"),
+                                 QStringLiteral("Remainder")};
+    return s;
+}
+
+const QSet<QString>& types()
+{
+    static const QSet<QString> s{QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Account"),
+                                 QStringLiteral("Complementary"), QStringLiteral("Other")};
+    return s;
+}
+
+bool isMergeable(const BillSettlementModel& s)
+{
+    return sections().contains(s.settlementSection.value_or(QString())) &&
+           types().contains(s.settlementType.value_or(QString()));
+}
+
+bool sameAmount(double a, double b)
+{
+    return std::fabs(a - b) < 0.005;
+}
+
+struct LocalRow {
+    qint64 id = 0;
+    qint64 seqId = 0;
+    qint64 createdAt = 0;
+    QString type;
+    double amount = 0.0;
+    QString status;
+};
+
+// The server's line ids trimmed, without empty ones and without the text "null".
+QString lineIdsText(const records::List<QString>& ids)
+{
+    QStringList kept;
+    for (const QString& id : ids) {
+        const QString t = id.trimmed();
+        if (!t.isEmpty() && t.toLower() != QLatin1String("null"))
+            kept << t;
+    }
+    return kept.join(QLatin1Char(','));
+}
+
+// The quantity entries with a line id and more than 0 units, as JSON text ("" when none).
+QString quantitiesText(const records::List<Json>& entries)
+{
+    std::vector<std::pair<QString, Json>> units;
+    for (const Json& entry : entries) {
+        if (!entry.is_object())
+            continue;
+        const auto idIt = entry.find("localOrderItemId");
+        const auto qIt = entry.find("quantity");
+        if (idIt == entry.end() || qIt == entry.end() || idIt->is_null())
+            continue;
+        const QString id = records::jsonText(*idIt).trimmed();
+        const auto q = looseNumber(*qIt);
+        if (id.isEmpty() || !q || *q <= 0)
+            continue;
+        const Json value = (*q == std::floor(*q) && std::fabs(*q) < 9e15) ? Json(static_cast<qint64>(*q)) : Json(*q);
+        auto same = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == id; });
+        if (same != units.end())
+            same->second = value;
+        else
+            units.emplace_back(id, value);
+    }
+    if (units.empty())
+        return {};
+    Json list = Json::array();
+    for (const auto& [id, q] : units)
+        list.push_back(Json{{"localOrderItemId", id.toStdString()}, {"quantity", q}});
+    return QString::fromStdString(list.dump());
+}
+
+}  // namespace
+
+SettlementMergeRepository& SettlementMergeRepository::instance()
+{
+    static SettlementMergeRepository repository(DatabaseHelper::instance());
+    return repository;
+}
+
+Observable<int>& SettlementMergeRepository::settlementsRevision()
+{
+    static Observable<int> revision(0);
+    return revision;
+}
+
+void SettlementMergeRepository::raiseSettlementsRevision()
+{
+    settlementsRevision().set(settlementsRevision().get() + 1);
+}
+
+bool SettlementMergeRepository::countsAsPaid(const QString& paymentStatus, const QString& settlementType)
+{
+    return paymentStatus.toLower() == QLatin1String("success") || settlementType.toLower() == QLatin1String("account");
+}
+
+DbResult<SettlementMergeResult> SettlementMergeRepository::mergeServerSettlements(SqliteConnection& c,
+                                                                                  const OrderDetails& order,
+                                                                                  const QString& localOrderId,
+                                                                                  const MinorUnits& rule)
+{
+    if (localOrderId.isEmpty())
+        return SettlementMergeResult{};
+
+    auto read = c.query(QStringLiteral("SELECT orderBillSettlementId, seqId, createdAt, settlementType, amount, "
+                                       "paymentStatus FROM OrderBillSettlement WHERE orderId = ? "
+                                       "ORDER BY orderBillSettlementId"),
+                        {localOrderId});
+    if (!read)
+        return read.error();
+    std::vector<LocalRow> local;
+    local.reserve(read->size());
+    for (const DbRow& row : *read)
+        local.push_back(LocalRow{row.value(QStringLiteral("orderBillSettlementId")).toInt(),
+                                 wholeOf(row.value(QStringLiteral("seqId"))),
+                                 wholeOf(row.value(QStringLiteral("createdAt"))),
+                                 row.value(QStringLiteral("settlementType")).toString(),
+                                 numberOf(row.value(QStringLiteral("amount"))),
+                                 row.value(QStringLiteral("paymentStatus")).toString().trimmed()});
+
+    std::vector<const BillSettlementModel*> server;
+    std::vector<const BillSettlementModel*> skipped;
+    for (const auto& s : order.settlementList)
+        (isMergeable(s) ? server : skipped).push_back(&s);
+    std::stable_sort(server.begin(), server.end(),
+                     [](const auto* a, const auto* b) { return a->seqId.value_or(0) < b->seqId.value_or(0); });
+    if (!skipped.empty()) {
+        QStringList what;
+        for (const auto* s : skipped)
+            what << QStringLiteral("%1:%2/%3")
+                        .arg(s->seqId.value_or(0))
+                        .arg(s->settlementSection.value_or(QString()), s->settlementType.value_or(QString()));
+        qDebug().noquote() << "[SETTLEMENT-MERGE]" << localOrderId << ": skipped" << skipped.size()
+                           << "row(s) this table cannot hold:" << what.join(QStringLiteral(", "));
+    }
+
+    // Pairing, one local row per server row: first by equal creation times, then the rows
+    // without a time on one side by sequence number, type and amount.
+    std::vector<int> partner(server.size(), -1);
+    std::vector<bool> matched(local.size(), false);
+    for (size_t i = 0; i < server.size(); ++i) {
+        const qint64 ts = server[i]->createdAtTimestamp;
+        if (ts < 1)
+            continue;
+        for (size_t j = 0; j < local.size(); ++j)
+            if (!matched[j] && local[j].createdAt >= 1 && local[j].createdAt == ts) {
+                partner[i] = static_cast<int>(j);
+                matched[j] = true;
+                break;
+            }
+    }
+    for (size_t i = 0; i < server.size(); ++i) {
+        if (partner[i] >= 0)
+            continue;
+        const auto* s = server[i];
+        const qint64 ts = s->createdAtTimestamp;
+        const double amount = rule.real(s->amount);
+        for (size_t j = 0; j < local.size(); ++j) {
+            const LocalRow& l = local[j];
+            if (matched[j] || (ts >= 1 && l.createdAt >= 1))
+                continue;
+            if (l.seqId == s->seqId.value_or(0) && l.type == s->settlementType.value_or(QString()) &&
+                sameAmount(l.amount, amount)) {
+                partner[i] = static_cast<int>(j);
+                matched[j] = true;
+                break;
+            }
+        }
+    }
+
+    std::vector<std::pair<qint64, qint64>> renumber;  // row id -> new seqId
+    std::vector<std::pair<qint64, QString>> repairs;  // row id -> status
+    std::vector<const BillSettlementModel*> queued;
+    for (size_t i = 0; i < server.size(); ++i) {
+        const auto* s = server[i];
+        if (partner[i] < 0) {
+            queued.push_back(s);
+            continue;
+        }
+        const LocalRow& p = local[static_cast<size_t>(partner[i])];
+        QString status = s->paymentStatus.value_or(QString()).trimmed();
+        if (status.isEmpty() && s->settlementType.value_or(QString()) != QLatin1String("Account"))
+            status = QStringLiteral("Success");
+        if (p.status.isEmpty() && !status.isEmpty() && p.type != QLatin1String("Account"))
+            repairs.emplace_back(p.id, status);
+        const qint64 seq = s->seqId.value_or(0);
+        if (seq >= 1 && p.seqId != seq)
+            renumber.emplace_back(p.id, seq);
+    }
+
+    std::set<qint64> taken;
+    for (const auto& s : order.settlementList)
+        if (s.seqId.value_or(0) >= 1)
+            taken.insert(*s.seqId);
+    qint64 highest = taken.empty() ? 0 : *taken.rbegin();
+    for (const LocalRow& l : local)
+        highest = std::max(highest, l.seqId);
+    qint64 next = highest + 1;
+
+    int localOnly = 0;
+    std::set<qint64> kept;
+    for (size_t j = 0; j < local.size(); ++j) {
+        if (matched[j])
+            continue;
+        const LocalRow& l = local[j];
+        if (countsAsPaid(l.status, l.type))
+            ++localOnly;
+        if (l.seqId >= 1 && !taken.count(l.seqId) && !kept.count(l.seqId))
+            kept.insert(l.seqId);
+        else
+            renumber.emplace_back(l.id, next++);
+    }
+
+    for (const auto& [id, seq] : renumber)
+        TABRUNE_DB_TRY(c.update(QStringLiteral("OrderBillSettlement"), DbValues({{QStringLiteral("seqId"), seq}}),
+                                QStringLiteral("orderBillSettlementId = ?"), {id}));
+    for (const auto& [id, status] : repairs)
+        TABRUNE_DB_TRY(c.update(QStringLiteral("OrderBillSettlement"),
+                                DbValues({{QStringLiteral("paymentStatus"), status}}),
+                                QStringLiteral("orderBillSettlementId = ?"), {id}));
+
+    for (const auto* s : queued) {
+        const qint64 seq = s->seqId.value_or(0) >= 1 ? *s->seqId : next++;
+        DbValue status;
+        const QString trimmed = s->paymentStatus.value_or(QString()).trimmed();
+        if (!trimmed.isEmpty())
+            status = trimmed;
+        else if (s->settlementType.value_or(QString()) == QLatin1String("Account"))
+            status = textOrNull(s->paymentStatus);
+        else
+            status = QStringLiteral("Success");
+        const QString device = s->deviceId.value_or(QString());
+        DbValues row({
+            {QStringLiteral("seqId"), seq},
+            {QStringLiteral("createdAt"), QString::number(s->createdAtTimestamp)},
+            {QStringLiteral("settlementSection"), textOrNull(s->settlementSection)},
+            {QStringLiteral("settlementType"), textOrNull(s->settlementType)},
+            {QStringLiteral("otherSettlementType"), textOrNull(s->otherSettlementType)},
+            {QStringLiteral("amount"), rule.real(s->amount)},
+            {QStringLiteral("paymentTransactionId"), textOrNull(s->paymentTransactionId)},
+            {QStringLiteral("accountId"), textOrNull(s->accountId)},
+            {QStringLiteral("accountTransactionId"), textOrNull(s->accountTransactionId)},
+            {QStringLiteral("complementaryHead"), textOrNull(s->complementaryHead)},
+            {QStringLiteral("complementaryNote"), textOrNull(s->complementaryNote)},
+            {QStringLiteral("localOrderItemIds"), lineIdsText(s->localOrderItemIds)},
+            {QStringLiteral("localOrderItemQuantities"), quantitiesText(s->localOrderItemQuantities)},
+            {QStringLiteral("orderId"), localOrderId},
+            {QStringLiteral("paymentStatus"), status},
+            {QStringLiteral("cashIn"), rule.whole(s->cashIn)},
+            {QStringLiteral("cashOut"), rule.whole(s->cashOut)},
+            {QStringLiteral("accountDiscountAmount"),
+             s->accountDiscountAmount ? DbValue(rule.real(s->accountDiscountAmount)) : DbValue()},
+            {QStringLiteral("employeeUuid"), textOrNull(s->employeeUuid)},
+            {QStringLiteral("deviceId"), device.trimmed().isEmpty() ? QStringLiteral("remote") : device},
+        });
+        TABRUNE_DB_TRY(c.insert(QStringLiteral("OrderBillSettlement"), row));
+    }
+
+    if (!queued.empty() || !repairs.empty() || !renumber.empty() || localOnly > 0)
+        qDebug().noquote() << "[SETTLEMENT-MERGE]" << localOrderId << ": server=" << server.size()
+                           << "local=" << local.size() << "inserted=" << queued.size()
+                           << "statusRepaired=" << repairs.size() << "renumbered=" << renumber.size()
+                           << "localOnly=" << localOnly;
+    return SettlementMergeResult{static_cast<int>(queued.size() + repairs.size()), localOnly};
+}
+
+QCoro::Task<DbResult<SettlementMergeResult>> SettlementMergeRepository::mergeServerSettlementsOnly(
+    OrderDetails order, OrderStoreContext context)
+{
+    const QString localId = order.localOrderId.value_or(QString());
+    if (localId.isEmpty())
+        co_return SettlementMergeResult{};
+    auto db = co_await helper_.database();
+    if (!db)
+        co_return db.error();
+    const MinorUnits rule(context.divisor());
+    auto job = [order = std::move(order), localId,
+                                            rule](SqliteConnection& c) -> DbResult<SettlementMergeResult> {
+        auto result = mergeServerSettlements(c, order, localId, rule);
+        if (!result)
+            return result;
+        DbValues header;
+        if (order.splitCount.value_or(0) > 0)
+            header.set(QStringLiteral("splitCount"), *order.splitCount);
+        if (order.orderSyncedDateTimestamp > 0)
+            header.set(QStringLiteral("orderSyncedAtTimestamp"), QString::number(order.orderSyncedDateTimestamp));
+        if (!header.isEmpty())
+            TABRUNE_DB_TRY(c.update(QStringLiteral("OrderTable"), header, QStringLiteral("orderId = ?"), {localId}));
+        return result;
+    };
+    auto merged = co_await db->transaction(std::move(job));
+    if (merged && merged->inserted > 0)
+        raiseSettlementsRevision();
+    co_return merged;
+}
+
+}  // namespace tabrune::data

@@ -1,0 +1,200 @@
+// What the order repositories cost beside plain SQLite inserts of the same rows in one
+// transaction, in the same run: merging a 100-line server order over its local copy, and
+// writing a 100-line local order (line by line as the item dialogs do, and in one batch).
+#include "core/database/database_helper.h"
+#include "data/repositories/order_entry_repository.h"
+#include "data/repositories/order_merge_repository.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace tabrune;
+using Json = nlohmann::ordered_json;
+
+constexpr int kLines = 100;
+
+template <class T>
+T await(QCoro::Task<T>&& task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+struct OpenDatabase {
+    QTemporaryDir dir;
+    std::unique_ptr<DatabaseHelper> helper;
+    Database db;
+
+    OpenDatabase() : helper(std::make_unique<DatabaseHelper>(dir.filePath(QStringLiteral("bench.db"))))
+    {
+        auto opened = await(helper->database());
+        if (!opened)
+            qFatal("%s", qPrintable(opened.error().message));
+        db = *opened;
+    }
+};
+
+records::order::OrderDetails serverOrder()
+{
+    Json lines = Json::array();
+    for (int n = 0; n < kLines; ++n)
+        lines.push_back(Json{{"localItemId", "line-" + std::to_string(n)},
+                             {"itemId", "item-" + std::to_string(n % 17)},
+                             {"title", "Soup of the day"},
+                             {"quantity", 1 + n % 3},
+                             {"itemPrice", 450 + n},
+                             {"itemTotalPrice", 450 + n},
+                             {"orderItemStatus", "Accepted"},
+                             {"modifiedAtTimestamp", 1700000000000LL + n},
+                             {"orderPunchTimeStamp", 1700000000000LL},
+                             {"taxes", Json::array({{{"taxId", "gst"}, {"taxTitle", "GST"}, {"taxPercentage", 15}, {"taxAmount", 68}}})},
+                             {"itemCustomizations",
+                              Json::array({{{"itemCustomizationId", "c1"},
+                                            {"customizationOptions", Json::array({{{"title", "Extra cheese"}, {"price", 1.5}}})}}})}});
+    Json order = {{"localOrderId", "order-1"}, {"orderId", "server-1"}, {"posOrderId", "12"}, {"orderType", "DineIn"},
+                  {"orderStatus", "Accepted"}, {"paymentStatus", "Pending"}, {"orderSubTotal", 50000}, {"orderTotal", 57500},
+                  {"orderTaxes", Json::array({{{"taxId", "gst"}, {"taxAmount", 7500}}})},
+                  {"orderStatusLogs", Json::array({{{"sequenceNumber", 1}, {"orderStatus", "Ordered"}}})},
+                  {"itemRequestList", lines}};
+    return records::order::OrderDetails::fromJson(order);
+}
+
+void BM_MergeServerOrderOverLocalCopy(benchmark::State& state)
+{
+    OpenDatabase open;
+    data::OrderMergeRepository merge(*open.helper);
+    const auto order = serverOrder();
+    const data::OrderStoreContext context{100, QStringLiteral("Till"), QStringLiteral("till-1")};
+    if (!await(merge.insertOrderFromSocket(order, context)))  // the local copy
+        state.SkipWithError("first store failed");
+    for (auto _ : state) {
+        auto stored = await(merge.insertOrderFromSocket(order, context));
+        if (!stored)
+            state.SkipWithError(qPrintable(stored.error().message));
+    }
+}
+BENCHMARK(BM_MergeServerOrderOverLocalCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+// The same rows written by plain prepared inserts in one transaction: the old copy's lines,
+// taxes and options removed, the order row updated, then 100 lines, taxes and options.
+void BM_RawRowsOfTheMerge(benchmark::State& state)
+{
+    OpenDatabase open;
+    (void)await(open.db.execute(QStringLiteral("INSERT INTO OrderTable (orderId, orderId1) VALUES ('order-1', 'server-1')")));
+    for (auto _ : state) {
+        auto done = await(open.db.transaction([](SqliteConnection& c) -> DbStatus {
+            const QString sub = QStringLiteral("itemId IN (SELECT itemId FROM OrderItemTable WHERE orderId = ?)");
+            TABRUNE_DB_TRY(c.execute(QStringLiteral("DELETE FROM ItemTaxTable WHERE ") + sub, {QStringLiteral("order-1")}));
+            TABRUNE_DB_TRY(c.execute(QStringLiteral("DELETE FROM ItemCustomizationTable WHERE ") + sub, {QStringLiteral("order-1")}));
+            TABRUNE_DB_TRY(c.execute(QStringLiteral("DELETE FROM OrderItemTable WHERE orderId = ?"), {QStringLiteral("order-1")}));
+            TABRUNE_DB_TRY(c.execute(QStringLiteral("UPDATE OrderTable SET orderSubTotal = ?, orderTotal = ?, orderStatus = ? "
+                                                    "WHERE orderId = ?"),
+                                     {500.0, 575.0, QStringLiteral("Accepted"), QStringLiteral("order-1")}));
+            for (int n = 0; n < kLines; ++n) {
+                TABRUNE_DB_TRY(c.execute(
+                    QStringLiteral("INSERT INTO OrderItemTable (orderId, localItemId, itemUuid, itemTitle, quantity, itemPrice, "
+                                   "itemTotalPrice, orderItemStatus, modifiedAt, punchAt, isKotPrint, isKotSend, itemSequenceNo) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {QStringLiteral("order-1"), QStringLiteral("line-%1").arg(n), QStringLiteral("item-%1").arg(n % 17),
+                     QStringLiteral("Soup of the day"), 1 + n % 3, 4.5 + n / 100.0, 4.5 + n / 100.0,
+                     QStringLiteral("Accepted"), QString::number(1700000000000LL + n), qint64(1700000000000LL),
+                     QStringLiteral("false"), QStringLiteral("false"), qint64(1700000000000LL)}));
+                const qint64 itemId = c.lastInsertRowId();
+                TABRUNE_DB_TRY(c.execute(QStringLiteral("INSERT INTO ItemTaxTable (itemId, localItemId, taxUuid, taxTitle, "
+                                                        "taxPercentage, taxAmount) VALUES (?, ?, ?, ?, ?, ?)"),
+                                         {itemId, QStringLiteral("line-%1").arg(n), QStringLiteral("gst"), QStringLiteral("GST"),
+                                          15, 0.68}));
+                TABRUNE_DB_TRY(c.execute(QStringLiteral("INSERT INTO ItemCustomizationTable (itemId, localItemId, optionItems) "
+                                                        "VALUES (?, ?, ?)"),
+                                         {itemId, QStringLiteral("line-%1").arg(n),
+                                          QStringLiteral(R"([{"title":"Extra cheese","price":1.5}])")}));
+            }
+            return {};
+        }));
+        if (!done)
+            state.SkipWithError(qPrintable(done.error().message));
+    }
+}
+BENCHMARK(BM_RawRowsOfTheMerge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+data::NewOrderLine localLine(const QString& orderId, int n)
+{
+    data::NewOrderLine line;
+    line.orderId = orderId;
+    line.localItemId = QStringLiteral("%1-line-%2").arg(orderId).arg(n);
+    line.itemUuid = QStringLiteral("item-%1").arg(n % 17);
+    line.itemTitle = QStringLiteral("Soup of the day");
+    line.quantity = 1 + n % 3;
+    line.itemPrice = 4.5 + n / 100.0;
+    line.createdAt = QStringLiteral("1700000000000");
+    line.modifiedAt = line.createdAt;
+    return line;
+}
+
+template <bool Batch>
+void BM_InsertLocalOrder(benchmark::State& state)
+{
+    OpenDatabase open;
+    data::OrderEntryRepository entry(*open.helper);
+    int orderNumber = 0;
+    for (auto _ : state) {
+        const QString orderId = QStringLiteral("local-%1").arg(++orderNumber);
+        data::NewOrder order;
+        order.orderId = orderId;
+        order.orderType = QStringLiteral("DineIn");
+        if (!await(entry.insertOrder(order, data::OrderEntryContext{})))
+            state.SkipWithError("order failed");
+        if constexpr (Batch) {
+            std::vector<data::NewOrderLine> lines;
+            for (int n = 0; n < kLines; ++n)
+                lines.push_back(localLine(orderId, n));
+            if (!await(entry.insertOrderItems(std::move(lines))))
+                state.SkipWithError("lines failed");
+        } else {
+            for (int n = 0; n < kLines; ++n)
+                if (!await(entry.insertOrderItem(localLine(orderId, n))))
+                    state.SkipWithError("line failed");
+        }
+    }
+}
+BENCHMARK(BM_InsertLocalOrder<true>)->Name("BM_InsertLocalOrder100LinesOneTransaction")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+BENCHMARK(BM_InsertLocalOrder<false>)->Name("BM_InsertLocalOrder100LinesLineByLine")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_RawRowsOfTheLocalOrder(benchmark::State& state)
+{
+    OpenDatabase open;
+    int orderNumber = 0;
+    for (auto _ : state) {
+        const QString orderId = QStringLiteral("raw-%1").arg(++orderNumber);
+        auto done = await(open.db.transaction([orderId](SqliteConnection& c) -> DbStatus {
+            TABRUNE_DB_TRY(c.execute(QStringLiteral("INSERT INTO OrderTable (orderId, orderType, orderStatus, paymentStatus, "
+                                                    "pointOfSale) VALUES (?, 'DineIn', 'Accepted', 'Pending', 'PosApp')"),
+                                     {orderId}));
+            for (int n = 0; n < kLines; ++n)
+                TABRUNE_DB_TRY(c.execute(
+                    QStringLiteral("INSERT INTO OrderItemTable (orderId, localItemId, itemUuid, itemTitle, quantity, itemPrice, "
+                                   "orderItemStatus, createdAt, modifiedAt, deleteFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {orderId, QStringLiteral("%1-line-%2").arg(orderId).arg(n), QStringLiteral("item-%1").arg(n % 17),
+                     QStringLiteral("Soup of the day"), 1 + n % 3, 4.5 + n / 100.0, QStringLiteral("Accepted"),
+                     QStringLiteral("1700000000000"), QStringLiteral("1700000000000"), QStringLiteral("false")}));
+            return {};
+        }));
+        if (!done)
+            state.SkipWithError(qPrintable(done.error().message));
+    }
+}
+BENCHMARK(BM_RawRowsOfTheLocalOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,221 @@
+#include "data/repositories/delivery_provider_repository.h"
+
+#include "data/repositories/db_jobs.h"
+
+#include <QHash>
+
+namespace tabrune::data {
+
+using namespace records::delivery;
+using records::Json;
+
+namespace {
+
+const QString kProviders = QStringLiteral("DeliveryProviderTable");
+const QString kMenuRows = QStringLiteral("DeliveryProviderMenuItemTable");
+
+DbValue optionalWhole(const std::optional<qint64>& v) { return v ? DbValue(*v) : DbValue(); }
+
+// A whole number from a cell (a fraction cut toward zero), or `fallback` for NULL.
+DbValue wholeOr(const DbValue& v, qint64 fallback)
+{
+    if (v.isNull())
+        return DbValue(fallback);
+    if (auto real = v.real())
+        return DbValue(static_cast<qint64>(*real));
+    return DbValue(v.toInt(fallback));
+}
+
+}  // namespace
+
+DeliveryProviderRepository& DeliveryProviderRepository::instance()
+{
+    static DeliveryProviderRepository repository(DatabaseHelper::instance());
+    return repository;
+}
+
+QCoro::Task<DbStatus> DeliveryProviderRepository::replaceProviders(std::vector<DeliveryProviderModel> providers)
+{
+    std::vector<DbValues> rows;
+    for (const DeliveryProviderModel& p : providers) {
+        if (!p.uuid || p.uuid->isEmpty())
+            continue;
+        Json availability = Json::array();
+        for (const QString& a : p.availabilityList)
+            availability.push_back(a.toStdString());
+        rows.push_back(DbValues({{QStringLiteral("uuid"), *p.uuid},
+                                 {QStringLiteral("title"), p.title.value_or(QString())},
+                                 {QStringLiteral("availabilityList"), QString::fromStdString(availability.dump())},
+                                 {QStringLiteral("menuId"), DbValue()},
+                                 {QStringLiteral("menuTitle"), DbValue()}}));
+    }
+    auto job = [rows = std::move(rows)](SqliteConnection& c) -> DbStatus {
+        if (auto cleared = c.remove(kProviders); !cleared)
+            return cleared.error();
+        for (const DbValues& row : rows)
+            if (auto done = c.insert(kProviders, row, ConflictAlgorithm::Replace); !done)
+                return done.error();
+        return DbStatus::success();
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<qint64>> DeliveryProviderRepository::attachMenuToProviders(std::vector<DeliveryProviderMenuModel> menus)
+{
+    std::vector<DbArgs> updates;
+    for (const DeliveryProviderMenuModel& m : menus) {
+        const QString name = m.deliveryProvider.value_or(QString()).trimmed();
+        if (name.isEmpty())
+            continue;
+        updates.push_back({DbValue(m.menuId), DbValue(m.menuTitle), name.toLower()});
+    }
+    auto job = [updates = std::move(updates)](SqliteConnection& c) -> DbResult<qint64> {
+        qint64 changed = 0;
+        for (const DbArgs& args : updates) {
+            auto done = c.execute(QStringLiteral("UPDATE DeliveryProviderTable SET menuId = ?, menuTitle = ? "
+                                                 "WHERE LOWER(TRIM(title)) = ?"),
+                                  args);
+            if (!done)
+                return done.error();
+            // A menu whose provider is not listed: the two downloads disagree; nothing to attach.
+            changed += *done;
+        }
+        return changed;
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
+QCoro::Task<DbStatus> DeliveryProviderRepository::replaceMenuRows(std::vector<DeliveryProviderMenuRow> rows)
+{
+    std::vector<DbValues> cells;
+    cells.reserve(rows.size());
+    for (const DeliveryProviderMenuRow& r : rows)
+        cells.push_back(DbValues({{QStringLiteral("menuId"), r.menuId},
+                                  {QStringLiteral("itemUuid"), r.itemUuid},
+                                  {QStringLiteral("categoryTitle"), r.categoryTitle},
+                                  {QStringLiteral("subCategoryTitle"), r.subCategoryTitle},
+                                  {QStringLiteral("categorySequence"), optionalWhole(r.categorySequence)},
+                                  {QStringLiteral("subCategorySequence"), optionalWhole(r.subCategorySequence)},
+                                  {QStringLiteral("itemSequence"), optionalWhole(r.itemSequence)}}));
+    auto job = [cells = std::move(cells)](SqliteConnection& c) -> DbStatus {
+        if (auto cleared = c.remove(kMenuRows); !cleared)
+            return cleared.error();
+        for (const DbValues& row : cells)
+            if (auto done = c.insert(kMenuRows, row, ConflictAlgorithm::Replace); !done)
+                return done.error();
+        return DbStatus::success();
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<DbRows>> DeliveryProviderRepository::getProviders()
+{
+    auto job = [](SqliteConnection& c) {
+        return c.query(QStringLiteral("SELECT * FROM DeliveryProviderTable ORDER BY rowid"));
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+namespace {
+
+DbResult<std::optional<QString>> menuIdOf(SqliteConnection& c, const QString& providerUuid)
+{
+    auto value = c.scalar(QStringLiteral("SELECT menuId FROM DeliveryProviderTable WHERE uuid = ? LIMIT 1"),
+                          {providerUuid});
+    if (!value)
+        return value.error();
+    if (value->isNull() || value->toString().isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(value->toString());
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<std::optional<QString>>> DeliveryProviderRepository::menuIdForProvider(QString providerUuid)
+{
+    auto job = [providerUuid](SqliteConnection& c) { return menuIdOf(c, providerUuid); };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<DbRows>> DeliveryProviderRepository::providerMenuRows(QString providerUuid)
+{
+    auto job = [providerUuid](SqliteConnection& c) -> DbResult<DbRows> {
+        auto menuId = menuIdOf(c, providerUuid);
+        if (!menuId)
+            return menuId.error();
+        if (!*menuId)
+            return DbRows{};
+        return c.query(QStringLiteral(
+                           "SELECT m.itemUuid, m.categoryTitle, m.subCategoryTitle, m.categorySequence, "
+                           "m.subCategorySequence, m.itemSequence FROM DeliveryProviderMenuItemTable m "
+                           "JOIN itemTable i ON i.uuid = m.itemUuid WHERE m.menuId = ? "
+                           "ORDER BY COALESCE(m.categorySequence, 999999), m.categoryTitle, "
+                           "COALESCE(m.subCategorySequence, 999999), m.subCategoryTitle, "
+                           "COALESCE(m.itemSequence, 999999)"),
+                       {**menuId});
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<qint64>> DeliveryProviderRepository::providerItemCount(QString providerUuid)
+{
+    auto job = [providerUuid](SqliteConnection& c) -> DbResult<qint64> {
+        auto menuId = menuIdOf(c, providerUuid);
+        if (!menuId)
+            return menuId.error();
+        if (!*menuId)
+            return qint64(0);
+        auto n = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT m.itemUuid) FROM DeliveryProviderMenuItemTable m "
+                                         "WHERE m.menuId = ? AND EXISTS (SELECT 1 FROM itemTable i WHERE i.uuid = m.itemUuid)"),
+                          {**menuId});
+        if (!n)
+            return n.error();
+        return n->toInt(0);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<std::optional<QString>>> DeliveryProviderRepository::providerUuidForTitle(QString title)
+{
+    const QString name = title.trimmed();
+    if (name.isEmpty())
+        co_return std::optional<QString>();
+    auto job = [name](SqliteConnection& c) -> DbResult<std::optional<QString>> {
+        auto value = c.scalar(QStringLiteral("SELECT uuid FROM DeliveryProviderTable WHERE LOWER(TRIM(title)) = ? LIMIT 1"),
+                              {name.toLower()});
+        if (!value)
+            return value.error();
+        if (value->isNull() || value->toString().isEmpty())
+            return std::optional<QString>();
+        return std::optional<QString>(value->toString());
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+DbRows DeliveryProviderRepository::providerMenuItems(const QString& categoryKey, const DbRows& allItems,
+                                                     const DbRows& menuRows)
+{
+    const QString category = categoryKey.mid(4);
+    QHash<QString, const DbRow*> items;
+    for (const DbRow& item : allItems)
+        items.insert(item.value(QStringLiteral("uuid")).toString(), &item);
+    DbRows out;
+    for (const DbRow& placement : menuRows) {
+        if (placement.value(QStringLiteral("categoryTitle")).toString().trimmed() != category)
+            continue;
+        const DbRow* item = items.value(placement.value(QStringLiteral("itemUuid")).toString(), nullptr);
+        if (!item)
+            continue;
+        DbRow row = *item;
+        const QString sub = placement.value(QStringLiteral("subCategoryTitle")).toString().trimmed();
+        row.set(QStringLiteral("headerTitle"), sub.isEmpty() ? category : sub);
+        row.set(QStringLiteral("childCategoryTitle"), sub.isEmpty() ? DbValue() : DbValue(sub));
+        row.set(QStringLiteral("parentCategoryTitle"), category);
+        row.set(QStringLiteral("sortOrder"), wholeOr(placement.value(QStringLiteral("subCategorySequence")), 9999));
+        row.set(QStringLiteral("itemSequenceNo"), wholeOr(placement.value(QStringLiteral("itemSequence")), 9999));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+}  // namespace tabrune::data

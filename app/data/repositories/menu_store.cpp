@@ -1,0 +1,451 @@
+#include "data/repositories/menu_store.h"
+
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/delivery_provider_repository.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace tabrune::data {
+
+using namespace records::menu;
+using records::Json;
+
+namespace {
+
+const QString kItemTable = QStringLiteral("itemTable");
+
+Json jsonOf(const records::Text& t) { return t ? Json(t->toStdString()) : Json(); }
+Json jsonOf(const records::Whole& w) { return w ? Json(static_cast<std::int64_t>(*w)) : Json(); }
+Json jsonOf(const records::Real& r) { return r ? Json(*r) : Json(); }
+Json jsonOf(const records::Flag& f) { return f ? Json(*f) : Json(); }
+
+QString dump(const Json& j) { return QString::fromStdString(j.dump()); }
+
+// A number cell from a loosely typed value: whole numbers stay whole, texts and others none.
+DbValue numberCell(const Json& v)
+{
+    if (v.is_number_integer())
+        return DbValue(static_cast<qint64>(v.get<std::int64_t>()));
+    if (v.is_number())
+        return DbValue(v.get<double>());
+    return {};
+}
+
+DbValue textCell(const records::Text& t) { return t ? DbValue(*t) : DbValue(); }
+
+// "[a, b]": the list text form of the image, dietary, condiment and printer columns.
+QString listText(const records::List<QString>& list)
+{
+    QStringList parts;
+    for (const QString& s : list)
+        parts << s;
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+Json groupJson(const ItemCustomizationDetail& g)
+{
+    Json options = Json::array();
+    for (const CustomizationOption& o : g.customizationOptions) {
+        Json option = Json::object();
+        option["sequenceNumber"] = jsonOf(o.sequenceNumber);
+        option["title"] = jsonOf(o.title);
+        option["price"] = jsonOf(o.price);
+        option["active"] = jsonOf(o.active);
+        option["iconUrl"] = jsonOf(o.iconUrl);
+        options.push_back(std::move(option));
+    }
+    Json j = Json::object();
+    j["uuid"] = jsonOf(g.uuid);
+    j["title"] = jsonOf(g.title);
+    j["description"] = jsonOf(g.description);
+    j["sortOrder"] = g.sortOrder;
+    j["iconUrl"] = jsonOf(g.iconUrl);
+    j["customizationType"] = jsonOf(g.customizationType);
+    j["customizationOptions"] = std::move(options);
+    j["minimumSelection"] = g.minimumSelection;
+    j["maximumSelection"] = g.maximumSelection;
+    return j;
+}
+
+// The groups named by `uuids`, in that order; a uuid without a group is dropped.
+Json groupsJson(const records::List<QString>& uuids, const QHash<QString, const ItemCustomizationDetail*>& groups)
+{
+    Json list = Json::array();
+    for (const QString& uuid : uuids)
+        if (const auto* group = groups.value(uuid, nullptr))
+            list.push_back(groupJson(*group));
+    return list;
+}
+
+Json taxesJson(const records::List<QString>& itemTaxes, const std::vector<TaxDetail>& taxes)
+{
+    Json list = Json::array();
+    if (itemTaxes.isEmpty())
+        return list;
+    QSet<QString> wanted(itemTaxes.begin(), itemTaxes.end());
+    for (const TaxDetail& tax : taxes) {
+        if (!tax.uuid || !wanted.contains(*tax.uuid))
+            continue;
+        Json t = Json::object();
+        t["uuid"] = jsonOf(tax.uuid);
+        t["taxTitle"] = jsonOf(tax.taxTitle);
+        t["taxDescription"] = jsonOf(tax.taxDescription);
+        t["taxPercentage"] = tax.taxPercentage;
+        list.push_back(std::move(t));
+    }
+    return list;
+}
+
+Json pricesJson(const records::Ref<AvailabilityPrices>& prices)
+{
+    Json j = Json::object();
+    const AvailabilityPrices none;
+    const AvailabilityPrices& p = prices ? *prices : none;
+    j["DineIn"] = p.dineIn;
+    j["Club"] = p.club;
+    j["HomeDelivery"] = p.homeDelivery;
+    j["TakeAway"] = p.takeAway;
+    j["ECommerce"] = p.eCommerce;
+    return j;
+}
+
+QString variationsText(const ItemDetail& item, const QHash<QString, const ItemCustomizationDetail*>& groups)
+{
+    if (item.itemVariationRefList.isEmpty())
+        return QString();
+    Json list = Json::array();
+    for (const ItemVariationRef& ref : item.itemVariationRefList) {
+        Json v = Json::object();
+        v["sequenceNumber"] = jsonOf(ref.sequenceNumber);
+        v["title"] = jsonOf(ref.title);
+        v["price"] = ref.price.is_null() ? Json(0) : ref.price;
+        v["dishPreparationTime"] = jsonOf(ref.dishPreparationTime);
+        v["itemCustomizationUuids"] = groupsJson(ref.itemCustomizationUuids, groups);
+        list.push_back(std::move(v));
+    }
+    return dump(list);
+}
+
+const char* flagText(const records::Flag& f) { return f.value_or(false) ? "1" : "0"; }
+
+// The columns another writer fills (the menu builder); never touched by a download.
+const QStringList kBuilderColumns = {QStringLiteral("parentCategory"), QStringLiteral("childCategory")};
+
+std::optional<ItemType> itemTypeNamed(const DbValue& v)
+{
+    if (!v.isText())
+        return std::nullopt;
+    for (ItemType t : {ItemType::Combo, ItemType::Ingredient, ItemType::Recipe, ItemType::Consumables,
+                       ItemType::StealDealRecipe})
+        if (*v.text() == QLatin1String(enumValueName(t)))
+            return t;
+    return std::nullopt;
+}
+
+records::List<QString> splitList(const DbValue& v)
+{
+    const QString text = v.toString();
+    if (text.isEmpty())
+        return {};
+    const QStringList parts = text.split(QLatin1Char(','));
+    return records::List<QString>(std::vector<QString>(parts.begin(), parts.end()));
+}
+
+}  // namespace
+
+MenuStore& MenuStore::instance()
+{
+    static MenuStore store(DatabaseHelper::instance());
+    return store;
+}
+
+QHash<QString, const ItemCustomizationDetail*> MenuStore::indexGroups(const std::vector<ItemCustomizationDetail>& groups)
+{
+    QHash<QString, const ItemCustomizationDetail*> index;
+    index.reserve(static_cast<qsizetype>(groups.size()));
+    for (const ItemCustomizationDetail& g : groups)
+        if (g.uuid && !index.contains(*g.uuid))  // the first group with a uuid wins
+            index.insert(*g.uuid, &g);
+    return index;
+}
+
+DbValues MenuStore::itemRow(const ItemDetail& item, const std::vector<TaxDetail>& taxes,
+                            const QHash<QString, const ItemCustomizationDetail*>& groups)
+{
+    const QString offer = item.offerApplicable ? (*item.offerApplicable ? QStringLiteral("true") : QStringLiteral("false"))
+                                               : QStringLiteral("null");
+    DbValue vegNonVeg;
+    if (item.vegNonVeg)
+        vegNonVeg = QString::fromLatin1(enumValueName(*item.vegNonVeg));
+    DbValue imageSize;
+    if (item.imageSize)
+        imageSize = QString::fromLatin1(enumValueName(*item.imageSize));
+    DbValue itemType;
+    if (item.itemType)
+        itemType = QString::fromLatin1(enumValueName(*item.itemType));
+    DbValue aggregator;
+    if (item.aggregatorAvailabilityPrices)
+        aggregator = dump(item.aggregatorAvailabilityPrices->toJson());
+    DbValue prepTime;
+    if (item.dishPreparationTime)
+        prepTime = *item.dishPreparationTime;
+
+    return DbValues({
+        {QStringLiteral("uuid"), textCell(item.uuid)},
+        {QStringLiteral("title"), textCell(item.title)},
+        {QStringLiteral("description"), textCell(item.description)},
+        {QStringLiteral("itemType"), itemType},
+        {QStringLiteral("parentCategoryUuid"), textCell(item.parentCategoryUuid)},
+        {QStringLiteral("subCategoryUuid"), textCell(item.subCategoryUuid)},
+        {QStringLiteral("itemImageUrl"), textCell(item.itemImageUrl)},
+        {QStringLiteral("availableAllTime"), item.availableAllTime.value_or(false) ? 1 : 0},
+        {QStringLiteral("maximumRetailPrice"), numberCell(item.maximumRetailPrice)},
+        {QStringLiteral("aggregateTaxPercentage"), numberCell(item.aggregateTaxPercentage)},
+        {QStringLiteral("taxUuids"), dump(taxesJson(item.taxUuids, taxes))},
+        {QStringLiteral("itemCustomizationUuids"), dump(groupsJson(item.itemCustomizationUuids, groups))},
+        {QStringLiteral("availabilityPrices"), dump(pricesJson(item.availabilityPrices))},
+        {QStringLiteral("aggregatorAvailabilityPrices"), aggregator},
+        {QStringLiteral("itemImageUrls"), listText(item.itemImageUrls)},
+        {QStringLiteral("dietary"), listText(item.dietaryTags)},
+        {QStringLiteral("condimentList"), listText(item.condimentList)},
+        {QStringLiteral("printerId"), listText(item.printerIds)},
+        {QStringLiteral("vegNonVeg"), vegNonVeg},
+        {QStringLiteral("imageSize"), imageSize},
+        {QStringLiteral("sticker"), textCell(item.sticker)},
+        {QStringLiteral("offerApplicable"), offer},
+        {QStringLiteral("parentCategory"), QString()},
+        {QStringLiteral("childCategory"), QString()},
+        {QStringLiteral("dishPreparationTime"), prepTime},
+        {QStringLiteral("itemVariationUuid"), textCell(item.itemVariationUuid)},
+        {QStringLiteral("itemVariationTitle"), textCell(item.itemVariationTitle)},
+        {QStringLiteral("itemVariationRefList"), variationsText(item, groups)},
+        {QStringLiteral("courseUuid"), item.courseUuid.value_or(QString())},
+        {QStringLiteral("isKOTExclude"), QString::fromLatin1(flagText(item.isKOTExclude))},
+        {QStringLiteral("isKDSExclude"), QString::fromLatin1(flagText(item.isKDSExclude))},
+    });
+}
+
+QCoro::Task<DbResult<MenuStoreOutcome>> MenuStore::insertMenuItems(std::vector<ItemDetail> items,
+                                                                   std::vector<TaxDetail> taxes,
+                                                                   std::vector<ItemCustomizationDetail> groups)
+{
+    // The rows are built here; the worker only writes them.
+    const auto groupIndex = indexGroups(groups);
+    std::vector<DbValues> rows;
+    rows.reserve(items.size());
+    MenuStoreOutcome outcome;
+    for (const ItemDetail& item : items) {
+        if (!item.uuid || item.uuid->trimmed().isEmpty()) {
+            ++outcome.skipped;
+            continue;
+        }
+        if (!item.availableAllTime)
+            co_return DbError{1, QStringLiteral("Menu item %1 (%2) has no availableAllTime flag; the menu was not stored")
+                                     .arg(*item.uuid, item.title.value_or(QString()))};
+        rows.push_back(itemRow(item, taxes, groupIndex));
+    }
+    auto job = [rows = std::move(rows), outcome](SqliteConnection& c) mutable
+                                                   -> DbResult<MenuStoreOutcome> {
+        auto stored = c.query(QStringLiteral("SELECT DISTINCT uuid FROM itemTable WHERE uuid IS NOT NULL"));
+        if (!stored)
+            return stored.error();
+        QSet<QString> known;
+        known.reserve(static_cast<qsizetype>(stored->size() + rows.size()));
+        for (const DbRow& row : *stored)
+            known.insert(row.value(QStringLiteral("uuid")).toString());
+        for (DbValues& row : rows) {
+            const QString uuid = row.value(QStringLiteral("uuid")).toString();
+            if (!known.contains(uuid)) {
+                if (auto inserted = c.insert(kItemTable, row); !inserted)
+                    return inserted.error();
+                known.insert(uuid);
+                ++outcome.inserted;
+                continue;
+            }
+            // Every downloaded column, prices included; the builder's columns stay as they are.
+            DbValues changes;
+            for (const auto& [column, value] : row.cells())
+                if (column != QLatin1String("uuid") && !kBuilderColumns.contains(column))
+                    changes.set(column, value);
+            if (auto updated = c.update(kItemTable, changes, QStringLiteral("uuid = ?"), {uuid}); !updated)
+                return updated.error();
+            ++outcome.updated;
+        }
+        return outcome;
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
+QCoro::Task<DbStatus> MenuStore::replaceMenuStructure(std::vector<MenuStructure> courses)
+{
+    std::vector<DbValues> rows;
+    for (const MenuStructure& course : courses) {
+        const QString uuid = course.uuid.value_or(QString()).trimmed();
+        if (uuid.isEmpty())
+            continue;
+        rows.push_back(DbValues({{QStringLiteral("uuid"), uuid},
+                                 {QStringLiteral("title"), course.title.value_or(QString())},
+                                 {QStringLiteral("sortOrder"), course.sortOrder.value_or(0)}}));
+    }
+    auto job = [rows = std::move(rows)](SqliteConnection& c) -> DbStatus {
+        if (auto cleared = c.remove(QStringLiteral("MenuStructure")); !cleared)
+            return cleared.error();
+        for (const DbValues& row : rows)
+            if (auto done = c.insert(QStringLiteral("MenuStructure"), row, ConflictAlgorithm::Replace); !done)
+                return done.error();
+        return DbStatus::success();
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<std::vector<CategoryDetail>>> MenuStore::getCategoryDetails(bool withDefaults)
+{
+    auto job = [withDefaults](SqliteConnection& c) -> DbResult<std::vector<CategoryDetail>> {
+        auto rows = c.query(QStringLiteral("SELECT * FROM categoryTable "
+                                           "WHERE parentCategoryUuid IS NULL OR parentCategoryUuid = ''"));
+        if (!rows)
+            return rows.error();
+        std::vector<CategoryDetail> out;
+        for (const DbRow& row : *rows) {
+            auto text = [&](const char* column, const QString& fallback) -> records::Text {
+                const DbValue v = row.value(QString::fromLatin1(column));
+                if (v.isNull())
+                    return withDefaults ? records::Text(fallback) : records::Text();
+                return v.toString();
+            };
+            CategoryDetail d;
+            d.uuid = text("uuid", QString());
+            d.parentCategoryUuid = text("parentCategoryUuid", QString());
+            d.description = text("description", QString());
+            d.categoryIconUrl = text("categoryIconUrl", QString());
+            d.title = text("title", QStringLiteral("Untitled"));
+            const DbValue type = row.value(QStringLiteral("itemType"));
+            d.itemType = type.isNull() && withDefaults ? std::optional<ItemType>(ItemType::Ingredient) : itemTypeNamed(type);
+            const DbValue sort = row.value(QStringLiteral("sortOrder"));
+            d.sortOrder = sort.isNull() ? (withDefaults ? records::Whole(0) : records::Whole()) : records::Whole(sort.toInt());
+            d.splitBill = row.value(QStringLiteral("splitBill")).toInt(0) == 1;
+            d.availableAllTime = row.value(QStringLiteral("availableAllTime")).toInt(0) == 1;
+            const auto timing = text("timingGroupUuid", QString());
+            d.timingGroupUuid = timing ? Json(timing->toStdString()) : Json();
+            d.availabilities = splitList(row.value(QStringLiteral("availabilities")));
+            d.taxUuids = splitList(row.value(QStringLiteral("taxUuids")));
+            d.categoryImageUrls = splitList(row.value(QStringLiteral("categoryImageUrls")));
+            out.push_back(std::move(d));
+        }
+        return out;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+namespace {
+
+QCoro::Task<DbResult<DbRows>> allRows(DatabaseHelper& helper, QString sql)
+{
+    auto job = [sql](SqliteConnection& c) { return c.query(sql); };
+    co_return co_await runJob(helper, std::move(job));
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<DbRows>> MenuStore::getAllItems()
+{
+    co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM itemTable ORDER BY id"));
+}
+
+QCoro::Task<DbResult<DbRows>> MenuStore::getAllCategories()
+{
+    co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM categoryTable ORDER BY rowid"));
+}
+
+QCoro::Task<DbResult<DbRows>> MenuStore::getAllCurrencyDetails()
+{
+    co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM currencyTable"));
+}
+
+QCoro::Task<DbResult<DbRows>> MenuStore::getRestaurantDetails()
+{
+    co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM restaurent_Detail"));
+}
+
+QCoro::Task<DbResult<std::vector<records::catalog::TaxModel>>> MenuStore::getTaxList()
+{
+    auto job = [](SqliteConnection& c) -> DbResult<std::vector<records::catalog::TaxModel>> {
+        auto rows = c.query(QStringLiteral("SELECT * FROM taxDetails"));
+        if (!rows)
+            return rows.error();
+        std::vector<records::catalog::TaxModel> out;
+        for (const DbRow& row : *rows)
+            out.push_back(records::catalog::TaxModel::fromMap(row));
+        return out;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<std::vector<records::catalog::SurchargeModel>>> MenuStore::getSurcharges()
+{
+    auto job = [](SqliteConnection& c) -> DbResult<std::vector<records::catalog::SurchargeModel>> {
+        auto rows = c.query(QStringLiteral("SELECT * FROM SurchargeTable"));
+        if (!rows)
+            return rows.error();
+        std::vector<records::catalog::SurchargeModel> out;
+        for (const DbRow& row : *rows)
+            out.push_back(records::catalog::SurchargeModel::fromMap(row));
+        return out;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<QString>> MenuStore::getMenuBuilderFlag()
+{
+    auto job = [](SqliteConnection& c) -> DbResult<QString> {
+        auto rows = c.query(QStringLiteral("SELECT menuBuilderCheck FROM menuBuilderTable LIMIT 1"));
+        if (!rows)
+            return rows.error();
+        if (rows->empty())
+            return QStringLiteral("false");
+        return rows->front().value(QStringLiteral("menuBuilderCheck")).toString();
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+DbRows MenuStore::menuItemsByCategory(const QString& categoryKey, const DbRows& sellableItems,
+                                      const DbRows& categories, bool menuBuilder, const DbRows& allItems,
+                                      const DbRows& providerMenuRows)
+{
+    if (categoryKey.startsWith(kProviderCategoryPrefix))
+        return DeliveryProviderRepository::providerMenuItems(categoryKey, allItems, providerMenuRows);
+
+    const QString parentColumn = menuBuilder ? QStringLiteral("parentCategory") : QStringLiteral("parentCategoryUuid");
+    const QString childColumn = menuBuilder ? QStringLiteral("childCategory") : QStringLiteral("subCategoryUuid");
+    QHash<QString, const DbRow*> byUuid;
+    for (const DbRow& category : categories)
+        byUuid.insert(category.value(QStringLiteral("uuid")).toString(), &category);
+
+    DbRows out;
+    for (const DbRow& item : sellableItems) {
+        const DbValue parent = item.value(parentColumn);
+        const DbValue child = item.value(childColumn);
+        if (!(parent.isText() && *parent.text() == categoryKey) && !(child.isText() && *child.text() == categoryKey))
+            continue;
+        DbRow row = item;
+        const bool underChild = child.isText() && !child.text()->isEmpty();
+        const DbRow* category = byUuid.value(underChild ? *child.text() : parent.toString(), nullptr);
+        const DbValue title = category ? category->value(QStringLiteral("title")) : DbValue();
+        const DbValue sort = category ? category->value(QStringLiteral("sortOrder")) : DbValue();
+        if (underChild)
+            row.set(QStringLiteral("childCategoryTitle"),
+                    title.isNull() ? DbValue(QStringLiteral("Unknown Subcategory")) : title);
+        else
+            row.set(QStringLiteral("parentCategoryTitle"),
+                    title.isNull() ? DbValue(QStringLiteral("Unknown Category")) : title);
+        row.set(QStringLiteral("sortOrder"), sort.isNull() ? DbValue(9999) : sort);
+        row.set(QStringLiteral("headerTitle"), title.isNull() ? DbValue(QStringLiteral("Unknown Header")) : title);
+        const DbValue sequence = item.value(QStringLiteral("itemSequenceNo"));
+        row.set(QStringLiteral("itemSequenceNo"), sequence.isNull() ? DbValue(9999) : sequence);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+}  // namespace tabrune::data

@@ -1,0 +1,74 @@
+#pragma once
+// The till's local copy of the restaurant's menu: the writer that turns downloaded menu items
+// into "itemTable" rows and the course list into "MenuStructure", the reads that fill the cart
+// and menu controller, and the item list of one category for the order-entry screen.
+//
+// Storing a menu is one transaction: a download is stored whole or not at all, and a second
+// download of the same items updates every column the download carries (prices included).
+
+#include "core/database/database_helper.h"
+#include "domain/entities/menu_details.h"
+#include "domain/entities/menu_structure.h"
+#include "domain/entities/surcharge_model.h"
+#include "domain/entities/tax_model.h"
+
+#include <vector>
+
+namespace tabrune::data {
+
+struct MenuStoreOutcome {
+    int inserted = 0;
+    int updated = 0;  // items whose uuid already had a row (an earlier download, or twice in this one)
+    int skipped = 0;  // items without a uuid: nothing could ever find them again
+};
+
+class MenuStore {
+public:
+    // The key prefix of a category of an outside delivery provider's menu.
+    static inline const QString kProviderCategoryPrefix = QStringLiteral("dp::");
+
+    explicit MenuStore(DatabaseHelper& helper) : helper_(helper) {}
+    static MenuStore& instance();
+
+    // Writes the downloaded items, with the taxes and option groups each names expanded from
+    // the menu's lists. An item whose all-time flag is missing stops the write with an error
+    // naming it, and nothing of the download is stored.
+    QCoro::Task<DbResult<MenuStoreOutcome>> insertMenuItems(std::vector<records::menu::ItemDetail> items,
+                                                            std::vector<records::menu::TaxDetail> taxes,
+                                                            std::vector<records::menu::ItemCustomizationDetail> groups);
+    // Puts the courses in place of the stored ones (blank uuids skipped; a later course with
+    // the same uuid wins); all or nothing.
+    QCoro::Task<DbStatus> replaceMenuStructure(std::vector<records::menu::MenuStructure> courses);
+
+    // The top-level categories, with defaults filled in (`withDefaults`) or as stored.
+    QCoro::Task<DbResult<std::vector<records::menu::CategoryDetail>>> getCategoryDetails(bool withDefaults);
+
+    QCoro::Task<DbResult<DbRows>> getAllItems();
+    QCoro::Task<DbResult<DbRows>> getAllCategories();
+    QCoro::Task<DbResult<DbRows>> getAllCurrencyDetails();
+    QCoro::Task<DbResult<DbRows>> getRestaurantDetails();
+    QCoro::Task<DbResult<std::vector<records::catalog::TaxModel>>> getTaxList();
+    QCoro::Task<DbResult<std::vector<records::catalog::SurchargeModel>>> getSurcharges();
+    // The first menuBuilderTable row's flag ("" when NULL); "false" when there is none.
+    QCoro::Task<DbResult<QString>> getMenuBuilderFlag();
+
+    // The text forms of the row builder, shared with the benchmark and tests.
+    static DbValues itemRow(const records::menu::ItemDetail& item, const std::vector<records::menu::TaxDetail>& taxes,
+                            const QHash<QString, const records::menu::ItemCustomizationDetail*>& groups);
+    static QHash<QString, const records::menu::ItemCustomizationDetail*> indexGroups(
+        const std::vector<records::menu::ItemCustomizationDetail>& groups);
+
+    // The items the order-entry grid shows under `categoryKey`, each a copy of its item row
+    // with "headerTitle", "sortOrder", "itemSequenceNo" and the category title added. Works on
+    // the controller's lists only: `sellableItems` (the items that may be sold now),
+    // `categories` (the category rows) and, for a provider category ("dp::" + title),
+    // `allItems` and the chosen provider's menu rows.
+    static DbRows menuItemsByCategory(const QString& categoryKey, const DbRows& sellableItems,
+                                      const DbRows& categories, bool menuBuilder, const DbRows& allItems = {},
+                                      const DbRows& providerMenuRows = {});
+
+private:
+    DatabaseHelper& helper_;
+};
+
+}  // namespace tabrune::data

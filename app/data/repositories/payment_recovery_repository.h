@@ -1,0 +1,59 @@
+#pragma once
+// The SQL of the recovery of interrupted card payments: finding the card transactions that
+// ended without a settlement, following each one's recovery state, and linking a recovered
+// payment to its order's settlements.
+//
+// Times in "PaymentTransactionLogs" are the decimal text of epoch milliseconds and are bound
+// and compared as such text (13 digits order like the numbers).
+
+#include "core/database/database_helper.h"
+#include "domain/entities/logs/payment_transaction_log.h"
+
+#include <QDateTime>
+
+#include <optional>
+#include <vector>
+
+namespace tabrune::data {
+
+class PaymentRecoveryRepository {
+public:
+    explicit PaymentRecoveryRepository(DatabaseHelper& helper) : helper_(helper) {}
+    static PaymentRecoveryRepository& instance();
+
+    // Purchases of the last 24 hours without a linked settlement, not updated for 30 seconds,
+    // approved, timed out, failed or still in progress (while a payment screen is open, only
+    // those in progress without an update for 120 seconds), in a state that may be recovered;
+    // oldest first. A row that cannot be read is left out.
+    QCoro::Task<DbResult<std::vector<records::logs::PaymentTransactionLog>>> findStrandedTransactions(
+        bool paymentScreenOpen, QDateTime now);
+    QCoro::Task<DbResult<std::optional<records::logs::PaymentTransactionLog>>> findByTxnId(QString txnId);
+
+    QCoro::Task<DbStatus> updateTransactionStatus(QString txnId, records::logs::PaymentTxnStatus status,
+                                                  QDateTime now);
+    // Sets the recovery state (and the failure reason when given); a final state also stamps
+    // RecoveredAt and marks the row for upload again.
+    QCoro::Task<DbStatus> updateRecoveryStatus(QString txnId, records::logs::PaymentRecoveryStatus status,
+                                               QDateTime now, std::optional<QString> failureReason = {});
+    // Adds one attempt and gives the new count; 0 when there is no such row.
+    QCoro::Task<DbResult<qint64>> incrementRecoveryAttempts(QString txnId);
+    QCoro::Task<DbStatus> markSettlementLinked(QString txnId);
+    QCoro::Task<DbResult<bool>> hasSettlementForTxnId(QString txnId);
+
+    // The next settlement sequence number of an order: one more than its greatest, 1 for an
+    // order without settlements.
+    QCoro::Task<DbResult<qint64>> nextSettlementSeqId(QString orderId);
+    // The same, on the worker inside a transaction that goes on to insert the settlement.
+    static DbResult<qint64> nextSettlementSeqId(SqliteConnection& connection, const QString& orderId);
+    // Inserts a settlement row of `orderId` with the next sequence number, both in one
+    // transaction so that two inserts never take the same number; the number used.
+    QCoro::Task<DbResult<qint64>> insertSettlementWithNextSeqId(QString orderId, DbValues settlement);
+
+    // The order row whose local or back-office id is `orderId`; none when there is none.
+    QCoro::Task<DbResult<std::optional<DbRow>>> getOrderForRecovery(QString orderId);
+
+private:
+    DatabaseHelper& helper_;
+};
+
+}  // namespace tabrune::data

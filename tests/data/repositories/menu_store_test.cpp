@@ -18,6 +18,7 @@ ItemDetail item(const QString& uuid, double price, const QString& category = QSt
 {
     Json j = {{"uuid", uuid.toStdString()},
               {"title", ("Item " + uuid).toStdString()},
+              {"itemType", "Recipe"},
               {"parentCategoryUuid", category.toStdString()},
               {"availableAllTime", true},
               {"maximumRetailPrice", price},

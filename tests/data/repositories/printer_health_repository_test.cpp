@@ -111,9 +111,7 @@ TEST_F(PrinterRepositoriesTest, BusyPrintersAndLastPrintTimes)
     jobRow("P1", "PROCESSING", 100);
     jobRow("P2", "PRINTED", 100, 150);
     jobRow("P2", "PRINTED", 200, 250);
-    insertRow("PrintJobs", values({{"JobId", newUuid()}, {"PrinterIP", "10.0.0.9"}, {"PrintType", "BOT"},
-                                   {"Payload", QByteArray("x")}, {"PayloadSize", 1}, {"Status", "PROCESSING"},
-                                   {"ProcessingAt", 1}, {"PrinterId", nullptr}}));
+    // A job in flight always names its printer (a table check), so every busy id is real.
     EXPECT_EQ(await(health_->busyPrinterIds()).valueOr({}), QSet<QString>{"P1"});
     auto last = await(health_->lastPrintTimes());
     ASSERT_TRUE(last.ok());

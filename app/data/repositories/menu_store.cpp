@@ -247,29 +247,53 @@ QCoro::Task<DbResult<MenuStoreOutcome>> MenuStore::insertMenuItems(std::vector<I
     }
     auto job = [rows = std::move(rows), outcome](SqliteConnection& c) mutable
                                                    -> DbResult<MenuStoreOutcome> {
-        auto stored = c.query(QStringLiteral("SELECT DISTINCT uuid FROM itemTable WHERE uuid IS NOT NULL"));
+        auto stored = c.query(QStringLiteral("SELECT id, uuid FROM itemTable WHERE uuid IS NOT NULL"));
         if (!stored)
             return stored.error();
-        QSet<QString> known;
+        // Rows are found by their id: there is no index on uuid, and a second download must
+        // not scan the table once per item.
+        QHash<QString, std::vector<qint64>> known;
         known.reserve(static_cast<qsizetype>(stored->size() + rows.size()));
         for (const DbRow& row : *stored)
-            known.insert(row.value(QStringLiteral("uuid")).toString());
-        for (DbValues& row : rows) {
+            known[row.value(QStringLiteral("uuid")).toString()].push_back(row.value(QStringLiteral("id")).toInt());
+        if (rows.empty())
+            return outcome;
+        // Every row has the same columns: one insert and one update statement serve them all.
+        QStringList columns = rows.front().columns();
+        QStringList marks, sets;
+        for (const QString& column : columns) {
+            marks << QStringLiteral("?");
+            if (column != QLatin1String("uuid") && !kBuilderColumns.contains(column))
+                sets << column + QStringLiteral(" = ?");
+        }
+        const QString insertSql = QStringLiteral("INSERT INTO itemTable (%1) VALUES (%2)")
+                                      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const QString updateSql =
+            QStringLiteral("UPDATE itemTable SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", ")));
+        DbArgs args;
+        for (const DbValues& row : rows) {
             const QString uuid = row.value(QStringLiteral("uuid")).toString();
-            if (!known.contains(uuid)) {
-                if (auto inserted = c.insert(kItemTable, row); !inserted)
+            auto found = known.find(uuid);
+            args.clear();
+            if (found == known.end()) {
+                for (const auto& cell : row.cells())
+                    args.push_back(cell.second);
+                if (auto inserted = c.execute(insertSql, args); !inserted)
                     return inserted.error();
-                known.insert(uuid);
+                known[uuid].push_back(c.lastInsertRowId());
                 ++outcome.inserted;
                 continue;
             }
             // Every downloaded column, prices included; the builder's columns stay as they are.
-            DbValues changes;
             for (const auto& [column, value] : row.cells())
                 if (column != QLatin1String("uuid") && !kBuilderColumns.contains(column))
-                    changes.set(column, value);
-            if (auto updated = c.update(kItemTable, changes, QStringLiteral("uuid = ?"), {uuid}); !updated)
-                return updated.error();
+                    args.push_back(value);
+            args.emplace_back();
+            for (qint64 id : found.value()) {
+                args.back() = DbValue(id);
+                if (auto updated = c.execute(updateSql, args); !updated)
+                    return updated.error();
+            }
             ++outcome.updated;
         }
         return outcome;

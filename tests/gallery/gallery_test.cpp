@@ -91,7 +91,6 @@ struct Window {
     {
         Dimen::resetForTests();
         window->setObjectName(QStringLiteral("galleryWindow"));
-        window->setAttribute(Qt::WA_DontShowOnScreen);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         auto* navigator = new Navigator(window.get());

@@ -32,7 +32,6 @@ ShrinkingScrollArea::ShrinkingScrollArea(QWidget* content, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     frame_->setObjectName(QStringLiteral("dialogBodyFrame"));
     frame_->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(frame_);
@@ -40,8 +39,14 @@ ShrinkingScrollArea::ShrinkingScrollArea(QWidget* content, QWidget* parent)
     if (content_)
         column->addWidget(content_);
     setWidget(frame_);
-    viewport()->setAutoFillBackground(false);
-    frame_->setAttribute(Qt::WA_TranslucentBackground);
+    // The panel is white; so is everything the body lies on.
+    for (QWidget* layer : {static_cast<QWidget*>(this), viewport(), frame_}) {
+        QPalette palette = layer->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::Base, Qt::white);
+        layer->setPalette(palette);
+    }
+    viewport()->setAutoFillBackground(true);
 }
 
 void ShrinkingScrollArea::setBodyPadding(const QMargins& margins) { frame_->layout()->setContentsMargins(margins); }

@@ -179,8 +179,10 @@ ScheduleDateTimePicker::ScheduleDateTimePicker(const std::optional<QDateTime>& s
     auto* timeRow = new QHBoxLayout;
     timeRow->setContentsMargins(20, 6, 20, 6);
     timeRow->setSpacing(6);
-    timeRow->addWidget(iconLabel("clock", main, 24));
-    timeRow->addWidget(Utils::addText(QStringLiteral("Time"), QColor::fromRgba(AppColor::darkText), 16));
+    timeRow->addWidget(iconLabel("clock", main, 24), 0, Qt::AlignVCenter);
+    auto* timeLabel = Utils::addText(QStringLiteral("Time"), QColor::fromRgba(AppColor::darkText), 16, {.maxLines = 1});
+    timeLabel->setFixedWidth(timeLabel->sizeHint().width());
+    timeRow->addWidget(timeLabel, 0, Qt::AlignVCenter);
     timeRow->addStretch(1);
     auto spinner = [&](const QString& name, TextBox*& value, void (ScheduleDateTimePicker::*up)(),
                        void (ScheduleDateTimePicker::*down)()) {

@@ -16,6 +16,7 @@ const char* layerName(OverlayLayer::Level level)
 }
 constexpr const char* kGravityProperty = "tabruneToastGravity";  // 0 top, 1 centre, 2 bottom
 constexpr int kToastEdgeGap = 64;
+constexpr int kToastTopGap = 110;
 constexpr int kToastSpacing = 8;
 }  // namespace
 
@@ -100,7 +101,8 @@ void OverlayLayer::layoutToasts()
         const int w = std::min(maxWidth, toast->sizeHint().width());
         return toast->hasHeightForWidth() ? toast->heightForWidth(w) : toast->sizeHint().height();
     };
-    int y = kToastEdgeGap;
+    // Top toasts start below the place of the top banners.
+    int y = kToastTopGap;
     for (QWidget* toast : columns[0])
         y += place(toast, y) + kToastSpacing;
     int total = 0;

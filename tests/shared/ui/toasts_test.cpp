@@ -67,7 +67,7 @@ TEST_F(Toasts, EachHelperHasItsPlaceAndTime)
     Utils::showErrorToast(QStringLiteral("top"), {.toastGravity = ToastGravity::top});
     QWidget* top = onlyToast();
     ASSERT_NE(top, nullptr);
-    EXPECT_LT(top->mapTo(window.get(), QPoint(0, 0)).y(), window->height() / 4);
+    EXPECT_LT(top->mapTo(window.get(), QPoint(0, 0)).y(), window->height() / 3);
     const QImage picture = window->grab().toImage();
     const QRect r(top->mapTo(window.get(), QPoint(0, 0)), top->size());
     EXPECT_EQ(picture.pixelColor(r.left() + 14, r.center().y()), QColor::fromRgba(AppColor::errorRed));

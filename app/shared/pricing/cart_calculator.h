@@ -8,7 +8,7 @@
 // its start runs across midnight: it applies from its start to midnight and from midnight
 // to its end.
 
-#include "domain/entities/surcharge_model.h"
+#include "domain/entities/catalog/surcharge_model.h"
 
 #include <QString>
 #include <QTimeZone>

@@ -20,4 +20,10 @@ inline constexpr const char* kPushCore = "tabrune/push_core";
 // Permissions. Methods: "openAppSettings".
 inline constexpr const char* kPermissions = "tabrune/permissions";
 
+// Geolocation. Methods: "isLocationServiceEnabled" -> bool; "checkPermission" and
+// "requestPermission" -> "denied", "deniedForever", "whileInUse" or "always";
+// "getCurrentPosition" -> {latitude, longitude}; "placemarkFromCoordinates" {latitude,
+// longitude} -> list of {country, administrativeArea, locality}.
+inline constexpr const char* kGeolocation = "tabrune/geolocation";
+
 }  // namespace tabrune::channels

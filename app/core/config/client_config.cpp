@@ -10,6 +10,9 @@
 #ifndef TABRUNE_WEB_BASE_URL
 #define TABRUNE_WEB_BASE_URL "https://panel.kelvor.com"
 #endif
+#ifndef TABRUNE_DEV_API_BASE_URL
+#define TABRUNE_DEV_API_BASE_URL "https://dev-api.kelvor.com"
+#endif
 #ifndef TABRUNE_CLIENT_WORD
 #define TABRUNE_CLIENT_WORD "kelvor"
 #endif
@@ -30,6 +33,10 @@ QString withoutTrailingSlash(QString url)
 
 QString KelvorConfig::baseUrl() const { return withoutTrailingSlash(QStringLiteral(TABRUNE_API_BASE_URL)); }
 QString KelvorConfig::panelUrl() const { return withoutTrailingSlash(QStringLiteral(TABRUNE_WEB_BASE_URL)); }
+QString KelvorConfig::developmentBaseUrl() const
+{
+    return withoutTrailingSlash(QStringLiteral(TABRUNE_DEV_API_BASE_URL));
+}
 // Asset folders, the database file and the crash-report flavour use the word in lower case.
 QString KelvorConfig::clientWord() const { return QStringLiteral(TABRUNE_CLIENT_WORD).trimmed().toLower(); }
 
@@ -39,6 +46,7 @@ void applyClientConfig(const ClientConfig& config)
 {
     AppUrl::baseLive = config.baseUrl();
     AppUrl::BASE1 = config.panelUrl();
+    AppUrl::baseDevelopment = config.developmentBaseUrl();
     Constant::setClient(config.clientWord());
     Constant::appTypeValue = QStringLiteral("PosApp");
     AppString::init(config.clientWord());

@@ -1,6 +1,7 @@
 #pragma once
 // The configuration of one edition of the till, chosen when the program is built.
 
+#include <QRgb>
 #include <QString>
 
 namespace tabrune {
@@ -14,21 +15,28 @@ public:
     virtual QString panelUrl() const = 0;
     // The client word of the edition (asset folders, database name, crash-report flavour).
     virtual QString clientWord() const = 0;
+    // The edition's main colour (buttons, title bands, toasts), as ARGB.
+    virtual QRgb mainColor() const = 0;
+    // The development server's API base: sub-page bars show a "DEV" corner banner while the
+    // API base is this address.
+    virtual QString developmentBaseUrl() const = 0;
 };
 
 // The edition built into this program: its addresses come from the build options
-// TABRUNE_API_BASE_URL, TABRUNE_WEB_BASE_URL and TABRUNE_CLIENT_WORD.
+// TABRUNE_API_BASE_URL, TABRUNE_WEB_BASE_URL, TABRUNE_DEV_API_BASE_URL and TABRUNE_CLIENT_WORD.
 class KelvorConfig final : public ClientConfig {
 public:
     QString baseUrl() const override;
     QString panelUrl() const override;
     QString clientWord() const override;
+    QRgb mainColor() const override { return 0xFF34A853; }
+    QString developmentBaseUrl() const override;
 };
 
 // The application version recorded at start ("4.0.9+75"), sent as the "appVersion" header.
 QString builtAppVersion();
 
-// Applies an edition: the two bases into AppUrl, the client word and app type into Constant
+// Applies an edition: the two bases and the development base into AppUrl, the client word and app type into Constant
 // and AppString.
 void applyClientConfig(const ClientConfig& config);
 

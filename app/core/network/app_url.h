@@ -14,6 +14,7 @@ class AppUrl {
 public:
     static inline QString baseLive;  // the API base
     static inline QString BASE1;     // the web-panel base
+    static inline QString baseDevelopment;  // the development server's API base
 
     // One path segment: everything but letters, digits and "-", "_", ".", "~" percent-encoded
     // as UTF-8; a segment made only of dots has its dots encoded too.

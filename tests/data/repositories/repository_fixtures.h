@@ -2,7 +2,7 @@
 // Helpers of the local repository tests: a database owner of the test's own on a temporary
 // file built from the real schema, and short ways to run statements on it.
 
-#include "database/database_fixtures.h"
+#include "core/database/database_fixtures.h"
 
 #include <QUuid>
 

@@ -3,9 +3,9 @@
 // reads and writes beside the repositories, and server order JSON built the way the back office
 // sends it (amounts in minor units).
 
-#include "database/database_fixtures.h"
+#include "core/database/database_fixtures.h"
 
-#include "domain/entities/order_details.h"
+#include "domain/entities/order/order_details.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tabrune::data {
@@ -198,6 +199,24 @@ DbStatus removeLineCopies(SqliteConnection& c, const QString& localOrderId, cons
     TABRUNE_DB_TRY(c.remove(kItemTaxTable, sub, {localOrderId, localItemId}));
     TABRUNE_DB_TRY(c.remove(kItemOptionTable, sub, {localOrderId, localItemId}));
     return c.remove(kItemTable, QStringLiteral("orderId = ? AND localItemId = ?"), {localOrderId, localItemId});
+}
+
+// Removes the given lines with their taxes and options, a few hundred ids per statement.
+DbStatus removeLines(SqliteConnection& c, const std::vector<qint64>& itemIds)
+{
+    constexpr size_t kChunk = 500;
+    for (size_t from = 0; from < itemIds.size(); from += kChunk) {
+        const size_t to = std::min(itemIds.size(), from + kChunk);
+        DbArgs ids(itemIds.begin() + static_cast<std::ptrdiff_t>(from), itemIds.begin() + static_cast<std::ptrdiff_t>(to));
+        QStringList marks;
+        for (size_t i = from; i < to; ++i)
+            marks << QStringLiteral("?");
+        const QString in = QStringLiteral("itemId IN (%1)").arg(marks.join(QLatin1Char(',')));
+        TABRUNE_DB_TRY(c.remove(kItemTaxTable, in, ids));
+        TABRUNE_DB_TRY(c.remove(kItemOptionTable, in, ids));
+        TABRUNE_DB_TRY(c.remove(kItemTable, in, ids));
+    }
+    return {};
 }
 
 DbStatus orderTaxRows(SqliteConnection& c, const QString& localOrderId, const records::List<Tax>& taxes,
@@ -485,29 +504,38 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
 
         // The lines the till still holds under the same local ids (an order not deleted first):
         // their punched state counts as saved state, and they are replaced, not doubled.
-        auto existing = c.query(QStringLiteral("SELECT localItemId, punchAt, isKotPrint, isKotSend FROM OrderItemTable "
-                                               "WHERE orderId = ?"),
+        auto existing = c.query(QStringLiteral("SELECT itemId, localItemId, punchAt, isKotPrint, isKotSend FROM "
+                                               "OrderItemTable WHERE orderId = ?"),
                                 {localId});
         if (!existing)
             return existing.error();
+        QSet<QString> incomingIds;
+        for (const ItemRequestList& line : order.itemRequestList)
+            if (isValidLineId(line.localItemId))
+                incomingIds.insert(*line.localItemId);
         QHash<QString, KitchenPrintState> present;
-        for (const DbRow& row : *existing)
-            present.insert(row.value(QStringLiteral("localItemId")).toString(),
-                           KitchenPrintState{row.value(QStringLiteral("punchAt")), row.value(QStringLiteral("isKotPrint")),
-                                             row.value(QStringLiteral("isKotSend"))});
+        std::vector<qint64> replaced;
+        for (const DbRow& row : *existing) {
+            const QString id = row.value(QStringLiteral("localItemId")).toString();
+            if (!incomingIds.contains(id))
+                continue;
+            present.insert(id, KitchenPrintState{row.value(QStringLiteral("punchAt")), row.value(QStringLiteral("isKotPrint")),
+                                                 row.value(QStringLiteral("isKotSend"))});
+            replaced.push_back(row.value(QStringLiteral("itemId")).toInt());
+        }
+        TABRUNE_DB_TRY(removeLines(c, replaced));
 
         PrintStatePick pick;
+        QSet<QString> written;
         const PrintStateSnapshot* snapshot = options.savedItemPrintState ? &*options.savedItemPrintState : nullptr;
         for (const ItemRequestList& line : order.itemRequestList) {
             const QString lineId = isValidLineId(line.localItemId) ? *line.localItemId : newUuid();
             const KitchenPrintState* saved = takeLocalPrintState(snapshot, lineId, textOr(line.itemId), pick);
-            std::optional<KitchenPrintState> before;
-            if (auto it = present.constFind(lineId); it != present.constEnd()) {
-                before = *it;
+            if (written.contains(lineId))  // the same id twice in one copy: the last one counts
                 TABRUNE_DB_TRY(removeLineCopies(c, localId, lineId));
-                if (!saved && wholeOf(before->punchAt) > 0)
-                    saved = &*before;
-            }
+            written.insert(lineId);
+            if (auto it = present.constFind(lineId); it != present.constEnd() && !saved && wholeOf(it->punchAt) > 0)
+                saved = &*it;
             const qint64 incoming = line.orderPunchTimeStamp.value_or(0);
             const bool keptPunch = incoming <= 0 && saved && wholeOf(saved->punchAt) > 0;
             const DbValue punchAt = keptPunch ? saved->punchAt

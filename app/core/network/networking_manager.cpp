@@ -4,6 +4,7 @@
 #include "core/config/constant.h"
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
 #include "core/navigation/navigator.h"
 #include "core/network/app_url.h"
 #include "core/network/network_controller.h"
@@ -85,9 +86,10 @@ QString decodeBody(const QByteArray& body, const QByteArray& contentType)
     return QString::fromUtf8(body);
 }
 
-json parseJson(const QByteArray& utf8)
+// Every answer is read through the bounded reader: a hostile nesting or size is an error.
+JsonReadResult parseJson(const QByteArray& utf8)
 {
-    return json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    return readBoundedJson(utf8);
 }
 
 // "errorCode" as text: a text as it is, a number as written.
@@ -112,7 +114,7 @@ bool isNumberZero(const json& value)
 }
 
 // Decoding of long answers runs on a worker so that the screen keeps drawing.
-QFuture<json> parseAway(const QByteArray& utf8)
+QFuture<JsonReadResult> parseAway(const QByteArray& utf8)
 {
     return QtConcurrent::run([utf8] { return parseJson(utf8); });
 }
@@ -428,15 +430,16 @@ QCoro::Task<ApiResponse> NetworkingManager::handleResponse(int status, QByteArra
         try {
             const QString text = decodeBody(body, contentType);
             const QByteArray utf8 = text.toUtf8();
-            json doc;
+            JsonReadResult read = JsonReadError{};
             if (text.size() > kLargeBodyChars) {
-                QFuture<json> parsing = parseAway(utf8);
-                doc = co_await parsing;
+                QFuture<JsonReadResult> parsing = parseAway(utf8);
+                read = co_await parsing;
             } else {
-                doc = parseJson(utf8);
+                read = parseJson(utf8);
             }
-            if (doc.is_discarded())
-                throw FormatError{QStringLiteral("answer is not JSON")};
+            if (!read)
+                throw FormatError{QStringLiteral("answer is not JSON: %1").arg(read.error().message)};
+            json doc = std::move(read).value();
             if (!doc.is_object())
                 throw FormatError{QStringLiteral("answer is not a JSON object")};
             QString message;
@@ -470,7 +473,8 @@ QCoro::Task<ApiResponse> NetworkingManager::handleResponse(int status, QByteArra
     if (status >= 401 && status <= 403)
         co_return ApiResponse::failure(status, QStringLiteral("Unauthorized"));
     if (status == 500) {
-        const json doc = parseJson(decodeBody(body, contentType).toUtf8());
+        const JsonReadResult read = parseJson(decodeBody(body, contentType).toUtf8());
+        const json doc = read ? *read : json();
         const bool shapeOk = doc.is_object() &&
                              (!doc.contains("statusCode") || doc["statusCode"].is_number_integer()) &&
                              (!doc.contains("message") || doc["message"].is_string());

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <stdexcept>
+
 using namespace tabrune;
 using namespace tabrune::test;
 using json = nlohmann::ordered_json;
@@ -303,6 +305,44 @@ TEST_F(NetworkingManagerTest, DeviceRemovedResetsOnceAndOnlyForTheCurrentToken)
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Cannot process request. Device might be killed. Please contact admin.")});
     EXPECT_EQ(a.result().message, QStringLiteral("Session ended - request not sent"));
     EXPECT_TRUE(Session::instance().authToken.isEmpty());
+}
+
+TEST_F(NetworkingManagerTest, AnAnswerNestedTooDeepIsAFormatErrorNotACrash)
+{
+    signIn();
+    struct Case {
+        const char* name;
+        QByteArray body;
+    };
+    const QByteArray deep = QByteArray(20000, '[') + QByteArray(20000, ']');
+    const QByteArray deepObjects = QByteArray("{\"errorCode\":0,\"responsePacket\":") +
+                                   QByteArray("{\"a\":").repeated(20000) + "1" + QByteArray(20000, '}') + "}";
+    // Over 204,800 characters: decoded on a worker thread.
+    const QByteArray deepAndLarge =
+        QByteArray("{\"pad\":\"") + QByteArray(300000, 'x') + "\",\"responsePacket\":" + deep + "}";
+    const Case cases[] = {{"20,000 nested lists", deep},
+                          {"20,000 nested maps in the packet", deepObjects},
+                          {"deep and large", deepAndLarge}};
+    for (const auto& c : cases) {
+        backOffice.answer("POST", "/deep", ScriptedResponse::json(200, c.body));
+        const ApiResponse r = call(QStringLiteral("post"), url("/deep"), QStringLiteral("{}"));
+        EXPECT_EQ(r.statusCode, -1) << c.name;
+        EXPECT_EQ(r.message, QStringLiteral("Invalid response format")) << c.name;
+    }
+    QCoreApplication::processEvents();
+    int deepReports = 0;
+    for (const QVariant& report : reports()) {
+        const QVariantMap m = report.toMap();
+        if (m.value(QStringLiteral("reason")) == QStringLiteral("NetworkingManager.handleResponse.parse") &&
+            m.value(QStringLiteral("error")).toString().contains(QStringLiteral("nested deeper than 256 levels")))
+            ++deepReports;
+    }
+    EXPECT_EQ(deepReports, int(std::size(cases)));
+    // A server error's body goes through the same reader.
+    backOffice.answer("POST", "/deep500", ScriptedResponse::json(500, deep));
+    const ApiResponse r = call(QStringLiteral("post"), url("/deep500"), QStringLiteral("{}"));
+    EXPECT_EQ(r.statusCode, 500);
+    EXPECT_EQ(r.message, QStringLiteral("Server error"));
 }
 
 TEST_F(NetworkingManagerTest, TheLoaderShowsOnlyWithAConnectionAndAScreen)

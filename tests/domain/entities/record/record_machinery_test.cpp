@@ -74,6 +74,25 @@ TEST(RecordReader, HugeTextAndTruncatedDocumentFailCleanly)
     EXPECT_THROW(readRecordFromText<OrderDetails>(QByteArray(2000, '[')), RecordFormatError);
 }
 
+TEST(RecordReader, TextIsReadThroughTheOneBoundedReader)
+{
+    // A complete document nested 20,000 levels deep: refused with the reader's own words.
+    const QByteArray deep = QByteArray(R"({"tabName":"A","tableDetail":)") + QByteArray(R"({"a":)").repeated(20000) + "1" +
+                            QByteArray(20000, '}') + "}";
+    try {
+        readRecordFromText<OrderDetails>(deep);
+        ADD_FAILURE() << "a 20,000-level document was read";
+    } catch (const RecordFormatError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("nested deeper than 256 levels"))) << e.what();
+    }
+    try {
+        parseJsonText(QByteArray(20000, '[') + QByteArray(20000, ']'));
+        ADD_FAILURE() << "a 20,000-level list was read";
+    } catch (const RecordFormatError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("nested deeper than 256 levels"))) << e.what();
+    }
+}
+
 TEST(RecordWriter, KeysInDeclarationOrderWithNullsAndRealsKeptReal)
 {
     Tax t = Tax::fromJson(j(R"({"localItemId":"L","taxPercentage":5.0,"taxAmount":5,"zzz":1})"));

@@ -311,6 +311,31 @@ std::optional<qint64> wholeValueOfReal(const Json& v)
     return static_cast<qint64>(d);
 }
 
+namespace {
+bool hasNonFiniteNumberAt(const Json& v, int depth)
+{
+    switch (v.type()) {
+    case Json::value_t::number_float:
+        return !std::isfinite(v.get<double>());
+    case Json::value_t::array:
+    case Json::value_t::object:
+        if (depth > kMaxDepth)
+            return true;  // deeper than any value the reader builds: not kept either
+        for (const Json& element : v)
+            if (hasNonFiniteNumberAt(element, depth + 1))
+                return true;
+        return false;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+bool hasNonFiniteNumber(const Json& v)
+{
+    return hasNonFiniteNumberAt(v, 0);
+}
+
 const char* jsonKindName(const Json& v)
 {
     switch (v.type()) {

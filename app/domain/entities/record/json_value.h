@@ -43,6 +43,9 @@ std::optional<double> parseRealText(QStringView text);
 // inside the 64-bit range; gives that whole number.
 std::optional<qint64> wholeValueOfReal(const Json& v);
 
+// Whether `v` holds NaN or an infinity anywhere inside it (JSON text cannot; code can).
+bool hasNonFiniteNumber(const Json& v);
+
 // The JSON kind of a value, for messages: "text", "whole number", "real number", "flag",
 // "list", "map", "null".
 const char* jsonKindName(const Json& v);

@@ -299,7 +299,7 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
         const PrefResult loaded = co_await session.load();
         if (!loaded.ok) {
             dismiss();
-            AppErrors::report(loaded.error, {}, QStringLiteral("NetworkingManager.loadSession"), ErrorSeverity::recoverable);
+            AppErrors::report(loaded.error, {}, QStringLiteral("NetworkingManager.call.loadSession"), ErrorSeverity::recoverable);
             co_return ApiResponse::failure(-1, QStringLiteral("Settings could not be read"));
         }
     }
@@ -416,7 +416,7 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
     if (refused) {
         const PrefResult r = co_await Session::instance().setIsAbleToLogout(false);
         if (!r.ok)
-            AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.unauthorizedLogoutSession"),
+            AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.call.unauthorizedLogout"),
                               ErrorSeverity::expected);
         showUnauthorizedDialog(context);
     }
@@ -427,6 +427,8 @@ QCoro::Task<ApiResponse> NetworkingManager::handleResponse(int status, QByteArra
                                                            QString tokenUsed)
 {
     if (status == 200 || status == 201) {
+        bool deviceKilled = false;
+        QString deviceKilledMessage;
         try {
             const QString text = decodeBody(body, contentType);
             const QByteArray utf8 = text.toUtf8();
@@ -450,25 +452,38 @@ QCoro::Task<ApiResponse> NetworkingManager::handleResponse(int status, QByteArra
             }
             const json errorCode = doc.contains("errorCode") ? doc["errorCode"] : json();
             if (errorCodeText(errorCode) == QLatin1String("100")) {
-                co_await handleDeviceKilled(tokenUsed, message);
-                co_return ApiResponse::failure(status, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
+                deviceKilled = true;
+                deviceKilledMessage = message;
+            } else {
+                ApiResponse r;
+                r.statusCode = status;
+                r.status = isNumberZero(errorCode);
+                r.message = message;
+                r.data = doc.contains("responsePacket") ? doc["responsePacket"] : json();
+                co_return r;
             }
-            ApiResponse r;
-            r.statusCode = status;
-            r.status = isNumberZero(errorCode);
-            r.message = message;
-            r.data = doc.contains("responsePacket") ? doc["responsePacket"] : json();
-            co_return r;
         } catch (const FormatError& e) {
-            AppErrors::report(e.what, {}, QStringLiteral("NetworkingManager._handleResponse.parse"),
+            AppErrors::report(e.what, {}, QStringLiteral("NetworkingManager.handleResponse.parse"),
                               ErrorSeverity::recoverable);
         } catch (const std::exception& e) {
-            AppErrors::report(e, QStringLiteral("NetworkingManager._handleResponse.parse"), ErrorSeverity::recoverable);
+            AppErrors::report(e, QStringLiteral("NetworkingManager.handleResponse.parse"), ErrorSeverity::recoverable);
         } catch (...) {
-            AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager._handleResponse.parse"),
+            AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager.handleResponse.parse"),
                               ErrorSeverity::recoverable);
         }
-        co_return ApiResponse::failure(-1, kInvalidFormat);
+        if (!deviceKilled)
+            co_return ApiResponse::failure(-1, kInvalidFormat);
+        // The answer itself was sound: a failure of the reset that follows is reported as what it
+        // is, and the call still ends as a session that ended.
+        try {
+            co_await handleDeviceKilled(tokenUsed, deviceKilledMessage);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("NetworkingManager.handleDeviceKilled"), ErrorSeverity::recoverable);
+        } catch (...) {
+            AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager.handleDeviceKilled"),
+                              ErrorSeverity::recoverable);
+        }
+        co_return ApiResponse::failure(status, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
     }
     if (status >= 401 && status <= 403)
         co_return ApiResponse::failure(status, QStringLiteral("Unauthorized"));
@@ -480,7 +495,7 @@ QCoro::Task<ApiResponse> NetworkingManager::handleResponse(int status, QByteArra
                              (!doc.contains("message") || doc["message"].is_string());
         if (!shapeOk) {
             AppErrors::report(QStringLiteral("server error body of another shape"), {},
-                              QStringLiteral("NetworkingManager._handleResponse.parse500"), ErrorSeverity::recoverable);
+                              QStringLiteral("NetworkingManager.handleResponse.parse500"), ErrorSeverity::recoverable);
             co_return ApiResponse::failure(500, QStringLiteral("Server error"));
         }
         const int code = doc.contains("statusCode") ? static_cast<int>(doc["statusCode"].get<long long>()) : 500;

@@ -307,6 +307,31 @@ TEST_F(NetworkingManagerTest, DeviceRemovedResetsOnceAndOnlyForTheCurrentToken)
     EXPECT_TRUE(Session::instance().authToken.isEmpty());
 }
 
+TEST_F(NetworkingManagerTest, AFailingDeviceRemovedResetIsReportedAsItselfNotAsAParseFailure)
+{
+    signIn();
+    NetworkingManager::hooks().fullReset = []() -> QCoro::Task<> {
+        throw std::runtime_error("the wipe of the order tables failed");
+        co_return;
+    };
+    backOffice.answer("GET", "/dev", BackOfficeStandIn::deviceRemoved("Device removed"));
+    const ApiResponse r = call(QStringLiteral("get"), url("/dev"));
+    EXPECT_EQ(r.statusCode, 200);
+    EXPECT_FALSE(r.status);
+    EXPECT_EQ(r.message, QStringLiteral("Session ended - request not sent"));
+    QCoreApplication::processEvents();
+    QStringList sources;
+    for (const QVariant& report : reports()) {
+        const QVariantMap m = report.toMap();
+        sources << m.value(QStringLiteral("reason")).toString();
+        if (m.value(QStringLiteral("reason")) == QStringLiteral("NetworkingManager.handleDeviceKilled"))
+            EXPECT_TRUE(m.value(QStringLiteral("error")).toString().contains(QStringLiteral("wipe of the order tables")));
+    }
+    EXPECT_TRUE(sources.contains(QStringLiteral("NetworkingManager.handleDeviceKilled"))) << sources.join(u',').toStdString();
+    for (const QString& source : sources)
+        EXPECT_FALSE(source.contains(QStringLiteral("parse"))) << source.toStdString();
+}
+
 TEST_F(NetworkingManagerTest, AnAnswerNestedTooDeepIsAFormatErrorNotACrash)
 {
     signIn();

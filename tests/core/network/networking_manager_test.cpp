@@ -72,7 +72,8 @@ TEST_F(NetworkingManagerTest, OfflineCallsAreNotSent)
     EXPECT_TRUE(r.isOffline);
     EXPECT_FALSE(r.status);
     EXPECT_EQ(NetworkingManager::loaderCount(), 0);
-    settle();
+    // A request in flight would hold its time-out on the clock; none is, and none arrived.
+    EXPECT_EQ(clock.pendingTimers(), 0);
     EXPECT_TRUE(backOffice.requests().isEmpty());
 }
 
@@ -90,7 +91,8 @@ TEST_F(NetworkingManagerTest, AGetIsTriedThreeTimesWithGrowingGapsAPostOnce)
     ASSERT_TRUE(backOffice.server().waitForRequests(1));
     clock.advance(15000);  // first attempt times out; waits 400 + 100
     clock.advance(499);
-    settle();
+    // The second attempt waits for its back-off timer, 1 ms away: it cannot have been sent.
+    EXPECT_EQ(clock.nextDueMs(), clock.nowMs() + 1);
     EXPECT_EQ(backOffice.count("GET", "/slow"), 1);
     clock.advance(1);
     ASSERT_TRUE(backOffice.server().waitForRequests(2));
@@ -111,7 +113,8 @@ TEST_F(NetworkingManagerTest, AGetIsTriedThreeTimesWithGrowingGapsAPostOnce)
     ASSERT_TRUE(waitUntil([&] { return post.done(); }));
     EXPECT_TRUE(post.result().isTimeout);
     clock.advance(60000);
-    settle();
+    // The call has ended and nothing waits on the clock: no second attempt can follow.
+    EXPECT_EQ(clock.pendingTimers(), 0);
     EXPECT_EQ(backOffice.count("POST", "/slow"), 1);
 }
 
@@ -211,7 +214,6 @@ TEST_F(NetworkingManagerTest, ConcurrentRefusalsShareOneTokenRenewal)
     auto a = start(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/orders")));
     auto b = start(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/orders")));
     ASSERT_TRUE(waitUntil([&] { return backOffice.count("POST", "/auth/refresh-token") == 1 && backOffice.count("GET", "/orders") == 2; }));
-    settle();
     clock.advance(100);
     ASSERT_TRUE(waitUntil([&] { return a.done() && b.done(); }));
 
@@ -263,7 +265,7 @@ TEST_F(NetworkingManagerTest, WithoutATokenAnAuthenticatedCallIsNotSent)
     showing = true;
     call(QStringLiteral("get"), url("/pos/v1/restaurant-employee/printer-list"));
     EXPECT_EQ(brandScreens, 1);
-    settle();
+    EXPECT_EQ(clock.pendingTimers(), 0);  // no request in flight
     EXPECT_TRUE(backOffice.requests().isEmpty());
 
     // Sign-in calls go out without a token.

@@ -326,8 +326,9 @@ TEST_F(NetworkingManagerTest, AFailingDeviceRemovedResetIsReportedAsItselfNotAsA
     for (const QVariant& report : reports()) {
         const QVariantMap m = report.toMap();
         sources << m.value(QStringLiteral("reason")).toString();
-        if (m.value(QStringLiteral("reason")) == QStringLiteral("NetworkingManager.handleDeviceKilled"))
+        if (m.value(QStringLiteral("reason")) == QStringLiteral("NetworkingManager.handleDeviceKilled")) {
             EXPECT_TRUE(m.value(QStringLiteral("error")).toString().contains(QStringLiteral("wipe of the order tables")));
+        }
     }
     EXPECT_TRUE(sources.contains(QStringLiteral("NetworkingManager.handleDeviceKilled"))) << sources.join(u',').toStdString();
     for (const QString& source : sources)

@@ -1,5 +1,9 @@
 // Reading and writing the two largest documents the till handles: a 2,000-item menu and a
-// 100-line order.
+// 100-line order. Each benchmark runs its baseline in the same iterations (nlohmann-json alone
+// on the same document: parsing, dumping, copying, comparing), so "x_baseline" tells what the
+// records cost on top of the JSON library whatever the machine's load.
+#include "../support/baseline.h"
+#include "core/json/bounded_json.h"
 #include "domain/entities/menu/menu_details.h"
 #include "domain/entities/order/order_details.h"
 
@@ -89,74 +93,84 @@ Json orderJson(int lines)
     return order;
 }
 
-void BM_MenuRead(benchmark::State& state)
-{
-    const Json json = menuJson(2000);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(menu::MenuDetails::fromJson(json));
-}
-BENCHMARK(BM_MenuRead)->Unit(benchmark::kMillisecond);
+using tabrune::bench::againstBaseline;
 
-void BM_MenuWrite(benchmark::State& state)
+// Text to record: the bounded reader and the record reader, against nlohmann's parse alone.
+template <class R>
+void readText(benchmark::State& state, const std::string& text)
 {
-    const auto menu = menu::MenuDetails::fromJson(menuJson(2000));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(menu.toJson());
-}
-BENCHMARK(BM_MenuWrite)->Unit(benchmark::kMillisecond);
-
-void BM_MenuParseAndReadText(benchmark::State& state)
-{
-    const std::string text = menuJson(2000).dump();
-    state.SetBytesProcessed(0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(menu::MenuDetails::fromJson(Json::parse(text)));
+    againstBaseline(
+        state, [&] { benchmark::DoNotOptimize(R::fromJson(tabrune::readBoundedJson(text).value())); },
+        [&] { benchmark::DoNotOptimize(Json::parse(text)); });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_MenuParseAndReadText)->Unit(benchmark::kMillisecond);
 
-void BM_MenuWriteText(benchmark::State& state)
+// Record to text: the record writer and the dump, against dumping the same document.
+template <class R>
+void writeText(benchmark::State& state, const Json& document)
 {
-    const auto menu = menu::MenuDetails::fromJson(menuJson(2000));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(menu.toJson().dump());
+    const R record = R::fromJson(document);
+    againstBaseline(
+        state, [&] { benchmark::DoNotOptimize(record.toJson().dump()); },
+        [&] { benchmark::DoNotOptimize(document.dump()); });
 }
-BENCHMARK(BM_MenuWriteText)->Unit(benchmark::kMillisecond);
 
-void BM_OrderRead(benchmark::State& state)
+// JSON to record, against a deep copy of the same JSON (what any reader must at least do).
+template <class R>
+void readJson(benchmark::State& state, const Json& document)
 {
-    const Json json = orderJson(100);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(order::OrderDetails::fromJson(json));
+    againstBaseline(
+        state, [&] { benchmark::DoNotOptimize(R::fromJson(document)); },
+        [&] {
+            Json copy = document;
+            benchmark::DoNotOptimize(copy);
+        });
 }
-BENCHMARK(BM_OrderRead)->Unit(benchmark::kMicrosecond);
 
-void BM_OrderWrite(benchmark::State& state)
-{
-    const auto order = order::OrderDetails::fromJson(orderJson(100));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(order.toJson());
-}
-BENCHMARK(BM_OrderWrite)->Unit(benchmark::kMicrosecond);
+void BM_MenuReadText(benchmark::State& state) { readText<menu::MenuDetails>(state, menuJson(2000).dump()); }
+BENCHMARK(BM_MenuReadText)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_OrderRoundTripText(benchmark::State& state)
-{
-    const std::string text = orderJson(100).dump();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(order::OrderDetails::fromJson(Json::parse(text)).toJson().dump());
-}
-BENCHMARK(BM_OrderRoundTripText)->Unit(benchmark::kMicrosecond);
+void BM_MenuWriteText(benchmark::State& state) { writeText<menu::MenuDetails>(state, menuJson(2000)); }
+BENCHMARK(BM_MenuWriteText)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+void BM_MenuReadJson(benchmark::State& state) { readJson<menu::MenuDetails>(state, menuJson(2000)); }
+BENCHMARK(BM_MenuReadJson)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_OrderReadText(benchmark::State& state) { readText<order::OrderDetails>(state, orderJson(100).dump()); }
+BENCHMARK(BM_OrderReadText)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_OrderWriteText(benchmark::State& state) { writeText<order::OrderDetails>(state, orderJson(100)); }
+BENCHMARK(BM_OrderWriteText)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_OrderReadJson(benchmark::State& state) { readJson<order::OrderDetails>(state, orderJson(100)); }
+BENCHMARK(BM_OrderReadJson)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// Record equality and hash, against nlohmann's own equality of the two documents.
 void BM_OrderEqualityAndHash(benchmark::State& state)
 {
-    const auto a = order::OrderDetails::fromJson(orderJson(100));
-    const auto b = order::OrderDetails::fromJson(orderJson(100));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(a == b);
-        benchmark::DoNotOptimize(a.hash());
-    }
+    const Json a = orderJson(100);
+    const Json b = orderJson(100);
+    const auto x = order::OrderDetails::fromJson(a);
+    const auto y = order::OrderDetails::fromJson(b);
+    againstBaseline(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(x == y);
+            benchmark::DoNotOptimize(x.hash());
+        },
+        [&] { benchmark::DoNotOptimize(a == b); });
 }
-BENCHMARK(BM_OrderEqualityAndHash)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderEqualityAndHash)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The bounded reader alone, against nlohmann's parse: what the depth and size limits cost.
+void BM_BoundedReaderMenuText(benchmark::State& state)
+{
+    const std::string text = menuJson(2000).dump();
+    againstBaseline(
+        state, [&] { benchmark::DoNotOptimize(tabrune::readBoundedJson(text)); },
+        [&] { benchmark::DoNotOptimize(Json::parse(text)); });
+}
+BENCHMARK(BM_BoundedReaderMenuText)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

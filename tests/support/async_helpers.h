@@ -53,12 +53,4 @@ inline bool waitUntil(const std::function<bool()>& condition, int realMs = 5000)
     return true;
 }
 
-// A short settling pause for events already on their way (bounded, does not wait on a timer).
-inline void settle(int realMs = 50)
-{
-    QDeadlineTimer deadline(realMs);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 }  // namespace tabrune::test

@@ -184,6 +184,19 @@ DbStatus DatabaseHelper::openAndMigrate(SqliteConnection& slot, const QString& p
     if (connection.isReadOnly())
         return DbError{SQLITE_READONLY, QStringLiteral("The database file %1 is read-only").arg(path)};
 
+    // A file from a newer till holds tables and steps this one does not know: it is refused
+    // before anything (even the journal mode) is written, so the newer till finds it as it left it.
+    auto version = connection.userVersion();
+    if (!version)
+        return version.error();
+    if (*version > schema::kCurrentVersion)
+        return DbError{SQLITE_CANTOPEN,
+                       QStringLiteral("The database file %1 was made by a newer version of the till "
+                                      "(database version %2; this till knows up to %3). Update the till to open it.")
+                           .arg(path)
+                           .arg(*version)
+                           .arg(schema::kCurrentVersion)};
+
     // Durability: WAL with a full sync at every commit.
     auto journal = connection.scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
     if (!journal)
@@ -195,9 +208,6 @@ DbStatus DatabaseHelper::openAndMigrate(SqliteConnection& slot, const QString& p
                            QStringLiteral("Cannot prepare the database file %1: %2").arg(path, set.error().message)};
     }
 
-    auto version = connection.userVersion();
-    if (!version)
-        return version.error();
     if (*version != schema::kCurrentVersion) {
         // The schema changes in one exclusive transaction: a failure leaves the file as it was.
         DbStatus built = connection.transaction(
@@ -212,6 +222,8 @@ DbStatus DatabaseHelper::openAndMigrate(SqliteConnection& slot, const QString& p
                 } else if (*current < schema::kCurrentVersion) {
                     if (DbStatus upgraded = builder.upgrade(*current); !upgraded)
                         return upgraded;
+                } else if (*current > schema::kCurrentVersion) {
+                    return DbError{SQLITE_CANTOPEN, QStringLiteral("The file was made by a newer version of the till")};
                 }
                 if (*current != schema::kCurrentVersion)
                     return connection.setUserVersion(schema::kCurrentVersion);

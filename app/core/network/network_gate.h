@@ -57,6 +57,8 @@ public:
     QCoro::Task<bool> probe();
     bool measured() const { return measured_; }
     bool probing() const { return probeFlight_.inFlight(); }
+    // A loss of the internet is about to be told to `onInternetLost` (on the next event loop pass).
+    bool internetLossPending() const { return lostInternetTimer_.isActive(); }
     int watcherCount() const { return watchers_; }
 
     // ---- static operations ----

@@ -4,6 +4,7 @@
 #include "core/config/constant.h"
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
 #include "core/navigation/navigator.h"
 #include "core/network/app_url.h"
 #include "core/network/network_controller.h"
@@ -85,9 +86,10 @@ QString decodeBody(const QByteArray& body, const QByteArray& contentType)
     return QString::fromUtf8(body);
 }
 
-json parseJson(const QByteArray& utf8)
+// Every answer is read through the bounded reader: a hostile nesting or size is an error.
+JsonReadResult parseJson(const QByteArray& utf8)
 {
-    return json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    return readBoundedJson(utf8);
 }
 
 // "errorCode" as text: a text as it is, a number as written.
@@ -112,7 +114,7 @@ bool isNumberZero(const json& value)
 }
 
 // Decoding of long answers runs on a worker so that the screen keeps drawing.
-QFuture<json> parseAway(const QByteArray& utf8)
+QFuture<JsonReadResult> parseAway(const QByteArray& utf8)
 {
     return QtConcurrent::run([utf8] { return parseJson(utf8); });
 }
@@ -297,7 +299,7 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
         const PrefResult loaded = co_await session.load();
         if (!loaded.ok) {
             dismiss();
-            AppErrors::report(loaded.error, {}, QStringLiteral("NetworkingManager.loadSession"), ErrorSeverity::recoverable);
+            AppErrors::report(loaded.error, {}, QStringLiteral("NetworkingManager.call.loadSession"), ErrorSeverity::recoverable);
             co_return ApiResponse::failure(-1, QStringLiteral("Settings could not be read"));
         }
     }
@@ -414,7 +416,7 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
     if (refused) {
         const PrefResult r = co_await Session::instance().setIsAbleToLogout(false);
         if (!r.ok)
-            AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.unauthorizedLogoutSession"),
+            AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.call.unauthorizedLogout"),
                               ErrorSeverity::expected);
         showUnauthorizedDialog(context);
     }
@@ -425,18 +427,21 @@ QCoro::Task<ApiResponse> NetworkingManager::handleResponse(int status, QByteArra
                                                            QString tokenUsed)
 {
     if (status == 200 || status == 201) {
+        bool deviceKilled = false;
+        QString deviceKilledMessage;
         try {
             const QString text = decodeBody(body, contentType);
             const QByteArray utf8 = text.toUtf8();
-            json doc;
+            JsonReadResult read = JsonReadError{};
             if (text.size() > kLargeBodyChars) {
-                QFuture<json> parsing = parseAway(utf8);
-                doc = co_await parsing;
+                QFuture<JsonReadResult> parsing = parseAway(utf8);
+                read = co_await parsing;
             } else {
-                doc = parseJson(utf8);
+                read = parseJson(utf8);
             }
-            if (doc.is_discarded())
-                throw FormatError{QStringLiteral("answer is not JSON")};
+            if (!read)
+                throw FormatError{QStringLiteral("answer is not JSON: %1").arg(read.error().message)};
+            json doc = std::move(read).value();
             if (!doc.is_object())
                 throw FormatError{QStringLiteral("answer is not a JSON object")};
             QString message;
@@ -447,36 +452,50 @@ QCoro::Task<ApiResponse> NetworkingManager::handleResponse(int status, QByteArra
             }
             const json errorCode = doc.contains("errorCode") ? doc["errorCode"] : json();
             if (errorCodeText(errorCode) == QLatin1String("100")) {
-                co_await handleDeviceKilled(tokenUsed, message);
-                co_return ApiResponse::failure(status, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
+                deviceKilled = true;
+                deviceKilledMessage = message;
+            } else {
+                ApiResponse r;
+                r.statusCode = status;
+                r.status = isNumberZero(errorCode);
+                r.message = message;
+                r.data = doc.contains("responsePacket") ? doc["responsePacket"] : json();
+                co_return r;
             }
-            ApiResponse r;
-            r.statusCode = status;
-            r.status = isNumberZero(errorCode);
-            r.message = message;
-            r.data = doc.contains("responsePacket") ? doc["responsePacket"] : json();
-            co_return r;
         } catch (const FormatError& e) {
-            AppErrors::report(e.what, {}, QStringLiteral("NetworkingManager._handleResponse.parse"),
+            AppErrors::report(e.what, {}, QStringLiteral("NetworkingManager.handleResponse.parse"),
                               ErrorSeverity::recoverable);
         } catch (const std::exception& e) {
-            AppErrors::report(e, QStringLiteral("NetworkingManager._handleResponse.parse"), ErrorSeverity::recoverable);
+            AppErrors::report(e, QStringLiteral("NetworkingManager.handleResponse.parse"), ErrorSeverity::recoverable);
         } catch (...) {
-            AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager._handleResponse.parse"),
+            AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager.handleResponse.parse"),
                               ErrorSeverity::recoverable);
         }
-        co_return ApiResponse::failure(-1, kInvalidFormat);
+        if (!deviceKilled)
+            co_return ApiResponse::failure(-1, kInvalidFormat);
+        // The answer itself was sound: a failure of the reset that follows is reported as what it
+        // is, and the call still ends as a session that ended.
+        try {
+            co_await handleDeviceKilled(tokenUsed, deviceKilledMessage);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("NetworkingManager.handleDeviceKilled"), ErrorSeverity::recoverable);
+        } catch (...) {
+            AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager.handleDeviceKilled"),
+                              ErrorSeverity::recoverable);
+        }
+        co_return ApiResponse::failure(status, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
     }
     if (status >= 401 && status <= 403)
         co_return ApiResponse::failure(status, QStringLiteral("Unauthorized"));
     if (status == 500) {
-        const json doc = parseJson(decodeBody(body, contentType).toUtf8());
+        const JsonReadResult read = parseJson(decodeBody(body, contentType).toUtf8());
+        const json doc = read ? *read : json();
         const bool shapeOk = doc.is_object() &&
                              (!doc.contains("statusCode") || doc["statusCode"].is_number_integer()) &&
                              (!doc.contains("message") || doc["message"].is_string());
         if (!shapeOk) {
             AppErrors::report(QStringLiteral("server error body of another shape"), {},
-                              QStringLiteral("NetworkingManager._handleResponse.parse500"), ErrorSeverity::recoverable);
+                              QStringLiteral("NetworkingManager.handleResponse.parse500"), ErrorSeverity::recoverable);
             co_return ApiResponse::failure(500, QStringLiteral("Server error"));
         }
         const int code = doc.contains("statusCode") ? static_cast<int>(doc["statusCode"].get<long long>()) : 500;

@@ -1,9 +1,11 @@
 #pragma once
-// One job in flight whose result every caller that asks meanwhile shares.
+// One job in flight whose result every caller that asks meanwhile shares. The flight always
+// lands: when the job throws, every caller that joined it receives the same exception.
 
 #include <QCoro/QCoroSignal>
 #include <QObject>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -24,14 +26,17 @@ public:
     template <class Work>
     QCoro::Task<T> join(Work work)
     {
-        if (!state_) {
-            state_ = std::make_shared<State>();
-            auto state = state_;
+        // Held here: a job that finishes at once has already cleared `state_` when `run` returns.
+        std::shared_ptr<State> state = state_;
+        if (!state) {
+            state = std::make_shared<State>();
+            state_ = state;
             run(std::weak_ptr<int>(alive_), state, std::move(work));  // not awaited: it lands through the notifier
         }
-        auto state = state_;
-        if (!state->result)
+        if (!state->landed)
             co_await qCoro(&state->notifier, &FlightNotifier::landed);
+        if (state->failure)
+            std::rethrow_exception(state->failure);
         co_return *state->result;
     }
 
@@ -39,13 +44,20 @@ private:
     struct State {
         FlightNotifier notifier;
         std::optional<T> result;
+        std::exception_ptr failure;
+        bool landed = false;
     };
 
     template <class Work>
     QCoro::Task<> run(std::weak_ptr<int> alive, std::shared_ptr<State> state, Work work)
     {
-        T value = co_await work();
-        state->result = std::move(value);
+        try {
+            T value = co_await work();
+            state->result = std::move(value);
+        } catch (...) {
+            state->failure = std::current_exception();
+        }
+        state->landed = true;
         if (alive.lock() && state_ == state)  // the owner may be gone by now
             state_.reset();
         Q_EMIT state->notifier.landed();

@@ -74,9 +74,9 @@ public:
 
 }  // namespace tabrune::engine
 
-// The module's C entry. Returns null when the view cannot be created.
+// The module's C entry. Returns null when the view cannot be created; it never throws.
 extern "C" {
 using TabruneCreateViewControllerFn = tabrune::engine::ViewController* (*)(
-    int width, int height, const tabrune::engine::EngineProject* project);
+    int width, int height, const tabrune::engine::EngineProject* project) noexcept;
 }
 #define TABRUNE_APP_ENTRY_SYMBOL "tabrune_app_create_view_controller"

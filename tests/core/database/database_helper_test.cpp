@@ -72,16 +72,29 @@ TEST_F(DatabaseHelperTest, CurrentFileOpensWithoutSchemaWork)
     EXPECT_EQ(before, after);
 }
 
-TEST_F(DatabaseHelperTest, FileFromALaterVersionOpensUnchangedAndIsStamped)
+TEST_F(DatabaseHelperTest, FileFromANewerVersionIsRefusedAndLeftByteIdentical)
 {
     rawExec(path(), QStringLiteral("CREATE TABLE futureTable (x)"));
+    rawExec(path(), QStringLiteral("INSERT INTO futureTable VALUES (1)"));
     rawExec(path(), QStringLiteral("PRAGMA user_version = 80"));
+    const auto bytes = [&] {
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const QByteArray before = bytes();
+
     DatabaseHelper helper(path());
-    ASSERT_TRUE(await(helper.database()).ok());
-    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(72));
-    const auto tables = rawRows(path(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-    ASSERT_EQ(tables.size(), 1u);
-    EXPECT_EQ(tables.front().value(QStringLiteral("name")), DbValue("futureTable"));
+    auto db = await(helper.database());
+    ASSERT_FALSE(db.ok());
+    EXPECT_TRUE(db.error().message.contains(QStringLiteral("made by a newer version"))) << db.error().message.toStdString();
+    EXPECT_TRUE(db.error().message.contains(path())) << db.error().message.toStdString();
+    EXPECT_FALSE(helper.isOpen());
+    // Every operation answers the same error, and nothing ever touches the file.
+    EXPECT_TRUE(await(helper.query(QStringLiteral("futureTable"))).error().message.contains(QStringLiteral("newer version")));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(80));
 }
 
 TEST_F(DatabaseHelperTest, FailedUpgradeLeavesTheFileAndReachesEveryCaller)

@@ -48,7 +48,7 @@ TEST_F(NetworkGateTest, WithoutAGateEverythingIsAllowed)
     QCoro::waitFor(NetworkGate::refreshNow());
     const int v = QCoro::waitFor(NetworkGate::ignoringSwitch<int>([]() -> QCoro::Task<int> { co_return 7; }));
     EXPECT_EQ(v, 7);
-    settle();
+    EXPECT_EQ(clock.pendingTimers(), 0);  // a probe in flight would hold its time-out on the clock
     EXPECT_TRUE(backOffice.requests().isEmpty());
 }
 
@@ -107,7 +107,7 @@ TEST_F(NetworkGateTest, AnyStatusIsReachableATimeOutIsNotAndRetriesBackOff)
         clock.advance(clock.nextDueMs() - clock.nowMs());  // the retry fires and its probe times out
         ASSERT_TRUE(waitUntil([&] { return arrivals.size() == i + 2; }));
         clock.advance(5000);
-        settle(20);
+        ASSERT_TRUE(waitUntil([&] { return !gate->probing(); }));  // the timed-out probe has landed
     }
     // Retries after 5 s, then 10 s, then 20 s.
     EXPECT_EQ(arrivals, (QList<qint64>{t0, t0 + 10000, t0 + 25000, t0 + 50000}));
@@ -133,7 +133,7 @@ TEST_F(NetworkGateTest, SwitchedOfflineRefusesWithoutProbingUnlessTheSwitchIsIgn
     EXPECT_FALSE(QCoro::waitFor(NetworkGate::checkDirect()));
     EXPECT_EQ(gate->linkQuality.get(), LinkQuality::switchedOff);
     EXPECT_FALSE(NetworkGate::currentLatencyMs().has_value());
-    settle();
+    EXPECT_FALSE(gate->probing());
     EXPECT_EQ(heads(), before);
 
     // A card payment runs with the switch ignored and reaches the back office.
@@ -231,7 +231,8 @@ TEST_F(NetworkGateTest, WithoutAutomaticSwitchingNoHookRuns)
     ASSERT_TRUE(backOffice.server().waitForRequests(backOffice.requests().size() + 1));
     clock.advance(5000);
     ASSERT_TRUE(waitUntil([&] { return probe.done(); }));
-    settle();
+    // The hook would follow a pending loss notice; none is pending.
+    EXPECT_FALSE(gate->internetLossPending());
     EXPECT_EQ(hooks, 0);
     EXPECT_TRUE(gate->manualOnline.get());
 }
@@ -248,7 +249,7 @@ TEST_F(NetworkGateTest, LosingConnectivityClosesAtOnceRegainingProbes)
     EXPECT_EQ(gate->linkQuality.get(), LinkQuality::noNetwork);
     EXPECT_EQ(gate->lostReason(), AutoOfflineReason::noNetwork);
     EXPECT_FALSE(QCoro::waitFor(NetworkGate::checkInternet()));
-    settle();
+    EXPECT_FALSE(gate->probing());
     EXPECT_EQ(heads(), before);
 
     ConnectivityEvents::instance().publish(QStringList{QStringLiteral("wifi")});
@@ -270,7 +271,7 @@ TEST_F(NetworkGateTest, WatchingScreensMeasureMoreOften)
     ASSERT_TRUE(waitUntil([&] { return heads() == 6; }));
     NetworkGate::endWatching();
     clock.advance(10000);
-    settle();
+    EXPECT_FALSE(gate->probing());  // a probe started by the watch would still be in flight or counted
     EXPECT_EQ(heads(), 6);
     clock.advance(50000);
     ASSERT_TRUE(waitUntil([&] { return heads() == 8; }));

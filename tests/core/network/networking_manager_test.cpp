@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <stdexcept>
+
 using namespace tabrune;
 using namespace tabrune::test;
 using json = nlohmann::ordered_json;
@@ -70,7 +72,8 @@ TEST_F(NetworkingManagerTest, OfflineCallsAreNotSent)
     EXPECT_TRUE(r.isOffline);
     EXPECT_FALSE(r.status);
     EXPECT_EQ(NetworkingManager::loaderCount(), 0);
-    settle();
+    // A request in flight would hold its time-out on the clock; none is, and none arrived.
+    EXPECT_EQ(clock.pendingTimers(), 0);
     EXPECT_TRUE(backOffice.requests().isEmpty());
 }
 
@@ -88,7 +91,8 @@ TEST_F(NetworkingManagerTest, AGetIsTriedThreeTimesWithGrowingGapsAPostOnce)
     ASSERT_TRUE(backOffice.server().waitForRequests(1));
     clock.advance(15000);  // first attempt times out; waits 400 + 100
     clock.advance(499);
-    settle();
+    // The second attempt waits for its back-off timer, 1 ms away: it cannot have been sent.
+    EXPECT_EQ(clock.nextDueMs(), clock.nowMs() + 1);
     EXPECT_EQ(backOffice.count("GET", "/slow"), 1);
     clock.advance(1);
     ASSERT_TRUE(backOffice.server().waitForRequests(2));
@@ -109,7 +113,8 @@ TEST_F(NetworkingManagerTest, AGetIsTriedThreeTimesWithGrowingGapsAPostOnce)
     ASSERT_TRUE(waitUntil([&] { return post.done(); }));
     EXPECT_TRUE(post.result().isTimeout);
     clock.advance(60000);
-    settle();
+    // The call has ended and nothing waits on the clock: no second attempt can follow.
+    EXPECT_EQ(clock.pendingTimers(), 0);
     EXPECT_EQ(backOffice.count("POST", "/slow"), 1);
 }
 
@@ -209,7 +214,6 @@ TEST_F(NetworkingManagerTest, ConcurrentRefusalsShareOneTokenRenewal)
     auto a = start(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/orders")));
     auto b = start(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/orders")));
     ASSERT_TRUE(waitUntil([&] { return backOffice.count("POST", "/auth/refresh-token") == 1 && backOffice.count("GET", "/orders") == 2; }));
-    settle();
     clock.advance(100);
     ASSERT_TRUE(waitUntil([&] { return a.done() && b.done(); }));
 
@@ -261,7 +265,7 @@ TEST_F(NetworkingManagerTest, WithoutATokenAnAuthenticatedCallIsNotSent)
     showing = true;
     call(QStringLiteral("get"), url("/pos/v1/restaurant-employee/printer-list"));
     EXPECT_EQ(brandScreens, 1);
-    settle();
+    EXPECT_EQ(clock.pendingTimers(), 0);  // no request in flight
     EXPECT_TRUE(backOffice.requests().isEmpty());
 
     // Sign-in calls go out without a token.
@@ -303,6 +307,70 @@ TEST_F(NetworkingManagerTest, DeviceRemovedResetsOnceAndOnlyForTheCurrentToken)
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Cannot process request. Device might be killed. Please contact admin.")});
     EXPECT_EQ(a.result().message, QStringLiteral("Session ended - request not sent"));
     EXPECT_TRUE(Session::instance().authToken.isEmpty());
+}
+
+TEST_F(NetworkingManagerTest, AFailingDeviceRemovedResetIsReportedAsItselfNotAsAParseFailure)
+{
+    signIn();
+    NetworkingManager::hooks().fullReset = []() -> QCoro::Task<> {
+        throw std::runtime_error("the wipe of the order tables failed");
+        co_return;
+    };
+    backOffice.answer("GET", "/dev", BackOfficeStandIn::deviceRemoved("Device removed"));
+    const ApiResponse r = call(QStringLiteral("get"), url("/dev"));
+    EXPECT_EQ(r.statusCode, 200);
+    EXPECT_FALSE(r.status);
+    EXPECT_EQ(r.message, QStringLiteral("Session ended - request not sent"));
+    QCoreApplication::processEvents();
+    QStringList sources;
+    for (const QVariant& report : reports()) {
+        const QVariantMap m = report.toMap();
+        sources << m.value(QStringLiteral("reason")).toString();
+        if (m.value(QStringLiteral("reason")) == QStringLiteral("NetworkingManager.handleDeviceKilled")) {
+            EXPECT_TRUE(m.value(QStringLiteral("error")).toString().contains(QStringLiteral("wipe of the order tables")));
+        }
+    }
+    EXPECT_TRUE(sources.contains(QStringLiteral("NetworkingManager.handleDeviceKilled"))) << sources.join(u',').toStdString();
+    for (const QString& source : sources)
+        EXPECT_FALSE(source.contains(QStringLiteral("parse"))) << source.toStdString();
+}
+
+TEST_F(NetworkingManagerTest, AnAnswerNestedTooDeepIsAFormatErrorNotACrash)
+{
+    signIn();
+    struct Case {
+        const char* name;
+        QByteArray body;
+    };
+    const QByteArray deep = QByteArray(20000, '[') + QByteArray(20000, ']');
+    const QByteArray deepObjects = QByteArray("{\"errorCode\":0,\"responsePacket\":") +
+                                   QByteArray("{\"a\":").repeated(20000) + "1" + QByteArray(20000, '}') + "}";
+    // Over 204,800 characters: decoded on a worker thread.
+    const QByteArray deepAndLarge =
+        QByteArray("{\"pad\":\"") + QByteArray(300000, 'x') + "\",\"responsePacket\":" + deep + "}";
+    const Case cases[] = {{"20,000 nested lists", deep},
+                          {"20,000 nested maps in the packet", deepObjects},
+                          {"deep and large", deepAndLarge}};
+    for (const auto& c : cases) {
+        backOffice.answer("POST", "/deep", ScriptedResponse::json(200, c.body));
+        const ApiResponse r = call(QStringLiteral("post"), url("/deep"), QStringLiteral("{}"));
+        EXPECT_EQ(r.statusCode, -1) << c.name;
+        EXPECT_EQ(r.message, QStringLiteral("Invalid response format")) << c.name;
+    }
+    QCoreApplication::processEvents();
+    int deepReports = 0;
+    for (const QVariant& report : reports()) {
+        const QVariantMap m = report.toMap();
+        if (m.value(QStringLiteral("reason")) == QStringLiteral("NetworkingManager.handleResponse.parse") &&
+            m.value(QStringLiteral("error")).toString().contains(QStringLiteral("nested deeper than 256 levels")))
+            ++deepReports;
+    }
+    EXPECT_EQ(deepReports, int(std::size(cases)));
+    // A server error's body goes through the same reader.
+    backOffice.answer("POST", "/deep500", ScriptedResponse::json(500, deep));
+    const ApiResponse r = call(QStringLiteral("post"), url("/deep500"), QStringLiteral("{}"));
+    EXPECT_EQ(r.statusCode, 500);
+    EXPECT_EQ(r.message, QStringLiteral("Server error"));
 }
 
 TEST_F(NetworkingManagerTest, TheLoaderShowsOnlyWithAConnectionAndAScreen)

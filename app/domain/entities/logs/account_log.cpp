@@ -24,7 +24,7 @@ constexpr const char* kRecord = "AccountLog";
 
 Json minorUnits(double value, qint64 multiplier)
 {
-    return Json(static_cast<std::int64_t>(money::scaledHalfAwayFromZero(value, multiplier)));
+    return Json(static_cast<std::int64_t>(money::scaled(value, multiplier, money::Rounding::decimal)));
 }
 
 }  // namespace

@@ -102,8 +102,8 @@ Text CashUpLog::balanceChange() const
 {
     if (!oldBalance && !newBalance)
         return std::nullopt;
-    return money::decimalFixed(oldBalance.value_or(0.0), 2) + QStringLiteral(" → ")
-        + money::decimalFixed(newBalance.value_or(0.0), 2);
+    return money::fixed(oldBalance.value_or(0.0), 2, money::Rounding::decimal) + QStringLiteral(" → ")
+        + money::fixed(newBalance.value_or(0.0), 2, money::Rounding::decimal);
 }
 
 }  // namespace tabrune::records::logs

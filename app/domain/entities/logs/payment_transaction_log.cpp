@@ -393,7 +393,7 @@ Text PaymentTransactionLog::amountLabel(const QString& prefix) const
 {
     if (!amount)
         return std::nullopt;
-    return prefix + money::decimalFixed(*amount, 2);
+    return prefix + money::fixed(*amount, 2, money::Rounding::decimal);
 }
 
 }  // namespace tabrune::records::logs

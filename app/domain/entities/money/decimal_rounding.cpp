@@ -150,27 +150,25 @@ std::string multiplied(const std::string& digits, unsigned long long factor)
     return nz == std::string::npos ? std::string("0") : s.substr(nz);
 }
 
+Decimal decimalOf(double value, Rounding mode)
+{
+    return mode == Rounding::binary ? exactDecimal(value) : shortestDecimal(value);
+}
+
 }  // namespace
 
-QString exactFixed(double value, int decimals)
+QString fixed(double value, int decimals, Rounding mode)
 {
     if (!std::isfinite(value))
         return fixedFrom(Decimal{}, decimals);
-    return fixedFrom(exactDecimal(value), decimals);
+    return fixedFrom(decimalOf(value, mode), decimals);
 }
 
-QString decimalFixed(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return fixedFrom(Decimal{}, decimals);
-    return fixedFrom(shortestDecimal(value), decimals);
-}
-
-qint64 scaledHalfAwayFromZero(double value, qint64 multiplier)
+qint64 scaled(double value, qint64 multiplier, Rounding mode)
 {
     if (!std::isfinite(value) || multiplier == 0)
         return 0;
-    Decimal d = shortestDecimal(value);
+    Decimal d = decimalOf(value, mode);
     const bool negativeFactor = multiplier < 0;
     const unsigned long long factor = negativeFactor ? 0ULL - static_cast<unsigned long long>(multiplier)
                                                      : static_cast<unsigned long long>(multiplier);

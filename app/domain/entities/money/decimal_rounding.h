@@ -1,29 +1,30 @@
 #pragma once
-// Money rounding with ties going away from zero. Printing a double with a fixed number of
-// decimals (printf, QString::number) sends ties to the even digit and works on the binary
-// value, so neither is used for amounts that leave the till.
+// The till's one money rounding helper. Ties always go away from zero; the named mode says
+// which value is rounded, so each mode has exactly one result for a value such as 2.675
+// (stored as the double 2.67499999999999982236431605997495353221893310546875):
+//   Rounding::decimal  the decimal the double stands for, its shortest text that reads back
+//                      as the same double (what a person typed or the back office wrote):
+//                      2.675 gives 2.68, 1.005 gives 1.01, -12.345 gives -12.35.
+//   Rounding::binary   the exact binary value of the double: 2.675 gives 2.67, 0.005 (stored
+//                      as 0.00500000000000000010...) gives 0.01, 0.125 gives 0.13. Used where a
+//                      peer's format asks for the stored value (the card terminal's amount).
+// Printing a double with a fixed number of decimals (printf, QString::number) sends ties to the
+// even digit and works on the binary value, so neither is used for amounts.
 
 #include <QString>
 
 namespace tabrune::money {
 
-// The exact binary value of `value` rounded to `decimals` places, a tie going away from
-// zero: 0.125 gives "0.13", 12.5 gives "12.50", 0.005 (stored as 0.00500000000000000010...)
-// gives "0.01", -2.675 (stored as -2.67499999999999982...) gives "-2.67". No thousands
-// separator; a result of zero never carries a minus sign. A non-finite value gives zero.
-QString exactFixed(double value, int decimals);
+enum class Rounding { decimal, binary };
 
-// `value` taken as the shortest decimal text that reads back as the same double (12.345,
-// not 12.3449999...), rounded to `decimals` places with ties away from zero: 1.005 gives
-// "1.01", -12.345 with two decimals gives "-12.35". For amounts shown to people and kept in
-// log texts. A non-finite value gives zero.
-QString decimalFixed(double value, int decimals);
+// `value` rounded to `decimals` places as text: no thousands separator, a result of zero never
+// carries a minus sign, a non-finite value gives zero ("0.00").
+QString fixed(double value, int decimals, Rounding mode);
 
-// `value` × `multiplier` rounded to the nearest whole number, halves away from zero, where
-// `value` is taken as its shortest decimal text: 12.345 × 100 gives 1235, -12.345 × 100
-// gives -1235, 19.99 × 100 gives 1999, 0.5 × 1 gives 1. The binary product would give
-// 1234.4999999999998 for the first. Saturates at the 64-bit range; a non-finite value
-// gives 0.
-qint64 scaledHalfAwayFromZero(double value, qint64 multiplier);
+// `value` × `multiplier` rounded to a whole number: with Rounding::decimal 12.345 × 100 gives
+// 1235 (the binary product would be 1234.4999999999998), with Rounding::binary 2.675 × 100 gives
+// 267. Always the same digits as `fixed` with as many decimals as `multiplier` has zeros.
+// Saturates at the 64-bit range; a non-finite value gives 0.
+qint64 scaled(double value, qint64 multiplier, Rounding mode);
 
 }  // namespace tabrune::money

@@ -62,7 +62,7 @@ QString PaymentRequest::toXml() const
     out += xmlEscaped(key);
     out += QLatin1String("\">\n");
     if (amount)
-        element(out, "Amount", money::exactFixed(*amount, 2));
+        element(out, "Amount", money::fixed(*amount, 2, money::Rounding::binary));
     optionalElement(out, "Cur", currency);
     element(out, "TxnType", txnType);
     element(out, "Station", station);

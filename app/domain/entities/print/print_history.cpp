@@ -46,7 +46,7 @@ QString PrinterStats::toString() const
     const qint64 outcomes = successful + failed;
     const QString rate = outcomes == 0
         ? QStringLiteral("—")
-        : money::decimalFixed(static_cast<double>(successful) * 100.0 / static_cast<double>(outcomes), 1);
+        : money::fixed(static_cast<double>(successful) * 100.0 / static_cast<double>(outcomes), 1, money::Rounding::decimal);
     return QStringLiteral("PrinterStats(total=%1, ok=%2, failed=%3, rate=%4%)")
         .arg(total)
         .arg(successful)

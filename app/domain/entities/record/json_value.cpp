@@ -1,5 +1,6 @@
 #include "domain/entities/record/json_value.h"
 
+#include "core/json/bounded_json.h"
 #include "domain/entities/record/record.h"
 
 #include <algorithm>
@@ -13,7 +14,8 @@ namespace tabrune::records {
 
 namespace {
 
-constexpr int kMaxDepth = 256;
+// The reader never builds deeper values; deeper ones built in code are cut off the same way.
+constexpr int kMaxDepth = kJsonMaxDepth;
 
 void appendJsonText(QString& out, const Json& v, int depth)
 {
@@ -309,6 +311,31 @@ std::optional<qint64> wholeValueOfReal(const Json& v)
     return static_cast<qint64>(d);
 }
 
+namespace {
+bool hasNonFiniteNumberAt(const Json& v, int depth)
+{
+    switch (v.type()) {
+    case Json::value_t::number_float:
+        return !std::isfinite(v.get<double>());
+    case Json::value_t::array:
+    case Json::value_t::object:
+        if (depth > kMaxDepth)
+            return true;  // deeper than any value the reader builds: not kept either
+        for (const Json& element : v)
+            if (hasNonFiniteNumberAt(element, depth + 1))
+                return true;
+        return false;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+bool hasNonFiniteNumber(const Json& v)
+{
+    return hasNonFiniteNumberAt(v, 0);
+}
+
 const char* jsonKindName(const Json& v)
 {
     switch (v.type()) {
@@ -334,16 +361,10 @@ const char* jsonKindName(const Json& v)
 
 Json parseJsonText(const QByteArray& text)
 {
-    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth)
-            throw RecordFormatError(QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxDepth));
-        return true;
-    };
-    try {
-        return Json::parse(text.constBegin(), text.constEnd(), limitDepth);
-    } catch (const Json::exception& e) {
-        throw RecordFormatError(QStringLiteral("Malformed JSON: %1").arg(QString::fromUtf8(e.what())));
-    }
+    JsonReadResult read = readBoundedJson(text);
+    if (!read)
+        throw RecordFormatError(read.error().message);
+    return std::move(read).value();
 }
 
 Json parseJsonObjectText(const QByteArray& text, const char* what)

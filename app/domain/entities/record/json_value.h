@@ -43,15 +43,18 @@ std::optional<double> parseRealText(QStringView text);
 // inside the 64-bit range; gives that whole number.
 std::optional<qint64> wholeValueOfReal(const Json& v);
 
+// Whether `v` holds NaN or an infinity anywhere inside it (JSON text cannot; code can).
+bool hasNonFiniteNumber(const Json& v);
+
 // The JSON kind of a value, for messages: "text", "whole number", "real number", "flag",
 // "list", "map", "null".
 const char* jsonKindName(const Json& v);
 
-// Decodes `text` as a JSON object. Malformed text throws RecordFormatError, a document that
-// is not an object throws RecordTypeError naming `what`. Nesting deeper than 256 levels is
-// refused as malformed.
+// Decodes `text` as a JSON object through the one bounded reader (core/json/bounded_json.h).
+// Malformed, too large or too deeply nested text throws RecordFormatError, a document that
+// is not an object throws RecordTypeError naming `what`.
 Json parseJsonObjectText(const QByteArray& text, const char* what);
-// Decodes any JSON document with the same depth limit; throws RecordFormatError.
+// Decodes any JSON document within the same limits; throws RecordFormatError.
 Json parseJsonText(const QByteArray& text);
 
 // A local database value as JSON: integer and real keep their storage class, text stays

@@ -35,9 +35,10 @@
 //   Text    optional text           JSON string
 //   Flag    optional flag           JSON true/false
 //   Whole   optional 64-bit integer any JSON number, a real cut toward zero
-//   Real    optional double         any JSON number
+//   Real    optional double         any finite JSON number
 //   qint64 / QString / bool / double  the same kinds where the field never holds none
-//   Loose   any JSON value as received (JSON null is none); compared numerically, 5 == 5.0
+//   Loose   any JSON value as received (JSON null is none); compared numerically, 5 == 5.0;
+//           a value holding NaN or infinity anywhere reads as none
 //   Ref<X>  nested record X or none (shared, immutable)
 //   List<X> read-only list of records, of QString, or of Json elements (empty by default)
 //   Map     JSON object with text keys or none (read-only)
@@ -379,18 +380,27 @@ inline void readStrict(const Json& v, qint64& out, const char* rec, const char* 
         throwTypeError(rec, fld, "whole number", v);
     out = wholeFromNumber(v);
 }
+// JSON has no NaN or infinity: such a number (only ever put in a value by code) is refused by a
+// real field, and makes a loose value or a map read as none, so it can never be sent on as null.
 inline void readStrict(const Json& v, double& out, const char* rec, const char* fld)
 {
     if (!v.is_number())
         throwTypeError(rec, fld, "real number", v);
+    if (hasNonFiniteNumber(v))
+        throwTypeError(rec, fld, "finite real number", v);
     out = v.get<double>();
 }
-inline void readStrict(const Json& v, Json& out, const char*, const char*) { out = v; }
+inline void readStrict(const Json& v, Json& out, const char*, const char*)
+{
+    if (!hasNonFiniteNumber(v))
+        out = v;
+}
 inline void readStrict(const Json& v, Map& out, const char* rec, const char* fld)
 {
     if (!v.is_object())
         throwTypeError(rec, fld, "map", v);
-    out = Map(v);
+    if (!hasNonFiniteNumber(v))
+        out = Map(v);
 }
 void readStrict(const Json& v, MicroDateTime& out, const char* rec, const char* fld);
 
@@ -440,7 +450,7 @@ void readStrict(const Json& v, List<T>& out, const char* rec, const char* fld)
     long index = 0;
     for (const Json& element : v) {
         if constexpr (std::is_same_v<T, Json>) {
-            items.push_back(element);
+            items.push_back(hasNonFiniteNumber(element) ? Json() : element);
         } else {
             T item{};
             try {

@@ -1,44 +1,57 @@
-// Money rounding: ties go away from zero, never to the even digit.
+// Money rounding: one helper; ties go away from zero, never to the even digit; each named mode
+// has one result.
 #include "domain/entities/money/decimal_rounding.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace tabrune::money;
 
-TEST(ExactFixed, RoundsTheBinaryValueWithTiesAwayFromZero)
+TEST(MoneyRounding, EachModeHasOneResultForTextAndScaledAlike)
 {
     struct Case {
         double value;
-        const char* expected;
+        const char* decimal;  // Rounding::decimal, two places
+        const char* binary;   // Rounding::binary, two places
     };
     const Case cases[] = {
-        {0.125, "0.13"},      // exact tie: away from zero, not to even
-        {-0.125, "-0.13"},
-        {0.005, "0.01"},      // stored slightly above 0.005
-        {12.5, "12.50"},
-        {7, "7.00"},
-        {1000000, "1000000.00"},
-        {2.675, "2.67"},      // stored slightly below 2.675
-        {0.045, "0.04"},      // stored slightly below 0.045
-        {-0.001, "0.00"},     // no minus on zero
-        {99.995, "100.00"},   // carry through every digit (stored slightly above)
-        {1e21, "1000000000000000000000.00"},
+        {2.675, "2.68", "2.67"},    // stored slightly below 2.675
+        {-2.675, "-2.68", "-2.67"},
+        {1.005, "1.01", "1.00"},    // stored slightly below 1.005
+        {0.045, "0.05", "0.04"},    // stored slightly below 0.045
+        {0.125, "0.13", "0.13"},    // exact tie: away from zero, not to even
+        {-0.125, "-0.13", "-0.13"},
+        {0.005, "0.01", "0.01"},    // stored slightly above 0.005
+        {-12.345, "-12.35", "-12.35"},  // stored slightly beyond -12.345
+        {12.5, "12.50", "12.50"},
+        {7, "7.00", "7.00"},
+        {-0.001, "0.00", "0.00"},   // no minus on zero
+        {99.995, "100.00", "100.00"},  // carry through every digit
+        {1000000, "1000000.00", "1000000.00"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(exactFixed(c.value, 2), QLatin1String(c.expected)) << c.value;
+    for (const auto& c : cases) {
+        EXPECT_EQ(fixed(c.value, 2, Rounding::decimal), QLatin1String(c.decimal)) << c.value;
+        EXPECT_EQ(fixed(c.value, 2, Rounding::binary), QLatin1String(c.binary)) << c.value;
+        // The scaled whole number carries the same digits as the text of the same mode.
+        for (const Rounding mode : {Rounding::decimal, Rounding::binary}) {
+            const QString text = fixed(c.value, 2, mode);
+            EXPECT_EQ(scaled(c.value, 100, mode), QString(text).remove(QLatin1Char('.')).toLongLong())
+                << c.value << " mode " << static_cast<int>(mode);
+        }
+    }
+    EXPECT_EQ(fixed(1e21, 2, Rounding::binary), QStringLiteral("1000000000000000000000.00"));
+    EXPECT_EQ(fixed(87.5, 1, Rounding::decimal), QStringLiteral("87.5"));
+    EXPECT_EQ(fixed(0.05, 1, Rounding::decimal), QStringLiteral("0.1"));
+    EXPECT_EQ(fixed(100, 0, Rounding::decimal), QStringLiteral("100"));
+    for (const Rounding mode : {Rounding::decimal, Rounding::binary}) {
+        EXPECT_EQ(fixed(std::nan(""), 2, mode), QStringLiteral("0.00"));
+        EXPECT_EQ(fixed(-std::numeric_limits<double>::infinity(), 2, mode), QStringLiteral("0.00"));
+    }
 }
 
-TEST(DecimalFixed, RoundsTheShortestDecimalText)
-{
-    EXPECT_EQ(decimalFixed(1.005, 2), QStringLiteral("1.01"));
-    EXPECT_EQ(decimalFixed(-12.345, 2), QStringLiteral("-12.35"));
-    EXPECT_EQ(decimalFixed(100, 2), QStringLiteral("100.00"));
-    EXPECT_EQ(decimalFixed(87.5, 1), QStringLiteral("87.5"));
-    EXPECT_EQ(decimalFixed(0.05, 1), QStringLiteral("0.1"));
-    EXPECT_EQ(decimalFixed(std::nan(""), 2), QStringLiteral("0.00"));
-}
-
-TEST(ScaledHalfAwayFromZero, MultipliesTheDecimalValue)
+TEST(MoneyRounding, ScaledByOtherMultipliers)
 {
     struct Case {
         double value;
@@ -46,13 +59,10 @@ TEST(ScaledHalfAwayFromZero, MultipliesTheDecimalValue)
         qint64 expected;
     };
     const Case cases[] = {
-        {12.345, 100, 1235},   // binary product is 1234.4999999999998
-        {-12.345, 100, -1235},
+        {12.345, 100, 1235},   // the binary product is 1234.4999999999998
         {19.99, 100, 1999},
         {0.5, 1, 1},
         {-0.5, 1, -1},
-        {0.125, 100, 13},
-        {1.005, 100, 101},
         {50, 100, 5000},
         {75.5, 100, 7550},
         {0.004, 100, 0},
@@ -63,5 +73,7 @@ TEST(ScaledHalfAwayFromZero, MultipliesTheDecimalValue)
         {std::numeric_limits<double>::infinity(), 100, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(scaledHalfAwayFromZero(c.value, c.multiplier), c.expected) << c.value << " x " << c.multiplier;
+        EXPECT_EQ(scaled(c.value, c.multiplier, Rounding::decimal), c.expected) << c.value << " x " << c.multiplier;
+    EXPECT_EQ(scaled(2.675, 1000, Rounding::binary), 2675);  // a third place shows the stored value's 4..9
+    EXPECT_EQ(scaled(2.675, 100, Rounding::binary), 267);
 }

@@ -74,6 +74,57 @@ TEST(RecordReader, HugeTextAndTruncatedDocumentFailCleanly)
     EXPECT_THROW(readRecordFromText<OrderDetails>(QByteArray(2000, '[')), RecordFormatError);
 }
 
+TEST(RecordReader, TextIsReadThroughTheOneBoundedReader)
+{
+    // A complete document nested 20,000 levels deep: refused with the reader's own words.
+    const QByteArray deep = QByteArray(R"({"tabName":"A","tableDetail":)") + QByteArray(R"({"a":)").repeated(20000) + "1" +
+                            QByteArray(20000, '}') + "}";
+    try {
+        readRecordFromText<OrderDetails>(deep);
+        ADD_FAILURE() << "a 20,000-level document was read";
+    } catch (const RecordFormatError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("nested deeper than 256 levels"))) << e.what();
+    }
+    try {
+        parseJsonText(QByteArray(20000, '[') + QByteArray(20000, ']'));
+        ADD_FAILURE() << "a 20,000-level list was read";
+    } catch (const RecordFormatError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("nested deeper than 256 levels"))) << e.what();
+    }
+}
+
+TEST(RecordReader, NaNAndInfinityAreNeverKeptSoNeverSentOnAsNull)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {nan, inf, -inf}) {
+        // A value taken as received reads as none, also when the number sits deep inside it.
+        for (const Json& loose : {Json(bad), Json::array({1, Json::object({{"x", bad}})})}) {
+            Json doc = Json::object();
+            doc["orderTotal"] = loose;
+            doc["tabName"] = "T4";
+            const OrderDetails order = OrderDetails::fromJson(doc);
+            EXPECT_TRUE(order.orderTotal.is_null()) << order.orderTotal.dump();
+            EXPECT_EQ(order, order) << "the record equals itself";
+            EXPECT_EQ(*order.tabName, QStringLiteral("T4"));
+            EXPECT_EQ(order.toJson(), OrderDetails::fromJson(j(R"({"tabName":"T4"})")).toJson());
+            EXPECT_EQ(order.toJson().dump().find("NaN"), std::string::npos);
+        }
+        // A real field refuses it, naming the field.
+        Json doc = Json::object();
+        doc["tipPercentage"] = bad;
+        QString error;
+        EXPECT_FALSE(OrderDetails::tryFromJson(doc, &error).has_value());
+        EXPECT_EQ(error, QStringLiteral("OrderDetails.tipPercentage: expected finite real number, got real number"));
+        // A map holding one reads as none.
+        Json item = Json::object();
+        item["itemVariationRef"] = Json::object({{"price", bad}});
+        EXPECT_FALSE(order::ItemRequestList::fromJson(item).itemVariationRef);
+    }
+    // Finite reals stay as they came.
+    EXPECT_EQ(OrderDetails::fromJson(j(R"({"orderTotal":12.5})")).orderTotal, Json(12.5));
+}
+
 TEST(RecordWriter, KeysInDeclarationOrderWithNullsAndRealsKeptReal)
 {
     Tax t = Tax::fromJson(j(R"({"localItemId":"L","taxPercentage":5.0,"taxAmount":5,"zzz":1})"));

@@ -1,6 +1,6 @@
 // The application module's entry: the host calls it to create the view it shows.
 
-#include "app_entry.h"
+#include "module_entry.h"
 #include "core/navigation/navigator.h"
 #include "shared/widgets/progress_page.h"
 

@@ -1,4 +1,4 @@
-#include "app_entry.h"
+#include "module_entry.h"
 #include "core/lifecycle/app_view_controller.h"
 #include "core/navigation/navigator.h"
 
@@ -48,7 +48,7 @@ engine::EngineProject project()
     return p;
 }
 
-TEST(AppEntry, BuildsTheViewWithItsFirstScreen)
+TEST(ModuleEntry, BuildsTheViewWithItsFirstScreen)
 {
     const auto p = project();
     std::unique_ptr<engine::ViewController> controller(tabrune_app_create_view_controller(800, 600, &p));
@@ -60,7 +60,7 @@ TEST(AppEntry, BuildsTheViewWithItsFirstScreen)
     EXPECT_EQ(view->navigator()->depth(), 1);
 }
 
-TEST(AppEntry, AFailureOnTheWayIsReportedAndAnsweredWithNull)
+TEST(ModuleEntry, AFailureOnTheWayIsReportedAndAnsweredWithNull)
 {
     const auto p = project();
     struct Case {

@@ -1,4 +1,4 @@
-#include "app_entry.h"
+#include "module_entry.h"
 
 #include "core/errors/app_errors.h"
 #include "core/lifecycle/app_view_controller.h"

@@ -1,9 +1,14 @@
-// The application module's entry: the host calls it to create the view it shows.
+// The application module's entry: the host calls it to create the view it shows. The view
+// starts with a progress page; the start order runs once the host has attached its plug-ins
+// (on the next turn of the event loop), and the root view takes the page's place.
 
+#include "app_entry.h"
 #include "core/lifecycle/app_view_controller.h"
 #include "core/navigation/navigator.h"
 #include "shared/widgets/progress_page.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QtGlobal>
 
 extern "C" Q_DECL_EXPORT tabrune::engine::ViewController* tabrune_app_create_view_controller(
@@ -14,5 +19,10 @@ extern "C" Q_DECL_EXPORT tabrune::engine::ViewController* tabrune_app_create_vie
     auto* controller = new tabrune::AppViewController(width, height, *project);
     // The launch arguments arrive in project->entryPointArguments; the till does not use them.
     controller->view()->findChild<tabrune::Navigator*>()->push(new tabrune::ProgressPage, QStringLiteral("progress"));
+    QPointer<tabrune::AppViewController> guard(controller);
+    QTimer::singleShot(0, controller, [guard] {
+        if (guard)
+            tabrune::AppEntry::instance().run(guard.data());  // reports and shows its own failures
+    });
     return controller;
 }

@@ -357,7 +357,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              if (!container.isRegistered<ConnectivityService>()) {
                  auto service = std::make_unique<ConnectivityService>();
                  service->init();
-                 container.put<ConnectivityService>(std::move(service), Lifetime::Route, kRootRoute);
+                 // Not permanent, but tied to no screen: replacing the root view keeps it.
+                 container.put<ConnectivityService>(std::move(service), Lifetime::Route, QString());
              }
              co_return;
          }},
@@ -549,11 +550,14 @@ void replaceStackWhenFree(const QString& route)
         return;  // already waiting; the latest route is taken
     auto* watcher = new QObject(nav);
     waiting = watcher;
-    QObject::connect(nav, &Navigator::topChanged, watcher, [nav, watcher] {
-        if (holdsStack(nav))
+    auto fired = std::make_shared<bool>(false);
+    QObject::connect(nav, &Navigator::topChanged, watcher, [nav, watcher, fired] {
+        // The replacement below changes the top again: act once.
+        if (*fired || holdsStack(nav))
             return;
-        watcher->deleteLater();
+        *fired = true;
         waiting = nullptr;
+        watcher->deleteLater();
         nav->pushAndClear(createScreen(pendingRoute), pendingRoute);
     });
 }

@@ -9,6 +9,7 @@
 #include "data/api/back_office_api.h"
 #include "data/repositories/server_repositories.h"
 #include "data/reset/app_reset_service.h"
+#include "data/sync/order_down_sync_queue.h"
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/print/print_job.h"
@@ -50,6 +51,7 @@ protected:
         AppEntry::instance().setClientConfig(std::make_shared<LoopbackConfig>(backOffice.baseUrl()));
         ReconnectCatchUp::resetForTests();
         RealtimeEventService::instance().resetForTests();
+        OrderDownSyncQueue::instance().resetForTests();
         AppResetService::hooks() = {};
         backOffice.server().setFallback(test::BackOfficeStandIn::envelope(Json::object()));
         view = std::make_unique<AppViewController>(1280, 720, engine::EngineProject{});
@@ -180,6 +182,10 @@ TEST_F(Entry, DeviceRemovedForTheCurrentTokenWipesTheTillAndShowsTheNotice)
         records::print::PrintJob::NewJob job;
         job.jobId = QStringLiteral("8b0e8f2a-1c3d-4e5f-9a0b-1c2d3e4f5a6b");
         job.now = records::MicroDateTime::utc(1700000000123000);
+        job.printerId = QStringLiteral("P1");
+        job.printerIp = QStringLiteral("127.0.0.1");
+        job.payload = QByteArray("\x1b\x40", 2);
+        job.printType = records::print::PrintType::bot;
         ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
                         QStringLiteral("PrintJobs"), records::print::PrintJob::create(job).toMap()))
                         .ok());

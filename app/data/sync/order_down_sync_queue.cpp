@@ -42,6 +42,15 @@ QCoro::Task<> OrderDownSyncQueue::run(QString label, Job job)
         co_await qCoro(ticket.get(), &Ticket::finished);
 }
 
+void OrderDownSyncQueue::resetForTests()
+{
+    entries_.clear();
+    ++generation_;
+    waiting_ = 0;
+    running_ = false;
+    pumping_ = false;
+}
+
 void OrderDownSyncQueue::clear()
 {
     ++generation_;

@@ -33,6 +33,9 @@ public:
     bool running() const { return running_; }
     int generation() const { return generation_; }
 
+    // Tests: forgets every job, including one left waiting on a clock that is gone.
+    void resetForTests();
+
 private:
     class Ticket;
     struct Entry {

@@ -13,9 +13,9 @@ QString eventText(const EventMap& event, const char* key)
     const EventMap& v = event[key];
     if (v.is_string())
         return QString::fromStdString(v.get<std::string>());
-    if (v.is_null())
-        return {};
-    return QString::fromStdString(v.dump());
+    if (v.is_number() || v.is_boolean())
+        return QString::fromStdString(v.dump());
+    return {};  // none, a list or a map: not a usable value
 }
 
 QString eventName(const EventMap& event)

@@ -11,7 +11,8 @@ namespace tabrune {
 
 using EventMap = nlohmann::ordered_json;
 
-// A field of an event as text: a text as it is, a number or flag as written, none as empty.
+// A field of an event as text: a text as it is, a number or flag as written; none, a list or a
+// map give an empty text.
 QString eventText(const EventMap& event, const char* key);
 // The event's name ("message"), or an empty text when absent or not a text.
 QString eventName(const EventMap& event);

@@ -47,6 +47,8 @@ protected:
         job.now = records::MicroDateTime::utc(1700000000123000);
         job.printerId = QStringLiteral("P1");
         job.printerIp = QStringLiteral("127.0.0.1");
+        job.payload = QByteArray("\x1b\x40", 2);
+        job.printType = records::print::PrintType::bot;
         insert(QStringLiteral("PrintJobs"), records::print::PrintJob::create(job).toMap().cells());
         insert(QStringLiteral("FirebaseEventLogs"), {{"EventType", DbValue(QStringLiteral("OrderUpdated"))},
                                                      {"ReceivedAt", DbValue(qint64(1700000000000))}});

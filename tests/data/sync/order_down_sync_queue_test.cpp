@@ -21,7 +21,8 @@ protected:
             ++running;
             maxRunning = std::max(maxRunning, running);
             started << name;
-            co_await Clock::instance().delay(ms);
+            if (ms > 0)
+                co_await Clock::instance().delay(ms);
             --running;
             finished << name;
             if (fail)

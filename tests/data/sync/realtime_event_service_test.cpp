@@ -24,7 +24,11 @@ public:
     QList<Json> downloadBodies;
     int refreshes = 0;
 
-    QCoro::Task<QSet<QString>> localBackendOrderIds() override { co_return local; }
+    QCoro::Task<QSet<QString>> localBackendOrderIds() override
+    {
+        const QSet<QString> copy = local;  // GCC 12 moves from a member named in co_return
+        co_return copy;
+    }
     QCoro::Task<QStringList> withUnsentWork(QStringList ids) override
     {
         QStringList out;
@@ -64,6 +68,7 @@ protected:
     {
         DataFixture::SetUp();
         service().resetForTests();
+        OrderDownSyncQueue::instance().resetForTests();
         store = std::make_shared<FakeOrderStore>();
         service().hooks().orderStore = store;
         service().hooks().hasNavigationContext = [] { return true; };
@@ -150,6 +155,7 @@ TEST_F(Realtime, AClosedOrderThatStillHoldsUnsentWorkIsKeptAndReported)
     signInFully();
     store->local = {QStringLiteral("A"), QStringLiteral("E")};
     store->unsent = {QStringLiteral("E")};
+    ASSERT_EQ(store->local.size(), 2);
     backOffice.answer("POST", pathOf(AppUrl::getLiveOrderStatusMap()),
                       test::BackOfficeStandIn::envelope(Json{{"A", "Delivered"}, {"E", "CancelByAdmin"}}));
     service().enqueueOrderBulkSync(QStringLiteral("test"));
@@ -219,16 +225,15 @@ TEST_F(Realtime, ForceOrderUpdatesForTheSameOrderAreQueuedOnce)
 {
     signInFully();
     const Json event{{"message", "ForceOrderUpdated"}, {"orderId", " S-9 "}, {"deviceId", ""}, {"posDeviceId", ""}};
-    // Keep the queue busy so that the job waits.
+    // Keep the queue busy so that the job waits past the suppression window.
     auto blocker = test::start(OrderDownSyncQueue::instance().run(
-        "blocker", []() -> QCoro::Task<> { co_await Clock::instance().delay(1000); }));
+        "blocker", []() -> QCoro::Task<> { co_await Clock::instance().delay(20000); }));
     service().handleEventMessage(event, QStringLiteral("FCM"));
-    clock.advance(10000);  // past the suppression window
-    service().handleEventMessage(event, QStringLiteral("FCM"));
+    clock.advance(10000);
+    service().handleEventMessage(event, QStringLiteral("FCM"));  // not suppressed any more, but queued
     EXPECT_EQ(service().pendingForceOrderIds(), QSet<QString>{"S-9"});
-    ASSERT_TRUE(test::waitUntil([&] { return forceRuns.size() == 1 && queueIdle(); }, 3000) || true);
-    for (int i = 0; i < 10 && !queueIdle(); ++i) {
-        clock.advance(100);
+    for (int i = 0; i < 40 && !(blocker.done() && queueIdle()); ++i) {
+        clock.advance(1000);
         test::settle(5);
     }
     EXPECT_EQ(forceRuns, QStringList{"S-9"});
@@ -327,9 +332,9 @@ TEST_F(Realtime, BackgroundEventsAreBufferedByKeyAndReplayedOnResume)
 
     service().didChangeAppLifecycleState(AppLifecycleState::resumed);
     EXPECT_TRUE(service().bufferedKeys().isEmpty());
-    for (int i = 0; i < 10 && forceRuns.size() < 2; ++i) {
+    for (int i = 0; i < 200 && forceRuns.size() < 2; ++i) {
         clock.advance(100);
-        test::settle(5);
+        test::settle(10);
     }
     EXPECT_EQ(forceRuns, (QStringList{"A", "B"}));
 }

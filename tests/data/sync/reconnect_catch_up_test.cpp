@@ -17,6 +17,7 @@ protected:
         DataFixture::SetUp();
         ReconnectCatchUp::resetForTests();
         RealtimeEventService::instance().resetForTests();
+        OrderDownSyncQueue::instance().resetForTests();
         RealtimeEventService::instance().hooks().hasNavigationContext = [this] { return context; };
         // No order store: a queued catch-up only shows up as its label on the queue.
         OrderDownSyncQueue::instance().clear();
@@ -97,7 +98,6 @@ TEST_F(Reconnect, WithoutANavigationContextItTriesAgainEveryFiveSeconds)
     clock.advance(5000);
     test::settle(10);
     EXPECT_EQ(catchUps(), 0);
-    EXPECT_TRUE(stored() || true);
     context = true;
     clock.advance(5000);
     ASSERT_TRUE(test::waitUntil([&] { return catchUps() == 1; }));

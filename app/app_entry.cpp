@@ -26,7 +26,11 @@
 #include "shared/widgets/progress_page.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -291,6 +295,7 @@ void AppEntry::connectScreenHooks()
     auto setPending = [](bool pending) {
         SharedPref::setSharedData(SharedPref::menuSyncPending(), pending);  // a failure is only logged there
     };
+    realtime.askMenuUpdate = &askMenuUpdate;
     realtime.markMenuSyncPending = [setPending] { setPending(true); };
     realtime.clearMenuSyncPending = [setPending] { setPending(false); };
 }
@@ -531,6 +536,47 @@ void showToast(const QString& text)
     toast->show();
     toast->raise();
     QTimer::singleShot(2500, toast, &QObject::deleteLater);
+}
+
+QCoro::Task<bool> askMenuUpdate()
+{
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        co_return false;
+    QPointer<QDialog> dialog = new QDialog(nav->window());
+    dialog->setObjectName(QStringLiteral("SyncDevicePrompt"));
+    dialog->setWindowTitle(QStringLiteral("Sync Device"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    auto* title = new QLabel(QStringLiteral("Sync Device"), dialog);
+    QFont big = title->font();
+    big.setPointSize(18);
+    big.setBold(true);
+    title->setFont(big);
+    auto* text = new QLabel(QStringLiteral("A data update is available. Sync all devices to apply the latest changes, "
+                                           "or do it later from Sync Devices."),
+                            dialog);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    QFont body = text->font();
+    body.setPointSize(14);
+    text->setFont(body);
+    auto* sync = new QPushButton(QStringLiteral("Sync"), dialog);
+    sync->setObjectName(QStringLiteral("syncNow"));
+    sync->setMinimumSize(140, 48);
+    sync->setFont(body);
+    layout->addWidget(title);
+    layout->addWidget(text);
+    layout->addWidget(sync, 0, Qt::AlignCenter);
+    const QScreen* screen = nav->screen();
+    const int screenWidth = screen ? screen->size().width() : nav->window()->width();
+    dialog->setMaximumWidth(std::max(320, screenWidth * 32 / 100));
+    QObject::connect(sync, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    co_return result == QDialog::Accepted;
 }
 
 void replaceStackWhenFree(const QString& route)

@@ -153,6 +153,9 @@ private:
 // A short notice at the bottom of the till's window.
 void showToast(const QString& text);
 
+// The "Sync Device" prompt of a menu update; true when the user chose "Sync".
+QCoro::Task<bool> askMenuUpdate();
+
 // Replaces the whole stack with `route`; while a screen that must not be cut short (a payment
 // or order screen, marked with the property "tabruneHoldsStack") is open, waits until it closes.
 void replaceStackWhenFree(const QString& route);

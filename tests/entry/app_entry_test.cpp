@@ -14,6 +14,7 @@
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/print/print_job.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -332,4 +333,20 @@ TEST_F(Entry, TheHttpClientsLoginAgainLogsOutKeepingTheBrandAndShowsTheLoginScre
     EXPECT_TRUE(Session::instance().authToken.isEmpty());
     EXPECT_TRUE(Session::instance().brandCodeSet);
     EXPECT_EQ(topName(), QStringLiteral("LoginScreen"));
+}
+
+TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
+{
+    ASSERT_TRUE(runEntry());
+    signInFully();
+    auto& realtime = RealtimeEventService::instance();
+    realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));
+    clock.advance(11000);
+    realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));  // prompt open: ignored
+    QList<QDialog*> prompts = view->view()->findChildren<QDialog*>(QStringLiteral("SyncDevicePrompt"));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(realtime.menuPromptOpen());
+    prompts[0]->findChild<QPushButton*>(QStringLiteral("syncNow"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return topName() == QLatin1String("SyncScreen"); }));
+    EXPECT_FALSE(realtime.menuPromptOpen());
 }

@@ -20,7 +20,7 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/record/record_report.h"
-#include "shared/utils/shared_pref.h"
+#include "core/settings/shared_pref.h"
 #include "shared/utils/versioning.h"
 #include "shared/widgets/plain_pages.h"
 #include "shared/widgets/progress_page.h"
@@ -538,6 +538,22 @@ void showToast(const QString& text)
     QTimer::singleShot(2500, toast, &QObject::deleteLater);
 }
 
+// How a prompt was closed, announced by a signal without arguments.
+class PromptOutcome : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    bool accepted = false;
+    void finish(bool wasAccepted)
+    {
+        done = true;
+        accepted = wasAccepted;
+        Q_EMIT finished();
+    }
+Q_SIGNALS:
+    void finished();
+};
+
 QCoro::Task<bool> askMenuUpdate()
 {
     Navigator* nav = Navigator::instance();
@@ -574,9 +590,14 @@ QCoro::Task<bool> askMenuUpdate()
     const int screenWidth = screen ? screen->size().width() : nav->window()->width();
     dialog->setMaximumWidth(std::max(320, screenWidth * 32 / 100));
     QObject::connect(sync, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto outcome = std::make_shared<PromptOutcome>();
+    QObject::connect(dialog.data(), &QDialog::finished, outcome.get(), [outcome](int result) {
+        outcome->finish(result == QDialog::Accepted);
+    });
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    co_return result == QDialog::Accepted;
+    if (!outcome->done)
+        co_await qCoro(outcome.get(), &PromptOutcome::finished);
+    co_return outcome->accepted;
 }
 
 void replaceStackWhenFree(const QString& route)
@@ -609,3 +630,5 @@ void replaceStackWhenFree(const QString& route)
 }
 
 }  // namespace tabrune
+
+#include "app_entry.moc"

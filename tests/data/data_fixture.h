@@ -2,7 +2,7 @@
 // A signed-in till against the back-office stand-in, with the process's database in a
 // temporary folder (created once for the executable) and emptied before each test.
 
-#include "network/network_fixture.h"
+#include "core/network/network_fixture.h"
 
 #include "core/database/database_helper.h"
 

@@ -347,6 +347,7 @@ TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(realtime.menuPromptOpen());
     prompts[0]->findChild<QPushButton*>(QStringLiteral("syncNow"))->click();
-    ASSERT_TRUE(test::waitUntil([&] { return topName() == QLatin1String("SyncScreen"); }));
+    const bool replaced = test::waitUntil([&] { return topName() == QLatin1String("SyncScreen"); }, 2000);
+    ASSERT_TRUE(replaced) << topName().toStdString() << " open=" << realtime.menuPromptOpen();
     EXPECT_FALSE(realtime.menuPromptOpen());
 }

@@ -1,6 +1,7 @@
 #include "data/repositories/server_repositories.h"
 
 #include "core/database/database_helper.h"
+#include "core/database/schema/columns.h"
 #include "core/network/app_url.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
@@ -11,10 +12,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString kIsdTable = QStringLiteral("isdCode");
-const QString kIsdColumn = QStringLiteral("isdCodeList");
-const QString kPrefixTable = QStringLiteral("tokenPrefix");
-const QString kPrefixColumn = QStringLiteral("tokenPrefixList");
+const QString kIsdTable = QString::fromLatin1(db::isdCode::table);
+const QString kIsdColumn = QString::fromLatin1(db::isdCode::isdCodeList);
+const QString kPrefixTable = QString::fromLatin1(db::tokenPrefix::table);
+const QString kPrefixColumn = QString::fromLatin1(db::tokenPrefix::tokenPrefixList);
 
 QString text(const Json& body) { return QString::fromStdString(body.dump()); }
 

@@ -1,10 +1,11 @@
 #include "data/reset/app_reset_service.h"
 
 #include "core/database/database_helper.h"
+#include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
-#include "shared/utils/shared_pref.h"
+#include "core/settings/shared_pref.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -21,11 +22,15 @@ namespace {
 ResetOutcome failed(const PrefResult& r) { return ResetOutcome{false, r.error, {}}; }
 
 // Orders the back office has not accepted yet, and payments still held locally.
-const QString kUnsentWorkSql = QStringLiteral(
-    "SELECT (SELECT COUNT(*) FROM OrderTable"
-    "        WHERE orderSyncedAtTimestamp IS NULL OR TRIM(orderSyncedAtTimestamp) = ''"
-    "           OR CAST(modifiedAt AS INTEGER) > CAST(orderSyncedAtTimestamp AS INTEGER))"
-    "     + (SELECT COUNT(*) FROM OrderBillSettlement) AS unsent");
+QString unsentWorkSql()
+{
+    namespace order = db::OrderTable;
+    return QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE %2 IS NULL OR TRIM(%2) = ''"
+                          " OR CAST(%3 AS INTEGER) > CAST(%2 AS INTEGER))"
+                          " + (SELECT COUNT(*) FROM %4) AS unsent")
+        .arg(QLatin1String(order::table), QLatin1String(order::orderSyncedAtTimestamp), QLatin1String(order::modifiedAt),
+             QLatin1String(db::OrderBillSettlement::table));
+}
 
 }  // namespace
 
@@ -106,7 +111,8 @@ QCoro::Task<ResetOutcome> AppResetService::logout()
 
 QCoro::Task<int> AppResetService::unsentWorkCount()
 {
-    auto rows = co_await DatabaseHelper::instance().rawQuery(kUnsentWorkSql);
+    auto query = DatabaseHelper::instance().rawQuery(unsentWorkSql());
+    auto rows = co_await std::move(query);
     if (!rows || rows->empty()) {
         AppErrors::report(rows ? QStringLiteral("no answer") : rows.error().message, {},
                           QStringLiteral("AppResetService.unsentWorkCount"), ErrorSeverity::recoverable);

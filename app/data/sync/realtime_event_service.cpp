@@ -8,7 +8,7 @@
 #include "data/repositories/server_repositories.h"
 #include "data/sync/order_down_sync_queue.h"
 #include "data/sync/peer_json.h"
-#include "shared/utils/shared_pref.h"
+#include "core/settings/shared_pref.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>

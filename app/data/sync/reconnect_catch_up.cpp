@@ -3,7 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "core/time/clock.h"
 #include "data/sync/realtime_event_service.h"
-#include "shared/utils/shared_pref.h"
+#include "core/settings/shared_pref.h"
 
 #include <QLoggingCategory>
 #include <QSettings>

@@ -41,6 +41,31 @@ Started<T> start(QCoro::Task<T> task)
     return started;
 }
 
+// The same for a task without a result.
+class StartedVoid {
+public:
+    bool done() const { return *done_; }
+    std::shared_ptr<bool> slot() const { return done_; }
+
+private:
+    std::shared_ptr<bool> done_ = std::make_shared<bool>(false);
+};
+
+namespace detail {
+inline QCoro::Task<> keepVoid(QCoro::Task<> task, std::shared_ptr<bool> done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+}  // namespace detail
+
+inline StartedVoid start(QCoro::Task<> task)
+{
+    StartedVoid started;
+    detail::keepVoid(std::move(task), started.slot());
+    return started;
+}
+
 // Processes events until `condition` holds or `realMs` of real time passed.
 inline bool waitUntil(const std::function<bool()>& condition, int realMs = 5000)
 {

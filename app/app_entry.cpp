@@ -1,0 +1,634 @@
+#include "app_entry.h"
+
+#include "core/config/channel_names.h"
+#include "core/config/client_config.h"
+#include "core/database/database_helper.h"
+#include "core/database/sqlite_connection.h"
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/lifecycle/app_view_controller.h"
+#include "core/lifecycle/worker_starter.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route_registry.h"
+#include "core/network/connectivity_service.h"
+#include "core/network/network_gate.h"
+#include "core/network/networking_manager.h"
+#include "core/platform/platform_channels.h"
+#include "core/session/session.h"
+#include "data/api/back_office_api.h"
+#include "data/reset/app_reset_service.h"
+#include "data/sync/realtime_event_service.h"
+#include "data/sync/reconnect_catch_up.h"
+#include "domain/entities/record/record_report.h"
+#include "core/settings/shared_pref.h"
+#include "shared/utils/versioning.h"
+#include "shared/widgets/plain_pages.h"
+#include "shared/widgets/progress_page.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <stdexcept>
+
+#ifndef TABRUNE_APP_VERSION
+#define TABRUNE_APP_VERSION ""
+#endif
+
+namespace tabrune {
+
+namespace {
+
+const QString kRootRoute = QStringLiteral("MyApp");
+
+QCoro::Task<> nothing() { co_return; }
+
+// ---- framework and platform error hooks ----
+QtMessageHandler g_previousHandler = nullptr;
+thread_local bool g_inFrameworkHook = false;
+
+void frameworkMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && !g_inFrameworkHook) {
+        g_inFrameworkHook = true;
+        AppErrors::reportFrameworkError(message, {},
+                                        QString::fromLatin1(context.category ? context.category : "qt"));
+        g_inFrameworkHook = false;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);  // not reached through the handler again
+}
+
+void installErrorHooks()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    g_previousHandler = qInstallMessageHandler(frameworkMessage);
+    std::set_terminate([] {
+        QString what = QStringLiteral("terminate without an active exception");
+        if (auto current = std::current_exception()) {
+            try {
+                std::rethrow_exception(current);
+            } catch (const std::exception& e) {
+                what = QString::fromUtf8(e.what());
+            } catch (...) {
+                what = QStringLiteral("unknown exception");
+            }
+        }
+        AppErrors::report(what, {}, QStringLiteral("platformDispatcher"), ErrorSeverity::critical);
+        std::abort();
+    });
+}
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+Navigator* navigatorOf(AppViewController* controller)
+{
+    if (controller && controller->view())
+        if (auto* nav = controller->view()->findChild<Navigator*>())
+            return nav;
+    return Navigator::instance();
+}
+
+bool holdsStack(Navigator* nav)
+{
+    for (int i = 0; i < nav->count(); ++i)
+        if (nav->widget(i)->property(kHoldsStackProperty).toBool())
+            return true;
+    return false;
+}
+
+QCoro::Task<> afterFirstFrame(QPointer<AppStartController> controller)
+{
+    if (!controller)
+        co_return;
+    controller->checkLogin();
+    co_await Clock::instance().delay(2000);
+    if (controller)
+        co_await controller->checkApkVersion();
+}
+
+}  // namespace
+
+// ---- version ----
+
+AppVersionInfo parseBuiltVersion(const QString& built)
+{
+    AppVersionInfo info;
+    const QString text = built.trimmed();
+    if (text.isEmpty())
+        return info;
+    const int plus = text.indexOf(QLatin1Char('+'));
+    const QString version = plus < 0 ? text : text.left(plus);
+    const QString build = plus < 0 ? QString() : text.mid(plus + 1);
+    if (!version.isEmpty())
+        info.version = version;
+    if (!build.isEmpty())
+        info.buildNumber = build;
+    return info;
+}
+
+namespace {
+AppVersionInfo& versionSlot()
+{
+    static AppVersionInfo v;
+    return v;
+}
+}  // namespace
+
+const AppVersionInfo& appVersion() { return versionSlot(); }
+
+// ---- first screen ----
+
+QString firstScreenFor(const Session& session) { return session.brandCodeSet ? routes::splash : routes::brandCode; }
+
+QString afterSplashFor(const Session& session)
+{
+    if (!session.loggedIn)
+        return routes::login;
+    if (session.serverDeviceId.isEmpty())
+        return routes::deviceChoice;
+    if (session.isDetailFound)
+        return routes::welcome;
+    return routes::firstSync;
+}
+
+QWidget* createScreen(const QString& route)
+{
+    if (QWidget* screen = RouteRegistry::create(route))
+        return screen;
+    return new RoutePlaceholderPage(route);
+}
+
+void AppStartController::checkLogin() { startPage.set(firstScreenFor(Session::instance())); }
+
+QCoro::Task<> AppStartController::checkApkVersion()
+{
+    QPointer<AppStartController> self(this);
+    const bool reachable = co_await NetworkGate::check();
+    if (!reachable || !self)
+        co_return;
+    try {
+        auto call = AuthApi::instance().getApkVersion(nullptr);
+        const ApiResponse answer = co_await std::move(call);
+        if (!self)
+            co_return;
+        Json record = Json::object();
+        if (answer.statusCode == 200) {
+            if (!answer.data.is_object())
+                throw std::runtime_error("the version record is not a JSON object");
+            record = answer.data;
+        }
+        const bool force = record.contains("forceUpdate") && record["forceUpdate"].is_boolean() &&
+                           record["forceUpdate"].get<bool>();
+        forceUpdate.set(force);
+        QString published = QStringLiteral("0.0.0");
+        if (record.contains("settingValue") && !record["settingValue"].is_null()) {
+            const Json& v = record["settingValue"];
+            published = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+        }
+        newerVersion.set(Versioning::isNewer(published, appVersion().version));
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("main.apkVersionCheck"), ErrorSeverity::recoverable);
+    }
+}
+
+RootView::RootView(AppStartController* controller, QWidget* parent) : QWidget(parent), controller_(controller)
+{
+    setObjectName(kRootRoute);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    showPage(controller->startPage.get());
+    controller->startPage.listen(this, [this](const QString& route) { showPage(route); });
+}
+
+void RootView::showPage(const QString& route)
+{
+    QWidget* next = route.isEmpty() ? static_cast<QWidget*>(new ProgressPage) : createScreen(route);
+    next->setParent(this);
+    layout()->addWidget(next);
+    if (page_) {
+        layout()->removeWidget(page_);
+        page_->deleteLater();
+    }
+    page_ = next;
+    page_->show();
+}
+
+// ---- the entry ----
+
+AppEntry& AppEntry::instance()
+{
+    static AppEntry entry;
+    return entry;
+}
+
+void AppEntry::resetForTests()
+{
+    hooks_ = {};
+    trace_.clear();
+    lastMenuRefreshMs_.reset();
+    rootShown_ = false;
+}
+
+void AppEntry::connectReporters()
+{
+    DatabaseHelper::setErrorReporter([](const DbError& error, const QString& source) {
+        AppErrors::report(error.message, {}, source, ErrorSeverity::recoverable);
+    });
+    DatabaseHelper::instance().setDeviceIdSource([] { return Session::instance().serverDeviceId; });
+    records::setRecordReportSink([](const QString& error, const QString& source) {
+        AppErrors::report(error, {}, source, ErrorSeverity::recoverable);
+    });
+}
+
+void AppEntry::connectScreenHooks()
+{
+    auto& http = NetworkingManager::hooks();
+    http.fullReset = []() -> QCoro::Task<> {
+        const ResetOutcome outcome = co_await AppResetService::fullReset();
+        if (!outcome.ok)
+            throw std::runtime_error(outcome.error.toStdString());
+    };
+    http.logout = []() -> QCoro::Task<> {
+        const ResetOutcome outcome = co_await AppResetService::logout();
+        if (!outcome.ok)
+            AppErrors::report(outcome.error, {}, QStringLiteral("AppResetService.logout"), ErrorSeverity::recoverable);
+    };
+    http.showBrandCodeScreen = [] {
+        if (Navigator* nav = Navigator::instance())
+            nav->pushAndClear(createScreen(routes::brandCode), routes::brandCode);
+    };
+    http.showLoginScreen = [] {
+        if (Navigator* nav = Navigator::instance())
+            nav->pushAndClear(createScreen(routes::login), routes::login);
+    };
+    http.brandCodeScreenShowing = [] {
+        Navigator* nav = Navigator::instance();
+        return nav && nav->top() && nav->top()->objectName() == routes::brandCode;
+    };
+    http.toast = [](const QString& text) { showToast(text); };
+
+    AppResetService::hooks().stopListener = [] { RealtimeEventService::instance().stopListening(); };
+
+    auto& realtime = RealtimeEventService::instance().hooks();
+    realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
+    auto setPending = [](bool pending) {
+        SharedPref::setSharedData(SharedPref::menuSyncPending(), pending);  // a failure is only logged there
+    };
+    realtime.askMenuUpdate = &askMenuUpdate;
+    realtime.markMenuSyncPending = [setPending] { setPending(true); };
+    realtime.clearMenuSyncPending = [setPending] { setPending(false); };
+}
+
+std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
+{
+    QPointer<AppViewController> view(controller);
+    return {
+        {QStringLiteral("bindings"), []() -> QCoro::Task<> {
+             if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+                 throw std::runtime_error("no application object for the screens");
+             co_return;
+         }},
+        {QStringLiteral("database"), [this]() -> QCoro::Task<> {
+             // Load the SQLite library once, before any database work.
+             auto probe = SqliteConnection::open(QStringLiteral(":memory:"));
+             if (!probe)
+                 throw std::runtime_error(("SQLite cannot be loaded: " + probe.error().message).toStdString());
+             connectReporters();
+             co_return;
+         }},
+        {QStringLiteral("frameworkErrorHook"), []() -> QCoro::Task<> {
+             installErrorHooks();
+             co_return;
+         }},
+        {QStringLiteral("platformErrorHook"), []() -> QCoro::Task<> { co_return; }},  // installed with the above
+        // Orientation, system bars and the screen's wake lock belong to the desktop here.
+        {QStringLiteral("orientation"), &nothing},
+        {QStringLiteral("systemUiMode"), &nothing},
+        {QStringLiteral("wakeLock"), &nothing},
+        {QStringLiteral("pushAndCrashReports"), [this]() -> QCoro::Task<> {
+             try {
+                 auto init = PlatformChannels::instance().invoke(QString::fromLatin1(channels::kPushCore),
+                                                                QStringLiteral("initializeApp"));
+                 const engine::ChannelReply reply = co_await std::move(init);
+                 if (reply.kind == engine::ChannelReply::Kind::Error)
+                     throw std::runtime_error(reply.errorMessage.toStdString());
+                 const QString word = config_ ? config_->clientWord() : KelvorConfig().clientWord();
+                 QList<std::pair<QString, QVariant>> keys{{QStringLiteral("flavor"), word}};
+                 co_await AppErrors::initCrashlytics(keys);
+             } catch (const std::exception& e) {
+                 AppErrors::report(e, QStringLiteral("firebase-init"), ErrorSeverity::recoverable);
+             }
+         }},
+        {QStringLiteral("settingsWarmUp"), []() -> QCoro::Task<> { co_await SharedPref::warmUp(); }},
+        {QStringLiteral("sessionLoad"), []() -> QCoro::Task<> {
+             const PrefResult loaded = co_await Session::instance().load();
+             if (!loaded.ok)
+                 throw std::runtime_error(("The settings could not be read: " + loaded.error).toStdString());
+         }},
+        {QStringLiteral("appVersion"), []() -> QCoro::Task<> {
+             versionSlot() = parseBuiltVersion(QStringLiteral(TABRUNE_APP_VERSION));
+             if (versionSlot().version == QLatin1String("0.0.0"))
+                 AppErrors::report(QStringLiteral("no version in this build"), {}, QStringLiteral("main.loadAppVersion"),
+                                   ErrorSeverity::expected);
+             co_return;
+         }},
+        {QStringLiteral("settingsChangeHook"), []() -> QCoro::Task<> {
+             NetworkingManager::installSessionReloadHook();
+             co_return;
+         }},
+        {QStringLiteral("connectivity"), []() -> QCoro::Task<> {
+             auto& container = Container::instance();
+             if (!container.isRegistered<ConnectivityService>()) {
+                 auto service = std::make_unique<ConnectivityService>();
+                 service->init();
+                 // Not permanent, but tied to no screen: replacing the root view keeps it.
+                 container.put<ConnectivityService>(std::move(service), Lifetime::Route, QString());
+             }
+             co_return;
+         }},
+        {QStringLiteral("clientConfig"), [this]() -> QCoro::Task<> {
+             if (config_)
+                 applyClientConfig(*config_);
+             else
+                 applyClientConfig(KelvorConfig());
+             co_return;
+         }},
+        {QStringLiteral("networkGate"), [this]() -> QCoro::Task<> {
+             auto& container = Container::instance();
+             NetworkGate* gate = container.find<NetworkGate>();
+             if (!gate) {
+                 auto created = std::make_unique<NetworkGate>();
+                 created->onInternetLost = [this](AutoOfflineReason reason) {
+                     if (hooks_.autoSwitchOff)
+                         hooks_.autoSwitchOff(static_cast<int>(reason));
+                 };
+                 created->onInternetBack = [this] {
+                     if (hooks_.autoSwitchOn)
+                         hooks_.autoSwitchOn();
+                 };
+                 co_await created->init();
+                 gate = container.put<NetworkGate>(std::move(created), Lifetime::Permanent);
+             }
+             gate->onOpened = [this] { onBecomeOnline(); };
+         }},
+        {QStringLiteral("neverPlacedOrderSweep"), [this]() -> QCoro::Task<> {
+             if (hooks_.neverPlacedOrderSweep) {
+                 auto sweep = hooks_.neverPlacedOrderSweep();
+                 co_await std::move(sweep);
+             }
+         }},
+        {QStringLiteral("rootView"), [this, view]() -> QCoro::Task<> {
+             Navigator* nav = navigatorOf(view.data());
+             if (!nav)
+                 throw std::runtime_error("the till's window has no navigator");
+             connectScreenHooks();
+             auto* controller = new AppStartController;
+             auto owned = std::unique_ptr<AppStartController>(controller);
+             // The app-start controller lives with the root view.
+             auto* root = new RootView(controller);
+             controller->setParent(root);
+             owned.release();
+             startController_ = controller;
+             nav->pushAndClear(root, kRootRoute);
+             rootShown_ = true;
+             QPointer<AppStartController> guard(controller);
+             if (view) {
+                 view->runAfterNextFrame([guard] { afterFirstFrame(guard); });
+                 view->forceRedraw();
+             } else {
+                 QTimer::singleShot(0, [guard] { afterFirstFrame(guard); });
+             }
+             co_return;
+         }},
+        {QStringLiteral("workers"), [this]() -> QCoro::Task<> {
+             startWorkers();
+             co_return;
+         }},
+        {QStringLiteral("reconnectCatchUp"), []() -> QCoro::Task<> {
+             if (NetworkGate* gate = NetworkGate::instance())
+                 ReconnectCatchUp::start(gate->isOpen);
+             co_return;
+         }},
+        {QStringLiteral("idleLock"), [this]() -> QCoro::Task<> {
+             if (hooks_.wireIdleLock)
+                 hooks_.wireIdleLock([this] { return lockAction(); });
+             co_return;
+         }},
+    };
+}
+
+void AppEntry::startWorkers()
+{
+    // Started in this fixed order, each once for the life of the process (a registered type is
+    // skipped), each reporting its own failures with "main.start<Name>":
+    //   print queue (critical), print-log upload, printer health, cash-up-log upload,
+    //   account-log upload, event-log upload, kitchen-display-log upload, payment-log upload,
+    //   account sync, payment recovery, order-sync-failure-log upload, order outbox (critical),
+    //   till sync; after the reconnect catch-up, the device-detail update.
+    // A worker joins this list, at its place, with the area that builds it:
+    //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
+    //                                          ErrorSeverity::critical);
+    // None of these areas is present in this build yet.
+}
+
+QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step> steps)
+{
+    QPointer<AppViewController> view(controller);
+    rootShown_ = false;
+    trace_.clear();
+    for (auto& step : steps) {
+        std::exception_ptr failure;
+        try {
+            auto running = step.run();
+            co_await std::move(running);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const QString reason = describe(failure);
+            AppErrors::report(step.name + QStringLiteral(": ") + reason, {}, QStringLiteral("uncaught-zone"),
+                              ErrorSeverity::critical);
+            if (!rootShown_) {
+                if (Navigator* nav = navigatorOf(view.data()))
+                    nav->pushAndClear(new StartFailurePage(reason), QStringLiteral("StartFailurePage"));
+            }
+            co_return false;
+        }
+        trace_ << step.name;
+    }
+    co_return true;
+}
+
+// ---- hooks the entry fills ----
+
+void AppEntry::onBecomeOnline()
+{
+    if (hooks_.isConnectedSlave && hooks_.isConnectedSlave())
+        return;
+    if (hooks_.autoSwitchOnRunning && hooks_.autoSwitchOnRunning())
+        return;
+    const qint64 now = Clock::instance().nowMs();
+    if (lastMenuRefreshMs_ && now - *lastMenuRefreshMs_ < 60000)
+        return;
+    lastMenuRefreshMs_ = now;  // before the test below: the pause holds when nothing refreshes
+    if (!hooks_.menuControllerRegistered || !hooks_.menuControllerRegistered() || !hooks_.menuUpdate)
+        return;
+    try {
+        hooks_.menuUpdate();  // not awaited
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("main.becomeOnline.menuUpdate"), ErrorSeverity::recoverable);
+    }
+}
+
+QCoro::Task<> AppEntry::lockAction()
+{
+    QPointer<Navigator> nav = Navigator::instance();
+    if (!nav)
+        co_return;
+    showToast(QStringLiteral("Screen locked due to inactivity."));
+    co_await Clock::instance().delay(1500);
+    if (!nav)
+        co_return;
+    const QString route = nav->layout() == LayoutKind::Tablet ? routes::welcome : routes::welcomeMobile;
+    nav->push(createScreen(route), route);
+}
+
+// ---- screens helpers ----
+
+void showToast(const QString& text)
+{
+    if (text == QLatin1String(ApiResponse::kOfflineMessage) || text == QLatin1String(ApiResponse::kSessionEndedMessage))
+        return;
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    QWidget* window = nav->window();
+    auto* toast = new QLabel(text, window);
+    toast->setObjectName(QStringLiteral("toast"));
+    toast->setWordWrap(true);
+    toast->setAlignment(Qt::AlignCenter);
+    toast->setStyleSheet(QStringLiteral("QLabel { background: #34A853; color: white; border-radius: 8px; "
+                                        "padding: 12px 20px; font-size: 16px; }"));
+    toast->setMaximumWidth(std::max(240, window->width() * 2 / 3));
+    toast->adjustSize();
+    toast->move((window->width() - toast->width()) / 2, window->height() - toast->height() - 48);
+    toast->show();
+    toast->raise();
+    QTimer::singleShot(2500, toast, &QObject::deleteLater);
+}
+
+// How a prompt was closed, announced by a signal without arguments.
+class PromptOutcome : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    bool accepted = false;
+    void finish(bool wasAccepted)
+    {
+        done = true;
+        accepted = wasAccepted;
+        Q_EMIT finished();
+    }
+Q_SIGNALS:
+    void finished();
+};
+
+QCoro::Task<bool> askMenuUpdate()
+{
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        co_return false;
+    QPointer<QDialog> dialog = new QDialog(nav->window());
+    dialog->setObjectName(QStringLiteral("SyncDevicePrompt"));
+    dialog->setWindowTitle(QStringLiteral("Sync Device"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    auto* title = new QLabel(QStringLiteral("Sync Device"), dialog);
+    QFont big = title->font();
+    big.setPointSize(18);
+    big.setBold(true);
+    title->setFont(big);
+    auto* text = new QLabel(QStringLiteral("A data update is available. Sync all devices to apply the latest changes, "
+                                           "or do it later from Sync Devices."),
+                            dialog);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    QFont body = text->font();
+    body.setPointSize(14);
+    text->setFont(body);
+    auto* sync = new QPushButton(QStringLiteral("Sync"), dialog);
+    sync->setObjectName(QStringLiteral("syncNow"));
+    sync->setMinimumSize(140, 48);
+    sync->setFont(body);
+    layout->addWidget(title);
+    layout->addWidget(text);
+    layout->addWidget(sync, 0, Qt::AlignCenter);
+    const QScreen* screen = nav->screen();
+    const int screenWidth = screen ? screen->size().width() : nav->window()->width();
+    dialog->setMaximumWidth(std::max(320, screenWidth * 32 / 100));
+    QObject::connect(sync, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto outcome = std::make_shared<PromptOutcome>();
+    QObject::connect(dialog.data(), &QDialog::finished, outcome.get(), [outcome](int result) {
+        outcome->finish(result == QDialog::Accepted);
+    });
+    dialog->open();
+    if (!outcome->done)
+        co_await qCoro(outcome.get(), &PromptOutcome::finished);
+    co_return outcome->accepted;
+}
+
+void replaceStackWhenFree(const QString& route)
+{
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    static QPointer<QObject> waiting;
+    static QString pendingRoute;
+    pendingRoute = route;
+    if (!holdsStack(nav)) {
+        delete waiting.data();
+        nav->pushAndClear(createScreen(route), route);
+        return;
+    }
+    if (waiting)
+        return;  // already waiting; the latest route is taken
+    auto* watcher = new QObject(nav);
+    waiting = watcher;
+    auto fired = std::make_shared<bool>(false);
+    QObject::connect(nav, &Navigator::topChanged, watcher, [nav, watcher, fired] {
+        // The replacement below changes the top again: act once.
+        if (*fired || holdsStack(nav))
+            return;
+        *fired = true;
+        waiting = nullptr;
+        watcher->deleteLater();
+        nav->pushAndClear(createScreen(pendingRoute), pendingRoute);
+    });
+}
+
+}  // namespace tabrune
+
+#include "app_entry.moc"

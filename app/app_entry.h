@@ -1,0 +1,164 @@
+#pragma once
+// The application's start: every process-wide service prepared in a fixed order, the root view
+// shown, the first screen decided, and each background worker started once for the life of the
+// process. The module's C entry (main.cpp) creates the view and runs this start.
+//
+// What the start needs of areas not present in this build arrives through `EntryHooks`; an
+// absent hook leaves its step without effect.
+
+#include "core/reactive/observable.h"
+#include "core/time/clock.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tabrune {
+
+class AppViewController;
+class ClientConfig;
+class Navigator;
+class Session;
+
+// ---- version ----
+struct AppVersionInfo {
+    QString version = QStringLiteral("0.0.0");
+    QString buildNumber = QStringLiteral("0");
+};
+// "4.0.9+75" gives 4.0.9 and 75; an empty or unreadable text gives "0.0.0" and "0".
+AppVersionInfo parseBuiltVersion(const QString& built);
+const AppVersionInfo& appVersion();
+
+// ---- first screen ----
+// Screen names, as the screens register themselves in the RouteRegistry.
+namespace routes {
+inline const QString splash = QStringLiteral("SplashScreen");
+inline const QString brandCode = QStringLiteral("BrandCodeScreen");
+inline const QString login = QStringLiteral("LoginScreen");
+inline const QString deviceChoice = QStringLiteral("DeviceSelectionScreen");
+inline const QString welcome = QStringLiteral("WelcomeScreen");
+inline const QString welcomeMobile = QStringLiteral("WelcomeMobileScreen");
+inline const QString firstSync = QStringLiteral("SyncScreen");
+}  // namespace routes
+
+// The first screen: the splash screen when a brand code was accepted before, else the
+// brand-code screen.
+QString firstScreenFor(const Session& session);
+// Where the splash screen goes: login when nobody is logged in, the device choice when the
+// till has no device identity in the account, the employee sign-in when the store's details
+// are present, the first data sync otherwise.
+QString afterSplashFor(const Session& session);
+
+// A new screen for `route`: the registered one, or a plain page naming it.
+QWidget* createScreen(const QString& route);
+
+// ---- the app-start controller and root view ----
+class AppStartController : public QObject {
+    Q_OBJECT
+public:
+    Observable<QString> startPage;  // empty: the progress page
+    Observable<bool> forceUpdate{false};
+    Observable<bool> newerVersion{false};
+
+    void checkLogin();
+    // Asks the back office for the newest published version and sets the two flags.
+    QCoro::Task<> checkApkVersion();
+};
+
+// The root view: shows the app-start controller's start page and follows its changes.
+class RootView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RootView(AppStartController* controller, QWidget* parent = nullptr);
+    QWidget* page() const { return page_; }
+
+private:
+    void showPage(const QString& route);
+    QPointer<AppStartController> controller_;
+    QWidget* page_ = nullptr;
+};
+
+// ---- hooks of areas joined later ----
+struct EntryHooks {
+    // Deletes the open orders that were never placed; answers how many.
+    std::function<QCoro::Task<int>()> neverPlacedOrderSweep;
+    std::function<void(int reason)> autoSwitchOff;       // the gate lost the network or internet
+    std::function<QCoro::Task<>()> autoSwitchOn;          // the server is reachable again
+    std::function<bool()> autoSwitchOnRunning;            // a switch to Online is in progress
+    std::function<bool()> isConnectedSlave;               // a slave whose master answers
+    std::function<bool()> menuControllerRegistered;
+    std::function<QCoro::Task<>()> menuUpdate;
+    // Gives the idle lock the action to run when it fires.
+    std::function<void(std::function<QCoro::Task<>()> lockAction)> wireIdleLock;
+};
+
+class AppEntry {
+public:
+    struct Step {
+        QString name;
+        std::function<QCoro::Task<>()> run;
+    };
+
+    static AppEntry& instance();
+    EntryHooks& hooks() { return hooks_; }
+
+    // The edition the start applies: the one built into the program unless another was set
+    // (tests point the back-office addresses at a loopback stand-in).
+    void setClientConfig(std::shared_ptr<ClientConfig> config) { config_ = std::move(config); }
+
+    // The start order, in its fixed order, for the view of `controller`.
+    std::vector<Step> steps(AppViewController* controller);
+    // Runs `steps`. A failing step ends the start: it is reported as "uncaught-zone", critical,
+    // and, when the root view is not shown yet, a page with the reason and a Quit button takes
+    // its place. True when every step ran.
+    QCoro::Task<bool> run(AppViewController* controller, std::vector<Step> steps);
+    QCoro::Task<bool> run(AppViewController* controller) { return run(controller, steps(controller)); }
+
+    // The names of the steps run, in order (the workers as "start:<Type>").
+    QStringList trace() const { return trace_; }
+    AppStartController* startController() const { return startController_; }
+
+    // The background workers, in their fixed order (only those whose areas are present).
+    void startWorkers();
+
+    // The network gate's on-opened hook.
+    void onBecomeOnline();
+    std::optional<qint64> lastMenuRefreshMs() const { return lastMenuRefreshMs_; }
+    // The idle lock's action: toast, 1.5 s, then the employee sign-in screen on top.
+    QCoro::Task<> lockAction();
+
+    // Connects what other areas left for the entry (reporters, the HTTP client's hooks, the
+    // reset's hooks, the realtime events' screen hooks). Done by the start order's first steps.
+    void connectReporters();
+    void connectScreenHooks();
+
+    void resetForTests();
+
+private:
+    EntryHooks hooks_;
+    std::shared_ptr<ClientConfig> config_;
+    QStringList trace_;
+    QPointer<AppStartController> startController_;
+    std::optional<qint64> lastMenuRefreshMs_;
+    bool rootShown_ = false;
+};
+
+// A short notice at the bottom of the till's window.
+void showToast(const QString& text);
+
+// The "Sync Device" prompt of a menu update; true when the user chose "Sync".
+QCoro::Task<bool> askMenuUpdate();
+
+// Replaces the whole stack with `route`; while a screen that must not be cut short (a payment
+// or order screen, marked with the property "tabruneHoldsStack") is open, waits until it closes.
+void replaceStackWhenFree(const QString& route);
+inline constexpr const char* kHoldsStackProperty = "tabruneHoldsStack";
+
+}  // namespace tabrune

@@ -1,0 +1,57 @@
+#pragma once
+// Starting a background worker once for the life of the process: when an object of its type
+// is already registered nothing happens; otherwise it is created, registered as a permanent
+// object of the dependency container and started. A failure, at once or later, is reported
+// with the starter's source tag and severity and never reaches the caller, so a failing
+// starter never stops the ones after it.
+
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace tabrune {
+
+namespace detail {
+inline QCoro::Task<> reportLaterFailure(QCoro::Task<> started, QString tag, ErrorSeverity severity)
+{
+    try {
+        co_await std::move(started);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, tag, severity);
+    } catch (...) {
+        AppErrors::report(QStringLiteral("unknown error"), {}, tag, severity);
+    }
+}
+}  // namespace detail
+
+// Returns the registered worker (new or earlier), or null when creating it failed.
+template <class T>
+T* startPermanentWorker(const QString& tag, ErrorSeverity severity,
+                        const std::function<std::unique_ptr<T>()>& make = {})
+{
+    try {
+        auto& container = Container::instance();
+        if (T* existing = container.find<T>())
+            return existing;
+        T* worker = container.put<T>(make ? make() : std::make_unique<T>(), Lifetime::Permanent);
+        if constexpr (std::is_void_v<decltype(worker->start())>) {
+            worker->start();
+        } else {
+            detail::reportLaterFailure(worker->start(), tag, severity);
+        }
+        return worker;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, tag, severity);
+    } catch (...) {
+        AppErrors::report(QStringLiteral("unknown error"), {}, tag, severity);
+    }
+    return Container::instance().find<T>();
+}
+
+}  // namespace tabrune

@@ -1,0 +1,246 @@
+#include "data/api/back_office_api.h"
+
+#include "core/errors/app_errors.h"
+#include "core/network/app_url.h"
+#include "core/network/network_gate.h"
+#include "core/network/networking_manager.h"
+
+namespace tabrune {
+
+namespace {
+
+enum class Loader { no, yes };
+enum class Token { no, yes };
+
+QString text(const Json& body) { return QString::fromStdString(body.dump()); }
+
+QCoro::Task<ApiResponse> send(const char* method, QString url, QString body, Loader loader, QWidget* context,
+                              Token token)
+{
+    return NetworkingManager::callAPIJson(QString::fromLatin1(method), std::move(url), std::move(body),
+                                          loader == Loader::yes, context, token == Token::yes);
+}
+
+// A payment call: made even while the till is switched Offline.
+QCoro::Task<ApiResponse> sendPayment(QString url, QString body, bool showLoader, QWidget* context)
+{
+    std::function<QCoro::Task<ApiResponse>()> call = [url, body, showLoader, context] {
+        return NetworkingManager::callAPIJson(QStringLiteral("post"), url, body, showLoader, context, true);
+    };
+    return NetworkGate::ignoringSwitch<ApiResponse>(std::move(call));
+}
+
+void recordDownSync(const ApiResponse& answer)
+{
+    if (!OrderSyncApi::downSyncAnswerSink)
+        return;
+    try {
+        OrderSyncApi::downSyncAnswerSink(answer.data);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("OrderSyncApi.recordDownSync"), ErrorSeverity::expected);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+// ---- AuthApi ----
+
+AuthApi& AuthApi::instance()
+{
+    static AuthApi api;
+    return api;
+}
+
+QCoro::Task<ApiResponse> AuthApi::login(QWidget* context, QString brandUuid, Json form) const
+{
+    return send("post", AppUrl::LOGIN(brandUuid), text(form), Loader::yes, context, Token::no);
+}
+
+QCoro::Task<ApiResponse> AuthApi::devicePairingByPin(QWidget* context, Json request) const
+{
+    return send("post", AppUrl::devicePairingByPin(), text(request), Loader::no, context, Token::no);
+}
+
+QCoro::Task<ApiResponse> AuthApi::brandCode(QWidget* context, QString brandCode) const
+{
+    return send("get", AppUrl::BRANDCODE(brandCode), {}, Loader::yes, context, Token::no);
+}
+
+QCoro::Task<ApiResponse> AuthApi::updateDevice(QWidget* context, QString deviceId, Json choice) const
+{
+    return send("put", AppUrl::updateDevice(deviceId), text(choice), Loader::yes, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> AuthApi::getDevices(QWidget* context) const
+{
+    return send("get", AppUrl::getDevice(), {}, Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> AuthApi::getLockCharSet(QWidget* context) const
+{
+    return send("get", AppUrl::GETLOCKCHARSET(), {}, Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> AuthApi::getRestaurantEmployeeList(QWidget* context) const
+{
+    return send("get", AppUrl::restaurentEmployeeList(), {}, Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> AuthApi::getRestaurantDetail(QWidget* context) const
+{
+    return send("get", AppUrl::getRestaurantDetail(), {}, Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> AuthApi::getApkVersion(QWidget* context) const
+{
+    return send("get", AppUrl::getApkVersion(), {}, Loader::no, context, Token::no);
+}
+
+// ---- OrderSyncApi ----
+
+OrderSyncApi& OrderSyncApi::instance()
+{
+    static OrderSyncApi api;
+    return api;
+}
+
+QCoro::Task<ApiResponse> OrderSyncApi::getOrdersForDownSync(QWidget* context, Json request) const
+{
+    auto call = send("post", AppUrl::orderDownSyncList(), text(request), Loader::no, context, Token::yes);
+    ApiResponse answer = co_await std::move(call);
+    recordDownSync(answer);
+    co_return answer;
+}
+
+QCoro::Task<ApiResponse> OrderSyncApi::getOrderForDownSync(QWidget* context, QString serverOrderId) const
+{
+    auto call = send("post", AppUrl::orderDownSync(serverOrderId), {}, Loader::no, context, Token::yes);
+    ApiResponse answer = co_await std::move(call);
+    recordDownSync(answer);
+    co_return answer;
+}
+
+QCoro::Task<ApiResponse> OrderSyncApi::getLiveOrderStatusMap(QWidget* context, qint64 timeStampMs) const
+{
+    Json body = Json::object();
+    body["lastDownSyncTimeStamp"] = static_cast<long long>(timeStampMs);
+    return send("post", AppUrl::getLiveOrderStatusMap(), text(body), Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> OrderSyncApi::incrementBillPrintCount(QWidget* context, QString orderId) const
+{
+    return send("put", AppUrl::updateOrderBillCount(orderId), {}, Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> OrderSyncApi::updateCardTransaction(QWidget* context, Json outcome, bool showLoader) const
+{
+    return sendPayment(AppUrl::updateCardTransaction(), text(outcome), showLoader, context);
+}
+
+QCoro::Task<ApiResponse> OrderSyncApi::initiateRefund(QWidget* context, Json request) const
+{
+    return sendPayment(AppUrl::initiateRefund(), text(request), false, context);
+}
+
+QCoro::Task<ApiResponse> OrderSyncApi::updateRefundStatus(QWidget* context, Json outcome) const
+{
+    return sendPayment(AppUrl::updateRefundStatus(), text(outcome), false, context);
+}
+
+// ---- ReservationApi ----
+
+ReservationApi& ReservationApi::instance()
+{
+    static ReservationApi api;
+    return api;
+}
+
+QCoro::Task<ApiResponse> ReservationApi::getReservationList(QWidget* context, QString listKind, Json filter,
+                                                            bool showLoader) const
+{
+    return send("post", AppUrl::getReservationHistoryList(listKind), text(filter),
+                showLoader ? Loader::yes : Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> ReservationApi::saveReservation(QWidget* context, Json reservation) const
+{
+    return send("post", AppUrl::saveReservation(), text(reservation), Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> ReservationApi::updateReservationStatus(QWidget* context, QString reservationId,
+                                                                 Json change) const
+{
+    return send("put", AppUrl::updateReservationStatus(reservationId), text(change), Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> ReservationApi::getOccasionList(QWidget* context) const
+{
+    return send("get", AppUrl::getReservationOccasionList(), {}, Loader::yes, context, Token::yes);
+}
+
+// ---- TableApi ----
+
+TableApi& TableApi::instance()
+{
+    static TableApi api;
+    return api;
+}
+
+QCoro::Task<ApiResponse> TableApi::getTableList(QWidget* context) const
+{
+    return send("get", AppUrl::tableList(), {}, Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> TableApi::upsertTables(QWidget* context, Json layout) const
+{
+    return send("post", AppUrl::updateTableList(), text(layout), Loader::yes, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> TableApi::deleteFloor(QWidget* context, QString floorId) const
+{
+    return send("delete", AppUrl::floorDelete(floorId), {}, Loader::yes, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> TableApi::addFloor(QWidget* context, Json floor) const
+{
+    return send("post", AppUrl::addFloor(), text(floor), Loader::yes, context, Token::yes);
+}
+
+// ---- HistoryApi ----
+
+HistoryApi& HistoryApi::instance()
+{
+    static HistoryApi api;
+    return api;
+}
+
+QCoro::Task<ApiResponse> HistoryApi::getOrderHistory(QWidget* context, Json filter) const
+{
+    return send("post", AppUrl::orderHistory(), text(filter), Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> HistoryApi::getOrderHistoryDetail(QWidget* context, QString orderId) const
+{
+    return send("get", AppUrl::orderDetails(orderId), {}, Loader::no, context, Token::yes);
+}
+
+QCoro::Task<ApiResponse> HistoryApi::sendBill(QWidget* context, QString orderId, Json recipient) const
+{
+    return send("post", AppUrl::billSend(orderId), text(recipient), Loader::no, context, Token::yes);
+}
+
+// ---- VoucherApi ----
+
+VoucherApi& VoucherApi::instance()
+{
+    static VoucherApi api;
+    return api;
+}
+
+QCoro::Task<ApiResponse> VoucherApi::getAccountList(QWidget* context) const
+{
+    return send("get", AppUrl::getAccountList(), {}, Loader::no, context, Token::yes);
+}
+
+}  // namespace tabrune

@@ -1,0 +1,268 @@
+#include "data/repositories/server_repositories.h"
+
+#include "core/database/database_helper.h"
+#include "core/database/schema/columns.h"
+#include "core/network/app_url.h"
+#include "core/network/network_gate.h"
+#include "core/network/networking_manager.h"
+
+namespace tabrune {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kIsdTable = QString::fromLatin1(db::isdCode::table);
+const QString kIsdColumn = QString::fromLatin1(db::isdCode::isdCodeList);
+const QString kPrefixTable = QString::fromLatin1(db::tokenPrefix::table);
+const QString kPrefixColumn = QString::fromLatin1(db::tokenPrefix::tokenPrefixList);
+
+QString text(const Json& body) { return QString::fromStdString(body.dump()); }
+
+// Every call here requires the API token; `loader` shows the client's overlay over `context`.
+QCoro::Task<ApiResponse> send(const char* method, QString url, QString body, bool loader, QWidget* context)
+{
+    return NetworkingManager::callAPIJson(QString::fromLatin1(method), std::move(url), std::move(body), loader, context,
+                                          true);
+}
+
+QCoro::Task<DbStatus> storeList(QString table, QString column, QStringList list)
+{
+    Json array = Json::array();
+    for (const QString& item : list)
+        array.push_back(item.toStdString());
+    DbValues row;
+    row.set(column, DbValue(QString::fromStdString(array.dump())));
+    auto inserted = co_await DatabaseHelper::instance().insert(table, row);
+    co_return DbStatus(inserted);
+}
+
+QCoro::Task<DbResult<QStringList>> readList(QString table, QString column)
+{
+    auto rows = co_await DatabaseHelper::instance().query(table);
+    if (!rows)
+        co_return rows.error();
+    if (rows->empty())
+        co_return QStringList{};
+    const DbValue stored = rows->front().value(column);
+    const QString raw = stored.isNull() ? QString() : stored.toString();
+    if (raw.isEmpty())
+        co_return QStringList{};
+    const QByteArray utf8 = raw.toUtf8();
+    const Json doc = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_array())
+        co_return DbError{1, QStringLiteral("The stored %1 is not a JSON list").arg(column)};
+    QStringList list;
+    for (const Json& item : doc)
+        list << (item.is_string() ? QString::fromStdString(item.get<std::string>()) : QString::fromStdString(item.dump()));
+    co_return list;
+}
+
+}  // namespace
+
+// ---- SyncRepository ----
+
+SyncRepository& SyncRepository::instance()
+{
+    static SyncRepository repository;
+    return repository;
+}
+
+QCoro::Task<ApiResponse> SyncRepository::updateDeviceDetail(QString deviceDetailsJson) const
+{
+    return send("put", AppUrl::deviceDetailUpdate(), std::move(deviceDetailsJson), false, nullptr);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchLiveOrders(QWidget* context) const
+{
+    return send("get", AppUrl::getLiveOrder(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::syncOrder(QWidget* context, QString orderJson) const
+{
+    return send("post", AppUrl::orderSync(), std::move(orderJson), false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::validateMenuTimestamp(QWidget* context, QString menuTimeStamp) const
+{
+    return send("get", AppUrl::MENUCHECK(menuTimeStamp), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::getCardTransactionId(QWidget* context, QString requestJson) const
+{
+    const QString url = AppUrl::getCardTransactionId();
+    std::function<QCoro::Task<ApiResponse>()> call = [url, requestJson, context] {
+        return NetworkingManager::callAPIJson(QStringLiteral("post"), url, requestJson, false, context, true);
+    };
+    return NetworkGate::ignoringSwitch<ApiResponse>(std::move(call));
+}
+
+QCoro::Task<ApiResponse> SyncRepository::raiseCustomerRequest(QWidget* context, QString requestJson) const
+{
+    return send("post", AppUrl::raiseCustomerRequest(), std::move(requestJson), true, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::completeCustomerRequest(QWidget* context, QString requestId) const
+{
+    return send("put", AppUrl::completeCustomerRequest(requestId), {}, true, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::deviceIsActive(QWidget* context, QString deviceId) const
+{
+    return send("get", AppUrl::deviceIsActive(deviceId), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchDeliveryProviderMenus(QWidget* context) const
+{
+    return send("get", AppUrl::getDeliveryProviderMenuList(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchAssignedDeliveryProviders(QWidget* context) const
+{
+    return send("get", AppUrl::getAssignedDeliveryProviderList(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchCustomerRequestTypes(QWidget* context) const
+{
+    return send("get", AppUrl::getCustomerRequestTypes(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchMenuStructure(QWidget* context) const
+{
+    return send("get", AppUrl::getMenuStructure(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchMenu(QWidget* context) const
+{
+    return send("get", AppUrl::GETMENU(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchMenuBuilder(QWidget* context) const
+{
+    return send("get", AppUrl::getMenuBuilder(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchCoupons(QWidget* context) const
+{
+    return send("get", AppUrl::getCoupon(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchPaymentTypes(QWidget* context) const
+{
+    return send("get", AppUrl::getPaymentTypeList(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchSurcharges(QWidget* context) const
+{
+    return send("get", AppUrl::getSurchargeList(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchDietary(QWidget* context) const
+{
+    return send("get", AppUrl::getDietary(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> SyncRepository::fetchComplementaryHeads(QWidget* context) const
+{
+    return send("get", AppUrl::getComplementaryHeaders(), {}, false, context);
+}
+
+// ---- CustomerRepository ----
+
+CustomerRepository& CustomerRepository::instance()
+{
+    static CustomerRepository repository;
+    return repository;
+}
+
+QCoro::Task<ApiResponse> CustomerRepository::syncCustomer(QWidget* context, Json customer) const
+{
+    return send("post", AppUrl::customerSync(), text(customer), false, context);
+}
+
+QCoro::Task<ApiResponse> CustomerRepository::syncAddress(QWidget* context, Json address) const
+{
+    return send("post", AppUrl::customerAddressSync(), text(address), false, context);
+}
+
+QCoro::Task<ApiResponse> CustomerRepository::getCustomerDetail(QWidget* context, QString isdCode, QString mobile) const
+{
+    return send("get", AppUrl::getCustomerDetail(isdCode, mobile), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> CustomerRepository::fetchCustomers(QWidget* context) const
+{
+    return send("post", AppUrl::getCustomer(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> CustomerRepository::fetchCustomerAddresses(QWidget* context) const
+{
+    return send("post", AppUrl::getCustomerAddress(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> CustomerRepository::fetchTokenPrefixList(QWidget* context) const
+{
+    return send("get", AppUrl::getTokenPrefixList(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> CustomerRepository::fetchIsdList(QWidget* context) const
+{
+    return send("get", AppUrl::getIsdList(), {}, false, context);
+}
+
+QCoro::Task<DbStatus> CustomerRepository::insertIsdList(QStringList list) const
+{
+    return storeList(kIsdTable, kIsdColumn, std::move(list));
+}
+
+QCoro::Task<DbStatus> CustomerRepository::insertTokenPrefixList(QStringList list) const
+{
+    return storeList(kPrefixTable, kPrefixColumn, std::move(list));
+}
+
+QCoro::Task<DbResult<QStringList>> CustomerRepository::getIsdList() const { return readList(kIsdTable, kIsdColumn); }
+
+QCoro::Task<DbResult<QStringList>> CustomerRepository::getTokenPrefixList() const
+{
+    return readList(kPrefixTable, kPrefixColumn);
+}
+
+// ---- CashUpRepository ----
+
+CashUpRepository& CashUpRepository::instance()
+{
+    static CashUpRepository repository;
+    return repository;
+}
+
+QCoro::Task<ApiResponse> CashUpRepository::postDayOpening(QWidget* context, QString employeeUuid, Json dayOpening) const
+{
+    return send("post", AppUrl::dayOpeningApi(employeeUuid), text(dayOpening), false, context);
+}
+
+QCoro::Task<ApiResponse> CashUpRepository::postDayClosing(QWidget* context, QString employeeUuid, Json dayClosing) const
+{
+    return send("post", AppUrl::dayClosingApi(employeeUuid), text(dayClosing), false, context);
+}
+
+QCoro::Task<ApiResponse> CashUpRepository::getEmployeeCashUpList(QWidget* context, QString employeeUuid) const
+{
+    return send("post", AppUrl::empCashUpList(employeeUuid), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> CashUpRepository::getDayOpeningClosingDetail(QWidget* context, QString employeeUuid) const
+{
+    return send("get", AppUrl::dayOpeningClosingDetailApi(employeeUuid), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> CashUpRepository::getCashUpSettlement(QWidget* context) const
+{
+    return send("get", AppUrl::getCashUpSettlement(), {}, false, context);
+}
+
+QCoro::Task<ApiResponse> CashUpRepository::syncDayOpenClose(QWidget* context, Json dayRecord) const
+{
+    return send("post", AppUrl::syncDayOpenClose(), text(dayRecord), false, context);
+}
+
+}  // namespace tabrune

@@ -1,0 +1,200 @@
+#include "data/reset/app_reset_service.h"
+
+#include "core/database/database_helper.h"
+#include "core/database/schema/columns.h"
+#include "core/errors/app_errors.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "core/settings/shared_pref.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace tabrune {
+
+Q_LOGGING_CATEGORY(lcReset, "tabrune.reset", QtWarningMsg)
+
+namespace {
+
+ResetOutcome failed(const PrefResult& r) { return ResetOutcome{false, r.error, {}}; }
+
+// Orders the back office has not accepted yet, and payments still held locally.
+QString unsentWorkSql()
+{
+    namespace order = db::OrderTable;
+    return QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE %2 IS NULL OR TRIM(%2) = ''"
+                          " OR CAST(%3 AS INTEGER) > CAST(%2 AS INTEGER))"
+                          " + (SELECT COUNT(*) FROM %4) AS unsent")
+        .arg(QLatin1String(order::table), QLatin1String(order::orderSyncedAtTimestamp), QLatin1String(order::modifiedAt),
+             QLatin1String(db::OrderBillSettlement::table));
+}
+
+}  // namespace
+
+AppResetService::Hooks& AppResetService::hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+void AppResetService::stopListener()
+{
+    try {
+        if (hooks().stopListener)
+            hooks().stopListener();
+    } catch (const std::exception& e) {
+        qCDebug(lcReset) << "⚠️ AppResetService: stopListening failed — " << e.what();
+    } catch (...) {
+        qCDebug(lcReset) << "⚠️ AppResetService: stopListening failed";
+    }
+}
+
+QCoro::Task<> AppResetService::resetTillSync(bool clearMemos)
+{
+    try {
+        if (hooks().resetTillSync) {
+            auto reset = hooks().resetTillSync(clearMemos);
+            co_await std::move(reset);
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcReset) << "⚠️ till-sync reset failed: " << e.what();
+    } catch (...) {
+        qCDebug(lcReset) << "⚠️ till-sync reset failed";
+    }
+}
+
+QCoro::Task<ResetOutcome> AppResetService::logout()
+{
+    qCDebug(lcReset) << "🔄 AppResetService.logout — stopping listener, clearing login state";
+    stopListener();
+    if (hooks().disarmIdleLock)
+        hooks().disarmIdleLock();
+    co_await resetTillSync(false);
+
+    Session& s = Session::instance();
+    // One after another, in this order; the first failure ends the logout.
+    const std::vector<std::function<QCoro::Task<PrefResult>()>> steps = {
+        [&s] { return s.setLoggedIn(false); },
+        [&s] { return s.setIsDetailFound(false); },
+        [&s] { return s.setServerDeviceId({}); },
+        [&s] { return s.setDeviceName({}); },
+        [&s] { return s.setDeviceId({}); },
+        [&s] { return s.setAuthToken({}); },
+        [&s] { return s.setRefreshToken({}); },
+        [&s] { return s.setEmployeeUuid({}); },
+        [&s] { return s.setEmpFirstName({}); },
+        [&s] { return s.setEmpLastName({}); },
+        [&s] { return s.setUsername({}); },
+        [&s] { return s.setUserData({}); },
+        [&s] { return s.setLockCodeMatch({}); },
+        [&s] { return s.setTillDevice({}); },
+        [&s] { return s.setPosDeviceId({}); },
+        [&s] { return s.setPosDeviceTitle({}); },
+        [&s] { return s.setPosPaymentDeviceIds({}); },
+        [&s] { return s.setRecordId({}); },
+        [&s] { return s.setOrderId({}); },
+        [&s] { return s.setIsAbleToLogout(false); },
+        [] { return SharedPref::setSharedData(SharedPref::fcmTokenRegistered(), QString()); },
+        [] { return SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("0")); },
+    };
+    for (const auto& step : steps) {
+        auto write = step();
+        const PrefResult r = co_await std::move(write);
+        if (!r.ok)
+            co_return failed(r);
+    }
+    co_return ResetOutcome{};
+}
+
+QCoro::Task<int> AppResetService::unsentWorkCount()
+{
+    auto query = DatabaseHelper::instance().rawQuery(unsentWorkSql());
+    auto rows = co_await std::move(query);
+    if (!rows || rows->empty()) {
+        AppErrors::report(rows ? QStringLiteral("no answer") : rows.error().message, {},
+                          QStringLiteral("AppResetService.unsentWorkCount"), ErrorSeverity::recoverable);
+        co_return -1;
+    }
+    co_return static_cast<int>(rows->front().value(QStringLiteral("unsent")).toInt());
+}
+
+QCoro::Task<QString> AppResetService::keepDatabaseCopy()
+{
+    DatabaseHelper& db = DatabaseHelper::instance();
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    const QString path = db.filePath() + QStringLiteral(".before-reset-") + stamp;
+    // Create the file user-only first, so that the copy never exists with wider permissions.
+    {
+        QFile target(path);
+        if (target.exists() || !target.open(QIODevice::WriteOnly)) {
+            AppErrors::report(QStringLiteral("cannot create ") + path, {}, QStringLiteral("AppResetService.keepDatabaseCopy"),
+                              ErrorSeverity::critical);
+            co_return QString();
+        }
+        target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        target.close();  // VACUUM INTO writes into an empty file and keeps its mode
+    }
+    // A consistent copy through the open connection (includes what is still in the WAL).
+    const QString sql = QStringLiteral("VACUUM INTO ?");
+    DbArgs args{DbValue(path)};
+    auto copying = db.execute(sql, args);
+    auto copied = co_await std::move(copying);
+    if (!copied) {
+        AppErrors::report(copied.error().message, {}, QStringLiteral("AppResetService.keepDatabaseCopy"),
+                          ErrorSeverity::critical);
+        QFile::remove(path);
+        co_return QString();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    co_return path;
+}
+
+QCoro::Task<ResetOutcome> AppResetService::fullReset()
+{
+    qCDebug(lcReset) << "🔄 AppResetService.fullReset — stopping listener, wiping DB & session";
+    stopListener();
+    if (hooks().disarmIdleLock)
+        hooks().disarmIdleLock();
+    co_await resetTillSync(true);
+
+    // Unsent orders and payments would be lost by the wipe: keep a copy first and report it.
+    QString backup;
+    const int unsent = co_await unsentWorkCount();
+    if (unsent != 0) {
+        backup = co_await keepDatabaseCopy();
+        if (!backup.isEmpty())
+            AppErrors::report(QStringLiteral("Full reset with %1 unsent order(s) or payment(s); database copy kept at %2")
+                                  .arg(unsent < 0 ? QStringLiteral("unknown") : QString::number(unsent), backup),
+                              {}, QStringLiteral("AppResetService.fullReset.backup"), ErrorSeverity::recoverable);
+    }
+
+    // The four together; each runs until its first wait before the next starts.
+    auto wipe = DatabaseHelper::instance().clearAllTables();
+    auto session = Session::instance().clear();
+    auto fcm = SharedPref::setSharedData(SharedPref::fcmTokenRegistered(), QString());
+    auto cutOff = SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("0"));
+    const DbStatus wiped = co_await std::move(wipe);
+    const PrefResult cleared = co_await std::move(session);
+    const PrefResult fcmWritten = co_await std::move(fcm);
+    const PrefResult cutOffWritten = co_await std::move(cutOff);
+
+    ResetOutcome outcome;
+    outcome.backupPath = backup;
+    if (!wiped.ok()) {
+        outcome.ok = false;
+        outcome.error = wiped.error().message;
+    } else {
+        for (const PrefResult* r : {&cleared, &fcmWritten, &cutOffWritten})
+            if (!r->ok) {
+                outcome.ok = false;
+                outcome.error = r->error;
+                break;
+            }
+    }
+    co_return outcome;
+}
+
+}  // namespace tabrune

@@ -1,0 +1,18 @@
+#pragma once
+// The one reader of JSON that arrives from peers on the realtime roads (events relayed by the
+// master till, background envelopes): bounded in size and nesting depth, never throwing.
+
+#include <QByteArray>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace tabrune {
+
+inline constexpr qsizetype kPeerJsonMaxBytes = 1 << 20;  // 1 MiB
+inline constexpr int kPeerJsonMaxDepth = 64;
+
+// The parsed value, or none for text that is too long, too deep or not JSON.
+std::optional<nlohmann::ordered_json> readPeerJson(const QByteArray& utf8);
+
+}  // namespace tabrune

@@ -1,0 +1,898 @@
+#include "data/sync/realtime_event_service.h"
+
+#include "core/errors/app_errors.h"
+#include "core/navigation/navigator.h"
+#include "core/network/network_gate.h"
+#include "core/session/session.h"
+#include "data/api/back_office_api.h"
+#include "data/repositories/server_repositories.h"
+#include "data/sync/order_down_sync_queue.h"
+#include "data/sync/peer_json.h"
+#include "core/settings/shared_pref.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QPointer>
+
+namespace tabrune {
+
+Q_LOGGING_CATEGORY(lcRealtime, "tabrune.realtime", QtWarningMsg)
+
+namespace {
+
+const QString kMaster = QStringLiteral("master");
+const QString kBackgroundSource = QStringLiteral("FCM-background");
+
+const QSet<QString>& closedStatuses()
+{
+    static const QSet<QString> s{QStringLiteral("Delivered"), QStringLiteral("CancelByPos"),
+                                 QStringLiteral("CancelByRestaurant"), QStringLiteral("CancelByAdmin"),
+                                 QStringLiteral("CancelByCustomer")};
+    return s;
+}
+
+bool isDeviceAddressed(const QString& name)
+{
+    return PushPrintMessage::isPrintType(name) || ForceOrderUpdatedMessage::isForceOrderType(name);
+}
+
+bool isMenuEvent(const QString& name)
+{
+    return name == QLatin1String("ForceMenuUpdated") || name == QLatin1String("RequestMenuUpdated");
+}
+
+bool isCustomerRequest(const QString& name)
+{
+    return name == QLatin1String("CustomerRequest") || name == QLatin1String("CustomerRequestUpdated");
+}
+
+template <class F>
+void guarded(const char* source, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QString::fromLatin1(source), ErrorSeverity::recoverable);
+    } catch (...) {
+        AppErrors::report(QStringLiteral("unknown error"), {}, QString::fromLatin1(source), ErrorSeverity::recoverable);
+    }
+}
+
+QString idText(const EventMap& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_null())
+        return {};
+    return QString::fromStdString(v.dump());
+}
+
+}  // namespace
+
+RealtimeEventService& RealtimeEventService::instance()
+{
+    static RealtimeEventService service;
+    return service;
+}
+
+void RealtimeEventService::resetForTests()
+{
+    stopListening();
+    hooks_ = {};
+    foreground_ = true;
+    layoutFetchRunning_ = false;
+    layoutFetchAgain_ = false;
+    menuPromptOpen_ = false;
+}
+
+void RealtimeEventService::reportBadInput(const QString& what)
+{
+    AppErrors::report(what, {}, QStringLiteral("RealtimeEventService.handleEventMessage"), ErrorSeverity::expected);
+}
+
+// ---- listening ----
+
+void RealtimeEventService::startListening(const QString& restaurantUuid)
+{
+    qCDebug(lcRealtime).noquote() << "Realtime listener for restaurant " + restaurantUuid +
+                                         ": polling every 30 s for OrderUpdated and TableUpdated; ForceOrderUpdated, "
+                                         "ForceMenuUpdated, RequestMenuUpdated, PrintKot/PrintBot and AccountEvent "
+                                         "arrive only by push.";
+    pollTimer_.reset();
+    enqueueFullOrderCatchUp(QStringLiteral("desktop-start"));
+    armPoll();
+    openBackgroundEventChannel();
+    if (!observing_) {
+        observing_ = true;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            lifecycleConnection_ = connect(app, &QGuiApplication::applicationStateChanged, this,
+                                           [this](Qt::ApplicationState state) {
+                                               didChangeAppLifecycleState(
+                                                   state == Qt::ApplicationActive     ? AppLifecycleState::resumed
+                                                   : state == Qt::ApplicationInactive ? AppLifecycleState::inactive
+                                                                                      : AppLifecycleState::paused);
+                                           });
+        }
+    }
+}
+
+void RealtimeEventService::armPoll()
+{
+    pollTimer_ = Clock::instance().startTimer(kPollMs, [this] { pollTick(); });
+}
+
+void RealtimeEventService::pollTick()
+{
+    armPoll();  // the next tick first: the work below must not delay it
+    enqueueOrderBulkSync(QStringLiteral("desktop-poll"));
+    onTableUpdated();
+}
+
+void RealtimeEventService::stopListening()
+{
+    qCDebug(lcRealtime) << "Stopping realtime listener";
+    pollTimer_.reset();
+    closeBackgroundEventChannel();
+    if (observing_) {
+        observing_ = false;
+        disconnect(lifecycleConnection_);
+    }
+    held_.clear();  // destroying a timer cancels it
+    handled_.clear();
+    OrderDownSyncQueue::instance().clear();
+    pendingForceIds_.clear();
+}
+
+// ---- the dispatcher ----
+
+void RealtimeEventService::handleEventMessage(const QString& eventText, const QString& source, bool deferred)
+{
+    const auto parsed = readPeerJson(eventText.toUtf8());
+    if (!parsed || !parsed->is_object()) {
+        reportBadInput(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": not a JSON object"));
+        return;
+    }
+    handleEventMessage(*parsed, source, deferred);
+}
+
+void RealtimeEventService::handleEventMessage(const EventMap& event, const QString& source, bool deferred)
+{
+    try {
+        dispatch(event, source, deferred);
+    } catch (const std::exception& e) {
+        reportBadInput(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": ") +
+                       QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportBadInput(QStringLiteral("Failed to handle message from ") + source);
+    }
+}
+
+bool RealtimeEventService::canSyncNow() const
+{
+    return hooks_.canSyncNow ? hooks_.canSyncNow() : NetworkGate::allowsDirect();
+}
+
+bool RealtimeEventService::hasNavigationContext() const
+{
+    return hooks_.hasNavigationContext ? hooks_.hasNavigationContext() : Navigator::instance() != nullptr;
+}
+
+void RealtimeEventService::markMenuSyncPending()
+{
+    if (hooks_.markMenuSyncPending)
+        guarded("RealtimeEventService.markMenuSyncPending", [this] { hooks_.markMenuSyncPending(); });
+}
+
+void RealtimeEventService::dispatch(const EventMap& event, const QString& source, bool deferred)
+{
+    // 1. A map, and the time.
+    if (!event.is_object()) {
+        reportBadInput(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": not a JSON object"));
+        return;
+    }
+    const qint64 now = Clock::instance().nowMs();
+
+    // 2. The name.
+    if (!event.contains("message"))
+        return;
+    if (!event["message"].is_string()) {
+        reportBadInput(QStringLiteral("Event from ") + source + QStringLiteral(" whose \"message\" is not a text"));
+        return;
+    }
+    const QString name = eventName(event);
+
+    // 3. The event log.
+    if (hooks_.recordEvent)
+        guarded("RealtimeEventService.recordEvent", [&] { hooks_.recordEvent(name); });
+
+    // 4-5. Roads through the master.
+    const bool addressed = isDeviceAddressed(name);
+    if (source == kMaster && addressed) {
+        qCDebug(lcRealtime).noquote() << name + " ignored — device-addressed, taken from this till's own push";
+        return;
+    }
+    if (hooks_.isMaster && hooks_.forwardToTills && source != kMaster && !addressed && hooks_.isMaster())
+        guarded("RealtimeEventService.forwardToTills", [&] { hooks_.forwardToTills(event); });
+
+    const bool provisioned = Session::instance().isFullyProvisioned();
+
+    // 6. The master till changed.
+    if (name == QLatin1String("MasterPosUpdated")) {
+        if (provisioned) {
+            EventMap packet = EventMap::object();
+            packet["masterPosDeviceId"] = eventText(event, "masterPosDeviceId").toStdString();
+            packet["masterPosDeviceName"] = eventText(event, "masterPosDeviceName").toStdString();
+            if (hooks_.applyMasterPos)
+                guarded("RealtimeEventService.applyMasterPos", [&] { hooks_.applyMasterPos(packet); });
+        } else {
+            qCDebug(lcRealtime) << "MasterPosUpdated ignored — user not logged in.";
+        }
+        return;
+    }
+
+    // 7. Customer requests.
+    if (isCustomerRequest(name)) {
+        if (provisioned && hooks_.applyCustomerRequest)
+            guarded("RealtimeEventService.applyCustomerRequest", [&] { hooks_.applyCustomerRequest(event); });
+        return;
+    }
+
+    // 8-9. The back office cannot be reached now.
+    if (!canSyncNow()) {
+        qCDebug(lcRealtime).noquote() << name + " ignored — network gate closed";
+        if (isMenuEvent(name))
+            markMenuSyncPending();
+        return;
+    }
+    if (isMenuEvent(name) && !NetworkGate::allowsDirect()) {
+        qCDebug(lcRealtime).noquote() << name + " ignored — this till is offline; Sync Device badged";
+        markMenuSyncPending();
+        return;
+    }
+
+    // 10. Handled at once.
+    if (PushPrintMessage::isPrintType(name)) {
+        handlePrintPush(event, source);
+        return;
+    }
+    if (name == QLatin1String("OrderUpdated")) {
+        enqueueOrderBulkSync(source);
+        return;
+    }
+    if (name == QLatin1String("TableUpdated")) {
+        onTableUpdated();
+        return;
+    }
+
+    // 11. Parsing and the key.
+    std::optional<ForceOrderUpdatedMessage> force;
+    std::optional<AccountEventMessage> account;
+    QString key = name;
+    if (ForceOrderUpdatedMessage::isForceOrderType(name)) {
+        force = ForceOrderUpdatedMessage::tryParse(event);
+        if (!force) {
+            reportBadInput(QStringLiteral("ForceOrderUpdated ignored — no usable orderId: ") +
+                           QString::fromStdString(event.dump()));
+            return;
+        }
+        const QString mine = Session::instance().serverDeviceId;
+        if (!force->appliesTo(mine)) {
+            qCDebug(lcRealtime).noquote() << "ForceOrderUpdated for device '" + force->deviceId + "', this till is '" +
+                                                 mine + "', skipping.";
+            return;
+        }
+        key = name + QLatin1Char(':') + force->orderId;
+    } else if (AccountEventMessage::isAccountEventType(name)) {
+        account = AccountEventMessage::tryParse(event);
+        if (!account) {
+            reportBadInput(QStringLiteral("AccountEvent ignored — no accountId: ") + QString::fromStdString(event.dump()));
+            return;
+        }
+        key = name + QLatin1Char(':') + account->accountId + QLatin1Char(':') + account->updatedAt + QLatin1Char(':') +
+              account->accountStatus;
+    }
+
+    // 12.1 Repeat suppression.
+    if (auto it = handled_.find(key); it != handled_.end() && now - it->second.atMs < kSuppressMs) {
+        qCDebug(lcRealtime).noquote() << "Skipping '" + name + "' from " + source + " — already handled from " +
+                                             it->second.source + " " + QString::number(now - it->second.atMs) +
+                                             "ms ago.";
+        return;
+    }
+
+    // 12.2 A push, or an event whose hold ran out.
+    const bool push = source.startsWith(QLatin1String("FCM"));
+    if (push || deferred) {
+        if (push) {
+            if (auto held = held_.find(key); held != held_.end()) {
+                held_.erase(held);
+                qCDebug(lcRealtime).noquote() << "FCM claimed '" + name + "' — queued database event dropped.";
+            }
+        }
+        handled_[key] = HandledEvent{source, now};
+        std::erase_if(handled_, [now](const auto& entry) { return (now - entry.second.atMs) / 60000 > 5; });
+        run(event, name, key, source, force, account);
+        return;
+    }
+
+    // 12.3 Hold it so that a push of the same event wins.
+    if (held_.count(key)) {
+        qCDebug(lcRealtime).noquote() << "'" + name + "' from " + source + " already queued behind FCM.";
+        return;
+    }
+    qCDebug(lcRealtime).noquote() << "Holding '" + name + "' from " + source + " for " + QString::number(kHoldMs) +
+                                         "ms in case FCM delivers it.";
+    const EventMap original = event;
+    held_[key] = Clock::instance().startTimer(kHoldMs, [this, key, name, original, source] {
+        auto it = held_.find(key);
+        if (it == held_.end())
+            return;
+        // The timer's own handle goes last: it is running this callback.
+        auto self = std::move(it->second);
+        held_.erase(it);
+        qCDebug(lcRealtime).noquote() << "FCM did not deliver '" + name + "' — falling back to " + source;
+        handleEventMessage(original, source + QStringLiteral("-fallback"), true);
+        QMetaObject::invokeMethod(this, [t = std::shared_ptr<ClockTimer>(std::move(self))] {}, Qt::QueuedConnection);
+    });
+}
+
+void RealtimeEventService::run(const EventMap&, const QString& name, const QString&, const QString&,
+                               const std::optional<ForceOrderUpdatedMessage>& force,
+                               const std::optional<AccountEventMessage>& account)
+{
+    const bool provisioned = Session::instance().isFullyProvisioned();
+    const bool known = name == QLatin1String("ForceMenuUpdated") || name == QLatin1String("RequestMenuUpdated") ||
+                       force || account;
+    if (!known) {
+        qCDebug(lcRealtime).noquote() << "Unknown message type received: " + name;
+        return;
+    }
+    if (!provisioned) {
+        qCDebug(lcRealtime).noquote() << name + " ignored — user not logged in.";
+        return;
+    }
+    if (name == QLatin1String("ForceMenuUpdated")) {
+        if (hooks_.showSyncScreen)
+            guarded("RealtimeEventService.ForceMenuUpdated", [this] { hooks_.showSyncScreen(); });
+    } else if (name == QLatin1String("RequestMenuUpdated")) {
+        promptMenuUpdate();
+    } else if (force) {
+        qCDebug(lcRealtime).noquote() << "ForceOrderUpdated for " + force->orderId + " (" +
+                                             (force->deviceId.isEmpty() ? QStringLiteral("<broadcast>") : force->deviceId) +
+                                             ")";
+        processForceOrderUpdate(force->orderId);
+    } else if (account) {
+        if (hooks_.accountEvent)
+            guarded("RealtimeEventService.AccountEvent", [&] { hooks_.accountEvent(*account); });
+    }
+}
+
+void RealtimeEventService::handlePrintPush(const EventMap& event, const QString&)
+{
+    const auto message = PushPrintMessage::tryParse(event);
+    if (!message) {
+        reportBadInput(QStringLiteral("print push ignored — no usable orderId: ") + QString::fromStdString(event.dump()));
+        return;
+    }
+    const QString mine = Session::instance().serverDeviceId;
+    if (!message->isAddressedTo(mine)) {
+        qCDebug(lcRealtime).noquote() << message->messageType + " for device '" + message->deviceId +
+                                             "', not this till '" + mine + "', not printing.";
+        return;
+    }
+    const QString uuid = hooks_.restaurantUuid ? hooks_.restaurantUuid() : QString();
+    if (hooks_.print)
+        guarded("RealtimeEventService._handlePrintPush", [&] { hooks_.print(uuid, message->toQMessage()); });
+}
+
+// ---- table layout: one refresh at a time, at most one more after it ----
+
+void RealtimeEventService::onTableUpdated()
+{
+    if (layoutFetchRunning_) {
+        layoutFetchAgain_ = true;
+        qCDebug(lcRealtime) << "TableUpdated during a layout fetch — fetching again after it.";
+        return;
+    }
+    layoutFetchRunning_ = true;
+    tableLayoutLoop();
+}
+
+QCoro::Task<> RealtimeEventService::tableLayoutLoop()
+{
+    try {
+        do {
+            layoutFetchAgain_ = false;
+            if (!hasNavigationContext()) {
+                qCDebug(lcRealtime) << "No context — the table layout cannot be fetched.";
+            } else if (hooks_.refreshTableLayout) {
+                try {
+                    auto refresh = hooks_.refreshTableLayout();
+                    co_await std::move(refresh);
+                } catch (const std::exception& e) {
+                    AppErrors::report(e, QStringLiteral("RealtimeEventService.TableUpdated.fetch"),
+                                      ErrorSeverity::recoverable);
+                }
+            }
+        } while (layoutFetchAgain_);
+    } catch (...) {
+    }
+    layoutFetchRunning_ = false;
+}
+
+// ---- one order replaced by force ----
+
+QCoro::Task<> RealtimeEventService::processForceOrderUpdate(QString serverOrderId)
+{
+    if (pendingForceIds_.contains(serverOrderId)) {
+        qCDebug(lcRealtime).noquote() << "ForceOrderUpdated for " + serverOrderId + " already queued — skipping.";
+        co_return;
+    }
+    pendingForceIds_.insert(serverOrderId);
+    OrderDownSyncQueue::Job job = [this, serverOrderId]() -> QCoro::Task<> {
+        pendingForceIds_.remove(serverOrderId);
+        try {
+            if (!hooks_.forceOrderReplace)
+                co_return;
+            auto replace = hooks_.forceOrderReplace(serverOrderId);
+            const bool changed = co_await std::move(replace);
+            if (changed && hooks_.refreshAfterForceOrder) {
+                auto refresh = hooks_.refreshAfterForceOrder();
+                co_await std::move(refresh);
+            }
+        } catch (const std::exception& e) {
+            qCDebug(lcRealtime).noquote() << "ForceOrderUpdated failed for " + serverOrderId;
+            AppErrors::report(e, QStringLiteral("RealtimeEventService._processForceOrderUpdate"),
+                              ErrorSeverity::recoverable);
+        }
+    };
+    auto queued = OrderDownSyncQueue::instance().run(QStringLiteral("ForceOrderUpdated ") + serverOrderId, std::move(job));
+    co_await std::move(queued);
+    pendingForceIds_.remove(serverOrderId);  // skipped by a clear: it never removed itself
+}
+
+// ---- the menu prompt: at most one at a time ----
+
+QCoro::Task<> RealtimeEventService::promptMenuUpdate()
+{
+    if (menuPromptOpen_) {
+        qCDebug(lcRealtime) << "Menu update prompt already open — ignoring repeat event.";
+        co_return;
+    }
+    if (!hasNavigationContext() || !hooks_.askMenuUpdate) {
+        qCDebug(lcRealtime) << "No context for the menu update prompt — flagging sync as pending.";
+        markMenuSyncPending();
+        co_return;
+    }
+    menuPromptOpen_ = true;
+    bool accepted = false;
+    try {
+        auto ask = hooks_.askMenuUpdate();
+        accepted = co_await std::move(ask);
+    } catch (const std::exception& e) {
+        menuPromptOpen_ = false;
+        AppErrors::report(e, QStringLiteral("RealtimeEventService._promptMenuUpdate"), ErrorSeverity::recoverable);
+        co_return;
+    }
+    menuPromptOpen_ = false;
+    if (accepted) {
+        if (hooks_.clearMenuSyncPending)
+            guarded("RealtimeEventService.clearMenuSyncPending", [this] { hooks_.clearMenuSyncPending(); });
+        if (hooks_.showSyncScreen)
+            guarded("RealtimeEventService.showSyncScreen", [this] { hooks_.showSyncScreen(); });
+    } else {
+        markMenuSyncPending();
+    }
+}
+
+// ---- order down-sync ----
+
+void RealtimeEventService::enqueueFullOrderCatchUp(const QString& reason)
+{
+    const QString label = QStringLiteral("Full order catch-up (") + reason + QLatin1Char(')');
+    qCDebug(lcRealtime).noquote() << label + " — queued";
+    OrderDownSyncQueue::instance().run(label, [this]() -> QCoro::Task<> {
+        auto reset = SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("0"));
+        const PrefResult written = co_await std::move(reset);
+        if (!written.ok)
+            AppErrors::report(written.error, {}, QStringLiteral("RealtimeEventService.enqueueFullOrderCatchUp"),
+                              ErrorSeverity::recoverable);
+        co_await processOrderBulkSync();
+    });
+}
+
+void RealtimeEventService::enqueueOrderBulkSync(const QString& source)
+{
+    auto& queue = OrderDownSyncQueue::instance();
+    qCDebug(lcRealtime).noquote() << "Bulk order sync from " + source + " — " + QString::number(queue.waiting()) +
+                                         " ahead" + (queue.running() ? " + 1 running" : "");
+    queue.run(QStringLiteral("OrderUpdated bulk sync"), [this]() -> QCoro::Task<> { co_await processOrderBulkSync(); });
+}
+
+QCoro::Task<> RealtimeEventService::processOrderBulkSync()
+{
+    try {
+        const qint64 startMs = Clock::instance().nowMs();
+        if (!hasNavigationContext()) {
+            qCDebug(lcRealtime) << "No context — the bulk order sync cannot run.";
+            co_return;
+        }
+        std::shared_ptr<ServerOrderStore> store = hooks_.orderStore;
+        if (!store) {
+            qCDebug(lcRealtime) << "No order store — the bulk order sync cannot run.";
+            co_return;
+        }
+
+        SharedObject& cutOffKey = SharedPref::lastOrderDownSyncTimestamp();
+        auto read = SharedPref::getSharedData(cutOffKey);
+        co_await std::move(read);
+        bool numeric = false;
+        qint64 cutOff = cutOffKey.value.toString().trimmed().toLongLong(&numeric);
+        if (!numeric)
+            cutOff = 0;
+
+        auto statusCall = OrderSyncApi::instance().getLiveOrderStatusMap(nullptr, cutOff);
+        const ApiResponse statusMap = co_await std::move(statusCall);
+        if (statusMap.statusCode != 200 || !statusMap.data.is_object()) {
+            qCDebug(lcRealtime).noquote() << "Live order status map API failed: " + statusMap.message;
+            co_return;
+        }
+
+        QList<QPair<QString, QString>> closed;
+        QStringList active;
+        QStringList all;
+        for (const auto& [id, status] : statusMap.data.items()) {
+            const QString orderId = QString::fromStdString(id);
+            all << orderId;
+            if (!status.is_string()) {
+                reportBadInput(QStringLiteral("Live order status of ") + orderId + QStringLiteral(" is not a text"));
+                continue;
+            }
+            const QString text = QString::fromStdString(status.get<std::string>());
+            if (closedStatuses().contains(text))
+                closed.append({orderId.trimmed(), text});
+            else
+                active << orderId;
+        }
+        auto missingCall = liveOrdersMissingLocally(all);
+        const QStringList missing = co_await std::move(missingCall);
+        active << missing;
+
+        if (!closed.isEmpty()) {
+            QStringList ids;
+            for (const auto& entry : closed)
+                ids << entry.first;
+            // An order that still holds a payment or lines not yet uploaded stays: the outbox
+            // sends it first.
+            auto unsentCall = store->withUnsentWork(ids);
+            const QStringList kept = co_await std::move(unsentCall);
+            if (!kept.isEmpty())
+                AppErrors::report(QStringLiteral("Orders closed elsewhere kept, they hold unsent work: ") +
+                                      kept.join(QStringLiteral(", ")),
+                                  {}, QStringLiteral("RealtimeEventService._processOrderBulkSync.keepUnsent"),
+                                  ErrorSeverity::recoverable);
+            QList<QPair<QString, QString>> deleting;
+            QStringList deleteIds;
+            for (const auto& entry : closed)
+                if (!kept.contains(entry.first)) {
+                    deleting.append(entry);
+                    deleteIds << entry.first;
+                }
+            if (!deleting.isEmpty()) {
+                qCDebug(lcRealtime).noquote() << "Batch deleting " + QString::number(deleting.size()) +
+                                                     " delivered/cancelled orders";
+                auto note = store->noteRemoteClose(deleting);
+                co_await std::move(note);
+                auto remove = store->deleteOrders(deleteIds);
+                co_await std::move(remove);
+            }
+        }
+
+        if (!active.isEmpty()) {
+            qCDebug(lcRealtime).noquote() << "Bulk order sync — " + QString::number(active.size()) +
+                                                 " active orders to process";
+            EventMap body = EventMap::object();
+            body["orderIds"] = EventMap::array();
+            for (const QString& id : active)
+                body["orderIds"].push_back(id.toStdString());
+            auto download = store->downloadAndStore(active, body, startMs);
+            co_await std::move(download);
+        } else {
+            qCDebug(lcRealtime) << "No active orders to sync";
+        }
+
+        if (!closed.isEmpty() || !active.isEmpty()) {
+            auto refresh = store->refreshAfterSync();
+            co_await std::move(refresh);
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcRealtime) << "Bulk order sync failed: " << e.what();
+        AppErrors::report(e, QStringLiteral("RealtimeEventService._processOrderBulkSync"), ErrorSeverity::recoverable);
+    }
+}
+
+QCoro::Task<QStringList> RealtimeEventService::liveOrdersMissingLocally(QStringList knownIds)
+{
+    QStringList missing;
+    try {
+        auto call = SyncRepository::instance().fetchLiveOrders(nullptr);
+        const ApiResponse live = co_await std::move(call);
+        if (live.statusCode != 200 || !live.data.is_array()) {
+            qCDebug(lcRealtime).noquote() << "Live order list unavailable (" + live.message + ") — delta sync only";
+            co_return missing;
+        }
+        std::shared_ptr<ServerOrderStore> store = hooks_.orderStore;
+        QSet<QString> local;
+        if (store) {
+            auto localCall = store->localBackendOrderIds();
+            local = co_await std::move(localCall);
+        }
+        QSet<QString> known;
+        for (const QString& id : knownIds)
+            known.insert(id.trimmed());
+        QSet<QString> seen;
+        for (const EventMap& item : live.data) {
+            if (item.is_null())
+                continue;
+            const QString id = idText(item).trimmed();
+            if (id.isEmpty() || seen.contains(id))
+                continue;
+            seen.insert(id);
+            if (!local.contains(id) && !known.contains(id))
+                missing << id;
+        }
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("RealtimeEventService._liveOrdersMissingLocally"), ErrorSeverity::recoverable);
+        missing.clear();
+    }
+    co_return missing;
+}
+
+// ---- background push channel ----
+
+namespace {
+struct Port {
+    QPointer<QObject> context;
+    BackgroundEventChannel::Receiver receiver;
+};
+QMutex& portMutex()
+{
+    static QMutex m;
+    return m;
+}
+QHash<QString, Port>& ports()
+{
+    static QHash<QString, Port> p;
+    return p;
+}
+}  // namespace
+
+void BackgroundEventChannel::registerPort(const QString& name, QObject* context, Receiver receiver)
+{
+    QMutexLocker lock(&portMutex());
+    ports().insert(name, Port{context, std::move(receiver)});
+}
+
+void BackgroundEventChannel::removeMapping(const QString& name)
+{
+    QMutexLocker lock(&portMutex());
+    ports().remove(name);
+}
+
+bool BackgroundEventChannel::isRegistered(const QString& name)
+{
+    QMutexLocker lock(&portMutex());
+    return ports().contains(name);
+}
+
+bool BackgroundEventChannel::send(const QString& name, const QString& envelope)
+{
+    Port port;
+    {
+        QMutexLocker lock(&portMutex());
+        auto it = ports().find(name);
+        if (it == ports().end() || !it->context)
+            return false;
+        port = *it;
+    }
+    QMetaObject::invokeMethod(
+        port.context.data(), [receiver = port.receiver, envelope] { receiver(envelope); }, Qt::QueuedConnection);
+    return true;
+}
+
+void RealtimeEventService::openBackgroundEventChannel()
+{
+    if (channelOpen_)
+        return;
+    const QString name = QString::fromLatin1(kChannelName);
+    BackgroundEventChannel::removeMapping(name);
+    BackgroundEventChannel::registerPort(name, this, [this](const QString& envelope) { onBackgroundEnvelope(envelope); });
+    channelOpen_ = true;
+    qCDebug(lcRealtime) << "Background FCM event channel open.";
+}
+
+void RealtimeEventService::closeBackgroundEventChannel()
+{
+    BackgroundEventChannel::removeMapping(QString::fromLatin1(kChannelName));
+    channelOpen_ = false;
+    backgroundBuffer_.clear();
+}
+
+void RealtimeEventService::onBackgroundEnvelope(const QString& envelope)
+{
+    if (!channelOpen_ || envelope.isEmpty())
+        return;
+    const QString trimmed = envelope.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('{'))) {
+        EventMap event = EventMap::object();
+        event["message"] = envelope.toStdString();
+        bufferBackgroundEvent(event);
+        return;
+    }
+    const auto decoded = readPeerJson(envelope.toUtf8());
+    if (!decoded) {
+        reportBadInput(QStringLiteral("Unreadable background envelope"));
+        return;
+    }
+    if (!decoded->is_object() || !decoded->contains("data") || !(*decoded)["data"].is_object())
+        return;
+    const EventMap event = (*decoded)["data"];
+    const QString name = eventName(event);
+    if (AccountEventMessage::isAccountEventType(name) || isCustomerRequest(name) || PushPrintMessage::isPrintType(name)) {
+        handleEventMessage(event, kBackgroundSource);
+        return;
+    }
+    bufferBackgroundEvent(event);
+}
+
+QString RealtimeEventService::backgroundBufferKey(const EventMap& event)
+{
+    const QString name = eventText(event, "message");
+    if (ForceOrderUpdatedMessage::isForceOrderType(name))
+        return name + QLatin1Char(':') + eventText(event, "orderId").trimmed();
+    return name;
+}
+
+void RealtimeEventService::bufferBackgroundEvent(const EventMap& event)
+{
+    const QString key = backgroundBufferKey(event);
+    const bool present = std::any_of(backgroundBuffer_.begin(), backgroundBuffer_.end(),
+                                     [&](const EventMap& e) { return backgroundBufferKey(e) == key; });
+    if (!present)
+        backgroundBuffer_.append(event);
+    qCDebug(lcRealtime).noquote() << "Background FCM event buffered: " + key;
+    if (foreground_)
+        replayBackgroundEvents();
+}
+
+QStringList RealtimeEventService::bufferedKeys() const
+{
+    QStringList keys;
+    for (const EventMap& e : backgroundBuffer_)
+        keys << backgroundBufferKey(e);
+    return keys;
+}
+
+void RealtimeEventService::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    foreground_ = state == AppLifecycleState::resumed;
+    if (foreground_)
+        replayBackgroundEvents();
+}
+
+void RealtimeEventService::replayBackgroundEvents()
+{
+    if (backgroundBuffer_.isEmpty())
+        return;
+    const QList<EventMap> events = std::exchange(backgroundBuffer_, {});
+    qCDebug(lcRealtime).noquote() << "Replaying " + QString::number(events.size()) + " background FCM event(s)";
+    for (const EventMap& event : events)
+        handleEventMessage(event, kBackgroundSource);
+}
+
+std::optional<QString> RealtimeEventService::messageTypeOf(const EventMap& pushData)
+{
+    try {
+        if (!pushData.is_object() || pushData.empty())
+            return std::nullopt;
+        if (pushData.contains("message") && pushData["message"].is_string()) {
+            const QString message = QString::fromStdString(pushData["message"].get<std::string>());
+            if (!message.trimmed().startsWith(QLatin1Char('{')))
+                return message;
+            const auto decoded = readPeerJson(message.toUtf8());
+            if (decoded && decoded->is_object() && decoded->contains("message") && (*decoded)["message"].is_string())
+                return QString::fromStdString((*decoded)["message"].get<std::string>());
+            return std::nullopt;
+        }
+        for (const char* field : {"data", "body", "payload"}) {
+            if (!pushData.contains(field) || !pushData[field].is_string())
+                continue;
+            const QString text = QString::fromStdString(pushData[field].get<std::string>());
+            if (!text.trimmed().startsWith(QLatin1Char('{')))
+                continue;
+            const auto decoded = readPeerJson(text.toUtf8());
+            if (decoded && decoded->is_object() && decoded->contains("message") && (*decoded)["message"].is_string())
+                return QString::fromStdString((*decoded)["message"].get<std::string>());
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+std::optional<EventMap> RealtimeEventService::payloadOf(const EventMap& pushData)
+{
+    try {
+        if (!pushData.is_object() || pushData.empty())
+            return std::nullopt;
+        if (pushData.contains("message") && pushData["message"].is_string()) {
+            const QString message = QString::fromStdString(pushData["message"].get<std::string>());
+            if (!message.trimmed().startsWith(QLatin1Char('{')))
+                return pushData;
+            const auto decoded = readPeerJson(message.toUtf8());
+            if (decoded && decoded->is_object())
+                return *decoded;
+            return std::nullopt;
+        }
+        for (const char* field : {"data", "body", "payload"}) {
+            if (!pushData.contains(field) || !pushData[field].is_string())
+                continue;
+            const QString text = QString::fromStdString(pushData[field].get<std::string>());
+            if (!text.trimmed().startsWith(QLatin1Char('{')))
+                continue;
+            const auto decoded = readPeerJson(text.toUtf8());
+            if (decoded && decoded->is_object())
+                return *decoded;
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> RealtimeEventService::recordBackgroundEvent(EventMap pushData)
+{
+    try {
+        const QString channel = QString::fromLatin1(kChannelName);
+        const std::optional<EventMap> payload = payloadOf(pushData);
+        QString name = payload ? eventText(*payload, "message") : QString();
+        if (name.isEmpty())
+            name = messageTypeOf(pushData).value_or(QString());
+        if (name.isEmpty())
+            co_return;
+        auto envelopeOf = [&](const EventMap& data) {
+            EventMap envelope = EventMap::object();
+            envelope["type"] = name.toStdString();
+            envelope["data"] = data;
+            return QString::fromStdString(envelope.dump());
+        };
+        if (PushPrintMessage::isPrintType(name)) {
+            const auto message = payload ? PushPrintMessage::tryParse(*payload) : std::nullopt;
+            if (!message)
+                co_return;
+            auto warm = SharedPref::warmUp(QString());
+            co_await std::move(warm);
+            SharedObject& key = SharedPref::isDeviceFound();
+            auto read = SharedPref::getSharedData(key);
+            co_await std::move(read);
+            if (!message->isAddressedTo(key.value.toString()))
+                co_return;
+            BackgroundEventChannel::send(channel, envelopeOf(*payload));
+            co_return;
+        }
+        if (!BackgroundEventChannel::isRegistered(channel))
+            co_return;
+        const bool asEnvelope = ForceOrderUpdatedMessage::isForceOrderType(name) ||
+                                AccountEventMessage::isAccountEventType(name) || isCustomerRequest(name);
+        if (asEnvelope) {
+            EventMap data = payload ? *payload : EventMap::object();
+            if (!payload)
+                data["message"] = name.toStdString();
+            BackgroundEventChannel::send(channel, envelopeOf(data));
+        } else {
+            BackgroundEventChannel::send(channel, name);
+        }
+    } catch (...) {
+    }
+}
+
+}  // namespace tabrune

@@ -1,0 +1,159 @@
+#pragma once
+// Brings changes made elsewhere (back office, other tills, kitchen) to this till. Events reach
+// the one dispatcher `handleEventMessage` from the master till over the local network (source
+// "master") and, where a platform delivers pushes, from the background push channel
+// ("FCM-background"). A 30 s poll runs the order bulk sync and the table layout refresh.
+//
+// One instance for the whole process. What the dispatcher does in other areas (screens, table
+// and cart controllers, master till, account sync, printing) it reaches through hooks that the
+// application entry and those areas set; an absent hook means that area is not present.
+
+#include "core/reactive/observable.h"
+#include "core/time/clock.h"
+#include "data/sync/realtime_messages.h"
+#include "data/sync/server_order_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace tabrune {
+
+enum class AppLifecycleState { resumed, inactive, paused };
+
+class RealtimeEventService : public QObject {
+    Q_OBJECT
+public:
+    static RealtimeEventService& instance();
+
+    struct Hooks {
+        std::function<void(const QString& name)> recordEvent;        // the event log
+        std::function<bool()> isMaster;                               // this till is the master
+        std::function<bool()> canSyncNow;                             // absent: the gate allows direct use
+        std::function<void(const EventMap& event)> forwardToTills;   // the master forwards to the others
+        std::function<void(const EventMap& packet)> applyMasterPos;  // {"masterPosDeviceId", "masterPosDeviceName"}
+        std::function<void(const EventMap& event)> applyCustomerRequest;
+        std::function<void()> markMenuSyncPending;
+        std::function<void()> clearMenuSyncPending;
+        std::function<void()> showSyncScreen;                        // replaces the whole stack
+        // Shows the "Sync Device" prompt; true when the user chose "Sync".
+        std::function<QCoro::Task<bool>()> askMenuUpdate;
+        std::function<QCoro::Task<>()> refreshTableLayout;           // download the floors, rebuild home
+        // Downloads one order and replaces (or deletes) the local copy; true when it did.
+        std::function<QCoro::Task<bool>(QString serverOrderId)> forceOrderReplace;
+        std::function<QCoro::Task<>()> refreshAfterForceOrder;
+        std::function<QString()> restaurantUuid;
+        std::function<void(const QString& restaurantUuid, const QMessage& message)> print;
+        std::function<void(const AccountEventMessage& message)> accountEvent;
+        std::function<bool()> hasNavigationContext;                  // absent: a navigator exists
+        std::shared_ptr<ServerOrderStore> orderStore;                // absent: no order sync
+    };
+    Hooks& hooks() { return hooks_; }
+
+    static constexpr qint64 kPollMs = 30000;
+    static constexpr qint64 kHoldMs = 3000;
+    static constexpr qint64 kSuppressMs = 10000;
+    static constexpr const char* kChannelName = "tabrune.fcm.background.events";
+
+    void startListening(const QString& restaurantUuid);
+    void stopListening();
+    void onClose() { stopListening(); }
+    bool listening() const { return pollTimer_ != nullptr; }
+
+    // The one dispatcher. Never throws; bad input is reported and dropped.
+    void handleEventMessage(const EventMap& event, const QString& source, bool deferred = false);
+    void handleEventMessage(const QString& eventText, const QString& source, bool deferred = false);
+
+    // ---- order down-sync (serial queue) ----
+    void enqueueFullOrderCatchUp(const QString& reason);
+    void enqueueOrderBulkSync(const QString& source);
+    QCoro::Task<> processOrderBulkSync();
+    QCoro::Task<QStringList> liveOrdersMissingLocally(QStringList knownIds);
+
+    // ---- background push channel ----
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    void replayBackgroundEvents();
+    static QString backgroundBufferKey(const EventMap& event);
+    // Runs where pushes arrive in the background: forwards the push's data fields to the
+    // running application over the named channel. Never throws.
+    static QCoro::Task<> recordBackgroundEvent(EventMap pushData);
+    static std::optional<QString> messageTypeOf(const EventMap& pushData);
+    static std::optional<EventMap> payloadOf(const EventMap& pushData);
+    bool backgroundChannelOpen() const { return channelOpen_; }
+    QStringList bufferedKeys() const;
+
+    // Observable in tests.
+    int heldCount() const { return static_cast<int>(held_.size()); }
+    bool isHeld(const QString& key) const { return held_.count(key) > 0; }
+    QSet<QString> pendingForceOrderIds() const { return pendingForceIds_; }
+    bool layoutFetchRunning() const { return layoutFetchRunning_; }
+    bool menuPromptOpen() const { return menuPromptOpen_; }
+
+    // Tests: back to a fresh, idle service with no hooks.
+    void resetForTests();
+
+private:
+    RealtimeEventService() = default;
+    struct HandledEvent {
+        QString source;
+        qint64 atMs = 0;
+    };
+
+    void dispatch(const EventMap& event, const QString& source, bool deferred);
+    void run(const EventMap& event, const QString& name, const QString& key, const QString& source,
+             const std::optional<ForceOrderUpdatedMessage>& force, const std::optional<AccountEventMessage>& account);
+    bool canSyncNow() const;
+    bool hasNavigationContext() const;
+    void markMenuSyncPending();
+    void handlePrintPush(const EventMap& event, const QString& source);
+    void onTableUpdated();
+    QCoro::Task<> tableLayoutLoop();
+    QCoro::Task<> processForceOrderUpdate(QString serverOrderId);
+    QCoro::Task<> promptMenuUpdate();
+    void armPoll();
+    void pollTick();
+    void openBackgroundEventChannel();
+    void closeBackgroundEventChannel();
+    void onBackgroundEnvelope(const QString& envelope);
+    void bufferBackgroundEvent(const EventMap& event);
+    void reportBadInput(const QString& what);
+
+    Hooks hooks_;
+    std::unique_ptr<ClockTimer> pollTimer_;
+    bool observing_ = false;
+    QMetaObject::Connection lifecycleConnection_;
+    bool foreground_ = true;
+    std::map<QString, HandledEvent> handled_;
+    std::map<QString, std::unique_ptr<ClockTimer>> held_;
+    QSet<QString> pendingForceIds_;
+    bool layoutFetchRunning_ = false;
+    bool layoutFetchAgain_ = false;
+    bool menuPromptOpen_ = false;
+    bool channelOpen_ = false;
+    QList<EventMap> backgroundBuffer_;
+};
+
+// The named in-process channel between the background push handler and the running
+// application. Sending finds the receiver by name; a name nobody registered drops the text.
+class BackgroundEventChannel {
+public:
+    using Receiver = std::function<void(const QString& envelope)>;
+    // Registers `receiver` under `name`, replacing an earlier mapping. The receiver runs on the
+    // thread of `context`.
+    static void registerPort(const QString& name, QObject* context, Receiver receiver);
+    static void removeMapping(const QString& name);
+    static bool isRegistered(const QString& name);
+    // False when no port is registered under `name`.
+    static bool send(const QString& name, const QString& envelope);
+};
+
+}  // namespace tabrune

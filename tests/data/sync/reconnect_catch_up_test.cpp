@@ -1,0 +1,104 @@
+#include "data/data_fixture.h"
+
+#include "data/sync/order_down_sync_queue.h"
+#include "data/sync/realtime_event_service.h"
+#include "data/sync/reconnect_catch_up.h"
+
+#include <QSettings>
+
+using namespace tabrune;
+
+namespace {
+
+class Reconnect : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        ReconnectCatchUp::resetForTests();
+        RealtimeEventService::instance().resetForTests();
+        OrderDownSyncQueue::instance().resetForTests();
+        RealtimeEventService::instance().hooks().hasNavigationContext = [this] { return context; };
+        // No order store: a queued catch-up only shows up as its label on the queue.
+        OrderDownSyncQueue::instance().clear();
+    }
+    void TearDown() override
+    {
+        ReconnectCatchUp::resetForTests();
+        RealtimeEventService::instance().resetForTests();
+        DataFixture::TearDown();
+    }
+    bool stored() { return SharedPref::preferences()->contains(QLatin1String(ReconnectCatchUp::kOfflineSinceKey)); }
+    // The catch-ups queued so far: each writes the cut-off "0" first.
+    int catchUps()
+    {
+        QCoro::waitFor(SharedPref::getSharedData(SharedPref::lastOrderDownSyncTimestamp()));
+        return SharedPref::lastOrderDownSyncTimestamp().value.toString() == QLatin1String("0") ? 1 : 0;
+    }
+    void armCutOff() { QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("55"))); }
+
+    Observable<bool> route{true};
+    bool context = true;
+};
+
+}  // namespace
+
+TEST_F(Reconnect, BackWithin29MinutesClearsTheMarkWithoutACatchUp)
+{
+    ReconnectCatchUp::start(route);
+    ReconnectCatchUp::start(route);
+    EXPECT_EQ(ReconnectCatchUp::startCount(), 1);
+    armCutOff();
+    route.set(false);
+    EXPECT_TRUE(stored());
+    clock.advance(29 * 60000);
+    route.set(true);
+    test::settle(20);
+    EXPECT_FALSE(stored());
+    EXPECT_EQ(catchUps(), 0);
+}
+
+TEST_F(Reconnect, BackAfter31MinutesQueuesAFullCatchUpAndTheFirstLossCounts)
+{
+    ReconnectCatchUp::start(route);
+    armCutOff();
+    route.set(false);
+    clock.advance(10 * 60000);
+    route.set(true);   // 10 minutes: cleared
+    route.set(false);  // a new loss
+    clock.advance(60000);
+    route.set(true);
+    route.set(false);  // the mark is cleared again; this is the loss that counts
+    const qint64 since = SharedPref::preferences()->value(QLatin1String(ReconnectCatchUp::kOfflineSinceKey)).toLongLong();
+    clock.advance(31 * 60000);
+    route.set(true);
+    ASSERT_TRUE(test::waitUntil([&] { return catchUps() == 1; }));
+    EXPECT_FALSE(stored());
+    EXPECT_EQ(clock.nowMs() - since, 31 * 60000);
+}
+
+TEST_F(Reconnect, ATillThatStartsWithoutTheBackOfficeCountsFromItsStart)
+{
+    route.set(false);
+    ReconnectCatchUp::start(route);
+    armCutOff();
+    clock.advance(45 * 60000);
+    route.set(true);
+    ASSERT_TRUE(test::waitUntil([&] { return catchUps() == 1; }));
+}
+
+TEST_F(Reconnect, WithoutANavigationContextItTriesAgainEveryFiveSeconds)
+{
+    context = false;
+    route.set(false);
+    ReconnectCatchUp::start(route);
+    armCutOff();
+    clock.advance(40 * 60000);
+    route.set(true);
+    clock.advance(5000);
+    test::settle(10);
+    EXPECT_EQ(catchUps(), 0);
+    context = true;
+    clock.advance(5000);
+    ASSERT_TRUE(test::waitUntil([&] { return catchUps() == 1; }));
+}

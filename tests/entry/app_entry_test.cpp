@@ -1,0 +1,353 @@
+#include "data/data_fixture.h"
+
+#include "app_entry.h"
+#include "core/config/client_config.h"
+#include "core/lifecycle/app_view_controller.h"
+#include "core/lifecycle/worker_starter.h"
+#include "core/navigation/navigator.h"
+#include "core/network/connectivity_service.h"
+#include "data/api/back_office_api.h"
+#include "data/repositories/server_repositories.h"
+#include "data/reset/app_reset_service.h"
+#include "data/sync/order_down_sync_queue.h"
+#include "data/sync/realtime_event_service.h"
+#include "data/sync/reconnect_catch_up.h"
+#include "domain/entities/print/print_job.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+using namespace tabrune;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+class LoopbackConfig final : public ClientConfig {
+public:
+    explicit LoopbackConfig(QString base) : base_(std::move(base)) {}
+    QString baseUrl() const override { return base_; }
+    QString panelUrl() const override { return base_; }
+    QString clientWord() const override { return QStringLiteral("kelvor"); }
+
+private:
+    QString base_;
+};
+
+// The start order as the till runs it, step by step (the areas not present add no step).
+const QStringList kStartOrder = {
+    "bindings",         "database",       "frameworkErrorHook", "platformErrorHook",     "orientation",
+    "systemUiMode",     "wakeLock",       "pushAndCrashReports", "settingsWarmUp",       "sessionLoad",
+    "appVersion",       "settingsChangeHook", "connectivity",   "clientConfig",          "networkGate",
+    "neverPlacedOrderSweep", "rootView",  "workers",            "reconnectCatchUp",      "idleLock",
+};
+
+class Entry : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        AppEntry::instance().resetForTests();
+        AppEntry::instance().setClientConfig(std::make_shared<LoopbackConfig>(backOffice.baseUrl()));
+        ReconnectCatchUp::resetForTests();
+        RealtimeEventService::instance().resetForTests();
+        OrderDownSyncQueue::instance().resetForTests();
+        AppResetService::hooks() = {};
+        backOffice.server().setFallback(test::BackOfficeStandIn::envelope(Json::object()));
+        view = std::make_unique<AppViewController>(1280, 720, engine::EngineProject{});
+        view->view()->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        test::settle(10);
+        AppEntry::instance().resetForTests();
+        AppEntry::instance().setClientConfig(nullptr);
+        ReconnectCatchUp::resetForTests();
+        RealtimeEventService::instance().resetForTests();
+        AppResetService::hooks() = {};
+        DataFixture::TearDown();
+    }
+
+    Navigator* nav() { return view->view()->findChild<Navigator*>(); }
+    QString topName() { return nav()->top() ? nav()->top()->objectName() : QString(); }
+    QString startPageName()
+    {
+        auto* root = qobject_cast<RootView*>(nav()->top());
+        return root && root->page() ? root->page()->objectName() : QString();
+    }
+    bool runEntry() { return QCoro::waitFor(AppEntry::instance().run(view.get())); }
+
+    std::unique_ptr<AppViewController> view;
+};
+
+struct FakeWorker {
+    static inline int created = 0;
+    static inline int started = 0;
+    FakeWorker() { ++created; }
+    QCoro::Task<> start()
+    {
+        ++started;
+        co_return;
+    }
+};
+
+struct FailingWorker {
+    void start() { throw std::runtime_error("cannot start"); }
+};
+
+}  // namespace
+
+TEST_F(Entry, RunsTheStartOrderInItsFixedOrderAndShowsTheBrandCodeScreenFirst)
+{
+    ASSERT_TRUE(runEntry());
+    EXPECT_EQ(AppEntry::instance().trace(), kStartOrder);
+    EXPECT_EQ(topName(), QStringLiteral("MyApp"));
+    EXPECT_EQ(AppUrl::baseLive, backOffice.baseUrl());
+    EXPECT_NE(NetworkGate::instance(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return startPageName() == QLatin1String("BrandCodeScreen"); }));
+}
+
+TEST_F(Entry, ATillThatKnowsItsBrandStartsOnTheSplashScreen)
+{
+    QCoro::waitFor(Session::instance().setBrandCodeSet(true));
+    ASSERT_TRUE(runEntry());
+    ASSERT_TRUE(test::waitUntil([&] { return startPageName() == QLatin1String("SplashScreen"); }));
+}
+
+TEST_F(Entry, RunningTheEntryTwiceStartsEachWorkerOnce)
+{
+    ASSERT_TRUE(runEntry());
+    NetworkGate* gate = NetworkGate::instance();
+    auto* connectivity = Container::instance().find<ConnectivityService>();
+    ASSERT_TRUE(runEntry());
+    EXPECT_EQ(NetworkGate::instance(), gate);
+    EXPECT_EQ(Container::instance().find<ConnectivityService>(), connectivity);
+    EXPECT_EQ(ReconnectCatchUp::startCount(), 1);
+
+    // The starter every worker goes through.
+    FakeWorker::created = FakeWorker::started = 0;
+    startPermanentWorker<FakeWorker>(QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
+    startPermanentWorker<FakeWorker>(QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
+    EXPECT_EQ(FakeWorker::created, 1);
+    EXPECT_EQ(FakeWorker::started, 1);
+}
+
+TEST_F(Entry, AFailingStarterIsReportedAndDoesNotThrow)
+{
+    startPermanentWorker<FailingWorker>(QStringLiteral("main.startFailing"), ErrorSeverity::critical);
+    bool reported = false;
+    for (const QVariant& r : reports())
+        reported |= r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("main.startFailing");
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(Entry, AFailureBeforeTheFirstScreenShowsTheReasonAndAWayToQuit)
+{
+    auto steps = AppEntry::instance().steps(view.get());
+    for (auto& step : steps)
+        if (step.name == QLatin1String("sessionLoad"))
+            step.run = []() -> QCoro::Task<> {
+                throw std::runtime_error("The settings could not be read: disk full");
+                co_return;
+            };
+    EXPECT_FALSE(QCoro::waitFor(AppEntry::instance().run(view.get(), steps)));
+    EXPECT_EQ(AppEntry::instance().trace().last(), QStringLiteral("settingsWarmUp"));
+    ASSERT_EQ(topName(), QStringLiteral("StartFailurePage"));
+    auto* reason = nav()->top()->findChild<QLabel*>(QStringLiteral("startFailureReason"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(reason->text().contains(QStringLiteral("disk full")));
+    auto* quit = nav()->top()->findChild<QPushButton*>(QStringLiteral("startFailureQuit"));
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->text(), QStringLiteral("Quit"));
+    EXPECT_GE(quit->height(), 48);
+    bool reported = false;
+    for (const QVariant& r : reports())
+        reported |= r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("uncaught-zone");
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(Entry, DeviceRemovedForTheCurrentTokenWipesTheTillAndShowsTheNotice)
+{
+    ASSERT_TRUE(runEntry());
+    emptyDatabase();
+    signInFully();
+    QCoro::waitFor(Session::instance().setBrandCodeSet(true));
+    {
+        DbValues order;
+        order.set(QStringLiteral("orderId"), DbValue(QStringLiteral("L-1")));
+        order.set(QStringLiteral("orderSyncedAtTimestamp"), DbValue(QStringLiteral("5")));
+        order.set(QStringLiteral("modifiedAt"), DbValue(QStringLiteral("5")));
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderTable"), order)).ok());
+        records::print::PrintJob::NewJob job;
+        job.jobId = QStringLiteral("8b0e8f2a-1c3d-4e5f-9a0b-1c2d3e4f5a6b");
+        job.now = records::MicroDateTime::utc(1700000000123000);
+        job.printerId = QStringLiteral("P1");
+        job.printerIp = QStringLiteral("127.0.0.1");
+        job.payload = QByteArray("\x1b\x40", 2);
+        job.printType = records::print::PrintType::bot;
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                        QStringLiteral("PrintJobs"), records::print::PrintJob::create(job).toMap()))
+                        .ok());
+    }
+    backOffice.answer("GET", QUrl(AppUrl::GETMENU()).path(QUrl::FullyEncoded).toUtf8(),
+                      test::BackOfficeStandIn::deviceRemoved("This device was removed"));
+    const ApiResponse r = QCoro::waitFor(SyncRepository::instance().fetchMenu(nullptr));
+    EXPECT_EQ(r.message, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
+    EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("PrintJobs")), 1);
+    QCoro::waitFor(Session::instance().load());
+    EXPECT_TRUE(Session::instance().authToken.isEmpty());
+    EXPECT_FALSE(Session::instance().brandCodeSet);
+    EXPECT_EQ(topName(), QStringLiteral("BrandCodeScreen"));
+    auto* toast = view->view()->window()->findChild<QLabel*>(QStringLiteral("toast"));
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), QStringLiteral("This device was removed"));
+}
+
+TEST_F(Entry, GateOpeningsRefreshTheMenuAtMostOncePerMinute)
+{
+    int refreshes = 0;
+    bool slave = false;
+    bool menuController = true;
+    auto& hooks = AppEntry::instance().hooks();
+    hooks.isConnectedSlave = [&] { return slave; };
+    hooks.menuControllerRegistered = [&] { return menuController; };
+    hooks.menuUpdate = [&]() -> QCoro::Task<> {
+        ++refreshes;
+        co_return;
+    };
+    auto& entry = AppEntry::instance();
+    entry.onBecomeOnline();
+    clock.advance(59000);
+    entry.onBecomeOnline();
+    EXPECT_EQ(refreshes, 1);
+    clock.advance(1000);
+    entry.onBecomeOnline();
+    EXPECT_EQ(refreshes, 2);
+
+    clock.advance(60000);
+    slave = true;
+    const auto before = entry.lastMenuRefreshMs();
+    entry.onBecomeOnline();
+    EXPECT_EQ(entry.lastMenuRefreshMs(), before);  // a connected slave records nothing
+    slave = false;
+    menuController = false;
+    entry.onBecomeOnline();
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(entry.lastMenuRefreshMs(), clock.nowMs());  // the time is recorded anyway
+}
+
+TEST_F(Entry, AScreenReplacementWaitsUntilThePaymentScreenCloses)
+{
+    ASSERT_TRUE(runEntry());
+    auto* payment = new QWidget;
+    payment->setObjectName(QStringLiteral("PaymentScreen"));
+    payment->setProperty(kHoldsStackProperty, true);
+    nav()->push(payment, QStringLiteral("PaymentScreen"));
+    signInFully();
+    RealtimeEventService::instance().handleEventMessage(Json{{"message", "ForceMenuUpdated"}}, QStringLiteral("FCM"));
+    EXPECT_EQ(topName(), QStringLiteral("PaymentScreen"));
+    nav()->pop();
+    EXPECT_EQ(topName(), QStringLiteral("SyncScreen"));
+    EXPECT_EQ(nav()->depth(), 1);
+}
+
+TEST_F(Entry, TheLockActionShowsTheNoticeThenTheEmployeeSignIn)
+{
+    ASSERT_TRUE(runEntry());
+    auto lock = test::start(AppEntry::instance().lockAction());
+    ASSERT_NE(view->view()->window()->findChild<QLabel*>(QStringLiteral("toast")), nullptr);
+    const int depth = nav()->depth();
+    clock.advance(1499);
+    EXPECT_EQ(nav()->depth(), depth);
+    clock.advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return lock.done(); }));
+    EXPECT_EQ(nav()->depth(), depth + 1);
+    EXPECT_TRUE(topName() == routes::welcome || topName() == routes::welcomeMobile);
+}
+
+TEST_F(Entry, TheVersionCheckSetsTheUpdateFlagsFromTheBackOffice)
+{
+    AppStartController controller;
+    const QByteArray path = QUrl(AppUrl::getApkVersion()).path(QUrl::FullyEncoded).toUtf8();
+    AppUrl::baseLive = backOffice.baseUrl();
+    backOffice.answerOnce("GET", path, test::BackOfficeStandIn::envelope(Json{{"forceUpdate", true}, {"settingValue", 99.1}}));
+    QCoro::waitFor(controller.checkApkVersion());
+    EXPECT_TRUE(controller.forceUpdate.get());
+    EXPECT_TRUE(controller.newerVersion.get());
+    backOffice.answerOnce("GET", path, test::BackOfficeStandIn::serverError(503, "Down"));
+    QCoro::waitFor(controller.checkApkVersion());
+    EXPECT_FALSE(controller.forceUpdate.get());
+    EXPECT_FALSE(controller.newerVersion.get());
+}
+
+TEST(FirstScreen, DecidedByTheStoredState)
+{
+    struct Case {
+        bool brand, loggedIn;
+        const char* device;
+        bool details;
+        QString first, afterSplash;
+    };
+    const std::vector<Case> cases = {
+        {false, false, "", false, routes::brandCode, routes::login},
+        {true, false, "d-1", true, routes::splash, routes::login},
+        {true, true, "", true, routes::splash, routes::deviceChoice},
+        {true, true, "d-1", true, routes::splash, routes::welcome},
+        {true, true, "d-1", false, routes::splash, routes::firstSync},
+    };
+    Session& s = Session::instance();
+    for (const auto& c : cases) {
+        s.resetForTests();
+        s.brandCodeSet = c.brand;
+        s.loggedIn = c.loggedIn;
+        s.serverDeviceId = QString::fromLatin1(c.device);
+        s.isDetailFound = c.details;
+        EXPECT_EQ(firstScreenFor(s), c.first);
+        EXPECT_EQ(afterSplashFor(s), c.afterSplash);
+    }
+    s.resetForTests();
+}
+
+TEST(FirstScreen, VersionAndBuildNumberFromTheBuild)
+{
+    EXPECT_EQ(parseBuiltVersion("4.0.9+75").version, QStringLiteral("4.0.9"));
+    EXPECT_EQ(parseBuiltVersion("4.0.9+75").buildNumber, QStringLiteral("75"));
+    EXPECT_EQ(parseBuiltVersion("4.1").buildNumber, QStringLiteral("0"));
+    EXPECT_EQ(parseBuiltVersion("").version, QStringLiteral("0.0.0"));
+    EXPECT_EQ(parseBuiltVersion("+").version, QStringLiteral("0.0.0"));
+}
+
+TEST_F(Entry, TheHttpClientsLoginAgainLogsOutKeepingTheBrandAndShowsTheLoginScreen)
+{
+    ASSERT_TRUE(runEntry());
+    signInFully();
+    QCoro::waitFor(Session::instance().setBrandCodeSet(true));
+    auto& hooks = NetworkingManager::hooks();
+    ASSERT_TRUE(hooks.logout && hooks.showLoginScreen && hooks.fullReset && hooks.toast);
+    QCoro::waitFor(hooks.logout());
+    hooks.showLoginScreen();
+    EXPECT_FALSE(Session::instance().loggedIn);
+    EXPECT_TRUE(Session::instance().authToken.isEmpty());
+    EXPECT_TRUE(Session::instance().brandCodeSet);
+    EXPECT_EQ(topName(), QStringLiteral("LoginScreen"));
+}
+
+TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
+{
+    ASSERT_TRUE(runEntry());
+    signInFully();
+    auto& realtime = RealtimeEventService::instance();
+    realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));
+    clock.advance(11000);
+    realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));  // prompt open: ignored
+    QList<QDialog*> prompts = view->view()->findChildren<QDialog*>(QStringLiteral("SyncDevicePrompt"));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(realtime.menuPromptOpen());
+    prompts[0]->findChild<QPushButton*>(QStringLiteral("syncNow"))->click();
+    const bool replaced = test::waitUntil([&] { return topName() == QLatin1String("SyncScreen"); }, 2000);
+    ASSERT_TRUE(replaced) << topName().toStdString() << " open=" << realtime.menuPromptOpen();
+    EXPECT_FALSE(realtime.menuPromptOpen());
+}

@@ -1,0 +1,60 @@
+#include "window/engine_window.h"
+
+#include "app_entry.h"
+#include "core/config/client_config.h"
+#include "core/navigation/navigator.h"
+#include "support/async_helpers.h"
+#include "support/temp_home.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+
+namespace {
+
+// The host tests run the real module's start order: its settings, secure file and database
+// land in a temporary home, and its back-office address is a closed loopback port.
+class ClosedLoopbackConfig final : public ClientConfig {
+public:
+    QString baseUrl() const override { return QStringLiteral("http://127.0.0.1:9"); }
+    QString panelUrl() const override { return QStringLiteral("http://127.0.0.1:9"); }
+    QString clientWord() const override { return QStringLiteral("kelvor"); }
+};
+
+test::TempHome& home()
+{
+    static test::TempHome h;
+    return h;
+}
+
+const bool kPrepared = [] {
+    home();
+    AppEntry::instance().setClientConfig(std::make_shared<ClosedLoopbackConfig>());
+    return true;
+}();
+
+}  // namespace
+
+TEST(HostFirstScreen, TheRealModuleShowsTheBrandCodeScreenOnAFreshTill)
+{
+    ASSERT_TRUE(kPrepared);
+    auto project = host::makeEngineProject(QStringLiteral("/nonexistent"), {});
+    project.applicationModule = QStringLiteral(TABRUNE_TEST_APP_MODULE);
+    host::EngineWindow window(project);
+    QSignalSpy shown(&window, &host::EngineWindow::firstFrameShown);
+    ASSERT_TRUE(window.openWindow(QStringLiteral("Kelvor POS"), QPoint(10, 10), QSize(1280, 720)));
+    ASSERT_TRUE(shown.wait(5000));
+    auto* nav = window.contentWidget()->findChild<Navigator*>();
+    ASSERT_NE(nav, nullptr);
+    // The start order runs after the first frame; then the root view decides the first screen.
+    const bool decided = test::waitUntil(
+        [&] {
+            auto* root = qobject_cast<RootView*>(nav->top());
+            return root && root->page() && root->page()->objectName() == QLatin1String("BrandCodeScreen");
+        },
+        20000);
+    EXPECT_TRUE(decided) << "top: " << (nav->top() ? nav->top()->objectName().toStdString() : "none");
+    EXPECT_EQ(AppEntry::instance().trace().value(16), QStringLiteral("rootView"));
+}

@@ -2,6 +2,7 @@
 
 #include "core/lifecycle/app_view_controller.h"
 #include "core/navigation/navigator.h"
+#include "shared/dialogs/network_dialogs.h"
 #include "shared/widgets/progress_page.h"
 
 #include <QtGlobal>
@@ -11,6 +12,8 @@ extern "C" Q_DECL_EXPORT tabrune::engine::ViewController* tabrune_app_create_vie
 {
     if (!project)
         return nullptr;
+    // The back-office client's loader and "Session Expired" dialogs.
+    tabrune::installNetworkDialogs();
     auto* controller = new tabrune::AppViewController(width, height, *project);
     // The launch arguments arrive in project->entryPointArguments; the till does not use them.
     controller->view()->findChild<tabrune::Navigator*>()->push(new tabrune::ProgressPage, QStringLiteral("progress"));

@@ -7,8 +7,8 @@
 // writes the fields it was given and keeps the others.
 
 #include "core/database/database_helper.h"
-#include "domain/entities/address_model.h"
-#include "domain/entities/customer_model.h"
+#include "domain/entities/customer/address_model.h"
+#include "domain/entities/customer/customer_model.h"
 #include "domain/entities/staff/lock_char_details.h"
 
 #include <QHash>

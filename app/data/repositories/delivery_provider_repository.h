@@ -4,7 +4,7 @@
 // a provider's menu for the order-entry screen.
 
 #include "core/database/database_helper.h"
-#include "domain/entities/delivery_provider_model.h"
+#include "domain/entities/delivery/delivery_provider_model.h"
 
 #include <optional>
 #include <vector>

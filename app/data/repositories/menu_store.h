@@ -7,10 +7,10 @@
 // download of the same items updates every column the download carries (prices included).
 
 #include "core/database/database_helper.h"
-#include "domain/entities/menu_details.h"
-#include "domain/entities/menu_structure.h"
-#include "domain/entities/surcharge_model.h"
-#include "domain/entities/tax_model.h"
+#include "domain/entities/menu/menu_details.h"
+#include "domain/entities/menu/menu_structure.h"
+#include "domain/entities/catalog/surcharge_model.h"
+#include "domain/entities/catalog/tax_model.h"
 
 #include <vector>
 

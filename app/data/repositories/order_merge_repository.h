@@ -14,7 +14,7 @@
 
 #include "core/database/database_helper.h"
 #include "data/repositories/order_store_support.h"
-#include "domain/entities/order_details.h"
+#include "domain/entities/order/order_details.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,7 +5,7 @@
 
 #include "database/database_fixtures.h"
 
-#include "domain/entities/order_details.h"
+#include "domain/entities/order/order_details.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,5 @@
 #include "plugins/connectivity_plugin.h"
 
-#include "core/config/channel_names.h"
 #include "plugins/native_plugins.h"
 
 #include <QNetworkInterface>

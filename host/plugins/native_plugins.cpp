@@ -25,11 +25,4 @@ void attachNativePlugins(engine::PluginRegistry* registry)
         plugin.registerWith(registry->registrarForPlugin(QString::fromLatin1(plugin.registrarName)));
 }
 
-// Registered only: the till prints over its own TCP connections and uses no file picker,
-// Bluetooth or URL launcher.
-void registerFileSelectorPlugin(engine::PluginRegistrar*) {}
-void registerThermalPrinterPlugin(engine::PluginRegistrar*) {}
-void registerBluetoothLePlugin(engine::PluginRegistrar*) {}
-void registerUrlLauncherPlugin(engine::PluginRegistrar*) {}
-
 }  // namespace tabrune::host

@@ -1,6 +1,5 @@
 #include "plugins/push_core_plugin.h"
 
-#include "core/config/channel_names.h"
 #include "plugins/native_plugins.h"
 
 #include <QDateTime>

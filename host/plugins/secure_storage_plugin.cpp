@@ -1,6 +1,5 @@
 #include "plugins/secure_storage_plugin.h"
 
-#include "core/config/channel_names.h"
 #include "plugins/native_plugins.h"
 
 #include <qt6keychain/keychain.h>

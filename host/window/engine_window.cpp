@@ -1,7 +1,6 @@
 #include "window/engine_window.h"
 
 #include "plugins/native_plugins.h"
-#include "window/platform_integration.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +13,6 @@ engine::EngineProject makeEngineProject(const QString& programDir, const QString
     const QString data = QDir(programDir).filePath(QStringLiteral("data"));
     engine::EngineProject project;
     project.assetFolder = data + QStringLiteral("/assets");
-    project.icuDataFile = data + QStringLiteral("/icudtl.dat");
     project.applicationModule = data + QStringLiteral("/app.so");
     project.entryPointArguments = arguments;
     return project;
@@ -71,8 +69,6 @@ void EngineWindow::onWindowClosing()
 
 int runHost(int argc, char** argv)
 {
-    attachParentConsole();
-    initialisePlatformThread();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const engine::EngineProject project =
@@ -87,7 +83,6 @@ int runHost(int argc, char** argv)
             exitCode = 0;
         }
     }
-    shutdownPlatformThread();
     return exitCode;
 }
 

@@ -1,7 +1,5 @@
 #include "window/host_window.h"
 
-#include "window/platform_integration.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -47,7 +45,6 @@ bool HostWindow::openWindow(const QString& title, QPoint origin, QSize size)
         box->setContentsMargins(0, 0, 0, 0);
     }
     open_ = true;
-    applyTitleBarTheme(this);
     if (!onWindowCreated()) {
         closeWindow();
         return false;
@@ -97,8 +94,6 @@ void HostWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && content_)
         content_->setFocus();
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
-        applyTitleBarTheme(this);
     QWidget::changeEvent(event);
 }
 

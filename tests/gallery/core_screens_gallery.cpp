@@ -2,7 +2,7 @@
 // back-office client's two dialogs.
 #include "gallery.h"
 
-#include "core/network/network_dialogs.h"
+#include "shared/dialogs/network_dialogs.h"
 #include "shared/widgets/progress_page.h"
 
 namespace tabrune::gallery {

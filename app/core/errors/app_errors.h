@@ -4,6 +4,7 @@
 
 #include "core/reactive/observable.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>

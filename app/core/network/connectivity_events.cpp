@@ -1,6 +1,6 @@
 #include "core/network/connectivity_events.h"
 
-#include "core/config/channel_names.h"
+#include "core/platform/channel_names.h"
 #include "core/platform/platform_channels.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "core/network/local_network_permission.h"
 
-#include "core/config/channel_names.h"
+#include "core/platform/channel_names.h"
 #include "core/platform/platform_channels.h"
 
 #include <QDebug>

@@ -5,11 +5,10 @@
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
-#include "core/navigation/navigator.h"
 #include "core/network/app_url.h"
 #include "core/network/network_controller.h"
-#include "core/network/network_dialogs.h"
 #include "core/network/network_gate.h"
+#include "core/network/token_renewal.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "core/settings/shared_pref.h"
@@ -24,21 +23,28 @@ namespace tabrune {
 namespace {
 using json = nlohmann::ordered_json;
 
-struct State {
-    std::unique_ptr<QNetworkAccessManager> client;
+// What the client keeps between calls. The container owns it (permanent registration), so a
+// reset of the container (at logout, and between tests) starts the client afresh.
+struct NetworkClientState {
+    // Shared with the calls in flight, which keep them until they end.
+    std::shared_ptr<QNetworkAccessManager> client;
     std::shared_ptr<MasterRelayPort> relay = std::make_shared<NoMasterRelay>();
     int loaderCount = 0;
-    QPointer<LoaderDialog> loader;
     bool unauthorizedDialogUp = false;
     bool deviceRemovedRunning = false;
-    SharedFlight<bool> refresh;
-    NetworkingManager::Hooks hooks;
 };
 
-State& state()
+
+NetworkClientState& state()
 {
-    static State s;
-    return s;
+    return *Container::instance().findOrCreate<NetworkClientState>();
+}
+
+// Set once by the application entry; they outlive a reset of the container.
+NetworkingManager::Hooks& hookTable()
+{
+    static NetworkingManager::Hooks hooks;
+    return hooks;
 }
 
 const QString kUnexpected = QStringLiteral("An unexpected error occurred");
@@ -122,7 +128,7 @@ QFuture<JsonReadResult> parseAway(const QByteArray& utf8)
 // "Login Again": the logout, then the login screen in place of every screen.
 QCoro::Task<> loginAgain()
 {
-    const NetworkingManager::Hooks hooks = state().hooks;
+    const NetworkingManager::Hooks hooks = hookTable();
     if (hooks.logout)
         co_await hooks.logout();
     if (hooks.showLoginScreen)
@@ -134,30 +140,21 @@ struct FormatError {
 };
 }  // namespace
 
-NetworkingManager::Hooks& NetworkingManager::hooks() { return state().hooks; }
+NetworkingManager::Hooks& NetworkingManager::hooks() { return hookTable(); }
 int NetworkingManager::loaderCount() { return state().loaderCount; }
 bool NetworkingManager::unauthorizedDialogUp() { return state().unauthorizedDialogUp; }
 
-void NetworkingManager::resetForTests()
-{
-    auto& s = state();
-    s.client.reset();
-    s.relay = std::make_shared<NoMasterRelay>();
-    s.loaderCount = 0;
-    if (s.loader)
-        s.loader->close();
-    s.unauthorizedDialogUp = false;
-    s.deviceRemovedRunning = false;
-    s.hooks = {};
-}
-
-QNetworkAccessManager& NetworkingManager::client()
+namespace {
+std::shared_ptr<QNetworkAccessManager> sharedClient()
 {
     auto& s = state();
     if (!s.client)
-        s.client = std::make_unique<QNetworkAccessManager>();
-    return *s.client;
+        s.client = std::make_shared<QNetworkAccessManager>();
+    return s.client;
 }
+}  // namespace
+
+QNetworkAccessManager& NetworkingManager::client() { return *sharedClient(); }
 
 NetworkController* NetworkingManager::networkController()
 {
@@ -216,51 +213,46 @@ qint64 NetworkingManager::backoffMs(int failedAttemptIndex)
     return 400 * (qint64(1) << failedAttemptIndex) + RandomSource::instance().nextBounded(200);
 }
 
-bool NetworkingManager::showLoader(QPointer<QWidget> context)
+bool NetworkingManager::showLoader(QPointer<QObject> context)
 {
     if (!context)
         return false;
     if (networkController()->connectionLevel.get() == 0)
         return false;
-    auto& s = state();
-    if (++s.loaderCount == 1) {
-        s.loader = new LoaderDialog(context->window());
-        s.loader->open();
-    }
+    if (++state().loaderCount == 1 && hookTable().showLoader)
+        hookTable().showLoader(context.data());
     return true;
 }
 
-void NetworkingManager::dismissLoader(QPointer<QWidget>)
+void NetworkingManager::dismissLoader()
 {
     auto& s = state();
     s.loaderCount = std::max(0, s.loaderCount - 1);
-    if (s.loaderCount == 0 && s.loader)
-        s.loader->close();
+    if (s.loaderCount == 0 && hookTable().hideLoader)
+        hookTable().hideLoader();
 }
 
-void NetworkingManager::showUnauthorizedDialog(QPointer<QWidget> context)
+void NetworkingManager::showUnauthorizedDialog(QPointer<QObject> context)
 {
-    auto& s = state();
-    if (s.unauthorizedDialogUp)
+    const auto show = hookTable().sessionExpired;
+    if (state().unauthorizedDialogUp || !show)
         return;
-    QWidget* parent = context ? context.data() : static_cast<QWidget*>(Navigator::instance());
-    if (!parent)
-        return;
-    s.unauthorizedDialogUp = true;
-    auto* dialog = new SessionExpiredDialog(parent->window(), [] {
+    state().unauthorizedDialogUp = true;
+    const bool shown = show(context.data(), [] {
         state().unauthorizedDialogUp = false;
         loginAgain();  // not awaited
     });
-    dialog->open();
+    if (!shown)
+        state().unauthorizedDialogUp = false;
 }
 
 QCoro::Task<ApiResponse> NetworkingManager::callAPIJson(QString method, QString url, QString body, bool showLoader,
-                                                        QWidget* context, bool isAuthReq, bool isRetryAfterRefresh)
+                                                        QObject* context, bool isAuthReq, bool isRetryAfterRefresh)
 {
     // The switch-ignoring scope is taken now, while the caller's scope holds.
     const bool ignoreSwitch = NetworkGate::switchIgnored();
     try {
-        co_return co_await call(std::move(method), std::move(url), std::move(body), showLoader, QPointer<QWidget>(context),
+        co_return co_await call(std::move(method), std::move(url), std::move(body), showLoader, QPointer<QObject>(context),
                                 isAuthReq, isRetryAfterRefresh, ignoreSwitch);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("NetworkingManager.callAPIJson"), ErrorSeverity::recoverable);
@@ -272,13 +264,17 @@ QCoro::Task<ApiResponse> NetworkingManager::callAPIJson(QString method, QString 
 }
 
 QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QString body, bool wantLoader,
-                                                 QPointer<QWidget> context, bool isAuthReq, bool isRetryAfterRefresh,
+                                                 QPointer<QObject> context, bool isAuthReq, bool isRetryAfterRefresh,
                                                  bool ignoreSwitch)
 {
+    // The relay and the HTTP client stay with this call until it ends.
+    const std::shared_ptr<MasterRelayPort> relayPort = state().relay;
+    const std::shared_ptr<QNetworkAccessManager> manager = sharedClient();
+
     // 1-2. Offline, or the call belongs to a master that does not relay now: not sent.
-    const bool wouldRelay = relay().wouldRelay(url);
+    const bool wouldRelay = relayPort->wouldRelay(url);
     if (!wouldRelay) {
-        if (relay().mustUseMaster(url))
+        if (relayPort->mustUseMaster(url))
             co_return ApiResponse::offline();
         if (!co_await NetworkGate::checkDirect(ignoreSwitch))
             co_return ApiResponse::offline();
@@ -286,10 +282,10 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
 
     // 3. Loader.
     bool counted = wantLoader && showLoader(context);
-    auto dismiss = [&counted, context] {
+    auto dismiss = [&counted] {
         if (counted) {
             counted = false;
-            dismissLoader(context);
+            dismissLoader();
         }
     };
 
@@ -307,7 +303,7 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
     // 5. The sign-in is gone.
     if (isAuthReq && session.authToken.isEmpty()) {
         dismiss();
-        const auto& h = state().hooks;
+        const auto& h = hookTable();
         if (!state().deviceRemovedRunning && h.showBrandCodeScreen &&
             !(h.brandCodeScreenShowing && h.brandCodeScreenShowing()))
             h.showBrandCodeScreen();
@@ -326,12 +322,12 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
         std::optional<RelayAnswer> answer;
         bool viaMaster = false;
         if (wouldRelay) {
-            const RelayOutcome outcome = co_await relay().tryRelay(method, url, headers, payload);
+            const RelayOutcome outcome = co_await relayPort->tryRelay(method, url, headers, payload);
             if (outcome.answer) {
                 answer = outcome.answer;
                 viaMaster = true;
             } else {
-                bool direct = outcome.directAllowed && !relay().mustUseMaster(url);
+                bool direct = outcome.directAllowed && !relayPort->mustUseMaster(url);
                 if (direct)
                     direct = co_await NetworkGate::checkDirect(ignoreSwitch);
                 if (!direct) {
@@ -351,7 +347,7 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
                 QByteArray sentBody;
                 if (method != QLatin1String("get"))
                     sentBody = payload;
-                direct = co_await httpExchange(client(), *verb, url, headers, sentBody, kAttemptTimeoutMs);
+                direct = co_await httpExchange(*manager, *verb, url, headers, sentBody, kAttemptTimeoutMs);
             }
             if (direct.answered())
                 answer = RelayAnswer{direct.status, direct.body, direct.contentType};
@@ -508,12 +504,12 @@ QCoro::Task<ApiResponse> NetworkingManager::handleResponse(int status, QByteArra
 
 QCoro::Task<> NetworkingManager::handleDeviceKilled(QString tokenUsed, QString message)
 {
-    auto& s = state();
-    if (s.deviceRemovedRunning || tokenUsed != Session::instance().authToken)
+    // The state is looked up again after every wait: the full reset empties the container.
+    if (state().deviceRemovedRunning || tokenUsed != Session::instance().authToken)
         co_return;
-    s.deviceRemovedRunning = true;
+    state().deviceRemovedRunning = true;
     try {
-        const auto h = s.hooks;
+        const auto h = hookTable();
         if (h.fullReset) {
             co_await h.fullReset();
         } else {
@@ -529,58 +525,16 @@ QCoro::Task<> NetworkingManager::handleDeviceKilled(QString tokenUsed, QString m
         if (h.showBrandCodeScreen)
             h.showBrandCodeScreen();
     } catch (...) {
-        s.deviceRemovedRunning = false;
+        state().deviceRemovedRunning = false;
         throw;
     }
-    s.deviceRemovedRunning = false;
+    state().deviceRemovedRunning = false;
 }
 
 QCoro::Task<bool> NetworkingManager::refreshAuthToken()
 {
-    auto work = []() -> QCoro::Task<bool> { co_return co_await doRefreshAuthToken(); };
-    const bool renewed = co_await state().refresh.join(work);
+    const bool renewed = co_await TokenRenewal::renewShared();
     co_return renewed;
-}
-
-QCoro::Task<bool> NetworkingManager::doRefreshAuthToken()
-{
-    try {
-        const QString refreshToken = Session::instance().refreshToken;
-        if (refreshToken.isEmpty())
-            co_return false;
-        json body = json::object();
-        body["refreshToken"] = refreshToken.toStdString();
-        const ApiResponse r = co_await callAPIJson(QStringLiteral("post"), AppUrl::refreshToken(),
-                                                   QString::fromStdString(body.dump()), false, nullptr, false);
-        auto asText = [](const json& v) {
-            if (v.is_string())
-                return QString::fromStdString(v.get<std::string>());
-            return v.is_null() ? QString() : QString::fromStdString(v.dump());
-        };
-        if (r.status && r.data.is_object()) {
-            const QString secret = r.data.contains("secretKey") ? asText(r.data["secretKey"]) : QString();
-            if (!secret.isEmpty()) {
-                const PrefResult stored = co_await Session::instance().setAuthToken(secret);
-                if (!stored.ok)
-                    throw std::runtime_error(stored.error.toStdString());
-                const QString next = r.data.contains("refreshToken") ? asText(r.data["refreshToken"]) : QString();
-                if (!next.isEmpty()) {
-                    const PrefResult storedRefresh = co_await Session::instance().setRefreshToken(next);
-                    if (!storedRefresh.ok)
-                        throw std::runtime_error(storedRefresh.error.toStdString());
-                }
-                co_return true;
-            }
-        }
-        qDebug().noquote() << "[TOKEN] refresh refused:" << r.statusCode << SecretRedactor::instance().redact(r.message);
-        co_return false;
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("NetworkingManager.refreshAuthToken"), ErrorSeverity::recoverable);
-    } catch (...) {
-        AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager.refreshAuthToken"),
-                          ErrorSeverity::recoverable);
-    }
-    co_return false;
 }
 
 }  // namespace tabrune

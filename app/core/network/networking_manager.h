@@ -11,9 +11,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
+#include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -25,9 +25,10 @@ class NetworkController;
 class NetworkingManager {
 public:
     // method: "get", "post", "put", "delete" or "patch"; body: JSON text ("" for none, never
-    // sent with "get"); context: the screen to show the loader and dialogs over (may be null).
+    // sent with "get"); context: the screen the call is made from, handed to the loader and
+    // session-expired hooks (may be null).
     static QCoro::Task<ApiResponse> callAPIJson(QString method, QString url, QString body = {}, bool showLoader = false,
-                                                QWidget* context = nullptr, bool isAuthReq = true,
+                                                QObject* context = nullptr, bool isAuthReq = true,
                                                 bool isRetryAfterRefresh = false);
 
     // Reloads the Session from the settings store.
@@ -43,10 +44,24 @@ public:
     static void setRelay(std::shared_ptr<MasterRelayPort> relay);
     static MasterRelayPort& relay();
 
-    // What the screens and the reset of other parts of the till do for this client.
+    // What the client asks of the rest of the till. The client builds no widget and knows no
+    // screen: the application entry connects these hooks to dialogs and navigation once at
+    // start (the dialogs: installNetworkDialogs() in shared/dialogs/network_dialogs.h). A hook
+    // left unset does nothing. All run on the UI thread.
     struct Hooks {
-        std::function<QCoro::Task<>()> fullReset;       // device removed from the account
-        std::function<QCoro::Task<>()> logout;          // "Login Again" in "Session Expired"
+        // The busy loader over the calling screen: `showLoader` when the first call that asked
+        // for it starts (with that call's context), `hideLoader` when the last one ends.
+        std::function<void(QObject* context)> showLoader;
+        std::function<void()> hideLoader;
+        // A call was still refused after the token was renewed: the session has expired.
+        // Raised once until `loginAgain` runs (the "Login Again" button calls it: it runs
+        // `logout`, then `showLoginScreen`). Answers whether anything was shown; if not, the
+        // next refusal raises the hook again. `context` is the calling screen or null.
+        std::function<bool(QObject* context, std::function<void()> loginAgain)> sessionExpired;
+        // The device was removed from the account (errorCode "100"): the till's full reset,
+        // then `toast` with the back office's message and `showBrandCodeScreen`.
+        std::function<QCoro::Task<>()> fullReset;
+        std::function<QCoro::Task<>()> logout;
         std::function<void()> showBrandCodeScreen;      // replaces the whole stack
         std::function<void()> showLoginScreen;          // replaces the whole stack
         std::function<bool()> brandCodeScreenShowing;   // the current route is the brand-code screen
@@ -57,10 +72,9 @@ public:
     static constexpr qint64 kAttemptTimeoutMs = 15000;
     static constexpr int kLargeBodyChars = 204800;
 
-    // Observable in tests.
+    // Calls holding the loader now, and whether "Session Expired" is up.
     static int loaderCount();
     static bool unauthorizedDialogUp();
-    static void resetForTests();
 
     // Exposed for tests of the answer mapping.
     static QCoro::Task<ApiResponse> handleResponse(int status, QByteArray body, QByteArray contentType,
@@ -69,14 +83,13 @@ public:
 
 private:
     static QCoro::Task<ApiResponse> call(QString method, QString url, QString body, bool showLoader,
-                                         QPointer<QWidget> context, bool isAuthReq, bool isRetryAfterRefresh,
+                                         QPointer<QObject> context, bool isAuthReq, bool isRetryAfterRefresh,
                                          bool ignoreSwitch);
     static HeaderList buildHeaders();
-    static bool showLoader(QPointer<QWidget> context);
-    static void dismissLoader(QPointer<QWidget> context);
-    static void showUnauthorizedDialog(QPointer<QWidget> context);
+    static bool showLoader(QPointer<QObject> context);
+    static void dismissLoader();
+    static void showUnauthorizedDialog(QPointer<QObject> context);
     static QCoro::Task<bool> refreshAuthToken();
-    static QCoro::Task<bool> doRefreshAuthToken();
     static QCoro::Task<> handleDeviceKilled(QString tokenUsed, QString message);
 };
 

@@ -1,9 +1,12 @@
 #pragma once
 // The boundary between the host program and the application module.
 //
-// The host loads the module (data/libapp.so) at run time and speaks to it only through the
-// abstract classes below and the C entry `tabrune_app_create_view_controller`. Nothing here
-// may be a non-virtual out-of-line function: the host does not link against the module.
+// The host loads the module (data/app.so) at run time and speaks to it only through the
+// abstract classes below, the channel names and the C entry `tabrune_app_create_view_controller`.
+// This is the one header of the module the host includes. Nothing here may be a non-virtual
+// out-of-line function: the host does not link against the module.
+
+#include "core/platform/channel_names.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,8 +20,7 @@ namespace tabrune::engine {
 
 // What the host hands to the module when the view is created.
 struct EngineProject {
-    QString assetFolder;          // "data/flutter_assets"-like folder of the module's assets
-    QString icuDataFile;          // kept for parity with the engine's options; unused on Qt
+    QString assetFolder;          // the module's assets: "assets" in the module's folder
     QString applicationModule;    // path of the module library
     QString entryPointName;       // empty: the module's default entry
     QStringList entryPointArguments;  // launch arguments, program name dropped

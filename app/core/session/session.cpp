@@ -2,6 +2,7 @@
 
 #include "core/errors/app_errors.h"
 
+#include <variant>
 #include <vector>
 
 namespace tabrune {
@@ -29,11 +30,11 @@ QCoro::Task<PrefResult> Session::load()
 {
     struct TextField {
         QString Session::*field;
-        SharedObject* key;
+        const Pref<QString>* key;
     };
     struct FlagField {
         bool Session::*field;
-        SharedObject* key;
+        const Pref<bool>* key;
     };
     // In field order; flags are read where they sit in that order.
     using Step = std::variant<TextField, FlagField>;
@@ -61,42 +62,42 @@ QCoro::Task<PrefResult> Session::load()
         FlagField{&Session::loggedIn, &SharedPref::login()},
         FlagField{&Session::isDetailFound, &SharedPref::isDetailFound()},
     };
+    Session loaded;
     for (const Step& step : steps) {
         if (const auto* text = std::get_if<TextField>(&step)) {
-            const PrefResult r = co_await SharedPref::getSharedData(*text->key);
-            if (!r.ok)
-                co_return r;
-            this->*(text->field) = text->key->value.toString();
+            const PrefRead<QString> r = co_await SharedPref::read(*text->key);
+            if (!r.ok())
+                co_return r.result;
+            loaded.*(text->field) = r.value;
         } else {
             const auto& flag = std::get<FlagField>(step);
-            const PrefResult r = co_await SharedPref::getSharedData(*flag.key);
-            if (!r.ok)
-                co_return r;
-            this->*(flag.field) = flag.key->value.toBool();
+            const PrefRead<bool> r = co_await SharedPref::read(*flag.key);
+            if (!r.ok())
+                co_return r.result;
+            loaded.*(flag.field) = r.value;
         }
-        if (step.index() == 0 && (std::get<TextField>(step).key == &SharedPref::authorization() ||
-                                  std::get<TextField>(step).key == &SharedPref::refreshToken()))
-            rememberSecrets();
     }
-    isLoaded = true;
+    loaded.isLoaded = true;
+    *this = loaded;
+    rememberSecrets();
     co_return PrefResult::success();
 }
 
-QCoro::Task<PrefResult> Session::setText(QString Session::*field, SharedObject& key, QString value)
+QCoro::Task<PrefResult> Session::setText(QString Session::*field, const Pref<QString>& key, QString value)
 {
     if (field) {
         this->*field = value;
         if (field == &Session::authToken || field == &Session::refreshToken)
             rememberSecrets();
     }
-    co_return co_await SharedPref::setSharedData(key, value);
+    co_return co_await SharedPref::write(key, std::move(value));
 }
 
-QCoro::Task<PrefResult> Session::setFlag(bool Session::*field, SharedObject& key, bool value)
+QCoro::Task<PrefResult> Session::setFlag(bool Session::*field, const Pref<bool>& key, bool value)
 {
     if (field)
         this->*field = value;
-    co_return co_await SharedPref::setSharedData(key, value);
+    co_return co_await SharedPref::write(key, value);
 }
 
 QCoro::Task<PrefResult> Session::setAuthToken(QString v) { return setText(&Session::authToken, SharedPref::authorization(), std::move(v)); }

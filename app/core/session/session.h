@@ -38,8 +38,9 @@ public:
     bool loggedIn = false;
     bool isDetailFound = false;
 
-    // Reads every key in field order; the first failing read ends the load with its
-    // failure (isLoaded unchanged).
+    // Reads every key into a fresh session, then replaces this one with it at once, so no
+    // caller sees half a session. The first failing read ends the load with its failure and
+    // leaves this session as it was.
     QCoro::Task<PrefResult> load();
 
     QCoro::Task<PrefResult> setAuthToken(QString value);
@@ -85,8 +86,8 @@ public:
 
 private:
     Session() = default;
-    QCoro::Task<PrefResult> setText(QString Session::*field, SharedObject& key, QString value);
-    QCoro::Task<PrefResult> setFlag(bool Session::*field, SharedObject& key, bool value);
+    QCoro::Task<PrefResult> setText(QString Session::*field, const Pref<QString>& key, QString value);
+    QCoro::Task<PrefResult> setFlag(bool Session::*field, const Pref<bool>& key, bool value);
     void rememberSecrets();
 };
 

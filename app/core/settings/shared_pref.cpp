@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <optional>
+#include <type_traits>
+
 namespace tabrune {
 
 namespace {
@@ -26,7 +29,7 @@ QString defaultPath()
     return folder + QStringLiteral("/preferences.ini");
 }
 
-// Keys sit at the top level of the file, as the platform's preferences do.
+// Keys sit at the top level of the file, in no group.
 std::unique_ptr<QSettings> openSettings(const QString& path)
 {
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
@@ -51,26 +54,38 @@ std::optional<qint64> asInt(const QVariant& v)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-bool isWholeNumber(const QVariant& v)
+template <class T>
+constexpr const char* typeName()
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
+    if constexpr (std::is_same_v<T, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<T, qint64>)
+        return "int";
+    else
+        return "string";
 }
 
-SharedObject make(const char* key, const char* type, QVariant def, bool secure = false)
+// A stored value (from the file or the secure store) as the key's type.
+template <class T>
+T fromStored(const QVariant& stored)
 {
-    return SharedObject{QString::fromLatin1(key), std::move(def), QString::fromLatin1(type), secure};
+    if constexpr (std::is_same_v<T, bool>)
+        return asBool(stored).value_or(false);
+    else if constexpr (std::is_same_v<T, qint64>)
+        return asInt(stored).value_or(0);
+    else
+        return stored.toString();
+}
+
+template <class T>
+QString asText(const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    else if constexpr (std::is_same_v<T, qint64>)
+        return QString::number(value);
+    else
+        return value;
 }
 }  // namespace
 
@@ -102,151 +117,80 @@ bool SharedPref::isWarm() { return store() != nullptr; }
 
 QSettings* SharedPref::preferences() { return store().get(); }
 
-void SharedPref::resetForTests()
-{
-    store().reset();
-    onWrite = nullptr;
-    for (SharedObject* object : all()) {
-        // back to the construction defaults
-        if (object->type == QLatin1String("bool"))
-            object->value = false;
-        else if (object->type == QLatin1String("int"))
-            object->value = 0;
-        else
-            object->value = object->key == QLatin1String("lastOrderDownSyncTimestamp") ? QStringLiteral("0") : QString();
-    }
-}
+void SharedPref::unload() { store().reset(); }
 
-QCoro::Task<PrefResult> SharedPref::getSharedData(SharedObject& object)
+template <class T>
+QCoro::Task<PrefRead<T>> SharedPref::read(Pref<T> pref)
 {
-    if (object.isSecure) {
-        const SecureRead read = co_await SecureStore::read(object.key);
-        if (!read.ok)
-            co_return PrefResult::failure(read.error);
-        if (read.value)
-            object.value = *read.value;
-        co_return PrefResult::success();
+    PrefRead<T> out;
+    if (pref.secure) {
+        const SecureRead read = co_await SecureStore::read(pref.name());
+        if (!read.ok) {
+            out.result = PrefResult::failure(read.error);
+            co_return out;
+        }
+        out.value = read.value ? fromStored<T>(*read.value) : pref.defaultValue;
+        co_return out;
     }
     QSettings* settings = store().get();
-    if (!settings)
-        co_return PrefResult::failure(QString::fromLatin1(kWarmUpMessage));
-    const QVariant stored = settings->value(object.key);
-    const bool has = stored.isValid();
-    const QString& type = object.type;
-    if (type == QLatin1String("string")) {
-        object.value = has ? stored.toString() : QString();
-    } else if (type == QLatin1String("bool")) {
-        object.value = has ? asBool(stored).value_or(false) : false;
-    } else if (type == QLatin1String("int")) {
-        object.value = has ? asInt(stored).value_or(0) : qint64(0);
-    } else if (type == QLatin1String("double")) {
-        bool ok = false;
-        const double d = has ? stored.toString().toDouble(&ok) : 0.0;
-        object.value = ok ? d : 0.0;
-    } else if (type == QLatin1String("stringList")) {
-        object.value = has ? stored.toStringList() : QStringList();
+    if (!settings) {
+        out.result = PrefResult::failure(QString::fromLatin1(kWarmUpMessage));
+        co_return out;
     }
-    co_return PrefResult::success();
+    const QVariant stored = settings->value(pref.name());
+    out.value = stored.isValid() ? fromStored<T>(stored) : T{};
+    co_return out;
 }
 
-QCoro::Task<PrefResult> SharedPref::setSharedData(SharedObject& object, QVariant value)
+template <class T>
+QCoro::Task<PrefResult> SharedPref::write(Pref<T> pref, std::type_identity_t<T> value)
 {
     PrefResult result;
-    if (object.isSecure) {
-        const QString error = co_await SecureStore::write(object.key, value.toString());
+    if (pref.secure) {
+        const QString error = co_await SecureStore::write(pref.name(), asText(value));
         if (!error.isEmpty())
             co_return PrefResult::failure(error);
     } else {
         QSettings* settings = store().get();
         if (!settings)
             co_return PrefResult::failure(QString::fromLatin1(kWarmUpMessage));
-        const QString& type = object.type;
-        QVariant toStore;
-        if (type == QLatin1String("string")) {
-            if (value.typeId() != QMetaType::QString)
-                co_return PrefResult::failure(QStringLiteral("Type error: ") + object.key + QStringLiteral(" takes a text"));
-            toStore = value;
-        } else if (type == QLatin1String("bool")) {
-            if (value.typeId() != QMetaType::Bool)
-                co_return PrefResult::failure(QStringLiteral("Type error: ") + object.key + QStringLiteral(" takes a flag"));
-            toStore = value;
-        } else if (type == QLatin1String("int")) {
-            if (!isWholeNumber(value))
-                co_return PrefResult::failure(QStringLiteral("Type error: ") + object.key +
-                                              QStringLiteral(" takes a whole number"));
-            toStore = value.toLongLong();
-        }
-        if (toStore.isValid()) {
-            settings->setValue(object.key, toStore);
-            settings->sync();
-            if (settings->status() != QSettings::NoError)
-                result = PrefResult::failure(QStringLiteral("Preferences store could not be written"));
-        }
+        settings->setValue(pref.name(), QVariant::fromValue(value));
+        settings->sync();
+        if (settings->status() != QSettings::NoError)
+            result = PrefResult::failure(QStringLiteral("Preferences store could not be written"));
     }
     if (onWrite) {
         try {
             auto hook = onWrite;  // the hook may be replaced while it runs
-            co_await hook(object.key);
+            co_await hook(pref.name());
         } catch (...) {
         }
     }
     co_return result;
 }
 
-#define TABRUNE_PREF(name, key, type, def, secure)        \
-    SharedObject& SharedPref::name()                      \
-    {                                                     \
-        static SharedObject object = make(key, type, def, secure); \
-        return object;                                    \
+template QCoro::Task<PrefRead<QString>> SharedPref::read(Pref<QString>);
+template QCoro::Task<PrefRead<bool>> SharedPref::read(Pref<bool>);
+template QCoro::Task<PrefRead<qint64>> SharedPref::read(Pref<qint64>);
+template QCoro::Task<PrefResult> SharedPref::write(Pref<QString>, QString);
+template QCoro::Task<PrefResult> SharedPref::write(Pref<bool>, bool);
+template QCoro::Task<PrefResult> SharedPref::write(Pref<qint64>, qint64);
+
+#define TABRUNE_PREF_DEFINE(Type, name, key, secure, def) \
+    const Pref<Type>& SharedPref::name()                   \
+    {                                                      \
+        static const Pref<Type> pref{key, def, secure};    \
+        return pref;                                       \
     }
+TABRUNE_PREF_KEYS(TABRUNE_PREF_DEFINE)
+#undef TABRUNE_PREF_DEFINE
 
-TABRUNE_PREF(authorization, "Authorization", "string", QString(), true)
-TABRUNE_PREF(refreshToken, "refreshToken", "string", QString(), true)
-TABRUNE_PREF(uuid, "uuid", "string", QString(), true)
-TABRUNE_PREF(brandUuid, "branduuid", "string", QString(), true)
-TABRUNE_PREF(notificationToken, "Token", "string", QString(), true)
-TABRUNE_PREF(lockCodeMatch, "lockCodeMatch", "string", QString(), true)
-TABRUNE_PREF(brandCodeValue, "brandCodeValue", "string", QString(), false)
-TABRUNE_PREF(brandName, "brandname", "string", QString(), false)
-TABRUNE_PREF(brandImg, "brandimage", "string", QString(), false)
-TABRUNE_PREF(brandLogo, "brandlogo", "string", QString(), false)
-TABRUNE_PREF(brandWelcomeImage, "brandwelcomeimage", "string", QString(), false)
-TABRUNE_PREF(brandCode, "isBrand", "bool", false, false)
-TABRUNE_PREF(deviceId, "deviceIdValue", "string", QString(), false)
-TABRUNE_PREF(deviceName, "deviceName", "string", QString(), false)
-TABRUNE_PREF(isDeviceFound, "isDeviceFound", "string", QString(), false)
-TABRUNE_PREF(tillDevice, "tillDevice", "string", QString(), false)
-TABRUNE_PREF(posDeviceId, "posDeviceId1", "string", QString(), false)
-TABRUNE_PREF(posDeviceTitle, "posDeviceTitle1", "string", QString(), false)
-TABRUNE_PREF(posPaymentDeviceIds, "posPaymentDeviceIds1", "string", QString(), false)
-TABRUNE_PREF(billPrinterId, "billPrinterId", "string", QString(), false)
-TABRUNE_PREF(empFirstName, "empFirstName", "string", QString(), false)
-TABRUNE_PREF(empLastName, "empLastName", "string", QString(), false)
-TABRUNE_PREF(username, "username", "string", QString(), false)
-TABRUNE_PREF(userData, "userData", "string", QString(), false)
-TABRUNE_PREF(login, "isLogin", "bool", false, false)
-TABRUNE_PREF(isAbleToLogout, "isAbleToLogout", "bool", false, false)
-TABRUNE_PREF(isDetailFound, "isDetailFound", "bool", false, false)
-TABRUNE_PREF(recordId, "recordId", "string", QString(), false)
-TABRUNE_PREF(languageCode, "languageCode", "string", QString(), false)
-TABRUNE_PREF(orderId, "orderId", "string", QString(), false)
-TABRUNE_PREF(lastOrderDownSyncTimestamp, "lastOrderDownSyncTimestamp", "string", QStringLiteral("0"), false)
-TABRUNE_PREF(fcmTokenRegistered, "fcmTokenRegistered", "string", QString(), false)
-TABRUNE_PREF(menuSyncPending, "menuSyncPending", "bool", false, false)
-TABRUNE_PREF(setupCodeBlockedUntil, "setupCodeBlockedUntil", "int", 0, false)
-TABRUNE_PREF(setupCodeFailCount, "setupCodeFailCount", "int", 0, false)
-
-#undef TABRUNE_PREF
-
-QList<SharedObject*> SharedPref::all()
+const std::vector<PrefInfo>& SharedPref::all()
 {
-    return {&authorization(), &refreshToken(), &uuid(), &brandUuid(), &notificationToken(), &lockCodeMatch(),
-            &brandCodeValue(), &brandName(), &brandImg(), &brandLogo(), &brandWelcomeImage(), &brandCode(),
-            &deviceId(), &deviceName(), &isDeviceFound(), &tillDevice(), &posDeviceId(), &posDeviceTitle(),
-            &posPaymentDeviceIds(), &billPrinterId(), &empFirstName(), &empLastName(), &username(), &userData(),
-            &login(), &isAbleToLogout(), &isDetailFound(), &recordId(), &languageCode(), &orderId(),
-            &lastOrderDownSyncTimestamp(), &fcmTokenRegistered(), &menuSyncPending(), &setupCodeBlockedUntil(),
-            &setupCodeFailCount()};
+#define TABRUNE_PREF_INFO(Type, name, key, secure, def) PrefInfo{QStringLiteral(key), typeName<Type>(), secure},
+    static const std::vector<PrefInfo> keys{TABRUNE_PREF_KEYS(TABRUNE_PREF_INFO)};
+#undef TABRUNE_PREF_INFO
+    return keys;
 }
 
 }  // namespace tabrune

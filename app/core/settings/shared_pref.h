@@ -1,14 +1,15 @@
 #pragma once
 // The till's persisted settings: plain keys in the preferences store (QSettings), secure keys
-// in the operating system's secure storage. Each key is described once by a SharedObject.
+// in the operating system's secure storage. Each key is a typed `Pref<T>` (QString, bool or
+// qint64) written once, in TABRUNE_PREF_KEYS below.
 
 #include <QCoro/QCoroTask>
 #include <QSettings>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
-#include <memory>
+#include <type_traits>
+#include <vector>
 
 namespace tabrune {
 
@@ -20,12 +21,69 @@ struct PrefResult {
     static PrefResult failure(QString message) { return {false, std::move(message)}; }
 };
 
-struct SharedObject {
-    QString key;
-    QVariant value;  // the default, then whatever the last read produced
-    QString type;    // "string", "bool", "int" (the reader also knows "double", "stringList")
-    bool isSecure = false;
+// A read: the outcome and, when it succeeded, the value.
+template <class T>
+struct PrefRead {
+    PrefResult result;
+    T value{};
+    bool ok() const { return result.ok; }
 };
+
+// One settings key: its stored name, its default and where it is kept.
+template <class T>
+struct Pref {
+    const char* key;
+    T defaultValue{};
+    bool secure = false;
+
+    QString name() const { return QString::fromLatin1(key); }
+};
+
+// What every key has in common, for lists of all keys.
+struct PrefInfo {
+    QString key;
+    const char* type;  // "string", "bool" or "int"
+    bool secure = false;
+};
+
+// The keys: (C++ type, accessor, stored name, secure, default). This is the one list.
+#define TABRUNE_PREF_KEYS(X)                                                          \
+    X(QString, authorization, "Authorization", true, QString())                       \
+    X(QString, refreshToken, "refreshToken", true, QString())                         \
+    X(QString, uuid, "uuid", true, QString())                                         \
+    X(QString, brandUuid, "branduuid", true, QString())                               \
+    X(QString, notificationToken, "Token", true, QString())                           \
+    X(QString, lockCodeMatch, "lockCodeMatch", true, QString())                       \
+    X(QString, brandCodeValue, "brandCodeValue", false, QString())                    \
+    X(QString, brandName, "brandname", false, QString())                              \
+    X(QString, brandImg, "brandimage", false, QString())                              \
+    X(QString, brandLogo, "brandlogo", false, QString())                              \
+    X(QString, brandWelcomeImage, "brandwelcomeimage", false, QString())              \
+    X(bool, brandCode, "isBrand", false, false)                                       \
+    X(QString, deviceId, "deviceIdValue", false, QString())                           \
+    X(QString, deviceName, "deviceName", false, QString())                            \
+    X(QString, isDeviceFound, "isDeviceFound", false, QString())                      \
+    X(QString, tillDevice, "tillDevice", false, QString())                            \
+    X(QString, posDeviceId, "posDeviceId1", false, QString())                         \
+    X(QString, posDeviceTitle, "posDeviceTitle1", false, QString())                   \
+    X(QString, posPaymentDeviceIds, "posPaymentDeviceIds1", false, QString())         \
+    X(QString, billPrinterId, "billPrinterId", false, QString())                      \
+    X(QString, empFirstName, "empFirstName", false, QString())                        \
+    X(QString, empLastName, "empLastName", false, QString())                          \
+    X(QString, username, "username", false, QString())                                \
+    X(QString, userData, "userData", false, QString())                                \
+    X(bool, login, "isLogin", false, false)                                           \
+    X(bool, isAbleToLogout, "isAbleToLogout", false, false)                           \
+    X(bool, isDetailFound, "isDetailFound", false, false)                             \
+    X(QString, recordId, "recordId", false, QString())                                \
+    X(QString, languageCode, "languageCode", false, QString())                        \
+    X(QString, orderId, "orderId", false, QString())                                  \
+    X(QString, lastOrderDownSyncTimestamp, "lastOrderDownSyncTimestamp", false,       \
+      QStringLiteral("0"))                                                            \
+    X(QString, fcmTokenRegistered, "fcmTokenRegistered", false, QString())            \
+    X(bool, menuSyncPending, "menuSyncPending", false, false)                         \
+    X(qint64, setupCodeBlockedUntil, "setupCodeBlockedUntil", false, qint64(0))       \
+    X(qint64, setupCodeFailCount, "setupCodeFailCount", false, qint64(0))
 
 class SharedPref {
 public:
@@ -35,11 +93,23 @@ public:
     // beside the new one as "<name>.corrupt-<ms>".
     static QCoro::Task<> warmUp(QString filePath = {});
     static bool isWarm();
+    // Forgets the loaded store (the files stay); the next warmUp reads it again.
+    static void unload();
 
-    // Sets `object.value` from the store and answers the outcome.
-    static QCoro::Task<PrefResult> getSharedData(SharedObject& object);
-    // Writes `value` under the descriptor's key, then runs `onWrite` with the key.
-    static QCoro::Task<PrefResult> setSharedData(SharedObject& object, QVariant value);
+    // A plain key never written (or holding text of another kind) reads as the empty value of
+    // its type, not its default; a secure key never written reads as its default.
+    template <class T>
+    static QCoro::Task<PrefRead<T>> read(Pref<T> pref);
+    // Writes `value` under the key, then runs `onWrite` with the key's name.
+    template <class T>
+    static QCoro::Task<PrefResult> write(Pref<T> pref, std::type_identity_t<T> value);
+
+    // The former name of `write`, kept while callers move over.
+    template <class T>
+    static QCoro::Task<PrefResult> setSharedData(Pref<T> pref, std::type_identity_t<T> value)
+    {
+        return write(pref, std::move(value));
+    }
 
     // The change hook, run after every write (errors it raises are swallowed).
     static inline std::function<QCoro::Task<>(QString key)> onWrite;
@@ -48,50 +118,21 @@ public:
     // before warm-up.
     static QSettings* preferences();
 
-    // Tests: forgets the loaded store and the hook.
-    static void resetForTests();
-
     static constexpr const char* kWarmUpMessage = "SharedPref.warmUp() must be awaited in main() before use.";
 
-    // The 35 keys.
-    static SharedObject& authorization();
-    static SharedObject& refreshToken();
-    static SharedObject& uuid();
-    static SharedObject& brandUuid();
-    static SharedObject& notificationToken();
-    static SharedObject& lockCodeMatch();
-    static SharedObject& brandCodeValue();
-    static SharedObject& brandName();
-    static SharedObject& brandImg();
-    static SharedObject& brandLogo();
-    static SharedObject& brandWelcomeImage();
-    static SharedObject& brandCode();
-    static SharedObject& deviceId();
-    static SharedObject& deviceName();
-    static SharedObject& isDeviceFound();
-    static SharedObject& tillDevice();
-    static SharedObject& posDeviceId();
-    static SharedObject& posDeviceTitle();
-    static SharedObject& posPaymentDeviceIds();
-    static SharedObject& billPrinterId();
-    static SharedObject& empFirstName();
-    static SharedObject& empLastName();
-    static SharedObject& username();
-    static SharedObject& userData();
-    static SharedObject& login();
-    static SharedObject& isAbleToLogout();
-    static SharedObject& isDetailFound();
-    static SharedObject& recordId();
-    static SharedObject& languageCode();
-    static SharedObject& orderId();
-    static SharedObject& lastOrderDownSyncTimestamp();
-    static SharedObject& fcmTokenRegistered();
-    static SharedObject& menuSyncPending();
-    static SharedObject& setupCodeBlockedUntil();
-    static SharedObject& setupCodeFailCount();
+#define TABRUNE_PREF_DECLARE(Type, name, key, secure, def) static const Pref<Type>& name();
+    TABRUNE_PREF_KEYS(TABRUNE_PREF_DECLARE)
+#undef TABRUNE_PREF_DECLARE
 
-    // Every descriptor above, in that order.
-    static QList<SharedObject*> all();
+    // Every key above, in that order.
+    static const std::vector<PrefInfo>& all();
 };
+
+extern template QCoro::Task<PrefRead<QString>> SharedPref::read(Pref<QString>);
+extern template QCoro::Task<PrefRead<bool>> SharedPref::read(Pref<bool>);
+extern template QCoro::Task<PrefRead<qint64>> SharedPref::read(Pref<qint64>);
+extern template QCoro::Task<PrefResult> SharedPref::write(Pref<QString>, QString);
+extern template QCoro::Task<PrefResult> SharedPref::write(Pref<bool>, bool);
+extern template QCoro::Task<PrefResult> SharedPref::write(Pref<qint64>, qint64);
 
 }  // namespace tabrune

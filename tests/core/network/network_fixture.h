@@ -34,9 +34,10 @@ protected:
         host::configurePushCore(dir.filePath(QStringLiteral("reports.jsonl")));
         host::registerPushCorePlugin(PlatformChannels::instance().registrarForPlugin(QStringLiteral("PushCorePlugin")));
         QCoro::waitFor(PlatformChannels::instance().invoke(QStringLiteral("tabrune/push_core"), QStringLiteral("initializeApp")));
-        SharedPref::resetForTests();
+        SharedPref::unload();
+        SharedPref::onWrite = nullptr;
         Session::instance().resetForTests();
-        NetworkingManager::resetForTests();
+        NetworkingManager::hooks() = {};
         NetworkGate::viaMasterHook = nullptr;
         QCoro::waitFor(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini"))));
         NetworkingManager::installSessionReloadHook();
@@ -47,8 +48,9 @@ protected:
     {
         using namespace tabrune;
         Container::instance().reset();
-        NetworkingManager::resetForTests();
-        SharedPref::resetForTests();
+        NetworkingManager::hooks() = {};
+        SharedPref::unload();
+        SharedPref::onWrite = nullptr;
         Session::instance().resetForTests();
         PlatformChannels::instance().clear();
         RandomSource::setInstance(nullptr);

@@ -3,8 +3,6 @@
 #include "core/config/client_config.h"
 #include "core/network/network_controller.h"
 
-#include <QDialog>
-#include <QPushButton>
 #include <QWidget>
 
 #include <stdexcept>
@@ -246,8 +244,9 @@ TEST_F(NetworkingManagerTest, ARefusedRenewalEndsTheSession)
     EXPECT_EQ(r.message, QStringLiteral("Unauthorized"));
     EXPECT_EQ(backOffice.count("GET", "/orders"), 1);
     EXPECT_EQ(backOffice.count("POST", "/auth/refresh-token"), 1);
-    ASSERT_TRUE(QCoro::waitFor(SharedPref::getSharedData(SharedPref::isAbleToLogout())).ok);
-    EXPECT_EQ(SharedPref::isAbleToLogout().value, QVariant(false));
+    const PrefRead<bool> ableToLogout = QCoro::waitFor(SharedPref::read(SharedPref::isAbleToLogout()));
+    ASSERT_TRUE(ableToLogout.ok());
+    EXPECT_FALSE(ableToLogout.value);
     EXPECT_EQ(Session::instance().authToken, QStringLiteral("old-tok"));
 }
 
@@ -378,6 +377,10 @@ TEST_F(NetworkingManagerTest, TheLoaderShowsOnlyWithAConnectionAndAScreen)
     signIn();
     backOffice.answer("GET", "/x", BackOfficeStandIn::envelope(json::object()).after(100));
     QWidget screen;
+    QList<QObject*> shown;
+    int hidden = 0;
+    NetworkingManager::hooks().showLoader = [&](QObject* context) { shown << context; };
+    NetworkingManager::hooks().hideLoader = [&] { ++hidden; };
     auto* controller = Container::instance().findOrCreate<NetworkController>();
     controller->connectionLevel.set(0);
     auto quiet = start(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/x"), {}, true, &screen));
@@ -392,9 +395,12 @@ TEST_F(NetworkingManagerTest, TheLoaderShowsOnlyWithAConnectionAndAScreen)
     auto none = start(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/x"), {}, true, nullptr));
     ASSERT_TRUE(backOffice.server().waitForRequests(4));
     EXPECT_EQ(NetworkingManager::loaderCount(), 2);
+    EXPECT_EQ(shown, QList<QObject*>{&screen});  // one loader for both calls
+    EXPECT_EQ(hidden, 0);
     clock.advance(100);
     ASSERT_TRUE(waitUntil([&] { return first.done() && second.done() && none.done(); }));
     EXPECT_EQ(NetworkingManager::loaderCount(), 0);
+    EXPECT_EQ(hidden, 1);
 }
 
 TEST_F(NetworkingManagerTest, NoTokenReachesAnErrorReport)
@@ -426,7 +432,7 @@ TEST_F(NetworkingManagerTest, AnUnknownMethodIsAFailureNotACrash)
     EXPECT_TRUE(backOffice.requests().isEmpty());
 }
 
-TEST_F(NetworkingManagerTest, ASecondRefusalOpensOneSessionExpiredDialog)
+TEST_F(NetworkingManagerTest, ASecondRefusalRaisesSessionExpiredOnceUntilLoginAgain)
 {
     signIn(QStringLiteral("old-tok"), QStringLiteral("rt-1"));
     backOffice.answer("GET", "/orders", BackOfficeStandIn::unauthorized());
@@ -438,8 +444,14 @@ TEST_F(NetworkingManagerTest, ASecondRefusalOpensOneSessionExpiredDialog)
         co_return;
     };
     NetworkingManager::hooks().showLoginScreen = [&] { ++loginScreens; };
-    QWidget screen;
-    screen.show();
+    QList<QObject*> contexts;
+    std::function<void()> loginAgain;
+    NetworkingManager::hooks().sessionExpired = [&](QObject* context, std::function<void()> again) {
+        contexts << context;
+        loginAgain = std::move(again);
+        return true;
+    };
+    QObject screen;
 
     const ApiResponse first = QCoro::waitFor(
         NetworkingManager::callAPIJson(QStringLiteral("get"), url("/orders"), {}, false, &screen));
@@ -452,15 +464,27 @@ TEST_F(NetworkingManagerTest, ASecondRefusalOpensOneSessionExpiredDialog)
     EXPECT_TRUE(NetworkingManager::unauthorizedDialogUp());
 
     QCoro::waitFor(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/orders"), {}, false, &screen));
-    const auto dialogs = screen.findChildren<QDialog*>();
-    ASSERT_EQ(dialogs.size(), 1);
-    auto* button = dialogs.first()->findChild<QPushButton*>();
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), QStringLiteral("Login Again"));
-    button->click();
+    ASSERT_EQ(contexts, QList<QObject*>{&screen});  // raised once while it is up
+    ASSERT_TRUE(loginAgain);
+    loginAgain();
     EXPECT_FALSE(NetworkingManager::unauthorizedDialogUp());
     EXPECT_EQ(logouts, 1);
     EXPECT_EQ(loginScreens, 1);
+}
+
+TEST_F(NetworkingManagerTest, ASessionExpiredThatShowsNothingIsRaisedAgain)
+{
+    signIn(QStringLiteral("old-tok"), QStringLiteral("rt-refused"));
+    backOffice.answer("GET", "/orders", BackOfficeStandIn::unauthorized());
+    int raised = 0;
+    NetworkingManager::hooks().sessionExpired = [&](QObject*, std::function<void()>) {
+        ++raised;
+        return false;
+    };
+    call(QStringLiteral("get"), url("/orders"));
+    EXPECT_FALSE(NetworkingManager::unauthorizedDialogUp());
+    call(QStringLiteral("get"), url("/orders"));
+    EXPECT_EQ(raised, 2);
 }
 
 namespace {

@@ -20,12 +20,14 @@ protected:
         PlatformChannels::instance().clear();
         host::configureSecureStorage({secureFolder(), false});
         host::registerSecureStoragePlugin(PlatformChannels::instance().registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
-        SharedPref::resetForTests();
+        SharedPref::unload();
+        SharedPref::onWrite = nullptr;
         Session::instance().resetForTests();
     }
     void TearDown() override
     {
-        tabrune::SharedPref::resetForTests();
+        tabrune::SharedPref::unload();
+        tabrune::SharedPref::onWrite = nullptr;
         tabrune::Session::instance().resetForTests();
         tabrune::PlatformChannels::instance().clear();
     }
@@ -35,7 +37,8 @@ protected:
     // Simulates a restart: the loaded store is forgotten, the files stay.
     void restart()
     {
-        tabrune::SharedPref::resetForTests();
+        tabrune::SharedPref::unload();
+        tabrune::SharedPref::onWrite = nullptr;
         tabrune::Session::instance().resetForTests();
         warmUp();
     }

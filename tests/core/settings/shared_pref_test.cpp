@@ -3,11 +3,21 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 using namespace tabrune;
 
 namespace {
-PrefResult get(SharedObject& o) { return QCoro::waitFor(SharedPref::getSharedData(o)); }
-PrefResult set(SharedObject& o, QVariant v) { return QCoro::waitFor(SharedPref::setSharedData(o, std::move(v))); }
+template <class T>
+PrefRead<T> get(const Pref<T>& pref)
+{
+    return QCoro::waitFor(SharedPref::read(pref));
+}
+template <class T>
+PrefResult set(const Pref<T>& pref, std::type_identity_t<T> value)
+{
+    return QCoro::waitFor(SharedPref::write(pref, std::move(value)));
+}
 }  // namespace
 
 using SharedPrefTest = SettingsFixture;
@@ -15,74 +25,81 @@ using SharedPrefTest = SettingsFixture;
 TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
 {
     struct Key {
-        SharedObject& object;
         const char* name;
         const char* type;
         bool secure;
     };
     const Key keys[] = {
-        {SharedPref::authorization(), "Authorization", "string", true},
-        {SharedPref::refreshToken(), "refreshToken", "string", true},
-        {SharedPref::uuid(), "uuid", "string", true},
-        {SharedPref::brandUuid(), "branduuid", "string", true},
-        {SharedPref::notificationToken(), "Token", "string", true},
-        {SharedPref::lockCodeMatch(), "lockCodeMatch", "string", true},
-        {SharedPref::brandCode(), "isBrand", "bool", false},
-        {SharedPref::deviceId(), "deviceIdValue", "string", false},
-        {SharedPref::isDeviceFound(), "isDeviceFound", "string", false},
-        {SharedPref::posDeviceId(), "posDeviceId1", "string", false},
-        {SharedPref::posDeviceTitle(), "posDeviceTitle1", "string", false},
-        {SharedPref::posPaymentDeviceIds(), "posPaymentDeviceIds1", "string", false},
-        {SharedPref::login(), "isLogin", "bool", false},
-        {SharedPref::brandName(), "brandname", "string", false},
-        {SharedPref::brandImg(), "brandimage", "string", false},
-        {SharedPref::brandWelcomeImage(), "brandwelcomeimage", "string", false},
-        {SharedPref::setupCodeBlockedUntil(), "setupCodeBlockedUntil", "int", false},
-        {SharedPref::setupCodeFailCount(), "setupCodeFailCount", "int", false},
-        {SharedPref::lastOrderDownSyncTimestamp(), "lastOrderDownSyncTimestamp", "string", false},
+        {"Authorization", "string", true},
+        {"refreshToken", "string", true},
+        {"uuid", "string", true},
+        {"branduuid", "string", true},
+        {"Token", "string", true},
+        {"lockCodeMatch", "string", true},
+        {"isBrand", "bool", false},
+        {"deviceIdValue", "string", false},
+        {"isDeviceFound", "string", false},
+        {"posDeviceId1", "string", false},
+        {"posDeviceTitle1", "string", false},
+        {"posPaymentDeviceIds1", "string", false},
+        {"isLogin", "bool", false},
+        {"brandname", "string", false},
+        {"brandimage", "string", false},
+        {"brandwelcomeimage", "string", false},
+        {"setupCodeBlockedUntil", "int", false},
+        {"setupCodeFailCount", "int", false},
+        {"lastOrderDownSyncTimestamp", "string", false},
     };
+    const auto& all = SharedPref::all();
     for (const auto& k : keys) {
-        EXPECT_EQ(k.object.key, QLatin1String(k.name));
-        EXPECT_EQ(k.object.type, QLatin1String(k.type)) << k.name;
-        EXPECT_EQ(k.object.isSecure, k.secure) << k.name;
+        const auto found = std::find_if(all.begin(), all.end(), [&](const PrefInfo& i) { return i.key == QLatin1String(k.name); });
+        ASSERT_NE(found, all.end()) << k.name;
+        EXPECT_STREQ(found->type, k.type) << k.name;
+        EXPECT_EQ(found->secure, k.secure) << k.name;
     }
-    EXPECT_EQ(SharedPref::all().size(), 35);
+    EXPECT_EQ(all.size(), 35u);
     int secure = 0;
     QStringList names;
-    for (auto* o : SharedPref::all()) {
-        secure += o->isSecure ? 1 : 0;
-        names << o->key;
+    for (const auto& info : all) {
+        secure += info.secure ? 1 : 0;
+        names << info.key;
     }
     EXPECT_EQ(secure, 6);
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 35);
-    EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().value.toString(), QStringLiteral("0"));
+    EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().defaultValue, QStringLiteral("0"));
+    EXPECT_EQ(SharedPref::authorization().name(), QStringLiteral("Authorization"));
+    EXPECT_TRUE(SharedPref::authorization().secure);
 }
 
 TEST_F(SharedPrefTest, NeverWrittenKeysReadAsTheEmptyValueOfTheirType)
 {
     warmUp();
-    ASSERT_TRUE(get(SharedPref::lastOrderDownSyncTimestamp()).ok);
-    EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().value.toString(), QString());  // not the default "0"
-    ASSERT_TRUE(get(SharedPref::login()).ok);
-    EXPECT_EQ(SharedPref::login().value, QVariant(false));
-    ASSERT_TRUE(get(SharedPref::setupCodeFailCount()).ok);
-    EXPECT_EQ(SharedPref::setupCodeFailCount().value.toLongLong(), 0);
-    // A secure key keeps the descriptor's current value.
-    SharedPref::authorization().value = QStringLiteral("earlier");
-    ASSERT_TRUE(get(SharedPref::authorization()).ok);
-    EXPECT_EQ(SharedPref::authorization().value.toString(), QStringLiteral("earlier"));
+    const auto lastSync = get(SharedPref::lastOrderDownSyncTimestamp());
+    ASSERT_TRUE(lastSync.ok());
+    EXPECT_EQ(lastSync.value, QString());  // not the default "0"
+    const auto login = get(SharedPref::login());
+    ASSERT_TRUE(login.ok());
+    EXPECT_FALSE(login.value);
+    const auto failCount = get(SharedPref::setupCodeFailCount());
+    ASSERT_TRUE(failCount.ok());
+    EXPECT_EQ(failCount.value, 0);
+    // A secure key never written reads as its default.
+    const auto token = get(SharedPref::authorization());
+    ASSERT_TRUE(token.ok());
+    EXPECT_EQ(token.value, QString());
 }
 
 TEST_F(SharedPrefTest, PlainKeysNeedWarmUpSecureKeysDoNot)
 {
-    const PrefResult read = get(SharedPref::login());
-    EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.error, QStringLiteral("SharedPref.warmUp() must be awaited in main() before use."));
+    const auto read = get(SharedPref::login());
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.result.error, QStringLiteral("SharedPref.warmUp() must be awaited in main() before use."));
     EXPECT_FALSE(set(SharedPref::login(), true).ok);
     EXPECT_TRUE(set(SharedPref::authorization(), QStringLiteral("tok")).ok);
-    EXPECT_TRUE(get(SharedPref::authorization()).ok);
-    EXPECT_EQ(SharedPref::authorization().value.toString(), QStringLiteral("tok"));
+    const auto token = get(SharedPref::authorization());
+    EXPECT_TRUE(token.ok());
+    EXPECT_EQ(token.value, QStringLiteral("tok"));
 }
 
 TEST_F(SharedPrefTest, ValuesSurviveARestartAndSecretsStayOutOfThePreferencesFile)
@@ -90,41 +107,33 @@ TEST_F(SharedPrefTest, ValuesSurviveARestartAndSecretsStayOutOfThePreferencesFil
     warmUp();
     ASSERT_TRUE(set(SharedPref::brandName(), QStringLiteral("Café Zoë")).ok);
     ASSERT_TRUE(set(SharedPref::brandCode(), true).ok);
-    ASSERT_TRUE(set(SharedPref::setupCodeBlockedUntil(), qint64(1700000000123)).ok);
+    ASSERT_TRUE(set(SharedPref::setupCodeBlockedUntil(), 1700000000123).ok);
     ASSERT_TRUE(set(SharedPref::refreshToken(), QStringLiteral("refresh-secret")).ok);
     restart();
-    ASSERT_TRUE(get(SharedPref::brandName()).ok);
-    EXPECT_EQ(SharedPref::brandName().value.toString(), QStringLiteral("Café Zoë"));
-    ASSERT_TRUE(get(SharedPref::brandCode()).ok);
-    EXPECT_EQ(SharedPref::brandCode().value, QVariant(true));
-    ASSERT_TRUE(get(SharedPref::setupCodeBlockedUntil()).ok);
-    EXPECT_EQ(SharedPref::setupCodeBlockedUntil().value.toLongLong(), 1700000000123);
-    ASSERT_TRUE(get(SharedPref::refreshToken()).ok);
-    EXPECT_EQ(SharedPref::refreshToken().value.toString(), QStringLiteral("refresh-secret"));
+    EXPECT_EQ(get(SharedPref::brandName()).value, QStringLiteral("Café Zoë"));
+    EXPECT_TRUE(get(SharedPref::brandCode()).value);
+    EXPECT_EQ(get(SharedPref::setupCodeBlockedUntil()).value, 1700000000123);
+    EXPECT_EQ(get(SharedPref::refreshToken()).value, QStringLiteral("refresh-secret"));
     QFile prefs(prefsFile());
     ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
     EXPECT_FALSE(prefs.readAll().contains("refresh-secret"));
 }
 
-TEST_F(SharedPrefTest, AValueOfTheWrongKindIsRefusedAndNothingStored)
+TEST_F(SharedPrefTest, StoredTextOfAnotherKindReadsAsTheEmptyValue)
 {
-    warmUp();
-    ASSERT_TRUE(set(SharedPref::brandName(), QStringLiteral("kept")).ok);
-    const struct {
-        SharedObject& object;
-        QVariant value;
-    } cases[] = {
-        {SharedPref::brandName(), QVariant(5)},
-        {SharedPref::login(), QVariant(QStringLiteral("true"))},
-        {SharedPref::setupCodeFailCount(), QVariant(1.5)},
-    };
-    for (const auto& c : cases) {
-        const PrefResult r = set(c.object, c.value);
-        EXPECT_FALSE(r.ok) << c.object.key.toStdString();
-        EXPECT_TRUE(r.error.startsWith(QStringLiteral("Type error"))) << r.error.toStdString();
+    {
+        QFile f(prefsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("isLogin=maybe\nsetupCodeFailCount=1.5\nbrandname=kept\n");
     }
-    ASSERT_TRUE(get(SharedPref::brandName()).ok);
-    EXPECT_EQ(SharedPref::brandName().value.toString(), QStringLiteral("kept"));
+    warmUp();
+    const auto login = get(SharedPref::login());
+    ASSERT_TRUE(login.ok());
+    EXPECT_FALSE(login.value);
+    const auto count = get(SharedPref::setupCodeFailCount());
+    ASSERT_TRUE(count.ok());
+    EXPECT_EQ(count.value, 0);
+    EXPECT_EQ(get(SharedPref::brandName()).value, QStringLiteral("kept"));
 }
 
 TEST_F(SharedPrefTest, EveryWriteRunsTheHookAndItsFailureIsSwallowed)
@@ -153,13 +162,13 @@ TEST_F(SharedPrefTest, ACorruptFileGivesTheDefaultsAReportAndIsKeptAside)
         f.write("isLogin=true\n[General\n\"\xff\xfe broken = \n");
     }
     warmUp();
-    ASSERT_TRUE(get(SharedPref::login()).ok);
-    EXPECT_EQ(SharedPref::login().value, QVariant(false));
+    const auto login = get(SharedPref::login());
+    ASSERT_TRUE(login.ok());
+    EXPECT_FALSE(login.value);
     const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("preferences.ini.corrupt-*")});
     EXPECT_EQ(aside.size(), 1);
     // The store works on.
     EXPECT_TRUE(set(SharedPref::login(), true).ok);
     restart();
-    ASSERT_TRUE(get(SharedPref::login()).ok);
-    EXPECT_EQ(SharedPref::login().value, QVariant(true));
+    EXPECT_TRUE(get(SharedPref::login()).value);
 }

@@ -2,6 +2,7 @@
 // The order history: pages of past orders from the back office, and entries built from
 // local order rows so that local and server orders take one shape.
 
+#include "domain/entities/common/parent_detail.h"
 #include "domain/entities/order/bill_settlement.h"
 #include "domain/entities/record/record.h"
 
@@ -13,14 +14,7 @@ Whole parseInt(const Json& v);
 // None for null and anything unreadable or non-finite; numbers and numeric texts as reals.
 Real parseDouble(const Json& v);
 
-struct Detail {
-    Text parentUuid;
-    Text parentTitle;
-
-    TABRUNE_RECORD(Detail,
-        field("parentUuid", &Detail::parentUuid),
-        field("parentTitle", &Detail::parentTitle))
-};
+using Detail = common::ParentDetail;
 
 struct Datum {
     Whole createdAtTimestamp;

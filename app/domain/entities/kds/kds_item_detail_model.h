@@ -3,6 +3,8 @@
 // message. Its own family: same class names as the order line, different rules (lenient
 // times, text sub-category id, text "miscellaneousItem", a strict "bumped" flag).
 
+#include "domain/entities/common/item_customization.h"
+#include "domain/entities/common/parent_detail.h"
 #include "domain/entities/record/record.h"
 
 namespace tabrune::records::kds {
@@ -26,54 +28,9 @@ List<QString> removeItemIngredientListFromJson(const Json& v);
 
 // ---- records ----------------------------------------------------------------------------
 
-struct Detail {
-    Text parentUuid;
-    Text parentTitle;
-
-    TABRUNE_RECORD(Detail,
-        field("parentUuid", &Detail::parentUuid),
-        field("parentTitle", &Detail::parentTitle))
-};
-
-struct CustomizationOption {
-    Loose sequenceNumber;
-    Text title;
-    Loose price;
-    Flag active;
-    Text iconUrl;
-
-    TABRUNE_RECORD(CustomizationOption,
-        field("sequenceNumber", &CustomizationOption::sequenceNumber),
-        field("title", &CustomizationOption::title),
-        field("price", &CustomizationOption::price),
-        field("active", &CustomizationOption::active),
-        field("iconUrl", &CustomizationOption::iconUrl))
-};
-
-struct ItemCustomization {
-    Text itemCustomizationId;
-    Ref<Detail> itemCustomizationDetail;
-    Text title;
-    Text description;
-    Loose sortOrder;
-    Text iconUrl;
-    Text customizationType;
-    List<CustomizationOption> customizationOptions;
-    Loose minimumSelection;
-    Loose maximumSelection;
-
-    TABRUNE_RECORD(ItemCustomization,
-        field("itemCustomizationId", &ItemCustomization::itemCustomizationId),
-        field("itemCustomizationDetail", &ItemCustomization::itemCustomizationDetail),
-        field("title", &ItemCustomization::title),
-        field("description", &ItemCustomization::description),
-        field("sortOrder", &ItemCustomization::sortOrder),
-        field("iconUrl", &ItemCustomization::iconUrl),
-        field("customizationType", &ItemCustomization::customizationType),
-        field("customizationOptions", &ItemCustomization::customizationOptions),
-        field("minimumSelection", &ItemCustomization::minimumSelection),
-        field("maximumSelection", &ItemCustomization::maximumSelection))
-};
+using Detail = common::ParentDetail;
+using CustomizationOption = common::CustomizationOption;
+using ItemCustomization = common::ItemCustomization;
 
 struct ItemRequestList {
     qint64 createdAtTimestamp = 0;

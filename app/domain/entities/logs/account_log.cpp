@@ -1,10 +1,13 @@
 #include "domain/entities/logs/account_log.h"
 
+#include "core/database/schema/columns.h"
 #include "domain/entities/logs/log_cells.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::logs {
+
+namespace col = db::AccountLogs;
 
 std::optional<AccountLogType> accountLogTypeFromWire(const Text& text) { return findWire<AccountLogType>(text); }
 
@@ -34,32 +37,32 @@ AccountLog AccountLog::fromMap(const DbRow& row)
     using namespace cells;
     AccountLog l;
     l.id = rows::rowId(row, kRecord);
-    l.logId = textOrEmpty(row, "LogId");
-    l.logType = accountLogTypeFromWire(textOrNone(row, "LogType")).value_or(AccountLogType::edited);
-    l.source = accountLogSourceFromWire(textOrNone(row, "Source"));
-    l.createdAt = whole(row, "CreatedAt").value_or(0);
-    l.employeeUuid = textOrEmpty(row, "EmployeeUuid");
-    l.employeeName = textOrEmpty(row, "EmployeeName");
-    l.deviceId = textOrEmpty(row, "DeviceId");
-    l.deviceName = textOrEmpty(row, "DeviceName");
-    l.localAccountId = textOrEmpty(row, "LocalAccountId");
-    l.accountId = textOrEmpty(row, "AccountId");
-    l.accountName = textOrEmpty(row, "AccountName");
-    l.localOrderId = textOrNone(row, "LocalOrderId");
-    l.orderNumber = textOrNone(row, "OrderNumber");
-    l.localAccountTransactionId = textOrNone(row, "LocalAccountTransactionId");
-    l.paymentType = textOrNone(row, "PaymentType");
-    l.otherPaymentType = textOrNone(row, "OtherPaymentType");
-    l.amount = rows::strictLenientReal(row, kRecord, "Amount");
-    l.balanceBefore = rows::strictLenientReal(row, kRecord, "BalanceBefore");
-    l.balanceAfter = rows::strictLenientReal(row, kRecord, "BalanceAfter");
-    l.creditLimit = rows::strictLenientReal(row, kRecord, "CreditLimit");
-    l.statusBefore = textOrNone(row, "StatusBefore");
-    l.statusAfter = textOrNone(row, "StatusAfter");
-    l.detail = textOrNone(row, "Detail");
-    l.remark = textOrNone(row, "Remark");
-    l.syncStatus = accountLogSyncStatusFromWire(textOrNone(row, "SyncStatus"));
-    l.syncedAt = whole(row, "SyncedAt");
+    l.logId = textOrEmpty(row, col::LogId);
+    l.logType = accountLogTypeFromWire(textOrNone(row, col::LogType)).value_or(AccountLogType::edited);
+    l.source = accountLogSourceFromWire(textOrNone(row, col::Source));
+    l.createdAt = whole(row, col::CreatedAt).value_or(0);
+    l.employeeUuid = textOrEmpty(row, col::EmployeeUuid);
+    l.employeeName = textOrEmpty(row, col::EmployeeName);
+    l.deviceId = textOrEmpty(row, col::DeviceId);
+    l.deviceName = textOrEmpty(row, col::DeviceName);
+    l.localAccountId = textOrEmpty(row, col::LocalAccountId);
+    l.accountId = textOrEmpty(row, col::AccountId);
+    l.accountName = textOrEmpty(row, col::AccountName);
+    l.localOrderId = textOrNone(row, col::LocalOrderId);
+    l.orderNumber = textOrNone(row, col::OrderNumber);
+    l.localAccountTransactionId = textOrNone(row, col::LocalAccountTransactionId);
+    l.paymentType = textOrNone(row, col::PaymentType);
+    l.otherPaymentType = textOrNone(row, col::OtherPaymentType);
+    l.amount = rows::strictLenientReal(row, kRecord, col::Amount);
+    l.balanceBefore = rows::strictLenientReal(row, kRecord, col::BalanceBefore);
+    l.balanceAfter = rows::strictLenientReal(row, kRecord, col::BalanceAfter);
+    l.creditLimit = rows::strictLenientReal(row, kRecord, col::CreditLimit);
+    l.statusBefore = textOrNone(row, col::StatusBefore);
+    l.statusAfter = textOrNone(row, col::StatusAfter);
+    l.detail = textOrNone(row, col::Detail);
+    l.remark = textOrNone(row, col::Remark);
+    l.syncStatus = accountLogSyncStatusFromWire(textOrNone(row, col::SyncStatus));
+    l.syncedAt = whole(row, col::SyncedAt);
     return l;
 }
 
@@ -67,33 +70,33 @@ DbRow AccountLog::toMap() const
 {
     DbRow r;
     if (id)
-        r.set(QStringLiteral("Id"), *id);
-    r.set(QStringLiteral("LogId"), logId);
-    r.set(QStringLiteral("LogType"), wireText(logType));
-    r.set(QStringLiteral("Source"), wireText(source));
-    r.set(QStringLiteral("CreatedAt"), rows::msText(createdAt));
-    r.set(QStringLiteral("EmployeeUuid"), employeeUuid);
-    r.set(QStringLiteral("EmployeeName"), employeeName);
-    r.set(QStringLiteral("DeviceId"), deviceId);
-    r.set(QStringLiteral("DeviceName"), deviceName);
-    r.set(QStringLiteral("LocalAccountId"), localAccountId);
-    r.set(QStringLiteral("AccountId"), accountId);
-    r.set(QStringLiteral("AccountName"), accountName);
-    r.set(QStringLiteral("LocalOrderId"), localOrderId);
-    r.set(QStringLiteral("OrderNumber"), orderNumber);
-    r.set(QStringLiteral("LocalAccountTransactionId"), localAccountTransactionId);
-    r.set(QStringLiteral("PaymentType"), paymentType);
-    r.set(QStringLiteral("OtherPaymentType"), otherPaymentType);
-    r.set(QStringLiteral("Amount"), amount);
-    r.set(QStringLiteral("BalanceBefore"), balanceBefore);
-    r.set(QStringLiteral("BalanceAfter"), balanceAfter);
-    r.set(QStringLiteral("CreditLimit"), creditLimit);
-    r.set(QStringLiteral("StatusBefore"), statusBefore);
-    r.set(QStringLiteral("StatusAfter"), statusAfter);
-    r.set(QStringLiteral("Detail"), detail);
-    r.set(QStringLiteral("Remark"), remark);
-    r.set(QStringLiteral("SyncStatus"), wireText(syncStatus));
-    r.set(QStringLiteral("SyncedAt"), rows::msText(syncedAt));
+        r.set(col::Id, *id);
+    r.set(col::LogId, logId);
+    r.set(col::LogType, wireText(logType));
+    r.set(col::Source, wireText(source));
+    r.set(col::CreatedAt, rows::msText(createdAt));
+    r.set(col::EmployeeUuid, employeeUuid);
+    r.set(col::EmployeeName, employeeName);
+    r.set(col::DeviceId, deviceId);
+    r.set(col::DeviceName, deviceName);
+    r.set(col::LocalAccountId, localAccountId);
+    r.set(col::AccountId, accountId);
+    r.set(col::AccountName, accountName);
+    r.set(col::LocalOrderId, localOrderId);
+    r.set(col::OrderNumber, orderNumber);
+    r.set(col::LocalAccountTransactionId, localAccountTransactionId);
+    r.set(col::PaymentType, paymentType);
+    r.set(col::OtherPaymentType, otherPaymentType);
+    r.set(col::Amount, amount);
+    r.set(col::BalanceBefore, balanceBefore);
+    r.set(col::BalanceAfter, balanceAfter);
+    r.set(col::CreditLimit, creditLimit);
+    r.set(col::StatusBefore, statusBefore);
+    r.set(col::StatusAfter, statusAfter);
+    r.set(col::Detail, detail);
+    r.set(col::Remark, remark);
+    r.set(col::SyncStatus, wireText(syncStatus));
+    r.set(col::SyncedAt, rows::msText(syncedAt));
     return r;
 }
 

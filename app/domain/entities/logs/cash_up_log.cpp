@@ -1,10 +1,13 @@
 #include "domain/entities/logs/cash_up_log.h"
 
+#include "core/database/schema/columns.h"
 #include "domain/entities/logs/log_cells.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::logs {
+
+namespace col = db::CashUpLogs;
 
 std::optional<CashUpLogType> cashUpLogTypeFromWire(const Text& text) { return findWire<CashUpLogType>(text); }
 
@@ -27,23 +30,23 @@ CashUpLog CashUpLog::fromMap(const DbRow& row)
     using namespace cells;
     CashUpLog l;
     l.id = rows::rowId(row, kRecord);
-    l.logId = textOrEmpty(row, "LogId");
-    l.logType = cashUpLogTypeFromWire(textOrNone(row, "LogType")).value_or(CashUpLogType::editDayClosing);
-    l.source = cashUpLogSourceFromWire(textOrNone(row, "Source"));
-    l.createdAt = whole(row, "CreatedAt").value_or(0);
-    l.employeeUuid = textOrEmpty(row, "EmployeeUuid");
-    l.employeeName = textOrEmpty(row, "EmployeeName");
-    l.deviceId = textOrEmpty(row, "DeviceId");
-    l.deviceName = textOrEmpty(row, "DeviceName");
-    l.cashUpUuid = textOrNone(row, "CashUpUuid");
-    l.dayOpeningAt = whole(row, "DayOpeningAt");
-    l.dayClosingAt = whole(row, "DayClosingAt");
-    l.oldBalance = rows::strictLenientReal(row, kRecord, "OldBalance");
-    l.newBalance = rows::strictLenientReal(row, kRecord, "NewBalance");
-    l.detail = textOrNone(row, "Detail");
-    l.remark = textOrNone(row, "Remark");
-    l.syncStatus = cashUpLogSyncStatusFromWire(textOrNone(row, "SyncStatus"));
-    l.syncedAt = whole(row, "SyncedAt");
+    l.logId = textOrEmpty(row, col::LogId);
+    l.logType = cashUpLogTypeFromWire(textOrNone(row, col::LogType)).value_or(CashUpLogType::editDayClosing);
+    l.source = cashUpLogSourceFromWire(textOrNone(row, col::Source));
+    l.createdAt = whole(row, col::CreatedAt).value_or(0);
+    l.employeeUuid = textOrEmpty(row, col::EmployeeUuid);
+    l.employeeName = textOrEmpty(row, col::EmployeeName);
+    l.deviceId = textOrEmpty(row, col::DeviceId);
+    l.deviceName = textOrEmpty(row, col::DeviceName);
+    l.cashUpUuid = textOrNone(row, col::CashUpUuid);
+    l.dayOpeningAt = whole(row, col::DayOpeningAt);
+    l.dayClosingAt = whole(row, col::DayClosingAt);
+    l.oldBalance = rows::strictLenientReal(row, kRecord, col::OldBalance);
+    l.newBalance = rows::strictLenientReal(row, kRecord, col::NewBalance);
+    l.detail = textOrNone(row, col::Detail);
+    l.remark = textOrNone(row, col::Remark);
+    l.syncStatus = cashUpLogSyncStatusFromWire(textOrNone(row, col::SyncStatus));
+    l.syncedAt = whole(row, col::SyncedAt);
     return l;
 }
 
@@ -51,24 +54,24 @@ DbRow CashUpLog::toMap() const
 {
     DbRow r;
     if (id)
-        r.set(QStringLiteral("Id"), *id);
-    r.set(QStringLiteral("LogId"), logId);
-    r.set(QStringLiteral("LogType"), wireText(logType));
-    r.set(QStringLiteral("Source"), wireText(source));
-    r.set(QStringLiteral("CreatedAt"), rows::msText(createdAt));
-    r.set(QStringLiteral("EmployeeUuid"), employeeUuid);
-    r.set(QStringLiteral("EmployeeName"), employeeName);
-    r.set(QStringLiteral("DeviceId"), deviceId);
-    r.set(QStringLiteral("DeviceName"), deviceName);
-    r.set(QStringLiteral("CashUpUuid"), cashUpUuid);
-    r.set(QStringLiteral("DayOpeningAt"), rows::msText(dayOpeningAt));
-    r.set(QStringLiteral("DayClosingAt"), rows::msText(dayClosingAt));
-    r.set(QStringLiteral("OldBalance"), oldBalance);
-    r.set(QStringLiteral("NewBalance"), newBalance);
-    r.set(QStringLiteral("Detail"), detail);
-    r.set(QStringLiteral("Remark"), remark);
-    r.set(QStringLiteral("SyncStatus"), wireText(syncStatus));
-    r.set(QStringLiteral("SyncedAt"), rows::msText(syncedAt));
+        r.set(col::Id, *id);
+    r.set(col::LogId, logId);
+    r.set(col::LogType, wireText(logType));
+    r.set(col::Source, wireText(source));
+    r.set(col::CreatedAt, rows::msText(createdAt));
+    r.set(col::EmployeeUuid, employeeUuid);
+    r.set(col::EmployeeName, employeeName);
+    r.set(col::DeviceId, deviceId);
+    r.set(col::DeviceName, deviceName);
+    r.set(col::CashUpUuid, cashUpUuid);
+    r.set(col::DayOpeningAt, rows::msText(dayOpeningAt));
+    r.set(col::DayClosingAt, rows::msText(dayClosingAt));
+    r.set(col::OldBalance, oldBalance);
+    r.set(col::NewBalance, newBalance);
+    r.set(col::Detail, detail);
+    r.set(col::Remark, remark);
+    r.set(col::SyncStatus, wireText(syncStatus));
+    r.set(col::SyncedAt, rows::msText(syncedAt));
     return r;
 }
 

@@ -1,9 +1,12 @@
 #include "domain/entities/logs/order_sync_failure_log.h"
 
+#include "core/database/schema/columns.h"
 #include "domain/entities/logs/log_cells.h"
 #include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::logs {
+
+namespace col = db::OrderSyncFailureLogs;
 
 OrderSyncFailureScope orderSyncFailureScopeFromWire(const Text& text)
 {
@@ -35,32 +38,32 @@ OrderSyncFailureLog OrderSyncFailureLog::fromMap(const DbRow& row)
     using namespace cells;
     OrderSyncFailureLog l;
     l.id = rows::rowId(row, kRecord);
-    l.logId = textOrEmpty(row, "LogId");
-    l.scope = orderSyncFailureScopeFromWire(textOrNone(row, "Scope"));
-    l.failureKind = orderSyncFailureKindFromWire(textOrNone(row, "FailureKind"));
-    l.reason = textOrEmpty(row, "Reason");
-    l.errorCode = whole(row, "ErrorCode");
-    l.attempts = whole(row, "Attempts").value_or(1);
-    l.firstFailedAt = whole(row, "FirstFailedAt").value_or(0);
-    l.lastFailedAt = whole(row, "LastFailedAt").value_or(0);
-    l.localOrderId = textOrEmpty(row, "LocalOrderId");
-    l.serverOrderId = textOrEmpty(row, "ServerOrderId");
-    l.fyInvoiceNumber = textOrEmpty(row, "FyInvoiceNumber");
-    l.orderType = textOrEmpty(row, "OrderType");
-    l.tableNumber = textOrEmpty(row, "TableNumber");
-    l.orderTotal = rows::strictLenientReal(row, kRecord, "OrderTotal");
-    l.itemUuid = textOrEmpty(row, "ItemUuid");
-    l.itemTitle = textOrEmpty(row, "ItemTitle");
-    l.itemQuantity = rows::strictLenientReal(row, kRecord, "ItemQuantity");
-    l.employeeUuid = textOrEmpty(row, "EmployeeUuid");
-    l.employeeName = textOrEmpty(row, "EmployeeName");
-    l.deviceId = textOrEmpty(row, "DeviceId");
-    l.deviceName = textOrEmpty(row, "DeviceName");
-    l.orderSnapshot = textOrNone(row, "OrderSnapshot");
-    l.status = orderStuckStatusFromWire(textOrNone(row, "Status"));
-    l.resolvedAt = whole(row, "ResolvedAt");
-    l.uploadStatus = orderSyncFailureUploadStatusFromWire(textOrNone(row, "UploadStatus"));
-    l.uploadedAt = whole(row, "UploadedAt");
+    l.logId = textOrEmpty(row, col::LogId);
+    l.scope = orderSyncFailureScopeFromWire(textOrNone(row, col::Scope));
+    l.failureKind = orderSyncFailureKindFromWire(textOrNone(row, col::FailureKind));
+    l.reason = textOrEmpty(row, col::Reason);
+    l.errorCode = whole(row, col::ErrorCode);
+    l.attempts = whole(row, col::Attempts).value_or(1);
+    l.firstFailedAt = whole(row, col::FirstFailedAt).value_or(0);
+    l.lastFailedAt = whole(row, col::LastFailedAt).value_or(0);
+    l.localOrderId = textOrEmpty(row, col::LocalOrderId);
+    l.serverOrderId = textOrEmpty(row, col::ServerOrderId);
+    l.fyInvoiceNumber = textOrEmpty(row, col::FyInvoiceNumber);
+    l.orderType = textOrEmpty(row, col::OrderType);
+    l.tableNumber = textOrEmpty(row, col::TableNumber);
+    l.orderTotal = rows::strictLenientReal(row, kRecord, col::OrderTotal);
+    l.itemUuid = textOrEmpty(row, col::ItemUuid);
+    l.itemTitle = textOrEmpty(row, col::ItemTitle);
+    l.itemQuantity = rows::strictLenientReal(row, kRecord, col::ItemQuantity);
+    l.employeeUuid = textOrEmpty(row, col::EmployeeUuid);
+    l.employeeName = textOrEmpty(row, col::EmployeeName);
+    l.deviceId = textOrEmpty(row, col::DeviceId);
+    l.deviceName = textOrEmpty(row, col::DeviceName);
+    l.orderSnapshot = textOrNone(row, col::OrderSnapshot);
+    l.status = orderStuckStatusFromWire(textOrNone(row, col::Status));
+    l.resolvedAt = whole(row, col::ResolvedAt);
+    l.uploadStatus = orderSyncFailureUploadStatusFromWire(textOrNone(row, col::UploadStatus));
+    l.uploadedAt = whole(row, col::UploadedAt);
     return l;
 }
 
@@ -68,33 +71,33 @@ DbRow OrderSyncFailureLog::toMap() const
 {
     DbRow r;
     if (id)
-        r.set(QStringLiteral("Id"), *id);
-    r.set(QStringLiteral("LogId"), logId);
-    r.set(QStringLiteral("Scope"), wireText(scope));
-    r.set(QStringLiteral("FailureKind"), wireText(failureKind));
-    r.set(QStringLiteral("Reason"), reason);
-    r.set(QStringLiteral("ErrorCode"), errorCode);
-    r.set(QStringLiteral("Attempts"), attempts);
-    r.set(QStringLiteral("FirstFailedAt"), rows::msText(firstFailedAt));
-    r.set(QStringLiteral("LastFailedAt"), rows::msText(lastFailedAt));
-    r.set(QStringLiteral("LocalOrderId"), localOrderId);
-    r.set(QStringLiteral("ServerOrderId"), serverOrderId);
-    r.set(QStringLiteral("FyInvoiceNumber"), fyInvoiceNumber);
-    r.set(QStringLiteral("OrderType"), orderType);
-    r.set(QStringLiteral("TableNumber"), tableNumber);
-    r.set(QStringLiteral("OrderTotal"), orderTotal);
-    r.set(QStringLiteral("ItemUuid"), itemUuid);
-    r.set(QStringLiteral("ItemTitle"), itemTitle);
-    r.set(QStringLiteral("ItemQuantity"), itemQuantity);
-    r.set(QStringLiteral("EmployeeUuid"), employeeUuid);
-    r.set(QStringLiteral("EmployeeName"), employeeName);
-    r.set(QStringLiteral("DeviceId"), deviceId);
-    r.set(QStringLiteral("DeviceName"), deviceName);
-    r.set(QStringLiteral("OrderSnapshot"), orderSnapshot);
-    r.set(QStringLiteral("Status"), wireText(status));
-    r.set(QStringLiteral("ResolvedAt"), rows::msText(resolvedAt));
-    r.set(QStringLiteral("UploadStatus"), wireText(uploadStatus));
-    r.set(QStringLiteral("UploadedAt"), rows::msText(uploadedAt));
+        r.set(col::Id, *id);
+    r.set(col::LogId, logId);
+    r.set(col::Scope, wireText(scope));
+    r.set(col::FailureKind, wireText(failureKind));
+    r.set(col::Reason, reason);
+    r.set(col::ErrorCode, errorCode);
+    r.set(col::Attempts, attempts);
+    r.set(col::FirstFailedAt, rows::msText(firstFailedAt));
+    r.set(col::LastFailedAt, rows::msText(lastFailedAt));
+    r.set(col::LocalOrderId, localOrderId);
+    r.set(col::ServerOrderId, serverOrderId);
+    r.set(col::FyInvoiceNumber, fyInvoiceNumber);
+    r.set(col::OrderType, orderType);
+    r.set(col::TableNumber, tableNumber);
+    r.set(col::OrderTotal, orderTotal);
+    r.set(col::ItemUuid, itemUuid);
+    r.set(col::ItemTitle, itemTitle);
+    r.set(col::ItemQuantity, itemQuantity);
+    r.set(col::EmployeeUuid, employeeUuid);
+    r.set(col::EmployeeName, employeeName);
+    r.set(col::DeviceId, deviceId);
+    r.set(col::DeviceName, deviceName);
+    r.set(col::OrderSnapshot, orderSnapshot);
+    r.set(col::Status, wireText(status));
+    r.set(col::ResolvedAt, rows::msText(resolvedAt));
+    r.set(col::UploadStatus, wireText(uploadStatus));
+    r.set(col::UploadedAt, rows::msText(uploadedAt));
     return r;
 }
 

@@ -1,10 +1,13 @@
 #include "domain/entities/logs/payment_transaction_log.h"
 
+#include "core/database/schema/columns.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/converters.h"
 #include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::logs {
+
+namespace col = db::PaymentTransactionLogs;
 
 // ---------------------------------------------------------------------------------------
 // Enums
@@ -244,48 +247,48 @@ PaymentTransactionLog PaymentTransactionLog::fromMap(const DbRow& row)
 {
     PaymentTransactionLog l;
     l.id = rows::rowId(row, kRecord);
-    l.logId = textOrEmpty(row, "LogId");
-    l.txnId = textOrEmpty(row, "TxnId");
-    l.gateway = paymentGatewayFromWire(rows::lenientText(row.value(QStringLiteral("Gateway")))).value_or(PaymentGateway::pos);
-    l.operation = paymentLogOperationFromWire(rows::lenientText(row.value(QStringLiteral("Operation"))))
+    l.logId = textOrEmpty(row, col::LogId);
+    l.txnId = textOrEmpty(row, col::TxnId);
+    l.gateway = paymentGatewayFromWire(rows::lenientText(row.value(col::Gateway))).value_or(PaymentGateway::pos);
+    l.operation = paymentLogOperationFromWire(rows::lenientText(row.value(col::Operation)))
                       .value_or(PaymentLogOperation::purchase);
-    l.status = paymentTxnStatusFromWire(rows::lenientText(row.value(QStringLiteral("Status"))));
-    const Whole started = wholeCell(row, "StartedAt");
+    l.status = paymentTxnStatusFromWire(rows::lenientText(row.value(col::Status)));
+    const Whole started = wholeCell(row, col::StartedAt);
     l.startedAt = started.value_or(0);
-    l.updatedAt = wholeCell(row, "UpdatedAt").value_or(l.startedAt);
-    l.completedAt = wholeCell(row, "CompletedAt");
-    l.gatewayTxnId = textOrNone(row, "GatewayTxnId");
-    l.authCode = textOrNone(row, "AuthCode");
-    l.stan = textOrNone(row, "Stan");
-    l.orderId = textOrNone(row, "OrderId");
-    l.serverOrderId = textOrNone(row, "ServerOrderId");
-    l.amount = rows::strictLenientReal(row, kRecord, "Amount");
-    l.currency = textOrNone(row, "Currency");
-    l.surchargeAmount = rows::strictLenientReal(row, kRecord, "SurchargeAmount");
-    l.terminalId = textOrNone(row, "TerminalId");
-    l.merchantId = textOrNone(row, "MerchantId");
-    l.lastStatusText = textOrNone(row, "LastStatusText");
-    l.resultCode = textOrNone(row, "ResultCode");
-    l.resultText = textOrNone(row, "ResultText");
-    l.failureReason = textOrNone(row, "FailureReason");
-    l.backendUpdate = paymentBackendUpdateStatusFromWire(rows::lenientText(row.value(QStringLiteral("BackendUpdate"))));
-    l.backendFailureReason = textOrNone(row, "BackendFailureReason");
-    const Text stepsText = rows::lenientText(row.value(QStringLiteral("Steps")));
+    l.updatedAt = wholeCell(row, col::UpdatedAt).value_or(l.startedAt);
+    l.completedAt = wholeCell(row, col::CompletedAt);
+    l.gatewayTxnId = textOrNone(row, col::GatewayTxnId);
+    l.authCode = textOrNone(row, col::AuthCode);
+    l.stan = textOrNone(row, col::Stan);
+    l.orderId = textOrNone(row, col::OrderId);
+    l.serverOrderId = textOrNone(row, col::ServerOrderId);
+    l.amount = rows::strictLenientReal(row, kRecord, col::Amount);
+    l.currency = textOrNone(row, col::Currency);
+    l.surchargeAmount = rows::strictLenientReal(row, kRecord, col::SurchargeAmount);
+    l.terminalId = textOrNone(row, col::TerminalId);
+    l.merchantId = textOrNone(row, col::MerchantId);
+    l.lastStatusText = textOrNone(row, col::LastStatusText);
+    l.resultCode = textOrNone(row, col::ResultCode);
+    l.resultText = textOrNone(row, col::ResultText);
+    l.failureReason = textOrNone(row, col::FailureReason);
+    l.backendUpdate = paymentBackendUpdateStatusFromWire(rows::lenientText(row.value(col::BackendUpdate)));
+    l.backendFailureReason = textOrNone(row, col::BackendFailureReason);
+    const Text stepsText = rows::lenientText(row.value(col::Steps));
     bool unreadable = false;
     l.steps = decodeSteps(stepsText, &unreadable);
     if (unreadable)
         l.unreadableStepsText = stepsText;
-    l.employeeUuid = textOrEmpty(row, "EmployeeUuid");
-    l.employeeName = textOrEmpty(row, "EmployeeName");
-    l.deviceId = textOrEmpty(row, "DeviceId");
-    l.deviceName = textOrEmpty(row, "DeviceName");
-    l.syncStatus = paymentLogSyncStatusFromWire(rows::lenientText(row.value(QStringLiteral("SyncStatus"))));
-    l.syncedAt = wholeCell(row, "SyncedAt");
-    l.recoveryStatus = paymentRecoveryStatusFromWire(rows::lenientText(row.value(QStringLiteral("RecoveryStatus"))));
-    l.recoveryAttempts = wholeCell(row, "RecoveryAttempts").value_or(0);
-    l.recoveryFailureReason = textOrNone(row, "RecoveryFailureReason");
-    l.recoveredAt = wholeCell(row, "RecoveredAt");
-    l.settlementLinked = wholeCell(row, "SettlementLinked").value_or(0) == 1;
+    l.employeeUuid = textOrEmpty(row, col::EmployeeUuid);
+    l.employeeName = textOrEmpty(row, col::EmployeeName);
+    l.deviceId = textOrEmpty(row, col::DeviceId);
+    l.deviceName = textOrEmpty(row, col::DeviceName);
+    l.syncStatus = paymentLogSyncStatusFromWire(rows::lenientText(row.value(col::SyncStatus)));
+    l.syncedAt = wholeCell(row, col::SyncedAt);
+    l.recoveryStatus = paymentRecoveryStatusFromWire(rows::lenientText(row.value(col::RecoveryStatus)));
+    l.recoveryAttempts = wholeCell(row, col::RecoveryAttempts).value_or(0);
+    l.recoveryFailureReason = textOrNone(row, col::RecoveryFailureReason);
+    l.recoveredAt = wholeCell(row, col::RecoveredAt);
+    l.settlementLinked = wholeCell(row, col::SettlementLinked).value_or(0) == 1;
     return l;
 }
 
@@ -293,47 +296,47 @@ DbRow PaymentTransactionLog::toMap() const
 {
     DbRow r;
     if (id)
-        r.set(QStringLiteral("Id"), *id);
-    r.set(QStringLiteral("LogId"), logId);
-    r.set(QStringLiteral("TxnId"), txnId);
-    r.set(QStringLiteral("Gateway"), wireText(gateway));
-    r.set(QStringLiteral("Operation"), wireText(operation));
-    r.set(QStringLiteral("Status"), wireText(status));
-    r.set(QStringLiteral("StartedAt"), rows::msText(startedAt));
-    r.set(QStringLiteral("UpdatedAt"), rows::msText(updatedAt));
-    r.set(QStringLiteral("CompletedAt"), rows::msText(completedAt));
-    r.set(QStringLiteral("GatewayTxnId"), gatewayTxnId);
-    r.set(QStringLiteral("AuthCode"), authCode);
-    r.set(QStringLiteral("Stan"), stan);
-    r.set(QStringLiteral("OrderId"), orderId);
-    r.set(QStringLiteral("ServerOrderId"), serverOrderId);
-    r.set(QStringLiteral("Amount"), amount);
-    r.set(QStringLiteral("Currency"), currency);
-    r.set(QStringLiteral("SurchargeAmount"), surchargeAmount);
-    r.set(QStringLiteral("TerminalId"), terminalId);
-    r.set(QStringLiteral("MerchantId"), merchantId);
-    r.set(QStringLiteral("LastStatusText"), lastStatusText);
-    r.set(QStringLiteral("ResultCode"), resultCode);
-    r.set(QStringLiteral("ResultText"), resultText);
-    r.set(QStringLiteral("FailureReason"), failureReason);
-    r.set(QStringLiteral("BackendUpdate"), wireText(backendUpdate));
-    r.set(QStringLiteral("BackendFailureReason"), backendFailureReason);
+        r.set(col::Id, *id);
+    r.set(col::LogId, logId);
+    r.set(col::TxnId, txnId);
+    r.set(col::Gateway, wireText(gateway));
+    r.set(col::Operation, wireText(operation));
+    r.set(col::Status, wireText(status));
+    r.set(col::StartedAt, rows::msText(startedAt));
+    r.set(col::UpdatedAt, rows::msText(updatedAt));
+    r.set(col::CompletedAt, rows::msText(completedAt));
+    r.set(col::GatewayTxnId, gatewayTxnId);
+    r.set(col::AuthCode, authCode);
+    r.set(col::Stan, stan);
+    r.set(col::OrderId, orderId);
+    r.set(col::ServerOrderId, serverOrderId);
+    r.set(col::Amount, amount);
+    r.set(col::Currency, currency);
+    r.set(col::SurchargeAmount, surchargeAmount);
+    r.set(col::TerminalId, terminalId);
+    r.set(col::MerchantId, merchantId);
+    r.set(col::LastStatusText, lastStatusText);
+    r.set(col::ResultCode, resultCode);
+    r.set(col::ResultText, resultText);
+    r.set(col::FailureReason, failureReason);
+    r.set(col::BackendUpdate, wireText(backendUpdate));
+    r.set(col::BackendFailureReason, backendFailureReason);
     if (steps.empty() && present(unreadableStepsText))
-        r.set(QStringLiteral("Steps"), *unreadableStepsText);
+        r.set(col::Steps, *unreadableStepsText);
     else
-        r.set(QStringLiteral("Steps"), encodeSteps(steps));
-    r.set(QStringLiteral("StepCount"), static_cast<qint64>(steps.size()));
-    r.set(QStringLiteral("EmployeeUuid"), employeeUuid);
-    r.set(QStringLiteral("EmployeeName"), employeeName);
-    r.set(QStringLiteral("DeviceId"), deviceId);
-    r.set(QStringLiteral("DeviceName"), deviceName);
-    r.set(QStringLiteral("SyncStatus"), wireText(syncStatus));
-    r.set(QStringLiteral("SyncedAt"), rows::msText(syncedAt));
-    r.set(QStringLiteral("RecoveryStatus"), wireText(recoveryStatus));
-    r.set(QStringLiteral("RecoveryAttempts"), recoveryAttempts);
-    r.set(QStringLiteral("RecoveryFailureReason"), recoveryFailureReason);
-    r.set(QStringLiteral("RecoveredAt"), rows::msText(recoveredAt));
-    r.set(QStringLiteral("SettlementLinked"), static_cast<qint64>(settlementLinked ? 1 : 0));
+        r.set(col::Steps, encodeSteps(steps));
+    r.set(col::StepCount, static_cast<qint64>(steps.size()));
+    r.set(col::EmployeeUuid, employeeUuid);
+    r.set(col::EmployeeName, employeeName);
+    r.set(col::DeviceId, deviceId);
+    r.set(col::DeviceName, deviceName);
+    r.set(col::SyncStatus, wireText(syncStatus));
+    r.set(col::SyncedAt, rows::msText(syncedAt));
+    r.set(col::RecoveryStatus, wireText(recoveryStatus));
+    r.set(col::RecoveryAttempts, recoveryAttempts);
+    r.set(col::RecoveryFailureReason, recoveryFailureReason);
+    r.set(col::RecoveredAt, rows::msText(recoveredAt));
+    r.set(col::SettlementLinked, static_cast<qint64>(settlementLinked ? 1 : 0));
     return r;
 }
 

@@ -2,6 +2,7 @@
 // The downloaded menu: categories, items with prices per service type, option groups,
 // taxes and timing groups, with the menu family's enums and lenient converters.
 
+#include "domain/entities/common/parent_detail.h"
 #include "domain/entities/record/enum_values.h"
 #include "domain/entities/record/record.h"
 
@@ -50,14 +51,7 @@ Json platformPriceFromJson(const Json& v);
 
 // ---- records ----------------------------------------------------------------------------
 
-struct Detail {
-    Text parentUuid;
-    Text parentTitle;
-
-    TABRUNE_RECORD(Detail,
-        field("parentUuid", &Detail::parentUuid),
-        field("parentTitle", &Detail::parentTitle))
-};
+using Detail = common::ParentDetail;
 
 struct CurrencyDetail {
     Text uuid;

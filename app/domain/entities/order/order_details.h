@@ -3,6 +3,8 @@
 // (`ItemRequestList`) and the family's small records. The writer's output is the order
 // upload body. Money fields are loose: they keep the number exactly as it came.
 
+#include "domain/entities/common/item_customization.h"
+#include "domain/entities/common/parent_detail.h"
 #include "domain/entities/order/bill_settlement.h"
 #include "domain/entities/record/record.h"
 
@@ -31,14 +33,7 @@ Json removeItemIngredientListFromJson(const Json& v);
 
 // ---- records ----------------------------------------------------------------------------
 
-struct Detail {
-    Text parentUuid;
-    Text parentTitle;
-
-    TABRUNE_RECORD(Detail,
-        field("parentUuid", &Detail::parentUuid),
-        field("parentTitle", &Detail::parentTitle))
-};
+using Detail = common::ParentDetail;
 
 struct Tax {
     Text taxId;
@@ -59,45 +54,9 @@ struct Tax {
         field("localItemId", &Tax::localItemId))
 };
 
-struct CustomizationOption {
-    Loose sequenceNumber;
-    Text title;
-    Loose price;
-    Flag active;
-    Text iconUrl;
+using CustomizationOption = common::CustomizationOption;
 
-    TABRUNE_RECORD(CustomizationOption,
-        field("sequenceNumber", &CustomizationOption::sequenceNumber),
-        field("title", &CustomizationOption::title),
-        field("price", &CustomizationOption::price),
-        field("active", &CustomizationOption::active),
-        field("iconUrl", &CustomizationOption::iconUrl))
-};
-
-struct ItemCustomization {
-    Text itemCustomizationId;
-    Ref<Detail> itemCustomizationDetail;
-    Text title;
-    Text description;
-    Loose sortOrder;
-    Text iconUrl;
-    Text customizationType;
-    List<CustomizationOption> customizationOptions;
-    Loose minimumSelection;
-    Loose maximumSelection;
-
-    TABRUNE_RECORD(ItemCustomization,
-        field("itemCustomizationId", &ItemCustomization::itemCustomizationId),
-        field("itemCustomizationDetail", &ItemCustomization::itemCustomizationDetail),
-        field("title", &ItemCustomization::title),
-        field("description", &ItemCustomization::description),
-        field("sortOrder", &ItemCustomization::sortOrder),
-        field("iconUrl", &ItemCustomization::iconUrl),
-        field("customizationType", &ItemCustomization::customizationType),
-        field("customizationOptions", &ItemCustomization::customizationOptions),
-        field("minimumSelection", &ItemCustomization::minimumSelection),
-        field("maximumSelection", &ItemCustomization::maximumSelection))
-};
+using ItemCustomization = common::ItemCustomization;
 
 // One line of an order.
 struct ItemRequestList {

@@ -3,18 +3,12 @@
 // with its lines (`FoodOrderItem`). Most numbers and nested objects are loose: kept exactly
 // as sent, converted where they are used. Money is in minor units.
 
+#include "domain/entities/common/parent_detail.h"
 #include "domain/entities/record/record.h"
 
 namespace tabrune::records::orderdetail {
 
-struct Detail {
-    Text parentUuid;
-    Text parentTitle;
-
-    TABRUNE_RECORD(Detail,
-        field("parentUuid", &Detail::parentUuid),
-        field("parentTitle", &Detail::parentTitle))
-};
+using Detail = common::ParentDetail;
 
 struct Tax {
     Text taxUuid;

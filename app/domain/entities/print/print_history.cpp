@@ -1,9 +1,12 @@
 #include "domain/entities/print/print_history.h"
 
+#include "core/database/schema/columns.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::print {
+
+namespace col = db::PrintJobs;
 
 namespace {
 
@@ -58,16 +61,16 @@ PrintFailureEntry PrintFailureEntry::fromMap(const DbRow& row)
 {
     constexpr const char* rec = "PrintFailureEntry";
     PrintFailureEntry e;
-    const Text type = rows::optionalText(row, rec, "PrintType");
-    const Text reason = rows::optionalText(row, rec, "FailureReason");
-    e.jobId = rows::requiredText(row, rec, "JobId");
-    e.completedAt = rows::requiredWhole(row, rec, "CompletedAt");
+    const Text type = rows::optionalText(row, rec, col::PrintType);
+    const Text reason = rows::optionalText(row, rec, col::FailureReason);
+    e.jobId = rows::requiredText(row, rec, col::JobId);
+    e.completedAt = rows::requiredWhole(row, rec, col::CompletedAt);
     if (type)
         e.printType = printTypeFromWire(*type);
     if (reason)
         e.failureReason = failureReasonFromWire(*reason);
-    e.errorCode = rows::optionalText(row, rec, "ErrorCode");
-    e.errorMessage = rows::optionalText(row, rec, "ErrorMessage");
+    e.errorCode = rows::optionalText(row, rec, col::ErrorCode);
+    e.errorMessage = rows::optionalText(row, rec, col::ErrorMessage);
     return e;
 }
 

@@ -1,8 +1,11 @@
 #include "domain/entities/print/printer_health.h"
 
+#include "core/database/schema/columns.h"
 #include "domain/entities/record/row_reading.h"
 
 namespace tabrune::records::print {
+
+namespace col = db::PrinterHealth;
 
 namespace {
 constexpr const char* kRecord = "PrinterHealth";
@@ -12,32 +15,32 @@ PrinterHealth PrinterHealth::fromMap(const DbRow& row)
 {
     using namespace rows;
     PrinterHealth h;
-    h.printerId = requiredText(row, kRecord, "PrinterId");
-    h.online = optionalWhole(row, kRecord, "Online").value_or(0) == 1;
-    h.lastSeen = optionalWhole(row, kRecord, "LastSeen");
-    h.lastCheckedAt = optionalWhole(row, kRecord, "LastCheckedAt");
-    h.lastPrintTime = optionalWhole(row, kRecord, "LastPrintTime");
-    h.lastConnectionDurationMs = optionalWhole(row, kRecord, "LastConnectionDurationMs");
-    h.consecutiveFailureCount = optionalWhole(row, kRecord, "ConsecutiveFailureCount").value_or(0);
-    h.lastErrorCode = optionalText(row, kRecord, "LastErrorCode");
-    h.lastErrorMessage = optionalText(row, kRecord, "LastErrorMessage");
-    h.updatedAt = requiredWhole(row, kRecord, "UpdatedAt");
+    h.printerId = requiredText(row, kRecord, col::PrinterId);
+    h.online = optionalWhole(row, kRecord, col::Online).value_or(0) == 1;
+    h.lastSeen = optionalWhole(row, kRecord, col::LastSeen);
+    h.lastCheckedAt = optionalWhole(row, kRecord, col::LastCheckedAt);
+    h.lastPrintTime = optionalWhole(row, kRecord, col::LastPrintTime);
+    h.lastConnectionDurationMs = optionalWhole(row, kRecord, col::LastConnectionDurationMs);
+    h.consecutiveFailureCount = optionalWhole(row, kRecord, col::ConsecutiveFailureCount).value_or(0);
+    h.lastErrorCode = optionalText(row, kRecord, col::LastErrorCode);
+    h.lastErrorMessage = optionalText(row, kRecord, col::LastErrorMessage);
+    h.updatedAt = requiredWhole(row, kRecord, col::UpdatedAt);
     return h;
 }
 
 DbRow PrinterHealth::toMap() const
 {
     return DbRow({
-        {QStringLiteral("PrinterId"), printerId},
-        {QStringLiteral("Online"), static_cast<qint64>(online ? 1 : 0)},
-        {QStringLiteral("LastSeen"), lastSeen},
-        {QStringLiteral("LastCheckedAt"), lastCheckedAt},
-        {QStringLiteral("LastPrintTime"), lastPrintTime},
-        {QStringLiteral("LastConnectionDurationMs"), lastConnectionDurationMs},
-        {QStringLiteral("ConsecutiveFailureCount"), consecutiveFailureCount},
-        {QStringLiteral("LastErrorCode"), lastErrorCode},
-        {QStringLiteral("LastErrorMessage"), lastErrorMessage},
-        {QStringLiteral("UpdatedAt"), updatedAt},
+        {col::PrinterId, printerId},
+        {col::Online, static_cast<qint64>(online ? 1 : 0)},
+        {col::LastSeen, lastSeen},
+        {col::LastCheckedAt, lastCheckedAt},
+        {col::LastPrintTime, lastPrintTime},
+        {col::LastConnectionDurationMs, lastConnectionDurationMs},
+        {col::ConsecutiveFailureCount, consecutiveFailureCount},
+        {col::LastErrorCode, lastErrorCode},
+        {col::LastErrorMessage, lastErrorMessage},
+        {col::UpdatedAt, updatedAt},
     });
 }
 

@@ -1,18 +1,12 @@
 #pragma once
 // A page of the back office's reservation list and its reservations.
 
+#include "domain/entities/common/parent_detail.h"
 #include "domain/entities/record/record.h"
 
 namespace tabrune::records::reservation {
 
-struct RestaurantDetail {
-    Text parentUuid;
-    Text parentTitle;
-
-    TABRUNE_RECORD(RestaurantDetail,
-        field("parentUuid", &RestaurantDetail::parentUuid),
-        field("parentTitle", &RestaurantDetail::parentTitle))
-};
+using RestaurantDetail = common::ParentDetail;
 
 struct Datum {
     Text uuid;

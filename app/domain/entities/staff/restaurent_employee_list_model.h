@@ -1,18 +1,12 @@
 #pragma once
 // One employee as the back office lists them: name, stored sign-in code digest and rights.
 
+#include "domain/entities/common/parent_detail.h"
 #include "domain/entities/record/record.h"
 
 namespace tabrune::records::staff {
 
-struct RestaurantDetail {
-    Text parentUuid;
-    Text parentTitle;
-
-    TABRUNE_RECORD(RestaurantDetail,
-        field("parentUuid", &RestaurantDetail::parentUuid),
-        field("parentTitle", &RestaurantDetail::parentTitle))
-};
+using RestaurantDetail = common::ParentDetail;
 
 // "drawerAccess" keeps an absent key apart from a null value: absent gives none (no key is
 // written back), null gives an empty list, anything else is kept as received.

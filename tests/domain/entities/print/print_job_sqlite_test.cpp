@@ -1,6 +1,8 @@
 // A print job written to a real SQLite table and read back keeps every value and its kind.
 #include "domain/entities/print/print_job.h"
 
+#include "core/database/schema/tables.h"
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -99,19 +101,8 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// The queue table with the limits the till's schema puts on its text columns.
-constexpr const char* kPrintJobsTable = R"(CREATE TABLE PrintJobs (
-    JobId TEXT PRIMARY KEY CHECK (length(JobId) = 36), ParentJobId TEXT, RestaurantId TEXT, StoreId TEXT,
-    OrderId TEXT, PosOrderId TEXT, KOTId TEXT, TableId TEXT, TokenNo TEXT, PosId TEXT, DeviceId TEXT,
-    DeviceName TEXT, AppVersion TEXT, PrinterId TEXT, PrinterName TEXT, PrinterIP TEXT,
-    PrinterPort INTEGER NOT NULL DEFAULT 9100, PrinterType TEXT NOT NULL, PrintType TEXT NOT NULL,
-    EncoderName TEXT, Payload BLOB, PayloadSize INTEGER, Copies INTEGER NOT NULL, CopiesPrinted INTEGER NOT NULL,
-    ItemIds TEXT, ItemKeys TEXT, PrintedLines TEXT, Status TEXT NOT NULL, CreatedAt INTEGER NOT NULL,
-    ProcessingAt INTEGER, PrintedAt INTEGER, CompletedAt INTEGER, UpdatedAt INTEGER NOT NULL,
-    ConnectionTimeMs INTEGER, SendTimeMs INTEGER, TotalDurationMs INTEGER, SocketConnected INTEGER,
-    BytesSent INTEGER, ErrorCode TEXT, ErrorMessage TEXT CHECK (length(ErrorMessage) <= 512),
-    FailureReason TEXT, SyncStatus TEXT NOT NULL, SyncedAt INTEGER, Remarks TEXT CHECK (length(Remarks) <= 512),
-    CreatedBy TEXT, EmployeeName TEXT, ActionType TEXT, BackendOrderId TEXT))";
+// The queue table as the till's schema creates it, with its limits and checks.
+QByteArray printJobsTable() { return schema::printJobs().createSql().toUtf8(); }
 
 PrintJob::NewJob job()
 {
@@ -134,9 +125,9 @@ PrintJob::NewJob job()
 TEST(PrintJobTable, RowSurvivesTheDatabase)
 {
     MemoryDb db;
-    db.exec(kPrintJobsTable);
+    db.exec(printJobsTable().constData());
     const PrintJob written = PrintJob::create(job());
-    ASSERT_TRUE(db.insert("PrintJobs", written.toMap()));
+    ASSERT_TRUE(db.insert(db::PrintJobs::table, written.toMap()));
     const DbRow stored = db.first("SELECT * FROM PrintJobs");
     EXPECT_EQ(stored, written.toMap());  // every value comes back with its storage class
     const PrintJob read = PrintJob::fromMap(stored);
@@ -148,13 +139,13 @@ TEST(PrintJobTable, RowSurvivesTheDatabase)
 TEST(PrintJobTable, ALongEncoderErrorStillInsertsItsFailureRow)
 {
     MemoryDb db;
-    db.exec(kPrintJobsTable);
+    db.exec(printJobsTable().constData());
     auto n = job();
     n.errorMessage = QString(5000, QLatin1Char('x'));
     n.remarks = QString(5000, QLatin1Char('y'));
-    EXPECT_TRUE(db.insert("PrintJobs", PrintJob::encodeFailure(n).toMap()));
+    EXPECT_TRUE(db.insert(db::PrintJobs::table, PrintJob::encodeFailure(n).toMap()));
     n.jobId = QStringLiteral("9b0e8f2a-1c3d-4e5f-9a0b-1c2d3e4f5a6b");
     n.status = PrintJobStatus::skipped;
     n.failureReason = FailureReason::noPrinter;
-    EXPECT_TRUE(db.insert("PrintJobs", PrintJob::create(n).toMap()));
+    EXPECT_TRUE(db.insert(db::PrintJobs::table, PrintJob::create(n).toMap()));
 }

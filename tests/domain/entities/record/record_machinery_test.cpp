@@ -57,7 +57,7 @@ TEST(RecordReader, FailureNamesThePathIntoNestedRecordsAndLists)
     EXPECT_EQ(error, QStringLiteral("OrderDetails.itemRequestList[1] > ItemRequestList.taxes[0] > "
                                     "Tax.taxTitle: expected text, got whole number"));
     EXPECT_FALSE(OrderDetails::tryFromJson(j(R"({"tableDetail":"T1"})"), &error));
-    EXPECT_EQ(error, QStringLiteral("OrderDetails.tableDetail: expected Detail, got text"));
+    EXPECT_EQ(error, QStringLiteral("OrderDetails.tableDetail: expected ParentDetail, got text"));
     EXPECT_FALSE(OrderDetails::tryFromJson(j(R"({"itemRequestList":[{"itemCustomizationIds":["a",null]}]})"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("itemCustomizationIds[1]")));
 }
@@ -154,9 +154,10 @@ TEST(RecordEquality, NumbersNumericallyListsInOrderLooseKindsApart)
     EXPECT_NE(l1, l2);
     EXPECT_EQ(l1, OrderDetails::fromJson(l1.toJson()));
 
-    // Families that share a class name have distinct classes: never comparable, never equal.
-    static_assert(!std::is_same_v<order::Detail, menu::Detail>);
-    static_assert(!std::equality_comparable_with<order::Detail, menu::Detail>);
+    // The parent reference that several families carry is one record, declared once.
+    static_assert(std::is_same_v<order::Detail, menu::Detail>);
+    EXPECT_EQ(order::Detail::fromJson(j(R"({"parentUuid":"u","parentTitle":"t"})")).toJson(),
+              j(R"({"parentUuid":"u","parentTitle":"t"})"));
     EXPECT_EQ((List<Json>{Json(5)}), (List<Json>{Json(5.0)}));
 
     std::unordered_set<Tax, RecordHash> set{five, fiveReal, fiveText};

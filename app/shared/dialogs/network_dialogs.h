@@ -1,6 +1,6 @@
 #pragma once
-// The two dialogs the back-office client owns: the modal loader shown while calls
-// run, and the "Session Expired" dialog.
+// The two dialogs of the back-office client: the modal loader shown while calls run, and the
+// "Session Expired" dialog. The client raises hooks; installNetworkDialogs() connects them here.
 
 #include <QDialog>
 
@@ -25,5 +25,10 @@ public:
 protected:
     void reject() override {}
 };
+
+// Sets the client's loader and session-expired hooks (NetworkingManager::hooks()) to these
+// dialogs: the loader over the window of the calling screen, "Session Expired" over the calling
+// screen or, without one, over the navigation stack. Called once by the application entry.
+void installNetworkDialogs();
 
 }  // namespace tabrune

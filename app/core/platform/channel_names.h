@@ -1,6 +1,7 @@
 #pragma once
 // Names of the platform channels the native plug-ins answer on. The host's plug-ins and the
-// application both take them from here.
+// application both take them from here (the host through engine_api.h). Plug-ins registered
+// without a handler are listed in host/plugins/pending_plugins.cpp.
 
 namespace tabrune::channels {
 
@@ -17,7 +18,7 @@ inline constexpr const char* kConnectivity = "tabrune/connectivity";
 // "recordedErrors" -> list of the records kept on this machine.
 inline constexpr const char* kPushCore = "tabrune/push_core";
 
-// Permissions. Methods: "openAppSettings".
+// Permissions. Methods: "openAppSettings". No handler yet (see pending_plugins.cpp).
 inline constexpr const char* kPermissions = "tabrune/permissions";
 
 // Geolocation. Methods: "isLocationServiceEnabled" -> bool; "checkPermission" and

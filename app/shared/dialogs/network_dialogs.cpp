@@ -1,6 +1,10 @@
-#include "core/network/network_dialogs.h"
+#include "shared/dialogs/network_dialogs.h"
+
+#include "core/navigation/navigator.h"
+#include "core/network/networking_manager.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -50,6 +54,36 @@ SessionExpiredDialog::SessionExpiredDialog(QWidget* parent, std::function<void()
         if (onLoginAgain)
             onLoginAgain();
     });
+}
+
+void installNetworkDialogs()
+{
+    static QPointer<LoaderDialog> loader;
+    auto& hooks = NetworkingManager::hooks();
+    hooks.showLoader = [](QObject* context) {
+        auto* screen = qobject_cast<QWidget*>(context);
+        if (!screen || loader)
+            return;
+        loader = new LoaderDialog(screen->window());
+        loader->open();
+    };
+    hooks.hideLoader = [] {
+        // Not close(): a close goes through reject(), which the loader ignores.
+        if (loader) {
+            loader->accept();
+            loader->deleteLater();
+            loader.clear();
+        }
+    };
+    hooks.sessionExpired = [](QObject* context, std::function<void()> loginAgain) {
+        QWidget* parent = qobject_cast<QWidget*>(context);
+        if (!parent)
+            parent = Navigator::instance();
+        if (!parent)
+            return false;
+        (new SessionExpiredDialog(parent->window(), std::move(loginAgain)))->open();
+        return true;
+    };
 }
 
 }  // namespace tabrune

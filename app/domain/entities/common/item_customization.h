@@ -1,0 +1,50 @@
+#pragma once
+// A line's chosen customisation as the back office sends it with an order and with a kitchen
+// display's item: the group and its chosen options. Declared once here for both families.
+
+#include "domain/entities/common/parent_detail.h"
+#include "domain/entities/record/record.h"
+
+namespace tabrune::records::common {
+
+struct CustomizationOption {
+    Loose sequenceNumber;
+    Text title;
+    Loose price;
+    Flag active;
+    Text iconUrl;
+
+    TABRUNE_RECORD(CustomizationOption,
+        field("sequenceNumber", &CustomizationOption::sequenceNumber),
+        field("title", &CustomizationOption::title),
+        field("price", &CustomizationOption::price),
+        field("active", &CustomizationOption::active),
+        field("iconUrl", &CustomizationOption::iconUrl))
+};
+
+struct ItemCustomization {
+    Text itemCustomizationId;
+    Ref<ParentDetail> itemCustomizationDetail;
+    Text title;
+    Text description;
+    Loose sortOrder;
+    Text iconUrl;
+    Text customizationType;
+    List<CustomizationOption> customizationOptions;
+    Loose minimumSelection;
+    Loose maximumSelection;
+
+    TABRUNE_RECORD(ItemCustomization,
+        field("itemCustomizationId", &ItemCustomization::itemCustomizationId),
+        field("itemCustomizationDetail", &ItemCustomization::itemCustomizationDetail),
+        field("title", &ItemCustomization::title),
+        field("description", &ItemCustomization::description),
+        field("sortOrder", &ItemCustomization::sortOrder),
+        field("iconUrl", &ItemCustomization::iconUrl),
+        field("customizationType", &ItemCustomization::customizationType),
+        field("customizationOptions", &ItemCustomization::customizationOptions),
+        field("minimumSelection", &ItemCustomization::minimumSelection),
+        field("maximumSelection", &ItemCustomization::maximumSelection))
+};
+
+}  // namespace tabrune::records::common

@@ -1,6 +1,6 @@
 #include "app_entry.h"
 
-#include "core/config/channel_names.h"
+#include "core/platform/channel_names.h"
 #include "core/config/client_config.h"
 #include "core/database/database_helper.h"
 #include "core/database/sqlite_connection.h"

@@ -30,6 +30,8 @@ public:
     QString baseUrl() const override { return base_; }
     QString panelUrl() const override { return base_; }
     QString clientWord() const override { return QStringLiteral("kelvor"); }
+    QRgb mainColor() const override { return qRgb(0x1F, 0x4E, 0x79); }
+    QString developmentBaseUrl() const override { return base_; }
 
 private:
     QString base_;

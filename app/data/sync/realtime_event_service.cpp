@@ -524,11 +524,10 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
             co_return;
         }
 
-        SharedObject& cutOffKey = SharedPref::lastOrderDownSyncTimestamp();
-        auto read = SharedPref::getSharedData(cutOffKey);
-        co_await std::move(read);
+        auto read = SharedPref::read(SharedPref::lastOrderDownSyncTimestamp());
+        const PrefRead<QString> cutOffText = co_await std::move(read);
         bool numeric = false;
-        qint64 cutOff = cutOffKey.value.toString().trimmed().toLongLong(&numeric);
+        qint64 cutOff = cutOffText.value.trimmed().toLongLong(&numeric);
         if (!numeric)
             cutOff = 0;
 
@@ -871,10 +870,9 @@ QCoro::Task<> RealtimeEventService::recordBackgroundEvent(EventMap pushData)
                 co_return;
             auto warm = SharedPref::warmUp(QString());
             co_await std::move(warm);
-            SharedObject& key = SharedPref::isDeviceFound();
-            auto read = SharedPref::getSharedData(key);
-            co_await std::move(read);
-            if (!message->isAddressedTo(key.value.toString()))
+            auto read = SharedPref::read(SharedPref::isDeviceFound());
+            const PrefRead<QString> deviceId = co_await std::move(read);
+            if (!message->isAddressedTo(deviceId.value))
                 co_return;
             BackgroundEventChannel::send(channel, envelopeOf(*payload));
             co_return;

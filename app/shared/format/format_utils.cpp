@@ -26,7 +26,7 @@ qint64 convertToPaisa(qint64 unitSubdivision, double amount)
         return 0;
     // The exact binary product, a tie going away from zero.
     bool ok = false;
-    const qint64 units = money::exactFixed(product, 0).toLongLong(&ok);
+    const qint64 units = money::fixed(product, 0, money::Rounding::binary).toLongLong(&ok);
     return ok ? units : 0;
 }
 
@@ -125,7 +125,7 @@ QString amountText(double amount)
 {
     if (!std::isfinite(amount))
         return QStringLiteral("0.00");
-    return money::decimalFixed(amount, 2);
+    return money::fixed(amount, 2, money::Rounding::decimal);
 }
 
 QString formatEpochMsText(const QString& text, const QString& pattern)

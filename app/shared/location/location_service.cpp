@@ -1,6 +1,6 @@
 #include "shared/location/location_service.h"
 
-#include "core/config/channel_names.h"
+#include "core/platform/channel_names.h"
 #include "core/errors/app_errors.h"
 #include "core/platform/platform_channels.h"
 

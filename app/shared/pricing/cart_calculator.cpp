@@ -21,7 +21,7 @@ double roundHalfAway(double value)
 {
     if (!std::isfinite(value))
         return 0.0;
-    return money::exactFixed(value, 0).toDouble();
+    return money::fixed(value, 0, money::Rounding::binary).toDouble();
 }
 
 }  // namespace

@@ -67,10 +67,10 @@ protected:
         QCoro::waitFor(SharedPref::setSharedData(SharedPref::menuSyncPending(), true));
     }
 
-    QVariant stored(SharedObject& key)
+    template <class T>
+    QVariant stored(const Pref<T>& key)
     {
-        QCoro::waitFor(SharedPref::getSharedData(key));
-        return key.value;
+        return QVariant::fromValue(QCoro::waitFor(SharedPref::read(key)).value);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "data/sync/order_down_sync_queue.h"
 
 #include "core/errors/app_errors.h"
+#include "data/settle.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
 

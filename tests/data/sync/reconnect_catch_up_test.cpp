@@ -32,8 +32,8 @@ protected:
     // The catch-ups queued so far: each writes the cut-off "0" first.
     int catchUps()
     {
-        QCoro::waitFor(SharedPref::getSharedData(SharedPref::lastOrderDownSyncTimestamp()));
-        return SharedPref::lastOrderDownSyncTimestamp().value.toString() == QLatin1String("0") ? 1 : 0;
+        const auto cutOff = QCoro::waitFor(SharedPref::read(SharedPref::lastOrderDownSyncTimestamp()));
+        return cutOff.value == QLatin1String("0") ? 1 : 0;
     }
     void armCutOff() { QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("55"))); }
 

@@ -21,6 +21,8 @@ public:
     QString baseUrl() const override { return QStringLiteral("http://127.0.0.1:9"); }
     QString panelUrl() const override { return QStringLiteral("http://127.0.0.1:9"); }
     QString clientWord() const override { return QStringLiteral("kelvor"); }
+    QRgb mainColor() const override { return qRgb(0x1F, 0x4E, 0x79); }
+    QString developmentBaseUrl() const override { return baseUrl(); }
 };
 
 test::TempHome& home()

@@ -16,7 +16,7 @@ double round2(double x)
 {
     if (!std::isfinite(x))
         return x;
-    return money::exactFixed(x, 2).toDouble();
+    return money::fixed(x, 2, money::Rounding::binary).toDouble();
 }
 
 const QString kLinesSql = QStringLiteral(
@@ -156,7 +156,7 @@ std::vector<double> DiscountDistributionRepository::splitByWeight(const std::vec
     double sum = 0.0;
     for (double w : weights)
         sum += w;
-    const qint64 cents = money::scaledHalfAwayFromZero(total, 100);
+    const qint64 cents = money::scaled(total, 100, money::Rounding::decimal);
     if (sum <= 0 || cents <= 0)
         return shares;
     qint64 given = 0;

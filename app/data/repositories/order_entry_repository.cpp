@@ -301,7 +301,7 @@ QCoro::Task<DbStatus> OrderEntryRepository::handlePaymentType(QString orderId, Q
             }
             const DbRow& row = rows->front();
             const double subTotal = numberOf(row.value(QStringLiteral("orderSubTotal")));
-            const QString taxTotal = money::decimalFixed(grossTotal - subTotal, 2);
+            const QString taxTotal = money::fixed(grossTotal - subTotal, 2, money::Rounding::decimal);
             const double total = discount > 0 ? grossTotal - discount : grossTotal;
             if (row.value(QStringLiteral("orderStatus")).toString() == QLatin1String("Delivered"))
                 return {};

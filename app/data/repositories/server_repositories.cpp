@@ -2,6 +2,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
+#include "core/json/bounded_json.h"
 #include "core/network/app_url.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
@@ -49,11 +50,11 @@ QCoro::Task<DbResult<QStringList>> readList(QString table, QString column)
     if (raw.isEmpty())
         co_return QStringList{};
     const QByteArray utf8 = raw.toUtf8();
-    const Json doc = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_array())
+    const JsonReadResult read = readBoundedJson(utf8);
+    if (!read.ok() || !read->is_array())
         co_return DbError{1, QStringLiteral("The stored %1 is not a JSON list").arg(column)};
     QStringList list;
-    for (const Json& item : doc)
+    for (const Json& item : *read)
         list << (item.is_string() ? QString::fromStdString(item.get<std::string>()) : QString::fromStdString(item.dump()));
     co_return list;
 }

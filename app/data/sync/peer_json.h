@@ -1,6 +1,7 @@
 #pragma once
-// The one reader of JSON that arrives from peers on the realtime roads (events relayed by the
-// master till, background envelopes): bounded in size and nesting depth, never throwing.
+// JSON that arrives from peers on the realtime roads (events relayed by the
+// master till, background envelopes), read through the bounded reader with the tighter limits
+// of these roads; never throws.
 
 #include <QByteArray>
 #include <nlohmann/json.hpp>

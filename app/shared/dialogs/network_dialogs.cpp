@@ -2,11 +2,13 @@
 
 #include "core/navigation/navigator.h"
 #include "core/network/networking_manager.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
+#include "shared/ui/button_builders.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tabrune {
@@ -32,28 +34,42 @@ SessionExpiredDialog::SessionExpiredDialog(QWidget* parent, std::function<void()
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Session Expired"));
+    setObjectName(QStringLiteral("sessionExpired"));
+    setStyleSheet(QStringLiteral("QDialog#sessionExpired { background: white; }"));
+    setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
-    auto* lock = new QLabel(QStringLiteral("\U0001F512"), this);
+    layout->setContentsMargins(28, 24, 28, 24);
+    layout->setSpacing(14);
+    auto* lock = new QLabel(this);
+    lock->setPixmap(assets::tinted(QStringLiteral("assets/icons/lock.svg"), QSize(48, 48), AppColor::mainColor()));
     lock->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(QStringLiteral("Session Expired"), this);
     title->setAlignment(Qt::AlignCenter);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(22);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
     auto* text = new QLabel(QStringLiteral("Your session has expired. Please login again to continue."), this);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    auto* button = new QPushButton(QStringLiteral("Login Again"), this);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont textFont = text->font();
+    textFont.setPixelSize(17);
+    text->setFont(textFont);
+    QPointer<SessionExpiredDialog> self(this);
+    QWidget* button = Utils::doneButton(
+        AppColor::mainColor(),
+        [self, onLoginAgain = std::move(onLoginAgain)] {
+            if (self)
+                self->accept();
+            if (onLoginAgain)
+                onLoginAgain();
+        },
+        QStringLiteral("Login Again"), 0);
     layout->addWidget(lock);
     layout->addWidget(title);
     layout->addWidget(text);
+    layout->addSpacing(6);
     layout->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, onLoginAgain = std::move(onLoginAgain)] {
-        accept();
-        if (onLoginAgain)
-            onLoginAgain();
-    });
 }
 
 void installNetworkDialogs()

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST_F(NetworkDialogsTest, SessionExpiredOffersLoginAgainOverTheCallingScreen)
     const auto dialogs = screen.findChildren<QDialog*>();
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs.first()->windowTitle(), QStringLiteral("Session Expired"));
-    auto* button = dialogs.first()->findChild<QPushButton*>();
+    auto* button = dialogs.first()->findChild<QAbstractButton*>();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Login Again"));
     button->click();

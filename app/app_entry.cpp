@@ -21,6 +21,7 @@
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/record/record_report.h"
 #include "core/settings/shared_pref.h"
+#include "shared/ui/app_color.h"
 #include "shared/utils/versioning.h"
 #include "shared/widgets/plain_pages.h"
 #include "shared/widgets/progress_page.h"
@@ -368,10 +369,10 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              co_return;
          }},
         {QStringLiteral("clientConfig"), [this]() -> QCoro::Task<> {
-             if (config_)
-                 applyClientConfig(*config_);
-             else
-                 applyClientConfig(KelvorConfig());
+             const KelvorConfig edition;
+             const ClientConfig& config = config_ ? static_cast<const ClientConfig&>(*config_) : static_cast<const ClientConfig&>(edition);
+             applyClientConfig(config);
+             AppColor::applyEdition(config);  // the main colour of buttons, title bands and toasts
              co_return;
          }},
         {QStringLiteral("networkGate"), [this]() -> QCoro::Task<> {

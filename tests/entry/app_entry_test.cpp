@@ -1,6 +1,7 @@
 #include "data/data_fixture.h"
 
 #include "app_entry.h"
+#include "shared/ui/app_color.h"
 #include "core/config/client_config.h"
 #include "core/lifecycle/app_view_controller.h"
 #include "core/lifecycle/worker_starter.h"
@@ -107,6 +108,7 @@ TEST_F(Entry, RunsTheStartOrderInItsFixedOrderAndShowsTheBrandCodeScreenFirst)
     EXPECT_EQ(AppEntry::instance().trace(), kStartOrder);
     EXPECT_EQ(topName(), QStringLiteral("MyApp"));
     EXPECT_EQ(AppUrl::baseLive, backOffice.baseUrl());
+    EXPECT_EQ(AppColor::mainColor().rgb(), qRgb(0x1F, 0x4E, 0x79));  // the edition's colour
     EXPECT_NE(NetworkGate::instance(), nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return startPageName() == QLatin1String("BrandCodeScreen"); }));
 }

@@ -1,0 +1,47 @@
+#include "core/di/container.h"
+#include "features/menu/menu_list_controller.h"
+
+#include <gtest/gtest.h>
+
+namespace tabrune {
+namespace {
+
+class MenuListControllerTest : public ::testing::Test {
+protected:
+    void TearDown() override { Container::instance().reset(); }
+};
+
+TEST_F(MenuListControllerTest, EveryUserFindsTheOneRegisteredController)
+{
+    MenuListController& first = MenuListController::shared();
+    first.orderId.set(QStringLiteral("order-1"));
+    EXPECT_EQ(&MenuListController::shared(), &first);
+    EXPECT_EQ(MenuListController::shared().orderId.get(), QStringLiteral("order-1"));
+}
+
+TEST_F(MenuListControllerTest, TheHomeViewChoiceMovesItsThreeValuesTogether)
+{
+    MenuListController& menu = MenuListController::shared();
+    EXPECT_EQ(menu.homeViewMode.get(), QStringLiteral("Tables"));
+    menu.setListView(true);
+    EXPECT_TRUE(menu.isListView.get());
+    EXPECT_EQ(menu.homeViewIndex.get(), 1);
+    EXPECT_EQ(menu.homeViewMode.get(), QStringLiteral("List"));
+    menu.setListView(false);
+    EXPECT_EQ(menu.homeViewIndex.get(), 0);
+    EXPECT_EQ(menu.homeViewMode.get(), QStringLiteral("Tables"));
+}
+
+TEST_F(MenuListControllerTest, ACaptainTillIsKnownInAnyCase)
+{
+    MenuListController& menu = MenuListController::shared();
+    for (const char* type : {"NoSettlement", "nosettlement", "NOSETTLEMENT"}) {
+        menu.tillDeviceType.set(QString::fromLatin1(type));
+        EXPECT_TRUE(menu.isCaptainTill()) << type;
+    }
+    menu.tillDeviceType.set(QStringLiteral("Settlement"));
+    EXPECT_FALSE(menu.isCaptainTill());
+}
+
+}  // namespace
+}  // namespace tabrune

@@ -2,6 +2,7 @@
 
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/delivery_provider_repository.h"
+#include "data/repositories/master_data_store.h"
 
 #include <QHash>
 #include <QSet>
@@ -303,22 +304,8 @@ QCoro::Task<DbResult<MenuStoreOutcome>> MenuStore::insertMenuItems(std::vector<I
 
 QCoro::Task<DbStatus> MenuStore::replaceMenuStructure(std::vector<MenuStructure> courses)
 {
-    std::vector<DbValues> rows;
-    for (const MenuStructure& course : courses) {
-        const QString uuid = course.uuid.value_or(QString()).trimmed();
-        if (uuid.isEmpty())
-            continue;
-        rows.push_back(DbValues({{QStringLiteral("uuid"), uuid},
-                                 {QStringLiteral("title"), course.title.value_or(QString())},
-                                 {QStringLiteral("sortOrder"), course.sortOrder.value_or(0)}}));
-    }
-    auto job = [rows = std::move(rows)](SqliteConnection& c) -> DbStatus {
-        if (auto cleared = c.remove(QStringLiteral("MenuStructure")); !cleared)
-            return cleared.error();
-        for (const DbValues& row : rows)
-            if (auto done = c.insert(QStringLiteral("MenuStructure"), row, ConflictAlgorithm::Replace); !done)
-                return done.error();
-        return DbStatus::success();
+    auto job = [courses = std::move(courses)](SqliteConnection& c) -> DbStatus {
+        return MenuLocalStore::replaceMenuStructure(c, courses);
     };
     co_return co_await runTransaction(helper_, std::move(job));
 }

@@ -1,45 +1,13 @@
 #include "data/repositories/printer_health_repository.h"
 
+#include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/master_data_store.h"
 #include "domain/entities/record/json_value.h"
 
 namespace tabrune::data {
 
 using namespace records::print;
-
-namespace {
-
-const QString kPrinterTable = QStringLiteral("PrinterTable");
-
-DbValues printerRow(const PrinterModel& p)
-{
-    DbValue ip;
-    if (!p.ipAddress.is_null())
-        ip = records::jsonText(p.ipAddress);
-    return DbValues({{QStringLiteral("id"), DbValue(p.id)},
-                     {QStringLiteral("name"), DbValue(p.name)},
-                     {QStringLiteral("defaultPrinter"), p.defaultPrinter.value_or(false) ? 1 : 0},
-                     {QStringLiteral("ipAddress"), ip}});
-}
-
-DbStatus insertPrinters(SqliteConnection& c, const std::vector<DbValues>& rows)
-{
-    for (const DbValues& row : rows)
-        if (auto done = c.insert(kPrinterTable, row, ConflictAlgorithm::Replace); !done)
-            return done.error();
-    return DbStatus::success();
-}
-
-std::vector<DbValues> printerRows(const std::vector<PrinterModel>& printers)
-{
-    std::vector<DbValues> rows;
-    rows.reserve(printers.size());
-    for (const PrinterModel& p : printers)
-        rows.push_back(printerRow(p));
-    return rows;
-}
-
-}  // namespace
 
 PrinterRepository& PrinterRepository::instance()
 {
@@ -50,7 +18,7 @@ PrinterRepository& PrinterRepository::instance()
 QCoro::Task<DbResult<std::vector<PrinterModel>>> PrinterRepository::getPrinters()
 {
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<PrinterModel>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM PrinterTable"));
+        auto rows = c.query(QStringLiteral("SELECT * FROM ") + QLatin1String(db::PrinterTable::table));
         if (!rows)
             return rows.error();
         std::vector<PrinterModel> out;
@@ -63,25 +31,28 @@ QCoro::Task<DbResult<std::vector<PrinterModel>>> PrinterRepository::getPrinters(
 
 QCoro::Task<DbStatus> PrinterRepository::storePrinters(std::vector<PrinterModel> printers)
 {
-    auto job = [rows = printerRows(printers)](SqliteConnection& c) {
-        return insertPrinters(c, rows);
+    auto job = [printers = std::move(printers)](SqliteConnection& c) -> DbStatus {
+        for (const PrinterModel& p : printers)
+            if (auto done = c.insert(QLatin1String(db::PrinterTable::table), MenuLocalStore::printerRow(p),
+                                     ConflictAlgorithm::Replace);
+                !done)
+                return done.error();
+        return DbStatus::success();
     };
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbStatus> PrinterRepository::replacePrinters(std::vector<PrinterModel> printers)
 {
-    auto job = [rows = printerRows(printers)](SqliteConnection& c) -> DbStatus {
-        if (auto cleared = c.remove(kPrinterTable); !cleared)
-            return cleared.error();
-        return insertPrinters(c, rows);
+    auto job = [printers = std::move(printers)](SqliteConnection& c) -> DbStatus {
+        return MenuLocalStore::storePrinterInLocalDB(c, printers);
     };
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbStatus> PrinterRepository::clearPrinters()
 {
-    auto job = [](SqliteConnection& c) -> DbStatus { return c.remove(kPrinterTable); };
+    auto job = [](SqliteConnection& c) -> DbStatus { return c.remove(QLatin1String(db::PrinterTable::table)); };
     co_return co_await runJob(helper_, std::move(job));
 }
 

@@ -168,6 +168,11 @@ QCoro::Task<ApiResponse> SyncRepository::fetchComplementaryHeads(QWidget* contex
     return send("get", AppUrl::getComplementaryHeaders(), {}, false, context);
 }
 
+QCoro::Task<ApiResponse> SyncRepository::fetchPrinters(QWidget* context) const
+{
+    return send("get", AppUrl::getPrinter(), {}, false, context);
+}
+
 // ---- CustomerRepository ----
 
 CustomerRepository& CustomerRepository::instance()

@@ -41,6 +41,8 @@ public:
     QCoro::Task<ApiResponse> fetchSurcharges(QWidget* context) const;
     QCoro::Task<ApiResponse> fetchDietary(QWidget* context) const;
     QCoro::Task<ApiResponse> fetchComplementaryHeads(QWidget* context) const;
+    // The printers configured for this till.
+    QCoro::Task<ApiResponse> fetchPrinters(QWidget* context) const;
 };
 
 class CustomerRepository {

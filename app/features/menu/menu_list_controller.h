@@ -5,6 +5,7 @@
 // and write them directly. One instance per process, found through the container:
 // `MenuListController::shared()` returns the registered one or registers a new one.
 
+#include "core/database/db_result.h"
 #include "core/reactive/observable.h"
 #include "domain/entities/catalog/surcharge_model.h"
 #include "domain/entities/catalog/tax_model.h"
@@ -20,9 +21,17 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tabrune {
+
+class CatalogService;
+class LocalCacheLoader;
 
 using records::menu::CategoryDetail;
 using records::ModificationGroup;
@@ -37,6 +46,7 @@ using RowMaps = QList<QVariantMap>;
 class MenuListController {
 public:
     MenuListController();
+    ~MenuListController();
     MenuListController(const MenuListController&) = delete;
     MenuListController& operator=(const MenuListController&) = delete;
 
@@ -48,6 +58,33 @@ public:
 
     // Selects the floor view (false) or the list view (true) of the tables screen.
     void setListView(bool listView);
+
+    // The menu items that may be sold in the open order: with a delivery provider chosen and
+    // its item list known, only the provider's items; otherwise every menu item.
+    RowMaps sellableItems() const;
+    // The categories of the chosen provider's menu: one per category title ("dp::" + title).
+    RowMaps thirdPartyCategories() const;
+
+    // ---- the catalog (CatalogService) ----
+    QCoro::Task<records::menu::MenuDownload> getMenuDetails(QWidget* context);
+    QCoro::Task<> menuUpdate();
+    QCoro::Task<bool> showSyncMenuIfNeeded(QString leadIn);
+    void searchMenuItems();
+    // Runs before the menu-sync prompt opens (the online/offline switch closes its notice).
+    std::function<void()> beforeSyncMenuPrompt;
+
+    // ---- the local caches (LocalCacheLoader) ----
+    QCoro::Task<> getRestaurantDetail();
+    QCoro::Task<> loadCurrencySymbol();
+    QCoro::Task<DbStatus> loadTaxes();
+    QCoro::Task<DbStatus> preloadItemData();
+    QCoro::Task<> loadMenuCategoriesFromDb();
+    QCoro::Task<DbStatus> getMenuBuilderValue();
+    QCoro::Task<> getPrinterDetail();
+    QCoro::Task<> getSurchargeDetail();
+
+    CatalogService& catalog();
+    LocalCacheLoader& localCache();
 
     Observable<QList<TaxModel>> taxList;
     Observable<QList<TaxModel>> miscSelectedTaxes;
@@ -116,9 +153,15 @@ public:
     Observable<QString> parentTitle;
     Observable<QList<ModificationGroup>> modificationGroups;
     Observable<QString> searchText;
+    Observable<RowMaps> searchResults;
+    const RowMaps emptySearchResults;
     Observable<QString> serveType;
     Observable<double> cartTaxTotal{0.0};
     Observable<double> cartSurchargeTotal{0.0};
+
+private:
+    std::unique_ptr<CatalogService> catalog_;
+    std::unique_ptr<LocalCacheLoader> localCache_;
 };
 
 }  // namespace tabrune

@@ -20,6 +20,9 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/record/record_report.h"
+#include "features/auth/auth_screens.h"
+#include "features/auth/login_controller.h"
+#include "features/auth/start_routing.h"
 #include "core/settings/shared_pref.h"
 #include "shared/ui/app_color.h"
 #include "shared/utils/versioning.h"
@@ -160,18 +163,9 @@ const AppVersionInfo& appVersion() { return versionSlot(); }
 
 // ---- first screen ----
 
-QString firstScreenFor(const Session& session) { return session.brandCodeSet ? routes::splash : routes::brandCode; }
+QString firstScreenFor(const Session& session) { return StartRouting::firstScreen(session); }
 
-QString afterSplashFor(const Session& session)
-{
-    if (!session.loggedIn)
-        return routes::login;
-    if (session.serverDeviceId.isEmpty())
-        return routes::deviceChoice;
-    if (session.isDetailFound)
-        return routes::welcome;
-    return routes::firstSync;
-}
+QString afterSplashFor(const Session& session) { return StartRouting::afterSplash(session); }
 
 QWidget* createScreen(const QString& route)
 {
@@ -180,7 +174,13 @@ QWidget* createScreen(const QString& route)
     return new RoutePlaceholderPage(route);
 }
 
-void AppStartController::checkLogin() { startPage.set(firstScreenFor(Session::instance())); }
+void AppStartController::checkLogin()
+{
+    // The sign-in controller decides the first screen; the root shows it.
+    LoginController& login = LoginController::shared();
+    login.checkLogin();
+    startPage.set(login.startScreen.get());
+}
 
 QCoro::Task<> AppStartController::checkApkVersion()
 {
@@ -202,12 +202,14 @@ QCoro::Task<> AppStartController::checkApkVersion()
         const bool force = record.contains("forceUpdate") && record["forceUpdate"].is_boolean() &&
                            record["forceUpdate"].get<bool>();
         forceUpdate.set(force);
+        LoginController::shared().isForceUpdate.set(force);
         QString published = QStringLiteral("0.0.0");
         if (record.contains("settingValue") && !record["settingValue"].is_null()) {
             const Json& v = record["settingValue"];
             published = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
         }
         newerVersion.set(Versioning::isNewer(published, appVersion().version));
+        LoginController::shared().isUpdateAvailable.set(newerVersion.get());
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("main.apkVersionCheck"), ErrorSeverity::recoverable);
     }
@@ -264,6 +266,7 @@ void AppEntry::connectReporters()
 
 void AppEntry::connectScreenHooks()
 {
+    registerAuthScreens();
     auto& http = NetworkingManager::hooks();
     http.fullReset = []() -> QCoro::Task<> {
         const ResetOutcome outcome = co_await AppResetService::fullReset();

@@ -6,6 +6,7 @@
 // What the start needs of areas not present in this build arrives through `EntryHooks`; an
 // absent hook leaves its step without effect.
 
+#include "core/navigation/route_names.h"
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
 
@@ -37,16 +38,7 @@ AppVersionInfo parseBuiltVersion(const QString& built);
 const AppVersionInfo& appVersion();
 
 // ---- first screen ----
-// Screen names, as the screens register themselves in the RouteRegistry.
-namespace routes {
-inline const QString splash = QStringLiteral("SplashScreen");
-inline const QString brandCode = QStringLiteral("BrandCodeScreen");
-inline const QString login = QStringLiteral("LoginScreen");
-inline const QString deviceChoice = QStringLiteral("DeviceSelectionScreen");
-inline const QString welcome = QStringLiteral("WelcomeScreen");
-inline const QString welcomeMobile = QStringLiteral("WelcomeMobileScreen");
-inline const QString firstSync = QStringLiteral("SyncScreen");
-}  // namespace routes
+// Screen names: core/navigation/route_names.h.
 
 // The first screen: the splash screen when a brand code was accepted before, else the
 // brand-code screen.

@@ -116,6 +116,7 @@ TEST_F(Entry, RunsTheStartOrderInItsFixedOrderAndShowsTheBrandCodeScreenFirst)
 TEST_F(Entry, ATillThatKnowsItsBrandStartsOnTheSplashScreen)
 {
     QCoro::waitFor(Session::instance().setBrandCodeSet(true));
+    QCoro::waitFor(Session::instance().setBrandUuid(QStringLiteral("brand-1")));
     ASSERT_TRUE(runEntry());
     ASSERT_TRUE(test::waitUntil([&] { return startPageName() == QLatin1String("SplashScreen"); }));
 }
@@ -306,6 +307,7 @@ TEST(FirstScreen, DecidedByTheStoredState)
     for (const auto& c : cases) {
         s.resetForTests();
         s.brandCodeSet = c.brand;
+        s.brandUuid = c.brand ? QStringLiteral("brand-1") : QString();
         s.loggedIn = c.loggedIn;
         s.serverDeviceId = QString::fromLatin1(c.device);
         s.isDetailFound = c.details;

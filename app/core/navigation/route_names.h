@@ -1,0 +1,25 @@
+#pragma once
+// The names screens register under in the RouteRegistry: the screen's class name. Code that
+// opens a screen it does not include (the start, the back-office client, the sign-in steps)
+// names it here.
+
+#include <QString>
+
+namespace tabrune::routes {
+
+inline const QString splash = QStringLiteral("SplashScreen");
+inline const QString brandCode = QStringLiteral("BrandCodeScreen");
+inline const QString brandCodeMobile = QStringLiteral("BrandCodeMobileScreen");
+inline const QString login = QStringLiteral("LoginScreen");
+inline const QString loginMobile = QStringLiteral("MobileLoginScreen");
+inline const QString deviceChoice = QStringLiteral("DeviceSelectionScreen");
+inline const QString deviceChoiceMobile = QStringLiteral("MobileDeviceScreen");
+inline const QString welcome = QStringLiteral("WelcomeScreen");
+inline const QString welcomeMobile = QStringLiteral("WelcomeMobileScreen");
+// The data-sync screen with none of its options set: uploads, downloads, then the sign-in.
+inline const QString firstSync = QStringLiteral("SyncScreen");
+// The data-sync screen opened as the first sync after binding the till to a device or pairing
+// it: the same, then it stores the record that seeds the local order numbers.
+inline const QString syncAfterBinding = QStringLiteral("SyncScreen.firstSync");
+
+}  // namespace tabrune::routes

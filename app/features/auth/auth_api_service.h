@@ -1,0 +1,80 @@
+#pragma once
+// The back-office calls of sign-in and device binding, with what each stores on success and
+// shows on failure: this till's machine identifier, the username and password login, the
+// brand by code, the account's devices, binding this till to one of them, the employee list
+// and the restaurant detail. None throws: failures come back as empty records, false or a
+// `DeviceBinding` that says why.
+
+#include "domain/entities/device/brand_model.h"
+#include "domain/entities/device/login.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace tabrune {
+
+class LoginController;
+
+// How binding this till to a device of the account ended.
+struct DeviceBinding {
+    enum class Outcome {
+        bound,    // stored, the local working tables emptied, the first sync opened
+        refused,  // the back office said no (its message was shown); nothing changed here
+        failed,   // the answer could not be used or the local tables could not be emptied;
+                  // nothing changed here
+    };
+    Outcome outcome = Outcome::failed;
+    QString message;
+    bool bound() const { return outcome == Outcome::bound; }
+};
+
+class AuthApiService {
+public:
+    explicit AuthApiService(LoginController* controller) : controller(controller) {}
+
+    // What binding needs of areas joined later; an unset hook does nothing.
+    struct Hooks {
+        // Takes "masterPosDeviceId" and "masterPosDeviceName" from a device packet.
+        std::function<void(const nlohmann::ordered_json& packet)> applyMasterPos;
+        // Fetches the bill logo again from a fresh restaurant detail (not awaited).
+        std::function<void(const nlohmann::ordered_json& restaurantDetail)> refreshBillLogo;
+    };
+    static Hooks& hooks();
+
+    QPointer<LoginController> controller;
+
+    // This till's machine identifier: a random identifier made once, stored under
+    // "deviceIdValue" and reused from then on. Never empty.
+    static QCoro::Task<QString> getDeviceId();
+    // Signs the account in. Refused: a toast with the back office's message and an empty
+    // record; accepted: a short snack bar with the message and the answer's record.
+    static QCoro::Task<records::device::Login> login(nlohmann::ordered_json body, QWidget* context, QString brandUuid);
+    // The brand of `brandCode`, the same way; an empty record when refused.
+    static QCoro::Task<records::device::BrandModel> brandCodeApi(QWidget* context, QString brandCode);
+    // Fetches the restaurant detail and keeps it as it came in "restaurent_Detail"; true
+    // when stored.
+    static QCoro::Task<bool> restaurantDetail(QWidget* context);
+
+    // Copies the session's brand name and picture paths into the controller.
+    void getBrandImage();
+    // Fills the controller's device list (unchanged when refused); the loading flag is off
+    // at the end in every case.
+    QCoro::Task<> getDevices(QWidget* context);
+    // Binds this till to the account's device `serverDeviceId`. Accepted with a device in
+    // the answer: stores the device details, empties the local working tables and opens the
+    // first sync. Anything else changes nothing here.
+    QCoro::Task<DeviceBinding> updateDevice(nlohmann::ordered_json body, QWidget* context, QString serverDeviceId);
+    // Opens the first data sync in place of every screen.
+    void navigateToWelcomeScreen();
+    // Fetches the employees into the controller and "restaurent_List"; true when stored.
+    QCoro::Task<bool> getRestaurentEmployeeList(QWidget* context);
+    // Sets the controller's start screen from the stored sign-in state.
+    void checkLogin();
+};
+
+}  // namespace tabrune

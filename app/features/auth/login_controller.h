@@ -1,0 +1,103 @@
+#pragma once
+// The one controller of sign-in: what the sign-in screens, the device choice, the employee
+// sign-in and lock screens and the application's root share. One instance lives in the
+// dependency container (`LoginController::shared()`) until the lock-out logout removes it;
+// the next lookup then registers a fresh one with every value at its start.
+//
+// The sign-in calls of the back office live in `AuthApiService`, which the controller creates
+// on first use and keeps for its own life.
+
+#include "core/reactive/observable.h"
+#include "features/auth/auth_api_service.h"
+#include "core/time/clock.h"
+#include "domain/entities/device/device_model.h"
+#include "domain/entities/staff/lock_char_details.h"
+#include "domain/entities/staff/restaurent_employee_list_model.h"
+#include "domain/entities/venue/restaurent_detail_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace tabrune {
+
+class MenuListController;
+
+class LoginController : public QObject {
+    Q_OBJECT
+public:
+    LoginController();
+    ~LoginController() override;
+
+    // The registered controller, or a new one registered now (permanently).
+    static LoginController& shared();
+    // The registered controller, or null.
+    static LoginController* registered();
+
+    // This till's machine identifier, as last read by `AuthApiService::getDeviceId`.
+    Observable<QString> deviceId;
+    // A layout flag nothing changes: while true the brand-code screen and the menu's category
+    // tiles use their smaller sizes.
+    Observable<bool> compactLayout{true};
+    // A newer version is published; the published version record demands the update.
+    Observable<bool> isUpdateAvailable{false};
+    Observable<bool> isForceUpdate{false};
+    // The brand's pictures (local file paths in their stored text form) and name.
+    Observable<QString> brandImage;
+    Observable<QString> brandLogo;
+    Observable<QString> brandWelcomeImage;
+    Observable<QString> brandName;
+    // The account's device list is being fetched.
+    Observable<bool> isDeviceListLoading{true};
+    // The employees' picture cards of the lock screen.
+    Observable<QList<records::staff::LockCharDetails>> lockImages;
+    // The account's devices offered at the device choice.
+    Observable<QList<records::device::DeviceModel>> devices;
+    // The cart and menu controller, found or registered at construction.
+    MenuListController* menuListController = nullptr;
+    // The restaurant's employees with their lock codes and drawer rights.
+    Observable<QList<records::staff::RestaurentEmployeList>> employees;
+    // The restaurant record of the lock and accounts screens.
+    Observable<records::venue::RestaurentDetailModel> restaurantDetail;
+    // The lock screen: cards chosen so far, wrong codes since the last success or lock-out,
+    // lock-outs since the last matching code, and the running lock-out's countdown.
+    Observable<QList<int>> selectedCards;
+    Observable<int> wrongAttempts{0};
+    Observable<int> lockoutCount{0};
+    Observable<bool> isLockedOut{false};
+    Observable<int> lockoutSecondsLeft{0};
+    // The one-second tick of the running lock-out; none when no lock-out runs.
+    std::unique_ptr<ClockTimer> lockoutTimer;
+    // Nothing changes it: the employee sign-in screens show a spinner while it is true and no
+    // lock pictures are loaded.
+    Observable<bool> lockImagesLoading{true};
+    // The application's home screen, as a route name; empty: the page with a progress
+    // indicator. `checkLogin` sets the first screen.
+    Observable<QString> startScreen;
+
+    AuthApiService& authApi();
+
+    // The first screen: the splash screen when a brand was accepted, else the brand-code screen.
+    void checkLogin();
+    // Copies the session's brand name and picture paths into the values above.
+    void getBrandImage();
+    QCoro::Task<> getDevices(QWidget* context);
+    // Binds this till to the account's device `serverDeviceId` (the chosen device's key).
+    QCoro::Task<DeviceBinding> updateDevice(nlohmann::ordered_json body, QWidget* context, QString serverDeviceId);
+    // Fetches and keeps the employee list; true when it was stored.
+    QCoro::Task<bool> getRestaurentEmployeeList(QWidget* context);
+
+    // The container's close hook, run when the controller is removed: stops the lock-out
+    // countdown.
+    void onClose();
+
+private:
+    std::unique_ptr<AuthApiService> authApi_;
+};
+
+}  // namespace tabrune

@@ -1,0 +1,67 @@
+#pragma once
+// Signs the till into the restaurant's account with user name and password, after a brand
+// code was accepted; a successful login leads to the device choice. Also the change of brand
+// (a full reset back to the brand-code screen) and, in the till layout, pairing by setup code.
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+
+namespace tabrune {
+
+class BusySpinner;
+class LabelledField;
+class LoginController;
+
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    // `phone`: the phone layout (MobileLoginScreen).
+    explicit LoginScreen(bool phone = false, QWidget* parent = nullptr);
+
+    LabelledField* userField() const { return user_; }
+    LabelledField* passwordField() const { return password_; }
+    bool passwordHidden() const { return hidden_; }
+    void togglePasswordHidden();
+
+    QCoro::Task<> callLogin();
+    QCoro::Task<> callBrand();
+    bool validateEmail(const QString& text);
+    bool validatePassword(const QString& text);
+    // A back request (Escape) of the till layout: the second within two seconds ends the
+    // program.
+    void backRequested();
+
+    // How the program is ended on the second back request (tests replace it).
+    static std::function<void()>& exitApplication();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool loginValidation();
+    QString source() const;
+
+    bool phone_;
+    LoginController* controller_;
+    LabelledField* user_ = nullptr;
+    LabelledField* password_ = nullptr;
+    QFrame* card_ = nullptr;
+    QWidget* left_ = nullptr;
+    QToolButton* swap_ = nullptr;
+    BusySpinner* swapBusy_ = nullptr;
+    QLabel* welcome_ = nullptr;
+    bool hidden_ = true;
+    bool changingBrand_ = false;
+    std::optional<qint64> lastBackMs_;
+};
+
+}  // namespace tabrune

@@ -1,0 +1,217 @@
+#include "features/auth/auth_fixture.h"
+
+#include "core/navigation/route_names.h"
+#include "features/auth/setup_code.h"
+#include "shared/ui/button_builders.h"
+#include "shared/ui/dialog_route.h"
+
+#include <QTest>
+
+using namespace tabrune;
+using Json = nlohmann::ordered_json;
+using test::BackOfficeStandIn;
+
+namespace {
+
+const QByteArray kPairPath = "/auth/device-pairing-by-pin";
+
+Json pairedPacket()
+{
+    return Json{{"brandDetail", {{"uuid", "brand-9"}, {"brandCode", "kel01"}, {"brandTitle", "Kelvor"}, {"iconImageUrl", ""}}},
+                {"loginDetail", {{"secretKey", "tok-p"}, {"refreshToken", "rt-p"}, {"userName", "owner"},
+                                 {"firstName", "Ann"}, {"lastName", "Lee"}, {"userType", "ADMIN"}}},
+                {"deviceDetail", {{"posDeviceId", "pos-12"}, {"posDeviceTitle", "Bar till"}, {"tillDeviceType", "normal"},
+                                  {"posPaymentDeviceMap", {{"t", "1"}}}}}};
+}
+
+class SetupCodeTest : public AuthFixture {
+protected:
+    SetupCodeBody* openDialog()
+    {
+        route = SetupCode::openDialog(navigator->top());
+        flush();
+        return route ? route->findChild<SetupCodeBody*>() : nullptr;
+    }
+    void type(SetupCodeBody* body, const QString& text)
+    {
+        body->boxes()->field()->clear();
+        QTest::keyClicks(body->boxes()->field(), text);
+    }
+    void submit(SetupCodeBody* body) { QCoro::waitFor(body->submit()); }
+    static void flush()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    qint64 pref(const Pref<qint64>& key) { return QCoro::waitFor(SharedPref::read(key)).value; }
+
+    QPointer<DialogRoute> route;
+};
+
+}  // namespace
+
+TEST_F(SetupCodeTest, OnlyLettersAndDigitsUpToSixAreTakenInUpperCase)
+{
+    SetupCodeBody* body = openDialog();
+    ASSERT_NE(body, nullptr);
+    type(body, QStringLiteral("a b-c1"));
+    EXPECT_EQ(body->boxes()->field()->text(), QStringLiteral("ABC1"));
+    body->boxes()->field()->insert(QStringLiteral("\U0001F600x9z"));  // pasted, with an emoji
+    EXPECT_EQ(body->boxes()->field()->text(), QStringLiteral("ABC1X9"));
+    QTest::keyClicks(body->boxes()->field(), QStringLiteral("Q"));  // a seventh character
+    EXPECT_EQ(body->boxes()->field()->text(), QStringLiteral("ABC1X9"));
+}
+
+TEST_F(SetupCodeTest, AnEmptyCodeAsksForOneAndSendsNothing)
+{
+    SetupCodeBody* body = openDialog();
+    submit(body);
+    EXPECT_EQ(body->message(), QStringLiteral("Enter your Login Code."));
+    EXPECT_EQ(backOffice.count("POST", kPairPath), 0);
+}
+
+TEST_F(SetupCodeTest, WrongCodesCountDownThenBlockForTenMinutesThenTheRightCodePairs)
+{
+    putEmployeeRow();
+    backOffice.answer("POST", kPairPath, BackOfficeStandIn::envelope(nullptr, 1, "Wrong code."));
+    SetupCodeBody* body = openDialog();
+    type(body, QStringLiteral("abc123"));
+    submit(body);
+    EXPECT_EQ(body->message(), QStringLiteral("Wrong code. 2 attempts left."));
+    EXPECT_EQ(body->boxes()->field()->text(), QString());
+    EXPECT_EQ(pref(SharedPref::setupCodeFailCount()), 1);
+    type(body, QStringLiteral("abc124"));
+    submit(body);
+    EXPECT_EQ(body->message(), QStringLiteral("Wrong code. 1 attempt left."));
+
+    type(body, QStringLiteral("abc125"));
+    submit(body);
+    EXPECT_TRUE(body->blocked());
+    EXPECT_EQ(body->message(), QStringLiteral("Too many wrong attempts. Try again in 10:00"));
+    EXPECT_FALSE(body->boxes()->field()->isEnabled());
+    EXPECT_FALSE(body->connectButton()->isEnabled());
+    EXPECT_EQ(pref(SharedPref::setupCodeFailCount()), 0);
+    EXPECT_EQ(pref(SharedPref::setupCodeBlockedUntil()), clock.nowMs() + 600'000);
+
+    // Nothing is sent while blocked.
+    submit(body);
+    EXPECT_EQ(backOffice.count("POST", kPairPath), 3);
+    clock.advance(599'000);
+    EXPECT_EQ(body->message(), QStringLiteral("Too many wrong attempts. Try again in 00:01"));
+    clock.advance(1'000);
+    flush();
+    EXPECT_FALSE(body->blocked());
+    EXPECT_TRUE(body->boxes()->field()->isEnabled());
+    EXPECT_EQ(body->message(), QString());
+    EXPECT_EQ(pref(SharedPref::setupCodeBlockedUntil()), 0);
+
+    backOffice.answer("POST", kPairPath, BackOfficeStandIn::envelope(pairedPacket(), 0, "Paired"));
+    type(body, QStringLiteral("good12"));
+    submit(body);
+    flush();
+    EXPECT_TRUE(route.isNull() || route->isFinished());
+    const Session& s = Session::instance();
+    EXPECT_TRUE(s.brandCodeSet);
+    EXPECT_EQ(s.brandUuid, QStringLiteral("brand-9"));
+    EXPECT_EQ(s.brandCodeValue, QStringLiteral("KEL01"));
+    EXPECT_EQ(s.brandName, QStringLiteral("Kelvor"));
+    EXPECT_TRUE(s.loggedIn);
+    EXPECT_EQ(s.authToken, QStringLiteral("tok-p"));
+    EXPECT_EQ(s.refreshToken, QStringLiteral("rt-p"));
+    EXPECT_EQ(s.username, QStringLiteral("owner"));
+    EXPECT_EQ(QCoro::waitFor(SharedPref::read(SharedPref::userData())).value,
+              QStringLiteral(R"({"firstName":"Ann","lastName":"Lee","userType":"ADMIN"})"));
+    EXPECT_EQ(s.serverDeviceId, QStringLiteral("pos-12"));
+    EXPECT_EQ(s.deviceName, QStringLiteral("Bar till"));
+    EXPECT_EQ(s.posPaymentDeviceIds, QStringLiteral(R"({"t":"1"})"));
+    EXPECT_EQ(rowCount(QString::fromLatin1(db::restaurent_List::table)), 0);
+    EXPECT_EQ(topName(), routes::syncAfterBinding);
+
+    const auto* sent = last("POST", kPairPath);
+    const Json request = Json::parse(sent->body.toStdString());
+    EXPECT_EQ(request["pairingPin"], "GOOD12");
+    EXPECT_EQ(request["deviceType"], "POS");
+    EXPECT_EQ(request["deviceId"], Session::instance().deviceId.toStdString());
+    EXPECT_EQ(request["appVersion"], tillVersionText().toStdString());
+    EXPECT_TRUE(request["appVersion"].is_string());
+    EXPECT_EQ(request["platform"], "Android");
+    EXPECT_FALSE(sent->hasHeader("Authorization") && !sent->header("Authorization").isEmpty());
+}
+
+TEST_F(SetupCodeTest, FailuresDoNotUseUpATryAndStoreNothing)
+{
+    struct Case {
+        const char* name;
+        test::ScriptedResponse answer;
+        QString message;
+    };
+    Json incomplete = pairedPacket();
+    incomplete["deviceDetail"].erase("posDeviceId");
+    Json misshapen = pairedPacket();
+    misshapen["loginDetail"]["firstName"] = 5;
+    const std::vector<Case> cases = {
+        {"server error", BackOfficeStandIn::serverError(500, "Down"), QStringLiteral("Down")},
+        {"incomplete", BackOfficeStandIn::envelope(incomplete), QStringLiteral("Pairing response is incomplete. Please contact support.")},
+        {"device not a map", BackOfficeStandIn::envelope(Json{{"brandDetail", {{"uuid", "b"}}}, {"deviceDetail", "x"}}),
+         QStringLiteral("Pairing failed: \"deviceDetail\" is not a map")},
+        {"login of the wrong shape", BackOfficeStandIn::envelope(misshapen), QString()},
+    };
+    SetupCodeBody* body = openDialog();
+    QCoro::waitFor(SharedPref::write(SharedPref::setupCodeFailCount(), qint64(1)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        putEmployeeRow();
+        backOffice.answerOnce("POST", kPairPath, c.answer);
+        type(body, QStringLiteral("abc123"));
+        submit(body);
+        if (!c.message.isEmpty())
+            EXPECT_EQ(body->message(), c.message);
+        else
+            EXPECT_TRUE(body->message().startsWith(QStringLiteral("Pairing failed: "))) << body->message().toStdString();
+        EXPECT_FALSE(body->busy());
+        EXPECT_EQ(pref(SharedPref::setupCodeFailCount()), 1);
+        EXPECT_FALSE(Session::instance().loggedIn);
+        EXPECT_FALSE(Session::instance().brandCodeSet);
+        EXPECT_EQ(Session::instance().serverDeviceId, QString());
+        EXPECT_GE(rowCount(QString::fromLatin1(db::restaurent_List::table)), 1);
+    }
+}
+
+TEST_F(SetupCodeTest, ClosingTheDialogWhileTheRequestRunsActsOnNothing)
+{
+    putEmployeeRow();
+    auto answer = BackOfficeStandIn::envelope(pairedPacket());
+    answer.after(5000);
+    backOffice.answer("POST", kPairPath, answer);
+    SetupCodeBody* body = openDialog();
+    type(body, QStringLiteral("abc123"));
+    auto running = test::start(body->submit());
+    ASSERT_TRUE(backOffice.server().waitForRequests(1));
+    route->dismiss();
+    flush();
+    clock.advance(5000);
+    ASSERT_TRUE(test::waitUntil([&] { return running.done(); }));
+    flush();
+    EXPECT_FALSE(Session::instance().loggedIn);
+    EXPECT_EQ(Session::instance().serverDeviceId, QString());
+    EXPECT_EQ(rowCount(QString::fromLatin1(db::restaurent_List::table)), 1);
+    EXPECT_EQ(topName(), QStringLiteral("homeScreen"));
+}
+
+TEST_F(SetupCodeTest, AStoredBlockHoldsWhenTheDialogOpensAndAnExpiredOneIsCleared)
+{
+    QCoro::waitFor(SharedPref::write(SharedPref::setupCodeBlockedUntil(), clock.nowMs() + 61'000));
+    SetupCodeBody* body = openDialog();
+    ASSERT_TRUE(test::waitUntil([&] { return body->blocked(); }));
+    EXPECT_EQ(body->remaining(), QStringLiteral("01:01"));
+    route->dismiss();
+    flush();
+
+    clock.advance(120'000);
+    QCoro::waitFor(SharedPref::write(SharedPref::setupCodeFailCount(), qint64(2)));
+    body = openDialog();
+    ASSERT_TRUE(test::waitUntil([&] { return pref(SharedPref::setupCodeBlockedUntil()) == 0; }));
+    EXPECT_FALSE(body->blocked());
+    EXPECT_EQ(pref(SharedPref::setupCodeFailCount()), 0);
+}

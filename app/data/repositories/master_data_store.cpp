@@ -189,23 +189,36 @@ DbResult<StoreOutcome> MenuLocalStore::storeCustomerInLocalDB(
     }
 
     // Orders of a replaced customer follow the back office's record of the same phone number.
-    const QString orders = name(db::OrderTable::table);
-    const QString customerUuid = name(db::OrderTable::customerUuid);
+    QHash<QString, QString> moves;  // old uuid -> new uuid
     for (auto it = replacedUuids.cbegin(); it != replacedUuids.cend(); ++it) {
-        const QString oldUuid = it.value();
         const QString newUuid = storedUuids.value(it.key());
-        if (oldUuid.isEmpty() || newUuid.isEmpty() || oldUuid == newUuid)
-            continue;
-        auto moved = c.update(orders, DbValues({{customerUuid, newUuid}}), customerUuid + QStringLiteral(" = ?"),
-                              {oldUuid});
-        if (!moved)
-            return moved.error();
-        if (*moved > 0) {
+        if (!it.value().isEmpty() && !newUuid.isEmpty() && it.value() != newUuid)
+            moves.insert(it.value(), newUuid);
+    }
+    if (!moves.isEmpty()) {
+        const QString orders = name(db::OrderTable::table);
+        const QString customerUuid = name(db::OrderTable::customerUuid);
+        auto linked = c.query(QStringLiteral("SELECT rowid AS r, %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
+                                  .arg(customerUuid, orders));
+        if (!linked)
+            return linked.error();
+        QHash<QString, qint64> movedPerCustomer;
+        for (const DbRow& order : *linked) {
+            const QString oldUuid = order.value(customerUuid).toString();
+            const auto move = moves.constFind(oldUuid);
+            if (move == moves.cend())
+                continue;
+            auto moved = c.update(orders, DbValues({{customerUuid, *move}}), QStringLiteral("rowid = ?"),
+                                  {order.value(QStringLiteral("r"))});
+            if (!moved)
+                return moved.error();
             outcome.remapped += *moved;
-            qCDebug(lcMasterData).noquote() << QStringLiteral("🔄 Remapped customer UUID: %1 → %2 (%3 order(s))")
-                                                   .arg(oldUuid, newUuid)
-                                                   .arg(*moved);
+            movedPerCustomer[oldUuid] += *moved;
         }
+        for (auto it = movedPerCustomer.cbegin(); it != movedPerCustomer.cend(); ++it)
+            qCDebug(lcMasterData).noquote() << QStringLiteral("🔄 Remapped customer UUID: %1 → %2 (%3 order(s))")
+                                                   .arg(it.key(), moves.value(it.key()))
+                                                   .arg(it.value());
     }
     qCDebug(lcMasterData).noquote() << QStringLiteral("customers stored: %1, kept (not yet sent): %2, orders moved: %3")
                                            .arg(outcome.written)

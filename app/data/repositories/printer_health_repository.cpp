@@ -9,6 +9,15 @@ namespace tabrune::data {
 
 using namespace records::print;
 
+namespace {
+
+namespace health = db::PrinterHealth;
+namespace jobs = db::PrintJobs;
+
+QString name(const char* column) { return QString::fromLatin1(column); }
+
+}  // namespace
+
 PrinterRepository& PrinterRepository::instance()
 {
     static PrinterRepository repository(DatabaseHelper::instance());
@@ -18,7 +27,7 @@ PrinterRepository& PrinterRepository::instance()
 QCoro::Task<DbResult<std::vector<PrinterModel>>> PrinterRepository::getPrinters()
 {
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<PrinterModel>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM ") + QLatin1String(db::PrinterTable::table));
+        auto rows = c.query(QStringLiteral("SELECT * FROM ") + name(db::PrinterTable::table));
         if (!rows)
             return rows.error();
         std::vector<PrinterModel> out;
@@ -33,7 +42,7 @@ QCoro::Task<DbStatus> PrinterRepository::storePrinters(std::vector<PrinterModel>
 {
     auto job = [printers = std::move(printers)](SqliteConnection& c) -> DbStatus {
         for (const PrinterModel& p : printers)
-            if (auto done = c.insert(QLatin1String(db::PrinterTable::table), MenuLocalStore::printerRow(p),
+            if (auto done = c.insert(name(db::PrinterTable::table), MenuLocalStore::printerRow(p),
                                      ConflictAlgorithm::Replace);
                 !done)
                 return done.error();
@@ -52,7 +61,7 @@ QCoro::Task<DbStatus> PrinterRepository::replacePrinters(std::vector<PrinterMode
 
 QCoro::Task<DbStatus> PrinterRepository::clearPrinters()
 {
-    auto job = [](SqliteConnection& c) -> DbStatus { return c.remove(QLatin1String(db::PrinterTable::table)); };
+    auto job = [](SqliteConnection& c) -> DbStatus { return c.remove(name(db::PrinterTable::table)); };
     co_return co_await runJob(helper_, std::move(job));
 }
 
@@ -71,7 +80,7 @@ QCoro::Task<DbResult<qint64>> PrinterHealthRepository::upsertAll(std::vector<Pri
         rows.push_back(h.toMap());
     auto job = [rows = std::move(rows)](SqliteConnection& c) -> DbResult<qint64> {
         for (const DbRow& row : rows)
-            if (auto done = c.insert(QStringLiteral("PrinterHealth"), row, ConflictAlgorithm::Replace); !done)
+            if (auto done = c.insert(name(health::table), row, ConflictAlgorithm::Replace); !done)
                 return done.error();
         return static_cast<qint64>(rows.size());
     };
@@ -81,7 +90,8 @@ QCoro::Task<DbResult<qint64>> PrinterHealthRepository::upsertAll(std::vector<Pri
 QCoro::Task<DbResult<std::vector<PrinterHealth>>> PrinterHealthRepository::all()
 {
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<PrinterHealth>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM PrinterHealth ORDER BY PrinterId ASC"));
+        auto rows = c.query(
+            QStringLiteral("SELECT * FROM %1 ORDER BY %2 ASC").arg(name(health::table), name(health::PrinterId)));
         if (!rows)
             return rows.error();
         std::vector<PrinterHealth> out;
@@ -106,13 +116,13 @@ QCoro::Task<DbResult<QHash<QString, PrinterHealth>>> PrinterHealthRepository::al
 QCoro::Task<DbResult<QSet<QString>>> PrinterHealthRepository::busyPrinterIds()
 {
     auto job = [](SqliteConnection& c) -> DbResult<QSet<QString>> {
-        auto rows = c.query(QStringLiteral("SELECT DISTINCT PrinterId FROM PrintJobs "
-                                           "WHERE Status = 'PROCESSING' AND PrinterId IS NOT NULL"));
+        auto rows = c.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 = 'PROCESSING' AND %1 IS NOT NULL")
+                                .arg(name(jobs::PrinterId), name(jobs::table), name(jobs::Status)));
         if (!rows)
             return rows.error();
         QSet<QString> ids;
         for (const DbRow& row : *rows)
-            ids.insert(row.value(QStringLiteral("PrinterId")).toString());
+            ids.insert(row.value(name(jobs::PrinterId)).toString());
         return ids;
     };
     co_return co_await runJob(helper_, std::move(job));
@@ -121,15 +131,16 @@ QCoro::Task<DbResult<QSet<QString>>> PrinterHealthRepository::busyPrinterIds()
 QCoro::Task<DbResult<QHash<QString, qint64>>> PrinterHealthRepository::lastPrintTimes()
 {
     auto job = [](SqliteConnection& c) -> DbResult<QHash<QString, qint64>> {
-        auto rows = c.query(QStringLiteral("SELECT PrinterId, MAX(PrintedAt) AS last FROM PrintJobs "
-                                           "WHERE Status = 'PRINTED' AND PrinterId IS NOT NULL "
-                                           "AND PrintedAt IS NOT NULL GROUP BY PrinterId"));
+        auto rows = c.query(QStringLiteral("SELECT %1, MAX(%2) AS last FROM %3 "
+                                           "WHERE %4 = 'PRINTED' AND %1 IS NOT NULL AND %2 IS NOT NULL GROUP BY %1")
+                                .arg(name(jobs::PrinterId), name(jobs::PrintedAt), name(jobs::table),
+                                     name(jobs::Status)));
         if (!rows)
             return rows.error();
         QHash<QString, qint64> out;
         for (const DbRow& row : *rows)
             if (auto last = row.value(QStringLiteral("last")).integer())
-                out.insert(row.value(QStringLiteral("PrinterId")).toString(), *last);
+                out.insert(row.value(name(jobs::PrinterId)).toString(), *last);
         return out;
     };
     co_return co_await runJob(helper_, std::move(job));
@@ -145,9 +156,10 @@ QCoro::Task<DbResult<qint64>> PrinterHealthRepository::pruneExcept(QSet<QString>
         marks << QStringLiteral("?");
         args.emplace_back(id);
     }
-    const QString where = QStringLiteral("PrinterId NOT IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    const QString where =
+        QStringLiteral("%1 NOT IN (%2)").arg(name(health::PrinterId), marks.join(QStringLiteral(", ")));
     auto job = [where, args = std::move(args)](SqliteConnection& c) {
-        return c.remove(QStringLiteral("PrinterHealth"), where, args);
+        return c.remove(name(health::table), where, args);
     };
     co_return co_await runJob(helper_, std::move(job));
 }
@@ -155,10 +167,12 @@ QCoro::Task<DbResult<qint64>> PrinterHealthRepository::pruneExcept(QSet<QString>
 QCoro::Task<DbResult<FailurePage>> PrinterHealthRepository::failuresPage(QString printerId)
 {
     auto job = [printerId](SqliteConnection& c) -> DbResult<FailurePage> {
-        auto rows = c.query(QStringLiteral("SELECT JobId, CompletedAt, PrintType, FailureReason, ErrorCode, ErrorMessage "
-                                           "FROM PrintJobs WHERE PrinterId = ? AND Status = 'FAILED' "
-                                           "ORDER BY CompletedAt DESC, JobId DESC LIMIT ?"),
-                            {printerId, kFailurePageSize + 1});
+        const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7 WHERE %8 = ? AND %9 = 'FAILED' "
+                                           "ORDER BY %2 DESC, %1 DESC LIMIT ?")
+                                .arg(name(jobs::JobId), name(jobs::CompletedAt), name(jobs::PrintType),
+                                     name(jobs::FailureReason), name(jobs::ErrorCode), name(jobs::ErrorMessage),
+                                     name(jobs::table), name(jobs::PrinterId), name(jobs::Status));
+        auto rows = c.query(sql, {printerId, kFailurePageSize + 1});
         if (!rows)
             return rows.error();
         FailurePage page;
@@ -181,9 +195,10 @@ QCoro::Task<DbResult<PrinterStats>> PrinterHealthRepository::statsFor(QString pr
 {
     auto job = [printerId](SqliteConnection& c) -> DbResult<PrinterStats> {
         auto counts = c.query(QStringLiteral("SELECT COUNT(*) AS total, "
-                                             "SUM(CASE WHEN Status = 'PRINTED' THEN 1 ELSE 0 END) AS ok, "
-                                             "SUM(CASE WHEN Status = 'FAILED' THEN 1 ELSE 0 END) AS failed "
-                                             "FROM PrintJobs WHERE PrinterId = ?"),
+                                             "SUM(CASE WHEN %1 = 'PRINTED' THEN 1 ELSE 0 END) AS ok, "
+                                             "SUM(CASE WHEN %1 = 'FAILED' THEN 1 ELSE 0 END) AS failed "
+                                             "FROM %2 WHERE %3 = ?")
+                                  .arg(name(jobs::Status), name(jobs::table), name(jobs::PrinterId)),
                               {printerId});
         if (!counts)
             return counts.error();
@@ -195,7 +210,9 @@ QCoro::Task<DbResult<PrinterStats>> PrinterHealthRepository::statsFor(QString pr
         }
         if (stats.total == 0)
             return PrinterStats::empty();
-        auto earliest = c.scalar(QStringLiteral("SELECT MIN(CreatedAt) FROM PrintJobs WHERE PrinterId = ?"), {printerId});
+        auto earliest = c.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 = ?")
+                                     .arg(name(jobs::CreatedAt), name(jobs::table), name(jobs::PrinterId)),
+                                 {printerId});
         if (!earliest)
             return earliest.error();
         stats.earliestCreatedAt = earliest->integer();

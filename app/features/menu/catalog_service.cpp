@@ -133,34 +133,39 @@ QCoro::Task<bool> CatalogService::showSyncMenuIfNeeded(std::optional<QString> le
         if (beforeDialog)
             beforeDialog();
 
-        QString text = QStringLiteral("Do you want to sync menu now or later?");
-        if (leadIn && !leadIn->isEmpty())
-            text = *leadIn + QLatin1Char('\n') + text;
-        auto* body = new QLabel(text);
-        body->setObjectName(QStringLiteral("syncMenuText"));
-        body->setWordWrap(true);
-        body->setAlignment(Qt::AlignCenter);
-
-        AppDialogOptions options;
-        options.barrierDismissible = false;
-        const QScreen* shown = context->screen() ? context->screen() : QGuiApplication::primaryScreen();
-        if (shown)
-            options.maxWidth = shown->availableGeometry().width() * 40 / 100;
-        options.actions = {
-            AppDialogAction{QStringLiteral("Sync Later"), [](DialogRoute& dialog) { dialog.dismiss(); }, std::nullopt},
-            AppDialogAction{QStringLiteral("Sync Now"),
-                            [](DialogRoute& dialog) {
-                                dialog.dismiss();
-                                openMenuSync();
-                            },
-                            std::nullopt},
-        };
-        AppDialog::open(body, context.data(), QStringLiteral("Sync Menu"), std::move(options));
+        openSyncMenuPrompt(context.data(), leadIn);
         co_return true;
     } catch (const std::exception& e) {
         AppErrors::report(e, tag, ErrorSeverity::recoverable);
     }
     co_return false;
+}
+
+DialogRoute* CatalogService::openSyncMenuPrompt(QWidget* context, const std::optional<QString>& leadIn)
+{
+    QString text = QStringLiteral("Do you want to sync menu now or later?");
+    if (leadIn && !leadIn->isEmpty())
+        text = *leadIn + QLatin1Char('\n') + text;
+    auto* body = new QLabel(text);
+    body->setObjectName(QStringLiteral("syncMenuText"));
+    body->setWordWrap(true);
+    body->setAlignment(Qt::AlignCenter);
+
+    AppDialogOptions options;
+    options.barrierDismissible = false;
+    const QScreen* shown = context->screen() ? context->screen() : QGuiApplication::primaryScreen();
+    if (shown)
+        options.maxWidth = shown->availableGeometry().width() * 40 / 100;
+    options.actions = {
+        AppDialogAction{QStringLiteral("Sync Later"), [](DialogRoute& dialog) { dialog.dismiss(); }, std::nullopt},
+        AppDialogAction{QStringLiteral("Sync Now"),
+                        [](DialogRoute& dialog) {
+                            dialog.dismiss();
+                            openMenuSync();
+                        },
+                        std::nullopt},
+    };
+    return AppDialog::open(body, context, QStringLiteral("Sync Menu"), std::move(options));
 }
 
 QCoro::Task<> CatalogService::menuUpdate()

@@ -17,6 +17,7 @@
 namespace tabrune {
 
 class DatabaseHelper;
+class DialogRoute;
 class MenuListController;
 
 class CatalogService {
@@ -44,6 +45,10 @@ public:
     QCoro::Task<bool> showSyncMenuIfNeeded(std::optional<QString> leadIn = std::nullopt,
                                            std::function<void()> beforeDialog = {});
     QCoro::Task<> menuUpdate();
+    // The "Sync Menu" prompt over `context`, the lead-in (when given) on a line above the
+    // question; answers at once. "Sync Later" closes it; "Sync Now" replaces every screen with
+    // the menu-only data sync.
+    static DialogRoute* openSyncMenuPrompt(QWidget* context, const std::optional<QString>& leadIn);
     // Fills the owner's search results from its search text.
     void searchMenuItems();
 

@@ -10,13 +10,15 @@
 #include "data/repositories/server_repositories.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/app_dialog.h"
+#include "shared/ui/text_builders.h"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcCatalog, "tabrune.catalog")
 
@@ -146,16 +148,20 @@ DialogRoute* CatalogService::openSyncMenuPrompt(QWidget* context, const std::opt
     QString text = QStringLiteral("Do you want to sync menu now or later?");
     if (leadIn && !leadIn->isEmpty())
         text = *leadIn + QLatin1Char('\n') + text;
-    auto* body = new QLabel(text);
+    AddTextOptions textOptions;
+    textOptions.textAlign = Qt::AlignCenter;
+    TextBox* body = Utils::addText(text, QColor(0x21, 0x21, 0x21), 18, textOptions);
     body->setObjectName(QStringLiteral("syncMenuText"));
-    body->setWordWrap(true);
-    body->setAlignment(Qt::AlignCenter);
 
+    // At most 40 % of a till's width; a phone's narrow screen gets nearly all of it.
     AppDialogOptions options;
     options.barrierDismissible = false;
     const QScreen* shown = context->screen() ? context->screen() : QGuiApplication::primaryScreen();
-    if (shown)
-        options.maxWidth = shown->availableGeometry().width() * 40 / 100;
+    const QWidget* window = context->window();
+    const int width = window ? window->width() : (shown ? shown->availableGeometry().width() : 1280);
+    const int widest = width >= 600 ? width * 40 / 100 : width * 90 / 100;
+    options.maxWidth = widest;
+    options.minWidth = std::min(widest, 480);
     options.actions = {
         AppDialogAction{QStringLiteral("Sync Later"), [](DialogRoute& dialog) { dialog.dismiss(); }, std::nullopt},
         AppDialogAction{QStringLiteral("Sync Now"),

@@ -5,10 +5,10 @@
 #include "features/menu/menu_fixture.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/text_builders.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tabrune::test {
@@ -149,7 +149,7 @@ TEST_F(CatalogServiceTest, TheLeadInStandsOnItsOwnLineAndSyncNowLeavesOnlyTheMen
     ASSERT_TRUE(QCoro::waitFor(menu.showSyncMenuIfNeeded(QStringLiteral("This till is Online."))));
     EXPECT_EQ(closedNotice, 1);
     ASSERT_NE(prompt(), nullptr);
-    auto* text = prompt()->findChild<QLabel*>(QStringLiteral("syncMenuText"));
+    auto* text = prompt()->findChild<TextBox*>(QStringLiteral("syncMenuText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "This till is Online.\nDo you want to sync menu now or later?");
 
@@ -160,7 +160,7 @@ TEST_F(CatalogServiceTest, TheLeadInStandsOnItsOwnLineAndSyncNowLeavesOnlyTheMen
     EXPECT_EQ(navigator->top(), home);
 
     ASSERT_TRUE(QCoro::waitFor(catalog().showSyncMenuIfNeeded()));
-    auto* plain = prompt()->findChild<QLabel*>(QStringLiteral("syncMenuText"));
+    auto* plain = prompt()->findChild<TextBox*>(QStringLiteral("syncMenuText"));
     EXPECT_EQ(plain->text(), "Do you want to sync menu now or later?");
     ASSERT_NE(button("Sync Now"), nullptr);
     button("Sync Now")->click();

@@ -1,5 +1,6 @@
 #include "data/repositories/menu_store.h"
 
+#include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/delivery_provider_repository.h"
 #include "data/repositories/master_data_store.h"
@@ -313,8 +314,9 @@ QCoro::Task<DbStatus> MenuStore::replaceMenuStructure(std::vector<MenuStructure>
 QCoro::Task<DbResult<std::vector<CategoryDetail>>> MenuStore::getCategoryDetails(bool withDefaults)
 {
     auto job = [withDefaults](SqliteConnection& c) -> DbResult<std::vector<CategoryDetail>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM categoryTable "
-                                           "WHERE parentCategoryUuid IS NULL OR parentCategoryUuid = ''"));
+        namespace col = db::categoryTable;
+        auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 IS NULL OR %2 = ''")
+                                .arg(QLatin1String(col::table), QLatin1String(col::parentCategoryUuid)));
         if (!rows)
             return rows.error();
         std::vector<CategoryDetail> out;
@@ -326,22 +328,22 @@ QCoro::Task<DbResult<std::vector<CategoryDetail>>> MenuStore::getCategoryDetails
                 return v.toString();
             };
             CategoryDetail d;
-            d.uuid = text("uuid", QString());
-            d.parentCategoryUuid = text("parentCategoryUuid", QString());
-            d.description = text("description", QString());
-            d.categoryIconUrl = text("categoryIconUrl", QString());
-            d.title = text("title", QStringLiteral("Untitled"));
-            const DbValue type = row.value(QStringLiteral("itemType"));
+            d.uuid = text(col::uuid, QString());
+            d.parentCategoryUuid = text(col::parentCategoryUuid, QString());
+            d.description = text(col::description, QString());
+            d.categoryIconUrl = text(col::categoryIconUrl, QString());
+            d.title = text(col::title, QStringLiteral("Untitled"));
+            const DbValue type = row.value(QLatin1String(col::itemType));
             d.itemType = type.isNull() && withDefaults ? std::optional<ItemType>(ItemType::Ingredient) : itemTypeNamed(type);
-            const DbValue sort = row.value(QStringLiteral("sortOrder"));
+            const DbValue sort = row.value(QLatin1String(col::sortOrder));
             d.sortOrder = sort.isNull() ? (withDefaults ? records::Whole(0) : records::Whole()) : records::Whole(sort.toInt());
-            d.splitBill = row.value(QStringLiteral("splitBill")).toInt(0) == 1;
-            d.availableAllTime = row.value(QStringLiteral("availableAllTime")).toInt(0) == 1;
-            const auto timing = text("timingGroupUuid", QString());
+            d.splitBill = row.value(QLatin1String(col::splitBill)).toInt(0) == 1;
+            d.availableAllTime = row.value(QLatin1String(col::availableAllTime)).toInt(0) == 1;
+            const auto timing = text(col::timingGroupUuid, QString());
             d.timingGroupUuid = timing ? Json(timing->toStdString()) : Json();
-            d.availabilities = splitList(row.value(QStringLiteral("availabilities")));
-            d.taxUuids = splitList(row.value(QStringLiteral("taxUuids")));
-            d.categoryImageUrls = splitList(row.value(QStringLiteral("categoryImageUrls")));
+            d.availabilities = splitList(row.value(QLatin1String(col::availabilities)));
+            d.taxUuids = splitList(row.value(QLatin1String(col::taxUuids)));
+            d.categoryImageUrls = splitList(row.value(QLatin1String(col::categoryImageUrls)));
             out.push_back(std::move(d));
         }
         return out;
@@ -361,28 +363,31 @@ QCoro::Task<DbResult<DbRows>> allRows(DatabaseHelper& helper, QString sql)
 
 QCoro::Task<DbResult<DbRows>> MenuStore::getAllItems()
 {
-    co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM itemTable ORDER BY id"));
+    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                            .arg(QLatin1String(db::itemTable::table), QLatin1String(db::itemTable::id));
+    co_return co_await allRows(helper_, sql);
 }
 
 QCoro::Task<DbResult<DbRows>> MenuStore::getAllCategories()
 {
-    co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM categoryTable ORDER BY rowid"));
+    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(db::categoryTable::table));
+    co_return co_await allRows(helper_, sql);
 }
 
 QCoro::Task<DbResult<DbRows>> MenuStore::getAllCurrencyDetails()
 {
-    co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM currencyTable"));
+    co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM ") + QLatin1String(db::currencyTable::table));
 }
 
 QCoro::Task<DbResult<DbRows>> MenuStore::getRestaurantDetails()
 {
-    co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM restaurent_Detail"));
+    co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM ") + QLatin1String(db::restaurent_Detail::table));
 }
 
 QCoro::Task<DbResult<std::vector<records::catalog::TaxModel>>> MenuStore::getTaxList()
 {
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<records::catalog::TaxModel>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM taxDetails"));
+        auto rows = c.query(QStringLiteral("SELECT * FROM ") + QLatin1String(db::taxDetails::table));
         if (!rows)
             return rows.error();
         std::vector<records::catalog::TaxModel> out;
@@ -396,7 +401,7 @@ QCoro::Task<DbResult<std::vector<records::catalog::TaxModel>>> MenuStore::getTax
 QCoro::Task<DbResult<std::vector<records::catalog::SurchargeModel>>> MenuStore::getSurcharges()
 {
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<records::catalog::SurchargeModel>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM SurchargeTable"));
+        auto rows = c.query(QStringLiteral("SELECT * FROM ") + QLatin1String(db::SurchargeTable::table));
         if (!rows)
             return rows.error();
         std::vector<records::catalog::SurchargeModel> out;
@@ -410,12 +415,14 @@ QCoro::Task<DbResult<std::vector<records::catalog::SurchargeModel>>> MenuStore::
 QCoro::Task<DbResult<QString>> MenuStore::getMenuBuilderFlag()
 {
     auto job = [](SqliteConnection& c) -> DbResult<QString> {
-        auto rows = c.query(QStringLiteral("SELECT menuBuilderCheck FROM menuBuilderTable LIMIT 1"));
+        namespace col = db::menuBuilderTable;
+        auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 LIMIT 1")
+                                .arg(QLatin1String(col::menuBuilderCheck), QLatin1String(col::table)));
         if (!rows)
             return rows.error();
         if (rows->empty())
             return QStringLiteral("false");
-        return rows->front().value(QStringLiteral("menuBuilderCheck")).toString();
+        return rows->front().value(QLatin1String(col::menuBuilderCheck)).toString();
     };
     co_return co_await runJob(helper_, std::move(job));
 }

@@ -5,6 +5,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/server_repositories.h"
 #include "data/sync/order_down_sync_queue.h"
+#include "data/sync/realtime_event_service.h"
 #include "data/sync/server_order_store.h"
 #include "domain/entities/record/json_value.h"
 
@@ -232,6 +233,8 @@ QCoro::Task<bool> MenuRemoteSync::getAndStoreOrder(QWidget* context, std::shared
 {
     auto stored = std::make_shared<bool>(false);
     QPointer<QWidget> screen(context);
+    if (!store)
+        store = RealtimeEventService::instance().hooks().orderStore;
     OrderDownSyncQueue::Job job = [screen, store, stored]() -> QCoro::Task<> {
         try {
             const qint64 startMs = Clock::instance().nowMs();

@@ -88,9 +88,10 @@ public:
 
     // Queues "full sync live orders" on the order down-sync queue and completes when it ran:
     // the store's live order ids are downloaded and stored through `store` (the order store of
-    // the order down-sync); with no live order the down-sync cut-off becomes the time before
-    // the call less one minute. True when the job stored what it should (false also when it
-    // was skipped by a clear of the queue or had no store for the orders).
+    // the order down-sync; null: the one the realtime events use); with no live order the
+    // down-sync cut-off becomes the time before the call less one minute. True when the job
+    // stored what it should (false also when it was skipped by a clear of the queue or had no
+    // store for the orders).
     static QCoro::Task<bool> getAndStoreOrder(QWidget* context, std::shared_ptr<ServerOrderStore> store);
 
     // The readers of the list answers, free of state so they run on any thread. Each reads every

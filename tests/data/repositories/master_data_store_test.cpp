@@ -117,6 +117,35 @@ TEST_F(MasterDataStoreTest, CouponsReplaceTheTableWithEveryAbsentValueGivenItsSt
     EXPECT_EQ(full.value("postTaxCalculation"), DbValue(1));
 }
 
+// A file from before the back office owned the discount kinds still refuses unknown ones: such a
+// coupon is left out and named, the others are written in the same transaction.
+TEST_F(MasterDataStoreTest, ACouponTheTableRefusesIsSkippedAndNamedWhileTheOthersAreWritten)
+{
+    const QString older = path(QStringLiteral("older.db"));
+    makeHistoricFile(older, 60);
+    auto c = openRaw(older);
+    const auto coupons = read<records::CouponDetails>(R"([
+        {"uuid": "c1", "title": "Ten off", "discountType": "FlatDiscount"},
+        {"uuid": "c2", "title": "Mystery", "discountType": "BuyOneGetOne"},
+        {"uuid": "c3", "title": "Five off", "discountType": "PercentageDiscount"}])");
+    DbResult<StoreOutcome> stored = DbError{1, QStringLiteral("not run")};
+    const DbStatus committed = c.transaction([&]() -> DbStatus {
+        stored = MenuLocalStore::storeCouponsInLocalDB(c, coupons);
+        return stored;
+    });
+    ASSERT_TRUE(committed.ok()) << committed.error().message.toStdString();
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->written, 2);
+    ASSERT_EQ(stored->skipped.size(), 1u);
+    EXPECT_EQ(stored->skipped[0].tag, "MenuLocalStore.storeCouponsInLocalDB(coupon=c2 \"Mystery\")");
+    QStringList uuids;
+    const auto kept = c.query(QStringLiteral("SELECT uuid FROM couponTable ORDER BY uuid"));
+    ASSERT_TRUE(kept.ok());
+    for (const DbRow& row : *kept)
+        uuids << row.value("uuid").toString();
+    EXPECT_EQ(uuids, QStringList({"c1", "c3"}));
+}
+
 TEST_F(MasterDataStoreTest, CustomersNotYetSentSurviveAndOrdersFollowTheSameCountryCodeAndNumber)
 {
     customerRow("srv-1", "local-A", "+44", "7700900001");             // sent: replaced

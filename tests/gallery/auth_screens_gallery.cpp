@@ -24,6 +24,7 @@ LoginController& freshController()
     // The screens copy the brand from the session and read this till's identifier there.
     Session::instance().brandName = QStringLiteral("Kelvor Kitchen");
     Session::instance().deviceId = QStringLiteral("gallery-till");
+    Session::instance().isLoaded = true;  // calls end quietly without a sign-in
     Container::instance().remove<LoginController>();
     LoginController& c = LoginController::shared();
     c.brandName.set(Session::instance().brandName);

@@ -23,6 +23,7 @@
 #include "features/auth/auth_screens.h"
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
+#include "features/sync/sync_page.h"
 #include "core/settings/shared_pref.h"
 #include "shared/ui/app_color.h"
 #include "shared/utils/versioning.h"
@@ -267,6 +268,7 @@ void AppEntry::connectReporters()
 void AppEntry::connectScreenHooks()
 {
     registerAuthScreens();
+    registerSyncRoutes();
     auto& http = NetworkingManager::hooks();
     http.fullReset = []() -> QCoro::Task<> {
         const ResetOutcome outcome = co_await AppResetService::fullReset();

@@ -2,6 +2,7 @@
 
 #include "data/repositories/db_jobs.h"
 
+#include <QDebug>
 #include <QHash>
 
 namespace tabrune::data {
@@ -34,77 +35,83 @@ DeliveryProviderRepository& DeliveryProviderRepository::instance()
     return repository;
 }
 
-QCoro::Task<DbStatus> DeliveryProviderRepository::replaceProviders(std::vector<DeliveryProviderModel> providers)
+DbStatus DeliveryProviderRepository::replaceProvidersIn(SqliteConnection& c,
+                                                        const std::vector<DeliveryProviderModel>& providers)
 {
-    std::vector<DbValues> rows;
+    if (auto cleared = c.remove(kProviders); !cleared)
+        return cleared.error();
     for (const DeliveryProviderModel& p : providers) {
         if (!p.uuid || p.uuid->isEmpty())
             continue;
         Json availability = Json::array();
         for (const QString& a : p.availabilityList)
             availability.push_back(a.toStdString());
-        rows.push_back(DbValues({{QStringLiteral("uuid"), *p.uuid},
-                                 {QStringLiteral("title"), p.title.value_or(QString())},
-                                 {QStringLiteral("availabilityList"), QString::fromStdString(availability.dump())},
-                                 {QStringLiteral("menuId"), DbValue()},
-                                 {QStringLiteral("menuTitle"), DbValue()}}));
+        const DbValues row({{QStringLiteral("uuid"), *p.uuid},
+                            {QStringLiteral("title"), p.title.value_or(QString())},
+                            {QStringLiteral("availabilityList"), QString::fromStdString(availability.dump())},
+                            {QStringLiteral("menuId"), DbValue()},
+                            {QStringLiteral("menuTitle"), DbValue()}});
+        if (auto done = c.insert(kProviders, row, ConflictAlgorithm::Replace); !done)
+            return done.error();
     }
-    auto job = [rows = std::move(rows)](SqliteConnection& c) -> DbStatus {
-        if (auto cleared = c.remove(kProviders); !cleared)
-            return cleared.error();
-        for (const DbValues& row : rows)
-            if (auto done = c.insert(kProviders, row, ConflictAlgorithm::Replace); !done)
-                return done.error();
-        return DbStatus::success();
-    };
+    return DbStatus::success();
+}
+
+DbResult<qint64> DeliveryProviderRepository::attachMenuToProvidersIn(SqliteConnection& c,
+                                                                     const std::vector<DeliveryProviderMenuModel>& menus)
+{
+    qint64 changed = 0;
+    for (const DeliveryProviderMenuModel& m : menus) {
+        const QString name = m.deliveryProvider.value_or(QString()).trimmed();
+        if (name.isEmpty())
+            continue;
+        auto done = c.execute(QStringLiteral("UPDATE DeliveryProviderTable SET menuId = ?, menuTitle = ? "
+                                             "WHERE LOWER(TRIM(title)) = ?"),
+                              {DbValue(m.menuId), DbValue(m.menuTitle), name.toLower()});
+        if (!done)
+            return done.error();
+        if (*done == 0)
+            qDebug().noquote() << QStringLiteral("🛵 menu returned for provider \"%1\" but no provider row matches "
+                                                 "that title — the two endpoints disagree")
+                                      .arg(name);
+        changed += *done;
+    }
+    return changed;
+}
+
+DbStatus DeliveryProviderRepository::replaceMenuRowsIn(SqliteConnection& c, const std::vector<DeliveryProviderMenuRow>& rows)
+{
+    if (auto cleared = c.remove(kMenuRows); !cleared)
+        return cleared.error();
+    for (const DeliveryProviderMenuRow& r : rows) {
+        const DbValues row({{QStringLiteral("menuId"), r.menuId},
+                            {QStringLiteral("itemUuid"), r.itemUuid},
+                            {QStringLiteral("categoryTitle"), r.categoryTitle},
+                            {QStringLiteral("subCategoryTitle"), r.subCategoryTitle},
+                            {QStringLiteral("categorySequence"), optionalWhole(r.categorySequence)},
+                            {QStringLiteral("subCategorySequence"), optionalWhole(r.subCategorySequence)},
+                            {QStringLiteral("itemSequence"), optionalWhole(r.itemSequence)}});
+        if (auto done = c.insert(kMenuRows, row, ConflictAlgorithm::Replace); !done)
+            return done.error();
+    }
+    return DbStatus::success();
+}
+
+QCoro::Task<DbStatus> DeliveryProviderRepository::replaceProviders(std::vector<DeliveryProviderModel> providers)
+{
+    auto job = [providers = std::move(providers)](SqliteConnection& c) { return replaceProvidersIn(c, providers); };
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbResult<qint64>> DeliveryProviderRepository::attachMenuToProviders(std::vector<DeliveryProviderMenuModel> menus)
 {
-    std::vector<DbArgs> updates;
-    for (const DeliveryProviderMenuModel& m : menus) {
-        const QString name = m.deliveryProvider.value_or(QString()).trimmed();
-        if (name.isEmpty())
-            continue;
-        updates.push_back({DbValue(m.menuId), DbValue(m.menuTitle), name.toLower()});
-    }
-    auto job = [updates = std::move(updates)](SqliteConnection& c) -> DbResult<qint64> {
-        qint64 changed = 0;
-        for (const DbArgs& args : updates) {
-            auto done = c.execute(QStringLiteral("UPDATE DeliveryProviderTable SET menuId = ?, menuTitle = ? "
-                                                 "WHERE LOWER(TRIM(title)) = ?"),
-                                  args);
-            if (!done)
-                return done.error();
-            // A menu whose provider is not listed: the two downloads disagree; nothing to attach.
-            changed += *done;
-        }
-        return changed;
-    };
+    auto job = [menus = std::move(menus)](SqliteConnection& c) { return attachMenuToProvidersIn(c, menus); };
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbStatus> DeliveryProviderRepository::replaceMenuRows(std::vector<DeliveryProviderMenuRow> rows)
 {
-    std::vector<DbValues> cells;
-    cells.reserve(rows.size());
-    for (const DeliveryProviderMenuRow& r : rows)
-        cells.push_back(DbValues({{QStringLiteral("menuId"), r.menuId},
-                                  {QStringLiteral("itemUuid"), r.itemUuid},
-                                  {QStringLiteral("categoryTitle"), r.categoryTitle},
-                                  {QStringLiteral("subCategoryTitle"), r.subCategoryTitle},
-                                  {QStringLiteral("categorySequence"), optionalWhole(r.categorySequence)},
-                                  {QStringLiteral("subCategorySequence"), optionalWhole(r.subCategorySequence)},
-                                  {QStringLiteral("itemSequence"), optionalWhole(r.itemSequence)}}));
-    auto job = [cells = std::move(cells)](SqliteConnection& c) -> DbStatus {
-        if (auto cleared = c.remove(kMenuRows); !cleared)
-            return cleared.error();
-        for (const DbValues& row : cells)
-            if (auto done = c.insert(kMenuRows, row, ConflictAlgorithm::Replace); !done)
-                return done.error();
-        return DbStatus::success();
-    };
+    auto job = [rows = std::move(rows)](SqliteConnection& c) { return replaceMenuRowsIn(c, rows); };
     co_return co_await runTransaction(helper_, std::move(job));
 }
 

@@ -36,6 +36,13 @@ public:
     // Puts the menu rows in place of the stored ones in one transaction.
     QCoro::Task<DbStatus> replaceMenuRows(std::vector<DeliveryProviderMenuRow> rows);
 
+    // The same three writes inside the caller's transaction (they open none of their own).
+    static DbStatus replaceProvidersIn(SqliteConnection& c,
+                                       const std::vector<records::delivery::DeliveryProviderModel>& providers);
+    static DbResult<qint64> attachMenuToProvidersIn(SqliteConnection& c,
+                                                    const std::vector<records::delivery::DeliveryProviderMenuModel>& menus);
+    static DbStatus replaceMenuRowsIn(SqliteConnection& c, const std::vector<DeliveryProviderMenuRow>& rows);
+
     QCoro::Task<DbResult<DbRows>> getProviders();
     QCoro::Task<DbResult<std::optional<QString>>> menuIdForProvider(QString providerUuid);
     // The provider's menu rows of items the till knows, in menu order (missing sequences last).

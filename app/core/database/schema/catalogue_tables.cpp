@@ -253,7 +253,10 @@ const TableDef& deliveryProviderMenuItemTable()
                                   {db::DeliveryProviderMenuItemTable::subCategorySequence, "INTEGER"},
                                   {db::DeliveryProviderMenuItemTable::itemSequence, "INTEGER"},
                               },
-                              {{"PRIMARY KEY (menuId, itemUuid, subCategoryTitle)"}}};
+                              // Two categories of one provider menu may hold the same item: the category title is
+                              // part of the key since version 73.
+                              {{"PRIMARY KEY (menuId, itemUuid, subCategoryTitle)", 0, 72},
+                               {"PRIMARY KEY (menuId, itemUuid, categoryTitle, subCategoryTitle)", 73}}};
     return def;
 }
 

@@ -315,6 +315,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {70, [this] { return addSettlementItemQuantitiesColumn(); }},
         {71, [this] { return addItemExcludeColumns(); }},
         {72, [this] { return addCashUpTipColumns(); }},
+        {73, [this] { return rebuildDeliveryProviderMenuKey(); }},
     };
 }
 
@@ -883,6 +884,24 @@ DbStatus SchemaBuilder::createDeliveryProviderSchema()
 {
     DB_TRY(create(deliveryProviderTable()));
     DB_TRY(create(deliveryProviderMenuItemTable()));
+    return exec(deliveryProviderMenuIndexSql());
+}
+
+DbStatus SchemaBuilder::rebuildDeliveryProviderMenuKey()
+{
+    const QString table = QString::fromLatin1(db::DeliveryProviderMenuItemTable::table);
+    auto present = c_.tableExists(table);
+    if (!present)
+        return present.error();
+    if (!*present)
+        return createDeliveryProviderSchema();
+    const QString next = table + QStringLiteral("_v73");
+    DB_TRY(exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(next)));
+    DB_TRY(exec(deliveryProviderMenuItemTable().createSql(asOf_, false, next)));
+    const QString columns = deliveryProviderMenuItemTable().columnNames().join(QStringLiteral(", "));
+    DB_TRY(exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(next, columns, table)));
+    DB_TRY(exec(QStringLiteral("DROP TABLE %1").arg(table)));
+    DB_TRY(exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(next, table)));
     return exec(deliveryProviderMenuIndexSql());
 }
 

@@ -67,6 +67,7 @@ private:
     DbStatus createPaymentTransactionLogSchema();
     DbStatus carryPaymentGatewayLogs();
     DbStatus createDeliveryProviderSchema();
+    DbStatus rebuildDeliveryProviderMenuKey();
     DbStatus createOrderSyncFailureLogSchema();
     DbStatus addPaymentRecoveryColumns();
     DbStatus createFirebaseEventLogSchema();

@@ -13,7 +13,7 @@ QString TableDef::createSql(int version, bool ifNotExists, const QString& as) co
         parts << (decl.isEmpty() ? column.name : column.name + QLatin1Char(' ') + decl);
     }
     for (const auto& constraint : constraints)
-        if (constraint.since <= version)
+        if (constraint.since <= version && (constraint.until == 0 || version <= constraint.until))
             parts << constraint.text;
     return QStringLiteral("CREATE TABLE %1%2 (\n  %3\n)")
         .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), as.isEmpty() ? name : as,

@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 72;
+inline constexpr int kCurrentVersion = 73;
 
 struct ColumnDef {
     QString name;
@@ -24,6 +24,7 @@ struct ColumnDef {
 struct ConstraintDef {
     QString text;  // a table constraint as written
     int since = 0;
+    int until = 0;  // the last version whose creating statement holds it; 0: every later one too
 };
 
 struct TableDef {

@@ -1,0 +1,351 @@
+#include "features/sync/down_sync.h"
+
+#include "core/database/database_helper.h"
+#include "core/database/schema/columns.h"
+#include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
+#include "core/session/session.h"
+#include "data/api/back_office_api.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/server_repositories.h"
+#include "domain/entities/menu/menu_details.h"
+#include "domain/entities/venue/restaurent_detail_model.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/sync/delivery_provider_sync.h"
+#include "features/sync/menu_storage.h"
+#include "shared/ui/toasts.h"
+
+#include <QDebug>
+
+namespace tabrune::sync {
+
+namespace col = tabrune::db;
+using SharedState = std::shared_ptr<DownSyncShared>;
+
+namespace {
+
+QString name(const char* n) { return QString::fromLatin1(n); }
+
+QString dumpJson(const Json& j) { return QString::fromStdString(j.dump()); }
+
+// Why an answer cannot be used; the back office's own message, never the payload.
+QString answerError(const QString& what, const ApiResponse& answer)
+{
+    if (answer.statusCode == 200)
+        return QStringLiteral("%1: the back office answered in an unexpected shape").arg(what);
+    QString text = QStringLiteral("%1: the back office answered %2").arg(what).arg(answer.statusCode);
+    if (!answer.message.isEmpty())
+        text += QStringLiteral(" (") + answer.message + QLatin1Char(')');
+    return text;
+}
+
+// The table holds one row: the document as JSON text in `column`.
+DbStatus replaceDocument(SqliteConnection& c, const char* table, const char* column, const QString& text)
+{
+    if (auto cleared = c.remove(name(table)); !cleared)
+        return cleared.error();
+    const DbValues row({{name(column), text}});
+    if (auto done = c.insert(name(table), row); !done)
+        return done.error();
+    return DbStatus::success();
+}
+
+StepDownload documentDownload(const char* table, const char* column, const QString& text)
+{
+    StepDownload d;
+    d.writer = [table, column, text](SqliteConnection& c) { return replaceDocument(c, table, column, text); };
+    return d;
+}
+
+// ---- guarded run of one download ---------------------------------------------------------
+
+using Download = std::function<QCoro::Task<StepDownload>(QWidget*, SharedState)>;
+
+QCoro::Task<StepDownload> guarded(Download download, QWidget* context, SharedState shared)
+{
+    try {
+        auto running = download(context, shared);
+        StepDownload got = co_await std::move(running);
+        co_return got;
+    } catch (const std::exception& e) {
+        co_return StepDownload::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- the steps ---------------------------------------------------------------------------
+
+QCoro::Task<> publishRestaurantDetail(QString text)
+{
+    const JsonReadResult read = readBoundedJson(text.toUtf8());
+    if (read.ok())
+        if (auto detail = records::venue::RestaurentDetailModel::tryFromJson(read.value()))
+            MenuListController::shared().restaurantDetail.set(*detail);
+    co_return;
+}
+
+QCoro::Task<StepDownload> downloadRestaurantDetail(QWidget* context, SharedState shared)
+{
+    auto asking = AuthApi::instance().getRestaurantDetail(context);
+    const ApiResponse answer = co_await std::move(asking);
+    if (answer.statusCode != 200 || !answer.data.is_object())
+        co_return StepDownload::failed(answerError(QStringLiteral("Restaurant detail"), answer));
+    const QString text = dumpJson(answer.data);
+    shared->restaurantDetailJson = text;
+    StepDownload d = documentDownload(col::restaurent_Detail::table, col::restaurent_Detail::jsonRestaurentData, text);
+    d.afterCommit = [text] { return publishRestaurantDetail(text); };
+    co_return d;
+}
+
+QCoro::Task<> markDetailFound(bool found)
+{
+    if (!found)
+        Utils::showToast(QStringLiteral("Restaurent Detail Not Found"));
+    auto storing = Session::instance().setIsDetailFound(found);
+    co_await std::move(storing);
+}
+
+QCoro::Task<StepDownload> downloadEmployeeList(QWidget* context, SharedState)
+{
+    auto asking = AuthApi::instance().getRestaurantEmployeeList(context);
+    const ApiResponse answer = co_await std::move(asking);
+    // A store without an employee list is not a failed sync: the till says so and keeps the
+    // list it had; the sign-in screen then has no one to offer.
+    if (answer.statusCode != 200 || !answer.data.is_array()) {
+        StepDownload d;
+        d.afterCommit = [] { return markDetailFound(false); };
+        co_return d;
+    }
+    StepDownload d = documentDownload(col::restaurent_List::table, col::restaurent_List::jsonTableData, dumpJson(answer.data));
+    d.afterCommit = [] { return markDetailFound(true); };
+    co_return d;
+}
+
+QCoro::Task<StepDownload> downloadTableList(QWidget* context, SharedState)
+{
+    auto asking = TableApi::instance().getTableList(context);
+    const ApiResponse answer = co_await std::move(asking);
+    if (answer.statusCode != 200 || !answer.data.is_array())
+        co_return StepDownload::failed(answerError(QStringLiteral("Floors and tables"), answer));
+    for (const Json& floor : answer.data)
+        if (!floor.is_object())
+            co_return StepDownload::failed(answerError(QStringLiteral("Floors and tables"), answer));
+    co_return documentDownload(col::table_List::table, col::table_List::jsonTableData, dumpJson(answer.data));
+}
+
+QCoro::Task<StepDownload> downloadTextList(QWidget* context, bool isdCodes)
+{
+    auto asking = isdCodes ? CustomerRepository::instance().fetchIsdList(context)
+                           : CustomerRepository::instance().fetchTokenPrefixList(context);
+    const ApiResponse answer = co_await std::move(asking);
+    const QString what = isdCodes ? QStringLiteral("Country codes") : QStringLiteral("Token prefixes");
+    if (answer.statusCode != 200 || !answer.data.is_array())
+        co_return StepDownload::failed(answerError(what, answer));
+    Json texts = Json::array();
+    for (const Json& entry : answer.data) {
+        if (!entry.is_string())
+            co_return StepDownload::failed(answerError(what, answer));
+        texts.push_back(entry);
+    }
+    if (isdCodes)
+        co_return documentDownload(col::isdCode::table, col::isdCode::isdCodeList, dumpJson(texts));
+    co_return documentDownload(col::tokenPrefix::table, col::tokenPrefix::tokenPrefixList, dumpJson(texts));
+}
+
+// A new menu: the open order's serial number starts again, as the menu step always did.
+QCoro::Task<> resetOpenOrderSerial()
+{
+    MenuListController::shared().orderSno.set(0);
+    co_return;
+}
+
+QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState)
+{
+    // The builder first: a refused builder is a failed sync, never a reason to store the
+    // other layout; an empty list is the flat layout.
+    auto askingBuilder = SyncRepository::instance().fetchMenuBuilder(context);
+    const ApiResponse builderAnswer = co_await std::move(askingBuilder);
+    if (builderAnswer.statusCode != 200)
+        co_return StepDownload::failed(answerError(QStringLiteral("Menu builder"), builderAnswer));
+    const Json builder = builderAnswer.data.is_array() ? builderAnswer.data : Json::array();
+
+    auto askingMenu = SyncRepository::instance().fetchMenu(context);
+    const ApiResponse menuAnswer = co_await std::move(askingMenu);
+    const records::menu::MenuDownload menu = records::menu::menuFromDownload(menuAnswer.statusCode, menuAnswer.data);
+    if (!menu.ok())
+        co_return StepDownload::failed(QStringLiteral("Menu: ") + menu.error);
+    DbResult<MenuTables> tables = readMenuTables(*menu.menu, builder);
+    if (!tables)
+        co_return StepDownload::failed(QStringLiteral("Menu: ") + tables.error().message);
+    auto rows = std::make_shared<const MenuTables>(std::move(tables).value());
+    qDebug().noquote() << QStringLiteral("menu read: %1 categories, %2 item rows (%3 layout)")
+                              .arg(rows->categories.size())
+                              .arg(rows->items.size())
+                              .arg(rows->builderLayout ? QStringLiteral("builder") : QStringLiteral("flat"));
+    StepDownload d;
+    d.writer = [rows](SqliteConnection& c) { return writeMenuTables(c, *rows); };
+    d.afterCommit = [] { return resetOpenOrderSerial(); };
+    co_return d;
+}
+
+QCoro::Task<StepDownload> downloadDeliveryProviders(QWidget* context, SharedState shared)
+{
+    bool enabled = false;
+    if (shared->restaurantDetailJson) {
+        enabled = DeliveryProviderSyncService::isEnabledIn(*shared->restaurantDetailJson);
+    } else {
+        auto gate = DeliveryProviderSyncService::isEnabledFromDb();
+        enabled = co_await std::move(gate);
+    }
+    auto downloading = DeliveryProviderSyncService::download(context, enabled);
+    const ProviderDownload got = co_await std::move(downloading);
+    if (!got.ok())
+        co_return StepDownload::failed(got.error);
+    auto kept = std::make_shared<const ProviderDownload>(got);
+    StepDownload d;
+    d.writer = [kept](SqliteConnection& c) { return DeliveryProviderSyncService::write(c, *kept); };
+    co_return d;
+}
+
+}  // namespace
+
+// ---- the plan ----------------------------------------------------------------------------
+
+QStringList DownSync::fullSyncStageTexts()
+{
+    return {QStringLiteral("Fetching user & restaurant details..."), QStringLiteral("Fetching menu & configuration..."),
+            QStringLiteral("Fetching customers & vouchers..."), QStringLiteral("Fetching live orders...")};
+}
+
+DownSyncStep DownSync::restaurantDetailStep()
+{
+    return {QStringLiteral("restaurentDetailApi"), 1,
+            [](QWidget* c, SharedState s) { return downloadRestaurantDetail(c, std::move(s)); }};
+}
+
+DownSyncStep DownSync::employeeListStep()
+{
+    return {QStringLiteral("getRestaurentEmployeeList"), 1,
+            [](QWidget* c, SharedState s) { return downloadEmployeeList(c, std::move(s)); }};
+}
+
+DownSyncStep DownSync::menuStep()
+{
+    return {QStringLiteral("menuCheck"), 2, [](QWidget* c, SharedState s) { return downloadMenu(c, std::move(s)); }};
+}
+
+DownSyncStep DownSync::tableListStep()
+{
+    return {QStringLiteral("tableListApi"), 2,
+            [](QWidget* c, SharedState s) { return downloadTableList(c, std::move(s)); }};
+}
+
+DownSyncStep DownSync::isdCodeStep()
+{
+    return {QStringLiteral("storeIsdCode"), 2, [](QWidget* c, SharedState) { return downloadTextList(c, true); }};
+}
+
+DownSyncStep DownSync::tokenPrefixStep()
+{
+    return {QStringLiteral("storeTokenPrefix"), 2, [](QWidget* c, SharedState) { return downloadTextList(c, false); }};
+}
+
+DownSyncStep DownSync::deliveryProviderStep()
+{
+    return {QStringLiteral("storeDeliveryProviders"), 3,
+            [](QWidget* c, SharedState s) { return downloadDeliveryProviders(c, std::move(s)); }};
+}
+
+std::vector<DownSyncStep>& DownSync::extraFullSyncSteps()
+{
+    static std::vector<DownSyncStep> extra;
+    return extra;
+}
+
+std::vector<DownSyncStep> DownSync::fullSyncSteps()
+{
+    std::vector<DownSyncStep> steps{restaurantDetailStep(), employeeListStep(), menuStep(),          tableListStep(),
+                                    isdCodeStep(),          tokenPrefixStep(),  deliveryProviderStep()};
+    for (const DownSyncStep& extra : extraFullSyncSteps())
+        steps.push_back(extra);
+    return steps;
+}
+
+std::vector<DownSyncStep> DownSync::menuSyncSteps()
+{
+    DownSyncStep menu = menuStep();
+    DownSyncStep providers = deliveryProviderStep();
+    menu.stage = 1;
+    providers.stage = 1;
+    return {menu, providers};
+}
+
+// ---- the run -----------------------------------------------------------------------------
+
+QCoro::Task<DownSyncOutcome> DownSync::run(QWidget* context, std::vector<DownSyncStep> steps, QStringList stageTexts,
+                                           void (*showStage)(const QString&), DatabaseHelper* database)
+{
+    QPointer<QWidget> screen(context);
+    auto shared = std::make_shared<DownSyncShared>();
+    int lastStage = 0;
+    for (const DownSyncStep& step : steps)
+        lastStage = std::max(lastStage, step.stage);
+
+    std::vector<StepDownload> downloads;
+    for (int stage = 1; stage <= lastStage; ++stage) {
+        std::vector<size_t> members;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].stage == stage)
+                members.push_back(i);
+        if (members.empty())
+            continue;
+        if (showStage && stage - 1 < stageTexts.size())
+            showStage(stageTexts[stage - 1]);
+        // Started together (each runs to its first wait now), then awaited one by one: the
+        // stage ends when every step has finished, failed or not.
+        std::vector<QCoro::Task<StepDownload>> running;
+        running.reserve(members.size());
+        for (size_t i : members)
+            running.push_back(guarded(steps[i].download, screen.data(), shared));
+        std::optional<DownSyncOutcome> failure;
+        for (size_t k = 0; k < running.size(); ++k) {
+            StepDownload got = co_await std::move(running[k]);
+            if (!got.ok() && !failure) {
+                qDebug().noquote() << QStringLiteral("down-sync step %1 failed: %2").arg(steps[members[k]].name, got.error);
+                failure = DownSyncOutcome{false, steps[members[k]].name, got.error};
+            }
+            downloads.push_back(std::move(got));
+        }
+        if (failure)
+            co_return *failure;
+    }
+
+    std::vector<std::function<DbStatus(SqliteConnection&)>> writers;
+    for (const StepDownload& d : downloads)
+        if (d.writer)
+            writers.push_back(d.writer);
+    auto job = [writers = std::move(writers)](SqliteConnection& c) -> DbStatus {
+        for (const auto& write : writers)
+            if (DbStatus s = write(c); !s)
+                return s;
+        return DbStatus::success();
+    };
+    auto writing = data::runTransaction(*database, std::move(job));
+    const DbStatus written = co_await std::move(writing);
+    if (!written)
+        co_return DownSyncOutcome{false, QString(),
+                                  QStringLiteral("The store's data could not be saved: ") + written.error().message};
+
+    for (const StepDownload& d : downloads) {
+        if (!d.afterCommit)
+            continue;
+        try {
+            auto after = d.afterCommit();
+            co_await std::move(after);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("SyncScreen.downSyncApiCall"), ErrorSeverity::recoverable);
+        }
+    }
+    co_return DownSyncOutcome{true, QString(), QString()};
+}
+
+}  // namespace tabrune::sync

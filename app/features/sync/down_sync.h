@@ -1,0 +1,95 @@
+#pragma once
+// The down-sync of the store's data in two phases. First every step downloads its kind and
+// reads it into rows, writing nothing; the steps of one stage run side by side and the next
+// stage starts when all of them have finished. Only when every download succeeded does one
+// database job run every step's writer inside one transaction. Any failure (a refused or
+// unreadable answer, a time-out, a failed write) stops the run and leaves every table as it
+// was before, byte for byte.
+
+#include "core/database/db_result.h"
+#include "core/database/sqlite_connection.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tabrune {
+
+class DatabaseHelper;
+
+namespace sync {
+
+// What the steps of one run share: values a later step needs from an earlier download.
+struct DownSyncShared {
+    // The restaurant detail downloaded in this run (the delivery-provider gate reads it).
+    std::optional<QString> restaurantDetailJson;
+};
+
+// What one step's download gave.
+struct StepDownload {
+    QString error;  // why it failed; empty when it did not
+    // Writes the step's tables inside the run's one transaction; may be empty.
+    std::function<DbStatus(SqliteConnection&)> writer;
+    // Runs after the transaction committed (reloading in-memory copies, queued work).
+    std::function<QCoro::Task<>()> afterCommit;
+
+    static StepDownload failed(QString why)
+    {
+        StepDownload d;
+        d.error = std::move(why);
+        return d;
+    }
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct DownSyncStep {
+    QString name;  // the step's name, used in the failure text
+    int stage = 1;
+    // Starts the download; never called with a temporary capturing coroutine: the function
+    // calls a plain coroutine function with its arguments.
+    std::function<QCoro::Task<StepDownload>(QWidget* context, std::shared_ptr<DownSyncShared> shared)> download;
+};
+
+struct DownSyncOutcome {
+    bool ok = false;
+    QString failedStep;  // empty when the write failed or the run succeeded
+    QString error;
+};
+
+class DownSync {
+public:
+    // "Fetching user & restaurant details...", "Fetching menu & configuration...",
+    // "Fetching customers & vouchers...", "Fetching live orders...".
+    static QStringList fullSyncStageTexts();
+    // The steps of a full sync.
+    static std::vector<DownSyncStep> fullSyncSteps();
+    // The steps of the menu-only refresh (one stage, "Fetching menu...").
+    static std::vector<DownSyncStep> menuSyncSteps();
+    // Steps other areas add to the full sync (their stage says where they run).
+    static std::vector<DownSyncStep>& extraFullSyncSteps();
+
+    // Runs the steps stage by stage (stage N shows stageTexts[N - 1]), then writes everything
+    // in one transaction on `database`.
+    // `showStage` (may be null) gets each stage's text as the stage starts.
+    static QCoro::Task<DownSyncOutcome> run(QWidget* context, std::vector<DownSyncStep> steps, QStringList stageTexts,
+                                            void (*showStage)(const QString&), DatabaseHelper* database);
+
+    // The individual steps, for tests and for the menu-only refresh.
+    static DownSyncStep restaurantDetailStep();
+    static DownSyncStep employeeListStep();
+    static DownSyncStep menuStep();
+    static DownSyncStep tableListStep();
+    static DownSyncStep isdCodeStep();
+    static DownSyncStep tokenPrefixStep();
+    static DownSyncStep deliveryProviderStep();
+};
+
+}  // namespace sync
+}  // namespace tabrune

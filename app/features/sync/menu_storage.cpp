@@ -1,0 +1,606 @@
+#include "features/sync/menu_storage.h"
+
+#include "core/database/schema/columns.h"
+#include "data/repositories/menu_store.h"
+
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+
+namespace tabrune::sync {
+
+using namespace records::menu;
+namespace col = tabrune::db;
+
+namespace {
+
+QString name(const char* n) { return QString::fromLatin1(n); }
+
+QString textOf(const Json& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_null())
+        return QString();
+    return QString::fromStdString(v.dump());
+}
+
+std::optional<QString> optionalText(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    return textOf(*it);
+}
+
+// A loosely typed JSON value as a cell, keeping whole numbers whole and reals real.
+DbValue cellOf(const Json& v)
+{
+    if (v.is_null())
+        return {};
+    if (v.is_boolean())
+        return DbValue(v.get<bool>() ? 1 : 0);
+    if (v.is_number_integer())
+        return DbValue(static_cast<qint64>(v.get<std::int64_t>()));
+    if (v.is_number())
+        return DbValue(v.get<double>());
+    if (v.is_string())
+        return DbValue(QString::fromStdString(v.get<std::string>()));
+    return DbValue(QString::fromStdString(v.dump()));
+}
+
+DbValue cellOf(const records::Text& t) { return t ? DbValue(*t) : DbValue(); }
+DbValue cellOf(const records::Whole& w) { return w ? DbValue(*w) : DbValue(); }
+
+Json jsonOf(const records::Text& t) { return t ? Json(t->toStdString()) : Json(); }
+Json jsonOf(const records::Whole& w) { return w ? Json(static_cast<std::int64_t>(*w)) : Json(); }
+Json jsonOf(const records::Real& r) { return r ? Json(*r) : Json(); }
+Json jsonOf(const records::Flag& f) { return f ? Json(*f) : Json(); }
+
+QString dump(const Json& j) { return QString::fromStdString(j.dump()); }
+
+// "a,b": the joined form.
+QString joined(const records::List<QString>& list)
+{
+    QStringList parts;
+    for (const QString& s : list)
+        parts << s;
+    return parts.join(QLatin1Char(','));
+}
+
+// "[a, b]": the list-text form.
+QString listText(const records::List<QString>& list)
+{
+    QStringList parts;
+    for (const QString& s : list)
+        parts << s;
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// A number, or 0.0 when absent or not a number.
+DbValue numberOrZero(const Json& v)
+{
+    if (v.is_number_integer())
+        return DbValue(static_cast<qint64>(v.get<std::int64_t>()));
+    if (v.is_number())
+        return DbValue(v.get<double>());
+    return DbValue(0.0);
+}
+
+Json groupJson(const ItemCustomizationDetail& g)
+{
+    Json options = Json::array();
+    for (const CustomizationOption& o : g.customizationOptions) {
+        Json option = Json::object();
+        option["sequenceNumber"] = jsonOf(o.sequenceNumber);
+        option["title"] = jsonOf(o.title);
+        option["price"] = jsonOf(o.price);
+        option["active"] = jsonOf(o.active);
+        option["iconUrl"] = jsonOf(o.iconUrl);
+        options.push_back(std::move(option));
+    }
+    Json j = Json::object();
+    j["uuid"] = jsonOf(g.uuid);
+    j["title"] = jsonOf(g.title);
+    j["description"] = jsonOf(g.description);
+    j["sortOrder"] = g.sortOrder;
+    j["iconUrl"] = jsonOf(g.iconUrl);
+    j["customizationType"] = jsonOf(g.customizationType);
+    j["customizationOptions"] = std::move(options);
+    j["minimumSelection"] = g.minimumSelection;
+    j["maximumSelection"] = g.maximumSelection;
+    return j;
+}
+
+using GroupIndex = QHash<QString, const ItemCustomizationDetail*>;
+
+Json groupsJson(const records::List<QString>& uuids, const GroupIndex& groups)
+{
+    Json list = Json::array();
+    for (const QString& uuid : uuids)
+        if (const auto* group = groups.value(uuid, nullptr))
+            list.push_back(groupJson(*group));
+    return list;
+}
+
+Json taxesJson(const records::List<QString>& itemTaxes, const std::vector<TaxDetail>& taxes)
+{
+    Json list = Json::array();
+    QSet<QString> wanted(itemTaxes.begin(), itemTaxes.end());
+    for (const TaxDetail& tax : taxes) {
+        if (!tax.uuid || !wanted.contains(*tax.uuid))
+            continue;
+        Json t = Json::object();
+        t["uuid"] = jsonOf(tax.uuid);
+        t["taxTitle"] = jsonOf(tax.taxTitle);
+        t["taxDescription"] = jsonOf(tax.taxDescription);
+        t["taxPercentage"] = tax.taxPercentage;
+        list.push_back(std::move(t));
+    }
+    return list;
+}
+
+QString variationsText(const ItemDetail& item, const GroupIndex& groups)
+{
+    if (item.itemVariationRefList.isEmpty())
+        return QString();
+    Json list = Json::array();
+    for (const ItemVariationRef& ref : item.itemVariationRefList) {
+        Json v = Json::object();
+        v["sequenceNumber"] = jsonOf(ref.sequenceNumber);
+        v["title"] = jsonOf(ref.title);
+        v["price"] = ref.price.is_null() ? Json(0) : ref.price;
+        v["dishPreparationTime"] = jsonOf(ref.dishPreparationTime);
+        v["itemCustomizationUuids"] = groupsJson(ref.itemCustomizationUuids, groups);
+        list.push_back(std::move(v));
+    }
+    return dump(list);
+}
+
+// The item's own prices by service type (only those it has).
+Json itemPrices(const ItemDetail& item)
+{
+    Json prices = Json::object();
+    if (!item.availabilityPrices)
+        return prices;
+    const Json all = item.availabilityPrices->toJson();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (!it.value().is_null())
+            prices[it.key()] = it.value();
+    return prices;
+}
+
+bool isZero(const Json& v) { return v.is_number() && v.get<double>() == 0.0; }
+
+// One placement of an item in the builder.
+struct Placement {
+    QString itemId;
+    std::optional<QString> categoryTitle;
+    std::optional<QString> subCategoryTitle;
+    std::optional<QString> itemName;
+    Json availabilityPrices;  // null when the placement has none
+    Json sequenceNumber;
+};
+
+DbValues categoryRow(const QString& uuid, const DbValue& parent, const std::optional<QString>& title,
+                     const Json& sequence, bool child)
+{
+    return DbValues({
+        {name(col::categoryTable::uuid), uuid},
+        {name(col::categoryTable::parentCategoryUuid), parent},
+        {name(col::categoryTable::itemType), DbValue()},
+        {name(col::categoryTable::title), title ? DbValue(*title) : DbValue()},
+        {name(col::categoryTable::description), DbValue()},
+        {name(col::categoryTable::sortOrder), cellOf(sequence)},
+        {name(col::categoryTable::splitBill), 0},
+        {name(col::categoryTable::availabilities), DbValue()},
+        {name(col::categoryTable::availableAllTime), 1},
+        {name(col::categoryTable::timingGroupUuid), DbValue()},
+        {name(col::categoryTable::taxUuids), DbValue()},
+        {name(col::categoryTable::categoryIconUrl), DbValue()},
+        {name(col::categoryTable::categoryImageUrls), DbValue()},
+        {name(col::categoryTable::categoryType), child ? QStringLiteral("childCategory") : QStringLiteral("parentCategory")},
+    });
+}
+
+DbValues flatCategoryRow(const CategoryDetail& c)
+{
+    DbValue itemType;
+    if (c.itemType)
+        itemType = QString::fromLatin1(enumValueName(*c.itemType));
+    return DbValues({
+        {name(col::categoryTable::uuid), *c.uuid},
+        {name(col::categoryTable::parentCategoryUuid), c.parentCategoryUuid.value_or(QString())},
+        {name(col::categoryTable::itemType), itemType},
+        {name(col::categoryTable::title), c.title.value_or(QString())},
+        {name(col::categoryTable::description), c.description.value_or(QString())},
+        {name(col::categoryTable::sortOrder), c.sortOrder.value_or(0)},
+        {name(col::categoryTable::splitBill), c.splitBill.value_or(false) ? 1 : 0},
+        {name(col::categoryTable::availabilities), joined(c.availabilities)},
+        {name(col::categoryTable::availableAllTime), c.availableAllTime.value_or(false) ? 1 : 0},
+        {name(col::categoryTable::timingGroupUuid), c.timingGroupUuid.is_null() ? QString() : textOf(c.timingGroupUuid)},
+        {name(col::categoryTable::taxUuids), joined(c.taxUuids)},
+        // Category pictures are not fetched by the sync; the order screens draw the title.
+        {name(col::categoryTable::categoryIconUrl), QString()},
+        {name(col::categoryTable::categoryImageUrls), joined(c.categoryImageUrls)},
+        {name(col::categoryTable::categoryType),
+         c.parentCategoryUuid ? QStringLiteral("childCategory") : QStringLiteral("parentCategory")},
+    });
+}
+
+// The item row of one builder placement.
+DbValues builderItemRow(const ItemDetail& item, const Placement& placement, const DbValue& categoryUuid,
+                        const DbValue& subCategoryUuid, const std::vector<TaxDetail>& taxes, const GroupIndex& groups)
+{
+    // Prices: the placement's, a 0 filled from the item's own price of the same service type;
+    // the item's own when the placement has none.
+    const Json own = itemPrices(item);
+    QString prices;
+    if (placement.availabilityPrices.is_object()) {
+        Json merged = placement.availabilityPrices;
+        for (auto it = merged.begin(); it != merged.end(); ++it)
+            if (isZero(it.value()) && own.contains(it.key()))
+                it.value() = own[it.key()];
+        prices = dump(merged);
+    } else if (item.availabilityPrices) {
+        prices = dump(own);
+    }
+    DbValue itemType;
+    if (item.itemType)
+        itemType = QString::fromLatin1(enumValueName(*item.itemType));
+    DbValue vegNonVeg;
+    if (item.vegNonVeg)
+        vegNonVeg = QString::fromLatin1(enumValueName(*item.vegNonVeg));
+    QString imageSize;
+    if (item.imageSize)
+        imageSize = QString::fromLatin1(enumValueName(*item.imageSize));
+    const QString title = placement.itemName && !placement.itemName->isEmpty() ? *placement.itemName
+                                                                               : item.title.value_or(QString());
+    auto orEmpty = [](const records::Text& t) { return t.value_or(QString()); };
+    auto looseText = [](const Json& v) { return v.is_null() ? QString() : textOf(v); };
+    const DbValue sequence = placement.sequenceNumber.is_null() ? DbValue(QString()) : cellOf(placement.sequenceNumber);
+
+    return DbValues({
+        {name(col::itemTable::uuid), *item.uuid},
+        {name(col::itemTable::itemType), itemType},
+        {name(col::itemTable::parentCategoryUuid), orEmpty(item.parentCategoryUuid)},
+        {name(col::itemTable::subCategoryUuid), orEmpty(item.subCategoryUuid)},
+        {name(col::itemTable::title), title},
+        {name(col::itemTable::description), orEmpty(item.description)},
+        {name(col::itemTable::vegNonVeg), vegNonVeg},
+        {name(col::itemTable::imageSize), imageSize},
+        {name(col::itemTable::itemImageUrl), orEmpty(item.itemImageUrl)},
+        {name(col::itemTable::itemImageUrls), joined(item.itemImageUrls)},
+        {name(col::itemTable::sticker), orEmpty(item.sticker)},
+        {name(col::itemTable::dietary), listText(item.dietaryTags)},
+        {name(col::itemTable::condimentList), listText(item.condimentList)},
+        {name(col::itemTable::availableAllTime), item.availableAllTime.value_or(false) ? 1 : 0},
+        {name(col::itemTable::timingGroupUuid), orEmpty(item.timingGroupUuid)},
+        {name(col::itemTable::offerApplicable),
+         item.offerApplicable.value_or(false) ? QStringLiteral("true") : QStringLiteral("false")},
+        {name(col::itemTable::maximumRetailPrice), numberOrZero(item.maximumRetailPrice)},
+        {name(col::itemTable::aggregateTaxPercentage), numberOrZero(item.aggregateTaxPercentage)},
+        {name(col::itemTable::taxUuids), dump(taxesJson(item.taxUuids, taxes))},
+        {name(col::itemTable::availabilityPrices), prices},
+        {name(col::itemTable::recipeUuid), orEmpty(item.recipeUuid)},
+        {name(col::itemTable::unitOfMeasurementUuid), orEmpty(item.unitOfMeasurementUuid)},
+        {name(col::itemTable::itemCustomizationUuids), dump(groupsJson(item.itemCustomizationUuids, groups))},
+        {name(col::itemTable::aggregatorAvailabilityPrices),
+         item.aggregatorAvailabilityPrices ? dump(item.aggregatorAvailabilityPrices->toJson()) : QString()},
+        {name(col::itemTable::stealDealItemType), looseText(item.stealDealItemType)},
+        {name(col::itemTable::buyingUnit), looseText(item.buyingUnit)},
+        {name(col::itemTable::quantity), item.quantity.is_number() ? cellOf(item.quantity) : DbValue(0)},
+        {name(col::itemTable::consumableUnit), orEmpty(item.consumableUnit)},
+        {name(col::itemTable::consumableUnitPostfix), looseText(item.consumableUnitPostfix)},
+        {name(col::itemTable::shortDescription), orEmpty(item.shortDescription)},
+        {name(col::itemTable::printerId), listText(item.printerIds)},
+        {name(col::itemTable::comboItemUuids), joined(item.comboItemUuids)},
+        {name(col::itemTable::parentCategory), categoryUuid.isNull() ? DbValue(QString()) : categoryUuid},
+        {name(col::itemTable::childCategory), subCategoryUuid.isNull() ? DbValue(QString()) : subCategoryUuid},
+        {name(col::itemTable::itemSequenceNo), sequence},
+        {name(col::itemTable::removeItemIngredientList), listText(item.removeItemIngredientList)},
+        {name(col::itemTable::dishPreparationTime), item.dishPreparationTime ? DbValue(*item.dishPreparationTime) : DbValue(0.0)},
+        {name(col::itemTable::itemVariationUuid), cellOf(item.itemVariationUuid)},
+        {name(col::itemTable::itemVariationTitle), cellOf(item.itemVariationTitle)},
+        {name(col::itemTable::itemVariationRefList), variationsText(item, groups)},
+        {name(col::itemTable::courseUuid), orEmpty(item.courseUuid)},
+        {name(col::itemTable::isKOTExclude), item.isKOTExclude.value_or(false) ? QStringLiteral("1") : QStringLiteral("0")},
+        {name(col::itemTable::isKDSExclude), item.isKDSExclude.value_or(false) ? QStringLiteral("1") : QStringLiteral("0")},
+    });
+}
+
+// Customisation groups, options, timing groups and slots, taxes and the currency: the same in
+// both layouts, apart from an absent option price (flat: left absent, builder: 0.0) and the
+// currency's posOrderId (builder only).
+void readSharedTables(const MenuDetails& menu, bool builderLayout, MenuTables& out)
+{
+    for (const ItemCustomizationDetail& g : menu.itemCustomizationDetails) {
+        if (!g.uuid || g.uuid->isEmpty())
+            continue;
+        out.customizations.push_back(DbValues({
+            {name(col::customizationTable::uuid), *g.uuid},
+            {name(col::customizationTable::title), cellOf(g.title)},
+            {name(col::customizationTable::description), cellOf(g.description)},
+            {name(col::customizationTable::sortOrder), cellOf(g.sortOrder)},
+            {name(col::customizationTable::iconUrl), cellOf(g.iconUrl)},
+            {name(col::customizationTable::customizationType), cellOf(g.customizationType)},
+            {name(col::customizationTable::minimumSelection), cellOf(g.minimumSelection)},
+            {name(col::customizationTable::maximumSelection), cellOf(g.maximumSelection)},
+        }));
+        for (const CustomizationOption& o : g.customizationOptions) {
+            // Prices are kept as reals in both layouts: 12.75 stays 12.75.
+            DbValue price = o.price ? DbValue(*o.price) : (builderLayout ? DbValue(0.0) : DbValue());
+            out.options.push_back(DbValues({
+                {name(col::customizationOptionsTable::customizationUuid), *g.uuid},
+                {name(col::customizationOptionsTable::sequenceNumber), cellOf(o.sequenceNumber)},
+                {name(col::customizationOptionsTable::title), cellOf(o.title)},
+                {name(col::customizationOptionsTable::price), price},
+                {name(col::customizationOptionsTable::active), o.active.value_or(false) ? 1 : 0},
+                {name(col::customizationOptionsTable::iconUrl), cellOf(o.iconUrl)},
+            }));
+        }
+    }
+    for (const TimingGroupDetail& t : menu.timingGroupDetails) {
+        if (!t.uuid || t.uuid->isEmpty())
+            continue;
+        out.timingGroups.push_back(DbValues({{name(col::timingGroup::uuid), *t.uuid},
+                                             {name(col::timingGroup::title), cellOf(t.title)}}));
+        const std::pair<const char*, const records::List<Day>*> days[] = {
+            {"sunday", &t.sunday},       {"monday", &t.monday}, {"tuesday", &t.tuesday},
+            {"wednesday", &t.wednesday}, {"thursday", &t.thursday}, {"friday", &t.friday},
+            {"saturday", &t.saturday}};
+        for (const auto& [day, list] : days)
+            for (const Day& slot : *list)
+                out.timingSlots.push_back(DbValues({{name(col::timingDetails::groupUuid), *t.uuid},
+                                                    {name(col::timingDetails::day), QString::fromLatin1(day)},
+                                                    {name(col::timingDetails::startTimeStamp), cellOf(slot.startTimeStamp)},
+                                                    {name(col::timingDetails::endTimeStamp), cellOf(slot.endTimeStamp)}}));
+    }
+    for (const TaxDetail& tax : menu.taxDetails) {
+        if (!tax.uuid || tax.uuid->isEmpty())
+            continue;
+        out.taxes.push_back(DbValues({{name(col::taxDetails::uuid), *tax.uuid},
+                                      {name(col::taxDetails::taxTitle), cellOf(tax.taxTitle)},
+                                      {name(col::taxDetails::taxDescription), cellOf(tax.taxDescription)},
+                                      {name(col::taxDetails::taxPercentage), cellOf(tax.taxPercentage)}}));
+    }
+    if (menu.currencyDetail) {
+        const CurrencyDetail& c = *menu.currencyDetail;
+        DbValues row({{name(col::currencyTable::uuid), cellOf(c.uuid)}});
+        if (builderLayout)
+            row.set(name(col::currencyTable::posOrderId), 1);
+        row.set(name(col::currencyTable::currencyTitle), cellOf(c.currencyTitle));
+        row.set(name(col::currencyTable::currencySubUnitTitle), cellOf(c.currencySubUnitTitle));
+        row.set(name(col::currencyTable::unitSubdivision), cellOf(c.unitSubdivision));
+        row.set(name(col::currencyTable::currencyCode), cellOf(c.currencyCode));
+        row.set(name(col::currencyTable::currencySymbol), cellOf(c.currencySymbol));
+        row.set(name(col::currencyTable::roundOffFactor), cellOf(c.roundOffFactor));
+        out.currency = std::move(row);
+    }
+    out.modifiedAtTimeStamp = menu.modifiedAtTimeStamp;
+}
+
+DbStatus readFlat(const MenuDetails& menu, MenuTables& out)
+{
+    for (const CategoryDetail& c : menu.categoryDetails) {
+        if (!c.uuid || c.uuid->isEmpty())
+            continue;  // nothing could find such a category again
+        out.categories.push_back(flatCategoryRow(c));
+    }
+    const GroupIndex groups = data::MenuStore::indexGroups(menu.itemCustomizationDetails.toVector());
+    // One row per item uuid: a later item of the same uuid takes the place of the earlier.
+    QHash<QString, size_t> position;
+    for (const ItemDetail& item : menu.itemDetails) {
+        if (!item.uuid || item.uuid->trimmed().isEmpty())
+            continue;
+        if (!item.availableAllTime)
+            return DbError{1, QStringLiteral("Menu item %1 has no availableAllTime flag").arg(*item.uuid)};
+        DbValues row = data::MenuStore::itemRow(item, menu.taxDetails.toVector(), groups);
+        auto found = position.constFind(*item.uuid);
+        if (found != position.constEnd()) {
+            out.items[*found] = std::move(row);
+        } else {
+            position.insert(*item.uuid, out.items.size());
+            out.items.push_back(std::move(row));
+        }
+    }
+    return DbStatus::success();
+}
+
+DbStatus readBuilder(const MenuDetails& menu, const Json& builder, const std::function<QString()>& newUuid,
+                     MenuTables& out)
+{
+    // Categories and sub-categories, and the first uuid written for each title.
+    QHash<QString, QString> uuidByTitle;
+    std::vector<Placement> placements;
+    QHash<QString, size_t> placementAt;
+    auto place = [&](const Json& items, const std::optional<QString>& category,
+                     const std::optional<QString>& sub, bool hasSub) -> DbStatus {
+        if (items.is_null())
+            return DbStatus::success();
+        if (!items.is_array())
+            return DbError{1, QStringLiteral("The menu builder's \"items\" is not a list")};
+        for (const Json& entry : items) {
+            if (!entry.is_object())
+                return DbError{1, QStringLiteral("A menu builder item is not an object")};
+            Placement p;
+            p.itemId = optionalText(entry, "itemId").value_or(QString());
+            p.categoryTitle = category;
+            p.subCategoryTitle = hasSub ? sub : std::nullopt;
+            p.itemName = optionalText(entry, "itemName");
+            p.availabilityPrices = entry.value("availabilityPrices", Json());
+            p.sequenceNumber = entry.value("sequenceNumber", Json());
+            const QString key = placementKey(p.itemId, category.value_or(QStringLiteral("null")),
+                                             hasSub ? std::optional<QString>(sub.value_or(QStringLiteral("null")))
+                                                    : std::nullopt);
+            auto found = placementAt.constFind(key);
+            if (found != placementAt.constEnd()) {
+                placements[*found] = std::move(p);
+            } else {
+                placementAt.insert(key, placements.size());
+                placements.push_back(std::move(p));
+            }
+        }
+        return DbStatus::success();
+    };
+    auto uuidOf = [&](const Json& node) {
+        const auto given = optionalText(node, "uuid");
+        return given && !given->isEmpty() ? *given : newUuid();
+    };
+    for (const Json& category : builder) {
+        if (!category.is_object())
+            return DbError{1, QStringLiteral("A menu builder category is not an object")};
+        const QString uuid = uuidOf(category);
+        const auto title = optionalText(category, "title");
+        out.categories.push_back(categoryRow(uuid, DbValue(), title, category.value("sequenceNumber", Json()), false));
+        if (title && !uuidByTitle.contains(*title))
+            uuidByTitle.insert(*title, uuid);
+        auto subs = category.find("subCategoryList");
+        if (subs == category.end() || subs->is_null()) {
+            if (DbStatus s = place(category.value("items", Json()), title, std::nullopt, false); !s)
+                return s;
+            continue;
+        }
+        if (!subs->is_array())
+            return DbError{1, QStringLiteral("The menu builder's \"subCategoryList\" is not a list")};
+        // A category with sub-categories places its items only through them.
+        for (const Json& sub : *subs) {
+            if (!sub.is_object())
+                return DbError{1, QStringLiteral("A menu builder sub-category is not an object")};
+            const QString subUuid = uuidOf(sub);
+            const auto subTitle = optionalText(sub, "title");
+            out.categories.push_back(categoryRow(subUuid, uuid, subTitle, sub.value("sequenceNumber", Json()), true));
+            if (subTitle && !uuidByTitle.contains(*subTitle))
+                uuidByTitle.insert(*subTitle, subUuid);
+            if (DbStatus s = place(sub.value("items", Json()), title, subTitle, true); !s)
+                return s;
+        }
+    }
+
+    // Items: one row per placement of the item's exact id, in the order placements were met.
+    QHash<QString, std::vector<size_t>> byItem;
+    for (size_t i = 0; i < placements.size(); ++i)
+        byItem[placements[i].itemId].push_back(i);
+    const std::vector<TaxDetail> taxes = menu.taxDetails.toVector();
+    const GroupIndex groups = data::MenuStore::indexGroups(menu.itemCustomizationDetails.toVector());
+    auto lookUp = [&](const std::optional<QString>& title) -> DbValue {
+        if (!title)
+            return {};
+        auto found = uuidByTitle.constFind(*title);
+        return found == uuidByTitle.constEnd() ? DbValue() : DbValue(*found);
+    };
+    for (const ItemDetail& item : menu.itemDetails) {
+        if (!item.uuid || item.uuid->isEmpty())
+            continue;
+        auto found = byItem.constFind(*item.uuid);
+        if (found == byItem.constEnd())
+            continue;
+        for (size_t i : *found) {
+            const Placement& p = placements[i];
+            out.items.push_back(builderItemRow(item, p, lookUp(p.categoryTitle), lookUp(p.subCategoryTitle), taxes, groups));
+        }
+    }
+    return DbStatus::success();
+}
+
+DbStatus insertAll(SqliteConnection& c, const char* table, const std::vector<DbValues>& rows)
+{
+    const QString t = name(table);
+    for (const DbValues& row : rows)
+        if (auto done = c.insert(t, row, ConflictAlgorithm::Replace); !done)
+            return done.error();
+    return DbStatus::success();
+}
+
+}  // namespace
+
+QString placementKey(const QString& itemId, const QString& categoryTitle, const std::optional<QString>& subTitle)
+{
+    return itemId + QLatin1Char('|') + categoryTitle + QLatin1Char('|') + subTitle.value_or(QStringLiteral("null"));
+}
+
+DbResult<MenuTables> readMenuTables(const MenuDetails& menu, const Json& builder,
+                                    const std::function<QString()>& newUuid)
+{
+    MenuTables out;
+    if (!builder.is_null() && !builder.is_array())
+        return DbError{1, QStringLiteral("The menu builder is not a list")};
+    out.builderLayout = builder.is_array() && !builder.empty();
+    const std::function<QString()> makeUuid =
+        newUuid ? newUuid : [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    DbStatus read = out.builderLayout ? readBuilder(menu, builder, makeUuid, out) : readFlat(menu, out);
+    if (!read)
+        return read.error();
+    readSharedTables(menu, out.builderLayout, out);
+    return out;
+}
+
+DbStatus writeMenuTables(SqliteConnection& c, const MenuTables& tables)
+{
+    for (const char* table : {col::categoryTable::table, col::itemTable::table, col::customizationTable::table,
+                              col::customizationOptionsTable::table, col::currencyTable::table,
+                              col::timingGroup::table, col::taxDetails::table})
+        if (auto cleared = c.remove(name(table)); !cleared)
+            return cleared.error();
+    if (DbStatus s = insertAll(c, col::categoryTable::table, tables.categories); !s)
+        return s;
+    if (DbStatus s = insertAll(c, col::itemTable::table, tables.items); !s)
+        return s;
+    if (DbStatus s = insertAll(c, col::customizationTable::table, tables.customizations); !s)
+        return s;
+    if (DbStatus s = insertAll(c, col::customizationOptionsTable::table, tables.options); !s)
+        return s;
+    if (DbStatus s = insertAll(c, col::timingGroup::table, tables.timingGroups); !s)
+        return s;
+    // A slot is added once: repeated syncs do not duplicate it.
+    const QString slotExists = QStringLiteral("SELECT 1 FROM timingDetails WHERE groupUuid = ? AND day = ? "
+                                              "AND startTimeStamp IS ? AND endTimeStamp IS ? LIMIT 1");
+    for (const DbValues& slot : tables.timingSlots) {
+        DbArgs args;
+        for (const auto& cell : slot.cells())
+            args.push_back(cell.second);
+        auto found = c.query(slotExists, args);
+        if (!found)
+            return found.error();
+        if (!found->empty())
+            continue;
+        if (auto done = c.insert(name(col::timingDetails::table), slot); !done)
+            return done.error();
+    }
+    if (DbStatus s = insertAll(c, col::taxDetails::table, tables.taxes); !s)
+        return s;
+    if (tables.currency)
+        if (auto done = c.insert(name(col::currencyTable::table), *tables.currency, ConflictAlgorithm::Replace); !done)
+            return done.error();
+
+    // The layout flag: one row, inserted or set.
+    const QString flag = tables.builderLayout ? QStringLiteral("true") : QStringLiteral("false");
+    auto flags = c.scalar(QStringLiteral("SELECT COUNT(*) FROM menuBuilderTable"));
+    if (!flags)
+        return flags.error();
+    const DbValues flagRow({{name(col::menuBuilderTable::menuBuilderCheck), flag}});
+    if (flags->toInt() == 0) {
+        if (auto done = c.insert(name(col::menuBuilderTable::table), flagRow); !done)
+            return done.error();
+    } else if (auto done = c.update(name(col::menuBuilderTable::table), flagRow); !done) {
+        return done.error();
+    }
+
+    if (tables.modifiedAtTimeStamp) {
+        const DbValues stamp({{name(col::menuUpdateTimestamp::menuTimeStamp), QString::number(*tables.modifiedAtTimeStamp)}});
+        auto stamps = c.scalar(QStringLiteral("SELECT COUNT(*) FROM menuUpdateTimestamp"));
+        if (!stamps)
+            return stamps.error();
+        if (stamps->toInt() == 0) {
+            if (auto done = c.insert(name(col::menuUpdateTimestamp::table), stamp); !done)
+                return done.error();
+        } else if (auto done = c.update(name(col::menuUpdateTimestamp::table), stamp); !done) {
+            return done.error();
+        }
+    }
+    return DbStatus::success();
+}
+
+}  // namespace tabrune::sync

@@ -1,0 +1,59 @@
+#pragma once
+// The menu step of the down-sync: the downloaded menu and menu builder read into the rows of
+// the local menu tables, and the writer that puts those rows in place inside the caller's
+// transaction. Reading writes nothing; the writer replaces the tables only when it runs, so a
+// download that fails leaves the previous menu as it was.
+//
+// Two layouts: the flat menu (categories and items from the menu record) and, when the back
+// office returns a menu builder for the till, the builder layout (categories, sub-categories,
+// placements, names, sequence numbers and per-placement prices from the builder, everything
+// else about an item from the menu record). menuBuilderTable records which one was stored.
+
+#include "core/database/db_result.h"
+#include "core/database/db_value.h"
+#include "core/database/sqlite_connection.h"
+#include "domain/entities/menu/menu_details.h"
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tabrune::sync {
+
+using Json = nlohmann::ordered_json;
+
+// The rows of the menu tables, ready to write.
+struct MenuTables {
+    bool builderLayout = false;
+    std::vector<DbValues> categories;
+    std::vector<DbValues> items;
+    std::vector<DbValues> customizations;
+    std::vector<DbValues> options;
+    std::vector<DbValues> timingGroups;
+    std::vector<DbValues> timingSlots;  // groupUuid, day, startTimeStamp, endTimeStamp
+    std::vector<DbValues> taxes;
+    std::optional<DbValues> currency;
+    std::optional<qint64> modifiedAtTimeStamp;
+};
+
+// Reads the menu and the builder list (an empty list: the flat layout). A builder that is not
+// a list of category objects, or a menu item without its all-time flag, is an error naming
+// what is wrong; nothing is half-read. `newUuid` gives a uuid for a builder category without
+// one (a random version-4 uuid by default).
+DbResult<MenuTables> readMenuTables(const records::menu::MenuDetails& menu, const Json& builder,
+                                    const std::function<QString()>& newUuid = {});
+
+// Replaces categoryTable, itemTable, customizationTable, customizationOptionsTable,
+// currencyTable, timingGroup and taxDetails with the rows; adds the timing slots not stored
+// yet; records the layout in menuBuilderTable and the menu's time stamp in
+// menuUpdateTimestamp. Runs inside the caller's transaction and opens none of its own.
+DbStatus writeMenuTables(SqliteConnection& c, const MenuTables& tables);
+
+// The key of a builder placement: item id, category title and sub-category title ("null" for
+// an item placed directly in a category).
+QString placementKey(const QString& itemId, const QString& categoryTitle, const std::optional<QString>& subTitle);
+
+}  // namespace tabrune::sync

@@ -1,0 +1,49 @@
+#include "features/sync/sync_controller.h"
+
+#include "core/di/container.h"
+#include "core/settings/shared_pref.h"
+
+#include <QDebug>
+
+namespace tabrune {
+
+SyncController& SyncController::shared()
+{
+    auto& container = Container::instance();
+    if (SyncController* found = container.find<SyncController>())
+        return *found;
+    SyncController* created = container.put<SyncController>(std::make_unique<SyncController>(), Lifetime::Route);
+    created->restoreMenuSyncPending();  // not awaited
+    return *created;
+}
+
+QCoro::Task<> SyncController::restoreMenuSyncPending()
+{
+    auto reading = SharedPref::read(SharedPref::menuSyncPending());
+    const auto stored = co_await std::move(reading);
+    if (!stored.ok()) {
+        qDebug().noquote() << QStringLiteral("Could not restore menu-sync-pending flag: ") + stored.result.error;
+        co_return;
+    }
+    menuSyncPending.set(stored.value);
+}
+
+QCoro::Task<> SyncController::markMenuSyncPending() { co_await setMenuSyncPending(true); }
+
+QCoro::Task<> SyncController::clearMenuSyncPending()
+{
+    if (!menuSyncPending.get())
+        co_return;
+    co_await setMenuSyncPending(false);
+}
+
+QCoro::Task<> SyncController::setMenuSyncPending(bool pending)
+{
+    menuSyncPending.set(pending);
+    auto writing = SharedPref::write(SharedPref::menuSyncPending(), pending);
+    const PrefResult written = co_await std::move(writing);
+    if (!written.ok)
+        qDebug().noquote() << QStringLiteral("Could not persist menu-sync-pending flag: ") + written.error;
+}
+
+}  // namespace tabrune

@@ -1,0 +1,394 @@
+#include "features/sync/sync_screen.h"
+
+#include "core/database/database_helper.h"
+#include "core/database/schema/columns.h"
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route_registry.h"
+#include "core/network/network_gate.h"
+#include "core/settings/shared_pref.h"
+#include "data/repositories/db_jobs.h"
+#include "data/reset/app_reset_service.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/sync/sync_controller.h"
+#include "features/sync/up_sync.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/toasts.h"
+#include "shared/widgets/plain_pages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace tabrune {
+
+namespace {
+
+const QString kWelcome = QStringLiteral("WelcomeScreen");
+const QString kWelcomeMobile = QStringLiteral("WelcomeMobileScreen");
+const QString kLogin = QStringLiteral("LoginScreen");
+const QString kCashUp = QStringLiteral("CashUpScreen");
+
+// Stage texts go to whichever controller is registered when the stage starts.
+void showStage(const QString& text) { SyncController::shared().statusText.set(text); }
+
+QWidget* screenFor(const QString& route)
+{
+    if (QWidget* screen = RouteRegistry::create(route))
+        return screen;
+    return new RoutePlaceholderPage(route);
+}
+
+// A turning arc in the main colour.
+class SyncSpinner : public QWidget {
+public:
+    explicit SyncSpinner(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(100, 100);
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 12) % 360;
+            update();
+        });
+        timer->start(40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(8, 8, -8, -8);
+        QColor faint = AppColor::mainColor();
+        faint.setAlpha(40);
+        p.setPen(QPen(faint, 8));
+        p.drawEllipse(box);
+        p.setPen(QPen(AppColor::mainColor(), 8, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(box, -angle_ * 16, 100 * 16);
+    }
+
+private:
+    int angle_ = 90;
+};
+
+QPushButton* bigButton(const QString& text, bool filled, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setMinimumSize(160, 52);
+    b->setCursor(Qt::PointingHandCursor);
+    const QString main = AppColor::mainColor().name();
+    b->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                                             "font-size: 17px; font-weight: bold; padding: 0 24px; }")
+                                  .arg(main)
+                            : QStringLiteral("QPushButton { background: white; color: %1; border: 2px solid %1; "
+                                             "border-radius: 8px; font-size: 17px; font-weight: bold; padding: 0 24px; }")
+                                  .arg(main));
+    return b;
+}
+
+}  // namespace
+
+SyncScreen::SyncScreen(SyncScreenMode mode, QWidget* parent) : QWidget(parent), mode_(mode)
+{
+    setObjectName(QStringLiteral("SyncScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    MenuListController::shared();
+    controller_ = &SyncController::shared();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch(1);
+
+    spinner_ = new SyncSpinner(this);
+    outer->addWidget(spinner_, 0, Qt::AlignHCenter);
+    outer->addSpacing(20);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("syncStatus"));
+    status_->setAlignment(Qt::AlignCenter);
+    status_->setWordWrap(true);
+    status_->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 16pt; font-weight: bold; }")
+                               .arg(AppColor::mainColor().name()));
+    outer->addWidget(status_);
+
+    complete_ = new QLabel(QStringLiteral("✅ Sync complete!"), this);
+    complete_->setObjectName(QStringLiteral("syncComplete"));
+    complete_->setAlignment(Qt::AlignCenter);
+    complete_->setStyleSheet(QStringLiteral("QLabel { color: #212121; font-size: 20pt; font-weight: bold; }"));
+    outer->addWidget(complete_);
+
+    failedPanel_ = new QWidget(this);
+    failedPanel_->setObjectName(QStringLiteral("syncFailed"));
+    auto* failed = new QVBoxLayout(failedPanel_);
+    failed->setSpacing(14);
+    auto* title = new QLabel(QStringLiteral("❌ Sync failed"), failedPanel_);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("QLabel { color: #C62828; font-size: 20pt; font-weight: bold; }"));
+    failedText_ = new QLabel(failedPanel_);
+    failedText_->setObjectName(QStringLiteral("syncFailedText"));
+    failedText_->setAlignment(Qt::AlignCenter);
+    failedText_->setWordWrap(true);
+    failedText_->setStyleSheet(QStringLiteral("QLabel { color: #212121; font-size: 14pt; }"));
+    auto* kept = new QLabel(QStringLiteral("Nothing was changed on this till. Check the connection and try again."), failedPanel_);
+    kept->setAlignment(Qt::AlignCenter);
+    kept->setWordWrap(true);
+    kept->setStyleSheet(QStringLiteral("QLabel { color: #4F4F4F; font-size: 13pt; }"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(16);
+    continue_ = bigButton(QStringLiteral("Continue"), false, failedPanel_);
+    continue_->setObjectName(QStringLiteral("syncContinue"));
+    retry_ = bigButton(QStringLiteral("Retry"), true, failedPanel_);
+    retry_->setObjectName(QStringLiteral("syncRetry"));
+    buttons->addStretch(1);
+    buttons->addWidget(continue_);
+    buttons->addWidget(retry_);
+    buttons->addStretch(1);
+    failed->addWidget(title);
+    failed->addWidget(failedText_);
+    failed->addWidget(kept);
+    failed->addSpacing(8);
+    failed->addLayout(buttons);
+    outer->addWidget(failedPanel_);
+    outer->addStretch(1);
+
+    connect(retry_, &QPushButton::clicked, this, [this] { retry(); });
+    connect(continue_, &QPushButton::clicked, this, [this] { navigateNewScreen(); });
+
+    controller_->isSyncing.listen(this, [this](const bool&) { refreshView(); });
+    controller_->statusText.listen(this, [this](const QString&) { refreshView(); });
+    controller_->failureText.listen(this, [this](const QString&) { refreshView(); });
+    refreshView();
+}
+
+void SyncScreen::refreshView()
+{
+    const SyncController* controller = &SyncController::shared();
+    const bool syncing = controller->isSyncing.get();
+    const bool failed = !syncing && !controller->failureText.get().isEmpty();
+    spinner_->setVisible(syncing);
+    status_->setVisible(syncing);
+    status_->setText(controller->statusText.get());
+    complete_->setVisible(!syncing && !failed);
+    failedPanel_->setVisible(failed);
+    failedText_->setText(controller->failureText.get());
+}
+
+void SyncScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_ || !startsByItself)
+        return;
+    started_ = true;
+    QPointer<SyncScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->start();  // not awaited
+    });
+}
+
+void SyncScreen::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Two decorative bands of lines: top right and bottom left.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor line = AppColor::mainColor();
+    line.setAlpha(60);
+    p.setPen(QPen(line, 2));
+    const int w = std::min(600, width() / 2);
+    const int h = std::min(230, height() / 3);
+    for (int i = 0; i < 6; ++i) {
+        QPainterPath top;
+        top.moveTo(width() - w + i * 18, 0);
+        top.cubicTo(width() - w / 2.0, h * 0.9 - i * 12, width() - w / 4.0, h * 0.2, width(), h - i * 22);
+        p.drawPath(top);
+        QPainterPath bottom;
+        bottom.moveTo(0, height() - h + i * 22);
+        bottom.cubicTo(w / 4.0, height() - h * 0.2, w / 2.0, height() - h * 0.9 + i * 12, w - i * 18, height());
+        p.drawPath(bottom);
+    }
+}
+
+QCoro::Task<> SyncScreen::start()
+{
+    QPointer<SyncScreen> self(this);
+    auto checking = NetworkGate::checkDirect();
+    const bool direct = co_await std::move(checking);
+    if (!self)
+        co_return;
+    if (!direct) {
+        Utils::showToast(QStringLiteral("Sync needs Online. Check the network, or turn Online on in Store Info → Network."));
+        SyncController::shared().isSyncing.set(false);
+        navigateNewScreen();
+        Q_EMIT runFinished();
+        co_return;
+    }
+    if (mode_.isMenuSync)
+        co_await menuUpdate();
+    else
+        co_await apiCall();
+}
+
+void SyncScreen::retry()
+{
+    if (running_)
+        return;
+    if (mode_.isMenuSync)
+        menuUpdate();  // not awaited
+    else
+        apiCall();  // not awaited
+}
+
+QCoro::Task<> SyncScreen::apiCall()
+{
+    if (running_)
+        co_return;
+    running_ = true;
+    QPointer<SyncScreen> self(this);
+    bool ok = false;
+    try {
+        auto inner = apiCallInner();
+        co_await std::move(inner);
+        ok = self && outcome_.ok;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("SyncScreen.apiCall"), ErrorSeverity::critical, true);
+        SyncController::shared().failureText.set(QString::fromUtf8(e.what()));
+    }
+    SyncController::shared().isSyncing.set(false);
+    if (!self)
+        co_return;
+    running_ = false;
+    // A failed run stays on its failed state (Retry, or Continue to the sign-in screen).
+    if (ok && !mode_.isUpSyncOnly && !mode_.isLogout)
+        navigateNewScreen();
+    Q_EMIT runFinished();
+}
+
+QCoro::Task<> SyncScreen::apiCallInner()
+{
+    QPointer<SyncScreen> self(this);
+    SyncController::shared().failureText.set(QString());
+    SyncController::shared().isSyncing.set(true);
+    outcome_ = {};
+    auto resetting = SharedPref::write(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("0"));
+    const PrefResult reset = co_await std::move(resetting);
+    if (!reset.ok)
+        throw std::runtime_error(reset.error.toStdString());
+    auto uploading = UpSync::current().run(self.data(), SyncController::shared());
+    co_await std::move(uploading);
+    if (!self)
+        co_return;
+    if (mode_.isUpSyncOnly) {
+        outcome_.ok = true;
+        if (Navigator* nav = Navigator::instance())
+            nav->push(screenFor(kCashUp), kCashUp);
+        co_return;
+    }
+    co_await downSyncApiCall();
+    if (!self || !outcome_.ok)
+        co_return;
+    co_await SyncController::shared().clearMenuSyncPending();
+    if (self && mode_.isFirstSync)
+        co_await storeRecordId();
+}
+
+QCoro::Task<> SyncScreen::downSyncApiCall()
+{
+    QPointer<SyncScreen> self(this);
+    if (mode_.isLogout) {
+        auto leaving = AppResetService::logout();
+        const ResetOutcome out = co_await std::move(leaving);
+        if (!out.ok)
+            throw std::runtime_error(out.error.toStdString());
+        outcome_.ok = true;
+        if (Navigator* nav = Navigator::instance())
+            nav->pushAndClear(screenFor(kLogin), kLogin);
+        co_return;
+    }
+    std::vector<sync::DownSyncStep> steps = fullSyncSteps ? fullSyncSteps() : sync::DownSync::fullSyncSteps();
+    auto running = sync::DownSync::run(self.data(), std::move(steps), sync::DownSync::fullSyncStageTexts(), &showStage,
+                                       &DatabaseHelper::instance());
+    const sync::DownSyncOutcome outcome = co_await std::move(running);
+    if (!outcome.ok) {
+        const QString why = outcome.error;
+        AppErrors::report(why, {}, QStringLiteral("SyncScreen.apiCall"), ErrorSeverity::critical, true);
+        SyncController::shared().failureText.set(why);
+    }
+    if (self)
+        outcome_ = outcome;
+}
+
+QCoro::Task<> SyncScreen::storeRecordId()
+{
+    // The row that seeds the local order numbering.
+    const DbValues row({{QString::fromLatin1(db::recordTable::uuid), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                        {QString::fromLatin1(db::recordTable::posOrderId), 1}});
+    auto job = [row](SqliteConnection& c) -> DbStatus {
+        return DbStatus(c.insert(QString::fromLatin1(db::recordTable::table), row, ConflictAlgorithm::Replace));
+    };
+    auto storing = data::runJob(DatabaseHelper::instance(), std::move(job));
+    const DbStatus stored = co_await std::move(storing);
+    if (!stored)
+        AppErrors::report(stored.error().message, {}, QStringLiteral("DatabaseHelper.addPosOrderRecord"),
+                          ErrorSeverity::recoverable);
+}
+
+QCoro::Task<> SyncScreen::menuUpdate()
+{
+    if (running_)
+        co_return;
+    running_ = true;
+    QPointer<SyncScreen> self(this);
+    try {
+        auto inner = menuUpdateInner();
+        co_await std::move(inner);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("SyncScreen.menuUpdate"), ErrorSeverity::recoverable);
+        SyncController::shared().failureText.set(QString::fromUtf8(e.what()));
+    }
+    SyncController::shared().isSyncing.set(false);
+    if (!self)
+        co_return;
+    running_ = false;
+    Q_EMIT runFinished();
+}
+
+QCoro::Task<> SyncScreen::menuUpdateInner()
+{
+    QPointer<SyncScreen> self(this);
+    SyncController::shared().failureText.set(QString());
+    SyncController::shared().isSyncing.set(true);
+    outcome_ = {};
+    auto running = sync::DownSync::run(self.data(), sync::DownSync::menuSyncSteps(), {QStringLiteral("Fetching menu...")},
+                                       &showStage, &DatabaseHelper::instance());
+    const sync::DownSyncOutcome outcome = co_await std::move(running);
+    if (self)
+        outcome_ = outcome;
+    if (!outcome.ok) {
+        AppErrors::report(outcome.error, {}, QStringLiteral("SyncScreen.menuUpdate"), ErrorSeverity::recoverable);
+        SyncController::shared().failureText.set(outcome.error);
+        co_return;
+    }
+    if (self)
+        navigateNewScreen();
+    co_await SyncController::shared().clearMenuSyncPending();
+}
+
+void SyncScreen::navigateNewScreen()
+{
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    const QString route = nav->layout() == LayoutKind::Tablet ? kWelcome : kWelcomeMobile;
+    nav->push(screenFor(route), route);
+}
+
+}  // namespace tabrune

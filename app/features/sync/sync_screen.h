@@ -1,0 +1,84 @@
+#pragma once
+// The till's manual data sync. The usual run first uploads what the till owes the back office,
+// then replaces its local copies of the store's data (down-sync, one transaction at the end)
+// and leads to the employee sign-in screen. Flags choose the narrower jobs: upload only (then
+// the cash-up screen), upload then log out, a menu-only refresh, and the first sync of a newly
+// paired till. At most one flag is set.
+//
+// The view follows the sync controller: a spinner with the stage text while a run goes on,
+// "✅ Sync complete!" after a run that succeeded, and after a failed run a failed state that
+// says why, with "Retry" and "Continue" (a failed run changes no table).
+
+#include "features/sync/down_sync.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace tabrune {
+
+class SyncController;
+
+struct SyncScreenMode {
+    bool isUpSyncOnly = false;
+    bool isLogout = false;
+    bool isMenuSync = false;
+    bool isFirstSync = false;
+};
+
+class SyncScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SyncScreen(SyncScreenMode mode = {}, QWidget* parent = nullptr);
+
+    // Whether a new screen starts its run by itself once shown (the gallery draws the states
+    // without running).
+    static inline bool startsByItself = true;
+    // The steps of a full sync (tests use their own); empty: the standard steps.
+    static inline std::function<std::vector<sync::DownSyncStep>()> fullSyncSteps;
+
+    const SyncScreenMode& mode() const { return mode_; }
+
+    // The runs, as the start picks them; each returns when done and never throws.
+    QCoro::Task<> apiCall();
+    QCoro::Task<> menuUpdate();
+    // The last outcome of a down-sync of this screen.
+    const sync::DownSyncOutcome& lastOutcome() const { return outcome_; }
+
+Q_SIGNALS:
+    // A run ended (after its navigation, if any).
+    void runFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QCoro::Task<> start();
+    QCoro::Task<> apiCallInner();
+    QCoro::Task<> menuUpdateInner();
+    QCoro::Task<> downSyncApiCall();
+    QCoro::Task<> storeRecordId();
+    void navigateNewScreen();
+    void retry();
+    void refreshView();
+
+    SyncScreenMode mode_;
+    SyncController* controller_ = nullptr;  // for the listeners only: runs find the registered one
+    sync::DownSyncOutcome outcome_;
+    bool started_ = false;
+    bool running_ = false;
+
+    QWidget* spinner_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* complete_ = nullptr;
+    QWidget* failedPanel_ = nullptr;
+    QLabel* failedText_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QPushButton* continue_ = nullptr;
+};
+
+}  // namespace tabrune

@@ -1,0 +1,49 @@
+// The shared sync controller and its stored menu-update flag.
+#include "core/network/network_fixture.h"
+#include "features/sync/sync_controller.h"
+
+using namespace tabrune;
+
+namespace {
+
+class SyncControllerTest : public NetworkFixture {
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        SharedPref::onWrite = [this](QString key) -> QCoro::Task<> {
+            writes << key;
+            co_return;
+        };
+    }
+    QStringList writes;
+};
+
+TEST_F(SyncControllerTest, AStoredPendingFlagIsRestoredWhenTheControllerIsRegistered)
+{
+    QCoro::waitFor(SharedPref::write(SharedPref::menuSyncPending(), true));
+    SyncController& controller = SyncController::shared();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.menuSyncPending.get(); }));
+    EXPECT_EQ(&SyncController::shared(), &controller);  // one controller
+    EXPECT_TRUE(controller.isSyncing.get());
+}
+
+TEST_F(SyncControllerTest, ClearingAFlagThatIsNotSetWritesNothing)
+{
+    SyncController& controller = SyncController::shared();
+    QCoro::waitFor(controller.restoreMenuSyncPending());
+    writes.clear();
+    QCoro::waitFor(controller.clearMenuSyncPending());
+    EXPECT_TRUE(writes.isEmpty());
+
+    QCoro::waitFor(controller.markMenuSyncPending());
+    EXPECT_TRUE(controller.menuSyncPending.get());
+    EXPECT_EQ(writes, QStringList{QStringLiteral("menuSyncPending")});
+    EXPECT_TRUE(QCoro::waitFor(SharedPref::read(SharedPref::menuSyncPending())).value);
+
+    QCoro::waitFor(controller.clearMenuSyncPending());
+    EXPECT_FALSE(controller.menuSyncPending.get());
+    EXPECT_FALSE(QCoro::waitFor(SharedPref::read(SharedPref::menuSyncPending())).value);
+}
+
+}  // namespace

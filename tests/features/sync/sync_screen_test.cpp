@@ -1,0 +1,136 @@
+// The sync screen: a full sync ends on the employee sign-in screen; a failed one stays on its
+// failed state with a retry that can succeed; the hub's button opens a full sync.
+#include "features/sync/sync_fixture.h"
+
+#include "core/navigation/navigator.h"
+#include "features/sync/sync_controller.h"
+#include "features/sync/sync_page.h"
+#include "features/sync/sync_screen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace tabrune;
+using tabrune::test::BackOfficeStandIn;
+using tabrune::test::SampleStore;
+
+namespace {
+
+class SyncScreenTest : public SyncFixture {
+protected:
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        SyncScreen::startsByItself = false;
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(window.get());
+        layout->addWidget(navigator);
+        navigator->push(new QWidget, QStringLiteral("home"));
+        window->resize(1280, 720);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SyncScreen::startsByItself = true;
+        SyncFixture::TearDown();
+    }
+
+    SyncScreen* open(SyncScreenMode mode = {})
+    {
+        auto* screen = new SyncScreen(mode);
+        navigator->push(screen, QStringLiteral("SyncScreen"));
+        return screen;
+    }
+
+    void run(SyncScreen* screen)
+    {
+        auto started = test::start(screen->apiCall());
+        finish([&] { return started.done(); });
+        ASSERT_TRUE(started.done());
+    }
+
+    bool visible(SyncScreen* screen, const char* name)
+    {
+        auto* w = screen->findChild<QWidget*>(QString::fromLatin1(name));
+        return w && w->isVisible();
+    }
+
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+};
+
+TEST_F(SyncScreenTest, AFullSyncEndsOnTheEmployeeSignInScreen)
+{
+    QCoro::waitFor(SyncController::shared().markMenuSyncPending());
+    SyncScreen* screen = open();
+    run(screen);
+    EXPECT_TRUE(screen->lastOutcome().ok) << screen->lastOutcome().error.toStdString();
+    EXPECT_FALSE(SyncController::shared().isSyncing.get());
+    EXPECT_FALSE(SyncController::shared().menuSyncPending.get());
+    EXPECT_TRUE(navigator->top()->objectName().startsWith(QStringLiteral("Welcome"))) << navigator->top()->objectName().toStdString();
+    EXPECT_EQ(SyncController::shared().statusText.get(), QStringLiteral("Fetching customers & vouchers..."));
+    EXPECT_EQ(rowCount(QStringLiteral("itemTable")), 6);
+}
+
+TEST_F(SyncScreenTest, AFailedSyncShowsItsFailedStateAndARetryThatSucceeds)
+{
+    backOffice.answer("GET", SampleStore::kMenu, BackOfficeStandIn::serverError(500, "menu service down"));
+    SyncScreen* screen = open();
+    run(screen);
+    EXPECT_FALSE(screen->lastOutcome().ok);
+    EXPECT_EQ(navigator->top(), screen);  // no sign-in screen, no "Sync complete!"
+    EXPECT_TRUE(visible(screen, "syncFailed"));
+    EXPECT_FALSE(visible(screen, "syncComplete"));
+    EXPECT_TRUE(screen->findChild<QLabel*>(QStringLiteral("syncFailedText"))->text().contains(QStringLiteral("Menu")));
+    EXPECT_EQ(rowCount(QStringLiteral("itemTable")), 0);
+
+    store.serve(backOffice);
+    bool finished = false;
+    QObject::connect(screen, &SyncScreen::runFinished, screen, [&] { finished = true; });
+    screen->findChild<QPushButton*>(QStringLiteral("syncRetry"))->click();
+    finish([&] { return finished; });
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(rowCount(QStringLiteral("itemTable")), 6);
+    EXPECT_TRUE(navigator->top()->objectName().startsWith(QStringLiteral("Welcome")));
+}
+
+TEST_F(SyncScreenTest, TheFirstSyncSeedsTheOrderNumberingOnceAndUploadOnlyDownloadsNothing)
+{
+    run(open(SyncScreenMode{.isFirstSync = true}));
+    EXPECT_EQ(rowCount(QStringLiteral("recordTable")), 1);
+
+    backOffice.server().clearRecords();
+    SyncScreen* upload = open(SyncScreenMode{.isUpSyncOnly = true});
+    run(upload);
+    EXPECT_TRUE(upload->lastOutcome().ok);
+    EXPECT_EQ(backOffice.count("GET", SampleStore::kMenu), 0);
+    EXPECT_EQ(navigator->top()->objectName(), QStringLiteral("CashUpScreen"));
+    EXPECT_EQ(rowCount(QStringLiteral("recordTable")), 1);
+}
+
+TEST_F(SyncScreenTest, TheHubButtonOpensAFullSync)
+{
+    auto* hub = new SyncPage;
+    navigator->push(hub, QStringLiteral("SyncPage"));
+    QApplication::processEvents();
+    QWidget* button = hub->findChild<QWidget*>(QStringLiteral("syncDeviceButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_GE(button->width(), 96);
+    const QPoint centre = button->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+    auto* screen = qobject_cast<SyncScreen*>(navigator->top());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->mode().isMenuSync || screen->mode().isLogout || screen->mode().isUpSyncOnly ||
+                 screen->mode().isFirstSync);
+}
+
+}  // namespace

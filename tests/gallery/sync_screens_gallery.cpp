@@ -1,0 +1,41 @@
+// Pictures of the sync hub and the sync screen: in progress, complete, and failed with its
+// retry.
+#include "gallery.h"
+
+#include "features/sync/sync_controller.h"
+#include "features/sync/sync_page.h"
+#include "features/sync/sync_screen.h"
+
+namespace tabrune::gallery {
+namespace {
+
+void syncScreenIn(Stage& s, bool syncing, const QString& status, const QString& failure)
+{
+    SyncScreen::startsByItself = false;
+    auto& controller = SyncController::shared();
+    controller.isSyncing.set(syncing);
+    controller.statusText.set(status);
+    controller.failureText.set(failure);
+    s.navigator->push(new SyncScreen(SyncScreenMode{}), QStringLiteral("SyncScreen"));
+}
+
+TABRUNE_GALLERY("sync-hub", [](Stage& s) {
+    if (s.phone())
+        s.navigator->push(new SyncMobilePage, QStringLiteral("SyncMobilePage"));
+    else
+        s.navigator->push(new SyncPage, QStringLiteral("SyncPage"));
+});
+
+TABRUNE_GALLERY("sync-screen-in-progress", [](Stage& s) {
+    syncScreenIn(s, true, QStringLiteral("Fetching menu & configuration..."), QString());
+});
+
+TABRUNE_GALLERY("sync-screen-complete", [](Stage& s) { syncScreenIn(s, false, QStringLiteral("Fetching live orders..."), QString()); });
+
+TABRUNE_GALLERY("sync-screen-failed", [](Stage& s) {
+    syncScreenIn(s, false, QStringLiteral("Fetching menu & configuration..."),
+                 QStringLiteral("Menu: the back office answered 500 (menu service down)"));
+});
+
+}  // namespace
+}  // namespace tabrune::gallery

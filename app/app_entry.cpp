@@ -23,6 +23,7 @@
 #include "features/auth/auth_screens.h"
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
+#include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
 #include "core/settings/shared_pref.h"
 #include "shared/ui/app_color.h"
@@ -298,12 +299,10 @@ void AppEntry::connectScreenHooks()
 
     auto& realtime = RealtimeEventService::instance().hooks();
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
-    auto setPending = [](bool pending) {
-        SharedPref::setSharedData(SharedPref::menuSyncPending(), pending);  // a failure is only logged there
-    };
     realtime.askMenuUpdate = &askMenuUpdate;
-    realtime.markMenuSyncPending = [setPending] { setPending(true); };
-    realtime.clearMenuSyncPending = [setPending] { setPending(false); };
+    // Through the sync controller, so that the drawer's badge follows at once.
+    realtime.markMenuSyncPending = [] { SyncController::shared().markMenuSyncPending(); };
+    realtime.clearMenuSyncPending = [] { SyncController::shared().clearMenuSyncPending(); };
 }
 
 std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)

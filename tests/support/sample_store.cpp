@@ -111,8 +111,48 @@ Json SampleStore::providerMenus() const
          {{"deliveryProvider", "Deliveroo"}, {"menuId", "m-1"}, {"menuTitle", "Wolt menu"}}});
 }
 
+Json SampleStore::courses() const
+{
+    return Json::array({{{"uuid", "course-1"}, {"title", "Starters"}, {"sortOrder", 1}},
+                        {{"uuid", "course-2"}, {"title", "Mains"}, {"sortOrder", 2}}});
+}
+
+Json SampleStore::printers() const
+{
+    return Json::array({{{"id", "pr-1"}, {"name", "Kitchen"}, {"defaultPrinter", true}, {"ipAddress", "192.168.1.40"}}});
+}
+
+Json SampleStore::paymentModes() const
+{
+    return Json::array({{{"key", "Cash"}, {"value", "Cash"}, {"label", "Cash"}},
+                        {{"key", "Card"}, {"value", "Card"}, {"label", "Card"}}});
+}
+
+Json SampleStore::customers() const
+{
+    return Json::array({{{"id", 501}, {"uuid", "cust-1"}, {"firstName", "Maeve"}, {"lastName", "Byrne"},
+                         {"isdCode", "+353"}, {"mobile", "871234567"}, {"email", "maeve@example.com"}}});
+}
+
+Json SampleStore::addresses() const
+{
+    return Json::array({{{"id", 601}, {"uuid", "addr-1"}, {"userCustomerUuid", "cust-1"}, {"addressLine1", "1 Quay St"},
+                         {"pinCode", "H91"}, {"addressType", "Home"}}});
+}
+
 void SampleStore::serve(BackOfficeStandIn& backOffice) const
 {
+    backOffice.answer("GET", kCourses, BackOfficeStandIn::envelope(courses()));
+    backOffice.answer("GET", kPrinters, BackOfficeStandIn::envelope(printers()));
+    backOffice.answer("GET", kComplementaryHeads,
+                      BackOfficeStandIn::envelope(Json::array({{{"key", "Staff"}, {"value", "Staff meal"}}})));
+    backOffice.answer("GET", kDietary,
+                      BackOfficeStandIn::envelope(Json::array({{{"key", "GF"}, {"value", "Gluten free"}, {"label", "GF"}}})));
+    backOffice.answer("GET", kSurcharges, BackOfficeStandIn::envelope(Json::array()));
+    backOffice.answer("GET", kPaymentModes, BackOfficeStandIn::envelope(paymentModes()));
+    backOffice.answer("GET", kCoupons, BackOfficeStandIn::envelope(Json::array()));
+    backOffice.answer("POST", kCustomers, BackOfficeStandIn::envelope(customers()));
+    backOffice.answer("POST", kAddresses, BackOfficeStandIn::envelope(addresses()));
     backOffice.answer("GET", kRestaurantDetail, BackOfficeStandIn::envelope(restaurantDetail()));
     backOffice.answer("GET", kEmployees, BackOfficeStandIn::envelope(employees()));
     backOffice.answer("GET", kFloors, BackOfficeStandIn::envelope(floors()));

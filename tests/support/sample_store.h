@@ -28,6 +28,15 @@ struct SampleStore {
     static constexpr const char* kTokenPrefixes = "/pos/v1/restaurant-employee/get-token-prefix-list";
     static constexpr const char* kProviders = "/pos/v1/restaurant-employee/get-assigned-delivery-provider-list";
     static constexpr const char* kProviderMenus = "/pos/v1/restaurant-employee/get-delivery-provider-menu-list";
+    static constexpr const char* kCourses = "/pos/v1/restaurant-employee/menu-structure";
+    static constexpr const char* kPrinters = "/pos/v1/restaurant-employee/printer-list";
+    static constexpr const char* kComplementaryHeads = "/pos/v1/restaurant-employee/get-complementary-head-list";
+    static constexpr const char* kDietary = "/pos/v1/restaurant-employee/get-dietary-tag-list";
+    static constexpr const char* kSurcharges = "/pos/v1/restaurant-employee/get-holiday-surcharge-list";
+    static constexpr const char* kPaymentModes = "/pos/v1/restaurant-employee/get-payment-mode-list";
+    static constexpr const char* kCoupons = "/pos/v1/restaurant-employee/staff-coupon-code-list";
+    static constexpr const char* kCustomers = "/pos/v1/restaurant-employee/get-customer-list";            // POST
+    static constexpr const char* kAddresses = "/pos/v1/restaurant-employee/get-customer-address-list";    // POST
 
     Json restaurantDetail() const;
     Json employees() const;
@@ -38,8 +47,13 @@ struct SampleStore {
     Json tokenPrefixes() const;
     Json providers() const;
     Json providerMenus() const;
+    Json courses() const;
+    Json printers() const;
+    Json paymentModes() const;
+    Json customers() const;
+    Json addresses() const;
 
-    // Standing GET answers for every path above.
+    // Standing answers for every path above (GET, POST for customers and addresses).
     void serve(BackOfficeStandIn& backOffice) const;
 };
 

@@ -7,10 +7,12 @@
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/master_data_store.h"
 #include "data/repositories/server_repositories.h"
 #include "domain/entities/menu/menu_details.h"
 #include "domain/entities/venue/restaurent_detail_model.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/menu/menu_remote_sync.h"
 #include "features/sync/delivery_provider_sync.h"
 #include "features/sync/menu_storage.h"
 #include "shared/ui/toasts.h"
@@ -59,9 +61,9 @@ StepDownload documentDownload(const char* table, const char* column, const QStri
 
 // ---- guarded run of one download ---------------------------------------------------------
 
-using Download = std::function<QCoro::Task<StepDownload>(QWidget*, SharedState)>;
+using StepFunction = std::function<QCoro::Task<StepDownload>(QWidget*, SharedState)>;
 
-QCoro::Task<StepDownload> guarded(Download download, QWidget* context, SharedState shared)
+QCoro::Task<StepDownload> guarded(StepFunction download, QWidget* context, SharedState shared)
 {
     try {
         auto running = download(context, shared);
@@ -162,11 +164,11 @@ QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState)
 {
     // The builder first: a refused builder is a failed sync, never a reason to store the
     // other layout; an empty list is the flat layout.
-    auto askingBuilder = SyncRepository::instance().fetchMenuBuilder(context);
-    const ApiResponse builderAnswer = co_await std::move(askingBuilder);
-    if (builderAnswer.statusCode != 200)
-        co_return StepDownload::failed(answerError(QStringLiteral("Menu builder"), builderAnswer));
-    const Json builder = builderAnswer.data.is_array() ? builderAnswer.data : Json::array();
+    auto askingBuilder = MenuRemoteSync::getMenuBuilder(context);
+    const tabrune::Download<Json> builderAnswer = co_await std::move(askingBuilder);
+    if (!builderAnswer.ok())
+        co_return StepDownload::failed(QStringLiteral("Menu builder: ") + builderAnswer.message);
+    const Json builder = *builderAnswer.value;
 
     auto askingMenu = SyncRepository::instance().fetchMenu(context);
     const ApiResponse menuAnswer = co_await std::move(askingMenu);
@@ -176,14 +178,79 @@ QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState)
     DbResult<MenuTables> tables = readMenuTables(*menu.menu, builder);
     if (!tables)
         co_return StepDownload::failed(QStringLiteral("Menu: ") + tables.error().message);
+    auto askingCourses = MenuRemoteSync::getAndStoreMenuStructure(context);
+    ListDownloadResult<records::menu::MenuStructure> courses = co_await std::move(askingCourses);
+    if (!courses.ok())
+        co_return StepDownload::failed(QStringLiteral("Courses: ") + courses.message);
+    auto courseList = std::make_shared<const std::vector<records::menu::MenuStructure>>(std::move(*courses.value));
     auto rows = std::make_shared<const MenuTables>(std::move(tables).value());
     qDebug().noquote() << QStringLiteral("menu read: %1 categories, %2 item rows (%3 layout)")
                               .arg(rows->categories.size())
                               .arg(rows->items.size())
                               .arg(rows->builderLayout ? QStringLiteral("builder") : QStringLiteral("flat"));
     StepDownload d;
-    d.writer = [rows](SqliteConnection& c) { return writeMenuTables(c, *rows); };
+    d.writer = [rows, courseList](SqliteConnection& c) -> DbStatus {
+        if (DbStatus s = writeMenuTables(c, *rows); !s)
+            return s;
+        return DbStatus(data::MenuLocalStore::replaceMenuStructure(c, *courseList));
+    };
     d.afterCommit = [] { return resetOpenOrderSerial(); };
+    co_return d;
+}
+
+// One list of the master data: downloaded and read by MenuRemoteSync, written by its
+// MenuLocalStore writer in the run's transaction; rows a writer skipped are reported after.
+template <class R>
+using ListFetch = QCoro::Task<ListDownloadResult<R>> (*)(QWidget*);
+template <class R>
+using ListWrite = DbResult<data::StoreOutcome> (*)(SqliteConnection&, const std::vector<R>&);
+
+QCoro::Task<> reportSkipped(std::shared_ptr<data::StoreOutcome> outcome)
+{
+    data::MenuLocalStore::reportSkipped(*outcome);
+    co_return;
+}
+
+template <class R>
+QCoro::Task<StepDownload> downloadMasterList(QWidget* context, ListFetch<R> fetch, ListWrite<R> write)
+{
+    auto asking = fetch(context);
+    ListDownloadResult<R> got = co_await std::move(asking);
+    if (!got.ok())
+        co_return StepDownload::failed(got.tag + QStringLiteral(": ") + got.message);
+    auto records = std::make_shared<const std::vector<R>>(std::move(*got.value));
+    auto outcome = std::make_shared<data::StoreOutcome>();
+    StepDownload d;
+    d.writer = [records, write, outcome](SqliteConnection& c) -> DbStatus {
+        auto written = write(c, *records);
+        if (!written)
+            return written.error();
+        *outcome = std::move(written).value();
+        return DbStatus::success();
+    };
+    d.afterCommit = [outcome] { return reportSkipped(outcome); };
+    co_return d;
+}
+
+template <class R>
+DownSyncStep masterListStep(const char* name, int stage, ListFetch<R> fetch, ListWrite<R> write)
+{
+    return {QString::fromLatin1(name), stage,
+            [fetch, write](QWidget* c, SharedState) { return downloadMasterList<R>(c, fetch, write); }};
+}
+
+// The live orders go through the order down-sync queue after the commit; nothing to write here.
+QCoro::Task<> storeLiveOrders(QPointer<QWidget> context, std::shared_ptr<ServerOrderStore> store)
+{
+    auto queued = MenuRemoteSync::getAndStoreOrder(context.data(), std::move(store));
+    co_await std::move(queued);
+}
+
+QCoro::Task<StepDownload> downloadLiveOrders(QWidget* context, std::shared_ptr<ServerOrderStore> store)
+{
+    StepDownload d;
+    QPointer<QWidget> screen(context);
+    d.afterCommit = [screen, store] { return storeLiveOrders(screen, store); };
     co_return d;
 }
 
@@ -261,10 +328,45 @@ std::vector<DownSyncStep>& DownSync::extraFullSyncSteps()
     return extra;
 }
 
+std::vector<DownSyncStep> DownSync::masterDataSteps()
+{
+    using data::MenuLocalStore;
+    return {
+        masterListStep<records::print::PrinterModel>("storePrinter", 2, &MenuRemoteSync::getPrinterDetails,
+                                                     &MenuLocalStore::storePrinterInLocalDB),
+        masterListStep<records::catalog::ComplementaryHead>("storeComplementaryHeader", 2,
+                                                            &MenuRemoteSync::getAndStoreComplementaryHead,
+                                                            &MenuLocalStore::storeHeaderInLocalDB),
+        masterListStep<records::catalog::DietaryModel>("storeDietary", 2, &MenuRemoteSync::getAndStoreDietary,
+                                                       &MenuLocalStore::storeDietaryInLocalDB),
+        masterListStep<records::catalog::SurchargeModel>("storeSurcharge", 2, &MenuRemoteSync::getSurchargeList,
+                                                         &MenuLocalStore::storeSurchargeTypeInLocalDB),
+        masterListStep<records::payment::PaymentTypeModel>("storePaymentType", 2, &MenuRemoteSync::getPaymentList,
+                                                           &MenuLocalStore::storePaymentTypeInLocalDB),
+        masterListStep<records::customer::CustomerModel>("storeCustomer", 3, &MenuRemoteSync::getAndStoreCustomer,
+                                                         &MenuLocalStore::storeCustomerInLocalDB),
+        masterListStep<records::customer::AddressModel>("storeAddress", 3, &MenuRemoteSync::getAndStoreAddress,
+                                                        &MenuLocalStore::storeCustomerAddressInLocalDB),
+        masterListStep<records::CouponDetails>("storeVoucher", 3, &MenuRemoteSync::getAndStoreCoupons,
+                                               &MenuLocalStore::storeCouponsInLocalDB),
+    };
+}
+
+DownSyncStep DownSync::liveOrderStep(std::shared_ptr<ServerOrderStore> store)
+{
+    return {QStringLiteral("storeOnlineOrders"), 4,
+            [store](QWidget* c, SharedState) { return downloadLiveOrders(c, store); }};
+}
+
 std::vector<DownSyncStep> DownSync::fullSyncSteps()
 {
     std::vector<DownSyncStep> steps{restaurantDetailStep(), employeeListStep(), menuStep(),          tableListStep(),
                                     isdCodeStep(),          tokenPrefixStep(),  deliveryProviderStep()};
+    for (const DownSyncStep& step : masterDataSteps())
+        steps.push_back(step);
+    if (serverOrderStore)
+        if (auto store = serverOrderStore())
+            steps.push_back(liveOrderStep(std::move(store)));
     for (const DownSyncStep& extra : extraFullSyncSteps())
         steps.push_back(extra);
     return steps;

@@ -23,6 +23,7 @@
 namespace tabrune {
 
 class DatabaseHelper;
+class ServerOrderStore;
 
 namespace sync {
 
@@ -72,6 +73,14 @@ public:
     static std::vector<DownSyncStep> fullSyncSteps();
     // The steps of the menu-only refresh (one stage, "Fetching menu...").
     static std::vector<DownSyncStep> menuSyncSteps();
+    // The master-data lists of the catalog area (printers, complimentary heads, dietary tags,
+    // surcharges, payment types in stage 2; customers, addresses and coupons in stage 3).
+    static std::vector<DownSyncStep> masterDataSteps();
+    // Stage 4: the live orders, queued on the order down-sync after the commit.
+    static DownSyncStep liveOrderStep(std::shared_ptr<ServerOrderStore> store);
+    // The order store the live-order step hands the orders to; without one (no order store in
+    // this build) the full sync has no stage 4.
+    static inline std::function<std::shared_ptr<ServerOrderStore>()> serverOrderStore;
     // Steps other areas add to the full sync (their stage says where they run).
     static std::vector<DownSyncStep>& extraFullSyncSteps();
 

@@ -1,6 +1,7 @@
 #include "features/sync/menu_storage.h"
 
 #include "core/database/schema/columns.h"
+#include "data/repositories/master_data_store.h"
 #include "data/repositories/menu_store.h"
 
 #include <QHash>
@@ -588,19 +589,7 @@ DbStatus writeMenuTables(SqliteConnection& c, const MenuTables& tables)
         return done.error();
     }
 
-    if (tables.modifiedAtTimeStamp) {
-        const DbValues stamp({{name(col::menuUpdateTimestamp::menuTimeStamp), QString::number(*tables.modifiedAtTimeStamp)}});
-        auto stamps = c.scalar(QStringLiteral("SELECT COUNT(*) FROM menuUpdateTimestamp"));
-        if (!stamps)
-            return stamps.error();
-        if (stamps->toInt() == 0) {
-            if (auto done = c.insert(name(col::menuUpdateTimestamp::table), stamp); !done)
-                return done.error();
-        } else if (auto done = c.update(name(col::menuUpdateTimestamp::table), stamp); !done) {
-            return done.error();
-        }
-    }
-    return DbStatus::success();
+    return data::MenuLocalStore::storeMenuTimestamp(c, tables.modifiedAtTimeStamp);
 }
 
 }  // namespace tabrune::sync

@@ -15,6 +15,12 @@ class DownSyncTest : public SyncFixture {};
 
 TEST_F(DownSyncTest, AFirstSyncFillsEveryTableOfTheStore)
 {
+    // A customer taken on this till and not yet sent to the back office.
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                   QStringLiteral("INSERT INTO CustomerDetails (customerId, customerUUId, isdCode, mobile, "
+                                                  "firstName, modifiedAt) VALUES ('', 'local-1', '+353', '861111111', "
+                                                  "'Local', '')")))
+                    .ok());
     const auto outcome = runFullSync();
     ASSERT_TRUE(outcome.ok) << outcome.failedStep.toStdString() << ": " << outcome.error.toStdString();
 
@@ -31,6 +37,15 @@ TEST_F(DownSyncTest, AFirstSyncFillsEveryTableOfTheStore)
     EXPECT_EQ(rowCount(QStringLiteral("currencyTable")), 1);
     EXPECT_EQ(rowCount(QStringLiteral("isdCode")), 1);
     EXPECT_EQ(rowCount(QStringLiteral("tokenPrefix")), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("MenuStructure")), 2);
+    EXPECT_EQ(rowCount(QStringLiteral("PrinterTable")), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("PaymentTypeTable")), 2);
+    EXPECT_EQ(rowCount(QStringLiteral("dietaryTable")), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("complementaryHead")), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("CustomerAddress")), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("CustomerDetails")), 2);  // the back office's and the one not sent yet
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CustomerDetails WHERE customerUUId = 'local-1'")),
+              DbValue(qint64(1)));
     EXPECT_EQ(scalar(QStringLiteral("SELECT menuBuilderCheck FROM menuBuilderTable")), DbValue("false"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT menuTimeStamp FROM menuUpdateTimestamp")), DbValue("1765870000000"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT isdCodeList FROM isdCode")), DbValue("[\"+353\",\"+44\"]"));
@@ -123,6 +138,12 @@ TEST_F(DownSyncTest, AFailureAtAnyStepLeavesEveryTableByteIdentical)
         {"token prefixes 500", SampleStore::kTokenPrefixes, BackOfficeStandIn::serverError(500, "boom")},
         {"providers truncated", SampleStore::kProviders, truncated()},
         {"provider menus 500", SampleStore::kProviderMenus, BackOfficeStandIn::serverError(500, "boom")},
+        {"courses of the wrong shape", SampleStore::kCourses, BackOfficeStandIn::envelope({{"uuid", "c"}})},
+        {"printers 500", SampleStore::kPrinters, BackOfficeStandIn::serverError(500, "boom")},
+        {"payment modes truncated", SampleStore::kPaymentModes, truncated()},
+        {"coupons hang-up", SampleStore::kCoupons, ScriptedResponse::closed()},
+        {"customers truncated", SampleStore::kCustomers, truncated()},
+        {"addresses 500", SampleStore::kAddresses, BackOfficeStandIn::serverError(500, "boom")},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +152,8 @@ TEST_F(DownSyncTest, AFailureAtAnyStepLeavesEveryTableByteIdentical)
         changed.firstItemPrice = 99.0;
         changed.items = 3;
         changed.serve(backOffice);
-        backOffice.answer("GET", c.path, c.response);
+        const bool post = std::string(c.path) == SampleStore::kCustomers || std::string(c.path) == SampleStore::kAddresses;
+        backOffice.answer(post ? "POST" : "GET", c.path, c.response);
         const auto outcome = runFullSync();
         EXPECT_FALSE(outcome.ok);
         EXPECT_FALSE(outcome.error.isEmpty());

@@ -35,7 +35,8 @@ Json SampleStore::menu() const
 {
     Json cats = Json::array();
     for (int c = 0; c < categories; ++c)
-        cats.push_back({{"uuid", n("cat-", c)}, {"title", n("Category ", c)}, {"sortOrder", c}, {"availableAllTime", true}});
+        cats.push_back({{"uuid", n("cat-", c)}, {"title", n("Category ", c)}, {"itemType", "Recipe"}, {"sortOrder", c},
+                        {"availableAllTime", true}});
     Json options = Json::array({{{"sequenceNumber", 1}, {"title", "Extra cheese"}, {"price", 12.75}, {"active", true}},
                                 {{"sequenceNumber", 2}, {"title", "No onion"}, {"price", 0}, {"active", true}}});
     Json itemList = Json::array();
@@ -130,13 +131,13 @@ Json SampleStore::paymentModes() const
 
 Json SampleStore::customers() const
 {
-    return Json::array({{{"id", 501}, {"uuid", "cust-1"}, {"firstName", "Maeve"}, {"lastName", "Byrne"},
+    return Json::array({{{"id", "501"}, {"uuid", "cust-1"}, {"firstName", "Maeve"}, {"lastName", "Byrne"},
                          {"isdCode", "+353"}, {"mobile", "871234567"}, {"email", "maeve@example.com"}}});
 }
 
 Json SampleStore::addresses() const
 {
-    return Json::array({{{"id", 601}, {"uuid", "addr-1"}, {"userCustomerUuid", "cust-1"}, {"addressLine1", "1 Quay St"},
+    return Json::array({{{"id", "601"}, {"uuid", "addr-1"}, {"userCustomerUuid", "cust-1"}, {"addressLine1", "1 Quay St"},
                          {"pinCode", "H91"}, {"addressType", "Home"}}});
 }
 

@@ -10,7 +10,6 @@
 #include "data/repositories/master_data_store.h"
 #include "data/repositories/server_repositories.h"
 #include "domain/entities/menu/menu_details.h"
-#include "domain/entities/venue/restaurent_detail_model.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/menu_remote_sync.h"
 #include "features/sync/delivery_provider_sync.h"
@@ -76,15 +75,6 @@ QCoro::Task<StepDownload> guarded(StepFunction download, QWidget* context, Share
 
 // ---- the steps ---------------------------------------------------------------------------
 
-QCoro::Task<> publishRestaurantDetail(QString text)
-{
-    const JsonReadResult read = readBoundedJson(text.toUtf8());
-    if (read.ok())
-        if (auto detail = records::venue::RestaurentDetailModel::tryFromJson(read.value()))
-            MenuListController::shared().restaurantDetail.set(*detail);
-    co_return;
-}
-
 QCoro::Task<StepDownload> downloadRestaurantDetail(QWidget* context, SharedState shared)
 {
     auto asking = AuthApi::instance().getRestaurantDetail(context);
@@ -93,9 +83,7 @@ QCoro::Task<StepDownload> downloadRestaurantDetail(QWidget* context, SharedState
         co_return StepDownload::failed(answerError(QStringLiteral("Restaurant detail"), answer));
     const QString text = dumpJson(answer.data);
     shared->restaurantDetailJson = text;
-    StepDownload d = documentDownload(col::restaurent_Detail::table, col::restaurent_Detail::jsonRestaurentData, text);
-    d.afterCommit = [text] { return publishRestaurantDetail(text); };
-    co_return d;
+    co_return documentDownload(col::restaurent_Detail::table, col::restaurent_Detail::jsonRestaurentData, text);
 }
 
 QCoro::Task<> markDetailFound(bool found)

@@ -324,6 +324,17 @@ QCoro::Task<> SyncScreen::downSyncApiCall()
     }
     if (self)
         outcome_ = outcome;
+    if (outcome.ok)
+        co_await reloadCaches();
+}
+
+QCoro::Task<> SyncScreen::reloadCaches()
+{
+    // What the order screens hold in memory follows the new tables.
+    co_await MenuListController::shared().getRestaurantDetail();
+    co_await MenuListController::shared().loadCurrencySymbol();
+    const DbStatus flag = co_await MenuListController::shared().getMenuBuilderValue();
+    (void)flag;  // the loader reports its own failure
 }
 
 QCoro::Task<> SyncScreen::storeRecordId()
@@ -377,6 +388,7 @@ QCoro::Task<> SyncScreen::menuUpdateInner()
         SyncController::shared().failureText.set(outcome.error);
         co_return;
     }
+    co_await reloadCaches();
     if (self)
         navigateNewScreen();
     co_await SyncController::shared().clearMenuSyncPending();

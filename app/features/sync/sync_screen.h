@@ -62,6 +62,7 @@ private:
     QCoro::Task<> menuUpdateInner();
     QCoro::Task<> downSyncApiCall();
     QCoro::Task<> storeRecordId();
+    QCoro::Task<> reloadCaches();
     void navigateNewScreen();
     void retry();
     void refreshView();

@@ -2,7 +2,6 @@
 // updates what changed, and a failure at any step leaves every table byte-identical.
 #include "features/sync/sync_fixture.h"
 
-#include "features/menu/menu_list_controller.h"
 
 using namespace tabrune;
 using tabrune::test::BackOfficeStandIn;
@@ -66,8 +65,6 @@ TEST_F(DownSyncTest, AFirstSyncFillsEveryTableOfTheStore)
     EXPECT_EQ(placements[0].value(QStringLiteral("categoryTitle")), DbValue("Mains"));
     EXPECT_EQ(placements[1].value(QStringLiteral("categoryTitle")), DbValue("Specials"));
     EXPECT_EQ(rowCount(QStringLiteral("DeliveryProviderMenuItemTable")), 3);
-
-    EXPECT_TRUE(MenuListController::shared().restaurantDetail.get().posAllowedThirdPartyDeliveryProvider);
 }
 
 TEST_F(DownSyncTest, ASecondSyncWithAChangedPriceUpdatesItAndDuplicatesNothing)

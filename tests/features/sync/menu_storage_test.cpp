@@ -119,9 +119,9 @@ TEST(MenuStorage, OptionPricesStayRealsInBothLayouts)
 
 TEST(MenuStorage, TheFlatLayoutKeepsOneRowPerItemAndReadsTheCategoryKind)
 {
-    const Json categories = Json::array({{{"uuid", "c1"}, {"title", "Top"}},
-                                         {{"uuid", "c2"}, {"title", "Child"}, {"parentCategoryUuid", ""}},
-                                         {{"title", "No uuid"}}});
+    const Json categories = Json::array({{{"uuid", "c1"}, {"title", "Top"}, {"itemType", "Recipe"}},
+                                         {{"uuid", "c2"}, {"title", "Child"}, {"itemType", "Recipe"}, {"parentCategoryUuid", ""}},
+                                         {{"title", "No uuid"}, {"itemType", "Recipe"}}});
     const auto tables = readMenuTables(menuOf(Json::array({item("a", 5), item("b", 6), item("a", 7)}),
                                               {{"categoryDetails", categories}}),
                                        Json::array());

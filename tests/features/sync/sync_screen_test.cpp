@@ -3,6 +3,7 @@
 #include "features/sync/sync_fixture.h"
 
 #include "core/navigation/navigator.h"
+#include "features/menu/menu_list_controller.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
@@ -76,6 +77,9 @@ TEST_F(SyncScreenTest, AFullSyncEndsOnTheEmployeeSignInScreen)
     EXPECT_TRUE(navigator->top()->objectName().startsWith(QStringLiteral("Welcome"))) << navigator->top()->objectName().toStdString();
     EXPECT_EQ(SyncController::shared().statusText.get(), QStringLiteral("Fetching customers & vouchers..."));
     EXPECT_EQ(rowCount(QStringLiteral("itemTable")), 6);
+    // The order screens' copies follow the new tables.
+    EXPECT_TRUE(MenuListController::shared().restaurantDetail.get().posAllowedThirdPartyDeliveryProvider);
+    EXPECT_EQ(MenuListController::shared().currencySymbol.get(), QStringLiteral("€"));
 }
 
 TEST_F(SyncScreenTest, AFailedSyncShowsItsFailedStateAndARetryThatSucceeds)

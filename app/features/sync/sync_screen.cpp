@@ -80,7 +80,7 @@ private:
 QPushButton* bigButton(const QString& text, bool filled, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setMinimumSize(160, 52);
+    b->setMinimumSize(130, 52);
     b->setCursor(Qt::PointingHandCursor);
     const QString main = AppColor::mainColor().name();
     b->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
@@ -105,7 +105,7 @@ SyncScreen::SyncScreen(SyncScreenMode mode, QWidget* parent) : QWidget(parent), 
     controller_ = &SyncController::shared();
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setContentsMargins(16, 24, 16, 24);
     outer->addStretch(1);
 
     spinner_ = new SyncSpinner(this);
@@ -129,7 +129,7 @@ SyncScreen::SyncScreen(SyncScreenMode mode, QWidget* parent) : QWidget(parent), 
     failedPanel_->setObjectName(QStringLiteral("syncFailed"));
     auto* failed = new QVBoxLayout(failedPanel_);
     failed->setSpacing(14);
-    auto* title = new QLabel(QStringLiteral("❌ Sync failed"), failedPanel_);
+    auto* title = new QLabel(QStringLiteral("Sync failed"), failedPanel_);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("QLabel { color: #C62828; font-size: 20pt; font-weight: bold; }"));
     failedText_ = new QLabel(failedPanel_);

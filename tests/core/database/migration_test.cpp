@@ -135,11 +135,17 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     const QString file = path();
     makeHistoricFile(file, 71);
     exec(file, QStringLiteral("INSERT INTO itemTable (uuid) VALUES ('i1')"));
-    const auto before = pictureOf(file);
+    auto before = pictureOf(file);
     upgrade(file);
     auto after = pictureOf(file);
     EXPECT_EQ(after.columns["CashUPTable"].erase("cashTipCount"), 1u);
     EXPECT_EQ(after.columns["CashUPTable"].erase("cardTipCount"), 1u);
+    // Version 73: the provider menu's key takes the category title before the sub-category.
+    auto& menuKey = before.columns["DeliveryProviderMenuItemTable"];
+    EXPECT_EQ(menuKey["categoryTitle"], "TEXT notnull=0 default=none pk=0");
+    EXPECT_EQ(menuKey["subCategoryTitle"], "TEXT notnull=0 default=none pk=3");
+    menuKey["categoryTitle"] = "TEXT notnull=0 default=none pk=3";
+    menuKey["subCategoryTitle"] = "TEXT notnull=0 default=none pk=4";
     EXPECT_EQ(before, after) << differences(before, after);
 }
 
@@ -371,3 +377,20 @@ TEST_F(MigrationTest, RebuildsKeepTheirRows)
 
 }  // namespace
 }  // namespace tabrune::testing
+
+// Version 73 rebuilds the provider menu with the category title in its key; the rows stay.
+TEST_F(MigrationTest, ProviderMenuRowsSurviveTheNewKey)
+{
+    const QString file = path();
+    makeHistoricFile(file, 72);
+    exec(file, QStringLiteral("INSERT INTO DeliveryProviderMenuItemTable (menuId, itemUuid, categoryTitle, subCategoryTitle, "
+                              "itemSequence) VALUES ('m', 'i', 'Mains', '', 3)"));
+    upgrade(file);
+    const auto kept = rows(file, QStringLiteral("SELECT categoryTitle, itemSequence FROM DeliveryProviderMenuItemTable"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].value(QStringLiteral("categoryTitle")), DbValue("Mains"));
+    EXPECT_EQ(kept[0].value(QStringLiteral("itemSequence")), DbValue(qint64(3)));
+    exec(file, QStringLiteral("INSERT INTO DeliveryProviderMenuItemTable (menuId, itemUuid, categoryTitle, subCategoryTitle) "
+                              "VALUES ('m', 'i', 'Specials', '')"));
+    EXPECT_EQ(count(file, QStringLiteral("DeliveryProviderMenuItemTable")), 2);
+}

@@ -220,13 +220,15 @@ TEST_F(NewFileSchemaTest, ConstraintsOfOrdersAccountsAndLogs)
                         values({{QStringLiteral("EventType"), "e"}, {QStringLiteral("ReceivedAt"), 1}, {QStringLiteral("LogId"), "x"}}))
                      .ok());
 
-    // Delivery menus may repeat an item under another sub-category.
-    const auto menuItem = [](const char* sub) {
-        return values({{QStringLiteral("menuId"), "m"}, {QStringLiteral("itemUuid"), "i"}, {QStringLiteral("subCategoryTitle"), sub}});
+    // Delivery menus may repeat an item under another category or sub-category.
+    const auto menuItem = [](const char* category, const char* sub) {
+        return values({{QStringLiteral("menuId"), "m"}, {QStringLiteral("itemUuid"), "i"},
+                       {QStringLiteral("categoryTitle"), category}, {QStringLiteral("subCategoryTitle"), sub}});
     };
-    EXPECT_TRUE(insert(QStringLiteral("DeliveryProviderMenuItemTable"), menuItem("a")).ok());
-    EXPECT_TRUE(insert(QStringLiteral("DeliveryProviderMenuItemTable"), menuItem("b")).ok());
-    EXPECT_FALSE(insert(QStringLiteral("DeliveryProviderMenuItemTable"), menuItem("a")).ok());
+    EXPECT_TRUE(insert(QStringLiteral("DeliveryProviderMenuItemTable"), menuItem("c", "a")).ok());
+    EXPECT_TRUE(insert(QStringLiteral("DeliveryProviderMenuItemTable"), menuItem("c", "b")).ok());
+    EXPECT_TRUE(insert(QStringLiteral("DeliveryProviderMenuItemTable"), menuItem("d", "a")).ok());
+    EXPECT_FALSE(insert(QStringLiteral("DeliveryProviderMenuItemTable"), menuItem("c", "a")).ok());
 }
 
 TEST_F(NewFileSchemaTest, ForeignKeysAreDeclarationsOnly)

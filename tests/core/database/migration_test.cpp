@@ -375,9 +375,6 @@ TEST_F(MigrationTest, RebuildsKeepTheirRows)
     EXPECT_FALSE(openRaw(logs).tableExists(QStringLiteral("CashUpLogs_v32")).valueOr(true));
 }
 
-}  // namespace
-}  // namespace tabrune::testing
-
 // Version 73 rebuilds the provider menu with the category title in its key; the rows stay.
 TEST_F(MigrationTest, ProviderMenuRowsSurviveTheNewKey)
 {
@@ -394,3 +391,6 @@ TEST_F(MigrationTest, ProviderMenuRowsSurviveTheNewKey)
                               "VALUES ('m', 'i', 'Specials', '')"));
     EXPECT_EQ(count(file, QStringLiteral("DeliveryProviderMenuItemTable")), 2);
 }
+
+}  // namespace
+}  // namespace tabrune::testing

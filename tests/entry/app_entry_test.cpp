@@ -14,6 +14,7 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/print/print_job.h"
+#include "features/sync/sync_screen.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -352,8 +353,10 @@ TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
     QList<QDialog*> prompts = view->view()->findChildren<QDialog*>(QStringLiteral("SyncDevicePrompt"));
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(realtime.menuPromptOpen());
+    SyncScreen::startsByItself = false;  // the screen opens; its run is the sync area's to test
     prompts[0]->findChild<QPushButton*>(QStringLiteral("syncNow"))->click();
     const bool replaced = test::waitUntil([&] { return topName() == QLatin1String("SyncScreen"); }, 2000);
+    SyncScreen::startsByItself = true;
     ASSERT_TRUE(replaced) << topName().toStdString() << " open=" << realtime.menuPromptOpen();
     EXPECT_FALSE(realtime.menuPromptOpen());
 }

@@ -9,6 +9,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/master_data_store.h"
 #include "data/repositories/server_repositories.h"
+#include "data/sync/realtime_event_service.h"
 #include "domain/entities/menu/menu_details.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/menu_remote_sync.h"
@@ -352,9 +353,10 @@ std::vector<DownSyncStep> DownSync::fullSyncSteps()
                                     isdCodeStep(),          tokenPrefixStep(),  deliveryProviderStep()};
     for (const DownSyncStep& step : masterDataSteps())
         steps.push_back(step);
-    if (serverOrderStore)
-        if (auto store = serverOrderStore())
-            steps.push_back(liveOrderStep(std::move(store)));
+    // The live orders need an order store: the installed one, else the realtime events' one.
+    std::shared_ptr<ServerOrderStore> store = serverOrderStore ? serverOrderStore() : nullptr;
+    if (store || RealtimeEventService::instance().hooks().orderStore)
+        steps.push_back(liveOrderStep(std::move(store)));
     for (const DownSyncStep& extra : extraFullSyncSteps())
         steps.push_back(extra);
     return steps;

@@ -78,8 +78,8 @@ public:
     static std::vector<DownSyncStep> masterDataSteps();
     // Stage 4: the live orders, queued on the order down-sync after the commit.
     static DownSyncStep liveOrderStep(std::shared_ptr<ServerOrderStore> store);
-    // The order store the live-order step hands the orders to; without one (no order store in
-    // this build) the full sync has no stage 4.
+    // The order store the live-order step hands the orders to; without one, and without the
+    // realtime events' order store, the full sync has no stage 4.
     static inline std::function<std::shared_ptr<ServerOrderStore>()> serverOrderStore;
     // Steps other areas add to the full sync (their stage says where they run).
     static std::vector<DownSyncStep>& extraFullSyncSteps();

@@ -1,6 +1,7 @@
 #include "features/sync/sync_page.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
 #include "features/sync/sync_screen.h"
 #include "shared/ui/app_color.h"
@@ -119,7 +120,8 @@ void registerSyncRoutes()
 {
     RouteRegistry::setFactory(QStringLiteral("SyncPage"), [] { return new SyncPage; });
     RouteRegistry::setFactory(QStringLiteral("SyncMobilePage"), [] { return new SyncMobilePage; });
-    RouteRegistry::setFactory(QStringLiteral("SyncScreen"), [] { return new SyncScreen(SyncScreenMode{}); });
+    RouteRegistry::setFactory(routes::firstSync, [] { return new SyncScreen(SyncScreenMode{}); });
+    RouteRegistry::setFactory(routes::syncAfterBinding, [] { return new SyncScreen(SyncScreenMode{.isFirstSync = true}); });
 }
 
 }  // namespace tabrune

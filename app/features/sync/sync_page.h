@@ -38,7 +38,8 @@ public:
     explicit SyncMobilePage(QWidget* parent = nullptr);
 };
 
-// Registers the hub pages and the sync screen (a full sync) by their class names.
+// Registers the hub pages by their class names, the sync screen for a full sync and the first
+// sync after a device was bound.
 void registerSyncRoutes();
 
 }  // namespace tabrune

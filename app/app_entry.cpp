@@ -23,6 +23,9 @@
 #include "features/auth/auth_screens.h"
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
+#include "features/device/device_detail_update_worker.h"
+#include "features/lock/idle_activity_detector.h"
+#include "features/lock/idle_lock_service.h"
 #include "core/settings/shared_pref.h"
 #include "shared/ui/app_color.h"
 #include "shared/utils/versioning.h"
@@ -293,6 +296,7 @@ void AppEntry::connectScreenHooks()
     http.toast = [](const QString& text) { showToast(text); };
 
     AppResetService::hooks().stopListener = [] { RealtimeEventService::instance().stopListening(); };
+    AppResetService::hooks().disarmIdleLock = [] { IdleLockService::instance().disarm(); };
 
     auto& realtime = RealtimeEventService::instance().hooks();
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
@@ -437,6 +441,9 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
         {QStringLiteral("idleLock"), [this]() -> QCoro::Task<> {
              if (hooks_.wireIdleLock)
                  hooks_.wireIdleLock([this] { return lockAction(); });
+             else
+                 IdleLockService::instance().onLock = [this] { lockAction(); };  // not awaited
+             IdleActivityDetector::install();
              co_return;
          }},
     };
@@ -453,7 +460,9 @@ void AppEntry::startWorkers()
     // A worker joins this list, at its place, with the area that builds it:
     //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
-    // None of these areas is present in this build yet.
+    DeviceDetailUpdateWorker::appVersionText = [] { return appVersion().version; };
+    startPermanentWorker<DeviceDetailUpdateWorker>(QStringLiteral("main.startDeviceDetailUpdateWorker"),
+                                                   ErrorSeverity::recoverable);
 }
 
 QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step> steps)

@@ -26,6 +26,8 @@
 #include "features/device/device_detail_update_worker.h"
 #include "features/lock/idle_activity_detector.h"
 #include "features/lock/idle_lock_service.h"
+#include "features/lock/sign_in_hooks.h"
+#include "features/lock/welcome_screen.h"
 #include "core/settings/shared_pref.h"
 #include "shared/ui/app_color.h"
 #include "shared/utils/versioning.h"
@@ -212,6 +214,7 @@ QCoro::Task<> AppStartController::checkApkVersion()
             published = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
         }
         newerVersion.set(Versioning::isNewer(published, appVersion().version));
+        LoginController::shared().publishedVersion.set(published);
         LoginController::shared().isUpdateAvailable.set(newerVersion.get());
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("main.apkVersionCheck"), ErrorSeverity::recoverable);
@@ -270,6 +273,13 @@ void AppEntry::connectReporters()
 void AppEntry::connectScreenHooks()
 {
     registerAuthScreens();
+    registerWelcomeScreens();
+    SignInHooks::instance().closeApplication = [] {
+        if (Navigator* nav = Navigator::instance())
+            nav->window()->close();
+        else
+            QCoreApplication::quit();
+    };
     auto& http = NetworkingManager::hooks();
     http.fullReset = []() -> QCoro::Task<> {
         const ResetOutcome outcome = co_await AppResetService::fullReset();
@@ -461,6 +471,7 @@ void AppEntry::startWorkers()
     //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
     DeviceDetailUpdateWorker::appVersionText = [] { return appVersion().version; };
+    DeviceDetailUpdateWorker::deviceIdSource = &AuthApiService::getDeviceId;
     startPermanentWorker<DeviceDetailUpdateWorker>(QStringLiteral("main.startDeviceDetailUpdateWorker"),
                                                    ErrorSeverity::recoverable);
 }

@@ -1,6 +1,7 @@
 #include "features/access/drawer_access.h"
 
 #include "core/session/session.h"
+#include "features/auth/login_controller.h"
 
 namespace tabrune {
 
@@ -68,9 +69,13 @@ const QList<ActionPermission>& allActionPermissions()
 std::optional<RestaurentEmployeList> DrawerAccess::current()
 {
     const QString uuid = Session::instance().employeeUuid;
-    if (uuid.isEmpty() || !employeesSource)
+    if (uuid.isEmpty())
         return std::nullopt;
-    const QList<RestaurentEmployeList> employees = employeesSource();
+    QList<RestaurentEmployeList> employees;
+    if (employeesSource)
+        employees = employeesSource();
+    else if (LoginController* controller = LoginController::registered())
+        employees = controller->employees.get();
     for (const auto& employee : employees)
         if (employee.uuid && *employee.uuid == uuid)
             return employee;

@@ -51,8 +51,8 @@ const QList<ActionPermission>& allActionPermissions();
 
 class DrawerAccess {
 public:
-    // The restaurant's employees as the sign-in controller holds them; empty when no
-    // controller is registered. The sign-in area points it at its controller.
+    // Where the employees come from: the registered sign-in controller's list (empty when
+    // none is registered) unless set otherwise.
     static inline std::function<QList<RestaurentEmployeList>()> employeesSource;
 
     // The signed-in employee's record, or none (nobody signed in, or not in the list).

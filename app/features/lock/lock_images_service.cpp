@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/network/http_exchange.h"
 #include "core/network/network_gate.h"
+#include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/api/back_office_api.h"
 
@@ -132,6 +133,12 @@ QCoro::Task<> LockImagesService::loadLocal(bool mayDownload)
 QCoro::Task<> LockImagesService::getEmployeeLockImagesList()
 {
     const std::shared_ptr<bool> alive = alive_;
+    if (Session::instance().authToken.isEmpty()) {
+        // Not signed in to the account: the back office would refuse, and asking anyway sends
+        // the till back to the brand-code screen. The stored cards stay.
+        qDebug().noquote() << "lock cards: not signed in, no card set asked for";
+        co_return;
+    }
     try {
         auto call = AuthApi::instance().getLockCharSet(nullptr);
         const ApiResponse answer = co_await std::move(call);

@@ -1,4 +1,6 @@
+#include "core/di/container.h"
 #include "core/session/session.h"
+#include "features/auth/login_controller.h"
 #include "features/access/drawer_access.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@ protected:
     {
         DrawerAccess::employeesSource = nullptr;
         Session::instance().resetForTests();
+        Container::instance().reset();
     }
     QList<RestaurentEmployeList> employees;
 };
@@ -89,7 +92,11 @@ TEST_F(DrawerAccessTest, OpeningTheCashDrawerSectionFollowsTheSignedInEmployee)
     EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::logs));
     DrawerAccess::employeesSource = nullptr;
     Session::instance().employeeUuid = QStringLiteral("ann");
-    EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));
+    EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));  // no controller registered
+    // By default the rights come from the sign-in controller's employee list.
+    LoginController::shared().employees.set(employees);
+    EXPECT_TRUE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));
+    EXPECT_FALSE(DrawerAccess::currentAllowsAction(ActionPermission::discount));
 }
 
 TEST_F(DrawerAccessTest, ACaptainTillOffersOnlyLogsReservationAndLogout)

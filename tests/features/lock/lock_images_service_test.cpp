@@ -197,6 +197,16 @@ TEST_F(LockImagesServiceTest, OnlyWebAddressesAreFetched)
     EXPECT_TRUE(saved->endsWith(QLatin1String(".jpg")));
 }
 
+TEST_F(LockImagesServiceTest, NothingIsAskedWhileTheTillIsNotSignedInToTheAccount)
+{
+    answerCardSet();
+    QCoro::waitFor(Session::instance().setAuthToken({}));
+    backOffice.server().clearRecords();
+    load();
+    EXPECT_TRUE(backOffice.requests().isEmpty());
+    EXPECT_FALSE(loadingStates.last());
+}
+
 TEST(LockImagesRandomTest, GeneratedNamesUseLowercaseLettersAndDigits)
 {
     const QString name = LockImagesService::generateRandomString(64);

@@ -23,6 +23,11 @@
 #include "features/auth/auth_screens.h"
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
+#include "features/device/device_detail_update_worker.h"
+#include "features/lock/idle_activity_detector.h"
+#include "features/lock/idle_lock_service.h"
+#include "features/lock/sign_in_hooks.h"
+#include "features/lock/welcome_screen.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
 #include "core/settings/shared_pref.h"
@@ -211,6 +216,7 @@ QCoro::Task<> AppStartController::checkApkVersion()
             published = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
         }
         newerVersion.set(Versioning::isNewer(published, appVersion().version));
+        LoginController::shared().publishedVersion.set(published);
         LoginController::shared().isUpdateAvailable.set(newerVersion.get());
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("main.apkVersionCheck"), ErrorSeverity::recoverable);
@@ -270,6 +276,13 @@ void AppEntry::connectScreenHooks()
 {
     registerAuthScreens();
     registerSyncRoutes();
+    registerWelcomeScreens();
+    SignInHooks::instance().closeApplication = [] {
+        if (Navigator* nav = Navigator::instance())
+            nav->window()->close();
+        else
+            QCoreApplication::quit();
+    };
     auto& http = NetworkingManager::hooks();
     http.fullReset = []() -> QCoro::Task<> {
         const ResetOutcome outcome = co_await AppResetService::fullReset();
@@ -296,6 +309,7 @@ void AppEntry::connectScreenHooks()
     http.toast = [](const QString& text) { showToast(text); };
 
     AppResetService::hooks().stopListener = [] { RealtimeEventService::instance().stopListening(); };
+    AppResetService::hooks().disarmIdleLock = [] { IdleLockService::instance().disarm(); };
 
     auto& realtime = RealtimeEventService::instance().hooks();
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
@@ -438,6 +452,9 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
         {QStringLiteral("idleLock"), [this]() -> QCoro::Task<> {
              if (hooks_.wireIdleLock)
                  hooks_.wireIdleLock([this] { return lockAction(); });
+             else
+                 IdleLockService::instance().onLock = [this] { lockAction(); };  // not awaited
+             IdleActivityDetector::install();
              co_return;
          }},
     };
@@ -454,7 +471,10 @@ void AppEntry::startWorkers()
     // A worker joins this list, at its place, with the area that builds it:
     //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
-    // None of these areas is present in this build yet.
+    DeviceDetailUpdateWorker::appVersionText = [] { return appVersion().version; };
+    DeviceDetailUpdateWorker::deviceIdSource = &AuthApiService::getDeviceId;
+    startPermanentWorker<DeviceDetailUpdateWorker>(QStringLiteral("main.startDeviceDetailUpdateWorker"),
+                                                   ErrorSeverity::recoverable);
 }
 
 QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step> steps)

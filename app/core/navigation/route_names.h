@@ -16,6 +16,9 @@ inline const QString deviceChoice = QStringLiteral("DeviceSelectionScreen");
 inline const QString deviceChoiceMobile = QStringLiteral("MobileDeviceScreen");
 inline const QString welcome = QStringLiteral("WelcomeScreen");
 inline const QString welcomeMobile = QStringLiteral("WelcomeMobileScreen");
+// The home screen: floors, tables and order tabs.
+inline const QString home = QStringLiteral("TabScreen");
+inline const QString homeMobile = QStringLiteral("TabMobileScreen");
 // The data-sync screen with none of its options set: uploads, downloads, then the sign-in.
 inline const QString firstSync = QStringLiteral("SyncScreen");
 // The data-sync screen opened as the first sync after binding the till to a device or pairing

@@ -83,7 +83,10 @@ struct PrefInfo {
     X(QString, fcmTokenRegistered, "fcmTokenRegistered", false, QString())            \
     X(bool, menuSyncPending, "menuSyncPending", false, false)                         \
     X(qint64, setupCodeBlockedUntil, "setupCodeBlockedUntil", false, qint64(0))       \
-    X(qint64, setupCodeFailCount, "setupCodeFailCount", false, qint64(0))
+    X(qint64, setupCodeFailCount, "setupCodeFailCount", false, qint64(0))            \
+    X(qint64, lockCodeWrongAttempts, "lockCodeWrongAttempts", false, qint64(0))      \
+    X(qint64, lockCodeLockoutCount, "lockCodeLockoutCount", false, qint64(0))        \
+    X(qint64, lockCodeBlockedUntil, "lockCodeBlockedUntil", false, qint64(0))
 
 class SharedPref {
 public:

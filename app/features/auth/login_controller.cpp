@@ -1,6 +1,9 @@
 #include "features/auth/login_controller.h"
 
 #include "core/di/container.h"
+#include "features/device/app_update_service.h"
+#include "features/lock/lock_images_service.h"
+#include "features/lock/lock_screen_service.h"
 #include "features/menu/menu_list_controller.h"
 
 namespace tabrune {
@@ -39,6 +42,51 @@ QCoro::Task<bool> LoginController::getRestaurentEmployeeList(QWidget* context)
 {
     return authApi().getRestaurentEmployeeList(context);
 }
+
+LockImagesService& LoginController::lockImagesService()
+{
+    if (!lockImages_)
+        lockImages_ = std::make_unique<LockImagesService>(LockImagesService::Sink{
+            [this](QList<records::staff::LockCharDetails> cards) { lockImages.set(std::move(cards)); },
+            [this](bool loading) { lockImagesLoading.set(loading); }});
+    return *lockImages_;
+}
+
+LockScreenService& LoginController::lockScreen()
+{
+    if (!lockScreen_)
+        lockScreen_ = std::make_unique<LockScreenService>(*this, *menuListController);
+    return *lockScreen_;
+}
+
+AppUpdateService& LoginController::appUpdate()
+{
+    if (!appUpdate_)
+        appUpdate_ = std::make_unique<AppUpdateService>([this] { return isForceUpdate.get(); },
+                                                        [this] { return publishedVersion.get(); });
+    return *appUpdate_;
+}
+
+QCoro::Task<> LoginController::getEmployeeLockImagesListInLocal()
+{
+    return lockImagesService().getEmployeeLockImagesListInLocal();
+}
+
+QCoro::Task<std::optional<QString>> LoginController::downloadImage(QString url)
+{
+    return LockImagesService::downloadImage(std::move(url));
+}
+
+void LoginController::onTapLock(int card) { lockScreen().onTapLock(card); }
+
+QCoro::Task<> LoginController::restoreLockLadder() { return lockScreen().restoreLadder(); }
+
+QCoro::Task<records::device::ApkModel> LoginController::getApkVersion(QWidget* context)
+{
+    return appUpdate().getApkVersion(context);
+}
+
+void LoginController::showUpdateDialog(QWidget* context) { appUpdate().showUpdateDialog(context); }
 
 void LoginController::onClose()
 {

@@ -10,6 +10,7 @@
 #include "core/reactive/observable.h"
 #include "features/auth/auth_api_service.h"
 #include "core/time/clock.h"
+#include "domain/entities/device/apk_model.h"
 #include "domain/entities/device/device_model.h"
 #include "domain/entities/staff/lock_char_details.h"
 #include "domain/entities/staff/restaurent_employee_list_model.h"
@@ -23,9 +24,13 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace tabrune {
 
+class AppUpdateService;
+class LockImagesService;
+class LockScreenService;
 class MenuListController;
 
 class LoginController : public QObject {
@@ -92,12 +97,29 @@ public:
     // Fetches and keeps the employee list; true when it was stored.
     QCoro::Task<bool> getRestaurentEmployeeList(QWidget* context);
 
+    // ---- the lock screen, its picture cards and the app update (services made on first use) ----
+    // The published version's text, set with `isUpdateAvailable` (the update dialog names it).
+    Observable<QString> publishedVersion;
+    LockImagesService& lockImagesService();
+    LockScreenService& lockScreen();
+    AppUpdateService& appUpdate();
+    QCoro::Task<> getEmployeeLockImagesListInLocal();
+    QCoro::Task<std::optional<QString>> downloadImage(QString url);
+    void onTapLock(int card);
+    // Takes up the lock-out ladder kept in the settings (once per controller).
+    QCoro::Task<> restoreLockLadder();
+    QCoro::Task<records::device::ApkModel> getApkVersion(QWidget* context);
+    void showUpdateDialog(QWidget* context);
+
     // The container's close hook, run when the controller is removed: stops the lock-out
     // countdown.
     void onClose();
 
 private:
     std::unique_ptr<AuthApiService> authApi_;
+    std::unique_ptr<LockImagesService> lockImages_;
+    std::unique_ptr<LockScreenService> lockScreen_;
+    std::unique_ptr<AppUpdateService> appUpdate_;
 };
 
 }  // namespace tabrune

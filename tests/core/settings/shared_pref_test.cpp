@@ -48,6 +48,9 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         {"brandwelcomeimage", "string", false},
         {"setupCodeBlockedUntil", "int", false},
         {"setupCodeFailCount", "int", false},
+        {"lockCodeWrongAttempts", "int", false},
+        {"lockCodeLockoutCount", "int", false},
+        {"lockCodeBlockedUntil", "int", false},
         {"lastOrderDownSyncTimestamp", "string", false},
     };
     const auto& all = SharedPref::all();
@@ -57,7 +60,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         EXPECT_STREQ(found->type, k.type) << k.name;
         EXPECT_EQ(found->secure, k.secure) << k.name;
     }
-    EXPECT_EQ(all.size(), 35u);
+    EXPECT_EQ(all.size(), 38u);
     int secure = 0;
     QStringList names;
     for (const auto& info : all) {
@@ -66,7 +69,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
     }
     EXPECT_EQ(secure, 6);
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 35);
+    EXPECT_EQ(names.size(), 38);
     EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().defaultValue, QStringLiteral("0"));
     EXPECT_EQ(SharedPref::authorization().name(), QStringLiteral("Authorization"));
     EXPECT_TRUE(SharedPref::authorization().secure);

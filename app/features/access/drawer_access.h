@@ -1,0 +1,76 @@
+#pragma once
+// Which sections of the navigation drawer the signed-in employee may open and which guarded
+// actions they may perform, decided from the rights the back office sends with each employee
+// record ("drawerAccess"), and whether this till is a captain till that takes no payment.
+//
+// Rights fail closed: nobody signed in, an employee the list does not hold, a record without
+// rights and rights of a shape not understood all deny. Every answer is computed afresh from
+// the current session and employee list, so a screen that rebuilds after a sign-in reflects
+// the new employee. Nothing here throws.
+
+#include "domain/entities/staff/restaurent_employee_list_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tabrune {
+
+using records::staff::RestaurentEmployeList;
+
+enum class DrawerSection {
+    onlineOrder,
+    inventory,
+    customerRequest,
+    history,
+    tableBuilder,
+    account,
+    printersAndKds,
+    logs,
+    cashUp,
+    reservation,
+    logout,
+};
+
+enum class ActionPermission { refund, deleteOrder, discount, voidItem };
+
+// The name under which the back office grants the value (equal to the value's name).
+QString key(DrawerSection section);
+QString key(ActionPermission action);
+// The drawer entry's title / the action's label.
+QString label(DrawerSection section);
+QString label(ActionPermission action);
+// "DrawerSection.onlineOrder", "ActionPermission.refund".
+QString toString(DrawerSection section);
+QString toString(ActionPermission action);
+
+const QList<DrawerSection>& allDrawerSections();
+const QList<ActionPermission>& allActionPermissions();
+
+class DrawerAccess {
+public:
+    // Where the employees come from: the registered sign-in controller's list (empty when
+    // none is registered) unless set otherwise.
+    static inline std::function<QList<RestaurentEmployeList>()> employeesSource;
+
+    // The signed-in employee's record, or none (nobody signed in, or not in the list).
+    static std::optional<RestaurentEmployeList> current();
+
+    static bool allows(const std::optional<RestaurentEmployeList>& employee, DrawerSection section);
+    static bool allows(const std::optional<RestaurentEmployeList>& employee, ActionPermission action);
+    static bool currentAllowsAction(ActionPermission action);
+    static bool currentAllowsSection(DrawerSection section);
+    // The rule behind `allows`.
+    static bool allowsKey(const std::optional<RestaurentEmployeList>& employee, const QString& key);
+
+    // This till takes no payment: its till device type is "nosettlement" in any case.
+    static bool isNoSettlementDevice();
+    // Sections a captain till never offers, whatever the rights.
+    static bool neverOnCaptainTill(DrawerSection section);
+    // Whether the drawer shows `section` on this till for the signed-in employee.
+    static bool drawerShows(DrawerSection section);
+};
+
+}  // namespace tabrune

@@ -2,7 +2,11 @@
 
 #include "core/config/app_string.h"
 #include "core/config/constant.h"
+#include "core/errors/app_errors.h"
 #include "core/network/app_url.h"
+
+#include <QHostAddress>
+#include <QUrl>
 
 #ifndef TABRUNE_API_BASE_URL
 #define TABRUNE_API_BASE_URL "https://api.kelvor.com"
@@ -42,9 +46,41 @@ QString KelvorConfig::clientWord() const { return QStringLiteral(TABRUNE_CLIENT_
 
 QString builtAppVersion() { return QStringLiteral(TABRUNE_APP_VERSION); }
 
+BackOfficeOverride readBackOfficeOverride(const QString& value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return {};
+    auto refuse = [&](const QString& why) {
+        return BackOfficeOverride{{}, QStringLiteral("%1 \"%2\" is not used: %3")
+                                          .arg(QLatin1String(kBackOfficeUrlVariable), text, why)};
+    };
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return refuse(QStringLiteral("not an absolute address"));
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return refuse(QStringLiteral("only http and https addresses are accepted"));
+    if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return refuse(QStringLiteral("an address with a user, query or fragment is not an API base"));
+    if (scheme == QLatin1String("http")) {
+        const QString host = url.host().toLower();
+        const QHostAddress address(host);
+        const bool loopback = host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
+        if (!loopback)
+            return refuse(QStringLiteral("plain http is accepted only on this machine (127.0.0.1); use https"));
+    }
+    return {withoutTrailingSlash(url.toString(QUrl::FullyEncoded)), {}};
+}
+
 void applyClientConfig(const ClientConfig& config)
 {
     AppUrl::baseLive = config.baseUrl();
+    const BackOfficeOverride chosen = readBackOfficeOverride(qEnvironmentVariable(kBackOfficeUrlVariable));
+    if (!chosen.base.isEmpty())
+        AppUrl::baseLive = chosen.base;
+    else if (!chosen.problem.isEmpty())
+        AppErrors::report(chosen.problem, {}, QStringLiteral("applyClientConfig"), ErrorSeverity::recoverable);
     AppUrl::BASE1 = config.panelUrl();
     AppUrl::baseDevelopment = config.developmentBaseUrl();
     Constant::setClient(config.clientWord());

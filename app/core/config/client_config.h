@@ -36,8 +36,24 @@ public:
 // The application version recorded at start ("4.0.9+75"), sent as the "appVersion" header.
 QString builtAppVersion();
 
+// The environment variable read at start that points this run of the till at another back
+// office (a local one for trying the till, or a real account), in place of the edition's API base.
+inline constexpr char kBackOfficeUrlVariable[] = "TABRUNE_BACK_OFFICE_URL";
+
+// What the variable's value asks for. `base` is the API base to use (no trailing slash), empty
+// when the value is blank or refused; `problem` says why a non-blank value was refused. Accepted:
+// an absolute https address, or an http address on the loopback host (127.0.0.0/8, ::1,
+// "localhost"), since the API token must not cross a network in the clear; no user, query or
+// fragment.
+struct BackOfficeOverride {
+    QString base;
+    QString problem;
+};
+BackOfficeOverride readBackOfficeOverride(const QString& value);
+
 // Applies an edition: the two bases and the development base into AppUrl, the client word and app type into Constant
-// and AppString.
+// and AppString. An accepted TABRUNE_BACK_OFFICE_URL replaces the API base; a refused one is
+// reported and the edition's base stays.
 void applyClientConfig(const ClientConfig& config);
 
 }  // namespace tabrune

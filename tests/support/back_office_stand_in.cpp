@@ -1,5 +1,7 @@
 #include "support/back_office_stand_in.h"
 
+#include "back_office/envelope.h"
+
 namespace tabrune::test {
 
 using json = nlohmann::ordered_json;
@@ -12,11 +14,7 @@ BackOfficeStandIn::BackOfficeStandIn()
 
 ScriptedResponse BackOfficeStandIn::envelope(const json& packet, json errorCode, const std::string& message, int status)
 {
-    json body = json::object();
-    body["errorCode"] = std::move(errorCode);
-    body["message"] = message;
-    body["responsePacket"] = packet;
-    return ScriptedResponse::json(status, QByteArray::fromStdString(body.dump()));
+    return ScriptedResponse::json(status, back_office::envelopeText(packet, errorCode, QString::fromStdString(message)));
 }
 
 ScriptedResponse BackOfficeStandIn::serverError(int statusCode, const std::string& message)

@@ -1,7 +1,9 @@
 #pragma once
 // A stand-in for the restaurant's back office on a loopback port: answers in the envelope
 // {"errorCode", "message", "responsePacket"}, HEAD on the base for reachability probes, and a
-// token check with a renewal route, all on top of the scripted server.
+// token check with a renewal route, all on top of the scripted server. The envelope is the local
+// back office's own (tools/back_office); tests that need the whole sample restaurant start that
+// back office instead.
 
 #include "support/scripted_http_server.h"
 

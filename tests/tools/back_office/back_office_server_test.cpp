@@ -1,0 +1,499 @@
+#include "back_office/back_office_server.h"
+#include "back_office/http_listener.h"
+#include "back_office/restaurant_data.h"
+#include "core/network/app_url.h"
+#include "domain/entities/catalog/coupon_details.h"
+#include "domain/entities/catalog/surcharge_model.h"
+#include "domain/entities/delivery/delivery_provider_model.h"
+#include "domain/entities/device/brand_model.h"
+#include "domain/entities/floor/floor_detail_bean.h"
+#include "domain/entities/menu/menu_details.h"
+#include "domain/entities/menu/menu_structure.h"
+#include "domain/entities/payment/payment_type_model.h"
+#include "domain/entities/print/printer_model.h"
+#include "domain/entities/staff/restaurent_employee_list_model.h"
+#include "domain/entities/venue/restaurent_detail_model.h"
+#include "features/lock/lock_code.h"
+
+#include "http_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+using namespace tabrune;
+using namespace tabrune::back_office;
+using tabrune::test::httpCall;
+using tabrune::test::HttpReply;
+
+namespace {
+
+const QString kSample = QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR);
+const QString kEmp = QStringLiteral("/pos/v1/restaurant-employee/");
+
+RestaurantData sample()
+{
+    QString error;
+    auto data = RestaurantData::load(kSample, &error);
+    EXPECT_TRUE(data) << error.toStdString();
+    return data ? *data : RestaurantData{};
+}
+
+QByteArray text(const Json& json) { return QByteArray::fromStdString(json.dump()); }
+
+class BackOffice : public ::testing::Test {
+protected:
+    void SetUp() override { startServer(); }
+
+    void startServer()
+    {
+        server = std::make_unique<BackOfficeServer>(sample());
+        ASSERT_TRUE(server->start(dir.filePath(QStringLiteral("back_office.db")))) << server->errorString().toStdString();
+    }
+    void restartServer()
+    {
+        server.reset();
+        startServer();
+    }
+
+    HttpReply call(const QByteArray& method, const QString& path, const QByteArray& body = {}, const QByteArray& token = {})
+    {
+        return httpCall(method, server->baseUrl() + path, body, token);
+    }
+
+    // The account's sign-in, answering the API token.
+    QByteArray signIn()
+    {
+        const std::string brand = call("GET", "/auth/brand-detail-by-brand-code/harbour").packet().value("uuid", "");
+        Json form = {{"userName", "demo@harbourkitchen.example"}, {"password", "harbour-demo"}};
+        const HttpReply login = call("POST", QStringLiteral("/auth/restaurant-login?brandUuid=%1").arg(QString::fromStdString(brand)), text(form));
+        EXPECT_EQ(login.status, 200) << login.body.toStdString();
+        return QByteArray::fromStdString(login.packet().value("secretKey", ""));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<BackOfficeServer> server;
+};
+
+}  // namespace
+
+TEST(SampleRestaurant, HoldsAWholeRestaurantWhoseReferencesAllResolve)
+{
+    const RestaurantData d = sample();
+    EXPECT_EQ(d.brandCode, QStringLiteral("HARBOUR"));
+    EXPECT_EQ(d.devices.size(), 2u);
+    ASSERT_EQ(d.employees.size(), 3u);
+    const Json& menu = d.menu;
+    EXPECT_EQ(menu["categoryDetails"].size(), 8u);
+    EXPECT_EQ(menu["itemDetails"].size(), 60u);
+    ASSERT_EQ(menu["taxDetails"].size(), 2u);
+    EXPECT_EQ(d.floors.size(), 2u);
+    EXPECT_EQ(d.lists.at("printer-list").size(), 2u);
+    EXPECT_GE(d.lists.at("get-payment-mode-list").size(), 2u);
+    EXPECT_EQ(d.lists.at("get-assigned-delivery-provider-list").size(), 1u);
+
+    std::set<std::string> categories, groups, taxes, printers, items;
+    for (const auto& c : menu["categoryDetails"])
+        categories.insert(c["uuid"].get<std::string>());
+    for (const auto& g : menu["itemCustomizationDetails"])
+        groups.insert(g["uuid"].get<std::string>());
+    for (const auto& t : menu["taxDetails"])
+        taxes.insert(t["uuid"].get<std::string>());
+    for (const auto& p : d.lists.at("printer-list"))
+        printers.insert(p["id"].get<std::string>());
+    int withVariations = 0, withOptions = 0;
+    for (const auto& item : menu["itemDetails"]) {
+        const std::string title = item["title"].get<std::string>();
+        items.insert(item["uuid"].get<std::string>());
+        EXPECT_TRUE(categories.count(item["parentCategoryUuid"].get<std::string>())) << title;
+        for (const auto& g : item["itemCustomizationUuids"])
+            EXPECT_TRUE(groups.count(g.get<std::string>())) << title;
+        for (const auto& t : item["taxUuids"])
+            EXPECT_TRUE(taxes.count(t.get<std::string>())) << title;
+        for (const auto& p : item["printerIds"])
+            EXPECT_TRUE(printers.count(p.get<std::string>())) << title;
+        EXPECT_GT(item["availabilityPrices"]["DineIn"].get<double>(), 0.0) << title;
+        withVariations += item.contains("itemVariationRefList");
+        withOptions += !item["itemCustomizationUuids"].empty();
+    }
+    EXPECT_EQ(items.size(), 60u);  // no uuid twice
+    EXPECT_GE(withVariations, 5);
+    EXPECT_GE(withOptions, 10);
+    for (const auto& menuOfProvider : d.lists.at("get-delivery-provider-menu-list"))
+        for (const auto& category : menuOfProvider["menuCategoryList"])
+            for (const auto& placed : category["items"])
+                EXPECT_TRUE(items.count(placed["itemId"].get<std::string>()));
+}
+
+// Reads every element of `list` with the till's own reader of R.
+template <class R>
+void readsAll(const Json& list, const char* what)
+{
+    ASSERT_TRUE(list.is_array()) << what;
+    for (const auto& element : list) {
+        QString error;
+        EXPECT_TRUE(R::tryFromJson(element, &error)) << what << ": " << error.toStdString();
+    }
+}
+
+TEST(SampleRestaurant, TheTillReadsEveryAnswerWithItsOwnRecords)
+{
+    using namespace tabrune::records;
+    const RestaurantData d = sample();
+    QString error;
+    EXPECT_TRUE(menu::MenuDetails::tryFromJson(d.menu, &error)) << error.toStdString();
+    EXPECT_TRUE(venue::RestaurentDetailModel::tryFromJson(d.restaurantDetail, &error)) << error.toStdString();
+    EXPECT_TRUE(device::BrandModel::tryFromJson(d.brandDetail, &error)) << error.toStdString();
+    readsAll<staff::RestaurentEmployeList>(d.employees, "employees");
+    readsAll<floor::FloorDetailBean>(d.floors, "floors");
+    readsAll<menu::MenuStructure>(d.menuStructure, "courses");
+    readsAll<print::PrinterModel>(d.lists.at("printer-list"), "printers");
+    readsAll<payment::PaymentTypeModel>(d.lists.at("get-payment-mode-list"), "payment modes");
+    readsAll<catalog::SurchargeModel>(d.lists.at("get-holiday-surcharge-list"), "surcharges");
+    readsAll<CouponDetails>(d.lists.at("staff-coupon-code-list"), "coupons");
+    readsAll<delivery::DeliveryProviderModel>(d.lists.at("get-assigned-delivery-provider-list"), "providers");
+    readsAll<delivery::DeliveryProviderMenuModel>(d.lists.at("get-delivery-provider-menu-list"), "provider menus");
+}
+
+TEST(SampleRestaurant, StoresEveryLockCodeAsTheTillsDigestOfTheEmployeesCards)
+{
+    const RestaurantData d = sample();
+    const QString restaurant = QString::fromStdString(d.restaurantDetail["uuid"].get<std::string>());
+    const QList<QList<int>> cards = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    for (std::size_t i = 0; i < d.employees.size(); ++i) {
+        const Json& e = d.employees[i];
+        EXPECT_FALSE(e.contains("lockCards"));
+        EXPECT_EQ(QString::fromStdString(e["lockCode"].get<std::string>()),
+                  lock_code::digest(restaurant, lock_code::codeOf(cards[int(i)])));
+        EXPECT_EQ(e["lockCode"].get<std::string>().size(), 32u);
+    }
+    EXPECT_EQ(lock_code::codeOf({3, 12, 100}), QStringLiteral("03-12-100"));
+}
+
+TEST(SampleRestaurant, AFolderWithAMissingOrBrokenFileIsRefusedWithTheFileNamed)
+{
+    struct Case {
+        const char* file;
+        const char* content;  // nullptr: removed
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"menu.json", nullptr, "menu.json: cannot be read"},
+        {"staff.json", "[{\"uuid\": \"x\", \"lockCards\": [1, 2]}]", "three card numbers"},
+        {"brand.json", "{\"brandCode\": ", "brand.json"},
+        {"floors.json", "{}", "floors.json: not the expected kind"},
+        {"menu.json", "{\"menu\": \"everything\"}", "wrong kind"},
+        {"brand.json", "{\"brandCode\": \"X\", \"publishedAppVersion\": \"1\", \"brandDetail\": 5}", "brandDetail"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir copy;
+        for (const QString& name : QDir(kSample).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(kSample).filePath(name), copy.filePath(name)));
+        QFile::remove(copy.filePath(QLatin1String(c.file)));
+        if (c.content) {
+            QFile f(copy.filePath(QLatin1String(c.file)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        QString error;
+        EXPECT_FALSE(RestaurantData::load(copy.path(), &error)) << c.file;
+        EXPECT_TRUE(error.contains(QLatin1String(c.expected))) << error.toStdString();
+    }
+}
+
+TEST(HttpListenerPeers, ServesOnlyThisMachine)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},  {"127.8.9.10", true}, {"::1", true},          {"::ffff:127.0.0.1", true},
+        {"192.168.1.20", false}, {"10.0.0.1", false}, {"0.0.0.0", false},   {"::", false},
+        {"::ffff:10.0.0.1", false}, {"fe80::1", false},
+    };
+    for (const auto& [address, loopback] : cases)
+        EXPECT_EQ(HttpListener::isLoopbackPeer(QHostAddress(QString::fromLatin1(address))), loopback) << address;
+
+    HttpListener listener([](HttpRequest) -> QCoro::Task<HttpAnswer> { co_return HttpAnswer{}; });
+    EXPECT_FALSE(listener.listen(QHostAddress::Any, 0));
+    EXPECT_TRUE(listener.errorString().contains(QLatin1String("loopback")));
+    EXPECT_FALSE(listener.listen(QHostAddress(QStringLiteral("0.0.0.0")), 0));
+    EXPECT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+}
+
+TEST_F(BackOffice, AnUnknownPathGetsTheEnvelopeWithAClearError)
+{
+    const QByteArray token = signIn();
+    struct Case {
+        QByteArray method;
+        QString path;
+        QByteArray token;
+    };
+    const Case cases[] = {
+        {"GET", "/no/such/thing", {}},
+        {"POST", "/auth/unknown", {}},
+        {"GET", kEmp + "menu-item-list/extra", token},
+        {"DELETE", kEmp + "menu-item-list", token},
+        {"GET", kEmp + "get-order-details/", token},
+        {"GET", "/media/nothing.png", {}},
+    };
+    for (const auto& c : cases) {
+        const HttpReply r = call(c.method, c.path, {}, c.token);
+        EXPECT_EQ(r.status, 404) << c.path.toStdString();
+        ASSERT_TRUE(r.json.is_object()) << r.body.toStdString();
+        EXPECT_EQ(r.json["errorCode"], 1);
+        EXPECT_TRUE(r.json.contains("responsePacket"));
+        if (!c.path.startsWith(QLatin1String("/media/"))) {
+            EXPECT_NE(r.message().find(c.path.toStdString()), std::string::npos) << r.message();
+        }
+    }
+}
+
+TEST_F(BackOffice, EmployeeCallsNeedATokenTheSignInHandedOut)
+{
+    EXPECT_EQ(call("GET", kEmp + "restaurant-employee-list").status, 401);
+    EXPECT_EQ(call("GET", kEmp + "restaurant-employee-list", {}, "made-up").status, 401);
+    EXPECT_EQ(call("GET", kEmp + "no-such-route").status, 401);  // nothing is told without a token
+
+    const HttpReply wrongBrand = call("GET", "/auth/brand-detail-by-brand-code/NOPE");
+    EXPECT_EQ(wrongBrand.status, 400);
+    EXPECT_EQ(wrongBrand.message(), "Invalid Brand Code");
+    const std::string brand = call("GET", "/auth/brand-detail-by-brand-code/HARBOUR").packet()["uuid"].get<std::string>();
+    Json wrong = {{"userName", "demo@harbourkitchen.example"}, {"password", "guess"}};
+    const HttpReply refused = call("POST", "/auth/restaurant-login?brandUuid=" + QString::fromStdString(brand), text(wrong));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_FALSE(refused.packet().contains("secretKey"));
+
+    const QByteArray token = signIn();
+    ASSERT_FALSE(token.isEmpty());
+    const HttpReply staff = call("GET", kEmp + "restaurant-employee-list", {}, token);
+    EXPECT_EQ(staff.status, 200);
+    EXPECT_EQ(staff.json["errorCode"], 0);
+    EXPECT_EQ(staff.packet().size(), 3u);
+}
+
+TEST_F(BackOffice, ARenewedTokenReplacesTheRefreshTokenItWasMadeFrom)
+{
+    signIn();
+    const std::string brand = call("GET", "/auth/brand-detail-by-brand-code/HARBOUR").packet()["uuid"].get<std::string>();
+    Json form = {{"userName", "demo@harbourkitchen.example"}, {"password", "harbour-demo"}};
+    const HttpReply login = call("POST", "/auth/restaurant-login?brandUuid=" + QString::fromStdString(brand), text(form));
+    const Json refresh = {{"refreshToken", login.packet()["refreshToken"]}};
+    const HttpReply renewed = call("POST", "/auth/refresh-token", text(refresh));
+    ASSERT_EQ(renewed.status, 200);
+    const QByteArray token = QByteArray::fromStdString(renewed.packet()["secretKey"].get<std::string>());
+    EXPECT_EQ(call("GET", kEmp + "get-restaurant-detail", {}, token).status, 200);
+    EXPECT_EQ(call("POST", "/auth/refresh-token", text(refresh)).status, 401);  // used once
+}
+
+TEST_F(BackOffice, PairingByTheSetupCodeBindsATillAndAnswersBrandLoginAndDevice)
+{
+    const HttpReply wrong = call("POST", "/auth/device-pairing-by-pin", text({{"pairingPin", "ABC123"}, {"deviceId", "m-1"}}));
+    EXPECT_EQ(wrong.status, 400);
+    EXPECT_EQ(wrong.message(), "Wrong Login Code.");
+
+    const Json request = {{"pairingPin", "hk2026"}, {"deviceType", "POS"}, {"deviceId", "machine-1"},
+                          {"appVersion", 1.0}, {"platform", "Android"}};
+    const HttpReply paired = call("POST", "/auth/device-pairing-by-pin", text(request));
+    ASSERT_EQ(paired.status, 200) << paired.body.toStdString();
+    const Json& p = paired.packet();
+    EXPECT_EQ(p["brandDetail"]["brandCode"], "HARBOUR");
+    EXPECT_FALSE(p["loginDetail"]["secretKey"].get<std::string>().empty());
+    EXPECT_FALSE(p["loginDetail"].contains("passwordSha256"));
+    const std::string device = p["deviceDetail"]["posDeviceId"].get<std::string>();
+
+    // The same machine pairs again onto its own device; another one gets the other device.
+    EXPECT_EQ(call("POST", "/auth/device-pairing-by-pin", text(request)).packet()["deviceDetail"]["posDeviceId"], device);
+    Json second = request;
+    second["deviceId"] = "machine-2";
+    const HttpReply other = call("POST", "/auth/device-pairing-by-pin", text(second));
+    EXPECT_NE(other.packet()["deviceDetail"]["posDeviceId"], device);
+    second["deviceId"] = "machine-3";
+    EXPECT_EQ(call("POST", "/auth/device-pairing-by-pin", text(second)).status, 400);  // two tills in the account
+
+    const QByteArray token = QByteArray::fromStdString(p["loginDetail"]["secretKey"].get<std::string>());
+    const HttpReply devices = call("GET", kEmp + "device-setup/list-in-key-value", {}, token);
+    ASSERT_EQ(devices.packet().size(), 2u);
+    EXPECT_EQ(devices.packet().at(0)["deviceId"], "machine-1");
+}
+
+TEST_F(BackOffice, AnswersEveryListTheFirstSyncReads)
+{
+    const QByteArray token = signIn();
+    const std::pair<QString, std::size_t> lists[] = {
+        {"menu-structure", 4},     {"get-floor-list", 2},        {"printer-list", 2},
+        {"get-payment-mode-list", 5}, {"get-assigned-delivery-provider-list", 1},
+        {"get-delivery-provider-menu-list", 1}, {"profile/get-lock-code-character-set", 12},
+        {"get-token-prefix-list", 3}, {"get-menu-builder/PosApp/All", 0},
+    };
+    for (const auto& [path, size] : lists) {
+        const HttpReply r = call("GET", kEmp + path, {}, token);
+        EXPECT_EQ(r.status, 200) << path.toStdString();
+        EXPECT_EQ(r.packet().size(), size) << path.toStdString();
+    }
+    const HttpReply menu = call("GET", kEmp + "menu-item-list", {}, token);
+    EXPECT_EQ(menu.packet()["itemDetails"].size(), 60u);
+    const HttpReply customers = call("POST", kEmp + "get-customer-list", {}, token);
+    EXPECT_TRUE(customers.packet().is_array());
+    EXPECT_EQ(call("GET", kEmp + "is-menu-updated/9999999999999", {}, token).packet(), true);
+    EXPECT_EQ(call("GET", kEmp + "is-menu-updated/1", {}, token).packet(), false);
+
+    // Picture URLs name this server, and the pictures are there.
+    const HttpReply cards = call("GET", kEmp + "profile/get-lock-code-character-set", {}, token);
+    const QString url = QString::fromStdString(cards.packet().at(0)["characterImageUrl"].get<std::string>());
+    EXPECT_TRUE(url.startsWith(server->baseUrl() + "/media/lock-card/")) << url.toStdString();
+    const HttpReply picture = httpCall("GET", url);
+    EXPECT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.contentType, QByteArray("image/png"));
+    EXPECT_TRUE(picture.body.startsWith("\x89PNG"));
+}
+
+TEST_F(BackOffice, AnswersEveryAddressTheTillUsesOnItsRoadSoFar)
+{
+    const QByteArray token = signIn();
+    AppUrl::baseLive = server->baseUrl();
+    const QString device = QString::fromStdString(sample().devices.at(0)["key"].get<std::string>());
+    const std::pair<QByteArray, QString> calls[] = {
+        {"GET", AppUrl::getApkVersion()},         {"GET", AppUrl::getDevice()},
+        {"GET", AppUrl::deviceIsActive(device)},  {"GET", AppUrl::restaurentEmployeeList()},
+        {"GET", AppUrl::getRestaurantDetail()},   {"GET", AppUrl::GETLOCKCHARSET()},
+        {"GET", AppUrl::GETMENU()},               {"GET", AppUrl::getMenuBuilder()},
+        {"GET", AppUrl::getMenuStructure()},      {"GET", AppUrl::MENUCHECK(QStringLiteral("1765843200000"))},
+        {"GET", AppUrl::getCoupon()},             {"GET", AppUrl::getPaymentTypeList()},
+        {"GET", AppUrl::getSurchargeList()},      {"GET", AppUrl::getDietary()},
+        {"GET", AppUrl::getComplementaryHeaders()}, {"GET", AppUrl::getPrinter()},
+        {"GET", AppUrl::getTokenPrefixList()},    {"GET", AppUrl::getIsdList()},
+        {"GET", AppUrl::getDeliveryProviderMenuList()}, {"GET", AppUrl::getAssignedDeliveryProviderList()},
+        {"GET", AppUrl::getCustomerRequestTypes()}, {"GET", AppUrl::tableList()},
+        {"GET", AppUrl::getCashUpSettlement()},   {"GET", AppUrl::getLiveOrder()},
+        {"GET", AppUrl::getAccountList()},        {"GET", AppUrl::getReservationOccasionList()},
+        {"GET", AppUrl::dayOpeningClosingDetailApi(QStringLiteral("emp 1"))},
+        {"POST", AppUrl::getCustomer()},          {"POST", AppUrl::getCustomerAddress()},
+        {"POST", AppUrl::empCashUpList(QStringLiteral("emp-1"))}, {"POST", AppUrl::getLiveOrderStatusMap()},
+        {"POST", AppUrl::orderDownSyncList()},    {"PUT", AppUrl::deviceDetailUpdate()},
+        {"POST", AppUrl::syncPrintLogs()},        {"POST", AppUrl::syncCashUpLogs()},
+        {"POST", AppUrl::syncAccountLogs()},      {"POST", AppUrl::syncFirebaseEventLogs()},
+        {"POST", AppUrl::syncKdsLogs()},          {"POST", AppUrl::syncPaymentGatewayLogs()},
+        {"POST", AppUrl::syncOrderSyncFailureLogs()}, {"POST", AppUrl::customerSync()},
+        {"POST", AppUrl::customerAddressSync()},  {"POST", AppUrl::syncDayOpenClose()},
+        {"POST", AppUrl::dayOpeningApi(QStringLiteral("emp-1"))}, {"POST", AppUrl::getCardTransactionId()},
+        {"POST", AppUrl::updateCardTransaction()}, {"PUT", AppUrl::updateOrderBillCount(QStringLiteral("BO-1"))},
+    };
+    for (const auto& [method, url] : calls) {
+        const HttpReply r = httpCall(method, url, method == "GET" ? QByteArray() : QByteArray("{}"), token);
+        EXPECT_EQ(r.status, 200) << method.toStdString() << ' ' << url.toStdString() << ' ' << r.body.left(200).toStdString();
+        EXPECT_EQ(r.json.value("errorCode", -1), 0) << url.toStdString();
+    }
+}
+
+TEST_F(BackOffice, ABodyThatIsNotJsonIsRefusedAndNothingIsKept)
+{
+    const QByteArray token = signIn();
+    for (const QByteArray& body : {QByteArray("{\"orderId\": "), QByteArray("not json"),
+                                   QByteArray(300, '[') + QByteArray(300, ']')}) {
+        const HttpReply r = call("POST", kEmp + "sync-order", body, token);
+        EXPECT_EQ(r.status, 400);
+        EXPECT_NE(r.message().find("not JSON"), std::string::npos) << r.message();
+    }
+    EXPECT_EQ(call("POST", kEmp + "sync-order", "[1, 2]", token).status, 400);
+    EXPECT_EQ(QCoro::waitFor(server->store().uploadCount(QString())).valueOr(-1), 0);
+}
+
+TEST_F(BackOffice, OversizedOrChunkedRequestsAreRefusedAndTheConnectionClosed)
+{
+    struct Case {
+        QByteArray request;
+        int status;
+    };
+    const Case cases[] = {
+        {"GET / HTTP/1.1\r\nX-Fill: " + QByteArray(HttpListener::kMaxHeaderBytes + 10, 'a') + "\r\n\r\n", 431},
+        {"POST /auth/refresh-token HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n", 413},
+        {"POST /auth/refresh-token HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
+        {"NONSENSE\r\n\r\n", 400},
+    };
+    for (const auto& c : cases) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(c.request);
+        QByteArray answer;
+        QEventLoop loop;
+        QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] { answer += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        answer += socket.readAll();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + QByteArray::number(c.status))) << answer.left(80).toStdString();
+        EXPECT_TRUE(answer.contains("\"errorCode\""));
+        EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
+    }
+}
+
+TEST_F(BackOffice, UploadsAndTokensAreKeptAcrossARestart)
+{
+    const QByteArray token = signIn();
+    const Json order = {{"localOrderId", "local-1"}, {"orderId", ""}, {"orderStatus", "Placed"}, {"orderTotal", 42.5}};
+    const HttpReply first = call("POST", kEmp + "sync-order", text(order), token);
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    const std::string serverId = first.packet()["orderId"].get<std::string>();
+    EXPECT_FALSE(serverId.empty());
+    EXPECT_EQ(first.packet()["localOrderId"], "local-1");
+    EXPECT_TRUE(first.packet().contains("fyInvoiceNumber"));
+    const Json logs = {{"logs", Json::array({{{"line", "printed"}}})}};
+    EXPECT_EQ(call("POST", kEmp + "sync-bulk-printer-audit-log", text(logs), token).status, 200);
+    EXPECT_EQ(call("POST", kEmp + "day-closing/emp-1", text({{"cash", 120}}), token).status, 200);
+
+    restartServer();
+
+    // The old token still opens the door; the order and the uploads are all there.
+    const HttpReply live = call("GET", kEmp + "get-restaurant-live-order-list", {}, token);
+    ASSERT_EQ(live.status, 200);
+    EXPECT_EQ(live.packet(), Json::array({serverId}));
+    const HttpReply again = call("POST", kEmp + "down-sync-order/" + QString::fromStdString(serverId), {}, token);
+    EXPECT_EQ(again.packet()["orderTotal"], 42.5);
+    const HttpReply both = call("POST", kEmp + "down-sync-orders", text({{"orderIds", {serverId, "unknown"}}}), token);
+    EXPECT_EQ(both.packet().size(), 1u);
+    EXPECT_EQ(QCoro::waitFor(server->store().uploadCount(QStringLiteral("log:print"))).valueOr(-1), 1);
+    EXPECT_EQ(QCoro::waitFor(server->store().uploadCount(QStringLiteral("settlement:day-closing"))).valueOr(-1), 1);
+
+    // The same order uploaded again keeps its back-office id; a settled order leaves the live list.
+    Json settled = order;
+    settled["orderStatus"] = "Settled";
+    EXPECT_EQ(call("POST", kEmp + "sync-order", text(settled), token).packet()["orderId"], serverId);
+    EXPECT_TRUE(call("GET", kEmp + "get-restaurant-live-order-list", {}, token).packet().empty());
+}
+
+TEST(BackOfficeProgram, ServesTheSampleOnAFreePortAndRefusesBadArguments)
+{
+    QTemporaryDir dir;
+    QProcess program;
+    program.start(QStringLiteral(TABRUNE_BACK_OFFICE_PROGRAM),
+                  {kSample, QStringLiteral("0"), dir.filePath(QStringLiteral("bo.db"))});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray line;
+    while (!line.contains('\n') && program.waitForReadyRead(10000))
+        line += program.readAllStandardOutput();
+    ASSERT_TRUE(line.startsWith("listening http://127.0.0.1:")) << line.toStdString();
+    const QString base = QString::fromUtf8(line.mid(10).trimmed());
+    // The program runs in its own process: wait for its answers without blocking our event loop.
+    const HttpReply brand = httpCall("GET", base + "/auth/brand-detail-by-brand-code/HARBOUR");
+    EXPECT_EQ(brand.status, 200);
+    EXPECT_EQ(brand.packet()["brandTitle"], "Harbour Kitchen");
+    EXPECT_EQ(httpCall("GET", base + "/nowhere").status, 404);
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+
+    const QStringList bad[] = {{}, {kSample, QStringLiteral("port"), dir.filePath(QStringLiteral("x.db"))},
+                               {dir.filePath(QStringLiteral("missing")), QStringLiteral("0"), dir.filePath(QStringLiteral("x.db"))}};
+    for (const auto& args : bad) {
+        QProcess refused;
+        refused.start(QStringLiteral(TABRUNE_BACK_OFFICE_PROGRAM), args);
+        ASSERT_TRUE(refused.waitForFinished(10000));
+        EXPECT_NE(refused.exitCode(), 0) << args.join(' ').toStdString();
+        EXPECT_FALSE(refused.readAllStandardError().isEmpty());
+    }
+}

@@ -1,0 +1,526 @@
+#include "back_office/back_office_server.h"
+
+#include "back_office/envelope.h"
+#include "back_office/media.h"
+#include "core/json/bounded_json.h"
+
+#include <QDateTime>
+
+#include <optional>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace tabrune::back_office {
+
+namespace {
+
+const QString kEmployee = QStringLiteral("/pos/v1/restaurant-employee/");
+// Texts used inside awaited expressions are named here: GCC 12 cannot keep a string literal's
+// array in a coroutine's frame.
+const QString kAccess = QStringLiteral("access");
+const QString kRefresh = QStringLiteral("refresh");
+const QString kDeviceDetailKind = QStringLiteral("device-detail");
+const QString kTransactionIdKind = QStringLiteral("settlement:transaction-id");
+const QString kOrderKind = QStringLiteral("order");
+const char* const kSecretKey = "secretKey";
+const char* const kRefreshKey = "refreshToken";
+
+// Uploads kept as they arrive: the path below the employee API, and the kind they are kept as.
+const std::pair<const char*, const char*> kUploads[] = {
+    {"sync-customer-list", "customer"},
+    {"sync-customer-address-list", "customer-address"},
+    {"sync-account", "account"},
+    {"sync-day-opening-closing", "day-open-close"},
+    {"update-transaction", "settlement:card-transaction"},
+    {"initiate-refund", "settlement:refund"},
+    {"update-refund-status", "settlement:refund-status"},
+    {"update-table-layout", "table-layout"},
+    {"save-floor", "floor"},
+    {"sync-bulk-printer-audit-log", "log:print"},
+    {"sync-bulk-cashup-audit-log", "log:cash-up"},
+    {"sync-bulk-account-audit-log", "log:account"},
+    {"sync-bulk-firebase-event-log", "log:event"},
+    {"sync-bulk-kds-audit-log", "log:kitchen-display"},
+    {"sync-bulk-payment-gateway-log", "log:payment"},
+    {"sync-bulk-order-sync-failure-log", "log:order-sync-failure"},
+};
+
+// Uploads whose path ends in one segment (an employee or order id).
+const std::pair<const char*, const char*> kUploadsWithSegment[] = {
+    {"day-opening/", "settlement:day-opening"},
+    {"day-closing/", "settlement:day-closing"},
+    {"update-order-bill-print-count/", "bill-print-count"},
+};
+
+QString randomToken()
+{
+    QByteArray bytes(32, '\0');
+    for (auto& b : bytes)
+        b = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString textOf(const Json& object, const char* key)
+{
+    if (!object.is_object() || !object.contains(key))
+        return {};
+    const Json& v = object[key];
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_integer())
+        return QString::number(v.get<long long>());
+    return {};
+}
+
+}  // namespace
+
+HttpAnswer envelope(const Json& packet, int status, const QString& message, Json errorCode)
+{
+    HttpAnswer answer;
+    answer.status = status;
+    answer.body = envelopeText(packet, errorCode, message);
+    return answer;
+}
+
+HttpAnswer failure(int status, const QString& message) { return envelope(nullptr, status, message, 1); }
+
+struct BackOfficeServer::Call {
+    HttpRequest request;
+    QString path;  // as sent, not decoded
+    Json body;     // the JSON body, null when there is none
+
+    // The decoded rest of the path after `prefix`, when the path starts with it and the rest is
+    // one non-empty segment.
+    std::optional<QString> segmentAfter(const QString& prefix) const
+    {
+        if (!path.startsWith(prefix))
+            return std::nullopt;
+        const QString rest = path.mid(prefix.size());
+        if (rest.isEmpty() || rest.contains(QLatin1Char('/')))
+            return std::nullopt;
+        return QUrl::fromPercentEncoding(rest.toUtf8());
+    }
+    bool is(const char* method, const QString& p) const { return request.method == method && path == p; }
+};
+
+BackOfficeServer::BackOfficeServer(RestaurantData restaurant, QObject* parent)
+    : QObject(parent),
+      restaurant_(std::move(restaurant)),
+      listener_([this](HttpRequest request) { return handle(std::move(request)); })
+{
+    now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+BackOfficeServer::~BackOfficeServer() { stop(); }
+
+bool BackOfficeServer::start(const QString& databaseFile, quint16 port)
+{
+    const DbStatus opened = store_.open(databaseFile);
+    if (!opened) {
+        error_ = QStringLiteral("The database %1 cannot be opened: %2").arg(databaseFile, opened.error().message);
+        return false;
+    }
+    if (!listener_.listen(QHostAddress::LocalHost, port)) {
+        error_ = listener_.errorString();
+        return false;
+    }
+    return true;
+}
+
+void BackOfficeServer::stop() { listener_.close(); }
+
+QString BackOfficeServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+QCoro::Task<HttpAnswer> BackOfficeServer::handle(HttpRequest request)
+{
+    Call call;
+    call.request = std::move(request);
+    call.path = QString::fromUtf8(call.request.path);
+    const QByteArray method = call.request.method;
+    served_.append(QString::fromLatin1(method) + QLatin1Char(' ') + call.path);
+    if (served_.size() > 1000)
+        served_.removeFirst();
+    if ((method == "POST" || method == "PUT") && !call.request.body.trimmed().isEmpty()) {
+        auto read = readBoundedJson(call.request.body);
+        if (!read.ok())
+            co_return failure(400, QStringLiteral("The request body is not JSON: %1").arg(read.error().message));
+        call.body = std::move(read).value();
+    }
+    if (call.path.startsWith(QLatin1String("/pos/v1/"))) {
+        const QString token = QString::fromUtf8(call.request.header("Authorization"));
+        const bool known = co_await store_.hasToken(token, kAccess);
+        if (!known) {
+            HttpAnswer refused;
+            refused.status = 401;
+            refused.body = R"({"message":"Unauthorized"})";
+            co_return refused;
+        }
+    }
+    HttpAnswer answer = co_await route(call);
+    // Addresses in the data files name this server as "{base}".
+    answer.body.replace("{base}", baseUrl().toUtf8());
+    co_return answer;
+}
+
+// The kind an upload is kept as, or an empty text when the path is no upload. (A plain
+// function: GCC 12 cannot keep a loop over an array in a coroutine's frame.)
+QString BackOfficeServer::uploadKind(const Call& call)
+{
+    for (const auto& [path, kind] : kUploads)
+        if (call.path == kEmployee + QLatin1String(path))
+            return QString::fromLatin1(kind);
+    for (const auto& [prefix, kind] : kUploadsWithSegment)
+        if (call.segmentAfter(kEmployee + QLatin1String(prefix)))
+            return QString::fromLatin1(kind);
+    return {};
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
+{
+    const QByteArray method = call.request.method;
+    if (method == "HEAD")
+        co_return envelope(nullptr);  // reachability probes
+    if (call.path.startsWith(QLatin1String("/media/")) && method == "GET")
+        co_return media(call.request.path);
+
+    // Sign-in and pairing
+    if (call.is("GET", QStringLiteral("/guest/get-apk-version/PosApp"))) {
+        Json apk = Json::object();
+        apk["uuid"] = "apk-posapp";
+        apk["settingKey"] = "PosApp";
+        apk["settingValue"] = restaurant_.publishedAppVersion.toStdString();
+        apk["forceUpdate"] = false;
+        co_return envelope(apk);
+    }
+    if (auto code = call.segmentAfter(QStringLiteral("/auth/brand-detail-by-brand-code/")); code && method == "GET") {
+        if (code->trimmed().compare(restaurant_.brandCode, Qt::CaseInsensitive) != 0)
+            co_return failure(400, QStringLiteral("Invalid Brand Code"));
+        co_return envelope(restaurant_.brandDetail);
+    }
+    if (call.is("POST", QStringLiteral("/auth/restaurant-login")))
+        co_return co_await login(call);
+    if (call.is("POST", QStringLiteral("/auth/device-pairing-by-pin")))
+        co_return co_await pairByCode(call);
+    if (call.is("POST", QStringLiteral("/auth/refresh-token")))
+        co_return co_await renewToken(call);
+
+    // Devices and the store
+    if (call.is("GET", kEmployee + QStringLiteral("device-setup/list-in-key-value")))
+        co_return co_await deviceList();
+    if (auto key = call.segmentAfter(kEmployee + QStringLiteral("update-device-id/")); key && method == "PUT")
+        co_return co_await bindDevice(call, *key);
+    if (auto key = call.segmentAfter(kEmployee + QStringLiteral("check-device-is-active/")); key && method == "GET") {
+        const Json* device = restaurant_.device(*key);
+        if (!device)
+            co_return failure(404, QStringLiteral("Device %1 is not in this account").arg(*key));
+        co_return envelope(deviceDetail(*device));
+    }
+    if (call.is("PUT", QStringLiteral("/pos/v1/device-detail/update")))
+        co_return co_await upload(call, kDeviceDetailKind, Json::object());
+    if (call.is("GET", kEmployee + QStringLiteral("restaurant-employee-list")))
+        co_return envelope(restaurant_.employees);
+    if (call.is("GET", kEmployee + QStringLiteral("get-restaurant-detail")))
+        co_return envelope(restaurant_.restaurantDetail);
+    if (call.is("GET", kEmployee + QStringLiteral("profile/get-lock-code-character-set"))) {
+        Json cards = Json::array();
+        for (const auto& card : restaurant_.lockCards) {
+            Json c = Json::object();
+            c["lockId"] = card.value("lockId", 0);
+            c["characterSeq"] = card.value("characterSeq", std::string());
+            c["characterImageUrl"] = "{base}/media/lock-card/" + card.value("characterSeq", std::string()) + ".png";
+            cards.push_back(std::move(c));
+        }
+        co_return envelope(cards);
+    }
+
+    // Menu and reference lists
+    if (call.is("GET", kEmployee + QStringLiteral("menu-item-list")))
+        co_return envelope(restaurant_.menu);
+    if (call.is("GET", kEmployee + QStringLiteral("get-menu-builder/PosApp/All")))
+        co_return envelope(restaurant_.menuBuilder);
+    if (call.is("GET", kEmployee + QStringLiteral("menu-structure")))
+        co_return envelope(restaurant_.menuStructure);
+    if (auto stamp = call.segmentAfter(kEmployee + QStringLiteral("is-menu-updated/")); stamp && method == "GET") {
+        bool ok = false;
+        const qint64 tillStamp = stamp->toLongLong(&ok);
+        const qint64 menuStamp = restaurant_.menu.value("modifiedAtTimeStamp", 0LL);
+        co_return envelope(ok && tillStamp >= menuStamp);  // true: the till's menu is current
+    }
+    if (call.is("GET", kEmployee + QStringLiteral("get-floor-list")))
+        co_return envelope(restaurant_.floors);
+    if (call.is("GET", QStringLiteral("/pos/v1/customer-request/types")))
+        co_return envelope(restaurant_.lists.count("customer-request/types") ? restaurant_.lists.at("customer-request/types")
+                                                                              : Json::array());
+    if (call.is("GET", QStringLiteral("/pos/v1/reservation/occasion-list")))
+        co_return envelope(restaurant_.lists.count("reservation/occasion-list")
+                               ? restaurant_.lists.at("reservation/occasion-list")
+                               : Json::array());
+    if (call.path.startsWith(kEmployee) && (method == "GET" || method == "POST")) {
+        const std::string rest = call.path.mid(kEmployee.size()).toStdString();
+        if (auto it = restaurant_.lists.find(rest); it != restaurant_.lists.end())
+            co_return envelope(it->second);
+    }
+
+    // Orders
+    if (call.is("POST", kEmployee + QStringLiteral("sync-order")))
+        co_return co_await syncOrder(call);
+    if (call.is("GET", kEmployee + QStringLiteral("get-restaurant-live-order-list")))
+        co_return co_await liveOrders(false);
+    if (call.is("POST", kEmployee + QStringLiteral("get-restaurant-live-order-status-map")))
+        co_return co_await liveOrders(true);
+    if (call.is("POST", kEmployee + QStringLiteral("down-sync-orders"))) {
+        QStringList ids;
+        for (const auto& id : call.body.value("orderIds", Json::array()))
+            if (id.is_string())
+                ids << QString::fromStdString(id.get<std::string>());
+        co_return co_await downSyncOrders(ids, false);
+    }
+    if (auto id = call.segmentAfter(kEmployee + QStringLiteral("down-sync-order/")); id && method == "POST") {
+        const QStringList one(*id);  // built first: GCC 12 cannot keep a braced list in a coroutine's frame
+        co_return co_await downSyncOrders(one, true);
+    }
+    if (call.is("POST", kEmployee + QStringLiteral("generate-transaction-id"))) {
+        Json packet = Json::object();
+        packet["transactionId"] = QStringLiteral("TXN-%1").arg(now()).toStdString();
+        co_return co_await upload(call, kTransactionIdKind, packet);
+    }
+    if (auto employee = call.segmentAfter(kEmployee + QStringLiteral("day-opening-closing-detail/")); employee && method == "GET")
+        co_return envelope(Json::object());  // no trading day is open on the back office's side
+    if (auto employee = call.segmentAfter(kEmployee + QStringLiteral("employee-cashup-list/")); employee && method == "POST")
+        co_return envelope(Json::array());
+
+    // Uploads kept as they arrive
+    if (method == "POST" || method == "PUT") {
+        const QString kind = uploadKind(call);
+        if (!kind.isEmpty())
+            co_return co_await upload(call, kind, Json::object());
+    }
+
+    co_return failure(404, QStringLiteral("The local back office has no operation %1 %2")
+                               .arg(QString::fromLatin1(method), call.path));
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::issueTokens(Json packet, const char* tokenKey, const char* refreshKey)
+{
+    const QString token = randomToken();
+    const QString refresh = randomToken();
+    const DbStatus savedToken = co_await store_.saveToken(token, kAccess, now());
+    const DbStatus savedRefresh = co_await store_.saveToken(refresh, kRefresh, now());
+    if (!savedToken || !savedRefresh)
+        co_return failure(500, QStringLiteral("The sign-in could not be kept"));
+    packet[tokenKey] = token.toStdString();
+    packet[refreshKey] = refresh.toStdString();
+    co_return envelope(packet, 200, QStringLiteral("Login successful"));
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::login(Call& call)
+{
+    const QUrlQuery query(QString::fromUtf8(call.request.query));
+    const QString brandUuid = query.queryItemValue(QStringLiteral("brandUuid"), QUrl::FullyDecoded);
+    if (brandUuid != textOf(restaurant_.brandDetail, "uuid"))
+        co_return failure(400, QStringLiteral("Unknown brand"));
+    if (!restaurant_.passwordMatches(textOf(call.body, "userName"), textOf(call.body, "password")))
+        co_return failure(400, QStringLiteral("Invalid username or password"));
+    Json packet = Json::object();
+    for (const char* key : {"firstName", "lastName", "userType"})
+        if (restaurant_.account.contains(key))
+            packet[key] = restaurant_.account[key];
+    co_return co_await issueTokens(packet, kSecretKey, kRefreshKey);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::pairByCode(Call& call)
+{
+    if (!restaurant_.setupCodeMatches(textOf(call.body, "pairingPin")))
+        co_return failure(400, QStringLiteral("Wrong Login Code."));
+    const QString machine = textOf(call.body, "deviceId");
+    // This machine's device when it has one, else the first device bound to no machine.
+    auto bindings = co_await store_.deviceBindings();
+    if (!bindings)
+        co_return failure(500, bindings.error().message);
+    const Json* chosen = nullptr;
+    for (const auto& device : restaurant_.devices) {
+        const QString key = textOf(device, "key");
+        auto bound = bindings->find(key);
+        if (bound != bindings->end() && bound->second == machine && !machine.isEmpty()) {
+            chosen = &device;
+            break;
+        }
+        if (!chosen && bound == bindings->end())
+            chosen = &device;
+    }
+    if (!chosen)
+        co_return failure(400, QStringLiteral("Every till of this account is in use"));
+    const QString chosenKey = textOf(*chosen, "key");
+    const DbStatus bound = co_await store_.bindDevice(chosenKey, machine);
+    if (!bound)
+        co_return failure(500, bound.error().message);
+    const QString token = randomToken();
+    const QString refresh = randomToken();
+    const DbStatus savedToken = co_await store_.saveToken(token, kAccess, now());
+    const DbStatus savedRefresh = co_await store_.saveToken(refresh, kRefresh, now());
+    if (!savedToken || !savedRefresh)
+        co_return failure(500, QStringLiteral("The pairing could not be kept"));
+    Json login = restaurant_.account;
+    login["secretKey"] = token.toStdString();
+    login["refreshToken"] = refresh.toStdString();
+    Json packet = Json::object();
+    packet["brandDetail"] = restaurant_.brandDetail;
+    packet["loginDetail"] = std::move(login);
+    packet["deviceDetail"] = deviceDetail(*chosen);
+    co_return envelope(packet, 200, QStringLiteral("Device paired"));
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::renewToken(Call& call)
+{
+    const QString refresh = textOf(call.body, "refreshToken");
+    const bool known = co_await store_.hasToken(refresh, kRefresh);
+    if (!known) {
+        HttpAnswer refused;
+        refused.status = 401;
+        refused.body = R"({"message":"Unauthorized"})";
+        co_return refused;
+    }
+    const DbStatus dropped = co_await store_.dropToken(refresh);
+    (void)dropped;
+    co_return co_await issueTokens(Json::object(), kSecretKey, kRefreshKey);
+}
+
+Json BackOfficeServer::deviceDetail(const Json& device) const
+{
+    Json detail = Json::object();
+    detail["posDeviceId"] = device.value("key", std::string());
+    detail["posDeviceTitle"] = device.value("posDeviceTitle", device.value("value", std::string()));
+    detail["tillDeviceType"] = device.value("tillDeviceType", std::string());
+    detail["printerId"] = device.value("printerId", std::string());
+    detail["posPaymentDeviceMap"] = device.value("posPaymentDeviceMap", Json::object());
+    for (const char* key : {"masterPosDeviceId", "masterPosDeviceName"})
+        if (device.contains(key))
+            detail[key] = device[key];
+    return detail;
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::deviceList()
+{
+    auto bindings = co_await store_.deviceBindings();
+    if (!bindings)
+        co_return failure(500, bindings.error().message);
+    Json list = Json::array();
+    for (const auto& device : restaurant_.devices) {
+        Json entry = Json::object();
+        for (const char* key : {"key", "value", "label"})
+            entry[key] = device.value(key, std::string());
+        auto bound = bindings->find(textOf(device, "key"));
+        entry["deviceId"] = bound == bindings->end() ? Json() : Json(bound->second.toStdString());
+        list.push_back(std::move(entry));
+    }
+    co_return envelope(list);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::bindDevice(Call& call, QString key)
+{
+    const Json* device = restaurant_.device(key);
+    if (!device)
+        co_return failure(404, QStringLiteral("Device %1 is not in this account").arg(key));
+    const QString machine = textOf(call.body, "deviceId");
+    if (machine.isEmpty())
+        co_return failure(400, QStringLiteral("The request names no \"deviceId\""));
+    const DbStatus bound = co_await store_.bindDevice(key, machine);
+    if (!bound)
+        co_return failure(500, bound.error().message);
+    co_return envelope(deviceDetail(*device), 200, QStringLiteral("Device updated"));
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::upload(Call& call, QString kind, Json packet)
+{
+    const DbStatus kept = co_await store_.recordUpload(kind, call.path, call.request.body, now());
+    if (!kept)
+        co_return failure(500, QStringLiteral("The upload could not be kept: %1").arg(kept.error().message));
+    co_return envelope(packet);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::syncOrder(Call& call)
+{
+    if (!call.body.is_object())
+        co_return failure(400, QStringLiteral("The order is not a JSON object"));
+    const DbStatus kept = co_await store_.recordUpload(kOrderKind, call.path, call.request.body, now());
+    if (!kept)
+        co_return failure(500, kept.error().message);
+    auto copy = co_await store_.storeOrder(call.body, now());
+    if (!copy)
+        co_return failure(400, copy.error().message);
+    co_return envelope(*copy, 200, QStringLiteral("Order synced"));
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::downSyncOrders(QStringList ids, bool single)
+{
+    auto found = co_await store_.orders(ids);
+    if (!found)
+        co_return failure(500, found.error().message);
+    if (single) {
+        if (found->empty())
+            co_return failure(404, QStringLiteral("Order %1 not found").arg(ids.value(0)));
+        co_return envelope(found->front());
+    }
+    Json list = Json::array();
+    for (auto& order : *found)
+        list.push_back(std::move(order));
+    co_return envelope(list);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::liveOrders(bool statusMap)
+{
+    auto ids = co_await store_.liveOrderIds();
+    if (!ids)
+        co_return failure(500, ids.error().message);
+    if (!statusMap) {
+        Json list = Json::array();
+        for (const auto& id : *ids)
+            list.push_back(id.toStdString());
+        co_return envelope(list);
+    }
+    auto orders = co_await store_.orders(*ids);
+    if (!orders)
+        co_return failure(500, orders.error().message);
+    Json map = Json::object();
+    for (const auto& order : *orders)
+        map[textOf(order, "orderId").toStdString()] = order.value("orderStatus", Json());
+    co_return envelope(map);
+}
+
+HttpAnswer BackOfficeServer::media(const QByteArray& path) const
+{
+    const QString name = QString::fromUtf8(path.mid(int(qstrlen("/media/"))));
+    HttpAnswer answer;
+    answer.contentType = "image/png";
+    if (name.startsWith(QLatin1String("lock-card/")) && name.endsWith(QLatin1String(".png"))) {
+        const QString seq = name.mid(10, name.size() - 14);
+        for (const auto& card : restaurant_.lockCards)
+            if (textOf(card, "characterSeq") == seq) {
+                answer.body = lockCardPicture(card);
+                return answer;
+            }
+    }
+    const QString title = textOf(restaurant_.brandDetail, "brandTitle");
+    const QString colour = textOf(restaurant_.brandDetail, "brandColour").isEmpty()
+                               ? QStringLiteral("#1F6F50")
+                               : textOf(restaurant_.brandDetail, "brandColour");
+    if (name == QLatin1String("brand/image.png")) {
+        answer.body = brandPicture(title, colour, 640, 360);
+        return answer;
+    }
+    if (name == QLatin1String("brand/logo.png")) {
+        QString initials;
+        for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            initials += word.left(1).toUpper();
+        answer.body = brandPicture(initials.left(3), colour, 256, 256);
+        return answer;
+    }
+    if (name == QLatin1String("brand/welcome.png")) {
+        answer.body = brandPicture(QStringLiteral("Welcome to ") + title, colour, 1280, 720);
+        return answer;
+    }
+    return failure(404, QStringLiteral("No picture %1").arg(name));
+}
+
+}  // namespace tabrune::back_office

@@ -1,0 +1,74 @@
+#pragma once
+// The local back office: the operations the till calls, answered on a loopback port from a
+// restaurant's data folder, with what the till uploads kept in the server's own SQLite file.
+// Every answer is the envelope {"errorCode", "message", "responsePacket"}; a path it does not
+// know gets status 404 and an envelope that names the path. Calls below "/pos/v1/" need an API
+// token handed out by the sign-in, the pairing or a token renewal.
+
+#include "back_office/http_listener.h"
+#include "back_office/restaurant_data.h"
+#include "back_office/upload_store.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace tabrune::back_office {
+
+class BackOfficeServer : public QObject {
+    Q_OBJECT
+public:
+    BackOfficeServer(RestaurantData restaurant, QObject* parent = nullptr);
+    ~BackOfficeServer() override;
+
+    // Opens the database file and listens on 127.0.0.1 at `port` (0: a free one). False, with
+    // errorString(), when either fails.
+    bool start(const QString& databaseFile, quint16 port = 0);
+    void stop();
+    quint16 port() const { return listener_.port(); }
+    QString baseUrl() const;  // "http://127.0.0.1:<port>"
+    QString errorString() const { return error_; }
+
+    UploadStore& store() { return store_; }
+    // Milliseconds since the epoch; tests may replace it.
+    std::function<qint64()> now;
+
+    // The requests answered so far, as "METHOD /path" (the last 1000), for logs and tests.
+    QStringList served() const { return served_; }
+
+    // Answers one request (the listener calls it; tests may too).
+    QCoro::Task<HttpAnswer> handle(HttpRequest request);
+
+private:
+    struct Call;
+    QCoro::Task<HttpAnswer> route(Call& call);
+    static QString uploadKind(const Call& call);
+    QCoro::Task<HttpAnswer> issueTokens(Json packet, const char* tokenKey, const char* refreshKey);
+    QCoro::Task<HttpAnswer> login(Call& call);
+    QCoro::Task<HttpAnswer> pairByCode(Call& call);
+    QCoro::Task<HttpAnswer> renewToken(Call& call);
+    QCoro::Task<HttpAnswer> deviceList();
+    QCoro::Task<HttpAnswer> bindDevice(Call& call, QString key);
+    QCoro::Task<HttpAnswer> upload(Call& call, QString kind, Json packet);
+    QCoro::Task<HttpAnswer> syncOrder(Call& call);
+    QCoro::Task<HttpAnswer> downSyncOrders(QStringList ids, bool single);
+    QCoro::Task<HttpAnswer> liveOrders(bool statusMap);
+    HttpAnswer media(const QByteArray& path) const;
+    Json deviceDetail(const Json& device) const;
+
+    RestaurantData restaurant_;
+    UploadStore store_;
+    HttpListener listener_;
+    QString error_;
+    QStringList served_;
+};
+
+// The answer in the envelope; a status other than 200 carries errorCode 1 unless given.
+HttpAnswer envelope(const Json& packet, int status = 200, const QString& message = QStringLiteral("Success"),
+                    Json errorCode = 0);
+HttpAnswer failure(int status, const QString& message);
+
+}  // namespace tabrune::back_office

@@ -1,0 +1,229 @@
+#include "back_office/upload_store.h"
+
+#include "core/database/sqlite_connection.h"
+#include "core/json/bounded_json.h"
+
+#include <QCoro/QCoroFuture>
+
+namespace tabrune::back_office {
+
+namespace {
+
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
+    "path TEXT NOT NULL, body TEXT NOT NULL, receivedAt INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS orders (orderId TEXT PRIMARY KEY, localOrderId TEXT NOT NULL UNIQUE, "
+    "invoiceNumber INTEGER NOT NULL, orderStatus TEXT, body TEXT NOT NULL, syncedAt INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, kind TEXT NOT NULL, issuedAt INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS deviceBindings (deviceKey TEXT PRIMARY KEY, machineId TEXT NOT NULL)",
+};
+
+// Order states after which an order is no longer live.
+const char* const kFinishedStates =
+    "('Delivered','Completed','Settled','CancelByAdmin','CancelByRestaurant','CancelByCustomer','CancelByPos')";
+
+QString textOf(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<long long>());
+    return {};
+}
+
+}  // namespace
+
+UploadStore::UploadStore() : worker_(std::make_unique<DbWorker>()) {}
+
+UploadStore::~UploadStore() = default;
+
+DbStatus UploadStore::open(const QString& path)
+{
+    auto future = worker_->submit([path](SqliteConnection& connection) -> DbStatus {
+        auto opened = SqliteConnection::open(path);
+        if (!opened)
+            return opened.error();
+        connection = std::move(opened.value());
+        auto wal = connection.query(QStringLiteral("PRAGMA journal_mode=WAL"));
+        (void)wal;
+        for (const char* statement : kSchema) {
+            auto made = connection.execute(QString::fromLatin1(statement));
+            if (!made)
+                return made.error();
+        }
+        return DbStatus::success();
+    });
+    future.waitForFinished();
+    return future.result();
+}
+
+QCoro::Task<DbStatus> UploadStore::recordUpload(QString kind, QString path, QByteArray body, qint64 nowMs)
+{
+    auto future = worker_->submit([kind, path, body, nowMs](SqliteConnection& c) -> DbStatus {
+        DbValues row;
+        row.set(QStringLiteral("kind"), kind);
+        row.set(QStringLiteral("path"), path);
+        row.set(QStringLiteral("body"), QString::fromUtf8(body));
+        row.set(QStringLiteral("receivedAt"), nowMs);
+        return c.insert(QStringLiteral("uploads"), row);
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<Json>> UploadStore::storeOrder(Json order, qint64 nowMs)
+{
+    auto future = worker_->submit([order, nowMs](SqliteConnection& c) mutable -> DbResult<Json> {
+        const QString localId = textOf(order.value("localOrderId", Json()));
+        if (localId.isEmpty())
+            return DbError{1, QStringLiteral("The order has no localOrderId")};
+        DbResult<Json> outcome = DbError{1, QStringLiteral("not stored")};
+        const DbStatus done = c.transaction([&]() -> DbStatus {
+            auto known = c.query(QStringLiteral("SELECT orderId, invoiceNumber FROM orders WHERE localOrderId = ?"),
+                                 {localId});
+            if (!known)
+                return known.error();
+            QString orderId;
+            qint64 invoice = 0;
+            if (!known->empty()) {
+                orderId = known->front().value(QStringLiteral("orderId")).toString();
+                invoice = known->front().value(QStringLiteral("invoiceNumber")).toInt();
+            } else {
+                auto last = c.scalar(QStringLiteral("SELECT COALESCE(MAX(invoiceNumber), 1000) FROM orders"));
+                if (!last)
+                    return last.error();
+                invoice = last->toInt() + 1;
+                orderId = QStringLiteral("BO-%1").arg(invoice);
+            }
+            order["orderId"] = orderId.toStdString();
+            order["fyInvoiceNumber"] = QString::number(invoice).toStdString();
+            order["orderSyncedDateTimestamp"] = static_cast<long long>(nowMs);
+            DbValues row;
+            row.set(QStringLiteral("orderId"), orderId);
+            row.set(QStringLiteral("localOrderId"), localId);
+            row.set(QStringLiteral("invoiceNumber"), invoice);
+            row.set(QStringLiteral("orderStatus"), textOf(order.value("orderStatus", Json())));
+            row.set(QStringLiteral("body"), QString::fromStdString(order.dump()));
+            row.set(QStringLiteral("syncedAt"), nowMs);
+            auto written = c.insert(QStringLiteral("orders"), row, ConflictAlgorithm::Replace);
+            if (!written)
+                return written.error();
+            outcome = order;
+            return DbStatus::success();
+        });
+        if (!done)
+            return done.error();
+        return outcome;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<std::vector<Json>>> UploadStore::orders(QStringList orderIds)
+{
+    auto future = worker_->submit([orderIds](SqliteConnection& c) -> DbResult<std::vector<Json>> {
+        std::vector<Json> found;
+        for (const QString& id : orderIds) {
+            auto rows = c.query(QStringLiteral("SELECT body FROM orders WHERE orderId = ?"), {id});
+            if (!rows)
+                return rows.error();
+            if (rows->empty())
+                continue;
+            auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
+            if (read.ok())
+                found.push_back(std::move(read).value());
+        }
+        return found;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<QStringList>> UploadStore::liveOrderIds()
+{
+    auto future = worker_->submit([](SqliteConnection& c) -> DbResult<QStringList> {
+        auto rows = c.query(QStringLiteral("SELECT orderId FROM orders WHERE orderStatus IS NULL OR orderStatus NOT IN ") +
+                            QLatin1String(kFinishedStates) + QStringLiteral(" ORDER BY invoiceNumber"));
+        if (!rows)
+            return rows.error();
+        QStringList ids;
+        for (const auto& row : *rows)
+            ids << row.value(QStringLiteral("orderId")).toString();
+        return ids;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbStatus> UploadStore::saveToken(QString token, QString kind, qint64 nowMs)
+{
+    auto future = worker_->submit([token, kind, nowMs](SqliteConnection& c) -> DbStatus {
+        DbValues row;
+        row.set(QStringLiteral("token"), token);
+        row.set(QStringLiteral("kind"), kind);
+        row.set(QStringLiteral("issuedAt"), nowMs);
+        return c.insert(QStringLiteral("tokens"), row, ConflictAlgorithm::Replace);
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<bool> UploadStore::hasToken(QString token, QString kind)
+{
+    if (token.isEmpty())
+        co_return false;
+    auto future = worker_->submit([token, kind](SqliteConnection& c) -> DbResult<DbValue> {
+        return c.scalar(QStringLiteral("SELECT COUNT(*) FROM tokens WHERE token = ? AND kind = ?"), {token, kind});
+    });
+    const DbResult<DbValue> found = co_await future;
+    co_return found.ok() && found->toInt() > 0;
+}
+
+QCoro::Task<DbStatus> UploadStore::dropToken(QString token)
+{
+    auto future = worker_->submit([token](SqliteConnection& c) -> DbStatus {
+        return c.remove(QStringLiteral("tokens"), QStringLiteral("token = ?"), {token});
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbStatus> UploadStore::bindDevice(QString deviceKey, QString machineId)
+{
+    auto future = worker_->submit([deviceKey, machineId](SqliteConnection& c) -> DbStatus {
+        return c.transaction([&]() -> DbStatus {
+            // A machine is bound to one device at a time.
+            auto cleared = c.remove(QStringLiteral("deviceBindings"), QStringLiteral("machineId = ?"), {machineId});
+            if (!cleared)
+                return cleared.error();
+            DbValues row;
+            row.set(QStringLiteral("deviceKey"), deviceKey);
+            row.set(QStringLiteral("machineId"), machineId);
+            return c.insert(QStringLiteral("deviceBindings"), row, ConflictAlgorithm::Replace);
+        });
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<std::map<QString, QString>>> UploadStore::deviceBindings()
+{
+    auto future = worker_->submit([](SqliteConnection& c) -> DbResult<std::map<QString, QString>> {
+        auto rows = c.query(QStringLiteral("SELECT deviceKey, machineId FROM deviceBindings"));
+        if (!rows)
+            return rows.error();
+        std::map<QString, QString> bindings;
+        for (const auto& row : *rows)
+            bindings[row.value(QStringLiteral("deviceKey")).toString()] = row.value(QStringLiteral("machineId")).toString();
+        return bindings;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<qint64>> UploadStore::uploadCount(QString kind)
+{
+    auto future = worker_->submit([kind](SqliteConnection& c) -> DbResult<qint64> {
+        auto counted = kind.isEmpty()
+                           ? c.scalar(QStringLiteral("SELECT COUNT(*) FROM uploads"))
+                           : c.scalar(QStringLiteral("SELECT COUNT(*) FROM uploads WHERE kind = ?"), {kind});
+        if (!counted)
+            return counted.error();
+        return counted->toInt();
+    });
+    co_return co_await future;
+}
+
+}  // namespace tabrune::back_office

@@ -1,0 +1,58 @@
+#pragma once
+// The local back office's own SQLite file: what the till uploads (orders, day openings and
+// closings, customers, card transactions, logs), the API tokens it handed out and which account
+// device each till is bound to. Everything runs on one database worker; a restart keeps it all.
+
+#include "core/database/db_result.h"
+#include "core/database/db_worker.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tabrune::back_office {
+
+using Json = nlohmann::ordered_json;
+
+class UploadStore {
+public:
+    UploadStore();
+    ~UploadStore();
+
+    // Opens (creating when absent) the file and its tables. Blocks: called once at start.
+    DbStatus open(const QString& path);
+
+    // One upload kept as it arrived: `kind` names the family ("order", "log:print", ...).
+    QCoro::Task<DbStatus> recordUpload(QString kind, QString path, QByteArray body, qint64 nowMs);
+
+    // Keeps an uploaded order and answers the back office's copy: the order with its back-office
+    // "orderId" (given on the first upload, kept afterwards), "fyInvoiceNumber" and
+    // "orderSyncedDateTimestamp". Orders are matched by their "localOrderId".
+    QCoro::Task<DbResult<Json>> storeOrder(Json order, qint64 nowMs);
+    // The stored orders with these back-office ids, in the order asked (unknown ids left out).
+    QCoro::Task<DbResult<std::vector<Json>>> orders(QStringList orderIds);
+    // The back-office ids of the stored orders that are not finished.
+    QCoro::Task<DbResult<QStringList>> liveOrderIds();
+
+    // Tokens: `kind` "access" or "refresh".
+    QCoro::Task<DbStatus> saveToken(QString token, QString kind, qint64 nowMs);
+    QCoro::Task<bool> hasToken(QString token, QString kind);
+    QCoro::Task<DbStatus> dropToken(QString token);
+
+    // Which machine each account device is bound to (device key to machine id).
+    QCoro::Task<DbStatus> bindDevice(QString deviceKey, QString machineId);
+    QCoro::Task<DbResult<std::map<QString, QString>>> deviceBindings();
+
+    // How many uploads of a kind are kept (every kind for an empty text).
+    QCoro::Task<DbResult<qint64>> uploadCount(QString kind);
+
+private:
+    std::unique_ptr<DbWorker> worker_;
+};
+
+}  // namespace tabrune::back_office

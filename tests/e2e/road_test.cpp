@@ -1,0 +1,140 @@
+// The road a restaurant takes on a fresh till, end to end: the local back office serves the
+// sample restaurant on a loopback port, the till's real module runs in the host's window
+// (offscreen) with TABRUNE_BACK_OFFICE_URL pointing at it, and the driver goes through the
+// screens as staff would. The road goes as far as the screens of this build reach: a screen that
+// is still a placeholder ends it there (the test says where), so each area that lands extends it.
+
+#include "till_driver.h"
+
+#include "back_office/back_office_server.h"
+#include "app_entry.h"
+#include "core/config/client_config.h"
+#include "core/database/database_helper.h"
+#include "core/navigation/route_registry.h"
+#include "core/network/app_url.h"
+#include "support/temp_home.h"
+#include "window/engine_window.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+using namespace tabrune;
+
+namespace {
+
+struct Stand {
+    std::unique_ptr<test::TempHome> home;
+    QTemporaryDir backOfficeFolder;
+    std::unique_ptr<back_office::BackOfficeServer> backOffice;
+    std::unique_ptr<host::EngineWindow> window;
+};
+
+Stand& stand()
+{
+    static Stand s;
+    return s;
+}
+
+// Whether the road goes on to `route`: its real screen is in this build.
+bool builtScreen(const QString& route)
+{
+    if (RouteRegistry::has(route))
+        return true;
+    std::cout << "[road] ends at " << route.toStdString() << ": that screen is not in this build yet\n";
+    ::testing::Test::RecordProperty("roadEndsAt", route.toStdString());
+    return false;
+}
+
+qint64 rows(const QString& table)
+{
+    auto read = QCoro::waitFor(DatabaseHelper::instance().query(table));
+    return read.ok() ? static_cast<qint64>(read->size()) : -1;
+}
+
+class Road : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Stand& s = stand();
+        s.home = std::make_unique<test::TempHome>();
+        QString error;
+        auto restaurant = back_office::RestaurantData::load(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR), &error);
+        ASSERT_TRUE(restaurant) << error.toStdString();
+        s.backOffice = std::make_unique<back_office::BackOfficeServer>(std::move(*restaurant));
+        ASSERT_TRUE(s.backOffice->start(s.backOfficeFolder.filePath(QStringLiteral("back_office.db"))))
+            << s.backOffice->errorString().toStdString();
+        qputenv(kBackOfficeUrlVariable, s.backOffice->baseUrl().toUtf8());
+
+        auto project = host::makeEngineProject(QStringLiteral("/nonexistent"), {});
+        project.applicationModule = QStringLiteral(TABRUNE_TEST_APP_MODULE);
+        s.window = std::make_unique<host::EngineWindow>(project);
+        QSignalSpy shown(s.window.get(), &host::EngineWindow::firstFrameShown);
+        ASSERT_TRUE(s.window->openWindow(QStringLiteral("Kelvor POS"), QPoint(10, 10), QSize(1280, 720)));
+        ASSERT_TRUE(shown.wait(10000));
+    }
+    static void TearDownTestSuite()
+    {
+        Stand& s = stand();
+        s.window.reset();
+        s.backOffice.reset();
+        qunsetenv(kBackOfficeUrlVariable);
+        s.home.reset();
+    }
+
+    test::TillDriver driver{stand().window ? stand().window->contentWidget() : nullptr};
+    back_office::BackOfficeServer& backOffice() { return *stand().backOffice; }
+};
+
+}  // namespace
+
+TEST_F(Road, FromAFreshTillToTheHomeScreenAsFarAsThisBuildGoes)
+{
+    // A fresh till opens on the brand-code screen, talking to the local back office.
+    ASSERT_TRUE(driver.waitForRoute(routes::brandCode, 30000)) << driver.describe().toStdString();
+    EXPECT_EQ(AppUrl::baseLive, backOffice().baseUrl());
+    // The network gate's reachability probe reached it.
+    EXPECT_TRUE(driver.waitFor([&] { return backOffice().served().contains(QStringLiteral("HEAD /")); }))
+        << backOffice().served().join(QStringLiteral(", ")).toStdString();
+    if (!builtScreen(routes::brandCode))
+        return;
+
+    // Brand code, then the account's sign-in.
+    ASSERT_TRUE(driver.typeIntoField(0, QStringLiteral("HARBOUR"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::login)) << driver.describe().toStdString();
+    if (!builtScreen(routes::login))
+        return;
+    ASSERT_TRUE(driver.typeIntoField(0, QStringLiteral("demo@harbourkitchen.example")));
+    ASSERT_TRUE(driver.typeIntoField(1, QStringLiteral("harbour-demo")));
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Login"))) << driver.describe().toStdString();
+
+    // The device choice: this till becomes the Front Counter.
+    ASSERT_TRUE(driver.waitForRoute(routes::deviceChoice)) << driver.describe().toStdString();
+    if (!builtScreen(routes::deviceChoice))
+        return;
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapText(QStringLiteral("Front Counter till")); }))
+        << driver.describe().toStdString();
+
+    // The first sync stores the sample store, then the employee sign-in opens.
+    ASSERT_TRUE(driver.waitForRoute(routes::firstSync)) << driver.describe().toStdString();
+    if (!builtScreen(routes::firstSync))
+        return;
+    ASSERT_TRUE(driver.waitForRoute(routes::welcome, 120000)) << driver.describe().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("itemTable")), 60);
+    EXPECT_EQ(rows(QStringLiteral("categoryTable")), 8);
+    EXPECT_EQ(rows(QStringLiteral("taxDetails")), 2);
+    EXPECT_EQ(rows(QStringLiteral("PrinterTable")), 2);
+    EXPECT_EQ(rows(QStringLiteral("restaurent_List")), 1);
+    if (!builtScreen(routes::welcome))
+        return;
+
+    // The manager's lock cards: Red Circle, Blue Square, Green Triangle.
+    for (int card : {1, 2, 3})
+        ASSERT_TRUE(driver.tapWidget(QStringLiteral("lockCard-%1").arg(card))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("TabScreen"))) << driver.describe().toStdString();
+}

@@ -1,0 +1,142 @@
+#include "till_driver.h"
+
+#include "app_entry.h"
+#include "core/navigation/navigator.h"
+#include "support/async_helpers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tabrune::test {
+
+Navigator* TillDriver::navigator() const { return content_ ? content_->findChild<Navigator*>() : nullptr; }
+
+QWidget* TillDriver::screen() const
+{
+    Navigator* nav = navigator();
+    QWidget* top = nav ? nav->top() : nullptr;
+    if (auto* root = qobject_cast<RootView*>(top))
+        return root->page();
+    return top;
+}
+
+QString TillDriver::route() const
+{
+    QWidget* s = screen();
+    return s ? s->objectName() : QString();
+}
+
+bool TillDriver::waitFor(const std::function<bool()>& condition, int realMs) const
+{
+    return waitUntil(condition, realMs);
+}
+
+bool TillDriver::waitForRoute(const QString& wanted, int realMs) const
+{
+    return waitFor([&] { return route() == wanted; }, realMs);
+}
+
+QList<QWidget*> TillDriver::searchRoots() const
+{
+    QList<QWidget*> roots;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        roots << modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w) && w->isVisible() && !roots.contains(w))
+            roots << w;
+    if (QWidget* s = screen())
+        roots << s;
+    return roots;
+}
+
+template <class W>
+QList<W*> TillDriver::visible() const
+{
+    QList<W*> found;
+    for (QWidget* root : searchRoots()) {
+        if (auto* self = qobject_cast<W*>(root); self && self->isVisible())
+            found << self;
+        for (W* w : root->findChildren<W*>())
+            if (w->isVisible() && w->isEnabled())
+                found << w;
+    }
+    return found;
+}
+
+bool TillDriver::typeInto(const QString& which, const QString& text) const
+{
+    for (QLineEdit* field : visible<QLineEdit>()) {
+        if (!which.isEmpty() && field->objectName() != which && field->placeholderText() != which &&
+            field->accessibleName() != which)
+            continue;
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, text);
+        return true;
+    }
+    return false;
+}
+
+bool TillDriver::typeIntoField(int index, const QString& text) const
+{
+    const QList<QLineEdit*> fields = visible<QLineEdit>();
+    if (index < 0 || index >= fields.size())
+        return false;
+    QLineEdit* field = fields[index];
+    field->setFocus();
+    field->clear();
+    QTest::keyClicks(field, text);
+    return true;
+}
+
+bool TillDriver::tapText(const QString& text) const
+{
+    if (tapButton(text))
+        return true;
+    for (QLabel* label : visible<QLabel>()) {
+        if (label->text().trimmed() == text) {
+            QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TillDriver::tapButton(const QString& text) const
+{
+    for (QAbstractButton* button : visible<QAbstractButton>()) {
+        QString shown = button->text();
+        shown.remove(QLatin1Char('&'));
+        if (shown.trimmed().compare(text, Qt::CaseInsensitive) == 0) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TillDriver::tapWidget(const QString& objectName) const
+{
+    for (QWidget* w : visible<QWidget>()) {
+        if (w->objectName() == objectName) {
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TillDriver::describe() const
+{
+    QStringList buttons;
+    for (QAbstractButton* b : visible<QAbstractButton>())
+        if (!b->text().isEmpty())
+            buttons << b->text();
+    return QStringLiteral("route \"%1\", buttons [%2]").arg(route(), buttons.join(QStringLiteral(", ")));
+}
+
+}  // namespace tabrune::test

@@ -1,0 +1,55 @@
+#pragma once
+// Drives the till's screens as a person would: finds the current screen, types into fields, taps
+// buttons by their text and waits for the next screen. Dialogs that are open are searched before
+// the screen beneath them. Every wait is bounded in real time and answers whether it succeeded.
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace tabrune {
+class Navigator;
+}
+
+namespace tabrune::test {
+
+class TillDriver {
+public:
+    explicit TillDriver(QWidget* content) : content_(content) {}
+
+    Navigator* navigator() const;
+    // The screen on top: the root view's page while the root view is on top.
+    QWidget* screen() const;
+    // The current screen's route name (its object name).
+    QString route() const;
+    bool waitForRoute(const QString& route, int realMs = 20000) const;
+    bool waitFor(const std::function<bool()>& condition, int realMs = 20000) const;
+
+    // Types `text` into a visible, enabled text field. `which` is matched against the field's
+    // object name, placeholder text or accessible name; an empty `which` takes the first field.
+    bool typeInto(const QString& which, const QString& text) const;
+    // Types `text` into the `index`-th visible, enabled text field (dialogs first, then the screen,
+    // each in creation order).
+    bool typeIntoField(int index, const QString& text) const;
+    // Taps the visible, enabled button whose text (without "&", any letter case) is `text`.
+    bool tapButton(const QString& text) const;
+    // Taps the visible widget with this object name (tiles, cards, icons).
+    bool tapWidget(const QString& objectName) const;
+    // Taps the visible label or button that shows exactly `text` (a list tile's title).
+    bool tapText(const QString& text) const;
+
+    // What a failure message shows: the current route and the visible buttons' texts.
+    QString describe() const;
+
+private:
+    QList<QWidget*> searchRoots() const;
+    template <class W>
+    QList<W*> visible() const;
+
+    QPointer<QWidget> content_;
+};
+
+}  // namespace tabrune::test

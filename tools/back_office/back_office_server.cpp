@@ -160,6 +160,8 @@ QCoro::Task<HttpAnswer> BackOfficeServer::handle(HttpRequest request)
     HttpAnswer answer = co_await route(call);
     // Addresses in the data files name this server as "{base}".
     answer.body.replace("{base}", baseUrl().toUtf8());
+    if (log)
+        log(QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(method), call.path).arg(answer.status));
     co_return answer;
 }
 

@@ -33,6 +33,8 @@ public:
     QString errorString() const { return error_; }
 
     UploadStore& store() { return store_; }
+    // Called with "METHOD /path status" after every answer, when set.
+    std::function<void(const QString& line)> log;
     // Milliseconds since the epoch; tests may replace it.
     std::function<qint64()> now;
 

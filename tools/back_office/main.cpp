@@ -2,7 +2,8 @@
 //
 // Serves the restaurant of the data folder to tills on this machine, at http://127.0.0.1:<port>
 // (port 0: a free port). Once listening it writes one line "listening http://127.0.0.1:<port>"
-// to standard output; uploads are kept in the database file.
+// to standard output, then one line per request answered ("GET /path 200"); uploads are kept in
+// the database file.
 
 #include "back_office/back_office_server.h"
 
@@ -42,5 +43,9 @@ int main(int argc, char** argv)
     }
     std::printf("listening %s\n", qPrintable(server.baseUrl()));
     std::fflush(stdout);
+    server.log = [](const QString& line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
     return QCoreApplication::exec();
 }

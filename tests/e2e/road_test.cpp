@@ -104,13 +104,13 @@ TEST_F(Road, FromAFreshTillToTheHomeScreenAsFarAsThisBuildGoes)
         return;
 
     // Brand code, then the account's sign-in.
-    ASSERT_TRUE(driver.typeIntoField(0, QStringLiteral("HARBOUR"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.typeInto(QStringLiteral("brandCodeField"), QStringLiteral("HARBOUR"))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed"))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(routes::login)) << driver.describe().toStdString();
     if (!builtScreen(routes::login))
         return;
-    ASSERT_TRUE(driver.typeIntoField(0, QStringLiteral("demo@harbourkitchen.example")));
-    ASSERT_TRUE(driver.typeIntoField(1, QStringLiteral("harbour-demo")));
+    ASSERT_TRUE(driver.typeInto(QStringLiteral("userNameField"), QStringLiteral("demo@harbourkitchen.example")));
+    ASSERT_TRUE(driver.typeInto(QStringLiteral("passwordField"), QStringLiteral("harbour-demo")));
     ASSERT_TRUE(driver.tapButton(QStringLiteral("Login"))) << driver.describe().toStdString();
 
     // The device choice: this till becomes the Front Counter.
@@ -121,8 +121,9 @@ TEST_F(Road, FromAFreshTillToTheHomeScreenAsFarAsThisBuildGoes)
         << driver.describe().toStdString();
 
     // The first sync stores the sample store, then the employee sign-in opens.
-    ASSERT_TRUE(driver.waitForRoute(routes::firstSync)) << driver.describe().toStdString();
-    if (!builtScreen(routes::firstSync))
+    ASSERT_TRUE(driver.waitFor([&] { return driver.route().startsWith(routes::firstSync); }))
+        << driver.describe().toStdString();
+    if (!builtScreen(driver.route()))
         return;
     ASSERT_TRUE(driver.waitForRoute(routes::welcome, 120000)) << driver.describe().toStdString();
     EXPECT_EQ(rows(QStringLiteral("itemTable")), 60);

@@ -4,6 +4,7 @@
 #include "core/json/bounded_json.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCryptographicHash>
 
 namespace tabrune::back_office {
 
@@ -21,6 +22,12 @@ const char* const kSchema[] = {
 // Order states after which an order is no longer live.
 const char* const kFinishedStates =
     "('Delivered','Completed','Settled','CancelByAdmin','CancelByRestaurant','CancelByCustomer','CancelByPos')";
+
+// Tokens are kept only as their SHA-256: the file never holds a usable token.
+QString tokenDigest(const QString& token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
 
 QString textOf(const Json& value)
 {
@@ -153,6 +160,7 @@ QCoro::Task<DbResult<QStringList>> UploadStore::liveOrderIds()
 
 QCoro::Task<DbStatus> UploadStore::saveToken(QString token, QString kind, qint64 nowMs)
 {
+    token = tokenDigest(token);
     auto future = worker_->submit([token, kind, nowMs](SqliteConnection& c) -> DbStatus {
         DbValues row;
         row.set(QStringLiteral("token"), token);
@@ -167,6 +175,7 @@ QCoro::Task<bool> UploadStore::hasToken(QString token, QString kind)
 {
     if (token.isEmpty())
         co_return false;
+    token = tokenDigest(token);
     auto future = worker_->submit([token, kind](SqliteConnection& c) -> DbResult<DbValue> {
         return c.scalar(QStringLiteral("SELECT COUNT(*) FROM tokens WHERE token = ? AND kind = ?"), {token, kind});
     });
@@ -176,6 +185,7 @@ QCoro::Task<bool> UploadStore::hasToken(QString token, QString kind)
 
 QCoro::Task<DbStatus> UploadStore::dropToken(QString token)
 {
+    token = tokenDigest(token);
     auto future = worker_->submit([token](SqliteConnection& c) -> DbStatus {
         return c.remove(QStringLiteral("tokens"), QStringLiteral("token = ?"), {token});
     });

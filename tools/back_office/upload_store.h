@@ -1,6 +1,6 @@
 #pragma once
 // The local back office's own SQLite file: what the till uploads (orders, day openings and
-// closings, customers, card transactions, logs), the API tokens it handed out and which account
+// closings, customers, card transactions, logs), digests of the API tokens it handed out and which account
 // device each till is bound to. Everything runs on one database worker; a restart keeps it all.
 
 #include "core/database/db_result.h"
@@ -39,7 +39,7 @@ public:
     // The back-office ids of the stored orders that are not finished.
     QCoro::Task<DbResult<QStringList>> liveOrderIds();
 
-    // Tokens: `kind` "access" or "refresh".
+    // Tokens: `kind` "access" or "refresh"; kept as their SHA-256 only.
     QCoro::Task<DbStatus> saveToken(QString token, QString kind, qint64 nowMs);
     QCoro::Task<bool> hasToken(QString token, QString kind);
     QCoro::Task<DbStatus> dropToken(QString token);

@@ -449,7 +449,13 @@ TEST_F(BackOffice, UploadsAndTokensAreKeptAcrossARestart)
 
     restartServer();
 
-    // The old token still opens the door; the order and the uploads are all there.
+    // The file keeps no usable token, yet the old token still opens the door; the order and the
+    // uploads are all there.
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(token)) << name.toStdString();
+    }
     const HttpReply live = call("GET", kEmp + "get-restaurant-live-order-list", {}, token);
     ASSERT_EQ(live.status, 200);
     EXPECT_EQ(live.packet(), Json::array({serverId}));

@@ -123,6 +123,10 @@ TEST_F(Road, FromAFreshTillToTheHomeScreenAsFarAsThisBuildGoes)
     // The first sync stores the sample store, then the employee sign-in opens.
     ASSERT_TRUE(driver.waitFor([&] { return driver.route().startsWith(routes::firstSync); }))
         << driver.describe().toStdString();
+    const QString frontCounter = QString::fromStdString(
+        back_office::RestaurantData::load(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR), nullptr)->devices.at(0)["key"].get<std::string>());
+    EXPECT_TRUE(backOffice().served().contains(QStringLiteral("PUT /pos/v1/restaurant-employee/update-device-id/") + frontCounter))
+        << backOffice().served().join(QStringLiteral(", ")).toStdString();
     if (!builtScreen(driver.route()))
         return;
     ASSERT_TRUE(driver.waitForRoute(routes::welcome, 120000)) << driver.describe().toStdString();

@@ -140,6 +140,6 @@ TEST_F(Road, FromAFreshTillToTheHomeScreenAsFarAsThisBuildGoes)
 
     // The manager's lock cards: Red Circle, Blue Square, Green Triangle.
     for (int card : {1, 2, 3})
-        ASSERT_TRUE(driver.tapWidget(QStringLiteral("lockCard-%1").arg(card))) << driver.describe().toStdString();
+        ASSERT_TRUE(driver.tapWidget(QStringLiteral("Picture card %1").arg(card))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(QStringLiteral("TabScreen"))) << driver.describe().toStdString();
 }

@@ -122,7 +122,7 @@ bool TillDriver::tapButton(const QString& text) const
 bool TillDriver::tapWidget(const QString& objectName) const
 {
     for (QWidget* w : visible<QWidget>()) {
-        if (w->objectName() == objectName) {
+        if (w->objectName() == objectName || w->accessibleName() == objectName) {
             QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
             return true;
         }

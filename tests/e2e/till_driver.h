@@ -36,7 +36,7 @@ public:
     bool typeIntoField(int index, const QString& text) const;
     // Taps the visible, enabled button whose text (without "&", any letter case) is `text`.
     bool tapButton(const QString& text) const;
-    // Taps the visible widget with this object name (tiles, cards, icons).
+    // Taps the visible widget with this object name or accessible name (tiles, cards, icons).
     bool tapWidget(const QString& objectName) const;
     // Taps the visible label or button that shows exactly `text` (a list tile's title).
     bool tapText(const QString& text) const;

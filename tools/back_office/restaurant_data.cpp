@@ -126,7 +126,7 @@ std::optional<RestaurantData> RestaurantData::loadChecked(const QString& folder,
         }
         Json employee = person;
         employee.erase("lockCards");
-        employee["lockCode"] = lock_code::digest(restaurantUuid, lock_code::codeOf(values)).toStdString();
+        employee["lockCode"] = LockCode::digest(restaurantUuid, LockCode::format(values)).toStdString();
         d.employees.push_back(std::move(employee));
     }
 

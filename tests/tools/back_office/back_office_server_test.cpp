@@ -171,10 +171,10 @@ TEST(SampleRestaurant, StoresEveryLockCodeAsTheTillsDigestOfTheEmployeesCards)
         const Json& e = d.employees[i];
         EXPECT_FALSE(e.contains("lockCards"));
         EXPECT_EQ(QString::fromStdString(e["lockCode"].get<std::string>()),
-                  lock_code::digest(restaurant, lock_code::codeOf(cards[int(i)])));
+                  LockCode::digest(restaurant, LockCode::format(cards[int(i)])));
         EXPECT_EQ(e["lockCode"].get<std::string>().size(), 32u);
     }
-    EXPECT_EQ(lock_code::codeOf({3, 12, 100}), QStringLiteral("03-12-100"));
+    EXPECT_EQ(LockCode::format({3, 12, 100}), QStringLiteral("03-12-100"));
 }
 
 TEST(SampleRestaurant, AFolderWithAMissingOrBrokenFileIsRefusedWithTheFileNamed)

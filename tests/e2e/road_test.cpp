@@ -139,7 +139,10 @@ TEST_F(Road, FromAFreshTillToTheHomeScreenAsFarAsThisBuildGoes)
         return;
 
     // The manager's lock cards: Red Circle, Blue Square, Green Triangle.
-    for (int card : {1, 2, 3})
-        ASSERT_TRUE(driver.tapWidget(QStringLiteral("Picture card %1").arg(card))) << driver.describe().toStdString();
+    // (The cards show once their pictures are downloaded.)
+    for (int card : {1, 2, 3}) {
+        const QString name = QStringLiteral("Picture card %1").arg(card);
+        ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(name); })) << driver.describe().toStdString();
+    }
     ASSERT_TRUE(driver.waitForRoute(QStringLiteral("TabScreen"))) << driver.describe().toStdString();
 }

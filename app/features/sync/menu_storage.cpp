@@ -390,7 +390,9 @@ DbStatus readFlat(const MenuDetails& menu, MenuTables& out)
             continue;  // nothing could find such a category again
         out.categories.push_back(flatCategoryRow(c));
     }
-    const GroupIndex groups = data::MenuStore::indexGroups(menu.itemCustomizationDetails.toVector());
+    // The index points into this list: it must outlive every use of the index.
+    const std::vector<ItemCustomizationDetail> groupList = menu.itemCustomizationDetails.toVector();
+    const GroupIndex groups = data::MenuStore::indexGroups(groupList);
     // One row per item uuid: a later item of the same uuid takes the place of the earlier.
     QHash<QString, size_t> position;
     for (const ItemDetail& item : menu.itemDetails) {
@@ -485,7 +487,9 @@ DbStatus readBuilder(const MenuDetails& menu, const Json& builder, const std::fu
     for (size_t i = 0; i < placements.size(); ++i)
         byItem[placements[i].itemId].push_back(i);
     const std::vector<TaxDetail> taxes = menu.taxDetails.toVector();
-    const GroupIndex groups = data::MenuStore::indexGroups(menu.itemCustomizationDetails.toVector());
+    // The index points into this list: it must outlive every use of the index.
+    const std::vector<ItemCustomizationDetail> groupList = menu.itemCustomizationDetails.toVector();
+    const GroupIndex groups = data::MenuStore::indexGroups(groupList);
     auto lookUp = [&](const std::optional<QString>& title) -> DbValue {
         if (!title)
             return {};

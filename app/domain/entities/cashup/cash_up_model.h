@@ -24,11 +24,7 @@ struct SaleTotalMap {
     Whole cash;
     Whole account;
 
-    TABRUNE_RECORD(SaleTotalMap,
-        field("complementary", &SaleTotalMap::complementary).key("Complementary"),
-        field("card", &SaleTotalMap::card).key("Card"),
-        field("cash", &SaleTotalMap::cash).key("Cash"),
-        field("account", &SaleTotalMap::account).key("Account"))
+    TABRUNE_RECORD_DECLARE(SaleTotalMap)
 };
 
 struct CashUpModel {
@@ -55,28 +51,7 @@ struct CashUpModel {
     Real cardTipCount;
 
     using R = CashUpModel;
-    TABRUNE_RECORD(CashUpModel,
-        field("employeeDetail", &R::employeeDetail),
-        field("dayOpening", &R::dayOpening),
-        field("dayOpeningAtTimeStamp", &R::dayOpeningAtTimeStamp),
-        field("dayOpeningBalance", &R::dayOpeningBalance),
-        field("dayClosing", &R::dayClosing),
-        field("saleTotalMap", &R::saleTotalMap),
-        field("cashSaleCount", &R::cashSaleCount).via(zeroDefaultReal),
-        field("cashAccountAndVoucherSaleCount", &R::cashAccountAndVoucherSaleCount).via(zeroDefaultReal),
-        field("cashOut", &R::cashOut).via(zeroDefaultReal),
-        field("cashOrderRoundOffAmount", &R::cashOrderRoundOffAmount).via(zeroDefaultReal),
-        field("cardSaleCount", &R::cardSaleCount).via(zeroDefaultReal),
-        field("cardAccountAndVoucherSaleCount", &R::cardAccountAndVoucherSaleCount).via(zeroDefaultReal),
-        field("wastageCount", &R::wastageCount).via(zeroDefaultReal),
-        field("complementarySaleCount", &R::complementarySaleCount).via(zeroDefaultReal),
-        field("discountCount", &R::discountCount).via(zeroDefaultReal),
-        field("cashupSettlementModeCount", &R::cashupSettlementModeCount).via(wholeNumberMap),
-        field("accountSaleCount", &R::accountSaleCount).via(noneKeepingReal),
-        field("accountClearBalanceCount", &R::accountClearBalanceCount).via(noneKeepingReal),
-        field("accountDiscountCount", &R::accountDiscountCount).via(noneKeepingReal),
-        field("cashTipCount", &R::cashTipCount).via(noneKeepingReal),
-        field("cardTipCount", &R::cardTipCount).via(noneKeepingReal))
+    TABRUNE_RECORD_DECLARE(CashUpModel)
 };
 
 // One settlement mode that the cash-up counts; its writer's keys are the columns of the
@@ -87,11 +62,7 @@ struct CashUpPaymentModeModel {
     QString label;
     double amount = 0.0;
 
-    TABRUNE_RECORD(CashUpPaymentModeModel,
-        field("key", &CashUpPaymentModeModel::key),
-        field("value", &CashUpPaymentModeModel::value),
-        field("label", &CashUpPaymentModeModel::label),
-        field("amount", &CashUpPaymentModeModel::amount))
+    TABRUNE_RECORD_DECLARE(CashUpPaymentModeModel)
 };
 
 }  // namespace tabrune::records::cashup

@@ -10,10 +10,7 @@ struct ComplementaryHead {
     Text value;
     Text label;
 
-    TABRUNE_RECORD(ComplementaryHead,
-        field("key", &ComplementaryHead::key),
-        field("value", &ComplementaryHead::value),
-        field("label", &ComplementaryHead::label))
+    TABRUNE_RECORD_DECLARE(ComplementaryHead)
 };
 
 }  // namespace tabrune::records::catalog

@@ -10,10 +10,7 @@ struct DietaryModel {
     Text value;
     Text label;
 
-    TABRUNE_RECORD(DietaryModel,
-        field("key", &DietaryModel::key),
-        field("value", &DietaryModel::value),
-        field("label", &DietaryModel::label))
+    TABRUNE_RECORD_DECLARE(DietaryModel)
 };
 
 }  // namespace tabrune::records::catalog

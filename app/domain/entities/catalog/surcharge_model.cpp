@@ -2,6 +2,15 @@
 
 namespace tabrune::records::catalog {
 
+TABRUNE_RECORD_DEFINE(SurchargeModel,
+    field("id", &SurchargeModel::id),
+    field("title", &SurchargeModel::title),
+    field("availableAllDay", &SurchargeModel::availableAllDay),
+    field("holidayDateTimeStamp", &SurchargeModel::holidayDateTimeStamp),
+    field("startTimeStamp", &SurchargeModel::startTimeStamp),
+    field("endTimeStamp", &SurchargeModel::endTimeStamp),
+    field("percentage", &SurchargeModel::percentage))
+
 namespace {
 
 const Json& column(const Json& row, const char* name)

@@ -21,14 +21,7 @@ struct SurchargeModel {
     static SurchargeModel fromMap(const Json& row);
     static SurchargeModel fromMap(const DbRow& row);
 
-    TABRUNE_RECORD(SurchargeModel,
-        field("id", &SurchargeModel::id),
-        field("title", &SurchargeModel::title),
-        field("availableAllDay", &SurchargeModel::availableAllDay),
-        field("holidayDateTimeStamp", &SurchargeModel::holidayDateTimeStamp),
-        field("startTimeStamp", &SurchargeModel::startTimeStamp),
-        field("endTimeStamp", &SurchargeModel::endTimeStamp),
-        field("percentage", &SurchargeModel::percentage))
+    TABRUNE_RECORD_DECLARE(SurchargeModel)
 };
 
 }  // namespace tabrune::records::catalog

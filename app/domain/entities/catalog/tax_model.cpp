@@ -4,6 +4,12 @@
 
 namespace tabrune::records::catalog {
 
+TABRUNE_RECORD_DEFINE_WITH_READER(TaxModel,
+    field("uuid", &TaxModel::uuid),
+    field("taxTitle", &TaxModel::taxTitle),
+    field("taxDescription", &TaxModel::taxDescription),
+    field("taxPercentage", &TaxModel::taxPercentage).out(percentageToJson))
+
 Json percentageToJson(const double& v)
 {
     if (std::isfinite(v) && std::trunc(v) == v && std::fabs(v) < 9.0e15)

@@ -23,11 +23,7 @@ struct TaxModel {
     static TaxModel fromMap(const DbRow& row);
     static TaxModel fromJson(const Json& json) { return fromMap(json); }
 
-    TABRUNE_RECORD_WITH_READER(TaxModel,
-        field("uuid", &TaxModel::uuid),
-        field("taxTitle", &TaxModel::taxTitle),
-        field("taxDescription", &TaxModel::taxDescription),
-        field("taxPercentage", &TaxModel::taxPercentage).out(percentageToJson))
+    TABRUNE_RECORD_DECLARE_WITH_READER(TaxModel)
 };
 
 }  // namespace tabrune::records::catalog

@@ -14,12 +14,7 @@ struct CustomizationOption {
     Flag active;
     Text iconUrl;
 
-    TABRUNE_RECORD(CustomizationOption,
-        field("sequenceNumber", &CustomizationOption::sequenceNumber),
-        field("title", &CustomizationOption::title),
-        field("price", &CustomizationOption::price),
-        field("active", &CustomizationOption::active),
-        field("iconUrl", &CustomizationOption::iconUrl))
+    TABRUNE_RECORD_DECLARE(CustomizationOption)
 };
 
 struct ItemCustomization {
@@ -34,17 +29,7 @@ struct ItemCustomization {
     Loose minimumSelection;
     Loose maximumSelection;
 
-    TABRUNE_RECORD(ItemCustomization,
-        field("itemCustomizationId", &ItemCustomization::itemCustomizationId),
-        field("itemCustomizationDetail", &ItemCustomization::itemCustomizationDetail),
-        field("title", &ItemCustomization::title),
-        field("description", &ItemCustomization::description),
-        field("sortOrder", &ItemCustomization::sortOrder),
-        field("iconUrl", &ItemCustomization::iconUrl),
-        field("customizationType", &ItemCustomization::customizationType),
-        field("customizationOptions", &ItemCustomization::customizationOptions),
-        field("minimumSelection", &ItemCustomization::minimumSelection),
-        field("maximumSelection", &ItemCustomization::maximumSelection))
+    TABRUNE_RECORD_DECLARE(ItemCustomization)
 };
 
 }  // namespace tabrune::records::common

@@ -11,9 +11,7 @@ struct ParentDetail {
     Text parentUuid;
     Text parentTitle;
 
-    TABRUNE_RECORD(ParentDetail,
-        field("parentUuid", &ParentDetail::parentUuid),
-        field("parentTitle", &ParentDetail::parentTitle))
+    TABRUNE_RECORD_DECLARE(ParentDetail)
 };
 
 }  // namespace tabrune::records::common

@@ -33,21 +33,7 @@ struct AddressModel {
 
     TABRUNE_COPY_WITH(AddressModel)
 
-    TABRUNE_RECORD(AddressModel,
-        field("id", &AddressModel::id),
-        field("uuid", &AddressModel::uuid),
-        field("createdAtTimeStamp", &AddressModel::createdAtTimeStamp).via(flexibleInt),
-        field("userCustomerUuid", &AddressModel::userCustomerUuid),
-        field("countryTitle", &AddressModel::countryTitle),
-        field("stateTitle", &AddressModel::stateTitle),
-        field("cityTitle", &AddressModel::cityTitle),
-        field("latitude", &AddressModel::latitude).via(flexibleDouble),
-        field("longitude", &AddressModel::longitude).via(flexibleDouble),
-        field("addressLine1", &AddressModel::addressLine1),
-        field("addressLine2", &AddressModel::addressLine2),
-        field("addressLine3", &AddressModel::addressLine3),
-        field("pinCode", &AddressModel::pinCode),
-        field("addressType", &AddressModel::addressType))
+    TABRUNE_RECORD_DECLARE(AddressModel)
 };
 
 }  // namespace tabrune::records::customer

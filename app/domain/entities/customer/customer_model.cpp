@@ -2,6 +2,16 @@
 
 namespace tabrune::records::customer {
 
+TABRUNE_RECORD_DEFINE(CustomerModel,
+    field("id", &CustomerModel::id),
+    field("uuid", &CustomerModel::uuid),
+    field("createdAtTimeStamp", &CustomerModel::createdAtTimeStamp).via(flexibleInt),
+    field("firstName", &CustomerModel::firstName),
+    field("lastName", &CustomerModel::lastName),
+    field("isdCode", &CustomerModel::isdCode),
+    field("mobile", &CustomerModel::mobile),
+    field("email", &CustomerModel::email))
+
 Whole flexibleInt(const Json& v)
 {
     if (v.is_null() || v.is_boolean())

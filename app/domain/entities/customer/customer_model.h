@@ -26,15 +26,7 @@ struct CustomerModel {
     static CustomerModel fromJson1(const Json& row);
     static CustomerModel fromJson1(const DbRow& row);
 
-    TABRUNE_RECORD(CustomerModel,
-        field("id", &CustomerModel::id),
-        field("uuid", &CustomerModel::uuid),
-        field("createdAtTimeStamp", &CustomerModel::createdAtTimeStamp).via(flexibleInt),
-        field("firstName", &CustomerModel::firstName),
-        field("lastName", &CustomerModel::lastName),
-        field("isdCode", &CustomerModel::isdCode),
-        field("mobile", &CustomerModel::mobile),
-        field("email", &CustomerModel::email))
+    TABRUNE_RECORD_DECLARE(CustomerModel)
 };
 
 // Copies `row` and puts each alias column's value under its key where the alias is not

@@ -12,9 +12,7 @@ struct CustomizationOption {
     Whole sequenceNumber;
     Text title;
 
-    TABRUNE_RECORD(CustomizationOption,
-        field("sequenceNumber", &CustomizationOption::sequenceNumber),
-        field("title", &CustomizationOption::title))
+    TABRUNE_RECORD_DECLARE(CustomizationOption)
 };
 
 struct Customization {
@@ -22,10 +20,7 @@ struct Customization {
     Text itemCustomizationTitle;
     List<CustomizationOption> customizationOptions;
 
-    TABRUNE_RECORD(Customization,
-        field("itemCustomizationId", &Customization::itemCustomizationId),
-        field("itemCustomizationTitle", &Customization::itemCustomizationTitle),
-        field("customizationOptions", &Customization::customizationOptions))
+    TABRUNE_RECORD_DECLARE(Customization)
 };
 
 struct Item {
@@ -40,17 +35,7 @@ struct Item {
     Text itemVariationTitle;
     Map itemVariationRef;
 
-    TABRUNE_RECORD(Item,
-        field("sequenceNumber", &Item::sequenceNumber),
-        field("itemId", &Item::itemId),
-        field("itemTitle", &Item::itemTitle),
-        field("quantity", &Item::quantity).via(lenientReal),
-        field("itemTotalPrice", &Item::itemTotalPrice).via(lenientReal),
-        field("miscellaneousItem", &Item::miscellaneousItem),
-        field("customizations", &Item::customizations),
-        field("itemVariationUuid", &Item::itemVariationUuid),
-        field("itemVariationTitle", &Item::itemVariationTitle),
-        field("itemVariationRef", &Item::itemVariationRef))
+    TABRUNE_RECORD_DECLARE(Item)
 };
 
 struct CustomerOrderModel {
@@ -61,13 +46,7 @@ struct CustomerOrderModel {
     Whole createdAtTimeStamp;
     List<Item> items;
 
-    TABRUNE_RECORD(CustomerOrderModel,
-        field("orderId", &CustomerOrderModel::orderId),
-        field("pointOfSell", &CustomerOrderModel::pointOfSell),
-        field("orderType", &CustomerOrderModel::orderType),
-        field("orderTotal", &CustomerOrderModel::orderTotal).via(lenientReal),
-        field("createdAtTimeStamp", &CustomerOrderModel::createdAtTimeStamp),
-        field("items", &CustomerOrderModel::items))
+    TABRUNE_RECORD_DECLARE(CustomerOrderModel)
 };
 
 }  // namespace tabrune::records::customer

@@ -12,10 +12,7 @@ struct CustomerResponse {
     List<AddressModel> customerAddressDetails;
     List<CustomerOrderModel> customerOrderDetails;
 
-    TABRUNE_RECORD(CustomerResponse,
-        field("customerDetails", &CustomerResponse::customerDetails),
-        field("customerAddressDetails", &CustomerResponse::customerAddressDetails),
-        field("customerOrderDetails", &CustomerResponse::customerOrderDetails).key("orders"))
+    TABRUNE_RECORD_DECLARE(CustomerResponse)
 };
 
 }  // namespace tabrune::records::customer

@@ -10,10 +10,7 @@ struct DeliveryProviderModel {
     Text title;
     List<QString> availabilityList;
 
-    TABRUNE_RECORD(DeliveryProviderModel,
-        field("uuid", &DeliveryProviderModel::uuid),
-        field("title", &DeliveryProviderModel::title),
-        field("availabilityList", &DeliveryProviderModel::availabilityList))
+    TABRUNE_RECORD_DECLARE(DeliveryProviderModel)
 };
 
 struct DeliveryProviderMenuItem {
@@ -22,11 +19,7 @@ struct DeliveryProviderMenuItem {
     Text itemName;
     Loose availabilityPrices;  // carried as sent; a fractional price stays as it is
 
-    TABRUNE_RECORD(DeliveryProviderMenuItem,
-        field("sequenceNumber", &DeliveryProviderMenuItem::sequenceNumber),
-        field("itemId", &DeliveryProviderMenuItem::itemId),
-        field("itemName", &DeliveryProviderMenuItem::itemName),
-        field("availabilityPrices", &DeliveryProviderMenuItem::availabilityPrices))
+    TABRUNE_RECORD_DECLARE(DeliveryProviderMenuItem)
 };
 
 // A category nested to any depth.
@@ -36,11 +29,7 @@ struct DeliveryProviderMenuCategory {
     List<DeliveryProviderMenuItem> items;
     List<DeliveryProviderMenuCategory> subCategoryList;
 
-    TABRUNE_RECORD(DeliveryProviderMenuCategory,
-        field("sequenceNumber", &DeliveryProviderMenuCategory::sequenceNumber),
-        field("title", &DeliveryProviderMenuCategory::title),
-        field("items", &DeliveryProviderMenuCategory::items),
-        field("subCategoryList", &DeliveryProviderMenuCategory::subCategoryList))
+    TABRUNE_RECORD_DECLARE(DeliveryProviderMenuCategory)
 };
 
 struct DeliveryProviderMenuModel {
@@ -49,11 +38,7 @@ struct DeliveryProviderMenuModel {
     Text menuTitle;
     List<DeliveryProviderMenuCategory> menuCategoryList;
 
-    TABRUNE_RECORD(DeliveryProviderMenuModel,
-        field("deliveryProvider", &DeliveryProviderMenuModel::deliveryProvider),
-        field("menuId", &DeliveryProviderMenuModel::menuId),
-        field("menuTitle", &DeliveryProviderMenuModel::menuTitle),
-        field("menuCategoryList", &DeliveryProviderMenuModel::menuCategoryList))
+    TABRUNE_RECORD_DECLARE(DeliveryProviderMenuModel)
 };
 
 }  // namespace tabrune::records::delivery

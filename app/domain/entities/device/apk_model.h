@@ -11,11 +11,7 @@ struct ApkModel {
     Flag forceUpdate;
     Real settingValue;
 
-    TABRUNE_RECORD(ApkModel,
-        field("uuid", &ApkModel::uuid),
-        field("settingKey", &ApkModel::settingKey),
-        field("forceUpdate", &ApkModel::forceUpdate),
-        field("settingValue", &ApkModel::settingValue))
+    TABRUNE_RECORD_DECLARE(ApkModel)
 };
 
 }  // namespace tabrune::records::device

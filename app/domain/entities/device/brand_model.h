@@ -9,9 +9,7 @@ struct ClientDetail {
     Text parentUuid;
     Text parentTitle;
 
-    TABRUNE_RECORD(ClientDetail,
-        field("parentUuid", &ClientDetail::parentUuid),
-        field("parentTitle", &ClientDetail::parentTitle))
+    TABRUNE_RECORD_DECLARE(ClientDetail)
 };
 
 struct BrandModel {
@@ -28,19 +26,7 @@ struct BrandModel {
     Text iconWelcomeImageUrl;
     Ref<ClientDetail> clientDetail;
 
-    TABRUNE_RECORD(BrandModel,
-        field("uuid", &BrandModel::uuid),
-        field("active", &BrandModel::active),
-        field("createdAtTimeStamp", &BrandModel::createdAtTimeStamp),
-        field("modifiedAtTimeStamp", &BrandModel::modifiedAtTimeStamp),
-        field("deleted", &BrandModel::deleted),
-        field("brandTitle", &BrandModel::brandTitle),
-        field("brandCode", &BrandModel::brandCode),
-        field("brandDescription", &BrandModel::brandDescription),
-        field("iconImageUrl", &BrandModel::iconImageUrl),
-        field("iconLogoUrl", &BrandModel::iconLogoUrl),
-        field("iconWelcomeImageUrl", &BrandModel::iconWelcomeImageUrl),
-        field("clientDetail", &BrandModel::clientDetail))
+    TABRUNE_RECORD_DECLARE(BrandModel)
 
     bool accepted() const { return uuid && !uuid->isEmpty(); }
 };

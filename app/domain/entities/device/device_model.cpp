@@ -2,6 +2,12 @@
 
 namespace tabrune::records::device {
 
+TABRUNE_RECORD_DEFINE(DeviceModel,
+    field("key", &DeviceModel::key),
+    field("value", &DeviceModel::value),
+    field("label", &DeviceModel::label),
+    field("deviceId", &DeviceModel::deviceId))
+
 std::vector<DeviceModel> deviceModelFromJson(const QByteArray& text)
 {
     const Json doc = parseJsonText(text);

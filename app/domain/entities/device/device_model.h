@@ -11,11 +11,7 @@ struct DeviceModel {
     Text label;
     Text deviceId;  // the machine the device is bound to; none: offered everywhere
 
-    TABRUNE_RECORD(DeviceModel,
-        field("key", &DeviceModel::key),
-        field("value", &DeviceModel::value),
-        field("label", &DeviceModel::label),
-        field("deviceId", &DeviceModel::deviceId))
+    TABRUNE_RECORD_DECLARE(DeviceModel)
 };
 
 // Reads a JSON array text of devices. Malformed text throws RecordFormatError; a document

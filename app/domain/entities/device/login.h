@@ -12,12 +12,7 @@ struct Login {
     Text refreshToken;
     Text userType;
 
-    TABRUNE_RECORD(Login,
-        field("firstName", &Login::firstName),
-        field("lastName", &Login::lastName),
-        field("secretKey", &Login::secretKey).masked(),
-        field("refreshToken", &Login::refreshToken).masked(),
-        field("userType", &Login::userType))
+    TABRUNE_RECORD_DECLARE(Login)
 
     bool succeeded() const { return secretKey && !secretKey->isEmpty(); }
 };

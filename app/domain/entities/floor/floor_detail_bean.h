@@ -14,27 +14,21 @@ struct Dimension {
     Loose width;
     Loose height;
 
-    TABRUNE_RECORD(Dimension,
-        field("width", &Dimension::width),
-        field("height", &Dimension::height))
+    TABRUNE_RECORD_DECLARE(Dimension)
 };
 
 struct TablePosition {
     Loose positionX;
     Loose positionY;
 
-    TABRUNE_RECORD(TablePosition,
-        field("positionX", &TablePosition::positionX),
-        field("positionY", &TablePosition::positionY))
+    TABRUNE_RECORD_DECLARE(TablePosition)
 };
 
 struct TableFloorDetail {
     Text parentUuid;
     Text parentTitle;
 
-    TABRUNE_RECORD(TableFloorDetail,
-        field("parentUuid", &TableFloorDetail::parentUuid),
-        field("parentTitle", &TableFloorDetail::parentTitle))
+    TABRUNE_RECORD_DECLARE(TableFloorDetail)
 };
 
 struct FloorTableList {
@@ -58,24 +52,7 @@ struct FloorTableList {
 
     TABRUNE_COPY_WITH(FloorTableList)
 
-    TABRUNE_RECORD(FloorTableList,
-        field("uuid", &FloorTableList::uuid),
-        field("tableId", &FloorTableList::tableId),
-        field("active", &FloorTableList::active),
-        field("deleted", &FloorTableList::deleted),
-        field("isCheck", &FloorTableList::isCheck).local(),
-        field("tableNumber", &FloorTableList::tableNumber),
-        field("sittingCapacity", &FloorTableList::sittingCapacity),
-        field("maximumCapacity", &FloorTableList::maximumCapacity),
-        field("qrCode", &FloorTableList::qrCode),
-        field("tableFloorDetail", &FloorTableList::tableFloorDetail),
-        field("tableType", &FloorTableList::tableType),
-        field("tablePosition", &FloorTableList::tablePosition),
-        field("tableDimension", &FloorTableList::tableDimension),
-        field("scaleX", &FloorTableList::scaleX).via(flexibleDouble),
-        field("scaleY", &FloorTableList::scaleY).via(flexibleDouble),
-        field("lastIndex", &FloorTableList::lastIndex).local(),
-        field("tableDeleted", &FloorTableList::tableDeleted).local())
+    TABRUNE_RECORD_DECLARE(FloorTableList)
 };
 
 struct FloorDetailBean {
@@ -89,14 +66,7 @@ struct FloorDetailBean {
 
     TABRUNE_COPY_WITH(FloorDetailBean)
 
-    TABRUNE_RECORD(FloorDetailBean,
-        field("uuid", &FloorDetailBean::uuid),
-        field("active", &FloorDetailBean::active),
-        field("deleted", &FloorDetailBean::deleted),
-        field("isCheck", &FloorDetailBean::isCheck).local(),
-        field("floorTitle", &FloorDetailBean::floorTitle),
-        field("floorDimension", &FloorDetailBean::floorDimension),
-        field("floorTableList", &FloorDetailBean::floorTableList))
+    TABRUNE_RECORD_DECLARE(FloorDetailBean)
 };
 
 }  // namespace tabrune::records::floor

@@ -9,18 +9,14 @@ struct FloorDimension {
     double width = 0;
     double height = 0;
 
-    TABRUNE_RECORD(FloorDimension,
-        field("width", &FloorDimension::width),
-        field("height", &FloorDimension::height))
+    TABRUNE_RECORD_DECLARE(FloorDimension)
 };
 
 struct TableBeanModel {
     Text floorTitle;
     FloorDimension floorDimension;
 
-    TABRUNE_RECORD(TableBeanModel,
-        field("floorTitle", &TableBeanModel::floorTitle),
-        field("floorDimension", &TableBeanModel::floorDimension))
+    TABRUNE_RECORD_DECLARE(TableBeanModel)
 };
 
 }  // namespace tabrune::records::floor

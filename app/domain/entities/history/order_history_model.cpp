@@ -4,6 +4,42 @@
 
 namespace tabrune::records::history {
 
+TABRUNE_RECORD_DEFINE(Datum,
+    field("createdAtTimestamp", &Datum::createdAtTimestamp).via(parseInt),
+    field("posDeviceDetail", &Datum::posDeviceDetail),
+    field("modifiedAtTimestamp", &Datum::modifiedAtTimestamp).via(parseInt),
+    field("orderSyncedDateTimestamp", &Datum::orderSyncedDateTimestamp).via(parseInt),
+    field("uuid", &Datum::uuid),
+    field("orderId", &Datum::orderId),
+    field("localOrderId", &Datum::localOrderId),
+    field("posOrderId", &Datum::posOrderId),
+    field("tableUuid", &Datum::tableUuid),
+    field("tableDetail", &Datum::tableDetail),
+    field("orderType", &Datum::orderType),
+    field("deliveryProvider", &Datum::deliveryProvider),
+    field("orderStatus", &Datum::orderStatus),
+    field("pointOfSell", &Datum::pointOfSell),
+    field("orderTotal", &Datum::orderTotal).via(parseDouble),
+    field("orderTaxTotal", &Datum::orderTaxTotal).via(parseDouble),
+    field("tipAmount", &Datum::tipAmount).via(parseDouble),
+    field("orderSettledDateTimestamp", &Datum::orderSettledDateTimestamp).via(parseInt),
+    field("paymentStatus", &Datum::paymentStatus),
+    field("discountValue", &Datum::discountValue).via(parseDouble),
+    field("settlementList", &Datum::settlementList).key("orderBillSettlementList"),
+    field("schedule", &Datum::schedule),
+    field("showYearInvoiceNumber", &Datum::showYearInvoiceNumber),
+    field("fyInvoiceNumber", &Datum::fyInvoiceNumber),
+    field("orderId1", &Datum::orderId1),
+    field("sno", &Datum::sno),
+    field("tokenNumber", &Datum::tokenNumber))
+
+TABRUNE_RECORD_DEFINE(OrderHistoryModel,
+    field("currentPage", &OrderHistoryModel::currentPage),
+    field("pageSize", &OrderHistoryModel::pageSize),
+    field("totalPages", &OrderHistoryModel::totalPages),
+    field("totalItems", &OrderHistoryModel::totalItems),
+    field("data", &OrderHistoryModel::data))
+
 Whole parseInt(const Json& v)
 {
     if (v.is_null())

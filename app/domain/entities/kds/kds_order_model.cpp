@@ -4,6 +4,12 @@
 
 namespace tabrune::records::kds {
 
+TABRUNE_RECORD_DEFINE_WITH_READER(OrderItemBumpModel,
+    field("orderId", &OrderItemBumpModel::orderId),
+    field("posId", &OrderItemBumpModel::posId),
+    field("itemDetailsJson", &OrderItemBumpModel::itemDetailsJson),
+    field("itemDetails", &OrderItemBumpModel::itemDetails).local())
+
 OrderItemBumpModel OrderItemBumpModel::fromJson(const Json& json)
 {
     if (!json.is_object())

@@ -16,11 +16,7 @@ struct OrderItemBumpModel {
     // `itemDetails` none. Only "orderId" or "posId" of a kind other than text throws.
     static OrderItemBumpModel fromJson(const Json& json);
 
-    TABRUNE_RECORD_WITH_READER(OrderItemBumpModel,
-        field("orderId", &OrderItemBumpModel::orderId),
-        field("posId", &OrderItemBumpModel::posId),
-        field("itemDetailsJson", &OrderItemBumpModel::itemDetailsJson),
-        field("itemDetails", &OrderItemBumpModel::itemDetails).local())
+    TABRUNE_RECORD_DECLARE_WITH_READER(OrderItemBumpModel)
 };
 
 }  // namespace tabrune::records::kds

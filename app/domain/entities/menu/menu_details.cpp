@@ -6,6 +6,144 @@
 
 namespace tabrune::records::menu {
 
+TABRUNE_RECORD_DEFINE(CurrencyDetail,
+    field("uuid", &CurrencyDetail::uuid),
+    field("currencyTitle", &CurrencyDetail::currencyTitle),
+    field("currencySubUnitTitle", &CurrencyDetail::currencySubUnitTitle),
+    field("unitSubdivision", &CurrencyDetail::unitSubdivision),
+    field("currencyCode", &CurrencyDetail::currencyCode),
+    field("currencySymbol", &CurrencyDetail::currencySymbol),
+    field("roundOffFactor", &CurrencyDetail::roundOffFactor))
+
+TABRUNE_RECORD_DEFINE(CategoryDetail,
+    field("uuid", &CategoryDetail::uuid),
+    field("parentCategoryUuid", &CategoryDetail::parentCategoryUuid),
+    field("itemType", &CategoryDetail::itemType).via(itemTypeFromJson).out(itemTypeToJson),
+    field("title", &CategoryDetail::title),
+    field("description", &CategoryDetail::description),
+    field("sortOrder", &CategoryDetail::sortOrder),
+    field("splitBill", &CategoryDetail::splitBill),
+    field("availabilities", &CategoryDetail::availabilities),
+    field("availableAllTime", &CategoryDetail::availableAllTime),
+    field("timingGroupUuid", &CategoryDetail::timingGroupUuid),
+    field("taxUuids", &CategoryDetail::taxUuids),
+    field("categoryIconUrl", &CategoryDetail::categoryIconUrl),
+    field("categoryImageUrls", &CategoryDetail::categoryImageUrls))
+
+TABRUNE_RECORD_DEFINE(CustomizationOption,
+    field("sequenceNumber", &CustomizationOption::sequenceNumber),
+    field("title", &CustomizationOption::title),
+    field("price", &CustomizationOption::price),
+    field("active", &CustomizationOption::active),
+    field("iconUrl", &CustomizationOption::iconUrl),
+    field("itemIngredientDtoList", &CustomizationOption::itemIngredientDtoList))
+
+TABRUNE_RECORD_DEFINE(ItemCustomizationDetail,
+    field("uuid", &ItemCustomizationDetail::uuid),
+    field("title", &ItemCustomizationDetail::title),
+    field("description", &ItemCustomizationDetail::description),
+    field("sortOrder", &ItemCustomizationDetail::sortOrder),
+    field("iconUrl", &ItemCustomizationDetail::iconUrl),
+    field("customizationType", &ItemCustomizationDetail::customizationType),
+    field("customizationOptions", &ItemCustomizationDetail::customizationOptions),
+    field("minimumSelection", &ItemCustomizationDetail::minimumSelection),
+    field("maximumSelection", &ItemCustomizationDetail::maximumSelection))
+
+TABRUNE_RECORD_DEFINE(TaxDetail,
+    field("uuid", &TaxDetail::uuid),
+    field("taxTitle", &TaxDetail::taxTitle),
+    field("taxDescription", &TaxDetail::taxDescription),
+    field("taxPercentage", &TaxDetail::taxPercentage))
+
+TABRUNE_RECORD_DEFINE(Day,
+    field("startTimeStamp", &Day::startTimeStamp),
+    field("endTimeStamp", &Day::endTimeStamp))
+
+TABRUNE_RECORD_DEFINE(TimingGroupDetail,
+    field("uuid", &TimingGroupDetail::uuid),
+    field("title", &TimingGroupDetail::title),
+    field("sunday", &TimingGroupDetail::sunday),
+    field("monday", &TimingGroupDetail::monday),
+    field("tuesday", &TimingGroupDetail::tuesday),
+    field("wednesday", &TimingGroupDetail::wednesday),
+    field("thursday", &TimingGroupDetail::thursday),
+    field("friday", &TimingGroupDetail::friday),
+    field("saturday", &TimingGroupDetail::saturday))
+
+TABRUNE_RECORD_DEFINE(AvailabilityPrices,
+    field("dineIn", &AvailabilityPrices::dineIn).key("DineIn").via(flexibleNum),
+    field("club", &AvailabilityPrices::club).key("Club").via(flexibleNum),
+    field("homeDelivery", &AvailabilityPrices::homeDelivery).key("HomeDelivery").via(flexibleNum),
+    field("takeAway", &AvailabilityPrices::takeAway).key("TakeAway").via(flexibleNum),
+    field("eCommerce", &AvailabilityPrices::eCommerce).key("ECommerce").via(flexibleNum))
+
+TABRUNE_RECORD_DEFINE(AggregatorAvailabilityPrices,
+    field("swiggy", &AggregatorAvailabilityPrices::swiggy).key("Swiggy").via(platformPriceFromJson),
+    field("zomato", &AggregatorAvailabilityPrices::zomato).key("Zomato").via(platformPriceFromJson))
+
+TABRUNE_RECORD_DEFINE(ItemVariationRef,
+    field("sequenceNumber", &ItemVariationRef::sequenceNumber),
+    field("title", &ItemVariationRef::title),
+    field("price", &ItemVariationRef::price).via(flexibleNum),
+    field("itemCustomizationUuids", &ItemVariationRef::itemCustomizationUuids),
+    field("recipeUuid", &ItemVariationRef::recipeUuid),
+    field("recipeCost", &ItemVariationRef::recipeCost).via(flexibleNum),
+    field("dishPreparationTime", &ItemVariationRef::dishPreparationTime).via(lenientReal))
+
+TABRUNE_RECORD_DEFINE(ItemDetail,
+    field("uuid", &ItemDetail::uuid),
+    field("itemType", &ItemDetail::itemType).via(itemTypeFromJson).out(itemTypeToJson),
+    field("parentCategoryUuid", &ItemDetail::parentCategoryUuid),
+    field("subCategoryUuid", &ItemDetail::subCategoryUuid),
+    field("title", &ItemDetail::title),
+    field("description", &ItemDetail::description),
+    field("vegNonVeg", &ItemDetail::vegNonVeg).via(vegNonVegFromJson).out(vegNonVegToJson),
+    field("imageSize", &ItemDetail::imageSize).via(imageSizeFromJson).out(imageSizeToJson),
+    field("itemImageUrl", &ItemDetail::itemImageUrl),
+    field("itemImageUrls", &ItemDetail::itemImageUrls),
+    field("sticker", &ItemDetail::sticker),
+    field("dietaryTags", &ItemDetail::dietaryTags),
+    field("condimentList", &ItemDetail::condimentList),
+    field("availableAllTime", &ItemDetail::availableAllTime),
+    field("timingGroupUuid", &ItemDetail::timingGroupUuid),
+    field("offerApplicable", &ItemDetail::offerApplicable),
+    field("maximumRetailPrice", &ItemDetail::maximumRetailPrice),
+    field("aggregateTaxPercentage", &ItemDetail::aggregateTaxPercentage),
+    field("taxUuids", &ItemDetail::taxUuids),
+    field("availabilityPrices", &ItemDetail::availabilityPrices),
+    field("recipeUuid", &ItemDetail::recipeUuid),
+    field("unitOfMeasurementUuid", &ItemDetail::unitOfMeasurementUuid),
+    field("itemCustomizationUuids", &ItemDetail::itemCustomizationUuids),
+    field("aggregatorAvailabilityPrices", &ItemDetail::aggregatorAvailabilityPrices),
+    field("stealDealItemType", &ItemDetail::stealDealItemType),
+    field("buyingUnit", &ItemDetail::buyingUnit),
+    field("quantity", &ItemDetail::quantity),
+    field("consumableUnit", &ItemDetail::consumableUnit),
+    field("consumableUnitPostfix", &ItemDetail::consumableUnitPostfix),
+    field("shortDescription", &ItemDetail::shortDescription),
+    field("comboItemUuids", &ItemDetail::comboItemUuids),
+    field("printerIds", &ItemDetail::printerIds),
+    field("removeItemIngredientList", &ItemDetail::removeItemIngredientList),
+    field("dishPreparationTime", &ItemDetail::dishPreparationTime).via(lenientReal),
+    field("itemVariationUuid", &ItemDetail::itemVariationUuid),
+    field("itemVariationTitle", &ItemDetail::itemVariationTitle),
+    field("itemVariationRefList", &ItemDetail::itemVariationRefList),
+    field("courseUuid", &ItemDetail::courseUuid),
+    field("isKOTExclude", &ItemDetail::isKOTExclude).via(flexibleBool),
+    field("isKDSExclude", &ItemDetail::isKDSExclude).via(flexibleBool))
+
+TABRUNE_RECORD_DEFINE(MenuDetails,
+    field("clientDetail", &MenuDetails::clientDetail),
+    field("brandDetail", &MenuDetails::brandDetail),
+    field("restaurantDetail", &MenuDetails::restaurantDetail),
+    field("currencyDetail", &MenuDetails::currencyDetail),
+    field("modifiedAtTimeStamp", &MenuDetails::modifiedAtTimeStamp),
+    field("categoryDetails", &MenuDetails::categoryDetails),
+    field("taxDetails", &MenuDetails::taxDetails),
+    field("itemCustomizationDetails", &MenuDetails::itemCustomizationDetails),
+    field("timingGroupDetails", &MenuDetails::timingGroupDetails),
+    field("itemDetails", &MenuDetails::itemDetails))
+
 const char* enumTypeName(ItemType) { return "ItemType"; }
 const char* enumValueName(ItemType v)
 {

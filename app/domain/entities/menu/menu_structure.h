@@ -10,10 +10,7 @@ struct MenuStructure {
     Text title;
     Whole sortOrder;
 
-    TABRUNE_RECORD(MenuStructure,
-        field("uuid", &MenuStructure::uuid),
-        field("title", &MenuStructure::title),
-        field("sortOrder", &MenuStructure::sortOrder))
+    TABRUNE_RECORD_DECLARE(MenuStructure)
 };
 
 }  // namespace tabrune::records::menu

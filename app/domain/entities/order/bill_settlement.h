@@ -43,30 +43,7 @@ struct BillSettlementModel {
     Text employeeUuid;
     Real accountDiscountAmount;
 
-    TABRUNE_RECORD(BillSettlementModel,
-        field("orderBillSettlementId", &BillSettlementModel::orderBillSettlementId),
-        field("seqId", &BillSettlementModel::seqId),
-        field("createdAtTimestamp", &BillSettlementModel::createdAtTimestamp).via(settlement::flexibleInt),
-        field("settlementSection", &BillSettlementModel::settlementSection),
-        field("settlementType", &BillSettlementModel::settlementType),
-        field("otherSettlementType", &BillSettlementModel::otherSettlementType),
-        field("amount", &BillSettlementModel::amount).via(settlement::flexibleDouble),
-        field("paymentTransactionId", &BillSettlementModel::paymentTransactionId),
-        field("accountId", &BillSettlementModel::accountId),
-        field("accountTransactionId", &BillSettlementModel::accountTransactionId),
-        field("complementaryHead", &BillSettlementModel::complementaryHead),
-        field("complementaryNote", &BillSettlementModel::complementaryNote),
-        field("localOrderItemIds", &BillSettlementModel::localOrderItemIds).via(settlement::stringList),
-        field("localOrderItemQuantities", &BillSettlementModel::localOrderItemQuantities).via(settlement::quantityList),
-        field("orderId", &BillSettlementModel::orderId),
-        field("paymentStatus", &BillSettlementModel::paymentStatus),
-        field("cardResponseData", &BillSettlementModel::cardResponseData),
-        field("cashIn", &BillSettlementModel::cashIn),
-        field("cashOut", &BillSettlementModel::cashOut),
-        field("refundOfSeqId", &BillSettlementModel::refundOfSeqId),
-        field("deviceId", &BillSettlementModel::deviceId),
-        field("employeeUuid", &BillSettlementModel::employeeUuid),
-        field("accountDiscountAmount", &BillSettlementModel::accountDiscountAmount).via(settlement::flexibleDouble))
+    TABRUNE_RECORD_DECLARE(BillSettlementModel)
 };
 
 }  // namespace tabrune::records

@@ -13,12 +13,7 @@ struct ModificationOption {
     Text iconUrl;
     Whole sequenceNumber;
 
-    TABRUNE_RECORD(ModificationOption,
-        field("title", &ModificationOption::title).local(),
-        field("price", &ModificationOption::price).local(),
-        field("active", &ModificationOption::active).local(),
-        field("iconUrl", &ModificationOption::iconUrl).local(),
-        field("sequenceNumber", &ModificationOption::sequenceNumber).local())
+    TABRUNE_RECORD_DECLARE(ModificationOption)
 };
 
 struct ModificationGroup {
@@ -32,16 +27,7 @@ struct ModificationGroup {
     qint64 minimumSelection = 0;
     qint64 maximumSelection = 0;
 
-    TABRUNE_RECORD(ModificationGroup,
-        field("headerTitle", &ModificationGroup::headerTitle).local(),
-        field("UUid", &ModificationGroup::UUid).local(),
-        field("description", &ModificationGroup::description).local(),
-        field("sortOrder", &ModificationGroup::sortOrder).local(),
-        field("iconUrl", &ModificationGroup::iconUrl).local(),
-        field("customizationType", &ModificationGroup::customizationType).local(),
-        field("options", &ModificationGroup::options).local(),
-        field("minimumSelection", &ModificationGroup::minimumSelection).local(),
-        field("maximumSelection", &ModificationGroup::maximumSelection).local())
+    TABRUNE_RECORD_DECLARE(ModificationGroup)
 };
 
 }  // namespace tabrune::records

@@ -13,12 +13,7 @@ struct OrderInfoModel {
     Text cookingInstruction;
     Text tableInstruction;
 
-    TABRUNE_RECORD(OrderInfoModel,
-        field("covers", &OrderInfoModel::covers).local(),
-        field("customerName", &OrderInfoModel::customerName).local(),
-        field("mobileNumber", &OrderInfoModel::mobileNumber).local(),
-        field("cookingInstruction", &OrderInfoModel::cookingInstruction).local(),
-        field("tableInstruction", &OrderInfoModel::tableInstruction).local())
+    TABRUNE_RECORD_DECLARE(OrderInfoModel)
 };
 
 }  // namespace tabrune::records

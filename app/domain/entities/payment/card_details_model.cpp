@@ -2,6 +2,28 @@
 
 namespace tabrune::records::payment {
 
+TABRUNE_RECORD_DEFINE(OtherPaymentOptionMap,
+    field("user", &OtherPaymentOptionMap::user).key("User"),
+    field("key", &OtherPaymentOptionMap::key).key("Key").masked(),
+    field("windCaveKey", &OtherPaymentOptionMap::windCaveKey).key("WindCaveKey").masked(),
+    field("Url", &OtherPaymentOptionMap::Url).key("Url"),
+    field("CurrencyCode", &OtherPaymentOptionMap::CurrencyCode).key("CurrencyCode"),
+    field("Password", &OtherPaymentOptionMap::Password).key("Password").masked(),
+    field("station", &OtherPaymentOptionMap::station).key("Station"),
+    field("posVersion", &OtherPaymentOptionMap::posVersion).key("PosVersion"),
+    field("mRef", &OtherPaymentOptionMap::mRef).key("MRef"),
+    field("vendorId", &OtherPaymentOptionMap::vendorId).key("VendorId"),
+    field("headerCookieKey", &OtherPaymentOptionMap::headerCookieKey).key("HeaderCookieKey").masked(),
+    field("sektorIp", &OtherPaymentOptionMap::sektorIp).key("Ip"),
+    field("sektorPort", &OtherPaymentOptionMap::sektorPort).key("Port"))
+
+TABRUNE_RECORD_DEFINE(DeviceItem,
+    field("serialNumber", &DeviceItem::serialNumber).viaRaw(requiredSerialNumber),
+    field("paymentGateway", &DeviceItem::paymentGateway),
+    field("deviceName", &DeviceItem::deviceName).viaRaw(requiredDeviceName),
+    field("id", &DeviceItem::id),
+    field("otherPaymentOptionMap", &DeviceItem::otherPaymentOptionMap))
+
 QString OtherPaymentOptionMap::windcaveRequestKey() const
 {
     if (windCaveKey)

@@ -24,20 +24,7 @@ struct OtherPaymentOptionMap {
     Text sektorIp;
     Text sektorPort;
 
-    TABRUNE_RECORD(OtherPaymentOptionMap,
-        field("user", &OtherPaymentOptionMap::user).key("User"),
-        field("key", &OtherPaymentOptionMap::key).key("Key").masked(),
-        field("windCaveKey", &OtherPaymentOptionMap::windCaveKey).key("WindCaveKey").masked(),
-        field("Url", &OtherPaymentOptionMap::Url).key("Url"),
-        field("CurrencyCode", &OtherPaymentOptionMap::CurrencyCode).key("CurrencyCode"),
-        field("Password", &OtherPaymentOptionMap::Password).key("Password").masked(),
-        field("station", &OtherPaymentOptionMap::station).key("Station"),
-        field("posVersion", &OtherPaymentOptionMap::posVersion).key("PosVersion"),
-        field("mRef", &OtherPaymentOptionMap::mRef).key("MRef"),
-        field("vendorId", &OtherPaymentOptionMap::vendorId).key("VendorId"),
-        field("headerCookieKey", &OtherPaymentOptionMap::headerCookieKey).key("HeaderCookieKey").masked(),
-        field("sektorIp", &OtherPaymentOptionMap::sektorIp).key("Ip"),
-        field("sektorPort", &OtherPaymentOptionMap::sektorPort).key("Port"))
+    TABRUNE_RECORD_DECLARE(OtherPaymentOptionMap)
 
     // The Windcave request key: `windCaveKey`, else `key`; none counts as empty text.
     QString windcaveRequestKey() const;
@@ -59,12 +46,7 @@ struct DeviceItem {
     Text id;
     Ref<OtherPaymentOptionMap> otherPaymentOptionMap;
 
-    TABRUNE_RECORD(DeviceItem,
-        field("serialNumber", &DeviceItem::serialNumber).viaRaw(requiredSerialNumber),
-        field("paymentGateway", &DeviceItem::paymentGateway),
-        field("deviceName", &DeviceItem::deviceName).viaRaw(requiredDeviceName),
-        field("id", &DeviceItem::id),
-        field("otherPaymentOptionMap", &DeviceItem::otherPaymentOptionMap))
+    TABRUNE_RECORD_DECLARE(DeviceItem)
 };
 
 // The stored device map (gateway name to an array of terminal objects) as gateway name to

@@ -12,8 +12,7 @@ namespace tabrune::records::payment {
 struct SensitiveCardData {
     Text expiryDate;
 
-    TABRUNE_RECORD(SensitiveCardData,
-        field("expiryDate", &SensitiveCardData::expiryDate).key("ExpiryDate").masked())
+    TABRUNE_RECORD_DECLARE(SensitiveCardData)
 };
 
 struct CardData {
@@ -23,30 +22,21 @@ struct CardData {
     Text paymentBrand;
     Ref<SensitiveCardData> sensitiveCardData;
 
-    TABRUNE_RECORD(CardData,
-        field("cardCountryCode", &CardData::cardCountryCode).key("CardCountryCode"),
-        field("entryMode", &CardData::entryMode).key("EntryMode"),
-        field("maskedPan", &CardData::maskedPan).key("MaskedPan"),
-        field("paymentBrand", &CardData::paymentBrand).key("PaymentBrand"),
-        field("sensitiveCardData", &CardData::sensitiveCardData).key("SensitiveCardData").masked())
+    TABRUNE_RECORD_DECLARE(CardData)
 };
 
 struct PaymentInstrumentData {
     Ref<CardData> cardData;
     Text paymentInstrumentType;
 
-    TABRUNE_RECORD(PaymentInstrumentData,
-        field("cardData", &PaymentInstrumentData::cardData).key("CardData"),
-        field("paymentInstrumentType", &PaymentInstrumentData::paymentInstrumentType).key("PaymentInstrumentType"))
+    TABRUNE_RECORD_DECLARE(PaymentInstrumentData)
 };
 
 struct TransactionId {
     OptionalDateTime timeStamp;
     Text transactionId;
 
-    TABRUNE_RECORD(TransactionId,
-        field("timeStamp", &TransactionId::timeStamp).key("TimeStamp"),
-        field("transactionId", &TransactionId::transactionId).key("TransactionID"))
+    TABRUNE_RECORD_DECLARE(TransactionId)
 };
 
 struct PaymentAcquirerData {
@@ -55,38 +45,28 @@ struct PaymentAcquirerData {
     Text approvalCode;
     Text merchantId;
 
-    TABRUNE_RECORD(PaymentAcquirerData,
-        field("acquirerPoiid", &PaymentAcquirerData::acquirerPoiid).key("AcquirerPOIID"),
-        field("acquirerTransactionId", &PaymentAcquirerData::acquirerTransactionId).key("AcquirerTransactionID"),
-        field("approvalCode", &PaymentAcquirerData::approvalCode).key("ApprovalCode"),
-        field("merchantId", &PaymentAcquirerData::merchantId).key("MerchantID"))
+    TABRUNE_RECORD_DECLARE(PaymentAcquirerData)
 };
 
 struct AreaSize {
     Text x;
     Text y;
 
-    TABRUNE_RECORD(AreaSize,
-        field("x", &AreaSize::x).key("X"),
-        field("y", &AreaSize::y).key("Y"))
+    TABRUNE_RECORD_DECLARE(AreaSize)
 };
 
 struct CapturedSignature {
     Ref<AreaSize> areaSize;
     List<AreaSize> signaturePoint;
 
-    TABRUNE_RECORD(CapturedSignature,
-        field("areaSize", &CapturedSignature::areaSize).key("AreaSize"),
-        field("signaturePoint", &CapturedSignature::signaturePoint).key("SignaturePoint"))
+    TABRUNE_RECORD_DECLARE(CapturedSignature)
 };
 
 struct AmountsResp {
     Real authorizedAmount;
     Text currency;
 
-    TABRUNE_RECORD(AmountsResp,
-        field("authorizedAmount", &AmountsResp::authorizedAmount).key("AuthorizedAmount").via(convert::realOrNone),
-        field("currency", &AmountsResp::currency).key("Currency"))
+    TABRUNE_RECORD_DECLARE(AmountsResp)
 };
 
 struct PaymentResult {
@@ -97,38 +77,27 @@ struct PaymentResult {
     Ref<PaymentAcquirerData> paymentAcquirerData;
     Ref<PaymentInstrumentData> paymentInstrumentData;
 
-    TABRUNE_RECORD(PaymentResult,
-        field("amountsResp", &PaymentResult::amountsResp).key("AmountsResp"),
-        field("authenticationMethod", &PaymentResult::authenticationMethod).key("AuthenticationMethod"),
-        field("capturedSignature", &PaymentResult::capturedSignature).key("CapturedSignature"),
-        field("onlineFlag", &PaymentResult::onlineFlag).key("OnlineFlag"),
-        field("paymentAcquirerData", &PaymentResult::paymentAcquirerData).key("PaymentAcquirerData"),
-        field("paymentInstrumentData", &PaymentResult::paymentInstrumentData).key("PaymentInstrumentData"))
+    TABRUNE_RECORD_DECLARE(PaymentResult)
 };
 
 struct PaymentResponseResponse {
     Text additionalResponse;
     Text result;
 
-    TABRUNE_RECORD(PaymentResponseResponse,
-        field("additionalResponse", &PaymentResponseResponse::additionalResponse).key("AdditionalResponse"),
-        field("result", &PaymentResponseResponse::result).key("Result"))
+    TABRUNE_RECORD_DECLARE(PaymentResponseResponse)
 };
 
 struct SaleData {
     Ref<TransactionId> saleTransactionId;
 
-    TABRUNE_RECORD(SaleData,
-        field("saleTransactionId", &SaleData::saleTransactionId).key("SaleTransactionID"))
+    TABRUNE_RECORD_DECLARE(SaleData)
 };
 
 struct PoiData {
     Text poiReconciliationId;
     Ref<TransactionId> poiTransactionId;
 
-    TABRUNE_RECORD(PoiData,
-        field("poiReconciliationId", &PoiData::poiReconciliationId).key("POIReconciliationID"),
-        field("poiTransactionId", &PoiData::poiTransactionId).key("POITransactionID"))
+    TABRUNE_RECORD_DECLARE(PoiData)
 };
 
 struct PaymentResponse {
@@ -137,18 +106,13 @@ struct PaymentResponse {
     Ref<PaymentResponseResponse> response;
     Ref<SaleData> saleData;
 
-    TABRUNE_RECORD(PaymentResponse,
-        field("poiData", &PaymentResponse::poiData).key("POIData"),
-        field("paymentResult", &PaymentResponse::paymentResult).key("PaymentResult"),
-        field("response", &PaymentResponse::response).key("Response"),
-        field("saleData", &PaymentResponse::saleData).key("SaleData"))
+    TABRUNE_RECORD_DECLARE(PaymentResponse)
 };
 
 struct RepeatedResponseMessageBody {
     Ref<PaymentResponse> paymentResponse;
 
-    TABRUNE_RECORD(RepeatedResponseMessageBody,
-        field("paymentResponse", &RepeatedResponseMessageBody::paymentResponse).key("PaymentResponse"))
+    TABRUNE_RECORD_DECLARE(RepeatedResponseMessageBody)
 };
 
 struct MessageHeader {
@@ -160,30 +124,20 @@ struct MessageHeader {
     Text saleId;
     Text serviceId;
 
-    TABRUNE_RECORD(MessageHeader,
-        field("messageCategory", &MessageHeader::messageCategory).key("MessageCategory"),
-        field("messageClass", &MessageHeader::messageClass).key("MessageClass"),
-        field("messageType", &MessageHeader::messageType).key("MessageType"),
-        field("poiid", &MessageHeader::poiid).key("POIID"),
-        field("protocolVersion", &MessageHeader::protocolVersion).key("ProtocolVersion"),
-        field("saleId", &MessageHeader::saleId).key("SaleID"),
-        field("serviceId", &MessageHeader::serviceId).key("ServiceID"))
+    TABRUNE_RECORD_DECLARE(MessageHeader)
 };
 
 struct RepeatedMessageResponse {
     Ref<MessageHeader> messageHeader;
     Ref<RepeatedResponseMessageBody> repeatedResponseMessageBody;
 
-    TABRUNE_RECORD(RepeatedMessageResponse,
-        field("messageHeader", &RepeatedMessageResponse::messageHeader).key("MessageHeader"),
-        field("repeatedResponseMessageBody", &RepeatedMessageResponse::repeatedResponseMessageBody).key("RepeatedResponseMessageBody"))
+    TABRUNE_RECORD_DECLARE(RepeatedMessageResponse)
 };
 
 struct TransactionStatusResponseResponse {
     Text result;
 
-    TABRUNE_RECORD(TransactionStatusResponseResponse,
-        field("result", &TransactionStatusResponseResponse::result).key("Result"))
+    TABRUNE_RECORD_DECLARE(TransactionStatusResponseResponse)
 };
 
 struct MessageReference {
@@ -191,10 +145,7 @@ struct MessageReference {
     Text saleId;
     Text serviceId;
 
-    TABRUNE_RECORD(MessageReference,
-        field("messageCategory", &MessageReference::messageCategory).key("MessageCategory"),
-        field("saleId", &MessageReference::saleId).key("SaleID"),
-        field("serviceId", &MessageReference::serviceId).key("ServiceID"))
+    TABRUNE_RECORD_DECLARE(MessageReference)
 };
 
 struct TransactionStatusResponse {
@@ -202,26 +153,20 @@ struct TransactionStatusResponse {
     Ref<RepeatedMessageResponse> repeatedMessageResponse;
     Ref<TransactionStatusResponseResponse> response;
 
-    TABRUNE_RECORD(TransactionStatusResponse,
-        field("messageReference", &TransactionStatusResponse::messageReference).key("MessageReference"),
-        field("repeatedMessageResponse", &TransactionStatusResponse::repeatedMessageResponse).key("RepeatedMessageResponse"),
-        field("response", &TransactionStatusResponse::response).key("Response"))
+    TABRUNE_RECORD_DECLARE(TransactionStatusResponse)
 };
 
 struct SaleToPoiResponse {
     Ref<MessageHeader> messageHeader;
     Ref<TransactionStatusResponse> transactionStatusResponse;
 
-    TABRUNE_RECORD(SaleToPoiResponse,
-        field("messageHeader", &SaleToPoiResponse::messageHeader).key("MessageHeader"),
-        field("transactionStatusResponse", &SaleToPoiResponse::transactionStatusResponse).key("TransactionStatusResponse"))
+    TABRUNE_RECORD_DECLARE(SaleToPoiResponse)
 };
 
 struct CardResponseDataModel {
     Ref<SaleToPoiResponse> saleToPoiResponse;
 
-    TABRUNE_RECORD(CardResponseDataModel,
-        field("saleToPoiResponse", &CardResponseDataModel::saleToPoiResponse).key("SaleToPOIResponse"))
+    TABRUNE_RECORD_DECLARE(CardResponseDataModel)
 };
 
 // Decodes JSON text and reads it: malformed text throws RecordFormatError, a document that

@@ -11,10 +11,7 @@ struct PaymentCheckResult {
     double totalPaid = 0.0;   // currency units
     Text section;             // first settlement section among the paid rows
 
-    TABRUNE_RECORD(PaymentCheckResult,
-        field("isPaid", &PaymentCheckResult::isPaid).local(),
-        field("totalPaid", &PaymentCheckResult::totalPaid).local(),
-        field("section", &PaymentCheckResult::section).local())
+    TABRUNE_RECORD_DECLARE(PaymentCheckResult)
 };
 
 }  // namespace tabrune::records::payment

@@ -10,10 +10,7 @@ struct PaymentTypeModel {
     Text value;
     Text label;
 
-    TABRUNE_RECORD(PaymentTypeModel,
-        field("key", &PaymentTypeModel::key),
-        field("value", &PaymentTypeModel::value),
-        field("label", &PaymentTypeModel::label))
+    TABRUNE_RECORD_DECLARE(PaymentTypeModel)
 };
 
 }  // namespace tabrune::records::payment

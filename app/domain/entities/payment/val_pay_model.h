@@ -10,9 +10,7 @@ struct Amount {
     Text currency;
     Loose value;
 
-    TABRUNE_RECORD(Amount,
-        field("currency", &Amount::currency),
-        field("value", &Amount::value))
+    TABRUNE_RECORD_DECLARE(Amount)
 };
 
 struct ValPayModel {
@@ -31,21 +29,7 @@ struct ValPayModel {
     Text status;
     Text url;
 
-    TABRUNE_RECORD(ValPayModel,
-        field("amount", &ValPayModel::amount),
-        field("countryCode", &ValPayModel::countryCode),
-        field("expiresAt", &ValPayModel::expiresAt),
-        field("merchantAccount", &ValPayModel::merchantAccount),
-        field("reference", &ValPayModel::reference),
-        field("returnUrl", &ValPayModel::returnUrl),
-        field("reusable", &ValPayModel::reusable),
-        field("riskData", &ValPayModel::riskData),
-        field("shopperLocale", &ValPayModel::shopperLocale),
-        field("store", &ValPayModel::store),
-        field("storePaymentMethodMode", &ValPayModel::storePaymentMethodMode),
-        field("id", &ValPayModel::id),
-        field("status", &ValPayModel::status),
-        field("url", &ValPayModel::url))
+    TABRUNE_RECORD_DECLARE(ValPayModel)
 };
 
 }  // namespace tabrune::records::payment

@@ -4,6 +4,20 @@
 
 namespace tabrune::records::payment {
 
+TABRUNE_VALUE_RECORD_DEFINE(PaymentRequest,
+    field("user", &PaymentRequest::user),
+    field("key", &PaymentRequest::key).masked(),
+    field("amount", &PaymentRequest::amount),
+    field("currency", &PaymentRequest::currency),
+    field("txnType", &PaymentRequest::txnType),
+    field("station", &PaymentRequest::station),
+    field("txnRef", &PaymentRequest::txnRef),
+    field("deviceId", &PaymentRequest::deviceId),
+    field("posName", &PaymentRequest::posName),
+    field("posVersion", &PaymentRequest::posVersion),
+    field("vendorId", &PaymentRequest::vendorId),
+    field("mRef", &PaymentRequest::mRef))
+
 QString xmlEscaped(const QString& text)
 {
     QString out;

@@ -33,19 +33,7 @@ struct PaymentRequest {
     // Values are escaped as XML character data (& < > " ').
     QString toXml() const;
 
-    TABRUNE_VALUE_RECORD(PaymentRequest,
-        field("user", &PaymentRequest::user),
-        field("key", &PaymentRequest::key).masked(),
-        field("amount", &PaymentRequest::amount),
-        field("currency", &PaymentRequest::currency),
-        field("txnType", &PaymentRequest::txnType),
-        field("station", &PaymentRequest::station),
-        field("txnRef", &PaymentRequest::txnRef),
-        field("deviceId", &PaymentRequest::deviceId),
-        field("posName", &PaymentRequest::posName),
-        field("posVersion", &PaymentRequest::posVersion),
-        field("vendorId", &PaymentRequest::vendorId),
-        field("mRef", &PaymentRequest::mRef))
+    TABRUNE_VALUE_RECORD_DECLARE(PaymentRequest)
 };
 
 // `text` escaped as XML character data.

@@ -4,6 +4,12 @@
 
 namespace tabrune::records::print {
 
+TABRUNE_RECORD_DEFINE(PrinterModel,
+    field("id", &PrinterModel::id),
+    field("name", &PrinterModel::name),
+    field("defaultPrinter", &PrinterModel::defaultPrinter),
+    field("ipAddress", &PrinterModel::ipAddress))
+
 PrinterModel PrinterModel::fromMap(const DbRow& row)
 {
     PrinterModel p;

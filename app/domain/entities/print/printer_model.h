@@ -12,11 +12,7 @@ struct PrinterModel {
     Flag defaultPrinter;  // none from JSON when absent; false from a row
     Loose ipAddress;      // text in practice, carried as received
 
-    TABRUNE_RECORD(PrinterModel,
-        field("id", &PrinterModel::id),
-        field("name", &PrinterModel::name),
-        field("defaultPrinter", &PrinterModel::defaultPrinter),
-        field("ipAddress", &PrinterModel::ipAddress))
+    TABRUNE_RECORD_DECLARE(PrinterModel)
 
     // Reads a "PrinterTable" row: "id" and "name" text or null (other kinds throw),
     // "defaultPrinter" true only for the number 1, "ipAddress" as stored.

@@ -4,16 +4,32 @@
 //
 // HOW TO DECLARE A RECORD
 //
+// In the header, the members and one declaration line:
+//
 //   namespace tabrune::records::order {          // one namespace per record family
 //   struct Detail {
 //       Text parentUuid;                        // field kinds: see "Field kinds" below
 //       Text parentTitle;
 //
-//       TABRUNE_RECORD(Detail,
-//           field("parentUuid", &Detail::parentUuid),
-//           field("parentTitle", &Detail::parentTitle))
+//       TABRUNE_RECORD_DECLARE(Detail)
 //   };
 //   }
+//
+// In the record's .cpp, inside the same namespace, the field table:
+//
+//   namespace tabrune::records::order {
+//   TABRUNE_RECORD_DEFINE(Detail,
+//       field("parentUuid", &Detail::parentUuid),
+//       field("parentTitle", &Detail::parentTitle))
+//   }
+//
+// The reader, writer, equality, hash and text form are then compiled once, in that .cpp,
+// instead of in every file that includes the header. The pairs for the other kinds are
+// TABRUNE_RECORD_DECLARE_WITH_READER / TABRUNE_RECORD_DEFINE_WITH_READER and
+// TABRUNE_VALUE_RECORD_DECLARE / TABRUNE_VALUE_RECORD_DEFINE (see below).
+// The older single-macro form, TABRUNE_RECORD(Detail, field(...), ...) in the struct (and
+// TABRUNE_RECORD_WITH_READER, TABRUNE_VALUE_RECORD), still compiles and means the same, with
+// the table in the header; new records use the pair.
 //
 // The field table (the arguments after the class name) lists every field in declaration
 // order. Reader, writer, equality, hash and text form all walk that one table, so the
@@ -48,9 +64,9 @@
 //   the field `.via` (see EnumValues in enum_values.h); it is written as its value name
 //   unless `.out` says otherwise, and prints as "EnumName.valueName".
 //
-// What the macro gives the class (all non-throwing except the readers); a record whose
-// reader is written by hand uses TABRUNE_RECORD_WITH_READER, a value with no JSON form uses
-// TABRUNE_VALUE_RECORD (text form, hash and equality only), and one that offers copy with
+// What the macros give the class (all non-throwing except the readers); a record whose
+// reader is written by hand uses the WITH_READER pair, a value with no JSON form the
+// VALUE_RECORD pair (text form, hash and equality only), and one that offers copy with
 // changes adds TABRUNE_COPY_WITH(Cls):
 //   static X fromJson(const Json&)           strict reader; throws RecordReadError
 //   static std::optional<X> tryFromJson(const Json&, QString* error = nullptr)
@@ -331,10 +347,14 @@ constexpr FieldSpec<R, T> field(const char* name, T R::*member)
     return FieldSpec<R, T>{name, name, member};
 }
 
+// A record: anything declared with one of the macros at the end of this file. Only the
+// walkers below need the field table itself, so a record whose table is defined in its .cpp
+// counts here too.
 template <class R>
-concept RecordType = requires {
+concept RecordType = requires(const R& r) {
     { R::recordClassName() } -> std::convertible_to<const char*>;
-    R::recordFields();
+    { r.hash() } -> std::convertible_to<size_t>;
+    { r.toString() } -> std::convertible_to<QString>;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -786,12 +806,12 @@ QString recordText(const R& r)
     return out;
 }
 
-// Reads a record from JSON text: malformed text throws RecordFormatError, a document that
-// is not an object throws RecordTypeError.
+// Reads a record from JSON text through its reader: malformed text throws RecordFormatError, a
+// document that is not an object throws RecordTypeError.
 template <RecordType R>
 R readRecordFromText(const QByteArray& text)
 {
-    return readRecord<R>(parseJsonObjectText(text, R::recordClassName()));
+    return R::fromJson(parseJsonObjectText(text, R::recordClassName()));
 }
 
 struct RecordHash {
@@ -837,6 +857,61 @@ struct RecordHash {
     size_t hash() const { return ::tabrune::records::recordHash(*this); }                          \
     friend bool operator==(const Cls& a, const Cls& b) { return ::tabrune::records::recordEquals(a, b); } \
     friend size_t qHash(const Cls& r, size_t seed = 0) { return r.hash() ^ seed; }
+
+// Declares the record machinery inside a record struct in its header; the record's .cpp
+// defines it with TABRUNE_RECORD_DEFINE (see the top of this file). The reader, writer,
+// equality, hash and text form are then compiled once, in that .cpp, instead of in every file
+// that includes the header.
+#define TABRUNE_RECORD_DECLARE(Cls)                                                                \
+    TABRUNE_RECORD_DECLARE_WITH_READER(Cls)                                                        \
+    static Cls fromJson(const ::tabrune::records::Json& json);
+
+// The same for a record whose `static Cls fromJson(const Json&)` is written by hand; its .cpp
+// uses TABRUNE_RECORD_DEFINE_WITH_READER.
+#define TABRUNE_RECORD_DECLARE_WITH_READER(Cls)                                                    \
+    TABRUNE_VALUE_RECORD_DECLARE(Cls)                                                              \
+    static std::optional<Cls> tryFromJson(const ::tabrune::records::Json& json,                    \
+                                          QString* error = nullptr);                               \
+    ::tabrune::records::Json toJson() const;
+
+// Text form, hash and equality only; its .cpp uses TABRUNE_VALUE_RECORD_DEFINE.
+#define TABRUNE_VALUE_RECORD_DECLARE(Cls)                                                          \
+    static constexpr const char* recordClassName() { return #Cls; }                               \
+    static const auto& recordFields();                                                             \
+    QString toString() const;                                                                      \
+    size_t hash() const;                                                                           \
+    static bool sameRecord(const Cls& a, const Cls& b);                                            \
+    friend bool operator==(const Cls& a, const Cls& b) { return sameRecord(a, b); }                \
+    friend size_t qHash(const Cls& r, size_t seed = 0) { return r.hash() ^ seed; }
+
+// Defines what TABRUNE_RECORD_DECLARE declared, in the record's .cpp, inside the record's
+// namespace. The arguments after the class name are the field table, written as for
+// TABRUNE_RECORD.
+#define TABRUNE_RECORD_DEFINE(Cls, ...)                                                            \
+    TABRUNE_RECORD_DEFINE_WITH_READER(Cls, __VA_ARGS__)                                            \
+    Cls Cls::fromJson(const ::tabrune::records::Json& json)                                        \
+    {                                                                                              \
+        return ::tabrune::records::readRecord<Cls>(json);                                          \
+    }
+
+#define TABRUNE_RECORD_DEFINE_WITH_READER(Cls, ...)                                                \
+    TABRUNE_VALUE_RECORD_DEFINE(Cls, __VA_ARGS__)                                                  \
+    std::optional<Cls> Cls::tryFromJson(const ::tabrune::records::Json& json, QString* error)      \
+    {                                                                                              \
+        return ::tabrune::records::tryReadRecord<Cls>(json, error);                                \
+    }                                                                                              \
+    ::tabrune::records::Json Cls::toJson() const { return ::tabrune::records::writeRecord(*this); }
+
+#define TABRUNE_VALUE_RECORD_DEFINE(Cls, ...)                                                      \
+    const auto& Cls::recordFields()                                                                \
+    {                                                                                              \
+        using ::tabrune::records::field;                                                           \
+        static const auto table = std::make_tuple(__VA_ARGS__);                                    \
+        return table;                                                                              \
+    }                                                                                              \
+    QString Cls::toString() const { return ::tabrune::records::recordText(*this); }                \
+    size_t Cls::hash() const { return ::tabrune::records::recordHash(*this); }                     \
+    bool Cls::sameRecord(const Cls& a, const Cls& b) { return ::tabrune::records::recordEquals(a, b); }
 
 // Adds `copyWith(change)`: a copy of the record after `change(copy)` edits it. Lists and
 // nested records not replaced stay shared with the source.

@@ -25,22 +25,7 @@ struct Datum {
     Flag paid;
     Text pointOfSell;
 
-    TABRUNE_RECORD(Datum,
-        field("uuid", &Datum::uuid),
-        field("active", &Datum::active),
-        field("deleted", &Datum::deleted),
-        field("restaurantDetail", &Datum::restaurantDetail),
-        field("reservationId", &Datum::reservationId),
-        field("reservedForName", &Datum::reservedForName),
-        field("reservedForEmail", &Datum::reservedForEmail),
-        field("reservedForMobile", &Datum::reservedForMobile),
-        field("numberOfPeople", &Datum::numberOfPeople),
-        field("occasion", &Datum::occasion),
-        field("reservationDateTimeStamp", &Datum::reservationDateTimeStamp),
-        field("bookingStatus", &Datum::bookingStatus),
-        field("specialInstruction", &Datum::specialInstruction),
-        field("paid", &Datum::paid),
-        field("pointOfSell", &Datum::pointOfSell))
+    TABRUNE_RECORD_DECLARE(Datum)
 };
 
 struct ReservationDetails {
@@ -50,12 +35,7 @@ struct ReservationDetails {
     Whole totalItems;
     List<Datum> data;
 
-    TABRUNE_RECORD(ReservationDetails,
-        field("currentPage", &ReservationDetails::currentPage),
-        field("pageSize", &ReservationDetails::pageSize),
-        field("totalPages", &ReservationDetails::totalPages),
-        field("totalItems", &ReservationDetails::totalItems),
-        field("data", &ReservationDetails::data))
+    TABRUNE_RECORD_DECLARE(ReservationDetails)
 };
 
 }  // namespace tabrune::records::reservation

@@ -5,6 +5,19 @@
 
 namespace tabrune::records::reservation {
 
+TABRUNE_RECORD_DEFINE(SaveReservationBean,
+    field("pointOfSell", &SaveReservationBean::pointOfSell),
+    field("reservedForName", &SaveReservationBean::reservedForName),
+    field("reservedForEmail", &SaveReservationBean::reservedForEmail),
+    field("reservedForMobile", &SaveReservationBean::reservedForMobile),
+    field("numberOfPeople", &SaveReservationBean::numberOfPeople),
+    field("occasion", &SaveReservationBean::occasion),
+    field("reservationDateTimeStamp", &SaveReservationBean::reservationDateTimeStamp),
+    field("bookingStatus", &SaveReservationBean::bookingStatus),
+    field("specialInstruction", &SaveReservationBean::specialInstruction),
+    field("paid", &SaveReservationBean::paid),
+    field("charges", &SaveReservationBean::charges))
+
 std::optional<SaveReservationBean> saveReservationFromForm(const QString& name, const QString& email,
                                                            const QString& mobile, const QString& people,
                                                            const QString& occasion, const QString& date,

@@ -21,18 +21,7 @@ struct SaveReservationBean {
     Loose paid;
     Loose charges;
 
-    TABRUNE_RECORD(SaveReservationBean,
-        field("pointOfSell", &SaveReservationBean::pointOfSell),
-        field("reservedForName", &SaveReservationBean::reservedForName),
-        field("reservedForEmail", &SaveReservationBean::reservedForEmail),
-        field("reservedForMobile", &SaveReservationBean::reservedForMobile),
-        field("numberOfPeople", &SaveReservationBean::numberOfPeople),
-        field("occasion", &SaveReservationBean::occasion),
-        field("reservationDateTimeStamp", &SaveReservationBean::reservationDateTimeStamp),
-        field("bookingStatus", &SaveReservationBean::bookingStatus),
-        field("specialInstruction", &SaveReservationBean::specialInstruction),
-        field("paid", &SaveReservationBean::paid),
-        field("charges", &SaveReservationBean::charges))
+    TABRUNE_RECORD_DECLARE(SaveReservationBean)
 };
 
 // The booking form's values as a request: the number of people read as a whole number (an

@@ -4,6 +4,10 @@
 
 namespace tabrune::records::staff {
 
+TABRUNE_RECORD_DEFINE(EmployeeDetail,
+    field("parentUuid", &EmployeeDetail::parentUuid),
+    field("parentTitle", &EmployeeDetail::parentTitle))
+
 EmployeeDetail EmployeeDetail::fromCashUpRow(const DbRow& row)
 {
     return EmployeeDetail{rows::optionalText(row, "EmployeeDetail", "employeeUuid"),

@@ -10,9 +10,7 @@ struct EmployeeDetail {
     Text parentUuid;
     Text parentTitle;
 
-    TABRUNE_RECORD(EmployeeDetail,
-        field("parentUuid", &EmployeeDetail::parentUuid),
-        field("parentTitle", &EmployeeDetail::parentTitle))
+    TABRUNE_RECORD_DECLARE(EmployeeDetail)
 
     // From a local cash-up row: "employeeUuid" and "employeeName" (text or null; other
     // kinds throw RecordTypeError).

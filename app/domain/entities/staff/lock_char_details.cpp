@@ -4,6 +4,11 @@
 
 namespace tabrune::records::staff {
 
+TABRUNE_RECORD_DEFINE(LockCharDetails,
+    field("lockId", &LockCharDetails::lockId),
+    field("characterSeq", &LockCharDetails::characterSeq),
+    field("characterImageUrl", &LockCharDetails::characterImageUrl))
+
 LockCharDetails LockCharDetails::fromMap(const DbRow& row)
 {
     LockCharDetails d;

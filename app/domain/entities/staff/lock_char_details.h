@@ -12,10 +12,7 @@ struct LockCharDetails {
     Text characterSeq;
     Text characterImageUrl;
 
-    TABRUNE_RECORD(LockCharDetails,
-        field("lockId", &LockCharDetails::lockId),
-        field("characterSeq", &LockCharDetails::characterSeq),
-        field("characterImageUrl", &LockCharDetails::characterImageUrl))
+    TABRUNE_RECORD_DECLARE(LockCharDetails)
 
     // Reads a "lock_Table" row: "lockId" a whole number or null, the texts text or null;
     // any other kind throws RecordTypeError.

@@ -2,6 +2,17 @@
 
 namespace tabrune::records::staff {
 
+TABRUNE_RECORD_DEFINE(RestaurentEmployeList,
+    field("uuid", &RestaurentEmployeList::uuid),
+    field("restaurantDetail", &RestaurentEmployeList::restaurantDetail),
+    field("firstName", &RestaurentEmployeList::firstName),
+    field("lastName", &RestaurentEmployeList::lastName),
+    field("username", &RestaurentEmployeList::username),
+    field("photoImageUrl", &RestaurentEmployeList::photoImageUrl),
+    field("employeeType", &RestaurentEmployeList::employeeType),
+    field("lockCode", &RestaurentEmployeList::lockCode).masked(),
+    field("drawerAccess", &RestaurentEmployeList::drawerAccess).viaRaw(readDrawerAccess).omitWhenNone())
+
 Json readDrawerAccess(const Json* raw)
 {
     if (!raw)

@@ -24,16 +24,7 @@ struct RestaurentEmployeList {
     Loose drawerAccess; // null when the key was absent
 
     // The sign-in code digest is a credential: log lines never show it.
-    TABRUNE_RECORD(RestaurentEmployeList,
-        field("uuid", &RestaurentEmployeList::uuid),
-        field("restaurantDetail", &RestaurentEmployeList::restaurantDetail),
-        field("firstName", &RestaurentEmployeList::firstName),
-        field("lastName", &RestaurentEmployeList::lastName),
-        field("username", &RestaurentEmployeList::username),
-        field("photoImageUrl", &RestaurentEmployeList::photoImageUrl),
-        field("employeeType", &RestaurentEmployeList::employeeType),
-        field("lockCode", &RestaurentEmployeList::lockCode).masked(),
-        field("drawerAccess", &RestaurentEmployeList::drawerAccess).viaRaw(readDrawerAccess).omitWhenNone())
+    TABRUNE_RECORD_DECLARE(RestaurentEmployeList)
 
     // First name, a blank and last name, none taken as empty text.
     QString displayName() const;

@@ -12,9 +12,7 @@ struct BrandDetailClass {
     Text parentUuid;
     Text parentTitle;
 
-    TABRUNE_RECORD(BrandDetailClass,
-        field("parentUuid", &BrandDetailClass::parentUuid),
-        field("parentTitle", &BrandDetailClass::parentTitle))
+    TABRUNE_RECORD_DECLARE(BrandDetailClass)
 };
 
 struct RestaurantOwnerDetail {
@@ -24,12 +22,7 @@ struct RestaurantOwnerDetail {
     Text mobile;
     Text email;
 
-    TABRUNE_RECORD(RestaurantOwnerDetail,
-        field("parentUuid", &RestaurantOwnerDetail::parentUuid),
-        field("parentTitle", &RestaurantOwnerDetail::parentTitle),
-        field("isdCode", &RestaurantOwnerDetail::isdCode),
-        field("mobile", &RestaurantOwnerDetail::mobile),
-        field("email", &RestaurantOwnerDetail::email))
+    TABRUNE_RECORD_DECLARE(RestaurantOwnerDetail)
 };
 
 // An identifier object of the back office: a creation time with its date.
@@ -37,9 +30,7 @@ struct Id {
     Whole timestamp;
     OptionalDateTime date;
 
-    TABRUNE_RECORD(Id,
-        field("timestamp", &Id::timestamp),
-        field("date", &Id::date))
+    TABRUNE_RECORD_DECLARE(Id)
 };
 
 // One opening period.
@@ -47,9 +38,7 @@ struct MondayAvailability {
     Text startTime;
     Text endTime;
 
-    TABRUNE_RECORD(MondayAvailability,
-        field("startTime", &MondayAvailability::startTime),
-        field("endTime", &MondayAvailability::endTime))
+    TABRUNE_RECORD_DECLARE(MondayAvailability)
 };
 
 // Opening hours; only Monday is typed, the other days are carried as received.
@@ -64,25 +53,14 @@ struct TimingDetail {
     Loose fridayAvailabilities;
     Loose saturdayAvailabilities;
 
-    TABRUNE_RECORD(TimingDetail,
-        field("uuid", &TimingDetail::uuid),
-        field("title", &TimingDetail::title),
-        field("sundayAvailabilities", &TimingDetail::sundayAvailabilities),
-        field("mondayAvailabilities", &TimingDetail::mondayAvailabilities),
-        field("tuesdayAvailabilities", &TimingDetail::tuesdayAvailabilities),
-        field("wednesdayAvailabilities", &TimingDetail::wednesdayAvailabilities),
-        field("thursdayAvailabilities", &TimingDetail::thursdayAvailabilities),
-        field("fridayAvailabilities", &TimingDetail::fridayAvailabilities),
-        field("saturdayAvailabilities", &TimingDetail::saturdayAvailabilities))
+    TABRUNE_RECORD_DECLARE(TimingDetail)
 };
 
 struct DineDetailClass {
     Ref<Id> timingGroupId;
     Ref<TimingDetail> timingDetail;
 
-    TABRUNE_RECORD(DineDetailClass,
-        field("timingGroupId", &DineDetailClass::timingGroupId),
-        field("timingDetail", &DineDetailClass::timingDetail))
+    TABRUNE_RECORD_DECLARE(DineDetailClass)
 };
 
 struct TakeAwayDetail {
@@ -90,10 +68,7 @@ struct TakeAwayDetail {
     Ref<Id> timingGroupId;
     Ref<TimingDetail> timingDetail;
 
-    TABRUNE_RECORD(TakeAwayDetail,
-        field("minimumOrderAmount", &TakeAwayDetail::minimumOrderAmount),
-        field("timingGroupId", &TakeAwayDetail::timingGroupId),
-        field("timingDetail", &TakeAwayDetail::timingDetail))
+    TABRUNE_RECORD_DECLARE(TakeAwayDetail)
 };
 
 // The store's address.
@@ -109,17 +84,7 @@ struct AddressDetail {
     Text pinCode;
     Text addressType;
 
-    TABRUNE_RECORD(AddressDetail,
-        field("countryDetail", &AddressDetail::countryDetail),
-        field("stateDetail", &AddressDetail::stateDetail),
-        field("cityDetail", &AddressDetail::cityDetail),
-        field("latitude", &AddressDetail::latitude),
-        field("longitude", &AddressDetail::longitude),
-        field("addressLine1", &AddressDetail::addressLine1),
-        field("addressLine2", &AddressDetail::addressLine2),
-        field("addressLine3", &AddressDetail::addressLine3),
-        field("pinCode", &AddressDetail::pinCode),
-        field("addressType", &AddressDetail::addressType))
+    TABRUNE_RECORD_DECLARE(AddressDetail)
 };
 
 // The profile's own currency record (the till takes its currency from the menu).
@@ -137,19 +102,7 @@ struct CurrencyDetail {
     Text currencySymbol;
     Loose roundOffFactor;
 
-    TABRUNE_RECORD(CurrencyDetail,
-        field("id", &CurrencyDetail::id),
-        field("uuid", &CurrencyDetail::uuid),
-        field("active", &CurrencyDetail::active),
-        field("createdAt", &CurrencyDetail::createdAt),
-        field("modifiedAt", &CurrencyDetail::modifiedAt),
-        field("deleted", &CurrencyDetail::deleted),
-        field("currencyTitle", &CurrencyDetail::currencyTitle),
-        field("currencySubUnitTitle", &CurrencyDetail::currencySubUnitTitle),
-        field("unitSubdivision", &CurrencyDetail::unitSubdivision),
-        field("currencyCode", &CurrencyDetail::currencyCode),
-        field("currencySymbol", &CurrencyDetail::currencySymbol),
-        field("roundOffFactor", &CurrencyDetail::roundOffFactor))
+    TABRUNE_RECORD_DECLARE(CurrencyDetail)
 };
 
 // Header and footer texts and options of bills and receipts.
@@ -170,22 +123,7 @@ struct PrinterSetup {
     Text signOffMessage;
     Flag printItemCustomization;
 
-    TABRUNE_RECORD(PrinterSetup,
-        field("restaurantName", &PrinterSetup::restaurantName),
-        field("restaurantPhoneNumber", &PrinterSetup::restaurantPhoneNumber),
-        field("restaurantAddress", &PrinterSetup::restaurantAddress),
-        field("restaurantWebsite", &PrinterSetup::restaurantWebsite),
-        field("taxLabel", &PrinterSetup::taxLabel),
-        field("taxNumber", &PrinterSetup::taxNumber),
-        field("restaurantLogo", &PrinterSetup::restaurantLogo),
-        field("billTitle", &PrinterSetup::billTitle),
-        field("restaurantEmail", &PrinterSetup::restaurantEmail),
-        field("twitterHandle", &PrinterSetup::twitterHandle),
-        field("instagramHandle", &PrinterSetup::instagramHandle),
-        field("facebookHandle", &PrinterSetup::facebookHandle),
-        field("outletOpeningHours", &PrinterSetup::outletOpeningHours),
-        field("signOffMessage", &PrinterSetup::signOffMessage),
-        field("printItemCustomization", &PrinterSetup::printItemCustomization))
+    TABRUNE_RECORD_DECLARE(PrinterSetup)
 };
 
 // Kitchen-ticket copies: a whole number, at least one. Missing or null gives 1; a number
@@ -200,11 +138,7 @@ struct KotSetup {
     Loose showPaymentStamp;
     Loose kotStyle;
 
-    TABRUNE_RECORD(KotSetup,
-        field("printCount", &KotSetup::printCount).via(kotPrintCountFromJson),
-        field("printOtherStationItem", &KotSetup::printOtherStationItem),
-        field("showPaymentStamp", &KotSetup::showPaymentStamp),
-        field("kotStyle", &KotSetup::kotStyle))
+    TABRUNE_RECORD_DECLARE(KotSetup)
 };
 
 struct RestaurentDetailModel {
@@ -282,79 +216,7 @@ struct RestaurentDetailModel {
     Flag autoPrintCashUp;
 
     using R = RestaurentDetailModel;
-    TABRUNE_RECORD(RestaurentDetailModel,
-        field("uuid", &R::uuid),
-        field("active", &R::active),
-        field("createdAtTimeStamp", &R::createdAtTimeStamp),
-        field("modifiedAtTimeStamp", &R::modifiedAtTimeStamp),
-        field("deleted", &R::deleted),
-        field("kot", &R::kot),
-        field("kds", &R::kds),
-        field("qsr", &R::qsr),
-        field("tip", &R::tip),
-        field("tipTaxTitle", &R::tipTaxTitle),
-        field("tipPercentage", &R::tipPercentage),
-        field("clientDetail", &R::clientDetail),
-        field("brandDetail", &R::brandDetail),
-        field("restaurantOwnerDetail", &R::restaurantOwnerDetail),
-        field("orderPrefix", &R::orderPrefix),
-        field("restaurantTitle", &R::restaurantTitle),
-        field("restaurantDescription", &R::restaurantDescription),
-        field("gstNumber", &R::gstNumber),
-        field("tinNumber", &R::tinNumber),
-        field("vatNumber", &R::vatNumber),
-        field("iconImageUrl", &R::iconImageUrl),
-        field("bannerImageUrl", &R::bannerImageUrl),
-        field("webBannerImageUrlCsv", &R::webBannerImageUrlCsv),
-        field("printerImageUrl", &R::printerImageUrl),
-        field("autoPrintKot", &R::autoPrintKot).key("autoPrintKOT"),
-        field("autoPrintBot", &R::autoPrintBot).key("autoPrintBOT"),
-        field("autoAcceptOrder", &R::autoAcceptOrder),
-        field("showInReservation", &R::showInReservation),
-        field("showInLocation", &R::showInLocation),
-        field("open", &R::open),
-        field("clubMode", &R::clubMode),
-        field("dineIn", &R::dineIn),
-        field("dineInPostPaid", &R::dineInPostPaid),
-        field("dineDetail", &R::dineDetail),
-        field("delivery", &R::delivery),
-        field("deliveryPostPaid", &R::deliveryPostPaid),
-        field("takeaway", &R::takeaway),
-        field("takeAwayPostPaid", &R::takeAwayPostPaid),
-        field("takeAwayDetail", &R::takeAwayDetail),
-        field("allowCaptainDineInPostpaid", &R::allowCaptainDineInPostpaid),
-        field("allowCaptainTakeawayPostpaid", &R::allowCaptainTakeawayPostpaid),
-        field("allowCaptainDeliveryPostpaid", &R::allowCaptainDeliveryPostpaid),
-        field("stealDeal", &R::stealDeal),
-        field("stealDealDetail", &R::stealDealDetail),
-        field("addressDetail", &R::addressDetail),
-        field("restaurantClosingTime", &R::restaurantClosingTime),
-        field("restaurantClosedMessage", &R::restaurantClosedMessage),
-        field("restaurantLicenseNumber", &R::restaurantLicenseNumber),
-        field("timingDetail", &R::timingDetail),
-        field("showImage", &R::showImage),
-        field("availableSchedule", &R::availableSchedule),
-        field("showRestaurantTitle", &R::showRestaurantTitle),
-        field("showOrderType", &R::showOrderType),
-        field("scheduleOrder", &R::scheduleOrder),
-        field("sendBillOnMessage", &R::sendBillOnMessage),
-        field("showYearInvoiceNumber", &R::showYearInvoiceNumber),
-        field("showItemPriceWithTax", &R::showItemPriceWithTax),
-        field("currencyDetail", &R::currencyDetail),
-        field("printerSetup", &R::printerSetup),
-        field("kotSetup", &R::kotSetup),
-        field("countryCode", &R::countryCode),
-        field("posItemTileNumberCount", &R::posItemTileNumberCount),
-        field("showCouponList", &R::showCouponList),
-        field("allowMultipleOrdersPerTable", &R::allowMultipleOrdersPerTable),
-        field("refundAllowed", &R::refundAllowed),
-        field("cashupForceCloseTimeStamp", &R::cashupForceCloseTimeStamp),
-        field("cashupForceOpenTimeStamp", &R::cashupForceOpenTimeStamp),
-        field("deviceIdleDurationSeconds", &R::deviceIdleDurationSeconds),
-        field("posAllowedThirdPartyDeliveryProvider", &R::posAllowedThirdPartyDeliveryProvider),
-        field("defaultDayOpeningBalance", &R::defaultDayOpeningBalance),
-        field("postSettlementScreen", &R::postSettlementScreen),
-        field("autoPrintCashUp", &R::autoPrintCashUp))
+    TABRUNE_RECORD_DECLARE(RestaurentDetailModel)
 };
 
 // Reads a profile from JSON text (the stored "jsonRestaurentData"): malformed text throws

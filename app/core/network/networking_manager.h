@@ -3,6 +3,9 @@
 // before it is sent (offline, session gone), goes through the master till when this till is a
 // slave, carries the ten fixed headers built from the Session, retries GETs, renews a refused
 // token once for every call refused meanwhile, and always ends in an ApiResponse.
+// Its parts live beside it: the road (relay_policy.h), the attempts and their time-outs
+// (attempt_loop.h), the meaning of an answer (answer_mapping.h), the token renewal
+// (token_renewal.h); this class puts them together with the session, loader and hooks.
 
 #include "core/network/api_response.h"
 #include "core/network/http_exchange.h"
@@ -69,22 +72,17 @@ public:
     };
     static Hooks& hooks();
 
-    static constexpr qint64 kAttemptTimeoutMs = 15000;
-    static constexpr int kLargeBodyChars = 204800;
-
     // Calls holding the loader now, and whether "Session Expired" is up.
     static int loaderCount();
     static bool unauthorizedDialogUp();
-
-    // Exposed for tests of the answer mapping.
-    static QCoro::Task<ApiResponse> handleResponse(int status, QByteArray body, QByteArray contentType,
-                                                   QString tokenUsed);
-    static qint64 backoffMs(int failedAttemptIndex);
 
 private:
     static QCoro::Task<ApiResponse> call(QString method, QString url, QString body, bool showLoader,
                                          QPointer<QObject> context, bool isAuthReq, bool isRetryAfterRefresh,
                                          bool ignoreSwitch);
+    // The answer's meaning (AnswerMapping), and for a removed device the reset.
+    static QCoro::Task<ApiResponse> handleResponse(int status, QByteArray body, QByteArray contentType,
+                                                   QString tokenUsed);
     static HeaderList buildHeaders();
     static bool showLoader(QPointer<QObject> context);
     static void dismissLoader();

@@ -75,112 +75,6 @@ TEST_F(NetworkingManagerTest, OfflineCallsAreNotSent)
     EXPECT_TRUE(backOffice.requests().isEmpty());
 }
 
-TEST_F(NetworkingManagerTest, AGetIsTriedThreeTimesWithGrowingGapsAPostOnce)
-{
-    signIn();
-    backOffice.answer("GET", "/slow", ScriptedResponse::stalled());
-    backOffice.answer("POST", "/slow", ScriptedResponse::stalled());
-    QList<qint64> arrivals;
-    QObject::connect(&backOffice.server(), &ScriptedHttpServer::requestReceived, &backOffice.server(),
-                     [&](const RecordedRequest&) { arrivals << clock.nowMs(); });
-    const qint64 t0 = clock.nowMs();
-
-    auto get = start(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/slow")));
-    ASSERT_TRUE(backOffice.server().waitForRequests(1));
-    clock.advance(15000);  // first attempt times out; waits 400 + 100
-    clock.advance(499);
-    // The second attempt waits for its back-off timer, 1 ms away: it cannot have been sent.
-    EXPECT_EQ(clock.nextDueMs(), clock.nowMs() + 1);
-    EXPECT_EQ(backOffice.count("GET", "/slow"), 1);
-    clock.advance(1);
-    ASSERT_TRUE(backOffice.server().waitForRequests(2));
-    clock.advance(15000 + 900);  // second time-out, then 800 + 100
-    ASSERT_TRUE(backOffice.server().waitForRequests(3));
-    EXPECT_FALSE(get.done());
-    clock.advance(15000);
-    ASSERT_TRUE(waitUntil([&] { return get.done(); }));
-    EXPECT_EQ(arrivals, (QList<qint64>{t0, t0 + 15500, t0 + 15500 + 15900}));
-    EXPECT_EQ(get.result().statusCode, -1);
-    EXPECT_EQ(get.result().message, QStringLiteral("Request timeout. Please try again."));
-    EXPECT_TRUE(get.result().isTimeout);
-    EXPECT_FALSE(get.result().isNetworkError);
-
-    auto post = start(NetworkingManager::callAPIJson(QStringLiteral("post"), url("/slow"), QStringLiteral("{}")));
-    ASSERT_TRUE(backOffice.server().waitForRequests(4));
-    clock.advance(15000);
-    ASSERT_TRUE(waitUntil([&] { return post.done(); }));
-    EXPECT_TRUE(post.result().isTimeout);
-    clock.advance(60000);
-    // The call has ended and nothing waits on the clock: no second attempt can follow.
-    EXPECT_EQ(clock.pendingTimers(), 0);
-    EXPECT_EQ(backOffice.count("POST", "/slow"), 1);
-}
-
-TEST_F(NetworkingManagerTest, AConnectionThatBreaksIsANetworkError)
-{
-    signIn();
-    backOffice.answer("POST", "/broken", ScriptedResponse::closed());
-    auto post = start(NetworkingManager::callAPIJson(QStringLiteral("post"), url("/broken"), QStringLiteral("{}")));
-    ASSERT_TRUE(waitUntil([&] { return post.done(); }));
-    EXPECT_EQ(post.result().statusCode, -1);
-    EXPECT_TRUE(post.result().isNetworkError);
-    EXPECT_FALSE(post.result().isTimeout);
-    EXPECT_EQ(post.result().message, QStringLiteral("Network connection error. Please check your internet connection."));
-}
-
-TEST_F(NetworkingManagerTest, AnswersMapToResponses)
-{
-    signIn();
-    struct Case {
-        const char* name;
-        ScriptedResponse answer;
-        int statusCode;
-        bool status;
-        const char* message;
-    };
-    const auto latin1 = [] {
-        ScriptedResponse r = ScriptedResponse::json(200, QString::fromUtf8(R"({"errorCode":0,"message":"Crème brûlée"})").toLatin1());
-        r.headers = {{"Content-Type", "application/json; charset=ISO-8859-1"}};
-        return r;
-    }();
-    const Case cases[] = {
-        {"success", BackOfficeStandIn::envelope(json::array({1, 2}), 0, "Done"), 200, true, "Done"},
-        {"created", BackOfficeStandIn::envelope(nullptr, 0, "Made", 201), 201, true, "Made"},
-        {"errorCode as text 0", BackOfficeStandIn::envelope(nullptr, "0", "No"), 200, false, "No"},
-        {"refused", BackOfficeStandIn::envelope(nullptr, 7, "Refused"), 200, false, "Refused"},
-        {"no message", ScriptedResponse::json(200, R"({"errorCode":0})"), 200, true, ""},
-        {"utf-8 without charset", ScriptedResponse::json(200, R"({"errorCode":0,"message":"Café Zoë"})"), 200, true, "Café Zoë"},
-        {"declared latin-1", latin1, 200, true, "Crème brûlée"},
-        {"not JSON", ScriptedResponse::text(200, "<html><body>Bad gateway</body></html>", "text/html"), -1, false,
-         "Invalid response format"},
-        {"empty 200", ScriptedResponse::json(200, ""), -1, false, "Invalid response format"},
-        {"array body", ScriptedResponse::json(200, "[1,2]"), -1, false, "Invalid response format"},
-        {"message of another kind", ScriptedResponse::json(200, R"({"errorCode":0,"message":5})"), -1, false,
-         "Invalid response format"},
-        {"server error code", BackOfficeStandIn::serverError(1004, "Order busy"), 1004, false, "Order busy"},
-        {"server error, empty body", ScriptedResponse::json(500, ""), 500, false, "Server error"},
-        {"server error, html", ScriptedResponse::text(500, "<h1>oops</h1>", "text/html"), 500, false, "Server error"},
-        {"server error, code as text", ScriptedResponse::json(500, R"({"statusCode":"1004","message":"x"})"), 500, false,
-         "Server error"},
-        {"no content", ScriptedResponse::json(204, ""), 204, false, "Request failed (204)"},
-        {"not found", ScriptedResponse::text(404, "nope"), 404, false, "Request failed (404)"},
-    };
-    for (const auto& c : cases) {
-        backOffice.answer("POST", "/answer", c.answer);
-        const ApiResponse r = call(QStringLiteral("post"), url("/answer"), QStringLiteral("{}"));
-        EXPECT_EQ(r.statusCode, c.statusCode) << c.name;
-        EXPECT_EQ(r.status, c.status) << c.name;
-        EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.name;
-        EXPECT_FALSE(r.isNetworkError || r.isTimeout || r.isOffline) << c.name;
-    }
-    EXPECT_EQ(backOffice.count("POST", "/answer"), int(std::size(cases)));
-
-    // A format failure is not retried, even for a GET.
-    backOffice.answer("GET", "/html", ScriptedResponse::text(200, "<html></html>", "text/html"));
-    EXPECT_EQ(call(QStringLiteral("get"), url("/html")).statusCode, -1);
-    EXPECT_EQ(backOffice.count("GET", "/html"), 1);
-}
-
 TEST_F(NetworkingManagerTest, TheResponsePacketIsKeptWithItsKeyOrderAndNumberForms)
 {
     signIn();
@@ -334,44 +228,6 @@ TEST_F(NetworkingManagerTest, AFailingDeviceRemovedResetIsReportedAsItselfNotAsA
         EXPECT_FALSE(source.contains(QStringLiteral("parse"))) << source.toStdString();
 }
 
-TEST_F(NetworkingManagerTest, AnAnswerNestedTooDeepIsAFormatErrorNotACrash)
-{
-    signIn();
-    struct Case {
-        const char* name;
-        QByteArray body;
-    };
-    const QByteArray deep = QByteArray(20000, '[') + QByteArray(20000, ']');
-    const QByteArray deepObjects = QByteArray("{\"errorCode\":0,\"responsePacket\":") +
-                                   QByteArray("{\"a\":").repeated(20000) + "1" + QByteArray(20000, '}') + "}";
-    // Over 204,800 characters: decoded on a worker thread.
-    const QByteArray deepAndLarge =
-        QByteArray("{\"pad\":\"") + QByteArray(300000, 'x') + "\",\"responsePacket\":" + deep + "}";
-    const Case cases[] = {{"20,000 nested lists", deep},
-                          {"20,000 nested maps in the packet", deepObjects},
-                          {"deep and large", deepAndLarge}};
-    for (const auto& c : cases) {
-        backOffice.answer("POST", "/deep", ScriptedResponse::json(200, c.body));
-        const ApiResponse r = call(QStringLiteral("post"), url("/deep"), QStringLiteral("{}"));
-        EXPECT_EQ(r.statusCode, -1) << c.name;
-        EXPECT_EQ(r.message, QStringLiteral("Invalid response format")) << c.name;
-    }
-    QCoreApplication::processEvents();
-    int deepReports = 0;
-    for (const QVariant& report : reports()) {
-        const QVariantMap m = report.toMap();
-        if (m.value(QStringLiteral("reason")) == QStringLiteral("NetworkingManager.handleResponse.parse") &&
-            m.value(QStringLiteral("error")).toString().contains(QStringLiteral("nested deeper than 256 levels")))
-            ++deepReports;
-    }
-    EXPECT_EQ(deepReports, int(std::size(cases)));
-    // A server error's body goes through the same reader.
-    backOffice.answer("POST", "/deep500", ScriptedResponse::json(500, deep));
-    const ApiResponse r = call(QStringLiteral("post"), url("/deep500"), QStringLiteral("{}"));
-    EXPECT_EQ(r.statusCode, 500);
-    EXPECT_EQ(r.message, QStringLiteral("Server error"));
-}
-
 TEST_F(NetworkingManagerTest, TheLoaderShowsOnlyWithAConnectionAndAScreen)
 {
     signIn();
@@ -417,19 +273,6 @@ TEST_F(NetworkingManagerTest, NoTokenReachesAnErrorReport)
         const QString text = r.toMap().value(QStringLiteral("error")).toString() + r.toMap().value(QStringLiteral("stack")).toString();
         EXPECT_FALSE(text.contains(QStringLiteral("VERY-secret"))) << text.toStdString();
     }
-}
-
-TEST_F(NetworkingManagerTest, AnUnknownMethodIsAFailureNotACrash)
-{
-    signIn();
-    auto r = start(NetworkingManager::callAPIJson(QStringLiteral("head"), url("/x")));
-    // "head" is idempotent: three tries with their waits.
-    clock.advance(500);
-    clock.advance(900);
-    ASSERT_TRUE(waitUntil([&] { return r.done(); }));
-    EXPECT_EQ(r.result().statusCode, -1);
-    EXPECT_EQ(r.result().message, QStringLiteral("An unexpected error occurred"));
-    EXPECT_TRUE(backOffice.requests().isEmpty());
 }
 
 TEST_F(NetworkingManagerTest, ASecondRefusalRaisesSessionExpiredOnceUntilLoginAgain)
@@ -485,58 +328,4 @@ TEST_F(NetworkingManagerTest, ASessionExpiredThatShowsNothingIsRaisedAgain)
     EXPECT_FALSE(NetworkingManager::unauthorizedDialogUp());
     call(QStringLiteral("get"), url("/orders"));
     EXPECT_EQ(raised, 2);
-}
-
-namespace {
-// The master till's side as the slave sees it, scripted per test.
-class ScriptedRelay final : public MasterRelayPort {
-public:
-    bool belongs = false;
-    bool relays = false;
-    RelayOutcome outcome;
-    QList<QString> relayed;
-    bool mustUseMaster(const QString&) const override { return belongs; }
-    bool wouldRelay(const QString&) const override { return relays; }
-    QCoro::Task<RelayOutcome> tryRelay(QString method, QString url, HeaderList, QByteArray) override
-    {
-        relayed << method + QLatin1Char(' ') + url;
-        co_return outcome;
-    }
-};
-}  // namespace
-
-TEST_F(NetworkingManagerTest, ASlaveSendsThroughItsMasterWhenTheMasterRelays)
-{
-    signIn();
-    auto relay = std::make_shared<ScriptedRelay>();
-    NetworkingManager::setRelay(relay);
-    backOffice.answer("GET", "/x", BackOfficeStandIn::envelope(nlohmann::ordered_json::object(), 0, "direct"));
-
-    // Belongs to the master, which is not relaying now: not sent at all.
-    relay->belongs = true;
-    EXPECT_EQ(call(QStringLiteral("get"), url("/x")).statusCode, -2);
-
-    // Relayed: the master's answer is mapped like a direct one.
-    relay->relays = true;
-    relay->outcome.answer = RelayAnswer{200, R"({"errorCode":0,"message":"via master"})", "application/json; charset=utf-8"};
-    const ApiResponse viaMaster = call(QStringLiteral("get"), url("/x"));
-    EXPECT_TRUE(viaMaster.status);
-    EXPECT_EQ(viaMaster.message, QStringLiteral("via master"));
-
-    // The master gave no answer and forbids the direct road: offline.
-    relay->outcome = RelayOutcome{std::nullopt, false};
-    EXPECT_EQ(call(QStringLiteral("get"), url("/x")).statusCode, -2);
-
-    // No answer, direct allowed, and the call no longer belongs to the master: direct.
-    relay->outcome = RelayOutcome{std::nullopt, true};
-    relay->belongs = false;
-    EXPECT_EQ(call(QStringLiteral("get"), url("/x")).message, QStringLiteral("direct"));
-
-    EXPECT_EQ(relay->relayed.size(), 3);
-    EXPECT_EQ(backOffice.count("GET", "/x"), 1);
-
-    // Until the master-till role installs its relay, nothing is ever relayed.
-    NetworkingManager::setRelay(nullptr);
-    EXPECT_FALSE(NetworkingManager::relay().wouldRelay(url("/x")));
-    EXPECT_FALSE(NetworkingManager::relay().mustUseMaster(url("/x")));
 }

@@ -1,0 +1,42 @@
+#include "core/network/relay_policy.h"
+
+#include "core/network/network_gate.h"
+
+namespace tabrune {
+
+RelayPolicy::RelayPolicy(std::shared_ptr<MasterRelayPort> port, bool ignoreSwitch)
+    : port_(port ? std::move(port) : std::make_shared<NoMasterRelay>()), ignoreSwitch_(ignoreSwitch)
+{
+}
+
+QCoro::Task<RelayPolicy::Road> RelayPolicy::chooseRoad(QString url) const
+{
+    // The port stays with this call even if the relay is replaced meanwhile.
+    const std::shared_ptr<MasterRelayPort> port = port_;
+    if (port->wouldRelay(url))
+        co_return Road::Master;
+    if (port->mustUseMaster(url))
+        co_return Road::Offline;
+    const bool open = co_await NetworkGate::checkDirect(ignoreSwitch_);
+    co_return open ? Road::Direct : Road::Offline;
+}
+
+QCoro::Task<RelayPolicy::MasterAttempt> RelayPolicy::tryMaster(QString method, QString url, HeaderList headers,
+                                                               QByteArray payload) const
+{
+    const std::shared_ptr<MasterRelayPort> port = port_;
+    const bool ignoreSwitch = ignoreSwitch_;
+    const RelayOutcome outcome = co_await port->tryRelay(method, url, std::move(headers), std::move(payload));
+    MasterAttempt attempt;
+    if (outcome.answer) {
+        attempt.answer = outcome.answer;
+        co_return attempt;
+    }
+    bool direct = outcome.directAllowed && !port->mustUseMaster(url);
+    if (direct)
+        direct = co_await NetworkGate::checkDirect(ignoreSwitch);
+    attempt.goDirect = direct;
+    co_return attempt;
+}
+
+}  // namespace tabrune

@@ -3,7 +3,7 @@
 // temporary folder (created once for the executable) and emptied before each test.
 
 #include "core/network/network_fixture.h"
-#include "data/settle.h"
+#include "support/async_helpers.h"
 
 #include "core/database/database_helper.h"
 

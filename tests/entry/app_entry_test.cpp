@@ -65,7 +65,9 @@ protected:
     void TearDown() override
     {
         view.reset();
-        test::settle(10);
+        // What the view's end posted (deleteLater of its pages) is delivered before the reset.
+        ASSERT_TRUE(test::drainPosted());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AppEntry::instance().resetForTests();
         AppEntry::instance().setClientConfig(nullptr);
         ReconnectCatchUp::resetForTests();

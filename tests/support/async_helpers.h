@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
+#include <QMetaObject>
 
 #include <functional>
 #include <memory>
@@ -76,6 +77,17 @@ inline bool waitUntil(const std::function<bool()>& condition, int realMs = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Processes events until every event already posted to this thread has been delivered: a
+// marker posted now is delivered after them (posted events keep their order). Work that
+// posts its result (a queued signal, a channel message) is then known to have arrived or not.
+inline bool drainPosted(int realMs = 5000)
+{
+    auto delivered = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [delivered] { *delivered = true; }, Qt::QueuedConnection);
+    return waitUntil([&] { return *delivered; }, realMs);
 }
 
 }  // namespace tabrune::test

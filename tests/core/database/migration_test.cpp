@@ -232,8 +232,7 @@ TEST_F(MigrationTest, EarlierPaymentLogIsCarriedForward)
 {
     const QString file = path();
     makeHistoricFile(file, 35);
-    exec(file, QStringLiteral("CREATE TABLE PaymentGatewayLogs (Id INTEGER PRIMARY KEY AUTOINCREMENT, TxnId TEXT, "
-                              "Gateway TEXT, Operation TEXT, Status TEXT, StartedAt TEXT, Amount REAL, OrderId TEXT)"));
+    exec(file, schema::paymentGatewayLogs().createSql(35));
     exec(file, QStringLiteral("INSERT INTO PaymentGatewayLogs (TxnId, Gateway, Operation, Status, StartedAt, Amount, "
                               "OrderId) VALUES ('t1', 'windcave', 'PURCHASE', 'APPROVED', '1000', 12.5, 'o1')"));
     exec(file, QStringLiteral("INSERT INTO PaymentGatewayLogs (TxnId, Gateway, Operation, Status, Amount) "

@@ -1,7 +1,6 @@
 #include "data/sync/order_down_sync_queue.h"
 
 #include "core/errors/app_errors.h"
-#include "data/settle.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
 
@@ -48,10 +47,15 @@ TEST_F(DownSyncQueue, NeverRunsTwoJobsAtOnceAndKeepsTheirOrder)
     auto c = test::start(queue.run("c", job("c", 10)));
     EXPECT_EQ(queue.waiting(), 2);
     EXPECT_TRUE(queue.running());
-    for (int i = 0; i < 20 && finished.size() < 3; ++i) {
-        clock.advance(100);
-        test::settle(5);
-    }
+    // Each job starts only when the one before has finished.
+    clock.advance(500);
+    ASSERT_TRUE(test::waitUntil([&] { return started.size() == 2; }));
+    EXPECT_EQ(finished, QStringList{"a"});
+    clock.advance(100);
+    ASSERT_TRUE(test::waitUntil([&] { return started.size() == 3; }));
+    EXPECT_EQ(finished, (QStringList{"a", "b"}));
+    clock.advance(10);
+    ASSERT_TRUE(test::waitUntil([&] { return c.done(); }));
     EXPECT_EQ(finished, (QStringList{"a", "b", "c"}));
     EXPECT_EQ(maxRunning, 1);
     EXPECT_EQ(queue.waiting(), 0);

@@ -117,7 +117,8 @@ TEST_F(Realtime, PollsAtStartAndEvery30SecondsWithTheCutOffAsANumber)
 
     QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("1699999940000")));
     clock.advance(29999);
-    test::settle(30);
+    // A poll queues its job on the timer's call: the queue would not be idle now.
+    EXPECT_TRUE(queueIdle());
     EXPECT_EQ(statusMapCalls(), 1);
     clock.advance(1);
     ASSERT_TRUE(test::waitUntil([&] { return statusMapCalls() == 2 && queueIdle(); }));
@@ -127,7 +128,7 @@ TEST_F(Realtime, PollsAtStartAndEvery30SecondsWithTheCutOffAsANumber)
 
     service().stopListening();
     clock.advance(60000);
-    test::settle(30);
+    EXPECT_TRUE(queueIdle());
     EXPECT_EQ(statusMapCalls(), 3);
     EXPECT_FALSE(service().backgroundChannelOpen());
 }
@@ -176,8 +177,8 @@ TEST_F(Realtime, AnEmptyStatusMapOrOneOfTheWrongShapeChangesNothing)
         backOffice.answer("POST", pathOf(AppUrl::getLiveOrderStatusMap()), test::BackOfficeStandIn::envelope(packet));
         const int before = statusMapCalls();
         service().enqueueOrderBulkSync(QStringLiteral("test"));
+        // The job has ended: whatever it would have deleted or downloaded is done.
         ASSERT_TRUE(test::waitUntil([&] { return statusMapCalls() == before + 1 && queueIdle(); }));
-        test::settle(20);
         EXPECT_TRUE(store->deleted.isEmpty());
         EXPECT_TRUE(store->downloads.isEmpty());
         EXPECT_EQ(store->refreshes, 0);
@@ -216,8 +217,8 @@ TEST_F(Realtime, EventsNotFromAPushAreHeldThreeSecondsUnlessAPushClaimsThem)
     service().handleEventMessage(accountEvent("acc-3"), QStringLiteral("FCM"));
     EXPECT_EQ(accountRuns.last(), QStringLiteral("acc-3"));
     EXPECT_EQ(service().heldCount(), 0);
+    // The hold's fallback would run on the timer's call.
     clock.advance(5000);
-    test::settle(10);
     EXPECT_EQ(accountRuns.count(QStringLiteral("acc-3")), 1);
 }
 
@@ -232,10 +233,10 @@ TEST_F(Realtime, ForceOrderUpdatesForTheSameOrderAreQueuedOnce)
     clock.advance(10000);
     service().handleEventMessage(event, QStringLiteral("FCM"));  // not suppressed any more, but queued
     EXPECT_EQ(service().pendingForceOrderIds(), QSet<QString>{"S-9"});
-    for (int i = 0; i < 40 && !(blocker.done() && queueIdle()); ++i) {
-        clock.advance(1000);
-        test::settle(5);
-    }
+    clock.advance(10000);  // the blocker ends; the one queued replacement starts
+    ASSERT_TRUE(test::waitUntil([&] { return blocker.done() && forceRuns.size() == 1; }));
+    clock.advance(100);
+    ASSERT_TRUE(test::waitUntil([&] { return queueIdle(); }));
     EXPECT_EQ(forceRuns, QStringList{"S-9"});
     EXPECT_TRUE(service().pendingForceOrderIds().isEmpty());
 }
@@ -248,10 +249,10 @@ TEST_F(Realtime, ForceOrderUpdatesForAnotherTillOrRelayedByTheMasterAreIgnored)
     service().handleEventMessage(Json{{"message", "ForceOrderUpdated"}, {"orderId", "S-2"}}, QStringLiteral("master"));
     service().handleEventMessage(Json{{"message", "ForceOrderUpdated"}, {"orderId", "S-3"}, {"posDeviceId", "pos-dev-3"}},
                                  QStringLiteral("FCM"));
-    for (int i = 0; i < 10 && !queueIdle(); ++i) {
-        clock.advance(100);
-        test::settle(5);
-    }
+    ASSERT_TRUE(test::waitUntil([&] { return !forceRuns.isEmpty(); }));
+    clock.advance(100);
+    // Idle: nothing else was queued behind the one replacement.
+    ASSERT_TRUE(test::waitUntil([&] { return queueIdle(); }));
     EXPECT_EQ(forceRuns, QStringList{"S-3"});
 }
 
@@ -267,12 +268,12 @@ TEST_F(Realtime, TableUpdatedDuringARefreshFetchesExactlyOnceMore)
     EXPECT_TRUE(service().layoutFetchRunning());
     service().handleEventMessage(Json{{"message", "TableUpdated"}}, QStringLiteral("FCM"));
     service().handleEventMessage(Json{{"message", "TableUpdated"}}, QStringLiteral("FCM"));
-    for (int i = 0; i < 5; ++i) {
-        clock.advance(500);
-        test::settle(5);
-    }
+    clock.advance(500);  // the first fetch ends; the one more starts
+    ASSERT_TRUE(test::waitUntil([&] { return refreshes == 2; }));
+    clock.advance(500);
+    // A third fetch would start as the second ends.
+    ASSERT_TRUE(test::waitUntil([&] { return !service().layoutFetchRunning(); }));
     EXPECT_EQ(refreshes, 2);
-    EXPECT_FALSE(service().layoutFetchRunning());
 }
 
 TEST_F(Realtime, MenuEventsWhileOfflineOnlyMarkTheSyncAsPending)
@@ -326,16 +327,17 @@ TEST_F(Realtime, BackgroundEventsAreBufferedByKeyAndReplayedOnResume)
     push(Json{{"message", "TableUpdated"}});
     ASSERT_TRUE(BackgroundEventChannel::send(channel, QStringLiteral("{broken")));
     ASSERT_TRUE(BackgroundEventChannel::send(channel, QStringLiteral(R"({"type":"x","data":[1]})")));
-    ASSERT_TRUE(test::waitUntil([&] { return service().bufferedKeys().size() == 3; }));
-    test::settle(20);
+    // Channel messages arrive as posted events, in order: once the ones posted so far are
+    // delivered, the two bad envelopes have been read too.
+    ASSERT_TRUE(test::drainPosted());
     EXPECT_EQ(service().bufferedKeys(), (QStringList{"ForceOrderUpdated:A", "ForceOrderUpdated:B", "TableUpdated"}));
 
     service().didChangeAppLifecycleState(AppLifecycleState::resumed);
     EXPECT_TRUE(service().bufferedKeys().isEmpty());
-    for (int i = 0; i < 200 && forceRuns.size() < 2; ++i) {
-        clock.advance(100);
-        test::settle(10);
-    }
+    // The replacements run one after the other behind the start's catch-up, 100 ms each.
+    ASSERT_TRUE(test::waitUntil([&] { return forceRuns.size() == 1; }));
+    clock.advance(100);
+    ASSERT_TRUE(test::waitUntil([&] { return forceRuns.size() == 2; }));
     EXPECT_EQ(forceRuns, (QStringList{"A", "B"}));
 }
 
@@ -350,7 +352,7 @@ TEST_F(Realtime, APrintPushForAnotherTillIsNotSentOnTheChannel)
     QCoro::waitFor(RealtimeEventService::recordBackgroundEvent(
         Json{{"message", "PrintKot"}, {"orderId", "S-2"}, {"deviceId", "pos-dev-3"}, {"itemSequenceNumberList", "[1,2]"}}));
     ASSERT_TRUE(test::waitUntil([&] { return printed.size() == 1; }));
-    test::settle(20);
+    ASSERT_TRUE(test::drainPosted());
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].orderId, QStringLiteral("S-2"));
     EXPECT_EQ(printed[0].itemSequenceNumbers, (QList<qint64>{1, 2}));

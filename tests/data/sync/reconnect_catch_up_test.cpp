@@ -35,6 +35,10 @@ protected:
         const auto cutOff = QCoro::waitFor(SharedPref::read(SharedPref::lastOrderDownSyncTimestamp()));
         return cutOff.value == QLatin1String("0") ? 1 : 0;
     }
+    static bool downSyncIdle()
+    {
+        return !OrderDownSyncQueue::instance().running() && OrderDownSyncQueue::instance().waiting() == 0;
+    }
     void armCutOff() { QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("55"))); }
 
     Observable<bool> route{true};
@@ -53,8 +57,9 @@ TEST_F(Reconnect, BackWithin29MinutesClearsTheMarkWithoutACatchUp)
     EXPECT_TRUE(stored());
     clock.advance(29 * 60000);
     route.set(true);
-    test::settle(20);
+    // The return decides at once: a catch-up would be in the down-sync queue now.
     EXPECT_FALSE(stored());
+    EXPECT_TRUE(downSyncIdle());
     EXPECT_EQ(catchUps(), 0);
 }
 
@@ -96,7 +101,9 @@ TEST_F(Reconnect, WithoutANavigationContextItTriesAgainEveryFiveSeconds)
     clock.advance(40 * 60000);
     route.set(true);
     clock.advance(5000);
-    test::settle(10);
+    // The retry ran on the clock and found no context: nothing was queued, and the next retry waits.
+    EXPECT_TRUE(downSyncIdle());
+    EXPECT_EQ(clock.nextDueMs(), clock.nowMs() + ReconnectCatchUp::kRetryMs);
     EXPECT_EQ(catchUps(), 0);
     context = true;
     clock.advance(5000);

@@ -2,7 +2,7 @@
 
 #include "features/device/device_detail_update_worker.h"
 
-#include "data/settle.h"
+#include "support/async_helpers.h"
 
 using namespace tabrune;
 using Json = nlohmann::ordered_json;
@@ -44,7 +44,8 @@ TEST_F(DeviceDetailUpdateWorkerTest, TheFirstReportGoesOutOneIntervalAfterTheSta
     worker.start();
     worker.start();  // once
     clock.advance(DeviceDetailUpdateWorker::kIntervalMs - 1);
-    test::settle(50);
+    // A tick would be under way (busy until its answer) from the timer's call.
+    EXPECT_FALSE(worker.isBusy());
     EXPECT_EQ(reportsSent(), 0);
     clock.advance(1);
     ASSERT_TRUE(waitForReports(1));
@@ -58,7 +59,7 @@ TEST_F(DeviceDetailUpdateWorkerTest, TheFirstReportGoesOutOneIntervalAfterTheSta
     ASSERT_TRUE(waitForReports(2));
     worker.stop();
     clock.advance(10 * DeviceDetailUpdateWorker::kIntervalMs);
-    test::settle(50);
+    EXPECT_FALSE(worker.isBusy());
     EXPECT_EQ(reportsSent(), 2);
 }
 
@@ -69,9 +70,8 @@ TEST_F(DeviceDetailUpdateWorkerTest, SwitchedOfflineTheTickStopsButTheSwitchItse
     DeviceDetailUpdateWorker worker;
     worker.start();
     clock.advance(DeviceDetailUpdateWorker::kIntervalMs);
-    test::settle(50);
-    EXPECT_EQ(reportsSent(), 0);
     EXPECT_FALSE(worker.isBusy());
+    EXPECT_EQ(reportsSent(), 0);
 
     DeviceDetailUpdateWorker::reportNetworkMode(false);
     ASSERT_TRUE(waitForReports(1));
@@ -128,7 +128,7 @@ TEST_F(DeviceDetailUpdateWorkerTest, AFailedAnswerIsNeitherRetriedNorReported)
 {
     backOffice.answer("PUT", kPath, test::BackOfficeStandIn::serverError(500, "down"));
     QCoro::waitFor(DeviceDetailUpdateWorker::send(true, QStringLiteral("tick")));
-    test::settle(20);
+    ASSERT_TRUE(test::drainPosted());
     EXPECT_EQ(reportsSent(), 1);
     EXPECT_TRUE(reports().isEmpty());
 }

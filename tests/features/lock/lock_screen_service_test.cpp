@@ -1,5 +1,5 @@
 #include "core/network/network_fixture.h"
-#include "data/settle.h"
+#include "support/async_helpers.h"
 
 #include "core/navigation/navigator.h"
 #include "data/reset/app_reset_service.h"
@@ -75,7 +75,7 @@ protected:
     {
         tap(cards);
         clock.advance(LockScreenService::kClearDelayMs);
-        test::settle(10);
+        ASSERT_TRUE(test::drainPosted());
     }
     QStringList toasts() { return ToastHost::visibleToasts(window.get()); }
     QString topRoute() { return navigator->top() ? navigator->top()->objectName() : QString(); }
@@ -194,7 +194,7 @@ TEST_F(LockScreenServiceTest, ARunningLockOutAndTheCountsSurviveARestart)
     clock.advance(10'000);
     enter({9, 9, 9});  // one wrong code of the next series... while locked out it is refused
     ASSERT_TRUE(controller().isLockedOut.get());
-    test::settle(20);
+    ASSERT_TRUE(test::drainPosted());
 
     // The till restarts: a new controller, the settings read again.
     Container::instance().remove<LoginController>();

@@ -115,7 +115,7 @@ TEST_F(WelcomeScreenTest, OpeningLoadsTheStoreFromTheLocalTablesWithoutTheBackOf
     for (auto* tile : screen->cardPanel()->tiles())
         order << tile->text();
     EXPECT_EQ(order, (QStringList{"1", "10", "2"}));
-    test::settle(20);
+    ASSERT_TRUE(test::drainPosted());
     EXPECT_EQ(backOffice.count("GET", kCardSetPath), 0);
 
     navigator->pop();

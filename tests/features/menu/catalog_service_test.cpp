@@ -177,9 +177,7 @@ TEST_F(CatalogServiceTest, ASecondCheckWhileTheFirstWaitsAnswersFalseAndSendsNot
     EXPECT_TRUE(menu.syncMenuPromptOpen);
     EXPECT_FALSE(QCoro::waitFor(catalog().showSyncMenuIfNeeded()));
     clock.advance(2000);
-    for (int i = 0; i < 100 && !first.done(); ++i)
-        settle(5);
-    ASSERT_TRUE(first.done());
+    ASSERT_TRUE(waitUntil([&] { return first.done(); }));
     EXPECT_FALSE(first.result());
     EXPECT_EQ(checkedStamps().size(), 1);
     EXPECT_FALSE(menu.syncMenuPromptOpen);

@@ -53,8 +53,7 @@ TEST_F(LocalCacheLoaderTest, TheStoredProfileKeepsTwoToFourTilesAndShowsFourOthe
     profile("[1, 2]");
     QCoro::waitFor(menu.getRestaurantDetail());
     EXPECT_EQ(menu.restaurantDetail.get(), before);
-    settle();
-    EXPECT_TRUE(reportedTags().contains("LocalCacheLoader.getRestaurantDetail"));
+    EXPECT_TRUE(waitUntil([&] { return reportedTags().contains("LocalCacheLoader.getRestaurantDetail"); }));
 }
 
 TEST_F(LocalCacheLoaderTest, CurrencyComesFromTheFirstRowAndAnEmptyTableChangesNothing)

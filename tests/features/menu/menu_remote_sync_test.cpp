@@ -135,8 +135,8 @@ TEST_F(MenuRemoteSyncTest, ASyncThatFailsAtAnyStepLeavesThePreviousDataByteIdent
             const int reportsBefore = static_cast<int>(reports().size());
             EXPECT_FALSE(syncMasterData()) << failing.step << " / " << fault.name;
             EXPECT_EQ(snapshot(), before) << failing.step << " / " << fault.name;
-            settle();
-            EXPECT_GT(static_cast<int>(reports().size()), reportsBefore) << failing.step << " / " << fault.name;
+            EXPECT_TRUE(waitUntil([&] { return static_cast<int>(reports().size()) > reportsBefore; }))
+                << failing.step << " / " << fault.name;
         }
     }
 }
@@ -149,12 +149,15 @@ TEST_F(MenuRemoteSyncTest, ABackOfficeThatNeverAnswersFailsTheStepAfterTheClient
     serve(sampleMasterData(99));
     backOffice.answer("GET", "/pos/v1/restaurant-employee/printer-list", ScriptedResponse::stalled());
 
+    const QByteArray printerList = "/pos/v1/restaurant-employee/printer-list";
+    const int sent = backOffice.count("GET", printerList);
     auto printers = start(MenuRemoteSync::getPrinterDetails(nullptr));
-    for (int i = 0; i < 200 && !printers.done(); ++i) {
-        clock.advance(1000);
-        settle(5);
+    // Each of the three attempts arrives, times out after 15 s and waits its back-off (under 2 s).
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        ASSERT_TRUE(waitUntil([&] { return backOffice.count("GET", printerList) == sent + attempt; })) << attempt;
+        clock.advance(17000);
     }
-    ASSERT_TRUE(printers.done());
+    ASSERT_TRUE(waitUntil([&] { return printers.done(); }));
     EXPECT_FALSE(printers.result().ok());
     EXPECT_EQ(printers.result().tag, "MenuRemoteSync.getPrinterDetails");
     EXPECT_EQ(snapshot(), before);
@@ -170,8 +173,7 @@ TEST_F(MenuRemoteSyncTest, AFailureNamesTheOperationAndTheElementButNeverItsCont
     EXPECT_EQ(customers.tag, "MenuRemoteSync.getAndStoreCustomer");
     EXPECT_TRUE(customers.message.startsWith("element 1")) << customers.message.toStdString();
     EXPECT_FALSE(customers.message.contains("7700900456"));
-    settle();
-    EXPECT_TRUE(reportedTags().contains("MenuRemoteSync.getAndStoreCustomer"));
+    EXPECT_TRUE(waitUntil([&] { return reportedTags().contains("MenuRemoteSync.getAndStoreCustomer"); }));
 }
 
 TEST_F(MenuRemoteSyncTest, ListsAboveFiftyElementsAreReadOffTheUiThreadIntoTheSameRecords)

@@ -391,6 +391,20 @@ inline constexpr char RecoveredAt[] = "RecoveredAt";
 inline constexpr char SettlementLinked[] = "SettlementLinked";
 }  // namespace PaymentTransactionLogs
 
+// The card-payment log that tills before version 36 kept; the upgrade to 36 carries its rows
+// into PaymentTransactionLogs and drops it.
+namespace PaymentGatewayLogs {
+inline constexpr char table[] = "PaymentGatewayLogs";
+inline constexpr char Id[] = "Id";
+inline constexpr char TxnId[] = "TxnId";
+inline constexpr char Gateway[] = "Gateway";
+inline constexpr char Operation[] = "Operation";
+inline constexpr char Status[] = "Status";
+inline constexpr char StartedAt[] = "StartedAt";
+inline constexpr char Amount[] = "Amount";
+inline constexpr char OrderId[] = "OrderId";
+}  // namespace PaymentGatewayLogs
+
 namespace OrderSyncFailureLogs {
 inline constexpr char table[] = "OrderSyncFailureLogs";
 inline constexpr char Id[] = "Id";

@@ -213,6 +213,25 @@ QStringList accountLogIndexSql()
     };
 }
 
+const TableDef& paymentGatewayLogs()
+{
+    static const TableDef def{
+        db::PaymentGatewayLogs::table,
+        {
+            {db::PaymentGatewayLogs::Id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+            {db::PaymentGatewayLogs::TxnId, "TEXT"},
+            {db::PaymentGatewayLogs::Gateway, "TEXT"},
+            {db::PaymentGatewayLogs::Operation, "TEXT"},
+            {db::PaymentGatewayLogs::Status, "TEXT"},
+            {db::PaymentGatewayLogs::StartedAt, "TEXT"},
+            {db::PaymentGatewayLogs::Amount, "REAL"},
+            {db::PaymentGatewayLogs::OrderId, "TEXT"},
+        },
+        {},
+    };
+    return def;
+}
+
 const TableDef& paymentTransactionLogs()
 {
     static const TableDef def{

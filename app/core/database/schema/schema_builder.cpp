@@ -246,7 +246,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
          [this] {
              DB_TRY(createPaymentTransactionLogSchema());
              DB_TRY(carryPaymentGatewayLogs());
-             return exec(QStringLiteral("DROP TABLE IF EXISTS PaymentGatewayLogs"));
+             return exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(db::PaymentGatewayLogs::table)));
          }},
         {37,
          [this] {
@@ -626,7 +626,7 @@ DbStatus SchemaBuilder::createPaymentTransactionLogSchema()
 // in the current log is left as the current log has it.
 DbStatus SchemaBuilder::carryPaymentGatewayLogs()
 {
-    const QString old = QStringLiteral("PaymentGatewayLogs");
+    const QString old = QLatin1String(db::PaymentGatewayLogs::table);
     auto present = exists(old);
     if (!present)
         return present.error();

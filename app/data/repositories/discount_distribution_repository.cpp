@@ -1,4 +1,5 @@
 #include "data/repositories/discount_distribution_repository.h"
+#include "data/repositories/db_jobs.h"
 
 #include "domain/entities/money/decimal_rounding.h"
 
@@ -172,9 +173,6 @@ std::vector<double> DiscountDistributionRepository::splitByWeight(const std::vec
 
 QCoro::Task<DbStatus> DiscountDistributionRepository::distributeDiscountToItems(QString orderId, double totalDiscount)
 {
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     // A discount below 0 would raise the bill; it is spread as 0.
     const double discount = std::isfinite(totalDiscount) && totalDiscount > 0 ? totalDiscount : 0.0;
     auto job = [orderId, discount](SqliteConnection& c) -> DbStatus {
@@ -230,14 +228,11 @@ QCoro::Task<DbStatus> DiscountDistributionRepository::distributeDiscountToItems(
         qDebug().noquote() << "[DISC_TRACE] distributed" << discount << "over" << inScope.size() << "line(s) of" << orderId;
         return {};
     };
-    co_return co_await db->transaction(std::move(job));
+    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbStatus> DiscountDistributionRepository::clearItemDiscounts(QString orderId)
 {
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     auto job2 = [orderId](SqliteConnection& c) -> DbStatus {
         TABRUNE_DB_TRY(c.update(QStringLiteral("OrderItemTable"), DbValues({{QStringLiteral("itemDiscount"), qint64(0)}}),
                                 QStringLiteral("orderId = ?"), {orderId}));
@@ -245,7 +240,7 @@ QCoro::Task<DbStatus> DiscountDistributionRepository::clearItemDiscounts(QString
                                         "(SELECT itemId FROM OrderItemTable WHERE orderId = ?)"),
                          {orderId});
     };
-    co_return co_await db->transaction(std::move(job2));
+    co_return co_await runTransaction(helper_, std::move(job2));
 }
 
 QCoro::Task<DbResult<bool>> DiscountDistributionRepository::hasStoredItemDiscounts(QString orderId)
@@ -268,11 +263,8 @@ QCoro::Task<DbResult<DbRows>> DiscountDistributionRepository::orderItemsForCoupo
 
 QCoro::Task<DbResult<std::optional<DbRow>>> DiscountDistributionRepository::couponForOrder(QString orderId)
 {
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     auto job3 = [orderId](SqliteConnection& c) { return couponOf(c, orderId); };
-    co_return co_await db->run(std::move(job3));
+    co_return co_await runJob(helper_, std::move(job3));
 }
 
 }  // namespace tabrune::data

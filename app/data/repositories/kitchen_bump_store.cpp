@@ -1,15 +1,21 @@
 #include "data/repositories/kitchen_bump_store.h"
 
 #include "core/errors/app_errors.h"
+#include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 
 namespace tabrune::data {
 
 namespace {
 
+namespace order = db::OrderTable;
+namespace line = db::OrderItemTable;
+
+QLatin1String n(const char* name) { return QLatin1String(name); }
+
 DbResult<bool> orderExists(SqliteConnection& c, const QString& orderId)
 {
-    auto rows = c.query(QStringLiteral("SELECT 1 FROM OrderTable WHERE orderId = ? LIMIT 1"), {orderId});
+    auto rows = c.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(n(order::table), n(order::orderId)), {orderId});
     if (!rows)
         return rows.error();
     return !rows->empty();
@@ -34,7 +40,8 @@ QCoro::Task<qint64> KitchenBumpStore::updateItemBumped(bool bumped, QString loca
             return exists.error();
         if (!*exists)
             return qint64(0);
-        return c.execute(QStringLiteral("UPDATE OrderItemTable SET itemBumped = ? WHERE localItemId = ? AND orderId = ?"),
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
+                             .arg(n(line::table), n(line::itemBumped), n(line::localItemId), n(line::orderId)),
                          {flag, localItemId, orderId});
     };
     auto changed = co_await runJob(helper_, std::move(job));
@@ -56,8 +63,8 @@ QCoro::Task<DbResult<bool>> KitchenBumpStore::areAllItemsBumped(QString orderId)
             return exists.error();
         if (!*exists)
             return false;
-        auto waiting = c.scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = ? "
-                                               "AND itemBumped != 'true'"),
+        auto waiting = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 != 'true'")
+                                    .arg(n(line::table), n(line::orderId), n(line::itemBumped)),
                                 {orderId});
         if (!waiting)
             return waiting.error();
@@ -71,7 +78,9 @@ QCoro::Task<DbResult<qint64>> KitchenBumpStore::updateOrderStatus(QString orderI
     if (orderId.isEmpty())
         co_return qint64(0);
     auto job = [orderId](SqliteConnection& c) {
-        return c.execute(QStringLiteral("UPDATE OrderTable SET orderStatusViaKDS = 'true' WHERE orderId = ?"), {orderId});
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 = 'true' WHERE %3 = ?")
+                             .arg(n(order::table), n(order::orderStatusViaKDS), n(order::orderId)),
+                         {orderId});
     };
     co_return co_await runJob(helper_, std::move(job));
 }
@@ -80,13 +89,13 @@ QCoro::Task<DbStatus> KitchenBumpStore::updateKdsServedStatus(QString displayAdd
 {
     if (orderId.isEmpty())
         co_return DbStatus::success();
-    QString sql = QStringLiteral("UPDATE OrderTable SET kdsServedStatus = 'Served'");
+    QString sql = QStringLiteral("UPDATE %1 SET %2 = 'Served'").arg(n(order::table), n(order::kdsServedStatus));
     DbArgs args;
     if (!displayAddress.isEmpty()) {
-        sql += QStringLiteral(", kdsDeviceIp = ?");
+        sql += QStringLiteral(", %1 = ?").arg(n(order::kdsDeviceIp));
         args.emplace_back(displayAddress);
     }
-    sql += QStringLiteral(" WHERE orderId = ?");
+    sql += QStringLiteral(" WHERE %1 = ?").arg(n(order::orderId));
     args.emplace_back(orderId);
     auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbStatus {
         return c.execute(sql, args);
@@ -100,12 +109,14 @@ QCoro::Task<DbStatus> KitchenBumpStore::resetOrderBumpStatus(QString orderId)
         co_return DbStatus::success();
     // Both changes in one transaction: a reader never sees the lines reset but the order not.
     auto job = [orderId](SqliteConnection& c) -> DbStatus {
-        if (auto lines = c.execute(QStringLiteral("UPDATE OrderItemTable SET itemBumped = '' WHERE orderId = ?"),
+        if (auto lines = c.execute(QStringLiteral("UPDATE %1 SET %2 = '' WHERE %3 = ?")
+                                              .arg(n(line::table), n(line::itemBumped), n(line::orderId)),
                                    {orderId});
             !lines)
             return lines.error();
-        return c.execute(QStringLiteral("UPDATE OrderTable SET orderStatusViaKDS = '', kdsServedStatus = 'Ready' "
-                                        "WHERE orderId = ?"),
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 = '', %3 = 'Ready' WHERE %4 = ?")
+                             .arg(n(order::table), n(order::orderStatusViaKDS), n(order::kdsServedStatus),
+                                  n(order::orderId)),
                          {orderId});
     };
     co_return co_await runTransaction(helper_, std::move(job));

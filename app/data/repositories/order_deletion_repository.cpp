@@ -1,4 +1,5 @@
 #include "data/repositories/order_deletion_repository.h"
+#include "data/repositories/db_jobs.h"
 
 #include <QDebug>
 
@@ -51,9 +52,6 @@ QCoro::Task<DbResult<CascadeOutcome>> OrderDeletionRepository::deleteOrderCascad
 {
     if (localOrderId.isEmpty())
         co_return CascadeOutcome{};
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     QSet<QString> itemUuids;
     QSet<QString> lineIds;
     for (const ItemRequestList& line : serverCopy.itemRequestList) {
@@ -108,7 +106,7 @@ QCoro::Task<DbResult<CascadeOutcome>> OrderDeletionRepository::deleteOrderCascad
         out.linesDeleted = static_cast<int>(chosen.size());
         return out;
     };
-    auto outcome = co_await db->transaction(std::move(job));
+    auto outcome = co_await runTransaction(helper_, std::move(job));
     co_return outcome;
 }
 
@@ -169,9 +167,6 @@ QCoro::Task<DbResult<std::optional<LocalDiscount>>> OrderDeletionRepository::get
 
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrder(QString localOrderId)
 {
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     auto job2 = [localOrderId](SqliteConnection& c) -> DbStatus {
         const QString sub = QStringLiteral("itemId IN (SELECT itemId FROM OrderItemTable WHERE orderId = ?)");
         TABRUNE_DB_TRY(c.remove(QStringLiteral("ItemTaxTable"), sub, {localOrderId}));
@@ -182,16 +177,13 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrder(QString localOr
                                 QStringLiteral("OrderBillSettlement")},
                                QStringLiteral("orderId = ?"), {localOrderId});
     };
-    co_return co_await db->transaction(std::move(job2));
+    co_return co_await runTransaction(helper_, std::move(job2));
 }
 
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrdersByBackendIds(QStringList backendOrderIds)
 {
     if (backendOrderIds.isEmpty())
         co_return DbStatus();
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     auto job3 = [backendOrderIds](SqliteConnection& c) -> DbStatus {
         DbArgs ids(backendOrderIds.begin(), backendOrderIds.end());
         auto found = c.query(QStringLiteral("SELECT orderId FROM OrderTable WHERE orderId1 IN (%1)")
@@ -215,14 +207,11 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrdersByBackendIds(QS
                                 QStringLiteral("OrderTable")},
                                in, local);
     };
-    co_return co_await db->transaction(std::move(job3));
+    co_return co_await runTransaction(helper_, std::move(job3));
 }
 
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteCascade(QString localOrderId)
 {
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     auto job4 = [localOrderId](SqliteConnection& c) -> DbStatus {
         const QString sub = QStringLiteral("itemId IN (SELECT itemId FROM OrderItemTable WHERE orderId = ?)");
         TABRUNE_DB_TRY(c.remove(QStringLiteral("ItemCustomizationTable"), sub, {localOrderId}));
@@ -232,7 +221,7 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteCascade(QString localOrderI
                                 QStringLiteral("OrderItemTable"), QStringLiteral("OrderTable")},
                                QStringLiteral("orderId = ?"), {localOrderId});
     };
-    co_return co_await db->transaction(std::move(job4));
+    co_return co_await runTransaction(helper_, std::move(job4));
 }
 
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteOrderDeliveryAddress(QString localOrderId)

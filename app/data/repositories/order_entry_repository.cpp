@@ -1,4 +1,5 @@
 #include "data/repositories/order_entry_repository.h"
+#include "data/repositories/db_jobs.h"
 
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
@@ -70,28 +71,24 @@ DbResult<qint64> OrderEntryRepository::assignNextPosOrderId(SqliteConnection& c,
 
 QCoro::Task<DbStatus> OrderEntryRepository::storeRecordId(qint64 highestUsed, QString tillUuid)
 {
-    auto db = co_await helper_.database();
-    DbStatus status = db ? DbStatus() : DbStatus(db.error());
-    if (db) {
-        auto job = [highestUsed, tillUuid](SqliteConnection& c) -> DbStatus {
-            auto highest = highestLocalNumber(c, tillUuid);
-            if (!highest)
-                return highest.error();
-            const qint64 seed = std::max({qint64(1), highestUsed + 1, *highest + 1});
-            auto counter = c.query(QStringLiteral("SELECT uuid, posOrderId FROM recordTable ORDER BY rowid LIMIT 1"));
-            if (!counter)
-                return counter.error();
-            if (counter->empty())
-                return c.insert(QStringLiteral("recordTable"),
-                                DbValues({{QStringLiteral("uuid"), newUuid()}, {QStringLiteral("posOrderId"), seed}}),
-                                ConflictAlgorithm::Replace);
-            // A counter already present is only ever raised, so a rebound till never reuses a number.
-            const qint64 stored = wholeOf(counter->front().value(QStringLiteral("posOrderId")), 1);
-            return c.update(QStringLiteral("recordTable"), DbValues({{QStringLiteral("posOrderId"), std::max(stored, seed)}}),
-                            QStringLiteral("uuid = ?"), {counter->front().value(QStringLiteral("uuid"))});
-        };
-        status = co_await db->transaction(std::move(job));
-    }
+    auto job = [highestUsed, tillUuid](SqliteConnection& c) -> DbStatus {
+        auto highest = highestLocalNumber(c, tillUuid);
+        if (!highest)
+            return highest.error();
+        const qint64 seed = std::max({qint64(1), highestUsed + 1, *highest + 1});
+        auto counter = c.query(QStringLiteral("SELECT uuid, posOrderId FROM recordTable ORDER BY rowid LIMIT 1"));
+        if (!counter)
+            return counter.error();
+        if (counter->empty())
+            return c.insert(QStringLiteral("recordTable"),
+                            DbValues({{QStringLiteral("uuid"), newUuid()}, {QStringLiteral("posOrderId"), seed}}),
+                            ConflictAlgorithm::Replace);
+        // A counter already present is only ever raised, so a rebound till never reuses a number.
+        const qint64 stored = wholeOf(counter->front().value(QStringLiteral("posOrderId")), 1);
+        return c.update(QStringLiteral("recordTable"), DbValues({{QStringLiteral("posOrderId"), std::max(stored, seed)}}),
+                        QStringLiteral("uuid = ?"), {counter->front().value(QStringLiteral("uuid"))});
+    };
+    DbStatus status = co_await runTransaction(helper_, std::move(job));
     if (!status)
         AppErrors::report(status.error().message, QString(), QStringLiteral("DatabaseHelper.addPosOrderRecord"),
                           ErrorSeverity::recoverable);
@@ -100,9 +97,6 @@ QCoro::Task<DbStatus> OrderEntryRepository::storeRecordId(qint64 highestUsed, QS
 
 QCoro::Task<DbResult<std::optional<qint64>>> OrderEntryRepository::insertOrder(NewOrder order, OrderEntryContext context)
 {
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     const bool delivery = order.orderType == QLatin1String("HomeDelivery");
     const QString addressUuid =
         order.orderType == QLatin1String("DineIn") || !context.address ? QString() : context.address->uuid;
@@ -186,7 +180,7 @@ QCoro::Task<DbResult<std::optional<qint64>>> OrderEntryRepository::insertOrder(N
             return number.error();
         return std::optional<qint64>(*number);
     };
-    auto result = co_await db->transaction(std::move(job2));
+    auto result = co_await runTransaction(helper_, std::move(job2));
     if (result && *result && delivery && context.address && context.saveDeliveryAddress)
         context.saveDeliveryAddress(order.orderId, *context.address);
     co_return result;
@@ -254,17 +248,12 @@ DbValues lineRow(const NewOrderLine& line)
 
 QCoro::Task<DbResult<qint64>> OrderEntryRepository::insertOrderItem(NewOrderLine line)
 {
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
-    co_return co_await db->insert(kItemTable, lineRow(line));
+    auto job = [row = lineRow(line)](SqliteConnection& c) { return c.insert(kItemTable, row); };
+    co_return co_await runJob(helper_, std::move(job));
 }
 
 QCoro::Task<DbResult<std::vector<qint64>>> OrderEntryRepository::insertOrderItems(std::vector<NewOrderLine> lines)
 {
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     auto job3 = [lines = std::move(lines)](SqliteConnection& c) -> DbResult<std::vector<qint64>> {
         std::vector<qint64> ids;
         ids.reserve(lines.size());
@@ -276,7 +265,7 @@ QCoro::Task<DbResult<std::vector<qint64>>> OrderEntryRepository::insertOrderItem
         }
         return ids;
     };
-    co_return co_await db->transaction(std::move(job3));
+    co_return co_await runTransaction(helper_, std::move(job3));
 }
 
 QCoro::Task<DbStatus> OrderEntryRepository::handlePaymentType(QString orderId, QString paymentType, double discount,
@@ -285,43 +274,39 @@ QCoro::Task<DbStatus> OrderEntryRepository::handlePaymentType(QString orderId, Q
     static const QSet<QString> accepted{QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Other"),
                                         QStringLiteral("Pay Later"), QStringLiteral("Account"),
                                         QStringLiteral("Complementary")};
-    auto db = co_await helper_.database();
-    DbStatus status = db ? DbStatus() : DbStatus(db.error());
     const qint64 now = Clock::instance().nowMs();
-    if (db) {
-        auto job4 = [orderId, paymentType, discount, grossTotal, now](SqliteConnection& c) -> DbStatus {
-            auto rows = c.query(QStringLiteral("SELECT orderStatus, orderSubTotal, orderTotal FROM OrderTable WHERE "
-                                               "orderId = ? LIMIT 1"),
-                                {orderId});
-            if (!rows)
-                return rows.error();
-            if (rows->empty()) {
-                qDebug().noquote() << "Order not found for orderId:" << orderId;
-                return {};
-            }
-            const DbRow& row = rows->front();
-            const double subTotal = numberOf(row.value(QStringLiteral("orderSubTotal")));
-            const QString taxTotal = money::fixed(grossTotal - subTotal, 2, money::Rounding::decimal);
-            const double total = discount > 0 ? grossTotal - discount : grossTotal;
-            if (row.value(QStringLiteral("orderStatus")).toString() == QLatin1String("Delivered"))
-                return {};
-            if (!accepted.contains(paymentType)) {
-                qDebug().noquote() << "Invalid payment type:" << paymentType;
-                return {};
-            }
-            TABRUNE_DB_TRY(c.update(kOrderTable,
-                                    DbValues({{QStringLiteral("orderTotal"), total},
-                                              {QStringLiteral("orderTaxTotal"), taxTotal},
-                                              {QStringLiteral("paymentType"), paymentType},
-                                              {QStringLiteral("orderSubTotal"), subTotal}}),
-                                    QStringLiteral("orderId = ?"), {orderId}));
-            if (paymentType == QLatin1String("Pay Later"))
-                TABRUNE_DB_TRY(c.update(kItemTable, DbValues({{QStringLiteral("itemSequenceNo"), now}}),
-                                        QStringLiteral("orderId = ? AND itemSequenceNo = 0"), {orderId}));
+    auto job4 = [orderId, paymentType, discount, grossTotal, now](SqliteConnection& c) -> DbStatus {
+        auto rows = c.query(QStringLiteral("SELECT orderStatus, orderSubTotal, orderTotal FROM OrderTable WHERE "
+                                           "orderId = ? LIMIT 1"),
+                            {orderId});
+        if (!rows)
+            return rows.error();
+        if (rows->empty()) {
+            qDebug().noquote() << "Order not found for orderId:" << orderId;
             return {};
-        };
-        status = co_await db->transaction(std::move(job4));
-    }
+        }
+        const DbRow& row = rows->front();
+        const double subTotal = numberOf(row.value(QStringLiteral("orderSubTotal")));
+        const QString taxTotal = money::fixed(grossTotal - subTotal, 2, money::Rounding::decimal);
+        const double total = discount > 0 ? grossTotal - discount : grossTotal;
+        if (row.value(QStringLiteral("orderStatus")).toString() == QLatin1String("Delivered"))
+            return {};
+        if (!accepted.contains(paymentType)) {
+            qDebug().noquote() << "Invalid payment type:" << paymentType;
+            return {};
+        }
+        TABRUNE_DB_TRY(c.update(kOrderTable,
+                                DbValues({{QStringLiteral("orderTotal"), total},
+                                          {QStringLiteral("orderTaxTotal"), taxTotal},
+                                          {QStringLiteral("paymentType"), paymentType},
+                                          {QStringLiteral("orderSubTotal"), subTotal}}),
+                                QStringLiteral("orderId = ?"), {orderId}));
+        if (paymentType == QLatin1String("Pay Later"))
+            TABRUNE_DB_TRY(c.update(kItemTable, DbValues({{QStringLiteral("itemSequenceNo"), now}}),
+                                    QStringLiteral("orderId = ? AND itemSequenceNo = 0"), {orderId}));
+        return {};
+    };
+    DbStatus status = co_await runTransaction(helper_, std::move(job4));
     if (!status)
         AppErrors::report(status.error().message, QString(),
                           QStringLiteral("DatabaseHelper.handlePaymentType(%1)").arg(orderId), ErrorSeverity::critical);
@@ -335,9 +320,6 @@ QCoro::Task<DbStatus> OrderEntryRepository::insertOrderStatusLog(QString orderId
     const bool process = action == QLatin1String("orderProcess") || action == QLatin1String("paymentProcess");
     if (process && !linesAddedOnScreen)
         co_return DbStatus();
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     const qint64 now = Clock::instance().nowMs();
     auto job5 = [orderId, action, cancelNote, employeeUuid, now](SqliteConnection& c) -> DbStatus {
         auto last = c.scalar(QStringLiteral("SELECT MAX(sequenceNumber) as lastSeq FROM OrderStatusLogTable WHERE orderId = ?"),
@@ -390,14 +372,11 @@ QCoro::Task<DbStatus> OrderEntryRepository::insertOrderStatusLog(QString orderId
                                               {QStringLiteral("timestamp"), now}})));
         return {};
     };
-    co_return co_await db->transaction(std::move(job5));
+    co_return co_await runTransaction(helper_, std::move(job5));
 }
 
 QCoro::Task<DbStatus> OrderEntryRepository::markItemAsDeleted(QString localItemId, QString orderId)
 {
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     const QString now = QString::number(Clock::instance().nowMs());
     auto job6 = [localItemId, orderId, now](SqliteConnection& c) -> DbStatus {
         auto sent = c.scalar(QStringLiteral("SELECT isKotSend FROM OrderItemTable WHERE localItemId = ? LIMIT 1"), {localItemId});
@@ -414,7 +393,7 @@ QCoro::Task<DbStatus> OrderEntryRepository::markItemAsDeleted(QString localItemI
                                 QStringLiteral("localItemId = ?"), {localItemId}));
         return c.update(kOrderTable, DbValues({{QStringLiteral("modifiedAt"), now}}), QStringLiteral("orderId = ?"), {orderId});
     };
-    co_return co_await db->transaction(std::move(job6));
+    co_return co_await runTransaction(helper_, std::move(job6));
 }
 
 QCoro::Task<DbStatus> OrderEntryRepository::markOrderKOTAsDeleted(QString orderId)

@@ -4,6 +4,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/discount_distribution_repository.h"
 #include "data/repositories/settlement_merge_repository.h"
+#include "data/repositories/db_jobs.h"
 #include "domain/entities/record/converters.h"
 
 #include <QDebug>
@@ -411,9 +412,6 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
 {
     if (DbStatus valid = validateServerOrder(order); !valid)
         co_return valid.error();
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     const MinorUnits rule(context.divisor());
 
     struct Outcome {
@@ -554,7 +552,7 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
         out.result.settlementsInserted = settlements->inserted;
         return out;
     };
-    auto stored = co_await db->transaction(std::move(job));
+    auto stored = co_await runTransaction(helper_, std::move(job));
     if (!stored) {
         qDebug().noquote() << "Failed to insert order:" << stored.error().message;
         co_return stored.error();
@@ -587,60 +585,55 @@ QCoro::Task<DbStatus> OrderMergeRepository::insertOnlyOrderItems(OrderDetails or
     if (status && localId.trimmed().isEmpty())
         status = DbError{1, QStringLiteral("The order has no local id")};
     if (status) {
-        auto db = co_await helper_.database();
-        if (!db) {
-            status = db.error();
-        } else {
-            const MinorUnits rule(context.divisor());
-            auto job2 = [&order, &savedItemPrintState, localId, rule](SqliteConnection& c) -> DbStatus {
-                TABRUNE_DB_TRY(c.update(kOrderTable,
-                                        DbValues({{QStringLiteral("orderSyncedAtTimestamp"),
-                                                   QString::number(order.orderSyncedDateTimestamp)}}),
-                                        QStringLiteral("orderId = ?"), {localId}));
-                auto held = c.query(QStringLiteral("SELECT localItemId FROM OrderItemTable WHERE orderId = ?"), {localId});
-                if (!held)
-                    return held.error();
-                QSet<QString> present;
-                for (const DbRow& row : *held)
-                    present.insert(row.value(QStringLiteral("localItemId")).toString());
-                PrintStatePick pick;
-                for (const ItemRequestList& line : order.itemRequestList) {
-                    const bool hasId = isValidLineId(line.localItemId);
-                    if (hasId && present.contains(*line.localItemId))
-                        continue;  // already here: not a missing line
-                    const QString lineId = hasId ? *line.localItemId : newUuid();
-                    const KitchenPrintState* saved =
-                        takeLocalPrintState(&savedItemPrintState, QString(), textOr(line.itemId), pick);
-                    const qint64 incoming = line.orderPunchTimeStamp.value_or(0);
-                    const bool keptPunch = incoming <= 0 && saved && wholeOf(saved->punchAt) > 0;
-                    if (keptPunch)
-                        qDebug().noquote() << "[KOT-STATE] insertOnlyOrderItems kept local punchAt="
-                                           << saved->punchAt.toString() << "for itemUuid=" << textOr(line.itemId);
-                    DbValues row = lineColumns(localId, line, rule);
-                    row.set(QStringLiteral("localItemId"), lineId);
-                    row.set(QStringLiteral("miscUuid"), QString());
-                    row.set(QStringLiteral("punchAt"),
-                            keptPunch ? saved->punchAt
-                                      : (line.orderPunchTimeStamp ? DbValue(*line.orderPunchTimeStamp) : DbValue(QString())));
-                    row.set(QStringLiteral("isKotPrint"), saved ? saved->isKotPrint : DbValue(line.isKotPrint));
-                    row.set(QStringLiteral("isKotSend"), saved ? saved->isKotSend : DbValue(line.isKotSend));
-                    row.set(QStringLiteral("deleteFlag"), textOr(line.deleteFlag));
-                    row.set(QStringLiteral("miscellaneousItem"),
-                            line.miscellaneousItem ? flagText(line.miscellaneousItem) : QString());
-                    const DbValues variationCells = serverVariationColumns(line, rule);
-                    for (const auto& [column, value] : variationCells.cells())
-                        row.set(column, value);
-                    auto itemId = c.insert(kItemTable, row);
-                    if (!itemId)
-                        return itemId.error();
-                    TABRUNE_DB_TRY(taxRows(c, *itemId, lineId, line.taxes, rule, true));
-                    TABRUNE_DB_TRY(optionRow(c, *itemId, lineId, line, true));
-                    present.insert(lineId);
-                }
-                return {};
-            };
-            status = co_await db->transaction(std::move(job2));
-        }
+        const MinorUnits rule(context.divisor());
+        auto job2 = [&order, &savedItemPrintState, localId, rule](SqliteConnection& c) -> DbStatus {
+            TABRUNE_DB_TRY(c.update(kOrderTable,
+                                    DbValues({{QStringLiteral("orderSyncedAtTimestamp"),
+                                               QString::number(order.orderSyncedDateTimestamp)}}),
+                                    QStringLiteral("orderId = ?"), {localId}));
+            auto held = c.query(QStringLiteral("SELECT localItemId FROM OrderItemTable WHERE orderId = ?"), {localId});
+            if (!held)
+                return held.error();
+            QSet<QString> present;
+            for (const DbRow& row : *held)
+                present.insert(row.value(QStringLiteral("localItemId")).toString());
+            PrintStatePick pick;
+            for (const ItemRequestList& line : order.itemRequestList) {
+                const bool hasId = isValidLineId(line.localItemId);
+                if (hasId && present.contains(*line.localItemId))
+                    continue;  // already here: not a missing line
+                const QString lineId = hasId ? *line.localItemId : newUuid();
+                const KitchenPrintState* saved =
+                    takeLocalPrintState(&savedItemPrintState, QString(), textOr(line.itemId), pick);
+                const qint64 incoming = line.orderPunchTimeStamp.value_or(0);
+                const bool keptPunch = incoming <= 0 && saved && wholeOf(saved->punchAt) > 0;
+                if (keptPunch)
+                    qDebug().noquote() << "[KOT-STATE] insertOnlyOrderItems kept local punchAt="
+                                       << saved->punchAt.toString() << "for itemUuid=" << textOr(line.itemId);
+                DbValues row = lineColumns(localId, line, rule);
+                row.set(QStringLiteral("localItemId"), lineId);
+                row.set(QStringLiteral("miscUuid"), QString());
+                row.set(QStringLiteral("punchAt"),
+                        keptPunch ? saved->punchAt
+                                  : (line.orderPunchTimeStamp ? DbValue(*line.orderPunchTimeStamp) : DbValue(QString())));
+                row.set(QStringLiteral("isKotPrint"), saved ? saved->isKotPrint : DbValue(line.isKotPrint));
+                row.set(QStringLiteral("isKotSend"), saved ? saved->isKotSend : DbValue(line.isKotSend));
+                row.set(QStringLiteral("deleteFlag"), textOr(line.deleteFlag));
+                row.set(QStringLiteral("miscellaneousItem"),
+                        line.miscellaneousItem ? flagText(line.miscellaneousItem) : QString());
+                const DbValues variationCells = serverVariationColumns(line, rule);
+                for (const auto& [column, value] : variationCells.cells())
+                    row.set(column, value);
+                auto itemId = c.insert(kItemTable, row);
+                if (!itemId)
+                    return itemId.error();
+                TABRUNE_DB_TRY(taxRows(c, *itemId, lineId, line.taxes, rule, true));
+                TABRUNE_DB_TRY(optionRow(c, *itemId, lineId, line, true));
+                present.insert(lineId);
+            }
+            return {};
+        };
+        status = co_await runTransaction(helper_, std::move(job2));
     }
     if (!status) {
         const QString message = QStringLiteral("Failed to insert missing items: ") + status.error().message;
@@ -666,9 +659,6 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
         co_return ActiveMergeResult{};
     if (DbStatus valid = validateServerOrder(order); !valid)
         co_return valid.error();
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     const MinorUnits rule(context.divisor());
     auto job3 = [&order, &headerPatch, localId,
                                         rule](SqliteConnection& c) -> DbResult<ActiveMergeResult> {
@@ -832,7 +822,7 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                            << "itemDiscountsTaken=" << discountsTaken << "balanceTermsTaken=" << balanceTaken;
         return result;
     };
-    co_return co_await db->transaction(std::move(job3));
+    co_return co_await runTransaction(helper_, std::move(job3));
 }
 
 QCoro::Task<DbResult<bool>> OrderMergeRepository::localOrderAheadOf(QString localOrderId, OrderDetails order)
@@ -910,25 +900,20 @@ QCoro::Task<DbStatus> OrderMergeRepository::markItemsLanPending(QString localOrd
 QCoro::Task<> OrderMergeRepository::updateOrderTimestamps(QString localOrderId)
 {
     const QString now = QString::number(Clock::instance().nowMs());
-    auto db = co_await helper_.database();
-    DbStatus status = db ? DbStatus() : DbStatus(db.error());
-    if (db) {
-        auto job4 = [localOrderId, now](SqliteConnection& c) -> DbStatus {
-            auto created = c.query(QStringLiteral("SELECT createdAt FROM OrderTable WHERE orderId = ? LIMIT 1"), {localOrderId});
-            if (!created)
-                return created.error();
-            if (created->empty()) {
-                qDebug().noquote() << "No record found with orderId:" << localOrderId;
-                return {};
-            }
-            DbValues values({{QStringLiteral("modifiedAt"), now}});
-            if (created->front().value(QStringLiteral("createdAt")).toString().isEmpty())
-                values.set(QStringLiteral("createdAt"), now);
-            return c.update(kOrderTable, values, QStringLiteral("orderId = ?"), {localOrderId});
-        };
-        auto done = co_await db->transaction(std::move(job4));
-        status = done;
-    }
+    auto job4 = [localOrderId, now](SqliteConnection& c) -> DbStatus {
+        auto created = c.query(QStringLiteral("SELECT createdAt FROM OrderTable WHERE orderId = ? LIMIT 1"), {localOrderId});
+        if (!created)
+            return created.error();
+        if (created->empty()) {
+            qDebug().noquote() << "No record found with orderId:" << localOrderId;
+            return {};
+        }
+        DbValues values({{QStringLiteral("modifiedAt"), now}});
+        if (created->front().value(QStringLiteral("createdAt")).toString().isEmpty())
+            values.set(QStringLiteral("createdAt"), now);
+        return c.update(kOrderTable, values, QStringLiteral("orderId = ?"), {localOrderId});
+    };
+    const DbStatus status = co_await runTransaction(helper_, std::move(job4));
     if (!status)
         AppErrors::report(status.error().message, QString(), QStringLiteral("DatabaseHelper.updateTimestamps"),
                           ErrorSeverity::recoverable);

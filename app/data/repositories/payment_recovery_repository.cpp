@@ -1,5 +1,6 @@
 #include "data/repositories/payment_recovery_repository.h"
 
+#include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "domain/entities/record/record.h"
 
@@ -8,6 +9,12 @@ namespace tabrune::data {
 using namespace records::logs;
 
 namespace {
+
+namespace logs = db::PaymentTransactionLogs;
+namespace settlements = db::OrderBillSettlement;
+namespace orders = db::OrderTable;
+
+QLatin1String n(const char* name) { return QLatin1String(name); }
 
 QString msText(const QDateTime& t) { return QString::number(t.toMSecsSinceEpoch()); }
 QString msText(const QDateTime& t, qint64 minusMs) { return QString::number(t.toMSecsSinceEpoch() - minusMs); }
@@ -27,21 +34,23 @@ PaymentRecoveryRepository& PaymentRecoveryRepository::instance()
 QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryRepository::findStrandedTransactions(
     bool paymentScreenOpen, QDateTime now)
 {
-    QString inProgress = QStringLiteral("Status = 'IN_PROGRESS'");
+    QString inProgress = QStringLiteral("%1 = 'IN_PROGRESS'").arg(n(logs::Status));
     DbArgs args{msText(now, kLookBackMs)};
     if (paymentScreenOpen) {
-        inProgress = QStringLiteral("(Status = 'IN_PROGRESS' AND UpdatedAt < ?)");
+        inProgress = QStringLiteral("(%1 = 'IN_PROGRESS' AND %2 < ?)").arg(n(logs::Status), n(logs::UpdatedAt));
         args.emplace_back(msText(now, kScreenQuietMs));
     }
     args.emplace_back(msText(now, kQuietMs));
     const QString sql = QStringLiteral(
-        "SELECT * FROM PaymentTransactionLogs WHERE SettlementLinked = 0 "
-        "AND (RecoveryStatus IN ('NOT_APPLICABLE', 'PENDING_RECOVERY') "
-        "OR (RecoveryStatus = 'RECOVERY_FAILED' AND RecoveryFailureReason = 'ORDER_NOT_FOUND')) "
-        "AND Operation = 'PURCHASE' AND StartedAt > ? "
-        "AND (Status IN ('APPROVED', 'TIMEOUT', 'ERROR') OR %1) "
-        "AND UpdatedAt < ? ORDER BY StartedAt ASC")
-                            .arg(inProgress);
+        "SELECT * FROM %1 WHERE %2 = 0 "
+        "AND (%3 IN ('NOT_APPLICABLE', 'PENDING_RECOVERY') "
+        "OR (%3 = 'RECOVERY_FAILED' AND %4 = 'ORDER_NOT_FOUND')) "
+        "AND %5 = 'PURCHASE' AND %6 > ? "
+        "AND (%7 IN ('APPROVED', 'TIMEOUT', 'ERROR') OR %8) "
+        "AND %9 < ? ORDER BY %6 ASC")
+                            .arg(n(logs::table), n(logs::SettlementLinked), n(logs::RecoveryStatus),
+                                 n(logs::RecoveryFailureReason), n(logs::Operation), n(logs::StartedAt), n(logs::Status),
+                                 inProgress, n(logs::UpdatedAt));
     auto job = [sql, args = std::move(args)](SqliteConnection& c)
                                            -> DbResult<std::vector<PaymentTransactionLog>> {
         auto rows = c.query(sql, args);
@@ -63,7 +72,7 @@ QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryReposit
 QCoro::Task<DbResult<std::optional<PaymentTransactionLog>>> PaymentRecoveryRepository::findByTxnId(QString txnId)
 {
     auto job = [txnId](SqliteConnection& c) -> DbResult<std::optional<PaymentTransactionLog>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM PaymentTransactionLogs WHERE TxnId = ? LIMIT 1"), {txnId});
+        auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(logs::table), n(logs::TxnId)), {txnId});
         if (!rows)
             return rows.error();
         if (rows->empty())
@@ -83,7 +92,8 @@ QCoro::Task<DbStatus> PaymentRecoveryRepository::updateTransactionStatus(QString
 {
     DbArgs args{records::wireText(status), msText(now), txnId};
     auto job = [args = std::move(args)](SqliteConnection& c) -> DbStatus {
-        return c.execute(QStringLiteral("UPDATE PaymentTransactionLogs SET Status = ?, CompletedAt = ? WHERE TxnId = ?"),
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
+                             .arg(n(logs::table), n(logs::Status), n(logs::CompletedAt), n(logs::TxnId)),
                          args);
     };
     co_return co_await runJob(helper_, std::move(job));
@@ -93,18 +103,18 @@ QCoro::Task<DbStatus> PaymentRecoveryRepository::updateRecoveryStatus(QString tx
                                                                       QDateTime now,
                                                                       std::optional<QString> failureReason)
 {
-    QString sets = QStringLiteral("RecoveryStatus = ?");
+    QString sets = QStringLiteral("%1 = ?").arg(n(logs::RecoveryStatus));
     DbArgs args{records::wireText(status)};
     if (failureReason) {
-        sets += QStringLiteral(", RecoveryFailureReason = ?");
+        sets += QStringLiteral(", %1 = ?").arg(n(logs::RecoveryFailureReason));
         args.emplace_back(*failureReason);
     }
     if (status == PaymentRecoveryStatus::recovered || status == PaymentRecoveryStatus::recoveryFailed) {
-        sets += QStringLiteral(", RecoveredAt = ?, SyncStatus = 'PENDING'");
+        sets += QStringLiteral(", %1 = ?, %2 = 'PENDING'").arg(n(logs::RecoveredAt), n(logs::SyncStatus));
         args.emplace_back(msText(now));
     }
     args.emplace_back(txnId);
-    const QString sql = QStringLiteral("UPDATE PaymentTransactionLogs SET %1 WHERE TxnId = ?").arg(sets);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(n(logs::table), sets, n(logs::TxnId));
     auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbStatus {
         return c.execute(sql, args);
     };
@@ -114,12 +124,13 @@ QCoro::Task<DbStatus> PaymentRecoveryRepository::updateRecoveryStatus(QString tx
 QCoro::Task<DbResult<qint64>> PaymentRecoveryRepository::incrementRecoveryAttempts(QString txnId)
 {
     auto job = [txnId](SqliteConnection& c) -> DbResult<qint64> {
-        auto done = c.execute(QStringLiteral("UPDATE PaymentTransactionLogs SET RecoveryAttempts = RecoveryAttempts + 1 "
-                                             "WHERE TxnId = ?"),
+        auto done = c.execute(QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ?")
+                                  .arg(n(logs::table), n(logs::RecoveryAttempts), n(logs::TxnId)),
                               {txnId});
         if (!done)
             return done.error();
-        auto value = c.scalar(QStringLiteral("SELECT RecoveryAttempts FROM PaymentTransactionLogs WHERE TxnId = ?"),
+        auto value = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(n(logs::RecoveryAttempts), n(logs::table), n(logs::TxnId)),
                               {txnId});
         if (!value)
             return value.error();
@@ -131,7 +142,8 @@ QCoro::Task<DbResult<qint64>> PaymentRecoveryRepository::incrementRecoveryAttemp
 QCoro::Task<DbStatus> PaymentRecoveryRepository::markSettlementLinked(QString txnId)
 {
     auto job = [txnId](SqliteConnection& c) -> DbStatus {
-        return c.execute(QStringLiteral("UPDATE PaymentTransactionLogs SET SettlementLinked = 1 WHERE TxnId = ?"),
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ?")
+                             .arg(n(logs::table), n(logs::SettlementLinked), n(logs::TxnId)),
                          {txnId});
     };
     co_return co_await runJob(helper_, std::move(job));
@@ -140,8 +152,9 @@ QCoro::Task<DbStatus> PaymentRecoveryRepository::markSettlementLinked(QString tx
 QCoro::Task<DbResult<bool>> PaymentRecoveryRepository::hasSettlementForTxnId(QString txnId)
 {
     auto job = [txnId](SqliteConnection& c) -> DbResult<bool> {
-        auto rows = c.query(QStringLiteral("SELECT orderBillSettlementId FROM OrderBillSettlement "
-                                           "WHERE paymentTransactionId = ? LIMIT 1"),
+        auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                                .arg(n(settlements::orderBillSettlementId), n(settlements::table),
+                                     n(settlements::paymentTransactionId)),
                             {txnId});
         if (!rows)
             return rows.error();
@@ -152,7 +165,9 @@ QCoro::Task<DbResult<bool>> PaymentRecoveryRepository::hasSettlementForTxnId(QSt
 
 DbResult<qint64> PaymentRecoveryRepository::nextSettlementSeqId(SqliteConnection& c, const QString& orderId)
 {
-    auto value = c.scalar(QStringLiteral("SELECT MAX(seqId) FROM OrderBillSettlement WHERE orderId = ?"), {orderId});
+    auto value = c.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?")
+                              .arg(n(settlements::seqId), n(settlements::table), n(settlements::orderId)),
+                          {orderId});
     if (!value)
         return value.error();
     // No settlement yet: the first one is number 1, as the payment flow numbers them.
@@ -172,9 +187,9 @@ QCoro::Task<DbResult<qint64>> PaymentRecoveryRepository::insertSettlementWithNex
         auto seq = nextSettlementSeqId(c, orderId);
         if (!seq)
             return seq.error();
-        settlement.set(QStringLiteral("orderId"), orderId);
-        settlement.set(QStringLiteral("seqId"), *seq);
-        if (auto inserted = c.insert(QStringLiteral("OrderBillSettlement"), settlement); !inserted)
+        settlement.set(n(settlements::orderId), orderId);
+        settlement.set(n(settlements::seqId), *seq);
+        if (auto inserted = c.insert(n(settlements::table), settlement); !inserted)
             return inserted.error();
         return *seq;
     };
@@ -187,7 +202,8 @@ QCoro::Task<DbResult<std::optional<DbRow>>> PaymentRecoveryRepository::getOrderF
     if (orderId.trimmed().isEmpty())
         co_return std::optional<DbRow>();
     auto job = [orderId](SqliteConnection& c) -> DbResult<std::optional<DbRow>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = ? OR orderId1 = ? LIMIT 1"),
+        auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? OR %3 = ? LIMIT 1")
+                                .arg(n(orders::table), n(orders::orderId), n(orders::orderId1)),
                             {orderId, orderId});
         if (!rows)
             return rows.error();

@@ -1,4 +1,5 @@
 #include "data/repositories/settlement_merge_repository.h"
+#include "data/repositories/db_jobs.h"
 
 #include <QDebug>
 
@@ -289,9 +290,6 @@ QCoro::Task<DbResult<SettlementMergeResult>> SettlementMergeRepository::mergeSer
     const QString localId = order.localOrderId.value_or(QString());
     if (localId.isEmpty())
         co_return SettlementMergeResult{};
-    auto db = co_await helper_.database();
-    if (!db)
-        co_return db.error();
     const MinorUnits rule(context.divisor());
     auto job = [order = std::move(order), localId,
                                             rule](SqliteConnection& c) -> DbResult<SettlementMergeResult> {
@@ -307,7 +305,7 @@ QCoro::Task<DbResult<SettlementMergeResult>> SettlementMergeRepository::mergeSer
             TABRUNE_DB_TRY(c.update(QStringLiteral("OrderTable"), header, QStringLiteral("orderId = ?"), {localId}));
         return result;
     };
-    auto merged = co_await db->transaction(std::move(job));
+    auto merged = co_await runTransaction(helper_, std::move(job));
     if (merged && merged->inserted > 0)
         raiseSettlementsRevision();
     co_return merged;

@@ -4,6 +4,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/delivery_provider_repository.h"
 #include "data/repositories/master_data_store.h"
+#include "data/repositories/menu_row_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,17 +13,13 @@ namespace tabrune::data {
 
 using namespace records::menu;
 using records::Json;
+using namespace menu_rows;
 
 namespace {
 
-const QString kItemTable = QStringLiteral("itemTable");
+namespace item = tabrune::db::itemTable;
 
-Json jsonOf(const records::Text& t) { return t ? Json(t->toStdString()) : Json(); }
-Json jsonOf(const records::Whole& w) { return w ? Json(static_cast<std::int64_t>(*w)) : Json(); }
-Json jsonOf(const records::Real& r) { return r ? Json(*r) : Json(); }
-Json jsonOf(const records::Flag& f) { return f ? Json(*f) : Json(); }
-
-QString dump(const Json& j) { return QString::fromStdString(j.dump()); }
+const QString kItemTable = QLatin1String(item::table);
 
 // A number cell from a loosely typed value: whole numbers stay whole, texts and others none.
 DbValue numberCell(const Json& v)
@@ -35,69 +32,6 @@ DbValue numberCell(const Json& v)
 }
 
 DbValue textCell(const records::Text& t) { return t ? DbValue(*t) : DbValue(); }
-
-// "[a, b]": the list text form of the image, dietary, condiment and printer columns.
-QString listText(const records::List<QString>& list)
-{
-    QStringList parts;
-    for (const QString& s : list)
-        parts << s;
-    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-Json groupJson(const ItemCustomizationDetail& g)
-{
-    Json options = Json::array();
-    for (const CustomizationOption& o : g.customizationOptions) {
-        Json option = Json::object();
-        option["sequenceNumber"] = jsonOf(o.sequenceNumber);
-        option["title"] = jsonOf(o.title);
-        option["price"] = jsonOf(o.price);
-        option["active"] = jsonOf(o.active);
-        option["iconUrl"] = jsonOf(o.iconUrl);
-        options.push_back(std::move(option));
-    }
-    Json j = Json::object();
-    j["uuid"] = jsonOf(g.uuid);
-    j["title"] = jsonOf(g.title);
-    j["description"] = jsonOf(g.description);
-    j["sortOrder"] = g.sortOrder;
-    j["iconUrl"] = jsonOf(g.iconUrl);
-    j["customizationType"] = jsonOf(g.customizationType);
-    j["customizationOptions"] = std::move(options);
-    j["minimumSelection"] = g.minimumSelection;
-    j["maximumSelection"] = g.maximumSelection;
-    return j;
-}
-
-// The groups named by `uuids`, in that order; a uuid without a group is dropped.
-Json groupsJson(const records::List<QString>& uuids, const QHash<QString, const ItemCustomizationDetail*>& groups)
-{
-    Json list = Json::array();
-    for (const QString& uuid : uuids)
-        if (const auto* group = groups.value(uuid, nullptr))
-            list.push_back(groupJson(*group));
-    return list;
-}
-
-Json taxesJson(const records::List<QString>& itemTaxes, const std::vector<TaxDetail>& taxes)
-{
-    Json list = Json::array();
-    if (itemTaxes.isEmpty())
-        return list;
-    QSet<QString> wanted(itemTaxes.begin(), itemTaxes.end());
-    for (const TaxDetail& tax : taxes) {
-        if (!tax.uuid || !wanted.contains(*tax.uuid))
-            continue;
-        Json t = Json::object();
-        t["uuid"] = jsonOf(tax.uuid);
-        t["taxTitle"] = jsonOf(tax.taxTitle);
-        t["taxDescription"] = jsonOf(tax.taxDescription);
-        t["taxPercentage"] = tax.taxPercentage;
-        list.push_back(std::move(t));
-    }
-    return list;
-}
 
 Json pricesJson(const records::Ref<AvailabilityPrices>& prices)
 {
@@ -112,27 +46,10 @@ Json pricesJson(const records::Ref<AvailabilityPrices>& prices)
     return j;
 }
 
-QString variationsText(const ItemDetail& item, const QHash<QString, const ItemCustomizationDetail*>& groups)
-{
-    if (item.itemVariationRefList.isEmpty())
-        return QString();
-    Json list = Json::array();
-    for (const ItemVariationRef& ref : item.itemVariationRefList) {
-        Json v = Json::object();
-        v["sequenceNumber"] = jsonOf(ref.sequenceNumber);
-        v["title"] = jsonOf(ref.title);
-        v["price"] = ref.price.is_null() ? Json(0) : ref.price;
-        v["dishPreparationTime"] = jsonOf(ref.dishPreparationTime);
-        v["itemCustomizationUuids"] = groupsJson(ref.itemCustomizationUuids, groups);
-        list.push_back(std::move(v));
-    }
-    return dump(list);
-}
-
 const char* flagText(const records::Flag& f) { return f.value_or(false) ? "1" : "0"; }
 
 // The columns another writer fills (the menu builder); never touched by a download.
-const QStringList kBuilderColumns = {QStringLiteral("parentCategory"), QStringLiteral("childCategory")};
+const QStringList kBuilderColumns = {QLatin1String(item::parentCategory), QLatin1String(item::childCategory)};
 
 std::optional<ItemType> itemTypeNamed(const DbValue& v)
 {
@@ -194,37 +111,37 @@ DbValues MenuStore::itemRow(const ItemDetail& item, const std::vector<TaxDetail>
         prepTime = *item.dishPreparationTime;
 
     return DbValues({
-        {QStringLiteral("uuid"), textCell(item.uuid)},
-        {QStringLiteral("title"), textCell(item.title)},
-        {QStringLiteral("description"), textCell(item.description)},
-        {QStringLiteral("itemType"), itemType},
-        {QStringLiteral("parentCategoryUuid"), textCell(item.parentCategoryUuid)},
-        {QStringLiteral("subCategoryUuid"), textCell(item.subCategoryUuid)},
-        {QStringLiteral("itemImageUrl"), textCell(item.itemImageUrl)},
-        {QStringLiteral("availableAllTime"), item.availableAllTime.value_or(false) ? 1 : 0},
-        {QStringLiteral("maximumRetailPrice"), numberCell(item.maximumRetailPrice)},
-        {QStringLiteral("aggregateTaxPercentage"), numberCell(item.aggregateTaxPercentage)},
-        {QStringLiteral("taxUuids"), dump(taxesJson(item.taxUuids, taxes))},
-        {QStringLiteral("itemCustomizationUuids"), dump(groupsJson(item.itemCustomizationUuids, groups))},
-        {QStringLiteral("availabilityPrices"), dump(pricesJson(item.availabilityPrices))},
-        {QStringLiteral("aggregatorAvailabilityPrices"), aggregator},
-        {QStringLiteral("itemImageUrls"), listText(item.itemImageUrls)},
-        {QStringLiteral("dietary"), listText(item.dietaryTags)},
-        {QStringLiteral("condimentList"), listText(item.condimentList)},
-        {QStringLiteral("printerId"), listText(item.printerIds)},
-        {QStringLiteral("vegNonVeg"), vegNonVeg},
-        {QStringLiteral("imageSize"), imageSize},
-        {QStringLiteral("sticker"), textCell(item.sticker)},
-        {QStringLiteral("offerApplicable"), offer},
-        {QStringLiteral("parentCategory"), QString()},
-        {QStringLiteral("childCategory"), QString()},
-        {QStringLiteral("dishPreparationTime"), prepTime},
-        {QStringLiteral("itemVariationUuid"), textCell(item.itemVariationUuid)},
-        {QStringLiteral("itemVariationTitle"), textCell(item.itemVariationTitle)},
-        {QStringLiteral("itemVariationRefList"), variationsText(item, groups)},
-        {QStringLiteral("courseUuid"), item.courseUuid.value_or(QString())},
-        {QStringLiteral("isKOTExclude"), QString::fromLatin1(flagText(item.isKOTExclude))},
-        {QStringLiteral("isKDSExclude"), QString::fromLatin1(flagText(item.isKDSExclude))},
+        {QLatin1String(item::uuid), textCell(item.uuid)},
+        {QLatin1String(item::title), textCell(item.title)},
+        {QLatin1String(item::description), textCell(item.description)},
+        {QLatin1String(item::itemType), itemType},
+        {QLatin1String(item::parentCategoryUuid), textCell(item.parentCategoryUuid)},
+        {QLatin1String(item::subCategoryUuid), textCell(item.subCategoryUuid)},
+        {QLatin1String(item::itemImageUrl), textCell(item.itemImageUrl)},
+        {QLatin1String(item::availableAllTime), item.availableAllTime.value_or(false) ? 1 : 0},
+        {QLatin1String(item::maximumRetailPrice), numberCell(item.maximumRetailPrice)},
+        {QLatin1String(item::aggregateTaxPercentage), numberCell(item.aggregateTaxPercentage)},
+        {QLatin1String(item::taxUuids), dump(taxesJson(item.taxUuids, taxes))},
+        {QLatin1String(item::itemCustomizationUuids), dump(groupsJson(item.itemCustomizationUuids, groups))},
+        {QLatin1String(item::availabilityPrices), dump(pricesJson(item.availabilityPrices))},
+        {QLatin1String(item::aggregatorAvailabilityPrices), aggregator},
+        {QLatin1String(item::itemImageUrls), listText(item.itemImageUrls)},
+        {QLatin1String(item::dietary), listText(item.dietaryTags)},
+        {QLatin1String(item::condimentList), listText(item.condimentList)},
+        {QLatin1String(item::printerId), listText(item.printerIds)},
+        {QLatin1String(item::vegNonVeg), vegNonVeg},
+        {QLatin1String(item::imageSize), imageSize},
+        {QLatin1String(item::sticker), textCell(item.sticker)},
+        {QLatin1String(item::offerApplicable), offer},
+        {QLatin1String(item::parentCategory), QString()},
+        {QLatin1String(item::childCategory), QString()},
+        {QLatin1String(item::dishPreparationTime), prepTime},
+        {QLatin1String(item::itemVariationUuid), textCell(item.itemVariationUuid)},
+        {QLatin1String(item::itemVariationTitle), textCell(item.itemVariationTitle)},
+        {QLatin1String(item::itemVariationRefList), variationsText(item, groups)},
+        {QLatin1String(item::courseUuid), item.courseUuid.value_or(QString())},
+        {QLatin1String(item::isKOTExclude), QString::fromLatin1(flagText(item.isKOTExclude))},
+        {QLatin1String(item::isKDSExclude), QString::fromLatin1(flagText(item.isKDSExclude))},
     });
 }
 

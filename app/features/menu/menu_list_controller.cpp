@@ -1,9 +1,15 @@
 #include "features/menu/menu_list_controller.h"
 
 #include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/session/session.h"
+#include "data/repositories/delivery_provider_repository.h"
+#include "data/repositories/order_entry_repository.h"
 #include "features/menu/catalog_service.h"
 #include "features/menu/local_cache_loader.h"
+#include "features/menu/local_cart_loader.h"
 
+#include <QDebug>
 #include <QSet>
 
 namespace tabrune {
@@ -92,5 +98,368 @@ QCoro::Task<> MenuListController::loadMenuCategoriesFromDb() { return localCache
 QCoro::Task<DbStatus> MenuListController::getMenuBuilderValue() { return localCache().getMenuBuilderValue(); }
 QCoro::Task<> MenuListController::getPrinterDetail() { return localCache().getPrinterDetail(); }
 QCoro::Task<> MenuListController::getSurchargeDetail() { return localCache().getSurchargeDetail(); }
+
+OrderActionsService& MenuListController::orderActions()
+{
+    if (!orderActions_)
+        orderActions_ = std::make_unique<OrderActionsService>(*this);
+    return *orderActions_;
+}
+
+CartTotalsService& MenuListController::cartTotals()
+{
+    if (!cartTotals_)
+        cartTotals_ = std::make_unique<CartTotalsService>(*this);
+    return *cartTotals_;
+}
+
+CartMathService& MenuListController::cartMath()
+{
+    if (!cartMath_)
+        cartMath_ = std::make_unique<CartMathService>(*this);
+    return *cartMath_;
+}
+
+void MenuListController::setPorts(CartPorts ports) { ports_ = std::move(ports); }
+
+cartport::CartLoaderPort& MenuListController::cartLoader()
+{
+    if (ports_.cartLoader)
+        return *ports_.cartLoader;
+    if (!localCartLoader_)
+        localCartLoader_ = std::make_shared<LocalCartLoader>();
+    return *localCartLoader_;
+}
+
+// ---- order rules --------------------------------------------------------------------------
+
+QStringList MenuListController::availableOrderTypes() const
+{
+    const RestaurentDetailModel& d = restaurantDetail.get();
+    const bool captain = isCaptainTill();
+    QStringList types;
+    if (d.dineIn.value_or(false) && (!captain || d.allowCaptainDineInPostpaid))
+        types << QStringLiteral("DineIn");
+    if (d.takeaway.value_or(false) && (!captain || d.allowCaptainTakeawayPostpaid))
+        types << QStringLiteral("TakeAway");
+    if (d.delivery.value_or(false) && (!captain || d.allowCaptainDeliveryPostpaid))
+        types << QStringLiteral("HomeDelivery");
+    return types;
+}
+
+QString MenuListController::defaultOrderType() const
+{
+    const QStringList types = availableOrderTypes();
+    for (const char* preferred : {"TakeAway", "DineIn", "HomeDelivery"})
+        if (types.contains(QLatin1String(preferred)))
+            return QLatin1String(preferred);
+    return QStringLiteral("TakeAway");
+}
+
+bool MenuListController::isPrePaidOrder() const
+{
+    const QString type = orderType.get();
+    const RestaurentDetailModel& d = restaurantDetail.get();
+    if (type == QStringLiteral("Quick Order"))
+        return true;
+    if (type == QStringLiteral("TakeAway"))
+        return !d.takeAwayPostPaid;
+    if (type == QStringLiteral("HomeDelivery"))
+        return !d.deliveryPostPaid;
+    if (type == QStringLiteral("DineIn"))
+        return !d.dineInPostPaid;
+    return false;
+}
+
+bool MenuListController::isOrderPlaced() const
+{
+    for (const RowMap& line : cartItems.get()) {
+        const auto seq = cartline::numberOf(line.value(QStringLiteral("itemSequenceNo")));
+        if (seq && *seq != 0.0)
+            return true;
+    }
+    return false;
+}
+
+QString MenuListController::tillNameLabel() const
+{
+    return Session::instance().tillDevice.toLower() == QStringLiteral("nosettlement") ? QStringLiteral("Captain Till:-")
+                                                                                      : QStringLiteral("Cashier Till:-");
+}
+
+void MenuListController::clearThirdPartyProvider()
+{
+    thirdPartyProviderUuid.set(QString());
+    thirdPartyProviderName.set(QString());
+    thirdPartyItemUuids.set({});
+    thirdPartyMenuRows.set({});
+}
+
+QCoro::Task<DbStatus> MenuListController::loadThirdPartyMenu(QString providerUuid)
+{
+    auto rows = co_await data::DeliveryProviderRepository::instance().providerMenuRows(providerUuid);
+    if (!rows)
+        co_return rows.error();
+    RowMaps maps;
+    QSet<QString> uuids;
+    for (const DbRow& row : *rows) {
+        RowMap map;
+        for (const QString& column : row.columns())
+            map.insert(column, row.value(column).toVariant());
+        const QString uuid = row.value(QStringLiteral("itemUuid")).toString();
+        if (!uuid.isEmpty())
+            uuids.insert(uuid);
+        maps.push_back(std::move(map));
+    }
+    thirdPartyMenuRows.set(std::move(maps));
+    thirdPartyItemUuids.set(std::move(uuids));
+    co_return DbStatus{};
+}
+
+void MenuListController::handleTap(int index, QString title)
+{
+    searchText.set(QString());
+    searchResults.set(emptySearchResults);
+    selectedCategoryIndex.set(index);
+    const QList<CategoryDetail>& categories = categoryList.get();
+    if (index >= 0 && index < categories.size())
+        selectedCategoryUuid.set(categories[index].uuid.value_or(QString()));
+    parentTitle.set(title);
+    if (menuItems.get().isEmpty())
+        preloadItemData();  // not awaited; the item list shows when it arrives
+}
+
+void MenuListController::takeEmployeeFromSession()
+{
+    const Session& session = Session::instance();
+    employeeUuid.set(session.employeeUuid);
+    employeeName.set(session.employeeFullName());
+}
+
+namespace {
+
+// A table number as shown: "default" in any letter case shows as nothing.
+QString tableNumberShown(const QString& number)
+{
+    return number.compare(QStringLiteral("default"), Qt::CaseInsensitive) == 0 ? QString() : number;
+}
+
+}  // namespace
+
+void MenuListController::takeOrderRowTexts(const DbRow& row)
+{
+    const std::pair<Observable<QString>*, QString> columns[] = {
+        {&customerName, QStringLiteral("customerName")},
+        {&mobileNumber, QStringLiteral("mobileNumber")},
+        {&tableInstruction, QStringLiteral("tableInstruction")},
+        {&cookingInstruction, QStringLiteral("cookingInstruction")},
+    };
+    for (const auto& [field, column] : columns) {
+        const QString v = row.value(column).toString();
+        if (!v.isEmpty())
+            field->set(v);
+    }
+}
+
+void MenuListController::takeStoredToken(const QString& stored, const QString& id)
+{
+    qDebug().noquote() << QStringLiteral("🔍 tokenNumber: existing='%1', fromDB='%2', orderId=%3")
+                              .arg(tokenNumber.get(), stored, id);
+    if (!stored.isEmpty())
+        tokenNumber.set(stored);
+}
+
+QCoro::Task<> MenuListController::getUserDetails(OpenOrderRequest request)
+{
+    const QString id = request.orderId;
+    takeEmployeeFromSession();
+    scrollCartToEnd.set(true);
+    isUndoSettlement.set(request.undoSettlement.trimmed().toLower() == QStringLiteral("true"));
+    selectedCategoryIndex.set(0);
+    orderSno.set(0);
+    customerName.set(request.customerName);
+    cookingInstruction.set(request.cookingInstruction);
+    tableUuid.set(request.tableUuid);
+    orderId.set(id);
+    openedOrderId.set(id);
+    covers.set(QString::number(request.covers));
+    auto& entries = data::OrderEntryRepository::instance();
+    const QString sql = QStringLiteral("SELECT orderType, tableUuid, customerName, mobileNumber, tokenNumber, "
+                                       "tableInstruction, cookingInstruction FROM OrderTable WHERE orderId = ? LIMIT 1");
+    const DbArgs args{id};
+    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    if (!rows) {
+        AppErrors::report(rows.error().message, {}, QStringLiteral("MenuListController.getUserDetails"),
+                          ErrorSeverity::recoverable);
+        co_return;
+    }
+    if (orderId.get() != id)
+        co_return;  // another order was opened meanwhile
+    if (!rows->empty()) {
+        const DbRow& row = rows->front();
+        const QString type = row.value(QStringLiteral("orderType")).toString();
+        const QString table = row.value(QStringLiteral("tableUuid")).toString();
+        QString number;
+        const bool dineIn = type == QStringLiteral("DineIn");
+        if (dineIn && !table.isEmpty()) {
+            auto found = co_await entries.getTableNumberByTableId(table);
+            if (found && *found)
+                number = tableNumberShown(found->value());
+            if (orderId.get() != id)
+                co_return;
+        }
+        tableTitle.set(number);
+        orderType.set(type);
+        serveType.set(type);
+        tableUuid.set(table);
+        takeOrderRowTexts(row);
+    } else {
+        tableTitle.set(tableNumberShown(request.tableTitle));
+        tableInstruction.set(request.tableInstruction);
+        mobileNumber.set(request.mobileNumber);
+    }
+    auto token = co_await entries.getTokenNumber(id);
+    if (orderId.get() != id)
+        co_return;
+    if (token)
+        takeStoredToken(*token, id);
+    co_await loadMenuCategoriesFromDb();
+    if (orderId.get() != id)
+        co_return;
+    co_await fetchCartData();
+}
+
+QStringList MenuListController::parseCondimentList(const QVariant& stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    if (stored.typeId() == QMetaType::QStringList)
+        return stored.toStringList();
+    if (stored.typeId() == QMetaType::QVariantList) {
+        QStringList out;
+        for (const QVariant& v : stored.toList()) {
+            if (v.typeId() != QMetaType::QString)
+                return {};
+            out << v.toString();
+        }
+        return out;
+    }
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString();
+        if (text.trimmed().isEmpty())
+            return {};
+        QStringList out;
+        for (const QString& piece : text.split(QLatin1Char(',')))
+            out << piece.trimmed();
+        return out;
+    }
+    return {};
+}
+
+void MenuListController::updateCustomizationPrice(Observable<double>& target, double amount)
+{
+    target.set(cartline::round2(target.get() + amount));
+}
+
+// ---- the cart and its totals ------------------------------------------------------------------
+
+QCoro::Task<DbStatus> MenuListController::fetchCartData()
+{
+    auto loaded = co_await fetchCartDataFor(orderId.get());
+    if (!loaded)
+        co_return loaded.error();
+    co_return DbStatus{};
+}
+
+QCoro::Task<DbResult<cartport::CartSnapshot>> MenuListController::fetchCartDataFor(QString id)
+{
+    if (id.isEmpty()) {
+        cartport::CartSnapshot empty;
+        applyCart(empty);
+        co_return empty;
+    }
+    auto loaded = co_await cartLoader().loadCart(id);
+    if (loaded)
+        applyCart(*loaded);
+    co_return loaded;
+}
+
+bool MenuListController::applyCart(const cartport::CartSnapshot& snapshot)
+{
+    if (snapshot.orderId != orderId.get())
+        return false;
+    cartItems.set(snapshot.lines);
+    cartTaxTotal.set(snapshot.taxTotal);
+    cartSurchargeTotal.set(snapshot.surchargeTotal);
+    cartTotals().recompute();
+    return true;
+}
+
+double MenuListController::getItemTotalCartAmount() const
+{
+    return computeCartTotals(cartItems.get(), 0.0).itemTotal;
+}
+
+double MenuListController::calculateItemTotalCartAmount() const { return getItemTotalCartAmount(); }
+double MenuListController::calculateSurchargeAmount() { return cartTotals().calculateSurchargeAmount(); }
+
+void MenuListController::updateCartTotal()
+{
+    cartTotal.set(billTotalOf(cartTaxTotal.get(), calculateItemTotalCartAmount(), 0.0));
+}
+
+double MenuListController::calculateSurcharge(double amount, std::optional<qint64> qty)
+{
+    return cartMath().calculateSurcharge(amount, qty);
+}
+
+double MenuListController::calculateAmountWithSurchargeTax(double amount)
+{
+    return cartMath().calculateAmountWithSurchargeTax(amount);
+}
+
+double MenuListController::assignAmountWithSurchargeTax(double amount)
+{
+    return cartMath().assignAmountWithSurchargeTax(amount);
+}
+
+// ---- the order actions ----------------------------------------------------------------------
+
+QCoro::Task<> MenuListController::payTap(bool onBackPress, QString buttonAction, std::optional<QString> undoSettlement,
+                                         bool isPrePaid, bool settleDirectly)
+{
+    return orderActions().payTap(onBackPress, std::move(buttonAction), std::move(undoSettlement), isPrePaid,
+                                 settleDirectly);
+}
+
+QCoro::Task<> MenuListController::sendOrderUpdateToKds(QString id, cartport::KdsLogAction kdsAction)
+{
+    return orderActions().sendOrderUpdateToKds(std::move(id), kdsAction);
+}
+
+QCoro::Task<DbStatus> MenuListController::deleteOrderRecords(QString id, bool announceCancel)
+{
+    return orderActions().deleteOrderRecords(std::move(id), announceCancel);
+}
+
+QCoro::Task<> MenuListController::deleteItemTaxRecordsByItemId(qint64 itemId)
+{
+    return orderActions().deleteItemTaxRecordsByItemId(itemId);
+}
+
+QCoro::Task<> MenuListController::syncOrderDetailsChange(bool isPrePaid)
+{
+    return orderActions().syncOrderDetailsChange(isPrePaid);
+}
+
+QCoro::Task<> MenuListController::printMovedToOrdersKot() { return orderActions().printMovedToOrdersKot(); }
+QCoro::Task<> MenuListController::syncVoidsOnClose() { return orderActions().syncVoidsOnClose(); }
+QCoro::Task<bool> MenuListController::printVoidedItemsKotOnClose() { return orderActions().printVoidedItemsKotOnClose(); }
+QCoro::Task<DbResult<MenuCloseOutcome>> MenuListController::cleanupOnClose() { return orderActions().cleanupOnClose(); }
+
+void MenuListController::scheduleSetDialog(QWidget* context, QString id, bool isPrePaid, QString undoSettle)
+{
+    orderActions().scheduleSetDialog(context, std::move(id), isPrePaid, std::move(undoSettle));
+}
 
 }  // namespace tabrune

@@ -13,6 +13,10 @@
 #include "domain/entities/order/modifications.h"
 #include "domain/entities/print/printer_model.h"
 #include "domain/entities/venue/restaurent_detail_model.h"
+#include "features/menu/cart_line.h"
+#include "features/menu/cart_totals.h"
+#include "features/menu/order_actions_service.h"
+#include "features/menu/order_ports.h"
 #include "shared/ui/input_builders.h"
 
 #include <QDateTime>
@@ -40,8 +44,19 @@ using records::catalog::TaxModel;
 using records::print::PrinterModel;
 using records::venue::RestaurentDetailModel;
 
-using RowMap = QVariantMap;
-using RowMaps = QList<QVariantMap>;
+
+// What the order screen hands over when it opens an order.
+struct OpenOrderRequest {
+    QString customerName;
+    QString cookingInstruction;
+    QString tableUuid;
+    QString orderId;
+    qint64 covers = 0;
+    QString tableTitle;
+    QString undoSettlement;
+    QString mobileNumber;
+    QString tableInstruction;
+};
 
 class MenuListController {
 public:
@@ -85,6 +100,71 @@ public:
 
     CatalogService& catalog();
     LocalCacheLoader& localCache();
+    OrderActionsService& orderActions();
+    CartTotalsService& cartTotals();
+    CartMathService& cartMath();
+
+    // ---- the neighbours of the order actions (set once by the entry; fakes in tests) ----
+    void setPorts(CartPorts ports);
+    const CartPorts& ports() const { return ports_; }
+    cartport::CartLoaderPort& cartLoader();
+
+    // ---- order rules ----
+    // The order types this till may open now: "DineIn", "TakeAway", "HomeDelivery" in that
+    // order, each when the store offers it and (on a captain till) allows it post-paid.
+    QStringList availableOrderTypes() const;
+    // The first of "TakeAway", "DineIn", "HomeDelivery" available; "TakeAway" when none is.
+    QString defaultOrderType() const;
+    bool isPrePaidOrder() const;
+    bool isThirdPartyOrder() const { return !thirdPartyProviderUuid.get().isEmpty(); }
+    // Any cart line with a non-zero "itemSequenceNo".
+    bool isOrderPlaced() const;
+    static bool isPlacedItem(const RowMap& line) { return cartline::isPlaced(line); }
+    // "Captain Till:-" on a captain till, "Cashier Till:-" otherwise.
+    QString tillNameLabel() const;
+    void clearThirdPartyProvider();
+    QCoro::Task<DbStatus> loadThirdPartyMenu(QString providerUuid);
+    // Selects the category at `index` (the search text is emptied) and loads its items.
+    void handleTap(int index, QString title);
+    // Copies the signed-in employee's uuid and name from the session.
+    void takeEmployeeFromSession();
+    // Loads the opened order's header and its cart; failures are reported, never thrown.
+    QCoro::Task<> getUserDetails(OpenOrderRequest request);
+    static QStringList parseCondimentList(const QVariant& stored);
+    // Adds `amount` to `target` and keeps the result to the cent.
+    static void updateCustomizationPrice(Observable<double>& target, double amount);
+
+    // ---- the cart and its totals ----
+    // Reloads the open order's cart (`cartItems`, `cartTaxTotal`, `cartSurchargeTotal`,
+    // `billTotal`). The order id is taken now; a reload that finishes after another order was
+    // opened is dropped.
+    QCoro::Task<DbStatus> fetchCartData();
+    // Reloads the cart of `orderId` and applies it only while that order is still open.
+    QCoro::Task<DbResult<cartport::CartSnapshot>> fetchCartDataFor(QString orderId);
+    // Puts a loaded cart in place when it belongs to the open order; false otherwise.
+    bool applyCart(const cartport::CartSnapshot& snapshot);
+    double getItemTotalCartAmount() const;
+    double calculateItemTotalCartAmount() const;
+    double calculateSurchargeAmount();
+    // `cartTotal` = `cartTaxTotal` + the item total.
+    void updateCartTotal();
+    double calculateSurcharge(double amount, std::optional<qint64> qty = std::nullopt);
+    double calculateAmountWithSurchargeTax(double amount);
+    double assignAmountWithSurchargeTax(double amount);
+
+    // ---- the order actions (OrderActionsService) ----
+    QCoro::Task<> payTap(bool onBackPress, QString buttonAction, std::optional<QString> undoSettlement,
+                         bool isPrePaid = false, bool settleDirectly = false);
+    QCoro::Task<> sendOrderUpdateToKds(QString orderId,
+                                       cartport::KdsLogAction kdsAction = cartport::KdsLogAction::itemVoid);
+    QCoro::Task<DbStatus> deleteOrderRecords(QString orderId, bool announceCancel);
+    QCoro::Task<> deleteItemTaxRecordsByItemId(qint64 itemId);
+    QCoro::Task<> syncOrderDetailsChange(bool isPrePaid);
+    QCoro::Task<> printMovedToOrdersKot();
+    QCoro::Task<> syncVoidsOnClose();
+    QCoro::Task<bool> printVoidedItemsKotOnClose();
+    QCoro::Task<DbResult<MenuCloseOutcome>> cleanupOnClose();
+    void scheduleSetDialog(QWidget* context, QString orderId, bool isPrePaid = false, QString undoSettle = {});
 
     Observable<QList<TaxModel>> taxList;
     Observable<QList<TaxModel>> miscSelectedTaxes;
@@ -158,10 +238,25 @@ public:
     Observable<QString> serveType;
     Observable<double> cartTaxTotal{0.0};
     Observable<double> cartSurchargeTotal{0.0};
+    Observable<double> cartDiscountAmount{0.0};
+    Observable<double> billTotal{0.0};
+    Observable<double> price{0.0};
+    Observable<double> amountWithSurchargeTax{0.0};
+    Observable<double> customizationPrice{0.0};
+    // True at rest; false while a kitchen ticket run prints, so two runs never overlap.
+    Observable<bool> kotGate{true};
 
 private:
+    void takeOrderRowTexts(const DbRow& row);
+    void takeStoredToken(const QString& stored, const QString& id);
+
     std::unique_ptr<CatalogService> catalog_;
     std::unique_ptr<LocalCacheLoader> localCache_;
+    std::unique_ptr<OrderActionsService> orderActions_;
+    std::unique_ptr<CartTotalsService> cartTotals_;
+    std::unique_ptr<CartMathService> cartMath_;
+    std::shared_ptr<cartport::CartLoaderPort> localCartLoader_;
+    CartPorts ports_;
 };
 
 }  // namespace tabrune

@@ -1,0 +1,28 @@
+#pragma once
+// Looks a customer up by ISD code and mobile number: on the back office first, in the local
+// tables when the back office cannot answer, and fills the customer controller.
+
+#include "core/database/db_result.h"
+#include "features/customer/customer_controller.h"
+
+#include <QCoro/QCoroTask>
+
+namespace tabrune {
+
+class CustomerLookupService {
+public:
+    // The back-office look-up; any answer but 200 falls back to the local tables.
+    static QCoro::Task<DbStatus> getCustomerDetail(QWidget* context, QString isdCode, QString mobile,
+                                                   CustomerController& controller);
+    // The local look-up, registering the typed customer when there is none yet.
+    static QCoro::Task<DbStatus> checkCustomerAllReadyRegisterOrNotAndDetails(CustomerController& controller);
+    // The number's delivered orders on this till, newest first, at most 20; empty on any error.
+    static QCoro::Task<QList<CustomerOrderModel>> getLocalOrders(QString mobile);
+};
+
+// A mobile number the look-up accepts: 7 to 15 characters. The refusal text, or none.
+std::optional<QString> mobileNumberProblem(const QString& mobile);
+// An e-mail address of plain form (name@domain.tld), checked without the network.
+bool isPlainEmail(const QString& email);
+
+}  // namespace tabrune

@@ -1,0 +1,33 @@
+#pragma once
+// Pushes the customers and addresses created or changed on this till to the back office before
+// an order upload, and downloads the ISD-code and token-prefix lists of the customer form.
+
+#include "features/customer/customer_controller.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace tabrune {
+
+class CustomerSyncService {
+public:
+    explicit CustomerSyncService(CustomerController& owner) : owner_(owner) {}
+
+    // Customers first, then addresses; rows from other tills (`foreignUuids`) are skipped; a
+    // refused push leaves the row pending. Never throws.
+    static QCoro::Task<> syncPendingCustomersAndAddresses();
+    // The uuids received from other tills in the last seven days (set by the LAN sync).
+    static inline std::function<QCoro::Task<QSet<QString>>()> foreignUuids;
+
+    // The back office's id of the pushed record, or an empty text on failure (message toasted).
+    QCoro::Task<QString> syncCustomer(QWidget* context, CustomerModel customer);
+    QCoro::Task<QString> syncAddress(QWidget* context, AddressModel address);
+    QCoro::Task<bool> getTokenPrefixList(QWidget* context);
+    QCoro::Task<bool> getIsdList(QWidget* context);
+
+private:
+    CustomerController& owner_;
+};
+
+}  // namespace tabrune

@@ -1,0 +1,77 @@
+#include "features/menu/local_cart_loader.h"
+
+#include "core/database/database_helper.h"
+#include "core/database/schema/columns.h"
+#include "data/repositories/db_jobs.h"
+
+#include <QHash>
+
+namespace tabrune {
+
+namespace {
+
+RowMap mapOf(const DbRow& row)
+{
+    RowMap map;
+    for (const QString& column : row.columns())
+        map.insert(column, row.value(column).toVariant());
+    return map;
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<cartport::CartSnapshot>> LocalCartLoader::loadCart(QString orderId)
+{
+    auto job = [orderId](SqliteConnection& c) -> DbResult<cartport::CartSnapshot> {
+        auto lines = c.query(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"), {orderId});
+        if (!lines)
+            return lines.error();
+        auto options = c.query(QStringLiteral("SELECT c.itemId AS itemId, c.optionItems AS optionItems "
+                                              "FROM ItemCustomizationTable c JOIN OrderItemTable i ON i.itemId = c.itemId "
+                                              "WHERE i.orderId = ? ORDER BY c.customizationId"),
+                               {orderId});
+        if (!options)
+            return options.error();
+        auto taxes = c.query(QStringLiteral("SELECT t.itemId AS itemId, t.taxAmount AS taxAmount "
+                                            "FROM ItemTaxTable t JOIN OrderItemTable i ON i.itemId = t.itemId "
+                                            "WHERE i.orderId = ?"),
+                             {orderId});
+        if (!taxes)
+            return taxes.error();
+        QHash<qint64, QVariantList> optionsByLine;
+        for (const DbRow& row : *options) {
+            const auto decoded = cartline::readStoredJson(row.value(QStringLiteral("optionItems")).toString());
+            if (!decoded || !decoded->is_array())
+                continue;
+            QVariantList& list = optionsByLine[row.value(QStringLiteral("itemId")).toInt()];
+            for (const auto& option : *decoded)
+                list.push_back(cartline::variantOfJson(option));
+        }
+        QHash<qint64, qint64> taxCentsByLine;
+        for (const DbRow& row : *taxes)
+            taxCentsByLine[row.value(QStringLiteral("itemId")).toInt()] +=
+                cartline::cents(row.value(QStringLiteral("taxAmount")).toDouble());
+        cartport::CartSnapshot snapshot;
+        snapshot.orderId = orderId;
+        qint64 taxCents = 0;
+        qint64 surchargeCents = 0;
+        for (const DbRow& row : *lines) {
+            RowMap line = mapOf(row);
+            const qint64 itemId = row.value(QStringLiteral("itemId")).toInt();
+            line.insert(QStringLiteral("customizations"), optionsByLine.value(itemId));
+            const qint64 lineTax = taxCentsByLine.value(itemId);
+            line.insert(QStringLiteral("itemTotalTax"), static_cast<double>(lineTax) / 100.0);
+            if (!cartline::isVoided(line)) {
+                taxCents += lineTax;
+                surchargeCents += cartline::cents(cartline::lineSurcharge(line));
+            }
+            snapshot.lines.push_back(std::move(line));
+        }
+        snapshot.taxTotal = static_cast<double>(taxCents) / 100.0;
+        snapshot.surchargeTotal = static_cast<double>(surchargeCents) / 100.0;
+        return snapshot;
+    };
+    co_return co_await data::runJob(DatabaseHelper::instance(), std::move(job));
+}
+
+}  // namespace tabrune

@@ -1,0 +1,160 @@
+#include "features/menu/menu_queries.h"
+
+#include "core/database/database_helper.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace tabrune {
+
+QStringList splitStoredList(const QString& stored)
+{
+    QString text = stored;
+    text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    QStringList out;
+    for (const QString& piece : text.split(QLatin1Char(','))) {
+        const QString trimmed = piece.trimmed();
+        if (!trimmed.isEmpty())
+            out << trimmed;
+    }
+    return out;
+}
+
+QCoro::Task<DbResult<QStringList>> MenuQueryService::getCondimentListForItem(QString itemUuid)
+{
+    const QString sql = QStringLiteral("SELECT condimentList FROM itemTable WHERE uuid = ? LIMIT 1");
+    const DbArgs args{itemUuid};
+    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    if (!rows)
+        co_return rows.error();
+    if (rows->empty())
+        co_return QStringList{};
+    const QString text = rows->front().value(QStringLiteral("condimentList")).toString();
+    if (text.trimmed().isEmpty())
+        co_return QStringList{};
+    co_return splitStoredList(text);
+}
+
+QCoro::Task<DbResult<QStringList>> MenuQueryService::getRemoveItemIngredientList(QString itemId)
+{
+    const QString sql = QStringLiteral("SELECT removeItemIngredientList FROM OrderItemTable WHERE itemId = ? LIMIT 1");
+    const DbArgs args{itemId};
+    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    if (!rows)
+        co_return rows.error();
+    if (rows->empty())
+        co_return QStringList{};
+    const DbValue value = rows->front().value(QStringLiteral("removeItemIngredientList"));
+    if (!value.isText())
+        co_return QStringList{};
+    co_return splitStoredList(*value.text());
+}
+
+QCoro::Task<DbResult<QStringList>> MenuQueryService::getDietLabelsFromKeys(QStringList keys)
+{
+    if (keys.isEmpty())
+        co_return QStringList{};
+    QStringList marks;
+    DbArgs args;
+    for (const QString& key : keys) {
+        marks << QStringLiteral("?");
+        args.push_back(key);
+    }
+    const QString sql = QStringLiteral("SELECT dietKey, dietLabel FROM dietaryTable WHERE dietKey IN (") +
+                        marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    if (!rows)
+        co_return rows.error();
+    QStringList labels;
+    for (const DbRow& row : *rows)
+        labels << row.value(QStringLiteral("dietLabel")).toString();
+    co_return labels;
+}
+
+namespace {
+
+bool isDefaultPrinter(const RowMap& printer)
+{
+    const QVariant v = printer.value(QStringLiteral("defaultPrinter"));
+    return (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) && v.toLongLong() == 1;
+}
+
+}  // namespace
+
+QCoro::Task<MiscPrinterSelection> MiscPrinterChoice::load(QString miscUuid)
+{
+    auto& db = DatabaseHelper::instance();
+    const QString printersSql = QStringLiteral("SELECT * FROM PrinterTable");
+    auto rows = co_await db.rawQuery(printersSql);
+    if (!rows) {
+        qDebug().noquote() << "[MISC-PRINTER] load failed, default printer only: " + rows.error().message;
+        co_return MiscPrinterSelection{};
+    }
+    MiscPrinterSelection choice;
+    for (const DbRow& row : *rows) {
+        RowMap map;
+        for (const QString& column : row.columns())
+            map.insert(column, row.value(column).toVariant());
+        choice.printers.push_back(std::move(map));
+    }
+    std::stable_sort(choice.printers.begin(), choice.printers.end(), [](const RowMap& a, const RowMap& b) {
+        const bool da = isDefaultPrinter(a);
+        const bool dbb = isDefaultPrinter(b);
+        if (da != dbb)
+            return da;
+        return cartline::textOf(a.value(QStringLiteral("name"))).toLower() <
+               cartline::textOf(b.value(QStringLiteral("name"))).toLower();
+    });
+    QStringList ids;
+    for (const RowMap& p : choice.printers)
+        ids << cartline::textOf(p.value(QStringLiteral("id")));
+    if (!miscUuid.isEmpty()) {
+        const QString sql = QStringLiteral("SELECT printerId FROM OrderItemTable WHERE miscUuid = ? LIMIT 1");
+        const DbArgs args{miscUuid};
+        auto stored = co_await db.rawQuery(sql, args);
+        if (!stored) {
+            qDebug().noquote() << "[MISC-PRINTER] load failed, default printer only: " + stored.error().message;
+            co_return MiscPrinterSelection{};
+        }
+        if (!stored->empty())
+            for (const QString& id : parse(stored->front().value(QStringLiteral("printerId")).toVariant()))
+                if (ids.contains(id))
+                    choice.selected << id;
+    }
+    if (choice.selected.isEmpty())
+        if (const auto def = defaultIdOf(choice.printers))
+            choice.selected << *def;
+    co_return choice;
+}
+
+std::optional<QString> MiscPrinterChoice::defaultIdOf(const RowMaps& printers)
+{
+    for (const RowMap& p : printers)
+        if (isDefaultPrinter(p))
+            return cartline::textOf(p.value(QStringLiteral("id")));
+    return std::nullopt;
+}
+
+QStringList MiscPrinterChoice::parse(const QVariant& stored)
+{
+    if (stored.typeId() == QMetaType::QVariantList || stored.typeId() == QMetaType::QStringList) {
+        QStringList out;
+        for (const QVariant& v : stored.toList()) {
+            const QString t = v.toString().trimmed();
+            if (!t.isEmpty())
+                out << t;
+        }
+        return out;
+    }
+    return splitStoredList(cartline::textOf(stored));
+}
+
+QString MiscPrinterChoice::encode(const QStringList& chosen, const std::optional<QString>& defaultId)
+{
+    if (chosen.isEmpty() || (chosen.size() == 1 && defaultId && chosen.front() == *defaultId))
+        return {};
+    return QLatin1Char('[') + chosen.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+}  // namespace tabrune

@@ -1,0 +1,99 @@
+#pragma once
+// The actions of the order screen on the open order: the Pay and Save tap (totals, punch
+// stamps, kitchen tickets, kitchen display send, upload, payment), the kitchen display update
+// and cancel messages, closing the order screen, emptied orders and the deletion of an order's
+// local records, and the schedule step before payment.
+//
+// Every flow takes the order id it starts with and uses it across all its awaits; it never
+// reads "the open order" again after an await (another order may be open by then). Results
+// are applied to the controller only while that order is still the open one.
+
+#include "core/database/db_result.h"
+#include "features/menu/cart_line.h"
+#include "features/menu/order_ports.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace tabrune {
+
+class MenuListController;
+
+// What closing the order screen does with the order, decided from its lines alone.
+struct MenuClosePlan {
+    bool discardOrder = false;       // the whole order is removed locally
+    QList<qint64> unplacedItemIds;   // live lines never placed, removed on close
+    bool everyKeptLineVoided = false;
+    bool operator==(const MenuClosePlan&) const = default;
+};
+MenuClosePlan planMenuClose(const RowMaps& lines, bool hasPayment);
+
+enum class MenuCloseOutcome { kept, discarded, allVoided };
+QString toString(MenuCloseOutcome outcome);  // "MenuCloseOutcome.kept" ...
+
+// The retry spacing of a kitchen display send that did not reach every display.
+struct KdsRetryPolicy {
+    QList<qint64> delaysMs{5'000, 30'000, 120'000};
+};
+
+class OrderActionsService {
+public:
+    explicit OrderActionsService(MenuListController& owner);
+    ~OrderActionsService();
+
+    // The Pay tap (onBackPress false), the "Save" tap (buttonAction "Save") and the silent
+    // refresh (onBackPress true, no action) of the open order.
+    QCoro::Task<> payTap(bool onBackPress, QString buttonAction, std::optional<QString> undoSettlement,
+                         bool isPrePaid = false, bool settleDirectly = false);
+    // Stamps "punchAt" on the order's unstamped lines (one transaction); the stamp used.
+    QCoro::Task<DbResult<qint64>> stampPunchAtForNewItems(QString orderId, bool isPrePaid);
+    // The order's new lines to the kitchen printers and displays. When a KOT run is already
+    // printing, the request is kept and run as soon as that run ends (never dropped).
+    QCoro::Task<> runKitchenSend(QString orderId, cartport::PrintAction action, cartport::KdsLogAction log,
+                                 QStringList movedToOrderIds);
+    // The unsent lines of the order to every display. Lines are marked sent only once every
+    // display answered 200; otherwise the send is retried by `retryPolicy`.
+    QCoro::Task<> sendNewItemsToKds(QString orderId, cartport::KdsLogAction log);
+    // Update KOTs of the orders that received lines moved out of the open order.
+    QCoro::Task<> printMovedToOrdersKot();
+    QCoro::Task<> printUpdateKotForOrders(QStringList orderIds);
+
+    // Kitchen display messages built from the stored rows.
+    QCoro::Task<> sendOrderUpdateToKds(QString orderId, cartport::KdsLogAction action = cartport::KdsLogAction::itemVoid);
+    QCoro::Task<> sendOrderCancelToKds(QString orderId);
+    QCoro::Task<DbResult<cartport::Json>> buildOrderUpdateMessage(QString orderId, bool cancel);
+
+    // Closing the order screen.
+    QCoro::Task<DbResult<MenuCloseOutcome>> cleanupOnClose();
+    QCoro::Task<bool> printVoidedItemsKotOnClose();
+    QCoro::Task<> syncVoidsOnClose();
+    QCoro::Task<> syncOrderDetailsChange(bool isPrePaid);
+
+    // Local records.
+    QCoro::Task<DbStatus> deleteOrderRecords(QString orderId, bool announceCancel);
+    QCoro::Task<> deleteItemTaxRecordsByItemId(qint64 itemId);
+    QCoro::Task<DbResult<bool>> removeEmptiedOrder(QString orderId);
+    QCoro::Task<DbResult<bool>> hasPayment(QString orderId);
+
+    // The schedule step: refuses a time before now ("Please select a future time."), stores the
+    // time on the order and then runs the pay tap. False when refused or not stored.
+    QCoro::Task<bool> confirmSchedule(QString orderId, QDateTime at, bool isPrePaid, QString undoSettle);
+    // Opens the "Set Schedule" dialog over `context` and returns at once.
+    void scheduleSetDialog(QWidget* context, QString orderId, bool isPrePaid = false, QString undoSettle = {});
+
+    KdsRetryPolicy retryPolicy;
+    // Kitchen display sends still waiting for a retry.
+    int pendingKdsRetries() const;
+
+private:
+    struct Impl;
+    MenuListController& owner_;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace tabrune

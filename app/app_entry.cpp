@@ -24,6 +24,7 @@
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
 #include "features/device/device_detail_update_worker.h"
+#include "features/home/home_screen.h"
 #include "features/lock/idle_activity_detector.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
@@ -277,6 +278,11 @@ void AppEntry::connectScreenHooks()
     registerAuthScreens();
     registerSyncRoutes();
     registerWelcomeScreens();
+    registerHomeScreens();
+    homeHooks().createScreen = [](const QString& route) { return createScreen(route); };
+    homeHooks().startRealtime = [](const QString& restaurantUuid) {
+        RealtimeEventService::instance().startListening(restaurantUuid);
+    };
     SignInHooks::instance().closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();

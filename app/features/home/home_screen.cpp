@@ -771,24 +771,23 @@ QCoro::Task<> HomeScreen::startUp()
 QCoro::Task<> HomeScreen::callApi()
 {
     QPointer<HomeScreen> self(this);
-    QPointer<MenuListController> menu(menu_);
     menu_->isOrderScheduled.set(false);
     menu_->scheduleChosen.set(false);
     menu_->scheduleDateTime.set(std::nullopt);
     employeeUuid_ = Session::instance().employeeUuid;
     co_await menu_->getRestaurantDetail();
-    if (!self || !menu)
+    if (!self)
         co_return;
     if (homeHooks().startRealtime)
         homeHooks().startRealtime(menu_->restaurantDetail.get().uuid.value_or(QString()));
     co_await menu_->getSurchargeDetail();
     co_await menu_->getPrinterDetail();
-    if (!self || !menu)
+    if (!self)
         co_return;
     if (!options_.phone) {
-        if (DeliveryProviderSyncService::isEnabled()) {
+        if (sync::DeliveryProviderSyncService::isEnabled()) {
             auto providers = co_await data::DeliveryProviderRepository::instance().getProviders();
-            if (!self || !menu)
+            if (!self)
                 co_return;
             menu_->deliveryProviders.set(providers ? toRowMaps(*providers) : RowMaps{});
         } else {
@@ -801,11 +800,11 @@ QCoro::Task<> HomeScreen::callApi()
     if (!self)
         co_return;
     (void)co_await tables_->getTableListData(false);
-    if (!self || !menu)
+    if (!self)
         co_return;
     (void)co_await menu_->getMenuBuilderValue();
     co_await menu_->loadCurrencySymbol();
-    if (!self || !menu)
+    if (!self)
         co_return;
     const Session& session = Session::instance();
     menu_->tillName.set(session.deviceName.isEmpty() ? QStringLiteral("POS") : session.deviceName);
@@ -814,7 +813,7 @@ QCoro::Task<> HomeScreen::callApi()
     const QString serverDeviceId = session.serverDeviceId;
     if (!serverDeviceId.isEmpty()) {
         co_await DeviceActivationService::isDeviceActive(this, serverDeviceId);
-        if (!self || !menu)
+        if (!self)
             co_return;
     }
     const bool dineIn = menu_->restaurantDetail.get().dineIn.value_or(false);
@@ -938,31 +937,29 @@ void HomeScreen::quickOrder(const QString& orderType)
 
 QCoro::Task<> HomeScreen::restoreThirdParty(QString provider)
 {
-    QPointer<MenuListController> menu(menu_);
+    MenuListController* menu = menu_;  // permanent: outlives this screen
     provider = provider.trimmed();
     if (provider.isEmpty()) {
-        menu_->thirdPartyProviderName.set(QString());
-        menu_->thirdPartyProviderUuid.set(QString());
-        menu_->thirdPartyItemUuids.set({});
-        menu_->thirdPartyMenuRows.set({});
+        menu->thirdPartyProviderName.set(QString());
+        menu->thirdPartyProviderUuid.set(QString());
+        menu->thirdPartyItemUuids.set({});
+        menu->thirdPartyMenuRows.set({});
         co_return;
     }
-    menu_->thirdPartyProviderName.set(provider);
+    menu->thirdPartyProviderName.set(provider);
     auto uuid = co_await data::DeliveryProviderRepository::instance().providerUuidForTitle(provider);
-    if (!menu)
-        co_return;
     if (!uuid || !*uuid) {
         qDebug().noquote() << QStringLiteral("🛵 reopened order names provider \"%1\" but no provider row matches — "
                                              "menu left unfiltered")
                                   .arg(provider);
-        menu_->thirdPartyProviderUuid.set(provider);
-        menu_->thirdPartyItemUuids.set({});
-        menu_->thirdPartyMenuRows.set({});
+        menu->thirdPartyProviderUuid.set(provider);
+        menu->thirdPartyItemUuids.set({});
+        menu->thirdPartyMenuRows.set({});
         co_return;
     }
-    menu_->thirdPartyProviderUuid.set(**uuid);
+    menu->thirdPartyProviderUuid.set(**uuid);
     auto rows = co_await data::DeliveryProviderRepository::instance().providerMenuRows(**uuid);
-    if (!menu || !rows)
+    if (!rows)
         co_return;
     QSet<QString> items;
     for (const DbRow& row : *rows) {
@@ -970,8 +967,8 @@ QCoro::Task<> HomeScreen::restoreThirdParty(QString provider)
         if (!item.isEmpty())
             items.insert(item);
     }
-    menu_->thirdPartyMenuRows.set(toRowMaps(*rows));
-    menu_->thirdPartyItemUuids.set(items);
+    menu->thirdPartyMenuRows.set(toRowMaps(*rows));
+    menu->thirdPartyItemUuids.set(items);
 }
 
 QCoro::Task<bool> HomeScreen::openOrder(OrderRow order)
@@ -1079,8 +1076,18 @@ void HomeScreen::openTableOrders(const FloorTableList& table)
         open->setMinimumHeight(48);
         auto* move = flatButton(QStringLiteral("Switch Table"), row, greyButtonStyle());
         move->setMinimumHeight(48);
+        auto* items = flatButton(QStringLiteral("Items"), row, greyButtonStyle());
+        items->setMinimumHeight(48);
+        h->addWidget(items);
         h->addWidget(open);
         h->addWidget(move);
+        const QString itemsOf = text(order, "orderId");
+        connect(items, &QPushButton::clicked, body, [self, itemsOf] {
+            if (self) {
+                auto flow = self->showOrderItems(itemsOf);
+                Q_UNUSED(flow);
+            }
+        });
         v->addWidget(row);
         connect(open, &QPushButton::clicked, body, [self, order, body] {
             DialogRoute::popTop(body);
@@ -1110,6 +1117,37 @@ void HomeScreen::openTableOrders(const FloorTableList& table)
     AppDialogOptions options;
     options.minWidth = 420;
     AppDialog::open(body, this, QStringLiteral("Select Order"), options);
+}
+
+QCoro::Task<> HomeScreen::showOrderItems(QString orderId)
+{
+    QPointer<HomeScreen> self(this);
+    auto read = co_await tables_->orderItems(orderId);
+    if (!self)
+        co_return;
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("orderItemsDialog"));
+    auto* v = new QVBoxLayout(body);
+    if (!read || read->empty()) {
+        v->addWidget(new QLabel(QStringLiteral("No items found"), body));
+    } else {
+        for (const DbRow& line : *read) {
+            auto* row = new QHBoxLayout;
+            const QString title = line.value(QStringLiteral("itemTitle")).toString();
+            auto* name = new QLabel(title.isEmpty() ? QStringLiteral("Unnamed Item") : title, body);
+            name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+            const bool ready = line.value(QStringLiteral("itemBumped")).toString() == QLatin1String("true");
+            auto* chip = new QLabel(ready ? QStringLiteral("Ready") : QStringLiteral("Pending"), body);
+            chip->setStyleSheet(QStringLiteral("color: white; border-radius: 10px; padding: 4px 10px; background: %1;")
+                                    .arg(ready ? QStringLiteral("#2E7D32") : AppColor::css(AppColor::mainColor())));
+            row->addWidget(name, 1);
+            row->addWidget(chip);
+            v->addLayout(row);
+        }
+    }
+    AppDialogOptions options;
+    options.minWidth = std::max(320, int(width() * 0.4));
+    AppDialog::open(body, this, QStringLiteral("Item Details"), options);
 }
 
 void HomeScreen::openSwitchDialog(const QString& orderId, const QString& currentTableId)

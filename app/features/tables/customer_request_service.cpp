@@ -108,7 +108,10 @@ QCoro::Task<DbStatus> CustomerRequestService::apply(Json request)
     const QString id = textOf(request, "requestId").trimmed();
     if (id.isEmpty())
         co_return DbStatus::success();
-    const bool pending = textOf(request, "requestStatus").trimmed().toLower() == QLatin1String("pending");
+    const QString status = textOf(request, "requestStatus").trimmed().toLower();
+    if (status.isEmpty())
+        co_return DbStatus::success();
+    const bool pending = status == QLatin1String("pending");
     const QString tableId = textOf(request, "tableId").trimmed();
     const DbValues row({{QStringLiteral("requestId"), id},
                         {QStringLiteral("tableId"), tableId},

@@ -71,9 +71,9 @@ protected:
         return out;
     }
     QWidget* dialog() { return DialogRoute::topmost(window.get()); }
-    QPushButton* button(QWidget* in, const QString& text)
+    QAbstractButton* button(QWidget* in, const QString& text)
     {
-        for (auto* b : in->findChildren<QPushButton*>())
+        for (auto* b : in->findChildren<QAbstractButton*>())
             if (b->text() == text && b->isVisible())
                 return b;
         return nullptr;
@@ -116,7 +116,7 @@ TEST_F(Home, StartAnOrderOnATableThenSwitchItAndBothTilesChange)
     ASSERT_TRUE(test::waitUntil([&] { return dialog() && button(dialog(), QStringLiteral("Switch Table")); }));
     QTest::mouseClick(button(dialog(), QStringLiteral("Switch Table")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("switchTableDialog")); }));
-    QPushButton* two = button(dialog(), QStringLiteral("2"));
+    QAbstractButton* two = button(dialog(), QStringLiteral("2"));
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(button(dialog(), QStringLiteral("1")), nullptr);  // never the order's own table
     QTest::mouseClick(two, Qt::LeftButton);

@@ -63,7 +63,7 @@ TEST_F(TablesFixture, KitchenMessagesWithoutTheTillsOrderIdOrALineAreRefused)
         EXPECT_FALSE(out.applied) << message.dump();
         EXPECT_FALSE(out.error.isEmpty()) << message.dump();
     }
-    EXPECT_TRUE(cell(QStringLiteral("SELECT itemBumped FROM OrderItemTable")).isNull());
+    EXPECT_EQ(cell(QStringLiteral("SELECT itemBumped FROM OrderItemTable")).toString(), QStringLiteral("false"));
     // A line of an order that is not on this till changes nothing.
     const auto out = QCoro::waitFor(OrderUpdateReceiver::processOrder(bump("elsewhere", "", "a1", true)));
     EXPECT_EQ(out.linesChanged, 0);

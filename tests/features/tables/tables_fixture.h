@@ -58,7 +58,7 @@ protected:
     {
         auto done = QCoro::waitFor(tabrune::DatabaseHelper::instance().execute(
             QStringLiteral("INSERT INTO OrderItemTable (localItemId, orderId, itemTitle, punchAt, itemSequenceNo, "
-                           "deleteFlag) VALUES (?, ?, 'Soup', ?, ?, 'false')"),
+                           "deleteFlag, itemBumped) VALUES (?, ?, 'Soup', ?, ?, 'false', 'false')"),
             {localItemId, orderId, punchAt, sequence}));
         ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
     }

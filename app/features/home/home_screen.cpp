@@ -874,13 +874,23 @@ bool HomeScreen::pushOrderEntry()
         return false;
     }
     QPointer<HomeScreen> self(this);
-    connect(screen, &QObject::destroyed, this, [self] {
-        if (!self)
+    QPointer<QWidget> pushed(screen);
+    QPointer<Navigator> stack(nav);
+    auto closed = std::make_shared<bool>(false);
+    // The order entry has closed once it left the stack (or was destroyed): refresh once.
+    auto onClosed = [self, closed] {
+        if (!self || *closed)
             return;
+        *closed = true;
         self->navigating_ = false;
         self->tables_->selectedCovers.set(0);
         auto refresh = self->callApiData();
         Q_UNUSED(refresh);
+    };
+    connect(screen, &QObject::destroyed, this, onClosed);
+    connect(nav, &Navigator::topChanged, this, [pushed, stack, onClosed] {
+        if (!pushed || !stack || stack->indexOf(pushed) < 0)
+            onClosed();
     });
     nav->push(screen, routes::orderEntry);
     return true;

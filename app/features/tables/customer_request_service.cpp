@@ -33,10 +33,9 @@ QString textOf(const nlohmann::ordered_json& object, const char* key)
 
 }  // namespace
 
-CustomerRequestService::CustomerRequestService(DatabaseHelper* helper)
-    : helper_(helper ? helper : &DatabaseHelper::instance())
-{
-}
+CustomerRequestService::CustomerRequestService(DatabaseHelper* helper) : helper_(helper) {}
+
+DatabaseHelper& CustomerRequestService::database() const { return helper_ ? *helper_ : DatabaseHelper::instance(); }
 
 CustomerRequestService& CustomerRequestService::instance()
 {
@@ -76,7 +75,7 @@ QCoro::Task<DbStatus> CustomerRequestService::load()
             return kinds.error();
         return std::make_pair(std::move(*requests), std::move(*kinds));
     };
-    auto read = co_await data::runJob(*helper_, std::move(job));
+    auto read = co_await data::runJob(database(), std::move(job));
     if (!self)
         co_return DbStatus::success();
     if (!read) {
@@ -126,7 +125,7 @@ QCoro::Task<DbStatus> CustomerRequestService::apply(Json request)
             return DbStatus::success();
         return c.insert(QStringLiteral("CustomerRequests"), row, ConflictAlgorithm::Replace);
     };
-    const DbStatus done = co_await data::runJob(*helper_, std::move(job));
+    const DbStatus done = co_await data::runJob(database(), std::move(job));
     if (!done) {
         AppErrors::report(done.error().message, {}, QStringLiteral("CustomerRequestService.apply"),
                           ErrorSeverity::recoverable);
@@ -253,7 +252,7 @@ QCoro::Task<> CustomerRequestService::fetchAndStoreTypes(QWidget* context)
             }
             return DbStatus::success();
         };
-        const DbStatus stored = co_await data::runTransaction(*helper_, std::move(job));
+        const DbStatus stored = co_await data::runTransaction(database(), std::move(job));
         if (!stored) {
             AppErrors::report(stored.error().message, {}, QStringLiteral("CustomerRequestService.fetchAndStoreTypes"),
                               ErrorSeverity::recoverable);

@@ -72,6 +72,7 @@ public:
 private:
     bool reachable() const;
     void say(const QString& message) const;
+    DatabaseHelper& database() const;
     DatabaseHelper* helper_;
 };
 

@@ -100,7 +100,9 @@ qint64 wholeOf(const Json& v, qint64 fallback)
 
 }  // namespace
 
-TableController::TableController(DatabaseHelper* helper) : helper_(helper ? helper : &DatabaseHelper::instance()) {}
+TableController::TableController(DatabaseHelper* helper) : helper_(helper) {}
+
+DatabaseHelper& TableController::database() const { return helper_ ? *helper_ : DatabaseHelper::instance(); }
 
 TableController& TableController::shared() { return *Container::instance().findOrCreate<TableController>(); }
 
@@ -125,7 +127,7 @@ QCoro::Task<QList<FloorDetailBean>> TableController::getTableListData(bool keepF
             return busy.error();
         return std::make_pair(std::move(*stored), std::move(*busy));
     };
-    auto read = co_await data::runJob(*helper_, std::move(job));
+    auto read = co_await data::runJob(database(), std::move(job));
     if (!self)
         co_return {};
     if (!read) {
@@ -197,7 +199,7 @@ QCoro::Task<DbStatus> TableController::printAllOrders()
         lists.paid = std::move(*paid);
         return lists;
     };
-    auto read = co_await data::runJob(*helper_, std::move(job));
+    auto read = co_await data::runJob(database(), std::move(job));
     if (!self)
         co_return DbStatus::success();
     if (!read)
@@ -238,7 +240,7 @@ QCoro::Task<DbResult<qint64>> TableController::updateTableUuidForOrder(QString c
             return stamped.error();
         return *moved;
     };
-    co_return co_await data::runTransaction(*helper_, std::move(job));
+    co_return co_await data::runTransaction(database(), std::move(job));
 }
 
 QCoro::Task<DbResult<DbRows>> TableController::orderItems(QString orderId)
@@ -248,7 +250,7 @@ QCoro::Task<DbResult<DbRows>> TableController::orderItems(QString orderId)
                                       "WHERE orderId = ? AND (deleteFlag IS NULL OR deleteFlag != ?)"),
                        {orderId, QStringLiteral("true")});
     };
-    co_return co_await data::runJob(*helper_, std::move(job));
+    co_return co_await data::runJob(database(), std::move(job));
 }
 
 Json TableController::completeFloorPlan(Json floors, QSize screen, const std::function<int()>& random)
@@ -312,7 +314,7 @@ QCoro::Task<DbStatus> TableController::storeFloorPlan(QList<FloorDetailBean> flo
             return done.error();
         return DbStatus::success();
     };
-    co_return co_await data::runTransaction(*helper_, std::move(job));
+    co_return co_await data::runTransaction(database(), std::move(job));
 }
 
 QCoro::Task<bool> TableController::tableListApi(QWidget* context, QSize screen)

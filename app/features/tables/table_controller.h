@@ -81,7 +81,8 @@ public:
     // Replaces the stored floor plan with `floors` in one transaction.
     QCoro::Task<DbStatus> storeFloorPlan(QList<tables::FloorDetailBean> floors);
 
-    DatabaseHelper& database() const { return *helper_; }
+    // The given database, else the process's one (looked up at each use).
+    DatabaseHelper& database() const;
 
 private:
     DatabaseHelper* helper_;

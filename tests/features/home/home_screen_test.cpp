@@ -9,6 +9,7 @@
 #include "support/async_helpers.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -186,4 +187,28 @@ TEST_F(Home, OutsidePlatformOrdersGetTheirOwnSectionAndOpenWithTheirProvider)
     ASSERT_TRUE(test::waitUntil([&] { return !screen->navigating(); }));
     EXPECT_TRUE(QCoro::waitFor(screen->openOrder(tables.openOrders.get()[1])));
     EXPECT_TRUE(menu.thirdPartyProviderName.get().isEmpty());  // a platform menu left over is cleared
+}
+
+TEST_F(Home, ABadFloorIsDrawnClampedAndReadable)
+{
+    // 500 tables, some far outside the floor, overlapping, with 200-character names.
+    Json list = Json::array();
+    for (int i = 0; i < 500; ++i)
+        list.push_back(table("b" + std::to_string(i), i % 7 == 0 ? std::string(200, 'N') + std::to_string(i) : std::to_string(i),
+                             (i * 37) % 3000 - 500, (i * 53) % 2000 - 300, i % 2 ? "SquareTable" : "RoundTable"));
+    storeFloors(Json::array({floor("f-main", "Main", list)}));
+    refresh();
+    const auto tiles = screen->canvas()->tiles();
+    ASSERT_EQ(tiles.size(), 500);
+    for (TableTile* t : tiles) {
+        EXPECT_GE(t->x(), 0);
+        EXPECT_GE(t->y(), 0);
+        EXPECT_LE(t->x() + t->width(), 1400 + 16);
+        EXPECT_LE(t->y() + t->height(), 1000 + 16);
+        EXPECT_GE(t->width(), 48);
+    }
+    // Drawing the long names does not fail.
+    QImage image(screen->canvas()->size(), QImage::Format_ARGB32);
+    screen->canvas()->render(&image);
+    EXPECT_FALSE(image.isNull());
 }

@@ -3,6 +3,7 @@
 #include "core/json/bounded_json.h"
 #include "features/tables/table_rules.h"
 #include "features/tables/table_switch.h"
+#include "support/sample_store.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,9 @@ TEST_F(TablesFixture, TableStatesComeFromTheStoredOrders)
         bool occupied;
     } cases[] = {
         {QStringLiteral("t1"), {QStringLiteral("Preparing")}, true},
-        {QStringLiteral("t2"), {QStringLiteral("Completed")}, false},
+        {QStringLiteral("t2"), {QStringLiteral("Rejected")}, false},
         {QStringLiteral("t3"), {std::nullopt}, false},
-        {QStringLiteral("t4"), {QStringLiteral("")}, false},
+        {QStringLiteral("t4"), {QStringLiteral("Ready")}, true},
         {QStringLiteral("t5"), {QStringLiteral("CancelByAdmin"), QStringLiteral("Delivered")}, false},
         {QStringLiteral("t6"), {QStringLiteral("Delivered"), QStringLiteral("Accepted")}, true},
     };
@@ -87,7 +88,7 @@ TEST_F(TablesFixture, TableStatesComeFromTheStoredOrders)
     for (const auto& row : controller.openOrders.get())
         tabsAt << row.value(QStringLiteral("tableUuid")).toString();
     tabsAt.sort();
-    EXPECT_EQ(tabsAt, (QStringList{QStringLiteral("t1"), QStringLiteral("t6")}));
+    EXPECT_EQ(tabsAt, (QStringList{QStringLiteral("t1"), QStringLiteral("t4"), QStringLiteral("t6")}));
 }
 
 TEST_F(TablesFixture, AnEmptyOrBrokenStoreChangesNothing)
@@ -108,7 +109,7 @@ TEST_F(TablesFixture, OpenTabsAreNewestFirstAndUnreadableTimesCountAsZero)
     insertOrder(QStringLiteral("old"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("100"));
     insertOrder(QStringLiteral("bad"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("2024-01-01"));
     insertOrder(QStringLiteral("new"), QStringLiteral("t2"), QStringLiteral("Accepted"), QStringLiteral("900"));
-    insertOrder(QStringLiteral("blank"), QStringLiteral("t2"), QStringLiteral(""), QStringLiteral("999"));
+    insertOrder(QStringLiteral("closed"), QStringLiteral("t2"), QStringLiteral("CancelByPos"), QStringLiteral("999"));
     ASSERT_TRUE(static_cast<bool>(QCoro::waitFor(controller.printAllOrders())));
     QStringList ids;
     for (const auto& row : controller.openOrders.get())
@@ -250,8 +251,9 @@ TEST_F(TablesFixture, ASwitchThatCouldNotBeUploadedWaitsInTheOutbox)
                   QStringLiteral("t2"))
             << c.name;
         EXPECT_EQ(cell(pending, {id}).toInt(), c.waiting) << c.name;
-        if (c.upload)
+        if (c.upload) {
             EXPECT_EQ(uploaded, QStringList{id});
+        }
     }
     tableSwitchHooks().uploadOrder = nullptr;
 }

@@ -301,8 +301,10 @@ TableTile* FloorCanvas::tileFor(const QString& tableNumber) const
 void FloorCanvas::setFloor(const std::optional<FloorDetailBean>& floor, const CustomerRequestService* requests)
 {
     for (const auto& t : tiles_)
-        if (t)
+        if (t) {
+            t->hide();  // gone from the floor at once, deleted on the next pass
             t->deleteLater();
+        }
     tiles_.clear();
     if (floor) {
         for (const FloorTableList& table : floor->floorTableList) {
@@ -486,11 +488,11 @@ void HomeScreen::buildHeader()
     headerButtons_ = new QHBoxLayout;
     headerButtons_->setSpacing(6);
     layout->addLayout(headerButtons_);
-    auto* bell = flatButton(QStringLiteral("🔔"), header_,
-                            QStringLiteral("QPushButton { color: white; background: transparent; border: none; "
-                                           "font-size: 24px; }"));
+    auto* bell = flatButton(QStringLiteral("Status"), header_,
+                            QStringLiteral("QPushButton { color: white; background: transparent; border: 2px solid white; "
+                                           "border-radius: 8px; font-weight: bold; font-size: 14px; padding: 0 8px; }"));
     bell->setAccessibleName(QStringLiteral("Order status"));
-    bell->setFixedSize(48, 48);
+    bell->setMinimumHeight(48);
     connect(bell, &QPushButton::clicked, this, [this] {
         if (homeHooks().openStatusDrawer)
             homeHooks().openStatusDrawer(this);

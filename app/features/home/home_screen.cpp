@@ -503,8 +503,10 @@ void HomeScreen::buildHeader()
 void HomeScreen::rebuildHeaderButtons()
 {
     while (QLayoutItem* item = headerButtons_->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide();  // gone at once, deleted on the next pass
             item->widget()->deleteLater();
+        }
         delete item;
     }
     const bool captain = menu_->isCaptainTill();
@@ -554,8 +556,10 @@ void HomeScreen::rebuildHeaderButtons()
 void HomeScreen::rebuildFloorTabs()
 {
     while (QLayoutItem* item = floorTabsLayout_->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide();  // gone at once, deleted on the next pass
             item->widget()->deleteLater();
+        }
         delete item;
     }
     const QString selected = tables_->selectedFloorUuid.get();
@@ -653,8 +657,10 @@ QWidget* HomeScreen::orderCard(const OrderRow& order)
 void HomeScreen::rebuildList()
 {
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide();  // gone at once, deleted on the next pass
             item->widget()->deleteLater();
+        }
         delete item;
     }
     const OrderRows open = tables_->openOrders.get();

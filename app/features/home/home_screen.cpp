@@ -1056,6 +1056,7 @@ void HomeScreen::openStartDialog(const FloorTableList& table)
     });
     QPointer<HomeScreen> self(this);
     AppDialogOptions options;
+    options.minWidth = std::min(420, std::max(300, int(width() * 0.85)));
     options.actions = {AppDialogAction{QStringLiteral("Start"),
                                        [self, table, name, covers, mobile](DialogRoute& dialog) {
                                            const QString n = name->text();

@@ -108,7 +108,10 @@ TEST_F(Home, StartAnOrderOnATableThenSwitchItAndBothTilesChange)
     // The order entry stores the order, then closes: the home screen reloads.
     insertOrder(orderId, QStringLiteral("t1"), QStringLiteral("Preparing"));
     navigator->pop();
-    ASSERT_TRUE(test::waitUntil([&] { return tile(QStringLiteral("1")) && tile(QStringLiteral("1"))->occupied(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return tile(QStringLiteral("1")) && tile(QStringLiteral("1"))->occupied()
+               && TableController::shared().openOrders.get().size() == 1;
+    }));
     EXPECT_FALSE(screen->navigating());
 
     // An occupied table lists its orders; the order moves to table 2.

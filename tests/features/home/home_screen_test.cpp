@@ -180,7 +180,8 @@ TEST_F(Home, OutsidePlatformOrdersGetTheirOwnSectionAndOpenWithTheirProvider)
     EXPECT_TRUE(headers.contains(QStringLiteral("Orders by Third Party (1)"))) << headers.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(screen->listView()->findChildren<QPushButton*>(QStringLiteral("orderCard")).size(), 4);
 
-    const bool opened = QCoro::waitFor(screen->openOrder(tables.openOrders.get()[0]));
+    const OrderRows rows = tables.openOrders.get();  // the reload after the order entry closes replaces the list
+    const bool opened = QCoro::waitFor(screen->openOrder(rows[0]));
     EXPECT_TRUE(opened);
     auto& menu = MenuListController::shared();
     EXPECT_EQ(menu.thirdPartyProviderName.get(), QStringLiteral("FoodRunner"));
@@ -188,7 +189,7 @@ TEST_F(Home, OutsidePlatformOrdersGetTheirOwnSectionAndOpenWithTheirProvider)
     EXPECT_EQ(menu.orderType.get(), QStringLiteral("HomeDelivery"));
     navigator->pop();
     ASSERT_TRUE(test::waitUntil([&] { return !screen->navigating(); }));
-    EXPECT_TRUE(QCoro::waitFor(screen->openOrder(tables.openOrders.get()[1])));
+    EXPECT_TRUE(QCoro::waitFor(screen->openOrder(rows[1])));
     EXPECT_TRUE(menu.thirdPartyProviderName.get().isEmpty());  // a platform menu left over is cleared
 }
 

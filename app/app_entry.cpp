@@ -24,6 +24,9 @@
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
 #include "features/device/device_detail_update_worker.h"
+#include "features/home/home_screen.h"
+#include "features/tables/customer_request_service.h"
+#include "features/tables/table_controller.h"
 #include "features/lock/idle_activity_detector.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
@@ -277,6 +280,11 @@ void AppEntry::connectScreenHooks()
     registerAuthScreens();
     registerSyncRoutes();
     registerWelcomeScreens();
+    registerHomeScreens();
+    homeHooks().createScreen = [](const QString& route) { return createScreen(route); };
+    homeHooks().startRealtime = [](const QString& restaurantUuid) {
+        RealtimeEventService::instance().startListening(restaurantUuid);
+    };
     SignInHooks::instance().closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();
@@ -317,6 +325,17 @@ void AppEntry::connectScreenHooks()
     // Through the sync controller, so that the drawer's badge follows at once.
     realtime.markMenuSyncPending = [] { SyncController::shared().markMenuSyncPending(); };
     realtime.clearMenuSyncPending = [] { SyncController::shared().clearMenuSyncPending(); };
+    realtime.applyCustomerRequest = [](const EventMap& event) {
+        CustomerRequestService::instance().apply(event);  // not awaited
+    };
+    realtime.refreshTableLayout = []() -> QCoro::Task<> {
+        Navigator* nav = Navigator::instance();
+        const QSize screen = nav ? nav->window()->size() : QSize(1280, 720);
+        TableController& tables = TableController::shared();
+        const bool stored = co_await tables.tableListApi(nav, screen);
+        if (stored)
+            tables.raiseOrderEvent();
+    };
 }
 
 std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)

@@ -144,5 +144,13 @@ TEST_F(Road, FromAFreshTillToTheHomeScreenAsFarAsThisBuildGoes)
         const QString name = QStringLiteral("Picture card %1").arg(card);
         ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(name); })) << driver.describe().toStdString();
     }
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("TabScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+
+    // The home screen draws the Dining Room; a tab starts on table 1 and opens the order entry.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Table 1")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("tabNameField"), QStringLiteral("Road test")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.typeInto(QStringLiteral("coversField"), QStringLiteral("2")));
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Start"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
 }

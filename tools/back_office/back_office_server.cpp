@@ -254,6 +254,15 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
     if (call.is("GET", QStringLiteral("/pos/v1/customer-request/types")))
         co_return envelope(restaurant_.lists.count("customer-request/types") ? restaurant_.lists.at("customer-request/types")
                                                                               : Json::array());
+    if (call.is("POST", QStringLiteral("/pos/v1/customer-request/raise")))
+        co_return raiseCustomerRequest(call);
+    if (call.path.startsWith(QLatin1String("/pos/v1/customer-request/")) && call.path.endsWith(QLatin1String("/complete"))
+        && method == "PUT") {
+        const QString middle = call.path.mid(25, call.path.size() - 25 - 9);
+        if (middle.isEmpty() || middle.contains(QLatin1Char('/')))
+            co_return failure(404, QStringLiteral("No such request"));
+        co_return completeCustomerRequest(QUrl::fromPercentEncoding(middle.toUtf8()));
+    }
     if (call.is("GET", QStringLiteral("/pos/v1/reservation/occasion-list")))
         co_return envelope(restaurant_.lists.count("reservation/occasion-list")
                                ? restaurant_.lists.at("reservation/occasion-list")
@@ -523,6 +532,54 @@ HttpAnswer BackOfficeServer::media(const QByteArray& path) const
         return answer;
     }
     return failure(404, QStringLiteral("No picture %1").arg(name));
+}
+
+}  // namespace tabrune::back_office
+
+namespace tabrune::back_office {
+
+// A request raised at a table: answered with its id, the table's number and the type's label.
+HttpAnswer BackOfficeServer::raiseCustomerRequest(const Call& call)
+{
+    const Json& body = call.body;
+    if (!body.is_object() || !body.value("tableId", Json()).is_string() || !body.value("requestType", Json()).is_string())
+        return failure(400, QStringLiteral("tableId and requestType are required"));
+    const std::string tableKey = body["tableId"].get<std::string>();
+    const std::string type = body["requestType"].get<std::string>();
+    Json table;
+    for (const Json& floor : restaurant_.floors)
+        for (const Json& t : floor.value("floorTableList", Json::array()))
+            if (t.value("uuid", Json()) == tableKey || t.value("tableId", Json()) == tableKey)
+                table = t;
+    if (table.is_null())
+        return failure(400, QStringLiteral("Unknown table"));
+    Json label;
+    if (auto it = restaurant_.lists.find("customer-request/types"); it != restaurant_.lists.end())
+        for (const Json& t : it->second)
+            if (t.value("key", Json()) == type)
+                label = t.value("label", Json());
+    if (label.is_null())
+        return failure(400, QStringLiteral("Unknown request type"));
+    Json request = Json::object();
+    request["uuid"] = QStringLiteral("request-%1").arg(nextRequest_++).toStdString();
+    request["tableId"] = table.value("tableId", Json());
+    request["tableNumber"] = table.value("tableNumber", Json());
+    request["requestType"] = type;
+    request["requestTypeLabel"] = label;
+    request["requestStatus"] = "Pending";
+    customerRequests_[QString::fromStdString(request["uuid"].get<std::string>())] = request;
+    return envelope(request);
+}
+
+HttpAnswer BackOfficeServer::completeCustomerRequest(const QString& requestId)
+{
+    auto it = customerRequests_.find(requestId);
+    if (it == customerRequests_.end())
+        return failure(404, QStringLiteral("No such request"));
+    Json done = it->second;
+    done["requestStatus"] = "Completed";
+    customerRequests_.erase(it);
+    return envelope(done);
 }
 
 }  // namespace tabrune::back_office

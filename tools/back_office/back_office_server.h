@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace tabrune::back_office {
@@ -60,12 +61,16 @@ private:
     QCoro::Task<HttpAnswer> liveOrders(bool statusMap);
     HttpAnswer media(const QByteArray& path) const;
     Json deviceDetail(const Json& device) const;
+    HttpAnswer raiseCustomerRequest(const Call& call);
+    HttpAnswer completeCustomerRequest(const QString& requestId);
 
     RestaurantData restaurant_;
     UploadStore store_;
     HttpListener listener_;
     QString error_;
     QStringList served_;
+    std::map<QString, Json> customerRequests_;  // pending requests by id, kept while running
+    qint64 nextRequest_ = 1;
 };
 
 // The answer in the envelope; a status other than 200 carries errorCode 1 unless given.

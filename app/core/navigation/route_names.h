@@ -19,6 +19,9 @@ inline const QString welcomeMobile = QStringLiteral("WelcomeMobileScreen");
 // The home screen: floors, tables and order tabs.
 inline const QString home = QStringLiteral("TabScreen");
 inline const QString homeMobile = QStringLiteral("TabMobileScreen");
+// The order-entry screen; the home screen puts the order's values into the menu controller
+// before it opens it.
+inline const QString orderEntry = QStringLiteral("MenuScreen");
 // The data-sync screen with none of its options set: uploads, downloads, then the sign-in.
 inline const QString firstSync = QStringLiteral("SyncScreen");
 // The data-sync screen opened as the first sync after binding the till to a device or pairing

@@ -1,0 +1,92 @@
+#include "features/home/home_cells.h"
+
+#include "domain/entities/money/decimal_rounding.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace tabrune::home {
+
+QString formatCustomerName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.size() > 15 ? trimmed.left(15) + QStringLiteral("...") : trimmed;
+}
+
+QString mobileDigits(const QString& typed)
+{
+    QString digits;
+    for (const QChar c : typed)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && digits.size() < 15)
+            digits.append(c);
+    return digits;
+}
+
+QString addressIcon(const QString& addressType)
+{
+    const QString type = addressType.toLower();
+    if (type == QLatin1String("home"))
+        return QStringLiteral("homeIcon.svg");
+    if (type == QLatin1String("work") || type == QLatin1String("office"))
+        return QStringLiteral("officeIcon.svg");
+    return QStringLiteral("3dots.svg");
+}
+
+bool digitsOnly(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d+$"));
+    return pattern.match(text).hasMatch();
+}
+
+QString orderTime(const QString& createdAt)
+{
+    if (!digitsOnly(createdAt))
+        return {};
+    bool ok = false;
+    const qint64 ms = createdAt.toLongLong(&ok);
+    if (!ok)
+        return {};
+    return QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(ms).time(), QStringLiteral("hh:mm AP"));
+}
+
+namespace {
+
+QString field(const QVariantMap& order, const char* key) { return order.value(QLatin1String(key)).toString().trimmed(); }
+
+}  // namespace
+
+OrderCardText orderCardText(const QVariantMap& order, const QString& currencySymbol)
+{
+    OrderCardText t;
+    const QString type = field(order, "orderType");
+    const QString provider = field(order, "deliveryProvider");
+    t.thirdParty = !provider.isEmpty();
+    const QString name = formatCustomerName(field(order, "customerName"));
+    t.title = !name.isEmpty() ? name : (!type.isEmpty() ? type : QStringLiteral("Order"));
+    t.subtitle = t.thirdParty ? (type.isEmpty() ? provider : provider + QStringLiteral(" · ") + type) : type;
+    if (t.subtitle.size() > 30)
+        t.subtitle = t.subtitle.left(29) + QStringLiteral("…");
+    bool ok = false;
+    const qint64 sno = order.value(QStringLiteral("sno")).toLongLong(&ok);
+    t.number = ok && sno != 0 ? QStringLiteral("#%1").arg(sno) : QString();
+    bool hasTotal = false;
+    const double total = order.value(QStringLiteral("orderTotal")).toDouble(&hasTotal);
+    t.total = hasTotal && std::isfinite(total)
+                  ? currencySymbol + money::fixed(total, 2, money::Rounding::decimal)
+                  : QStringLiteral("-");
+    t.time = orderTime(field(order, "createdAt"));
+    return t;
+}
+
+QString deleteTitle(const QVariantMap& order)
+{
+    bool ok = false;
+    const double total = order.value(QStringLiteral("orderTotal")).toDouble(&ok);
+    const bool empty = !ok || money::fixed(total, 2, money::Rounding::decimal) == QLatin1String("0.00");
+    return empty ? QStringLiteral("Delete this order? No items available.")
+                 : QStringLiteral("Delete this order? Items still available.");
+}
+
+}  // namespace tabrune::home

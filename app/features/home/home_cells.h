@@ -1,0 +1,35 @@
+#pragma once
+// Small building blocks of the home screens: names shortened for cards and cells, the
+// digits-only rule of mobile numbers, address pictures, order times, and what a card shows
+// for an order row that may miss any field.
+
+#include <QString>
+#include <QVariantMap>
+
+namespace tabrune::home {
+
+// Trimmed; longer than 15 characters: its first 15 and "...".
+QString formatCustomerName(const QString& name);
+// Only the digits, at most 15.
+QString mobileDigits(const QString& typed);
+// "homeIcon.svg", "officeIcon.svg" or "3dots.svg" for an address type.
+QString addressIcon(const QString& addressType);
+// A text made of decimal digits only (a time in milliseconds).
+bool digitsOnly(const QString& text);
+// "hh:mm a" of a createdAt in milliseconds; empty when it is not digits only.
+QString orderTime(const QString& createdAt);
+
+// What one order card shows; every text is present (a missing field gives a placeholder).
+struct OrderCardText {
+    QString title;     // customer name, else the order type, else "Order"
+    QString subtitle;  // order type, and the provider of an outside-platform order
+    QString number;    // "#" + sno, empty for 0 or none
+    QString total;     // amount with two decimals, "-" when none
+    QString time;
+    bool thirdParty = false;
+};
+OrderCardText orderCardText(const QVariantMap& order, const QString& currencySymbol);
+// "Delete this order? No items available." when the total shows as 0.00, else "... Items still available.".
+QString deleteTitle(const QVariantMap& order);
+
+}  // namespace tabrune::home

@@ -1,0 +1,1339 @@
+#include "features/home/home_screen.h"
+
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "data/repositories/delivery_provider_repository.h"
+#include "features/auth/device_screen.h"
+#include "features/home/home_cells.h"
+#include "features/tables/order_update_receiver.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/sync/delivery_provider_sync.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/app_dialog.h"
+#include "shared/ui/dialog_route.h"
+#include "shared/ui/toasts.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabrune {
+
+using tables::FloorDetailBean;
+using tables::FloorTableList;
+
+HomeHooks& homeHooks()
+{
+    static HomeHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+constexpr QRgb kOccupied = 0xFF00B877;
+constexpr QRgb kLabel = 0xFF1F1F39;
+
+QPushButton* flatButton(const QString& text, QWidget* parent, const QString& style)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(style);
+    return b;
+}
+
+QString headerButtonStyle()
+{
+    return QStringLiteral("QPushButton { background: white; color: %1; border: none; border-radius: 8px; "
+                          "font-weight: bold; font-size: 14px; padding: 4px 12px; }"
+                          "QPushButton:pressed { background: #EEEEEE; }")
+        .arg(AppColor::css(AppColor::mainColor()));
+}
+
+QString mainButtonStyle()
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                          "font-weight: bold; font-size: 16px; padding: 8px 16px; }")
+        .arg(AppColor::css(AppColor::mainColor()));
+}
+
+QString greyButtonStyle()
+{
+    return QStringLiteral("QPushButton { background: #9E9E9E; color: white; border: none; border-radius: 8px; "
+                          "font-weight: bold; font-size: 16px; padding: 8px 16px; }");
+}
+
+QString chipStyle(bool selected)
+{
+    return selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px; "
+                                     "font-weight: bold; font-size: 16px; padding: 6px 16px; }")
+                          .arg(AppColor::css(AppColor::mainColor()))
+                    : QStringLiteral("QPushButton { background: white; color: #212121; border: 1px solid #212121; "
+                                     "border-radius: 16px; font-weight: bold; font-size: 16px; padding: 6px 16px; }");
+}
+
+QString text(const OrderRow& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
+
+QString newOrderId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+RowMaps toRowMaps(const DbRows& rows)
+{
+    RowMaps maps;
+    for (const DbRow& row : rows) {
+        QVariantMap map;
+        for (const auto& [name, value] : row.cells())
+            map.insert(name, value.toVariant());
+        maps.push_back(map);
+    }
+    return maps;
+}
+
+struct ChipLook {
+    QString label;
+    QColor background;
+    QColor foreground;
+};
+
+ChipLook chipLook(const CustomerRequest& r, const QList<CustomerRequestType>& kinds)
+{
+    QString label;
+    for (const CustomerRequestType& t : kinds)
+        if (t.key == r.requestType && !t.label.isEmpty())
+            label = t.label;
+    if (r.requestType == QLatin1String("CleanTable"))
+        return {label.isEmpty() ? QStringLiteral("Clean Table") : label, QColor::fromRgba(0xFFA7F0D2),
+                QColor::fromRgba(0xFF0F3D2E)};
+    if (r.requestType == QLatin1String("CallCaptain"))
+        return {label.isEmpty() ? QStringLiteral("Call Captain") : label, QColor::fromRgba(0xFFFFF0B3),
+                QColor::fromRgba(0xFFB45309)};
+    if (label.isEmpty())
+        label = r.requestTypeLabel.isEmpty() ? r.requestType : r.requestTypeLabel;
+    return {label, QColor::fromRgba(0xFFE5E7EB), QColor::fromRgba(0xFF374151)};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- table tile
+
+TableTile::TableTile(FloorTableList table, bool phone, QWidget* parent)
+    : QAbstractButton(parent), table_(std::move(table)), phone_(phone)
+{
+    square_ = table_.tableType.value_or(QString()) == QLatin1String("SquareTable");
+    setObjectName(QStringLiteral("tableTile"));
+    const QString number = table_.tableNumber.value_or(QString());
+    setText(number);
+    setAccessibleName(QStringLiteral("Table %1").arg(number));
+    setToolTip(number);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    pressTimer_.setSingleShot(true);
+    pressTimer_.setInterval(600);
+    connect(&pressTimer_, &QTimer::timeout, this, [this] {
+        longFired_ = true;
+        Q_EMIT longPressed(mapToGlobal(pressPos_));
+    });
+}
+
+void TableTile::setRequests(const QList<CustomerRequest>& requests)
+{
+    requests_ = requests;
+    update();
+}
+
+QSize TableTile::sizeHint() const { return {120, 120}; }
+
+void TableTile::mousePressEvent(QMouseEvent* event)
+{
+    longFired_ = false;
+    pressPos_ = event->position().toPoint();
+    if (!phone_)
+        pressTimer_.start();
+    QAbstractButton::mousePressEvent(event);
+}
+
+void TableTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    pressTimer_.stop();
+    if (longFired_) {
+        setDown(false);
+        event->accept();
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+void TableTile::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (phone_)
+        return;
+    Q_EMIT longPressed(event->globalPos());
+}
+
+void TableTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const bool busy = table_.isCheck;
+    const QColor border = busy ? QColor::fromRgba(kOccupied) : QColor(Qt::black);
+    QPainterPath shape;
+    if (square_)
+        shape.addRoundedRect(r, 10, 10);
+    else
+        shape.addEllipse(r);
+    p.fillPath(shape, isDown() ? QColor(0xF2F2F2) : QColor(Qt::white));
+    p.setPen(QPen(border, busy ? 3 : 1));
+    p.drawPath(shape);
+    if (busy) {
+        // The thick top edge of an occupied table.
+        p.save();
+        p.setClipPath(shape);
+        const double band = square_ ? std::min(20.0, r.height() / 4) : std::min(10.0, r.height() / 6);
+        const double top = square_ ? r.top() : r.top() + r.height() * 0.05;
+        p.fillRect(QRectF(r.left(), r.top(), r.width(), top - r.top() + band), border);
+        p.restore();
+    }
+    QFont f = font();
+    f.setBold(true);
+    int size = phone_ ? (square_ ? 18 : 15) : 24;
+    f.setPixelSize(size);
+    const QString label = text();
+    // Long labels shrink, then elide, so they stay inside the tile.
+    QRectF textRect = r.adjusted(6, busy && square_ ? 20 : 6, -6, requests_.isEmpty() ? -6 : -28);
+    if (!square_)
+        textRect = r.adjusted(r.width() * 0.15, r.height() * 0.2, -r.width() * 0.15, -r.height() * 0.2);
+    while (size > 11 && QFontMetrics(f).horizontalAdvance(label) > textRect.width()) {
+        f.setPixelSize(--size);
+    }
+    p.setFont(f);
+    p.setPen(QColor::fromRgba(kLabel));
+    p.drawText(textRect, Qt::AlignCenter, QFontMetrics(f).elidedText(label, Qt::ElideRight, int(textRect.width())));
+
+    if (requests_.isEmpty() || phone_)
+        return;
+    // The request chips along the tile's bottom: one per request type, labels when they fit.
+    QList<CustomerRequest> shown;
+    QStringList seen;
+    for (const CustomerRequest& req : requests_)
+        if (!seen.contains(req.requestType)) {
+            seen << req.requestType;
+            shown << req;
+        }
+    const auto kinds = CustomerRequestService::instance().types.get();
+    QFont cf = font();
+    cf.setPixelSize(12);
+    cf.setWeight(QFont::DemiBold);
+    const QFontMetrics fm(cf);
+    const double stripWidth = square_ ? r.width() - 12 : r.width() * 0.65;
+    double needed = 4.0 * (shown.size() - 1);
+    QList<ChipLook> looks;
+    for (const CustomerRequest& req : shown) {
+        looks << chipLook(req, kinds);
+        needed += fm.horizontalAdvance(looks.back().label) + 16;
+    }
+    const bool labels = needed <= stripWidth;
+    const double chipW = labels ? 0 : std::min(24.0, (stripWidth - 4.0 * (shown.size() - 1)) / shown.size());
+    double total = labels ? needed : chipW * shown.size() + 4.0 * (shown.size() - 1);
+    double x = r.center().x() - total / 2;
+    const double y = square_ ? r.bottom() - 26 : r.center().y() + r.height() * 0.18;
+    p.setFont(cf);
+    for (const ChipLook& look : looks) {
+        const double w = labels ? fm.horizontalAdvance(look.label) + 16 : chipW;
+        QPainterPath chip;
+        chip.addRoundedRect(QRectF(x, y, w, 20), 10, 10);
+        p.fillPath(chip, look.background);
+        p.setPen(look.foreground);
+        p.drawText(QRectF(x, y, w, 20), Qt::AlignCenter, labels ? look.label : look.label.left(1));
+        x += w + 4;
+    }
+}
+
+// ---------------------------------------------------------------- floor canvas
+
+FloorCanvas::FloorCanvas(bool phone, QWidget* parent) : QWidget(parent), phone_(phone)
+{
+    setObjectName(QStringLiteral("floorCanvas"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#floorCanvas { background: #F5F5F5; }"));
+}
+
+QList<TableTile*> FloorCanvas::tiles() const
+{
+    QList<TableTile*> out;
+    for (const auto& t : tiles_)
+        if (t)
+            out << t;
+    return out;
+}
+
+TableTile* FloorCanvas::tileFor(const QString& tableNumber) const
+{
+    for (TableTile* t : tiles())
+        if (t->text() == tableNumber)
+            return t;
+    return nullptr;
+}
+
+void FloorCanvas::setFloor(const std::optional<FloorDetailBean>& floor, const CustomerRequestService* requests)
+{
+    for (const auto& t : tiles_)
+        if (t) {
+            t->hide();  // gone from the floor at once, deleted on the next pass
+            t->deleteLater();
+        }
+    tiles_.clear();
+    if (floor) {
+        for (const FloorTableList& table : floor->floorTableList) {
+            if (table.tableDeleted || tables::isDefaultTable(table))
+                continue;
+            auto* tile = new TableTile(table, phone_, this);
+            if (requests)
+                tile->setRequests(requests->pendingFor(table.tableId.value_or(QString()), table.uuid.value_or(QString())));
+            connect(tile, &QAbstractButton::clicked, this, [this, tile] { Q_EMIT tileTapped(tile->table()); });
+            connect(tile, &TableTile::longPressed, this,
+                    [this, tile](QPoint pos) { Q_EMIT tileLongPressed(tile->table(), pos); });
+            tile->show();
+            tiles_ << tile;
+        }
+    }
+    relayout();
+}
+
+void FloorCanvas::setAvailableWidth(int width)
+{
+    available_ = width;
+    relayout();
+}
+
+void FloorCanvas::relayout()
+{
+    // The drawn area: the tiles' extent (clamped into the 1400 by 1000 canvas) and a margin.
+    double right = 0;
+    double bottom = 0;
+    QList<std::pair<TableTile*, QRectF>> placed;
+    for (TableTile* tile : tiles()) {
+        const tables::TileGeometry g = tables::tileGeometry(tile->table());
+        placed << std::make_pair(tile, g.rect);
+        right = std::max(right, g.rect.right());
+        bottom = std::max(bottom, g.rect.bottom());
+    }
+    double scale = 1.0;
+    if (phone_ && available_ > 0 && right + 16 > available_)
+        scale = std::max(0.4, (available_ - 8) / (right + 16));
+    for (auto& [tile, rect] : placed)
+        tile->setGeometry(QRectF(rect.left() * scale + 8, rect.top() * scale + 8, rect.width() * scale,
+                                 rect.height() * scale)
+                              .toRect());
+    setMinimumSize(int((right + 16) * scale) + 8, int((bottom + 16) * scale) + 8);
+    resize(minimumSize());
+}
+
+// ---------------------------------------------------------------- home screen
+
+HomeScreen::HomeScreen(Options options, QWidget* parent)
+    : QWidget(parent),
+      options_(options),
+      tables_(&TableController::shared()),
+      menu_(&MenuListController::shared()),
+      requests_(&CustomerRequestService::instance())
+{
+    setObjectName(options.phone ? routes::homeMobile : routes::home);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("HomeScreen, TabScreen, TabMobileScreen { background: #F5F5F5; }"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildHeader();
+    root->addWidget(header_);
+
+    body_ = new QStackedWidget(this);
+    // Floor view: the canvas and the floor tabs.
+    auto* floorView = new QWidget(body_);
+    auto* floorLayout = new QVBoxLayout(floorView);
+    floorLayout->setContentsMargins(0, 0, 0, 0);
+    floorLayout->setSpacing(0);
+    canvasScroll_ = new QScrollArea(floorView);
+    canvasScroll_->setFrameShape(QFrame::NoFrame);
+    canvasScroll_->setWidgetResizable(false);
+    canvas_ = new FloorCanvas(options_.phone, canvasScroll_);
+    canvasScroll_->setWidget(canvas_);
+    floorLayout->addWidget(canvasScroll_, 1);
+    auto* bottom = new QFrame(floorView);
+    bottom->setObjectName(QStringLiteral("floorBar"));
+    bottom->setStyleSheet(QStringLiteral("#floorBar { background: white; border-top: 1px solid #E0E0E0; }"));
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(8, 4, 8, 4);
+    auto* tabsScroll = new QScrollArea(bottom);
+    tabsScroll->setFrameShape(QFrame::NoFrame);
+    tabsScroll->setWidgetResizable(true);
+    tabsScroll->setFixedHeight(56);
+    tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    floorTabs_ = new QWidget(tabsScroll);
+    floorTabsLayout_ = new QHBoxLayout(floorTabs_);
+    floorTabsLayout_->setContentsMargins(0, 0, 0, 0);
+    floorTabsLayout_->setSpacing(10);
+    tabsScroll->setWidget(floorTabs_);
+    bottomLayout->addWidget(tabsScroll, 1);
+    floorLayout->addWidget(bottom);
+    body_->addWidget(floorView);
+
+    // List view: the order sections.
+    auto* listScroll = new QScrollArea(body_);
+    listScroll->setFrameShape(QFrame::NoFrame);
+    listScroll->setWidgetResizable(true);
+    list_ = new QWidget(listScroll);
+    list_->setObjectName(QStringLiteral("orderList"));
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setContentsMargins(12, 12, 12, 12);
+    listLayout_->setSpacing(12);
+    listScroll->setWidget(list_);
+    body_->addWidget(listScroll);
+    root->addWidget(body_, 1);
+
+    auto* toggleBar = new QFrame(this);
+    toggleBar->setStyleSheet(QStringLiteral("background: white;"));
+    auto* toggleLayout = new QHBoxLayout(toggleBar);
+    toggleLayout->setContentsMargins(8, 4, 8, 4);
+    auto* toggle = flatButton(QStringLiteral("List"), toggleBar, mainButtonStyle());
+    toggle->setObjectName(QStringLiteral("viewToggle"));
+    toggle->setMinimumHeight(48);
+    viewToggle_ = toggle;
+    connect(toggle, &QPushButton::clicked, this, [this] { setListView(!isListView()); });
+    toggleLayout->addStretch(1);
+    toggleLayout->addWidget(toggle);
+    bottomLayout->addWidget(toggleBar);
+
+    connect(canvas_, &FloorCanvas::tileTapped, this, &HomeScreen::tableTapped);
+    connect(canvas_, &FloorCanvas::tileLongPressed, this, [this](FloorTableList table, QPoint pos) {
+        auto flow = showRaiseMenu(std::move(table), pos);
+        Q_UNUSED(flow);
+    });
+
+    tables_->floorList.listen(this, [this](const auto&) { rebuild(); });
+    tables_->selectedFloorUuid.listen(this, [this](const auto&) { rebuild(); });
+    tables_->openOrders.listen(this, [this](const auto&) { rebuildList(); });
+    tables_->scheduledOrders.listen(this, [this](const auto&) { rebuildList(); });
+    requests_->pendingByTable.listen(this, [this](const auto&) { rebuildCanvas(); });
+    menu_->restaurantDetail.listen(this, [this](const auto&) { rebuildHeaderButtons(); });
+    menu_->tillName.listen(this, [this](const auto&) { rebuildHeaderButtons(); });
+    tables_->orderEventFlag.listen(this, [this](const QString& value) {
+        if (value == QLatin1String("true") && !refreshRunning_) {
+            auto refresh = triggerEventRefresh();
+            Q_UNUSED(refresh);
+        }
+    });
+    // The LAN server hands kitchen line messages to the latest home screen.
+    OrderUpdateReceiver::setHandler([](const nlohmann::ordered_json& message) {
+        auto applied = OrderUpdateReceiver::processOrder(message);
+        Q_UNUSED(applied);
+    });
+    rebuild();
+}
+
+HomeScreen::~HomeScreen()
+{
+    if (started_ && homeHooks().stopDayCycle)
+        homeHooks().stopDayCycle();
+}
+
+void HomeScreen::buildHeader()
+{
+    header_ = new QFrame(this);
+    header_->setObjectName(QStringLiteral("homeHeader"));
+    header_->setStyleSheet(QStringLiteral("#homeHeader { background: %1; }").arg(AppColor::css(AppColor::mainColor())));
+    auto* layout = new QHBoxLayout(header_);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(6);
+    auto* menuButton = flatButton(QStringLiteral("☰"), header_,
+                                  QStringLiteral("QPushButton { color: white; background: transparent; border: none; "
+                                                 "font-size: 28px; }"));
+    menuButton->setAccessibleName(QStringLiteral("Menu"));
+    menuButton->setFixedSize(48, 48);
+    connect(menuButton, &QPushButton::clicked, this, [this] {
+        if (homeHooks().openDrawer)
+            homeHooks().openDrawer(this);
+    });
+    layout->addWidget(menuButton);
+    title_ = new QLabel(header_);
+    title_->setObjectName(QStringLiteral("homeTitle"));
+    title_->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 16px;"));
+    title_->setMinimumWidth(40);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(title_, 1);
+    headerButtons_ = new QHBoxLayout;
+    headerButtons_->setSpacing(6);
+    layout->addLayout(headerButtons_);
+    auto* bell = flatButton(QStringLiteral("Status"), header_,
+                            QStringLiteral("QPushButton { color: white; background: transparent; border: 2px solid white; "
+                                           "border-radius: 8px; font-weight: bold; font-size: 14px; padding: 0 8px; }"));
+    bell->setAccessibleName(QStringLiteral("Order status"));
+    bell->setMinimumHeight(48);
+    connect(bell, &QPushButton::clicked, this, [this] {
+        if (homeHooks().openStatusDrawer)
+            homeHooks().openStatusDrawer(this);
+    });
+    layout->addWidget(bell);
+}
+
+void HomeScreen::rebuildHeaderButtons()
+{
+    while (QLayoutItem* item = headerButtons_->takeAt(0)) {
+        if (item->widget()) {
+            item->widget()->hide();  // gone at once, deleted on the next pass
+            item->widget()->deleteLater();
+        }
+        delete item;
+    }
+    const bool captain = menu_->isCaptainTill();
+    const QString till = menu_->tillName.get().isEmpty() ? QStringLiteral("POS") : menu_->tillName.get();
+    const QString titleText = QStringLiteral("Tabrune  (%1 %2)")
+                                  .arg(captain ? QStringLiteral("Captain Till:-") : QStringLiteral("Cashier Till:-"), till);
+    title_->setText(options_.phone ? till : titleText);
+    title_->setToolTip(titleText);
+    const auto& detail = menu_->restaurantDetail.get();
+    const int h = std::max(48, height() > 0 ? int(height() * 0.06) : 48);
+    auto add = [&](const QString& label, const QString& name, std::function<void()> tap) {
+        auto* b = flatButton(label, header_, headerButtonStyle());
+        b->setObjectName(name);
+        b->setAccessibleName(label.section(QLatin1Char('\n'), 0, 0));
+        b->setMinimumHeight(h);
+        connect(b, &QPushButton::clicked, this, std::move(tap));
+        headerButtons_->addWidget(b);
+    };
+    const bool quick = detail.qsr.value_or(false)
+                       && (!captain || (detail.allowCaptainDineInPostpaid && detail.allowCaptainTakeawayPostpaid));
+    if (options_.phone) {
+        if (quick)
+            add(QStringLiteral("Quick"), QStringLiteral("quickOrder"), [this] { quickOrder(QStringLiteral("TakeAway")); });
+        return;
+    }
+    if (detail.posAllowedThirdPartyDeliveryProvider && !menu_->deliveryProviders.get().isEmpty())
+        add(QStringLiteral("Third Party Order"), QStringLiteral("thirdPartyOrder"),
+            [this] { quickOrder(QStringLiteral("HomeDelivery")); });
+    if (quick)
+        add(QStringLiteral("Quick Order\nCounter Order"), QStringLiteral("quickOrder"),
+            [this] { quickOrder(QStringLiteral("TakeAway")); });
+    if (detail.takeaway.value_or(false) && (!captain || detail.allowCaptainTakeawayPostpaid))
+        add(QStringLiteral("TakeAway Order\nPhone Order"), QStringLiteral("takeawayOrder"),
+            [this] { quickOrder(QStringLiteral("TakeAway")); });
+    if (detail.delivery.value_or(false) && (!captain || detail.allowCaptainDeliveryPostpaid))
+        add(QStringLiteral("Delivery Order"), QStringLiteral("deliveryOrder"),
+            [this] { quickOrder(QStringLiteral("HomeDelivery")); });
+    if (!captain)
+        add(QStringLiteral("Cash Drawer"), QStringLiteral("cashDrawer"), [] {
+            if (homeHooks().openCashDrawer)
+                homeHooks().openCashDrawer();
+            else
+                Utils::showToast(QStringLiteral("Cash drawer not available"));
+        });
+}
+
+void HomeScreen::rebuildFloorTabs()
+{
+    while (QLayoutItem* item = floorTabsLayout_->takeAt(0)) {
+        if (item->widget()) {
+            item->widget()->hide();  // gone at once, deleted on the next pass
+            item->widget()->deleteLater();
+        }
+        delete item;
+    }
+    const QString selected = tables_->selectedFloorUuid.get();
+    for (const FloorDetailBean& floor : tables_->floorList.get()) {
+        const QString title = floor.floorTitle.value_or(QString());
+        if (title.toLower() == QLatin1String("default"))
+            continue;
+        const QString uuid = floor.uuid.value_or(QString());
+        const bool isSelected = uuid == selected;
+        auto* tab = flatButton(title.isEmpty() ? QStringLiteral("Floor") : title, floorTabs_,
+                               QStringLiteral("QPushButton { background: white; border: none; border-top: 4px solid %1; "
+                                              "color: %2; font-weight: bold; font-size: %3px; padding: 4px 12px; "
+                                              "min-width: 60px; }")
+                                   .arg(isSelected ? AppColor::css(AppColor::mainColor()) : QStringLiteral("#EEEEEE"),
+                                        isSelected ? AppColor::css(AppColor::mainColor()) : QStringLiteral("black"),
+                                        options_.phone ? QStringLiteral("16") : QStringLiteral("20")));
+        tab->setObjectName(QStringLiteral("floorTab"));
+        tab->setMinimumHeight(48);
+        connect(tab, &QPushButton::clicked, this, [this, uuid] {
+            tables_->toolbarFloorUuid.set(uuid);
+            tables_->loadTablesForFloor1(uuid);
+            auto refresh = callApiData();
+            Q_UNUSED(refresh);
+        });
+        floorTabsLayout_->addWidget(tab);
+    }
+    floorTabsLayout_->addStretch(1);
+}
+
+void HomeScreen::rebuildCanvas()
+{
+    std::optional<FloorDetailBean> shown;
+    for (const FloorDetailBean& floor : tables_->floorList.get())
+        if (floor.uuid.value_or(QString()) == tables_->selectedFloorUuid.get()) {
+            shown = floor;
+            break;
+        }
+    const bool captainWithoutDineIn = menu_->isCaptainTill() && !menu_->restaurantDetail.get().allowCaptainDineInPostpaid;
+    canvas_->setFloor(captainWithoutDineIn ? std::nullopt : shown, options_.phone ? nullptr : requests_);
+    canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
+}
+
+QWidget* HomeScreen::section(const QString& title, int count, QWidget* content)
+{
+    auto* box = new QWidget(list_);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* head = flatButton(QStringLiteral("%1 (%2)").arg(title).arg(count), box,
+                            QStringLiteral("QPushButton { text-align: left; background: transparent; border: none; "
+                                           "color: #212121; font-weight: bold; font-size: 18px; padding: 8px 0; }"));
+    head->setObjectName(QStringLiteral("sectionHeader"));
+    head->setMinimumHeight(48);
+    connect(head, &QPushButton::clicked, content, [content] { content->setVisible(!content->isVisible()); });
+    v->addWidget(head);
+    v->addWidget(content);
+    return box;
+}
+
+QWidget* HomeScreen::orderCard(const OrderRow& order)
+{
+    const home::OrderCardText t = home::orderCardText(order, menu_->currencySymbol.get());
+    auto* card = new QPushButton(list_);
+    card->setObjectName(QStringLiteral("orderCard"));
+    card->setAccessibleName(t.title);
+    card->setCursor(Qt::PointingHandCursor);
+    card->setFocusPolicy(Qt::NoFocus);
+    const int width = options_.phone ? 170 : 190;
+    card->setFixedSize(width, 124);
+    card->setStyleSheet(QStringLiteral("QPushButton#orderCard { background: white; border: 2px solid %1; "
+                                       "border-radius: 10px; }")
+                            .arg(t.thirdParty ? QStringLiteral("#7B1FA2") : QStringLiteral("#424242")));
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(10, 8, 10, 8);
+    v->setSpacing(2);
+    auto line = [&](const QString& s, const QString& style) {
+        auto* l = new QLabel(card);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->setStyleSheet(style);
+        l->setText(QFontMetrics(l->font()).elidedText(s, Qt::ElideRight, width - 24));
+        l->setToolTip(s);
+        v->addWidget(l);
+        return l;
+    };
+    line(t.title, QStringLiteral("color: #212121; font-weight: bold; font-size: 16px;"));
+    line(t.subtitle.isEmpty() ? QStringLiteral(" ") : t.subtitle, QStringLiteral("color: #616161; font-size: 13px;"));
+    line(t.total, QStringLiteral("color: %1; font-weight: bold; font-size: 15px;").arg(AppColor::css(AppColor::mainColor())));
+    line((t.number + QStringLiteral("  ") + t.time).trimmed(), QStringLiteral("color: #212121; font-size: 12px; font-weight: bold;"));
+    connect(card, &QPushButton::clicked, this, [this, order] {
+        auto open = openOrder(order);
+        Q_UNUSED(open);
+    });
+    return card;
+}
+
+void HomeScreen::rebuildList()
+{
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        if (item->widget()) {
+            item->widget()->hide();  // gone at once, deleted on the next pass
+            item->widget()->deleteLater();
+        }
+        delete item;
+    }
+    const OrderRows open = tables_->openOrders.get();
+    const int perRow = std::max(1, (list_->width() > 0 ? list_->width() : width()) / (options_.phone ? 182 : 202));
+    auto grid = [&](const OrderRows& orders) {
+        auto* content = new QWidget(list_);
+        auto* g = new QGridLayout(content);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->setSpacing(10);
+        for (qsizetype i = 0; i < orders.size(); ++i)
+            g->addWidget(orderCard(orders[i]), int(i / perRow), int(i % perRow), Qt::AlignLeft | Qt::AlignTop);
+        g->setColumnStretch(perRow, 1);
+        return content;
+    };
+    if (!open.isEmpty())
+        listLayout_->addWidget(section(QStringLiteral("Orders by Type"), int(open.size()), grid(open)));
+    if (menu_->restaurantDetail.get().posAllowedThirdPartyDeliveryProvider) {
+        const OrderRows third = thirdPartyOrders(open);
+        if (!third.isEmpty())
+            listLayout_->addWidget(section(QStringLiteral("Orders by Third Party"), int(third.size()), grid(third)));
+    }
+    OrderRows scheduled;
+    for (const OrderRow& row : tables_->scheduledOrders.get())
+        if (text(row, "orderStatus") != QLatin1String("Delivered"))
+            scheduled << row;
+    if (!scheduled.isEmpty())
+        listLayout_->addWidget(section(QStringLiteral("Scheduled Orders"), int(scheduled.size()), grid(scheduled)));
+    if (open.isEmpty() && scheduled.isEmpty()) {
+        auto* empty = new QLabel(QStringLiteral("No open orders"), list_);
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 18px;"));
+        listLayout_->addWidget(empty);
+    }
+    listLayout_->addStretch(1);
+}
+
+void HomeScreen::rebuild()
+{
+    rebuildHeaderButtons();
+    rebuildFloorTabs();
+    rebuildCanvas();
+    rebuildList();
+}
+
+bool HomeScreen::isListView() const { return body_->currentIndex() == 1; }
+
+void HomeScreen::setListView(bool list)
+{
+    body_->setCurrentIndex(list ? 1 : 0);
+    static_cast<QPushButton*>(viewToggle_)->setText(list ? QStringLiteral("Tables") : QStringLiteral("List"));
+    menu_->isListView.set(list);
+}
+
+OrderRows HomeScreen::thirdPartyOrders(const OrderRows& open)
+{
+    OrderRows out;
+    for (const OrderRow& row : open)
+        if (!text(row, "deliveryProvider").trimmed().isEmpty())
+            out << row;
+    return out;
+}
+
+void HomeScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_ || !options_.startOnShow)
+        return;
+    started_ = true;
+    QTimer::singleShot(0, this, [this] {
+        auto flow = startUp();
+        Q_UNUSED(flow);
+    });
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    header_->setFixedHeight(std::max(64, int(height() * 0.10)));
+    canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const qint64 now = Clock::instance().nowMs();
+    if (!lastBack_ || now - *lastBack_ >= 2000) {
+        lastBack_ = now;
+        Utils::showToast(QStringLiteral("Press back again to exit"));
+        return;
+    }
+    QApplication::quit();
+}
+
+// ---------------------------------------------------------------- start-up
+
+QCoro::Task<> HomeScreen::startUp()
+{
+    QPointer<HomeScreen> self(this);
+    started_ = true;
+    if (!options_.phone) {
+        auto loaded = requests_->load();
+        (void)co_await std::move(loaded);
+        if (!self)
+            co_return;
+    }
+    co_await callApi();
+    if (!self)
+        co_return;
+    if (!options_.welcomeOnTop && homeHooks().startDayCycle)
+        homeHooks().startDayCycle();
+}
+
+QCoro::Task<> HomeScreen::callApi()
+{
+    QPointer<HomeScreen> self(this);
+    menu_->isOrderScheduled.set(false);
+    menu_->scheduleChosen.set(false);
+    menu_->scheduleDateTime.set(std::nullopt);
+    employeeUuid_ = Session::instance().employeeUuid;
+    co_await menu_->getRestaurantDetail();
+    if (!self)
+        co_return;
+    if (homeHooks().startRealtime)
+        homeHooks().startRealtime(menu_->restaurantDetail.get().uuid.value_or(QString()));
+    co_await menu_->getSurchargeDetail();
+    co_await menu_->getPrinterDetail();
+    if (!self)
+        co_return;
+    if (!options_.phone) {
+        if (sync::DeliveryProviderSyncService::isEnabled()) {
+            auto providers = co_await data::DeliveryProviderRepository::instance().getProviders();
+            if (!self)
+                co_return;
+            menu_->deliveryProviders.set(providers ? toRowMaps(*providers) : RowMaps{});
+        } else {
+            menu_->deliveryProviders.set({});
+        }
+    }
+    const DbStatus orders = co_await tables_->printAllOrders();
+    if (!orders)
+        AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.callApi"), ErrorSeverity::recoverable);
+    if (!self)
+        co_return;
+    (void)co_await tables_->getTableListData(false);
+    if (!self)
+        co_return;
+    (void)co_await menu_->getMenuBuilderValue();
+    co_await menu_->loadCurrencySymbol();
+    if (!self)
+        co_return;
+    const Session& session = Session::instance();
+    menu_->tillName.set(session.deviceName.isEmpty() ? QStringLiteral("POS") : session.deviceName);
+    menu_->serverDeviceId.set(session.serverDeviceId);
+    menu_->tillDeviceType.set(session.tillDevice);
+    const QString serverDeviceId = session.serverDeviceId;
+    if (!serverDeviceId.isEmpty()) {
+        co_await DeviceActivationService::isDeviceActive(this, serverDeviceId);
+        if (!self)
+            co_return;
+    }
+    const bool dineIn = menu_->restaurantDetail.get().dineIn.value_or(false);
+    if (!dineIn)
+        menu_->homeViewIndex.set(1);
+    setListView(!dineIn);
+    rebuild();
+}
+
+QCoro::Task<> HomeScreen::callApiData()
+{
+    QPointer<HomeScreen> self(this);
+    (void)co_await tables_->getTableListData(true);
+    if (!self)
+        co_return;
+    const DbStatus orders = co_await tables_->printAllOrders();
+    if (!orders)
+        AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.callApiData"), ErrorSeverity::recoverable);
+}
+
+QCoro::Task<> HomeScreen::triggerEventRefresh()
+{
+    if (refreshRunning_)
+        co_return;
+    QPointer<HomeScreen> self(this);
+    QPointer<TableController> tables(tables_);
+    refreshRunning_ = true;
+    const DbStatus orders = co_await tables_->printAllOrders();
+    if (!orders)
+        AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.eventRefresh"), ErrorSeverity::recoverable);
+    if (self && tables)
+        (void)co_await tables_->getTableListData(false);
+    if (tables)
+        tables->orderEventFlag.set(QStringLiteral("false"));
+    if (self)
+        refreshRunning_ = false;
+}
+
+// ---------------------------------------------------------------- orders
+
+bool HomeScreen::pushOrderEntry()
+{
+    if (navigating_)
+        return false;
+    Navigator* nav = Navigator::instance();
+    if (!nav) {
+        for (QWidget* w = parentWidget(); w && !nav; w = w->parentWidget())
+            nav = qobject_cast<Navigator*>(w);
+    }
+    if (!nav)
+        return false;
+    navigating_ = true;
+    QWidget* screen = homeHooks().createScreen ? homeHooks().createScreen(routes::orderEntry)
+                                               : RouteRegistry::create(routes::orderEntry);
+    if (!screen) {
+        navigating_ = false;
+        Utils::showToast(QStringLiteral("Order entry is not available"));
+        return false;
+    }
+    QPointer<HomeScreen> self(this);
+    QPointer<QWidget> pushed(screen);
+    QPointer<Navigator> stack(nav);
+    auto closed = std::make_shared<bool>(false);
+    // The order entry has closed once it left the stack (or was destroyed): refresh once.
+    auto onClosed = [self, closed] {
+        if (!self || *closed)
+            return;
+        *closed = true;
+        self->navigating_ = false;
+        self->tables_->selectedCovers.set(0);
+        auto refresh = self->callApiData();
+        Q_UNUSED(refresh);
+    };
+    connect(screen, &QObject::destroyed, this, onClosed);
+    connect(nav, &Navigator::topChanged, this, [pushed, stack, onClosed] {
+        if (!pushed || !stack || stack->indexOf(pushed) < 0)
+            onClosed();
+    });
+    nav->push(screen, routes::orderEntry);
+    return true;
+}
+
+bool HomeScreen::startTab(const FloorTableList& table, const QString& name, const QString& covers,
+                          const QString& mobile, const QString& instruction)
+{
+    if (navigating_)
+        return false;
+    bool ok = false;
+    const int guests = covers.trimmed().toInt(&ok);
+    menu_->orderType.set(QStringLiteral("DineIn"));
+    menu_->orderId.set(newOrderId());
+    menu_->openedOrderId.set(QString());
+    menu_->tokenNumber.set(QString());
+    menu_->customerName.set(name.trimmed());
+    menu_->covers.set(ok && guests > 0 ? QString::number(guests) : QString());
+    menu_->mobileNumber.set(home::mobileDigits(mobile));
+    menu_->tableInstruction.set(instruction);
+    menu_->cookingInstruction.set(QString());
+    menu_->tableUuid.set(table.tableId.value_or(QString()));
+    menu_->tableTitle.set(table.tableNumber.value_or(QString()));
+    menu_->thirdPartyProviderName.set(QString());
+    menu_->thirdPartyProviderUuid.set(QString());
+    menu_->thirdPartyItemUuids.set({});
+    menu_->thirdPartyMenuRows.set({});
+    return pushOrderEntry();
+}
+
+void HomeScreen::quickOrder(const QString& orderType)
+{
+    const auto table = tables::findDefaultTable(tables_->allFloorList.get());
+    menu_->orderType.set(orderType);
+    if (!table) {
+        Utils::showToast1(QStringLiteral("Please create default table"));
+        return;
+    }
+    menu_->defaultTableUuid.set(table->tableId.value_or(QString()));
+    menu_->orderId.set(newOrderId());
+    menu_->openedOrderId.set(QString());
+    menu_->tokenNumber.set(QString());
+    menu_->customerName.set(QString());
+    menu_->covers.set(QString());
+    menu_->tableUuid.set(QString());
+    menu_->tableTitle.set(QString());
+    menu_->isOrderScheduled.set(false);
+    menu_->thirdPartyProviderName.set(QString());
+    menu_->thirdPartyProviderUuid.set(QString());
+    menu_->thirdPartyItemUuids.set({});
+    menu_->thirdPartyMenuRows.set({});
+    pushOrderEntry();
+}
+
+QCoro::Task<> HomeScreen::restoreThirdParty(QString provider)
+{
+    MenuListController* menu = menu_;  // permanent: outlives this screen
+    provider = provider.trimmed();
+    if (provider.isEmpty()) {
+        menu->thirdPartyProviderName.set(QString());
+        menu->thirdPartyProviderUuid.set(QString());
+        menu->thirdPartyItemUuids.set({});
+        menu->thirdPartyMenuRows.set({});
+        co_return;
+    }
+    menu->thirdPartyProviderName.set(provider);
+    auto uuid = co_await data::DeliveryProviderRepository::instance().providerUuidForTitle(provider);
+    if (!uuid || !*uuid) {
+        qDebug().noquote() << QStringLiteral("🛵 reopened order names provider \"%1\" but no provider row matches — "
+                                             "menu left unfiltered")
+                                  .arg(provider);
+        menu->thirdPartyProviderUuid.set(provider);
+        menu->thirdPartyItemUuids.set({});
+        menu->thirdPartyMenuRows.set({});
+        co_return;
+    }
+    menu->thirdPartyProviderUuid.set(**uuid);
+    auto rows = co_await data::DeliveryProviderRepository::instance().providerMenuRows(**uuid);
+    if (!rows)
+        co_return;
+    QSet<QString> items;
+    for (const DbRow& row : *rows) {
+        const QString item = row.value(QStringLiteral("itemUuid")).toString();
+        if (!item.isEmpty())
+            items.insert(item);
+    }
+    menu->thirdPartyMenuRows.set(toRowMaps(*rows));
+    menu->thirdPartyItemUuids.set(items);
+}
+
+QCoro::Task<bool> HomeScreen::openOrder(OrderRow order)
+{
+    if (navigating_)
+        co_return false;
+    QPointer<HomeScreen> self(this);
+    navigating_ = true;  // held across the provider look-up: a second tap does nothing
+    const QString provider = text(order, "deliveryProvider");
+    co_await restoreThirdParty(provider);
+    if (!self)
+        co_return false;
+    navigating_ = false;
+    menu_->orderType.set(text(order, "orderType"));
+    menu_->tokenNumber.set(QString());
+    menu_->orderId.set(text(order, "orderId"));
+    menu_->openedOrderId.set(text(order, "orderId"));
+    menu_->customerName.set(text(order, "customerName"));
+    menu_->covers.set(text(order, "covers"));
+    menu_->cookingInstruction.set(text(order, "cookingInstruction"));
+    menu_->tableUuid.set(text(order, "tableUuid"));
+    menu_->tableTitle.set(QString());
+    menu_->isUndoSettlement.set(text(order, "undoSettlement") == QLatin1String("true"));
+    co_return pushOrderEntry();
+}
+
+void HomeScreen::tableTapped(const FloorTableList& table)
+{
+    if (!menu_->restaurantDetail.get().dineIn.value_or(false)) {
+        AppDialog::open(new QLabel(QStringLiteral("Dine-in is not enabled for this restaurant.")), this,
+                        QStringLiteral("Dine In"));
+        return;
+    }
+    menu_->orderType.set(QStringLiteral("DineIn"));
+    if (table.isCheck)
+        openTableOrders(table);
+    else
+        openStartDialog(table);
+}
+
+void HomeScreen::openStartDialog(const FloorTableList& table)
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("startTabDialog"));
+    auto* form = new QVBoxLayout(body);
+    form->setSpacing(8);
+    auto field = [&](const QString& label, const QString& name) {
+        auto* caption = new QLabel(label, body);
+        caption->setStyleSheet(QStringLiteral("color: #616161; font-size: 14px;"));
+        auto* edit = new QLineEdit(body);
+        edit->setObjectName(name);
+        edit->setMinimumHeight(48);
+        edit->setStyleSheet(QStringLiteral("font-size: 16px; padding: 4px 8px;"));
+        form->addWidget(caption);
+        form->addWidget(edit);
+        return edit;
+    };
+    QLineEdit* name = field(QStringLiteral("Tab name"), QStringLiteral("tabNameField"));
+    QLineEdit* covers = field(QStringLiteral("Covers"), QStringLiteral("coversField"));
+    covers->setValidator(new QIntValidator(0, 999, covers));
+    covers->setText(QStringLiteral("0"));
+    QLineEdit* mobile = field(QStringLiteral("Mobile number"), QStringLiteral("mobileField"));
+    connect(mobile, &QLineEdit::textEdited, mobile, [mobile](const QString& t) {
+        const QString digits = home::mobileDigits(t);
+        if (digits != t)
+            mobile->setText(digits);
+    });
+    QPointer<HomeScreen> self(this);
+    AppDialogOptions options;
+    options.minWidth = std::min(420, std::max(300, int(width() * 0.85)));
+    options.actions = {AppDialogAction{QStringLiteral("Start"),
+                                       [self, table, name, covers, mobile](DialogRoute& dialog) {
+                                           const QString n = name->text();
+                                           const QString c = covers->text();
+                                           const QString m = mobile->text();
+                                           dialog.closeWith(true);
+                                           if (self)
+                                               self->startTab(table, n, c, m);
+                                       },
+                                       std::nullopt}};
+    AppDialog::open(body, this, QStringLiteral("Table %1").arg(table.tableNumber.value_or(QString())), options);
+}
+
+void HomeScreen::openTableOrders(const FloorTableList& table)
+{
+    const QString tableId = table.tableId.value_or(QString());
+    OrderRows orders;
+    for (const OrderRow& row : tables_->openOrders.get())
+        if (text(row, "tableUuid") == tableId)
+            orders << row;
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("tableOrdersDialog"));
+    auto* v = new QVBoxLayout(body);
+    v->setSpacing(8);
+    QPointer<HomeScreen> self(this);
+    for (const OrderRow& order : orders) {
+        const home::OrderCardText t = home::orderCardText(order, menu_->currencySymbol.get());
+        auto* row = new QFrame(body);
+        row->setStyleSheet(QStringLiteral("QFrame { background: #FAFAFA; border-radius: 8px; }"));
+        auto* h = new QHBoxLayout(row);
+        auto* label = new QLabel(QStringLiteral("%1  %2  %3").arg(t.title, t.total, t.time), row);
+        label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #212121;"));
+        label->setMinimumWidth(120);
+        h->addWidget(label, 1);
+        auto* open = flatButton(QStringLiteral("Open"), row, mainButtonStyle());
+        open->setMinimumHeight(48);
+        auto* move = flatButton(QStringLiteral("Switch Table"), row, greyButtonStyle());
+        move->setMinimumHeight(48);
+        auto* items = flatButton(QStringLiteral("Items"), row, greyButtonStyle());
+        items->setMinimumHeight(48);
+        h->addWidget(items);
+        h->addWidget(open);
+        h->addWidget(move);
+        const QString itemsOf = text(order, "orderId");
+        connect(items, &QPushButton::clicked, body, [self, itemsOf] {
+            if (self) {
+                auto flow = self->showOrderItems(itemsOf);
+                Q_UNUSED(flow);
+            }
+        });
+        v->addWidget(row);
+        connect(open, &QPushButton::clicked, body, [self, order, body] {
+            DialogRoute::popTop(body);
+            if (self) {
+                auto flow = self->openOrder(order);
+                Q_UNUSED(flow);
+            }
+        });
+        const QString orderId = text(order, "orderId");
+        connect(move, &QPushButton::clicked, body, [self, orderId, tableId] {
+            if (self)
+                self->openSwitchDialog(orderId, tableId);
+        });
+    }
+    if (orders.isEmpty())
+        v->addWidget(new QLabel(QStringLiteral("No open orders on this table"), body));
+    if (menu_->restaurantDetail.get().allowMultipleOrdersPerTable || orders.isEmpty()) {
+        auto* add = flatButton(QStringLiteral("New Order"), body, mainButtonStyle());
+        add->setMinimumHeight(48);
+        connect(add, &QPushButton::clicked, body, [self, table, body] {
+            DialogRoute::popTop(body);
+            if (self)
+                self->openStartDialog(table);
+        });
+        v->addWidget(add);
+    }
+    AppDialogOptions options;
+    options.minWidth = 420;
+    AppDialog::open(body, this, QStringLiteral("Select Order"), options);
+}
+
+QCoro::Task<> HomeScreen::showOrderItems(QString orderId)
+{
+    QPointer<HomeScreen> self(this);
+    auto read = co_await tables_->orderItems(orderId);
+    if (!self)
+        co_return;
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("orderItemsDialog"));
+    auto* v = new QVBoxLayout(body);
+    if (!read || read->empty()) {
+        v->addWidget(new QLabel(QStringLiteral("No items found"), body));
+    } else {
+        for (const DbRow& line : *read) {
+            auto* row = new QHBoxLayout;
+            const QString title = line.value(QStringLiteral("itemTitle")).toString();
+            auto* name = new QLabel(title.isEmpty() ? QStringLiteral("Unnamed Item") : title, body);
+            name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+            const bool ready = line.value(QStringLiteral("itemBumped")).toString() == QLatin1String("true");
+            auto* chip = new QLabel(ready ? QStringLiteral("Ready") : QStringLiteral("Pending"), body);
+            chip->setStyleSheet(QStringLiteral("color: white; border-radius: 10px; padding: 4px 10px; background: %1;")
+                                    .arg(ready ? QStringLiteral("#2E7D32") : AppColor::css(AppColor::mainColor())));
+            row->addWidget(name, 1);
+            row->addWidget(chip);
+            v->addLayout(row);
+        }
+    }
+    AppDialogOptions options;
+    options.minWidth = std::max(320, int(width() * 0.4));
+    AppDialog::open(body, this, QStringLiteral("Item Details"), options);
+}
+
+void HomeScreen::openSwitchDialog(const QString& orderId, const QString& currentTableId)
+{
+    const QList<FloorDetailBean> floors = tables_->floorList.get();
+    const bool multiple = menu_->restaurantDetail.get().allowMultipleOrdersPerTable;
+    const QString fromLabel = TableSwitch::currentLabel(floors, currentTableId);
+    const QList<FloorDetailBean> shown = TableSwitch::floorsOffered(floors, currentTableId, multiple);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("switchTableDialog"));
+    auto* v = new QVBoxLayout(body);
+    QPointer<HomeScreen> self(this);
+    if (shown.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No tables available"), body);
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("font-size: 16px;"));
+        v->addWidget(none);
+    } else {
+        auto* floorCaption = new QLabel(QStringLiteral("Floor"), body);
+        floorCaption->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
+        v->addWidget(floorCaption);
+        auto* floorRow = new QHBoxLayout;
+        v->addLayout(floorRow);
+        auto* tablesCaption = new QLabel(QStringLiteral("Tables"), body);
+        tablesCaption->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
+        v->addWidget(tablesCaption);
+        auto* tableArea = new QWidget(body);
+        auto* tableGrid = new QGridLayout(tableArea);
+        tableGrid->setSpacing(12);
+        v->addWidget(tableArea);
+        auto showFloor = std::make_shared<std::function<void(int)>>();
+        QList<QPushButton*> floorChips;
+        for (int i = 0; i < shown.size(); ++i) {
+            const QString title = shown[i].floorTitle.value_or(QString());
+            auto* chip = flatButton(title.isEmpty() ? QStringLiteral("Floor") : title, body, chipStyle(i == 0));
+            chip->setMinimumHeight(48);
+            floorChips << chip;
+            floorRow->addWidget(chip);
+            connect(chip, &QPushButton::clicked, body, [showFloor, i] { (*showFloor)(i); });
+        }
+        floorRow->addStretch(1);
+        *showFloor = [=](int index) {
+            for (int i = 0; i < floorChips.size(); ++i)
+                floorChips[i]->setStyleSheet(chipStyle(i == index));
+            while (QLayoutItem* item = tableGrid->takeAt(0)) {
+                if (item->widget())
+                    item->widget()->deleteLater();
+                delete item;
+            }
+            const FloorDetailBean floor = shown[index];
+            const QString floorTitle = floor.floorTitle.value_or(QString());
+            const auto offered = TableSwitch::tablesOf(floor, currentTableId, multiple);
+            int n = 0;
+            for (const FloorTableList& target : offered) {
+                const QString number = target.tableNumber.value_or(QString());
+                auto* chip = flatButton(number.isEmpty() ? QStringLiteral("Table") : number, tableArea, chipStyle(false));
+                chip->setObjectName(QStringLiteral("switchTarget"));
+                chip->setFixedSize(100, 48);
+                tableGrid->addWidget(chip, n / 5, n % 5);
+                ++n;
+                connect(chip, &QPushButton::clicked, chip, [self, orderId, currentTableId, target, floorTitle, fromLabel] {
+                    if (!self)
+                        return;
+                    const QString to = tables::tableLabel(floorTitle, target.tableNumber.value_or(QString()));
+                    QPointer<HomeScreen> screen = self;
+                    auto* text = new QLabel(TableSwitch::confirmText(fromLabel, to));
+                    text->setWordWrap(true);
+                    text->setStyleSheet(QStringLiteral("font-size: 16px;"));
+                    AppDialogOptions confirm;
+                    confirm.actions = {AppDialogAction::closeWith(QStringLiteral("Cancel"), false, QColor(Qt::gray)),
+                                       AppDialogAction{QStringLiteral("Yes"),
+                                                       [screen, orderId, currentTableId, target](DialogRoute& dialog) {
+                                                           dialog.closeWith(true);
+                                                           if (!screen)
+                                                               return;
+                                                           auto flow = screen->confirmSwitch(orderId, currentTableId, target);
+                                                           Q_UNUSED(flow);
+                                                       },
+                                                       std::nullopt}};
+                    AppDialog::open(text, self, QStringLiteral("Switch Table"), confirm);
+                });
+            }
+        };
+        (*showFloor)(0);
+    }
+    AppDialogOptions options;
+    options.minWidth = std::min(720, std::max(360, int(width() * 0.6)));
+    AppDialog::open(body, this, QStringLiteral("Switch Table"), options);
+}
+
+QCoro::Task<TableSwitchOutcome> HomeScreen::confirmSwitch(QString orderId, QString currentTableId, FloorTableList target)
+{
+    QPointer<HomeScreen> self(this);
+    auto moved = TableSwitch::moveOrder(*tables_, orderId, currentTableId, target);
+    const TableSwitchOutcome outcome = co_await std::move(moved);
+    if (!self)
+        co_return outcome;
+    // Close the switch and order dialogs; this screen stays and shows the order at its table.
+    while (DialogRoute::popTop(this)) {
+    }
+    if (!outcome.moved)
+        Utils::showToast(outcome.error.isEmpty() ? QStringLiteral("The order could not be moved") : outcome.error);
+    else if (!outcome.uploaded)
+        Utils::showToast(QStringLiteral("Table switched. The order will be sent when the back office can be reached."));
+    co_await callApiData();
+    co_return outcome;
+}
+
+QCoro::Task<> HomeScreen::showRaiseMenu(FloorTableList table, QPoint globalPos)
+{
+    QPointer<HomeScreen> self(this);
+    const QList<CustomerRequest> pending =
+        requests_->pendingFor(table.tableId.value_or(QString()), table.uuid.value_or(QString()));
+    QMap<QString, CustomerRequest> byType;
+    for (const CustomerRequest& r : pending)
+        byType[r.requestType] = r;  // the newer one of a type wins
+    const QList<CustomerRequestType> kinds = requests_->types.get();
+    const QString number = table.tableNumber.value_or(QString());
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("raiseRequestMenu"));
+    menu->setMinimumWidth(240);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: white; border-radius: 10px; font-size: 16px; }"
+                                       "QMenu::item { min-height: 44px; padding: 4px 16px; }"));
+    menu->addAction(QStringLiteral("Table ") + number)->setEnabled(false);
+    if (kinds.isEmpty()) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("No requests set up. Sync the device to load them."))->setEnabled(false);
+    }
+    for (const CustomerRequestType& kind : kinds) {
+        menu->addSeparator();
+        const bool isPending = byType.contains(kind.key);
+        auto* action = menu->addAction(QStringLiteral("Raise: ") + kind.displayText()
+                                       + (isPending ? QStringLiteral("    [Complete]") : QString()));
+        const QString tableKey = table.uuid.value_or(QString()).trimmed().isEmpty()
+                                     ? table.tableId.value_or(QString()).trimmed()
+                                     : table.uuid.value_or(QString()).trimmed();
+        const CustomerRequest req = byType.value(kind.key);
+        connect(action, &QAction::triggered, this, [self, kind, isPending, req, number, tableKey] {
+            if (!self)
+                return;
+            if (isPending) {
+                auto flow = self->requests_->complete(self, kind.displayText(), req, number);
+                Q_UNUSED(flow);
+            } else {
+                auto flow = self->requests_->raise(self, number, tableKey, kind);
+                Q_UNUSED(flow);
+            }
+        });
+    }
+    menu->popup(globalPos);
+    co_return;
+}
+
+// ---------------------------------------------------------------- the two screens
+
+TabScreen::TabScreen(bool cashOut, bool welcomeOnTop, QWidget* parent)
+    : HomeScreen(Options{.phone = false, .cashOut = cashOut, .welcomeOnTop = welcomeOnTop}, parent)
+{
+}
+
+TabMobileScreen::TabMobileScreen(QWidget* parent) : HomeScreen(Options{.phone = true}, parent) {}
+
+void registerHomeScreens()
+{
+    RouteRegistry::setFactory(routes::home, [] { return new TabScreen; });
+    RouteRegistry::setFactory(routes::homeMobile, [] { return new TabMobileScreen; });
+}
+
+}  // namespace tabrune

@@ -1,0 +1,79 @@
+#pragma once
+// Service requests raised at a table ("Clean Table", "Call Captain", ...). A request is raised
+// with the back office, which tells every till; each till keeps the pending ones in its local
+// database and shows them as chips on the table tiles. The request types come with the data
+// sync and are stored locally.
+
+#include "core/database/database_helper.h"
+#include "core/reactive/observable.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+class QWidget;
+
+namespace tabrune {
+
+struct CustomerRequest {
+    QString requestId;
+    QString tableId;
+    QString tableNumber;
+    QString requestType;
+    QString requestTypeLabel;
+    bool operator==(const CustomerRequest&) const = default;
+};
+
+struct CustomerRequestType {
+    QString key;
+    QString label;
+    QString icon;
+    bool operator==(const CustomerRequestType&) const = default;
+    QString displayText() const { return label.isEmpty() ? key : label; }
+};
+
+class CustomerRequestService : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit CustomerRequestService(DatabaseHelper* helper = nullptr);
+    static CustomerRequestService& instance();
+
+    Observable<QMap<QString, QList<CustomerRequest>>> pendingByTable;  // oldest first per table
+    Observable<QList<CustomerRequestType>> types;                       // in sort order
+
+    // Whether this till may reach the back office for a request now; absent: the network gate.
+    std::function<bool()> canRead;
+    // The signed-in employee's name sent as the request's customer name; absent: the session.
+    std::function<QString()> employeeName;
+    // Where the service's messages go; absent: a toast.
+    std::function<void(const QString&)> toast;
+
+    // The pending requests of a table: under its tableId, else under its uuid.
+    QList<CustomerRequest> pendingFor(const QString& tableId, const QString& tableUuid) const;
+
+    // Reads the stored requests and types into the two lists.
+    QCoro::Task<DbStatus> load();
+    // Stores a pending request (status "Pending", any case) or deletes one with any other
+    // status, then reloads. A request without an id is ignored.
+    QCoro::Task<DbStatus> apply(Json request);
+    QCoro::Task<bool> raise(QWidget* context, QString tableNumber, QString tableKey, CustomerRequestType type);
+    QCoro::Task<bool> complete(QWidget* context, QString typeText, CustomerRequest pending, QString tableNumber);
+    QCoro::Task<> fetchAndStoreTypes(QWidget* context);
+
+    static inline const QString offlineMessage = QStringLiteral("You're offline. Raising a request needs internet.");
+
+private:
+    bool reachable() const;
+    void say(const QString& message) const;
+    DatabaseHelper& database() const;
+    DatabaseHelper* helper_;
+};
+
+}  // namespace tabrune

@@ -1,0 +1,89 @@
+#include "features/tables/order_update_receiver.h"
+
+#include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
+#include "data/repositories/kitchen_bump_store.h"
+
+#include <QDebug>
+
+namespace tabrune {
+
+namespace {
+
+OrderUpdateReceiver::Handler& slot()
+{
+    static OrderUpdateReceiver::Handler handler;
+    return handler;
+}
+
+QString text(const nlohmann::ordered_json& object, const char* key)
+{
+    if (!object.is_object() || !object.contains(key))
+        return {};
+    const auto& v = object.at(key);
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
+    return {};
+}
+
+OrderUpdateOutcome refused(const QString& why)
+{
+    AppErrors::report(why, {}, QStringLiteral("TabsScreen.processOrder"), ErrorSeverity::recoverable);
+    OrderUpdateOutcome out;
+    out.error = why;
+    return out;
+}
+
+}  // namespace
+
+void OrderUpdateReceiver::setHandler(Handler handler) { slot() = std::move(handler); }
+
+bool OrderUpdateReceiver::hasHandler() { return static_cast<bool>(slot()); }
+
+void OrderUpdateReceiver::deliver(const Json& message)
+{
+    if (slot())
+        slot()(message);
+}
+
+QCoro::Task<OrderUpdateOutcome> OrderUpdateReceiver::processOrder(Json message, DatabaseHelper* helper)
+{
+    data::KitchenBumpStore store(helper ? *helper : DatabaseHelper::instance());
+    const QString posId = text(message, "posId").trimmed();
+    if (posId.isEmpty())
+        co_return refused(QStringLiteral("A kitchen line message without the till's order id (posId) was refused"));
+    const QString itemText = text(message, "itemDetailsJson");
+    if (itemText.trimmed().isEmpty())
+        co_return refused(QStringLiteral("A kitchen line message without a line was refused"));
+    auto line = readBoundedJson(itemText.toUtf8());
+    if (!line || !line->is_object())
+        co_return refused(QStringLiteral("A kitchen line message with an unreadable line was refused"));
+    const QString localItemId = text(*line, "localItemId").trimmed();
+    if (localItemId.isEmpty())
+        co_return refused(QStringLiteral("A kitchen line message without the line's id was refused"));
+    const bool bumped = line->contains("bumped") && line->at("bumped").is_boolean() && line->at("bumped").get<bool>();
+
+    OrderUpdateOutcome out;
+    auto update = store.updateItemBumped(bumped, localItemId, posId);
+    out.linesChanged = co_await std::move(update);
+    qDebug().noquote() << QStringLiteral("✅ Updated %1 row(s) for itemId: %2").arg(out.linesChanged).arg(localItemId);
+    out.applied = true;
+    if (out.linesChanged == 0)
+        co_return out;  // not an order of this till
+    auto all = co_await store.areAllItemsBumped(posId);
+    if (!all) {
+        out.error = all.error().message;
+        AppErrors::report(out.error, {}, QStringLiteral("TabsScreen.processOrder"), ErrorSeverity::recoverable);
+        co_return out;
+    }
+    if (*all) {
+        qDebug().noquote() << QStringLiteral("🎉 All items ready for orderId: ") + posId;
+        auto marked = co_await store.updateOrderStatus(posId);
+        out.orderReady = marked && *marked > 0;
+    }
+    co_return out;
+}
+
+}  // namespace tabrune

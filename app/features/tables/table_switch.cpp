@@ -1,0 +1,120 @@
+#include "features/tables/table_switch.h"
+
+#include "core/errors/app_errors.h"
+#include "data/repositories/db_jobs.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace tabrune {
+
+using tables::FloorDetailBean;
+using tables::FloorTableList;
+
+TableSwitchHooks& tableSwitchHooks()
+{
+    static TableSwitchHooks hooks;
+    return hooks;
+}
+
+namespace TableSwitch {
+
+QString currentLabel(const QList<FloorDetailBean>& floors, const QString& tableId)
+{
+    for (const FloorDetailBean& floor : floors)
+        for (const FloorTableList& table : floor.floorTableList)
+            if (table.tableId.value_or(QString()) == tableId)
+                return tables::tableLabel(floor.floorTitle.value_or(QString()), table.tableNumber.value_or(QString()));
+    return {};
+}
+
+QList<FloorTableList> tablesOf(const FloorDetailBean& floor, const QString& currentTableId,
+                               bool allowMultipleOrdersPerTable)
+{
+    QList<FloorTableList> offered;
+    for (const FloorTableList& table : floor.floorTableList) {
+        if (table.tableId.value_or(QString()) == currentTableId)
+            continue;
+        if (!allowMultipleOrdersPerTable && table.isCheck)
+            continue;
+        if (tables::isDefaultTable(table) || table.tableDeleted)
+            continue;
+        offered.push_back(table);
+    }
+    std::stable_sort(offered.begin(), offered.end(), [](const FloorTableList& a, const FloorTableList& b) {
+        return tables::labelLess(a.tableNumber.value_or(QString()), b.tableNumber.value_or(QString()));
+    });
+    return offered;
+}
+
+QList<FloorDetailBean> floorsOffered(const QList<FloorDetailBean>& floors, const QString& currentTableId,
+                                     bool allowMultipleOrdersPerTable)
+{
+    QList<FloorDetailBean> shown;
+    for (const FloorDetailBean& floor : floors)
+        if (!tablesOf(floor, currentTableId, allowMultipleOrdersPerTable).isEmpty())
+            shown.push_back(floor);
+    std::stable_sort(shown.begin(), shown.end(), [](const FloorDetailBean& a, const FloorDetailBean& b) {
+        return tables::labelLess(a.floorTitle.value_or(QString()), b.floorTitle.value_or(QString()));
+    });
+    return shown;
+}
+
+QString confirmText(const QString& from, const QString& to)
+{
+    return QStringLiteral("Are you sure you want to switch this order from \"%1\" to \"%2\"?").arg(from, to);
+}
+
+QCoro::Task<TableSwitchOutcome> moveOrder(TableController& owner, QString orderId, QString currentTableId,
+                                          FloorTableList target)
+{
+    TableSwitchOutcome outcome;
+    QPointer<TableController> controller(&owner);
+    owner.selectedTableUuid.set(target.uuid.value_or(QString()));
+    owner.selectedTableId.set(target.tableId.value_or(QString()));
+    if (orderId.isEmpty() || owner.selectedTableId.get().isEmpty()) {
+        outcome.error = QStringLiteral("No order or no table to switch to");
+        co_return outcome;
+    }
+    DatabaseHelper& helper = owner.database();
+    auto moved = co_await owner.updateTableUuidForOrder(currentTableId, orderId);
+    if (!moved) {
+        outcome.error = moved.error().message;
+        AppErrors::report(outcome.error, {}, QStringLiteral("TabsScreen.switchTable"), ErrorSeverity::recoverable);
+        co_return outcome;
+    }
+    outcome.moved = *moved > 0;
+    if (!outcome.moved) {
+        outcome.error = QStringLiteral("The order is no longer at that table");
+        co_return outcome;
+    }
+    if (tableSwitchHooks().uploadOrder) {
+        try {
+            auto upload = tableSwitchHooks().uploadOrder(orderId);
+            outcome.uploaded = co_await std::move(upload);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("TabsScreen.switchTable.upload"), ErrorSeverity::recoverable);
+        }
+    }
+    if (!outcome.uploaded) {
+        // Placed lines without a sequence number are what the outbox sends again.
+        auto job = [orderId](SqliteConnection& c) {
+            return c.execute(QStringLiteral("UPDATE OrderItemTable SET itemSequenceNo = 0 WHERE orderId = ? "
+                                            "AND IFNULL(punchAt, '') NOT IN ('', '0') "
+                                            "AND IFNULL(deleteFlag, '') != 'true'"),
+                             {orderId});
+        };
+        auto kept = co_await data::runJob(helper, std::move(job));
+        if (!kept)
+            AppErrors::report(kept.error().message, {}, QStringLiteral("TabsScreen.switchTable.outbox"),
+                              ErrorSeverity::recoverable);
+    }
+    if (controller)
+        controller->raiseOrderEvent();
+    co_return outcome;
+}
+
+}  // namespace TableSwitch
+
+}  // namespace tabrune

@@ -1,0 +1,48 @@
+#pragma once
+// Moving an open order to another table: which tables may receive it, and the move itself.
+// The move is stored locally first; then the order is uploaded. An upload that does not
+// succeed (offline, refused, no uploader joined yet) leaves the order in the order outbox,
+// which retries it: the move is never lost.
+
+#include "features/tables/table_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace tabrune {
+
+struct TableSwitchHooks {
+    // Uploads one order by its till order id; true when the back office accepted it. Joined
+    // by the order upload; absent: the order waits in the outbox.
+    std::function<QCoro::Task<bool>(QString orderId)> uploadOrder;
+};
+TableSwitchHooks& tableSwitchHooks();
+
+struct TableSwitchOutcome {
+    bool moved = false;     // the order now sits at the new table locally
+    bool uploaded = false;  // the back office accepted the move
+    QString error;          // a local failure (the order stayed where it was)
+};
+
+namespace TableSwitch {
+
+// The label of the table with this tableId ("Floor - Table"), empty when none has it.
+QString currentLabel(const QList<tables::FloorDetailBean>& floors, const QString& tableId);
+// The tables of `floor` that may receive an order now at `currentTableId`, in label order.
+QList<tables::FloorTableList> tablesOf(const tables::FloorDetailBean& floor, const QString& currentTableId,
+                                       bool allowMultipleOrdersPerTable);
+// The floors that have a table to offer, in label order of their titles.
+QList<tables::FloorDetailBean> floorsOffered(const QList<tables::FloorDetailBean>& floors,
+                                             const QString& currentTableId, bool allowMultipleOrdersPerTable);
+QString confirmText(const QString& from, const QString& to);
+
+// Moves the order, then uploads it; on an upload that did not succeed the order's placed
+// lines are marked as not acknowledged, so the outbox sends it again.
+QCoro::Task<TableSwitchOutcome> moveOrder(TableController& owner, QString orderId, QString currentTableId,
+                                          tables::FloorTableList target);
+
+}  // namespace TableSwitch
+
+}  // namespace tabrune

@@ -1,0 +1,82 @@
+#include "tables_fixture.h"
+
+#include "features/tables/order_update_receiver.h"
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json bump(const std::string& posId, const std::string& serverId, const std::string& line, bool bumped)
+{
+    Json message{{"orderId", serverId}, {"tokenNumber", 7}};
+    if (!posId.empty())
+        message["posId"] = posId;
+    message["itemDetailsJson"] = Json{{"localItemId", line}, {"bumped", bumped}, {"title", "Soup"}}.dump();
+    return message;
+}
+
+}  // namespace
+
+TEST_F(TablesFixture, KitchenBumpsAreKeyedByTheTillsOwnOrderId)
+{
+    // Two orders not uploaded yet: both have an empty back-office id.
+    insertOrder(QStringLiteral("a"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("1"), QString());
+    insertOrder(QStringLiteral("b"), QStringLiteral("t2"), QStringLiteral("Preparing"), QStringLiteral("1"), QString());
+    insertLine(QStringLiteral("a"), QStringLiteral("a1"));
+    insertLine(QStringLiteral("a"), QStringLiteral("a2"));
+    insertLine(QStringLiteral("b"), QStringLiteral("b1"));
+    const QString ready = QStringLiteral("SELECT orderStatusViaKDS FROM OrderTable WHERE orderId = ?");
+
+    auto out = QCoro::waitFor(OrderUpdateReceiver::processOrder(bump("a", "", "a1", true)));
+    EXPECT_TRUE(out.applied);
+    EXPECT_EQ(out.linesChanged, 1);
+    EXPECT_FALSE(out.orderReady);
+    out = QCoro::waitFor(OrderUpdateReceiver::processOrder(bump("a", "", "a2", true)));
+    EXPECT_TRUE(out.orderReady);
+    EXPECT_EQ(cell(ready, {QStringLiteral("a")}).toString(), QStringLiteral("true"));
+    EXPECT_NE(cell(ready, {QStringLiteral("b")}).toString(), QStringLiteral("true"));  // never the other offline order
+
+    // Un-bumping a line leaves the order mark alone.
+    out = QCoro::waitFor(OrderUpdateReceiver::processOrder(bump("a", "", "a1", false)));
+    EXPECT_EQ(cell(QStringLiteral("SELECT itemBumped FROM OrderItemTable WHERE localItemId = 'a1'")).toString(),
+              QStringLiteral("false"));
+    EXPECT_EQ(cell(ready, {QStringLiteral("a")}).toString(), QStringLiteral("true"));
+}
+
+TEST_F(TablesFixture, KitchenMessagesWithoutTheTillsOrderIdOrALineAreRefused)
+{
+    insertOrder(QStringLiteral("a"), QStringLiteral("t1"), QStringLiteral("Preparing"));
+    insertLine(QStringLiteral("a"), QStringLiteral("a1"));
+    const Json refused[] = {
+        bump("", "", "a1", true),
+        bump("   ", "server-1", "a1", true),
+        Json{{"posId", "a"}, {"itemDetailsJson", "not json"}},
+        Json{{"posId", "a"}, {"itemDetailsJson", "[1]"}},
+        Json{{"posId", "a"}},
+        bump("a", "", "", true),
+    };
+    for (const Json& message : refused) {
+        const auto out = QCoro::waitFor(OrderUpdateReceiver::processOrder(message));
+        EXPECT_FALSE(out.applied) << message.dump();
+        EXPECT_FALSE(out.error.isEmpty()) << message.dump();
+    }
+    EXPECT_EQ(cell(QStringLiteral("SELECT itemBumped FROM OrderItemTable")).toString(), QStringLiteral("false"));
+    // A line of an order that is not on this till changes nothing.
+    const auto out = QCoro::waitFor(OrderUpdateReceiver::processOrder(bump("elsewhere", "", "a1", true)));
+    EXPECT_EQ(out.linesChanged, 0);
+}
+
+TEST(OrderUpdateReceiver, TheLatestHandlerReceivesWhatTheServerDelivers)
+{
+    QStringList got;
+    OrderUpdateReceiver::setHandler([&](const Json& m) { got << QStringLiteral("first ") + QString::fromStdString(m.dump()); });
+    OrderUpdateReceiver::setHandler([&](const Json& m) { got << QString::fromStdString(m["posId"].get<std::string>()); });
+    OrderUpdateReceiver::deliver(Json{{"posId", "x"}});
+    EXPECT_EQ(got, QStringList{QStringLiteral("x")});
+    OrderUpdateReceiver::setHandler(nullptr);
+    OrderUpdateReceiver::deliver(Json{{"posId", "y"}});
+    EXPECT_EQ(got.size(), 1);
+}

@@ -1,0 +1,102 @@
+// Pictures of the home screen with the sample restaurant's floor: the floor view with busy
+// tables and request chips, the list view with order cards, and the table dialogs.
+#include "gallery.h"
+
+#include "core/json/bounded_json.h"
+#include "core/navigation/route_names.h"
+#include "features/home/home_screen.h"
+#include "features/menu/menu_list_controller.h"
+
+#include <QFile>
+
+namespace tabrune::gallery {
+
+namespace {
+
+QList<records::floor::FloorDetailBean> sampleFloors()
+{
+    QFile file(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR "/floors.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    auto json = readBoundedJson(file.readAll());
+    QList<records::floor::FloorDetailBean> floors;
+    if (!json || !json->is_array())
+        return floors;
+    for (const auto& f : *json) {
+        auto floor = records::floor::FloorDetailBean::fromJson(f);
+        // Tables 2, 5 and T3 hold orders.
+        auto tables = floor.floorTableList.toVector();
+        for (auto& t : tables) {
+            const QString n = t.tableNumber.value_or(QString());
+            t.isCheck = n == QLatin1String("2") || n == QLatin1String("5") || n == QLatin1String("T3");
+        }
+        floor.floorTableList = records::List<records::floor::FloorTableList>(tables);
+        floors << floor;
+    }
+    return floors;
+}
+
+QVariantMap order(const QString& id, const QString& name, const QString& type, double total, const QString& provider = {})
+{
+    return {{QStringLiteral("orderId"), id},           {QStringLiteral("customerName"), name},
+            {QStringLiteral("orderType"), type},       {QStringLiteral("orderTotal"), total},
+            {QStringLiteral("sno"), id.mid(1).toInt()}, {QStringLiteral("createdAt"), QStringLiteral("1765880000000")},
+            {QStringLiteral("deliveryProvider"), provider}, {QStringLiteral("orderStatus"), QStringLiteral("Preparing")}};
+}
+
+HomeScreen* showHome(Stage& s, bool list)
+{
+    auto& menu = MenuListController::shared();
+    records::venue::RestaurentDetailModel detail;
+    detail.dineIn = true;
+    detail.takeaway = true;
+    detail.delivery = true;
+    detail.qsr = true;
+    detail.posAllowedThirdPartyDeliveryProvider = true;
+    menu.restaurantDetail.set(detail);
+    menu.tillName.set(QStringLiteral("Front Counter"));
+    menu.tillDeviceType.set(QString());
+    menu.currencySymbol.set(QStringLiteral("$"));
+    auto& tables = TableController::shared();
+    const auto floors = sampleFloors();
+    tables.floorList.set(floors);
+    tables.allFloorList.set(floors);
+    tables.selectedFloorUuid.set(floors.isEmpty() ? QString() : floors.front().uuid.value_or(QString()));
+    tables.openOrders.set({order(QStringLiteral("#12"), QStringLiteral("Window seat"), QStringLiteral("DineIn"), 48.5),
+                           order(QStringLiteral("#13"), QString(), QStringLiteral("TakeAway"), 12),
+                           order(QStringLiteral("#14"), QStringLiteral("Alexandra Montgomery-Smythe"),
+                                 QStringLiteral("HomeDelivery"), 31.2, QStringLiteral("FoodRunner")),
+                           order(QStringLiteral("#15"), QString(), QString(), 0, QStringLiteral("FoodRunner"))});
+    auto& requests = CustomerRequestService::instance();
+    requests.types.set({{QStringLiteral("CleanTable"), QStringLiteral("Clean Table"), QStringLiteral("bx-brush")},
+                        {QStringLiteral("CallCaptain"), QStringLiteral("Call Captain"), QStringLiteral("bx-user-voice")}});
+    QMap<QString, QList<CustomerRequest>> pending;
+    if (!floors.isEmpty() && floors.front().floorTableList.size() > 4) {
+        const QString t = floors.front().floorTableList[4].tableId.value_or(QString());
+        pending[t] = {{QStringLiteral("r1"), t, QStringLiteral("5"), QStringLiteral("CleanTable"), {}}};
+        const QString u = floors.front().floorTableList[0].tableId.value_or(QString());
+        pending[u] = {{QStringLiteral("r2"), u, QStringLiteral("1"), QStringLiteral("CallCaptain"), {}}};
+    }
+    requests.pendingByTable.set(pending);
+    auto* home = new HomeScreen(HomeScreen::Options{.phone = s.phone(), .startOnShow = false});
+    s.navigator->push(home, s.phone() ? routes::homeMobile : routes::home);
+    home->setListView(list);
+    home->rebuild();
+    return home;
+}
+
+}  // namespace
+
+TABRUNE_GALLERY("home-floor", [](Stage& s) { showHome(s, false); });
+TABRUNE_GALLERY("home-list", [](Stage& s) { showHome(s, true); });
+TABRUNE_GALLERY("dialog-start-tab", [](Stage& s) {
+    HomeScreen* home = showHome(s, false);
+    home->openStartDialog(home->canvas()->tiles().value(0)->table());
+});
+TABRUNE_GALLERY("dialog-switch-table", [](Stage& s) {
+    HomeScreen* home = showHome(s, false);
+    const auto floors = TableController::shared().floorList.get();
+    home->openSwitchDialog(QStringLiteral("#12"), floors.front().floorTableList[1].tableId.value_or(QString()));
+});
+
+}  // namespace tabrune::gallery

@@ -1,4 +1,6 @@
 #include "data/repositories/discount_distribution_repository.h"
+
+#include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 
 #include "domain/entities/money/decimal_rounding.h"
@@ -12,6 +14,14 @@ namespace tabrune::data {
 
 namespace {
 
+namespace ot = db::OrderTable;
+namespace li = db::OrderItemTable;
+namespace tx = db::ItemTaxTable;
+namespace mi = db::itemTable;
+namespace cp = db::couponTable;
+
+QLatin1String n(const char* name) { return QLatin1String(name); }
+
 // Two-decimal rounding of the exact value, halves away from zero; non-finite passes through.
 double round2(double x)
 {
@@ -21,29 +31,41 @@ double round2(double x)
 }
 
 const QString kLinesSql = QStringLiteral(
-    "SELECT itemId, itemPrice, quantity FROM OrderItemTable WHERE orderId = ? AND "
-    "(deleteFlag IS NULL OR deleteFlag != 'true') ORDER BY itemId");
+    "SELECT %1, %2, %3 FROM %4 WHERE %5 = ? AND "
+    "(%6 IS NULL OR %6 != 'true') ORDER BY %1")
+                              .arg(n(li::itemId), n(li::itemPrice), n(li::quantity), n(li::table), n(li::orderId),
+                                   n(li::deleteFlag));
 
-const QString kCouponLinesSql = QStringLiteral(
-    "SELECT oi.itemId AS itemId, oi.itemUuid AS itemUuid, oi.itemTotalPrice AS itemTotalPrice, "
-    "CASE WHEN oi.parentCategoryId IS NULL OR oi.parentCategoryId = '' THEN "
-    "(SELECT it.parentCategoryUuid FROM itemTable it WHERE it.uuid = oi.itemUuid LIMIT 1) "
-    "ELSE oi.parentCategoryId END AS parentCategoryId, "
-    "CASE WHEN oi.subCategoryId IS NULL OR oi.subCategoryId = '' THEN "
-    "(SELECT it.subCategoryUuid FROM itemTable it WHERE it.uuid = oi.itemUuid LIMIT 1) "
-    "ELSE oi.subCategoryId END AS subCategoryId "
-    "FROM OrderItemTable oi WHERE oi.orderId = ? AND "
-    "(oi.deleteFlag IS NULL OR oi.deleteFlag = '' OR lower(oi.deleteFlag) = 'false') ORDER BY oi.itemId");
+// A line's category, or the menu item's when the line has none.
+QString categoryOrMenus(const char* lineColumn, const char* itemColumn)
+{
+    return QStringLiteral(
+               "CASE WHEN oi.%1 IS NULL OR oi.%1 = '' THEN "
+               "(SELECT it.%2 FROM %3 it WHERE it.%4 = oi.%5 LIMIT 1) "
+               "ELSE oi.%1 END AS %1")
+        .arg(n(lineColumn), n(itemColumn), n(mi::table), n(mi::uuid), n(li::itemUuid));
+}
+
+const QString kCouponLinesSql =
+    QStringLiteral("SELECT oi.%1 AS %1, oi.%2 AS %2, oi.%3 AS %3, ")
+        .arg(n(li::itemId), n(li::itemUuid), n(li::itemTotalPrice))
+    + categoryOrMenus(li::parentCategoryId, mi::parentCategoryUuid) + QStringLiteral(", ")
+    + categoryOrMenus(li::subCategoryId, mi::subCategoryUuid)
+    + QStringLiteral(" FROM %1 oi WHERE oi.%2 = ? AND "
+                     "(oi.%3 IS NULL OR oi.%3 = '' OR lower(oi.%3) = 'false') ORDER BY oi.%4")
+          .arg(n(li::table), n(li::orderId), n(li::deleteFlag), n(li::itemId));
 
 DbResult<std::optional<DbRow>> couponOf(SqliteConnection& c, const QString& orderId)
 {
-    auto code = c.scalar(QStringLiteral("SELECT couponCodeUuid FROM OrderTable WHERE orderId = ? LIMIT 1"), {orderId});
+    auto code = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                             .arg(n(ot::couponCodeUuid), n(ot::table), n(ot::orderId)),
+                         {orderId});
     if (!code)
         return code.error();
     const QString uuid = code->toString();
     if (uuid.isEmpty())
         return std::optional<DbRow>();
-    auto rows = c.query(QStringLiteral("SELECT * FROM couponTable WHERE uuid = ? LIMIT 1"), {uuid});
+    auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(cp::table), n(cp::uuid)), {uuid});
     if (!rows)
         return rows.error();
     if (rows->empty())
@@ -54,7 +76,7 @@ DbResult<std::optional<DbRow>> couponOf(SqliteConnection& c, const QString& orde
 QSet<QString> applicableUuids(const DbRow& coupon)
 {
     QSet<QString> uuids;
-    const QString text = coupon.value(QStringLiteral("applicableOnUuids")).toString().trimmed();
+    const QString text = coupon.value(n(cp::applicableOnUuids)).toString().trimmed();
     if (text.isEmpty())
         return uuids;
     try {
@@ -80,9 +102,10 @@ QSet<QString> applicableUuids(const DbRow& coupon)
 DbStatus spreadOverTaxes(SqliteConnection& c, qint64 itemId, double lineAmount, double share)
 {
     if (share <= 0)
-        return c.update(QStringLiteral("ItemTaxTable"), DbValues({{QStringLiteral("taxDiscountAmount"), 0.0}}),
-                        QStringLiteral("itemId = ?"), {itemId});
-    auto taxes = c.query(QStringLiteral("SELECT taxId, taxAmount FROM ItemTaxTable WHERE itemId = ? ORDER BY taxId"),
+        return c.update(n(tx::table), DbValues({{n(tx::taxDiscountAmount), 0.0}}),
+                        QStringLiteral("%1 = ?").arg(n(tx::itemId)), {itemId});
+    auto taxes = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %1")
+                             .arg(n(tx::taxId), n(tx::taxAmount), n(tx::table), n(tx::itemId)),
                          {itemId});
     if (!taxes)
         return taxes.error();
@@ -90,7 +113,7 @@ DbStatus spreadOverTaxes(SqliteConnection& c, qint64 itemId, double lineAmount, 
         return {};
     double total = 0.0;
     for (const DbRow& t : *taxes)
-        total += numberOf(t.value(QStringLiteral("taxAmount")));
+        total += numberOf(t.value(n(tx::taxAmount)));
     if (total <= 0)
         return {};
     const double taxPart = total / (lineAmount + total) * share;
@@ -99,13 +122,13 @@ DbStatus spreadOverTaxes(SqliteConnection& c, qint64 itemId, double lineAmount, 
         const DbRow& t = (*taxes)[i];
         double value;
         if (i + 1 < taxes->size()) {
-            value = round2(numberOf(t.value(QStringLiteral("taxAmount"))) / total * taxPart);
+            value = round2(numberOf(t.value(n(tx::taxAmount))) / total * taxPart);
             given += value;
         } else {
             value = std::max(0.0, round2(taxPart - given));
         }
-        TABRUNE_DB_TRY(c.update(QStringLiteral("ItemTaxTable"), DbValues({{QStringLiteral("taxDiscountAmount"), value}}),
-                                QStringLiteral("taxId = ?"), {t.value(QStringLiteral("taxId"))}));
+        TABRUNE_DB_TRY(c.update(n(tx::table), DbValues({{n(tx::taxDiscountAmount), value}}),
+                                QStringLiteral("%1 = ?").arg(n(tx::taxId)), {t.value(n(tx::taxId))}));
     }
     return {};
 }
@@ -120,7 +143,7 @@ DiscountDistributionRepository& DiscountDistributionRepository::instance()
 
 CouponScope DiscountDistributionRepository::couponScope(const DbRow& coupon)
 {
-    const QString on = coupon.value(QStringLiteral("discountOn")).toString().trimmed();
+    const QString on = coupon.value(n(cp::discountOn)).toString().trimmed();
     if (on.isEmpty() || on == QLatin1String("None") || on == QLatin1String("Order"))
         return CouponScope::wholeBill;
     const bool items = on == QLatin1String("ItemDiscount") || on == QLatin1String("Item");
@@ -141,11 +164,11 @@ bool DiscountDistributionRepository::isItemEligible(const DbRow& coupon, const D
         return false;
     const QSet<QString> uuids = applicableUuids(coupon);
     if (scope == CouponScope::items) {
-        const QString item = line.value(QStringLiteral("itemUuid")).toString();
+        const QString item = line.value(n(li::itemUuid)).toString();
         return !item.isEmpty() && uuids.contains(item);
     }
-    const QString parent = line.value(QStringLiteral("parentCategoryId")).toString();
-    const QString sub = line.value(QStringLiteral("subCategoryId")).toString();
+    const QString parent = line.value(n(li::parentCategoryId)).toString();
+    const QString sub = line.value(n(li::subCategoryId)).toString();
     return (!parent.isEmpty() && uuids.contains(parent)) || (!sub.isEmpty() && uuids.contains(sub));
 }
 
@@ -195,10 +218,10 @@ QCoro::Task<DbStatus> DiscountDistributionRepository::distributeDiscountToItems(
                 QSet<qint64> eligible;
                 for (const DbRow& row : *view)
                     if (isItemEligible(**coupon, row))
-                        eligible.insert(row.value(QStringLiteral("itemId")).toInt());
+                        eligible.insert(row.value(n(li::itemId)).toInt());
                 std::vector<const DbRow*> kept;
                 for (const DbRow* row : inScope)
-                    if (eligible.contains(row->value(QStringLiteral("itemId")).toInt()))
+                    if (eligible.contains(row->value(n(li::itemId)).toInt()))
                         kept.push_back(row);
                 qDebug().noquote() << "[DISC_TRACE] coupon scope" << orderId << "eligible=" << kept.size();
                 if (!kept.empty())
@@ -209,9 +232,9 @@ QCoro::Task<DbStatus> DiscountDistributionRepository::distributeDiscountToItems(
             return {};
         std::vector<double> weights;
         for (const DbRow* row : inScope) {
-            const DbValue q = row->value(QStringLiteral("quantity"));
+            const DbValue q = row->value(n(li::quantity));
             const double quantity = q.isNull() ? 1.0 : numberOf(q);
-            weights.push_back(numberOf(row->value(QStringLiteral("itemPrice"))) * quantity);
+            weights.push_back(numberOf(row->value(n(li::itemPrice))) * quantity);
         }
         double sum = 0.0;
         for (double w : weights)
@@ -220,9 +243,9 @@ QCoro::Task<DbStatus> DiscountDistributionRepository::distributeDiscountToItems(
             return {};
         const std::vector<double> shares = splitByWeight(weights, discount);
         for (size_t i = 0; i < inScope.size(); ++i) {
-            const qint64 itemId = inScope[i]->value(QStringLiteral("itemId")).toInt();
-            TABRUNE_DB_TRY(c.update(QStringLiteral("OrderItemTable"), DbValues({{QStringLiteral("itemDiscount"), shares[i]}}),
-                                    QStringLiteral("itemId = ?"), {itemId}));
+            const qint64 itemId = inScope[i]->value(n(li::itemId)).toInt();
+            TABRUNE_DB_TRY(c.update(n(li::table), DbValues({{n(li::itemDiscount), shares[i]}}),
+                                    QStringLiteral("%1 = ?").arg(n(li::itemId)), {itemId}));
             TABRUNE_DB_TRY(spreadOverTaxes(c, itemId, weights[i], shares[i]));
         }
         qDebug().noquote() << "[DISC_TRACE] distributed" << discount << "over" << inScope.size() << "line(s) of" << orderId;
@@ -234,10 +257,11 @@ QCoro::Task<DbStatus> DiscountDistributionRepository::distributeDiscountToItems(
 QCoro::Task<DbStatus> DiscountDistributionRepository::clearItemDiscounts(QString orderId)
 {
     auto job2 = [orderId](SqliteConnection& c) -> DbStatus {
-        TABRUNE_DB_TRY(c.update(QStringLiteral("OrderItemTable"), DbValues({{QStringLiteral("itemDiscount"), qint64(0)}}),
-                                QStringLiteral("orderId = ?"), {orderId}));
-        return c.execute(QStringLiteral("UPDATE ItemTaxTable SET taxDiscountAmount = 0.0 WHERE itemId IN "
-                                        "(SELECT itemId FROM OrderItemTable WHERE orderId = ?)"),
+        TABRUNE_DB_TRY(c.update(n(li::table), DbValues({{n(li::itemDiscount), qint64(0)}}),
+                                QStringLiteral("%1 = ?").arg(n(li::orderId)), {orderId}));
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 = 0.0 WHERE %3 IN (SELECT %4 FROM %5 WHERE %6 = ?)")
+                             .arg(n(tx::table), n(tx::taxDiscountAmount), n(tx::itemId), n(li::itemId), n(li::table),
+                                  n(li::orderId)),
                          {orderId});
     };
     co_return co_await runTransaction(helper_, std::move(job2));
@@ -246,8 +270,10 @@ QCoro::Task<DbStatus> DiscountDistributionRepository::clearItemDiscounts(QString
 QCoro::Task<DbResult<bool>> DiscountDistributionRepository::hasStoredItemDiscounts(QString orderId)
 {
     DbArgs args1{orderId};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM OrderItemTable WHERE orderId = ? AND "
-                                                         "itemDiscount > 0 AND (deleteFlag IS NULL OR deleteFlag != 'true')"), args1);
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ? AND "
+                                       "%3 > 0 AND (%4 IS NULL OR %4 != 'true')")
+                            .arg(n(li::table), n(li::orderId), n(li::itemDiscount), n(li::deleteFlag));
+    auto rows = co_await helper_.rawQuery(sql, args1);
     if (!rows)
         co_return rows.error();
     co_return !rows->empty() && rows->front().value(QStringLiteral("n")).toInt() > 0;

@@ -1,7 +1,11 @@
 #include "data/repositories/order_deletion_repository.h"
+
+#include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 
 #include <QDebug>
+
+#include <string_view>
 
 namespace tabrune::data {
 
@@ -9,6 +13,28 @@ using records::order::ItemRequestList;
 using records::order::OrderDetails;
 
 namespace {
+
+namespace ot = db::OrderTable;
+namespace li = db::OrderItemTable;
+namespace tx = db::ItemTaxTable;
+namespace opt = db::ItemCustomizationTable;
+namespace otx = db::OrderTaxTable;
+namespace sl = db::OrderStatusLogTable;
+namespace st = db::OrderBillSettlement;
+namespace addr = db::OrderDeliveryAddress;
+
+QLatin1String n(const char* name) { return QLatin1String(name); }
+
+// The order tables each name the order's local id alike.
+static_assert(std::string_view(ot::orderId) == li::orderId && std::string_view(ot::orderId) == otx::orderId &&
+              std::string_view(ot::orderId) == sl::orderId && std::string_view(ot::orderId) == st::orderId);
+const QString kByOrder = QStringLiteral("%1 = ?").arg(n(ot::orderId));
+
+// The lines' taxes and options of the lines chosen by `lineWhere` (over the order's lines).
+QString ofLinesWhere(const QString& lineWhere)
+{
+    return QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4)").arg(n(tx::itemId), n(li::itemId), n(li::table), lineWhere);
+}
 
 QString placeholders(qsizetype n)
 {
@@ -24,10 +50,11 @@ DbStatus deleteLines(SqliteConnection& c, const std::vector<qint64>& itemIds)
     if (itemIds.empty())
         return {};
     DbArgs args(itemIds.begin(), itemIds.end());
-    const QString in = QStringLiteral("itemId IN (%1)").arg(placeholders(static_cast<qsizetype>(itemIds.size())));
-    TABRUNE_DB_TRY(c.remove(QStringLiteral("ItemTaxTable"), in, args));
-    TABRUNE_DB_TRY(c.remove(QStringLiteral("ItemCustomizationTable"), in, args));
-    return c.remove(QStringLiteral("OrderItemTable"), in, args);
+    static_assert(std::string_view(tx::itemId) == li::itemId && std::string_view(opt::itemId) == li::itemId);
+    const QString in = QStringLiteral("%1 IN (%2)").arg(n(li::itemId), placeholders(static_cast<qsizetype>(itemIds.size())));
+    TABRUNE_DB_TRY(c.remove(n(tx::table), in, args));
+    TABRUNE_DB_TRY(c.remove(n(opt::table), in, args));
+    return c.remove(n(li::table), in, args);
 }
 
 // The order-level rows of the orders in `where`, each table in turn.
@@ -70,27 +97,29 @@ QCoro::Task<DbResult<CascadeOutcome>> OrderDeletionRepository::deleteOrderCascad
                                              cartLineCount](SqliteConnection& c) -> DbResult<CascadeOutcome> {
         CascadeOutcome out;
         if (cartLineCount >= 0 && cartLineCount != serverLines) {
-            auto modified = c.scalar(QStringLiteral("SELECT modifiedAt FROM OrderTable WHERE orderId = ? LIMIT 1"),
+            auto modified = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                                         .arg(n(ot::modifiedAt), n(ot::table), n(ot::orderId)),
                                      {localOrderId});
             if (!modified)
                 return modified.error();
             out.keptModifiedAt = modified->toString();
         }
-        auto lines = c.query(QStringLiteral("SELECT itemId, itemUuid, localItemId, itemSequenceNo, lanPending "
-                                            "FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"),
+        auto lines = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 = ? ORDER BY %1")
+                                 .arg(n(li::itemId), n(li::itemUuid), n(li::localItemId), n(li::itemSequenceNo),
+                                      n(li::lanPending), n(li::table), n(li::orderId)),
                              {localOrderId});
         if (!lines)
             return lines.error();
         std::vector<qint64> chosen;
         for (const DbRow& row : *lines) {
-            const QString uuid = row.value(QStringLiteral("itemUuid")).toString();
-            const QString lineId = row.value(QStringLiteral("localItemId")).toString();
+            const QString uuid = row.value(n(li::itemUuid)).toString();
+            const QString lineId = row.value(n(li::localItemId)).toString();
             // A line the server does not hold by its own id goes only when it was placed and
             // is not waiting for the server: an unsent line is never lost here.
-            const bool sent = wholeOf(row.value(QStringLiteral("itemSequenceNo"))) != 0 &&
-                              wholeOf(row.value(QStringLiteral("lanPending"))) != 1;
+            const bool sent = wholeOf(row.value(n(li::itemSequenceNo))) != 0 &&
+                              wholeOf(row.value(n(li::lanPending))) != 1;
             if ((!lineId.isEmpty() && lineIds.contains(lineId)) || (!uuid.isEmpty() && itemUuids.contains(uuid) && sent))
-                chosen.push_back(row.value(QStringLiteral("itemId")).toInt());
+                chosen.push_back(row.value(n(li::itemId)).toInt());
         }
         if (chosen.empty()) {
             qDebug().noquote() << "[ORDER-FLOW] deleteOrderCascade" << localOrderId
@@ -98,10 +127,7 @@ QCoro::Task<DbResult<CascadeOutcome>> OrderDeletionRepository::deleteOrderCascad
             return out;
         }
         TABRUNE_DB_TRY(deleteLines(c, chosen));
-        TABRUNE_DB_TRY(deleteOrderRows(c,
-                                       {QStringLiteral("OrderTaxTable"), QStringLiteral("OrderStatusLogTable"),
-                                        QStringLiteral("OrderTable")},
-                                       QStringLiteral("orderId = ?"), {localOrderId}));
+        TABRUNE_DB_TRY(deleteOrderRows(c, {n(otx::table), n(sl::table), n(ot::table)}, kByOrder, {localOrderId}));
         out.deleted = true;
         out.linesDeleted = static_cast<int>(chosen.size());
         return out;
@@ -115,23 +141,25 @@ QCoro::Task<DbResult<PrintStateSnapshot>> OrderDeletionRepository::getLocalItemP
     if (localOrderId.isEmpty())
         co_return PrintStateSnapshot{};
     DbArgs args1{localOrderId};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT localItemId, itemUuid, punchAt, isKotPrint, isKotSend "
-                                                         "FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"), args1);
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 = ? ORDER BY %8")
+                            .arg(n(li::localItemId), n(li::itemUuid), n(li::punchAt), n(li::isKotPrint),
+                                 n(li::isKotSend), n(li::table), n(li::orderId), n(li::itemId));
+    auto rows = co_await helper_.rawQuery(sql, args1);
     if (!rows)
         co_return rows.error();
     PrintStateSnapshot snapshot;
     QHash<QString, int> perItem;
     for (const DbRow& row : *rows) {
-        if (wholeOf(row.value(QStringLiteral("punchAt"))) < 1)
+        if (wholeOf(row.value(n(li::punchAt))) < 1)
             continue;
         const int index = static_cast<int>(snapshot.entries.size());
-        snapshot.entries.push_back(KitchenPrintState{row.value(QStringLiteral("punchAt")),
-                                                     row.value(QStringLiteral("isKotPrint")),
-                                                     row.value(QStringLiteral("isKotSend"))});
-        const QString lineId = row.value(QStringLiteral("localItemId")).toString();
+        snapshot.entries.push_back(KitchenPrintState{row.value(n(li::punchAt)),
+                                                     row.value(n(li::isKotPrint)),
+                                                     row.value(n(li::isKotSend))});
+        const QString lineId = row.value(n(li::localItemId)).toString();
         if (!lineId.isEmpty())
             snapshot.byKey.insert(lineId, index);
-        const QString uuid = row.value(QStringLiteral("itemUuid")).toString();
+        const QString uuid = row.value(n(li::itemUuid)).toString();
         if (!uuid.isEmpty()) {
             const int n = perItem.value(uuid, 0);
             snapshot.byKey.insert(uuid + QLatin1Char('#') + QString::number(n), index);
@@ -149,33 +177,32 @@ QCoro::Task<DbResult<std::optional<LocalDiscount>>> OrderDeletionRepository::get
     if (localOrderId.isEmpty())
         co_return std::optional<LocalDiscount>();
     DbArgs args2{localOrderId};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT couponCodeUuid, couponCode, discountType, discountValue, "
-                                                         "couponDiscountAmount FROM OrderTable WHERE orderId = ? LIMIT 1"), args2);
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 = ? LIMIT 1")
+                            .arg(n(ot::couponCodeUuid), n(ot::couponCode), n(ot::discountType), n(ot::discountValue),
+                                 n(ot::couponDiscountAmount), n(ot::table), n(ot::orderId));
+    auto rows = co_await helper_.rawQuery(sql, args2);
     if (!rows)
         co_return rows.error();
     if (rows->empty())
         co_return std::optional<LocalDiscount>();
     const DbRow& row = rows->front();
-    const double amount = numberOf(row.value(QStringLiteral("couponDiscountAmount")));
+    const double amount = numberOf(row.value(n(ot::couponDiscountAmount)));
     if (amount <= 0)
         co_return std::optional<LocalDiscount>();
-    co_return std::optional<LocalDiscount>(LocalDiscount{row.value(QStringLiteral("couponCodeUuid")),
-                                                         row.value(QStringLiteral("couponCode")),
-                                                         row.value(QStringLiteral("discountType")),
-                                                         row.value(QStringLiteral("discountValue")), amount});
+    co_return std::optional<LocalDiscount>(LocalDiscount{row.value(n(ot::couponCodeUuid)),
+                                                         row.value(n(ot::couponCode)),
+                                                         row.value(n(ot::discountType)),
+                                                         row.value(n(ot::discountValue)), amount});
 }
 
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrder(QString localOrderId)
 {
     auto job2 = [localOrderId](SqliteConnection& c) -> DbStatus {
-        const QString sub = QStringLiteral("itemId IN (SELECT itemId FROM OrderItemTable WHERE orderId = ?)");
-        TABRUNE_DB_TRY(c.remove(QStringLiteral("ItemTaxTable"), sub, {localOrderId}));
-        TABRUNE_DB_TRY(c.remove(QStringLiteral("ItemCustomizationTable"), sub, {localOrderId}));
-        return deleteOrderRows(c,
-                               {QStringLiteral("OrderTaxTable"), QStringLiteral("OrderStatusLogTable"),
-                                QStringLiteral("OrderItemTable"), QStringLiteral("OrderTable"),
-                                QStringLiteral("OrderBillSettlement")},
-                               QStringLiteral("orderId = ?"), {localOrderId});
+        const QString sub = ofLinesWhere(kByOrder);
+        TABRUNE_DB_TRY(c.remove(n(tx::table), sub, {localOrderId}));
+        TABRUNE_DB_TRY(c.remove(n(opt::table), sub, {localOrderId}));
+        return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table), n(st::table)}, kByOrder,
+                               {localOrderId});
     };
     co_return co_await runTransaction(helper_, std::move(job2));
 }
@@ -186,26 +213,23 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrdersByBackendIds(QS
         co_return DbStatus();
     auto job3 = [backendOrderIds](SqliteConnection& c) -> DbStatus {
         DbArgs ids(backendOrderIds.begin(), backendOrderIds.end());
-        auto found = c.query(QStringLiteral("SELECT orderId FROM OrderTable WHERE orderId1 IN (%1)")
-                                 .arg(placeholders(backendOrderIds.size())),
+        auto found = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                                 .arg(n(ot::orderId), n(ot::table), n(ot::orderId1), placeholders(backendOrderIds.size())),
                              ids);
         if (!found)
             return found.error();
         DbArgs local;
         for (const DbRow& row : *found)
-            if (!row.value(QStringLiteral("orderId")).toString().isEmpty())
-                local.push_back(row.value(QStringLiteral("orderId")).toString());
+            if (!row.value(n(ot::orderId)).toString().isEmpty())
+                local.push_back(row.value(n(ot::orderId)).toString());
         if (local.empty())
             return {};
-        const QString in = QStringLiteral("orderId IN (%1)").arg(placeholders(static_cast<qsizetype>(local.size())));
-        const QString sub = QStringLiteral("itemId IN (SELECT itemId FROM OrderItemTable WHERE %1)").arg(in);
-        TABRUNE_DB_TRY(c.remove(QStringLiteral("ItemTaxTable"), sub, local));
-        TABRUNE_DB_TRY(c.remove(QStringLiteral("ItemCustomizationTable"), sub, local));
-        return deleteOrderRows(c,
-                               {QStringLiteral("OrderItemTable"), QStringLiteral("OrderTaxTable"),
-                                QStringLiteral("OrderStatusLogTable"), QStringLiteral("OrderBillSettlement"),
-                                QStringLiteral("OrderTable")},
-                               in, local);
+        const QString in =
+            QStringLiteral("%1 IN (%2)").arg(n(ot::orderId), placeholders(static_cast<qsizetype>(local.size())));
+        const QString sub = ofLinesWhere(in);
+        TABRUNE_DB_TRY(c.remove(n(tx::table), sub, local));
+        TABRUNE_DB_TRY(c.remove(n(opt::table), sub, local));
+        return deleteOrderRows(c, {n(li::table), n(otx::table), n(sl::table), n(st::table), n(ot::table)}, in, local);
     };
     co_return co_await runTransaction(helper_, std::move(job3));
 }
@@ -213,13 +237,10 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrdersByBackendIds(QS
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteCascade(QString localOrderId)
 {
     auto job4 = [localOrderId](SqliteConnection& c) -> DbStatus {
-        const QString sub = QStringLiteral("itemId IN (SELECT itemId FROM OrderItemTable WHERE orderId = ?)");
-        TABRUNE_DB_TRY(c.remove(QStringLiteral("ItemCustomizationTable"), sub, {localOrderId}));
-        TABRUNE_DB_TRY(c.remove(QStringLiteral("ItemTaxTable"), sub, {localOrderId}));
-        return deleteOrderRows(c,
-                               {QStringLiteral("OrderTaxTable"), QStringLiteral("OrderStatusLogTable"),
-                                QStringLiteral("OrderItemTable"), QStringLiteral("OrderTable")},
-                               QStringLiteral("orderId = ?"), {localOrderId});
+        const QString sub = ofLinesWhere(kByOrder);
+        TABRUNE_DB_TRY(c.remove(n(opt::table), sub, {localOrderId}));
+        TABRUNE_DB_TRY(c.remove(n(tx::table), sub, {localOrderId}));
+        return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table)}, kByOrder, {localOrderId});
     };
     co_return co_await runTransaction(helper_, std::move(job4));
 }
@@ -229,7 +250,7 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteOrderDeliveryAddress(QStrin
     if (localOrderId.trimmed().isEmpty())
         co_return DbStatus();
     DbArgs args3{localOrderId};
-    auto done = co_await helper_.remove(QStringLiteral("OrderDeliveryAddress"), QStringLiteral("orderId = ?"), args3);
+    auto done = co_await helper_.remove(n(addr::table), QStringLiteral("%1 = ?").arg(n(addr::orderId)), args3);
     co_return DbStatus(done);
 }
 
@@ -243,17 +264,17 @@ QCoro::Task<DbResult<QHash<QString, OrderIdentity>>> OrderDeletionRepository::or
     QHash<QString, OrderIdentity> identities;
     if (ids.empty())
         co_return identities;
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT orderId, orderId1, orderStatus FROM OrderTable WHERE "
-                                                         "orderId1 IN (%1)")
-                                              .arg(placeholders(static_cast<qsizetype>(ids.size()))),
-                                          ids);
+    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %2 IN (%5)")
+                            .arg(n(ot::orderId), n(ot::orderId1), n(ot::orderStatus), n(ot::table),
+                                 placeholders(static_cast<qsizetype>(ids.size())));
+    auto rows = co_await helper_.rawQuery(sql, ids);
     if (!rows)
         co_return rows.error();
     for (const DbRow& row : *rows) {
-        const QString local = row.value(QStringLiteral("orderId")).toString();
+        const QString local = row.value(n(ot::orderId)).toString();
         if (!local.isEmpty())
-            identities.insert(local, OrderIdentity{row.value(QStringLiteral("orderId1")).toString().trimmed(),
-                                                   row.value(QStringLiteral("orderStatus")).toString()});
+            identities.insert(local, OrderIdentity{row.value(n(ot::orderId1)).toString().trimmed(),
+                                                   row.value(n(ot::orderStatus)).toString()});
     }
     co_return identities;
 }
@@ -263,24 +284,26 @@ QCoro::Task<DbResult<std::optional<OrderIdentity>>> OrderDeletionRepository::ord
     if (localOrderId.isEmpty())
         co_return std::optional<OrderIdentity>();
     DbArgs args4{localOrderId};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT orderId1, orderStatus FROM OrderTable WHERE orderId = ? LIMIT 1"), args4);
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                            .arg(n(ot::orderId1), n(ot::orderStatus), n(ot::table), n(ot::orderId));
+    auto rows = co_await helper_.rawQuery(sql, args4);
     if (!rows)
         co_return rows.error();
     if (rows->empty())
         co_return std::optional<OrderIdentity>();
-    co_return std::optional<OrderIdentity>(OrderIdentity{rows->front().value(QStringLiteral("orderId1")).toString().trimmed(),
-                                                         rows->front().value(QStringLiteral("orderStatus")).toString()});
+    co_return std::optional<OrderIdentity>(OrderIdentity{rows->front().value(n(ot::orderId1)).toString().trimmed(),
+                                                         rows->front().value(n(ot::orderStatus)).toString()});
 }
 
 QCoro::Task<DbResult<QSet<QString>>> OrderDeletionRepository::getLocalBackendOrderIds()
 {
     auto rows = co_await helper_.rawQuery(
-        QStringLiteral("SELECT orderId1 FROM OrderTable WHERE orderId1 IS NOT NULL AND orderId1 != ''"));
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND %1 != ''").arg(n(ot::orderId1), n(ot::table)));
     if (!rows)
         co_return rows.error();
     QSet<QString> ids;
     for (const DbRow& row : *rows) {
-        const QString id = row.value(QStringLiteral("orderId1")).toString().trimmed();
+        const QString id = row.value(n(ot::orderId1)).toString().trimmed();
         if (!id.isEmpty())
             ids.insert(id);
     }
@@ -293,12 +316,14 @@ QCoro::Task<DbResult<std::optional<QString>>> OrderDeletionRepository::findLocal
     if (id.isEmpty())
         co_return std::optional<QString>();
     DbArgs args5{id};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT orderId FROM OrderTable WHERE orderId1 = ? LIMIT 1"), args5);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1").arg(n(ot::orderId), n(ot::table), n(ot::orderId1));
+    auto rows = co_await helper_.rawQuery(sql, args5);
     if (!rows)
         co_return rows.error();
-    if (rows->empty() || rows->front().value(QStringLiteral("orderId")).toString().isEmpty())
+    if (rows->empty() || rows->front().value(n(ot::orderId)).toString().isEmpty())
         co_return std::optional<QString>();
-    co_return std::optional<QString>(rows->front().value(QStringLiteral("orderId")).toString());
+    co_return std::optional<QString>(rows->front().value(n(ot::orderId)).toString());
 }
 
 }  // namespace tabrune::data

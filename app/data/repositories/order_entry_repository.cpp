@@ -1,6 +1,7 @@
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/db_jobs.h"
 
+#include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
@@ -13,17 +14,27 @@ namespace tabrune::data {
 
 namespace {
 
-const QString kOrderTable = QStringLiteral("OrderTable");
-const QString kItemTable = QStringLiteral("OrderItemTable");
+namespace ot = db::OrderTable;
+namespace li = db::OrderItemTable;
+namespace rec = db::recordTable;
+namespace sl = db::OrderStatusLogTable;
+namespace al = db::OrderAuditLogTable;
+
+QLatin1String n(const char* name) { return QLatin1String(name); }
+
+const QString kOrderTable = n(ot::table);
+const QString kItemTable = n(li::table);
+const QString kByOrder = QStringLiteral("%1 = ?").arg(n(ot::orderId));
+const QString kByLine = QStringLiteral("%1 = ?").arg(n(li::itemId));
 
 DbValues variationColumns(const std::optional<OrderLineVariation>& v)
 {
     return DbValues({
-        {QStringLiteral("itemVariationUuid"), v ? DbValue(v->itemVariationUuid) : DbValue()},
-        {QStringLiteral("itemVariationTitle"), v ? DbValue(v->itemVariationTitle) : DbValue()},
-        {QStringLiteral("variationTitle"), v ? DbValue(v->variationTitle) : DbValue()},
-        {QStringLiteral("variationSequenceNumber"), v ? DbValue(v->variationSequenceNumber) : DbValue()},
-        {QStringLiteral("variationPrice"), v ? DbValue(v->variationPrice) : DbValue()},
+        {n(li::itemVariationUuid), v ? DbValue(v->itemVariationUuid) : DbValue()},
+        {n(li::itemVariationTitle), v ? DbValue(v->itemVariationTitle) : DbValue()},
+        {n(li::variationTitle), v ? DbValue(v->variationTitle) : DbValue()},
+        {n(li::variationSequenceNumber), v ? DbValue(v->variationSequenceNumber) : DbValue()},
+        {n(li::variationPrice), v ? DbValue(v->variationPrice) : DbValue()},
     });
 }
 
@@ -31,12 +42,19 @@ DbValues variationColumns(const std::optional<OrderLineVariation>& v)
 DbResult<qint64> highestLocalNumber(SqliteConnection& c, const QString& tillUuid)
 {
     auto highest = tillUuid.isEmpty()
-                       ? c.scalar(QStringLiteral("SELECT MAX(sno) FROM OrderTable WHERE tillUuid IS NULL OR tillUuid = ''"))
-                       : c.scalar(QStringLiteral("SELECT MAX(sno) FROM OrderTable WHERE tillUuid = ?"), {tillUuid});
+                       ? c.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 IS NULL OR %3 = ''")
+                                      .arg(n(ot::sno), n(ot::table), n(ot::tillUuid)))
+                       : c.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?").arg(n(ot::sno), n(ot::table), n(ot::tillUuid)),
+                                  {tillUuid});
     if (!highest)
         return highest.error();
     return std::max<qint64>(0, wholeOf(*highest));
 }
+
+// The till's order-number counter row.
+const QString kCounterSql = QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid LIMIT 1")
+                                .arg(n(rec::uuid), n(rec::posOrderId), n(rec::table));
+const QString kByCounter = QStringLiteral("%1 = ?").arg(n(rec::uuid));
 
 }  // namespace
 
@@ -49,7 +67,7 @@ OrderEntryRepository& OrderEntryRepository::instance()
 DbResult<qint64> OrderEntryRepository::assignNextPosOrderId(SqliteConnection& c, const QString& orderId,
                                                             const QString& tillUuid)
 {
-    auto counter = c.query(QStringLiteral("SELECT uuid, posOrderId FROM recordTable ORDER BY rowid LIMIT 1"));
+    auto counter = c.query(kCounterSql);
     if (!counter)
         return counter.error();
     auto highest = highestLocalNumber(c, tillUuid);
@@ -57,15 +75,14 @@ DbResult<qint64> OrderEntryRepository::assignNextPosOrderId(SqliteConnection& c,
         return highest.error();
     qint64 next = *highest + 1;
     if (counter->empty()) {
-        TABRUNE_DB_TRY(c.insert(QStringLiteral("recordTable"),
-                                DbValues({{QStringLiteral("uuid"), newUuid()}, {QStringLiteral("posOrderId"), next + 1}})));
+        TABRUNE_DB_TRY(c.insert(n(rec::table), DbValues({{n(rec::uuid), newUuid()}, {n(rec::posOrderId), next + 1}})));
     } else {
-        const DbValue stored = counter->front().value(QStringLiteral("posOrderId"));
+        const DbValue stored = counter->front().value(n(rec::posOrderId));
         next = std::max(next, stored.isNull() ? qint64(1) : wholeOf(stored, 1));
-        TABRUNE_DB_TRY(c.update(QStringLiteral("recordTable"), DbValues({{QStringLiteral("posOrderId"), next + 1}}),
-                                QStringLiteral("uuid = ?"), {counter->front().value(QStringLiteral("uuid"))}));
+        TABRUNE_DB_TRY(c.update(n(rec::table), DbValues({{n(rec::posOrderId), next + 1}}), kByCounter,
+                                {counter->front().value(n(rec::uuid))}));
     }
-    TABRUNE_DB_TRY(c.update(kOrderTable, DbValues({{QStringLiteral("sno"), next}}), QStringLiteral("orderId = ?"), {orderId}));
+    TABRUNE_DB_TRY(c.update(kOrderTable, DbValues({{n(ot::sno), next}}), kByOrder, {orderId}));
     return next;
 }
 
@@ -76,17 +93,16 @@ QCoro::Task<DbStatus> OrderEntryRepository::storeRecordId(qint64 highestUsed, QS
         if (!highest)
             return highest.error();
         const qint64 seed = std::max({qint64(1), highestUsed + 1, *highest + 1});
-        auto counter = c.query(QStringLiteral("SELECT uuid, posOrderId FROM recordTable ORDER BY rowid LIMIT 1"));
+        auto counter = c.query(kCounterSql);
         if (!counter)
             return counter.error();
         if (counter->empty())
-            return c.insert(QStringLiteral("recordTable"),
-                            DbValues({{QStringLiteral("uuid"), newUuid()}, {QStringLiteral("posOrderId"), seed}}),
+            return c.insert(n(rec::table), DbValues({{n(rec::uuid), newUuid()}, {n(rec::posOrderId), seed}}),
                             ConflictAlgorithm::Replace);
         // A counter already present is only ever raised, so a rebound till never reuses a number.
-        const qint64 stored = wholeOf(counter->front().value(QStringLiteral("posOrderId")), 1);
-        return c.update(QStringLiteral("recordTable"), DbValues({{QStringLiteral("posOrderId"), std::max(stored, seed)}}),
-                        QStringLiteral("uuid = ?"), {counter->front().value(QStringLiteral("uuid"))});
+        const qint64 stored = wholeOf(counter->front().value(n(rec::posOrderId)), 1);
+        return c.update(n(rec::table), DbValues({{n(rec::posOrderId), std::max(stored, seed)}}), kByCounter,
+                        {counter->front().value(n(rec::uuid))});
     };
     DbStatus status = co_await runTransaction(helper_, std::move(job));
     if (!status)
@@ -102,8 +118,8 @@ QCoro::Task<DbResult<std::optional<qint64>>> OrderEntryRepository::insertOrder(N
         order.orderType == QLatin1String("DineIn") || !context.address ? QString() : context.address->uuid;
     auto job2 = [&order, &context,
                                             addressUuid](SqliteConnection& c) -> DbResult<std::optional<qint64>> {
-        auto existing = c.query(QStringLiteral("SELECT orderSubTotal, orderSurchargeAmount FROM OrderTable WHERE orderId = ? "
-                                               "LIMIT 1"),
+        auto existing = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                                    .arg(n(ot::orderSubTotal), n(ot::orderSurchargeAmount), n(ot::table), n(ot::orderId)),
                                 {order.orderId});
         if (!existing)
             return existing.error();
@@ -111,68 +127,67 @@ QCoro::Task<DbResult<std::optional<qint64>>> OrderEntryRepository::insertOrder(N
             const DbRow& row = existing->front();
             TABRUNE_DB_TRY(c.update(
                 kOrderTable,
-                DbValues({{QStringLiteral("orderSubTotal"), numberOf(row.value(QStringLiteral("orderSubTotal"))) + order.amount},
-                          {QStringLiteral("orderSurchargeAmount"),
-                           numberOf(row.value(QStringLiteral("orderSurchargeAmount"))) + order.surcharge}}),
-                QStringLiteral("orderId = ?"), {order.orderId}));
+                DbValues({{n(ot::orderSubTotal), numberOf(row.value(n(ot::orderSubTotal))) + order.amount},
+                          {n(ot::orderSurchargeAmount), numberOf(row.value(n(ot::orderSurchargeAmount))) + order.surcharge}}),
+                kByOrder, {order.orderId}));
             return std::optional<qint64>();
         }
         const QString empty;
         DbValues row({
-            {QStringLiteral("orderId"), order.orderId},
-            {QStringLiteral("tillName"), context.tillName},
-            {QStringLiteral("tillUuid"), context.tillUuid},
-            {QStringLiteral("pointOfSale"), QStringLiteral("PosApp")},
-            {QStringLiteral("orderType"), order.orderType},
-            {QStringLiteral("deliveryProvider"), context.deliveryProvider},
-            {QStringLiteral("orderStatus"), QStringLiteral("Accepted")},
-            {QStringLiteral("tableUuid"), order.tableUuid},
-            {QStringLiteral("cookingInstruction"), order.cookingInstruction},
-            {QStringLiteral("orderSubTotal"), order.amount},
-            {QStringLiteral("orderTaxTotal"), empty},
-            {QStringLiteral("orderTaxDiscountAmount"), qint64(0)},
-            {QStringLiteral("orderRoundOffAmount"), qint64(0)},
-            {QStringLiteral("orderSettledDateTime"), qint64(0)},
-            {QStringLiteral("orderBillPrintCount"), qint64(0)},
-            {QStringLiteral("orderPunchSeqNumber"), qint64(0)},
-            {QStringLiteral("discountValue"), 0.0},
-            {QStringLiteral("couponDiscountAmount"), 0.0},
-            {QStringLiteral("orderTotal"), 0.0},
-            {QStringLiteral("tipAmount"), 0.0},
-            {QStringLiteral("tipPercentage"), 0.0},
-            {QStringLiteral("couponCodeUuid"), empty},
-            {QStringLiteral("couponCode"), empty},
-            {QStringLiteral("discountType"), empty},
-            {QStringLiteral("complementaryHeadNote"), empty},
-            {QStringLiteral("orderRejectionCancellationNote"), empty},
-            {QStringLiteral("paymentType"), empty},
-            {QStringLiteral("paymentRecord"), empty},
-            {QStringLiteral("accountId"), empty},
-            {QStringLiteral("orderId1"), empty},
-            {QStringLiteral("fyInvoiceNumber"), empty},
-            {QStringLiteral("orderSyncedAtTimestamp"), empty},
-            {QStringLiteral("orderStatusViaKDS"), empty},
-            {QStringLiteral("undoSettlement"), empty},
-            {QStringLiteral("tipFlag"), empty},
-            {QStringLiteral("tipTitle"), empty},
-            {QStringLiteral("complementary"), QStringLiteral("false")},
-            {QStringLiteral("isDeletedKotItem"), QStringLiteral("false")},
-            {QStringLiteral("paymentStatus"), QStringLiteral("Pending")},
-            {QStringLiteral("covers"), order.covers},
-            {QStringLiteral("customerName"), order.customerName},
-            {QStringLiteral("mobileNumber"), order.mobileNumber},
-            {QStringLiteral("userUuid"), order.userUuid},
-            {QStringLiteral("empUuid"), order.empUuid},
-            {QStringLiteral("tableInstruction"), order.tableInstruction},
-            {QStringLiteral("tokenNumber"), order.tokenNumber},
-            {QStringLiteral("createdAt"), order.createdAt},
-            {QStringLiteral("modifiedAt"), order.modifiedAt},
-            {QStringLiteral("isOrderSchedule"), context.scheduled ? QStringLiteral("true") : QStringLiteral("false")},
-            {QStringLiteral("scheduleDateTimestamp"),
+            {n(ot::orderId), order.orderId},
+            {n(ot::tillName), context.tillName},
+            {n(ot::tillUuid), context.tillUuid},
+            {n(ot::pointOfSale), QStringLiteral("PosApp")},
+            {n(ot::orderType), order.orderType},
+            {n(ot::deliveryProvider), context.deliveryProvider},
+            {n(ot::orderStatus), QStringLiteral("Accepted")},
+            {n(ot::tableUuid), order.tableUuid},
+            {n(ot::cookingInstruction), order.cookingInstruction},
+            {n(ot::orderSubTotal), order.amount},
+            {n(ot::orderTaxTotal), empty},
+            {n(ot::orderTaxDiscountAmount), qint64(0)},
+            {n(ot::orderRoundOffAmount), qint64(0)},
+            {n(ot::orderSettledDateTime), qint64(0)},
+            {n(ot::orderBillPrintCount), qint64(0)},
+            {n(ot::orderPunchSeqNumber), qint64(0)},
+            {n(ot::discountValue), 0.0},
+            {n(ot::couponDiscountAmount), 0.0},
+            {n(ot::orderTotal), 0.0},
+            {n(ot::tipAmount), 0.0},
+            {n(ot::tipPercentage), 0.0},
+            {n(ot::couponCodeUuid), empty},
+            {n(ot::couponCode), empty},
+            {n(ot::discountType), empty},
+            {n(ot::complementaryHeadNote), empty},
+            {n(ot::orderRejectionCancellationNote), empty},
+            {n(ot::paymentType), empty},
+            {n(ot::paymentRecord), empty},
+            {n(ot::accountId), empty},
+            {n(ot::orderId1), empty},
+            {n(ot::fyInvoiceNumber), empty},
+            {n(ot::orderSyncedAtTimestamp), empty},
+            {n(ot::orderStatusViaKDS), empty},
+            {n(ot::undoSettlement), empty},
+            {n(ot::tipFlag), empty},
+            {n(ot::tipTitle), empty},
+            {n(ot::complementary), QStringLiteral("false")},
+            {n(ot::isDeletedKotItem), QStringLiteral("false")},
+            {n(ot::paymentStatus), QStringLiteral("Pending")},
+            {n(ot::covers), order.covers},
+            {n(ot::customerName), order.customerName},
+            {n(ot::mobileNumber), order.mobileNumber},
+            {n(ot::userUuid), order.userUuid},
+            {n(ot::empUuid), order.empUuid},
+            {n(ot::tableInstruction), order.tableInstruction},
+            {n(ot::tokenNumber), order.tokenNumber},
+            {n(ot::createdAt), order.createdAt},
+            {n(ot::modifiedAt), order.modifiedAt},
+            {n(ot::isOrderSchedule), context.scheduled ? QStringLiteral("true") : QStringLiteral("false")},
+            {n(ot::scheduleDateTimestamp),
              context.scheduledAtMs ? QString::number(*context.scheduledAtMs) : QString()},
-            {QStringLiteral("orderSurchargeAmount"), order.surcharge},
-            {QStringLiteral("customerUuid"), context.customerUuid},
-            {QStringLiteral("customerAddressUuid"), addressUuid},
+            {n(ot::orderSurchargeAmount), order.surcharge},
+            {n(ot::customerUuid), context.customerUuid},
+            {n(ot::customerAddressUuid), addressUuid},
         });
         TABRUNE_DB_TRY(c.insert(kOrderTable, row));
         auto number = assignNextPosOrderId(c, order.orderId, context.tillUuid);
@@ -191,48 +206,48 @@ namespace {
 DbValues lineRow(const NewOrderLine& line)
 {
     DbValues row({
-        {QStringLiteral("orderId"), line.orderId},
-        {QStringLiteral("localItemId"), line.localItemId},
-        {QStringLiteral("itemUuid"), line.itemUuid},
-        {QStringLiteral("miscUuid"), line.miscUuid},
-        {QStringLiteral("orderCreatedByUserUuid"), line.orderCreatedByUserUuid},
-        {QStringLiteral("orderItemStatus"), QStringLiteral("Accepted")},
-        {QStringLiteral("quantity"), line.quantity},
-        {QStringLiteral("itemSpecialInstruction"), line.itemSpecialInstruction},
-        {QStringLiteral("itemPrice"), line.itemPrice},
-        {QStringLiteral("itemDiscount"), line.itemDiscount},
-        {QStringLiteral("itemTotalTax"), line.itemTotalTax},
-        {QStringLiteral("itemTaxDiscount"), line.itemTaxDiscount},
-        {QStringLiteral("itemTotalPrice"), line.itemTotalPrice},
-        {QStringLiteral("createdAt"), line.createdAt},
-        {QStringLiteral("modifiedAt"), line.modifiedAt},
-        {QStringLiteral("punchAt"), QString()},
-        {QStringLiteral("itemSequenceNo"), line.itemSequenceNo},
-        {QStringLiteral("itemTitle"), line.itemTitle},
-        {QStringLiteral("pack"), line.pack ? QStringLiteral("true") : QStringLiteral("false")},
-        {QStringLiteral("deleteFlag"), QStringLiteral("false")},
-        {QStringLiteral("parentCategoryId"), line.parentCategoryId},
-        {QStringLiteral("parentTitle"), line.parentTitle},
-        {QStringLiteral("subCategoryId"), line.subCategoryId},
-        {QStringLiteral("subTitle"), line.subTitle},
-        {QStringLiteral("itemType"), line.itemType},
-        {QStringLiteral("description"), line.description},
-        {QStringLiteral("vegNonVeg"), line.vegNonVeg},
-        {QStringLiteral("imageSize"), line.imageSize},
-        {QStringLiteral("itemImageUrl"), line.itemImageUrl},
-        {QStringLiteral("itemImageUrls"), line.itemImageUrls},
-        {QStringLiteral("sticker"), line.sticker},
-        {QStringLiteral("offerApplicable"), line.offerApplicable},
-        {QStringLiteral("maximumRetailPrice"), line.maximumRetailPrice},
-        {QStringLiteral("printerId"), line.printerId},
-        {QStringLiteral("isKotPrint"), QString()},
-        {QStringLiteral("isKotSend"), QString()},
-        {QStringLiteral("itemServeType"), line.itemServeType},
-        {QStringLiteral("itemSurchargeAmount"), line.itemSurchargeAmount},
-        {QStringLiteral("aggregateTaxPercentage"), line.aggregateTaxPercentage},
-        {QStringLiteral("itemBumped"), QString()},
-        {QStringLiteral("removeItemIngredientList"), line.removeItemIngredientList},
-        {QStringLiteral("miscellaneousItem"), line.miscellaneousItem},
+        {n(li::orderId), line.orderId},
+        {n(li::localItemId), line.localItemId},
+        {n(li::itemUuid), line.itemUuid},
+        {n(li::miscUuid), line.miscUuid},
+        {n(li::orderCreatedByUserUuid), line.orderCreatedByUserUuid},
+        {n(li::orderItemStatus), QStringLiteral("Accepted")},
+        {n(li::quantity), line.quantity},
+        {n(li::itemSpecialInstruction), line.itemSpecialInstruction},
+        {n(li::itemPrice), line.itemPrice},
+        {n(li::itemDiscount), line.itemDiscount},
+        {n(li::itemTotalTax), line.itemTotalTax},
+        {n(li::itemTaxDiscount), line.itemTaxDiscount},
+        {n(li::itemTotalPrice), line.itemTotalPrice},
+        {n(li::createdAt), line.createdAt},
+        {n(li::modifiedAt), line.modifiedAt},
+        {n(li::punchAt), QString()},
+        {n(li::itemSequenceNo), line.itemSequenceNo},
+        {n(li::itemTitle), line.itemTitle},
+        {n(li::pack), line.pack ? QStringLiteral("true") : QStringLiteral("false")},
+        {n(li::deleteFlag), QStringLiteral("false")},
+        {n(li::parentCategoryId), line.parentCategoryId},
+        {n(li::parentTitle), line.parentTitle},
+        {n(li::subCategoryId), line.subCategoryId},
+        {n(li::subTitle), line.subTitle},
+        {n(li::itemType), line.itemType},
+        {n(li::description), line.description},
+        {n(li::vegNonVeg), line.vegNonVeg},
+        {n(li::imageSize), line.imageSize},
+        {n(li::itemImageUrl), line.itemImageUrl},
+        {n(li::itemImageUrls), line.itemImageUrls},
+        {n(li::sticker), line.sticker},
+        {n(li::offerApplicable), line.offerApplicable},
+        {n(li::maximumRetailPrice), line.maximumRetailPrice},
+        {n(li::printerId), line.printerId},
+        {n(li::isKotPrint), QString()},
+        {n(li::isKotSend), QString()},
+        {n(li::itemServeType), line.itemServeType},
+        {n(li::itemSurchargeAmount), line.itemSurchargeAmount},
+        {n(li::aggregateTaxPercentage), line.aggregateTaxPercentage},
+        {n(li::itemBumped), QString()},
+        {n(li::removeItemIngredientList), line.removeItemIngredientList},
+        {n(li::miscellaneousItem), line.miscellaneousItem},
     });
     if (line.variation) {
         const DbValues variationCells = variationColumns(line.variation);
@@ -240,7 +255,7 @@ DbValues lineRow(const NewOrderLine& line)
             row.set(column, value);
     }
     if (line.dishPreparationTime)
-        row.set(QStringLiteral("dishPreparationTime"), *line.dishPreparationTime);
+        row.set(n(li::dishPreparationTime), *line.dishPreparationTime);
     return row;
 }
 
@@ -276,8 +291,9 @@ QCoro::Task<DbStatus> OrderEntryRepository::handlePaymentType(QString orderId, Q
                                         QStringLiteral("Complementary")};
     const qint64 now = Clock::instance().nowMs();
     auto job4 = [orderId, paymentType, discount, grossTotal, now](SqliteConnection& c) -> DbStatus {
-        auto rows = c.query(QStringLiteral("SELECT orderStatus, orderSubTotal, orderTotal FROM OrderTable WHERE "
-                                           "orderId = ? LIMIT 1"),
+        auto rows = c.query(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? LIMIT 1")
+                                .arg(n(ot::orderStatus), n(ot::orderSubTotal), n(ot::orderTotal), n(ot::table),
+                                     n(ot::orderId)),
                             {orderId});
         if (!rows)
             return rows.error();
@@ -286,24 +302,24 @@ QCoro::Task<DbStatus> OrderEntryRepository::handlePaymentType(QString orderId, Q
             return {};
         }
         const DbRow& row = rows->front();
-        const double subTotal = numberOf(row.value(QStringLiteral("orderSubTotal")));
+        const double subTotal = numberOf(row.value(n(ot::orderSubTotal)));
         const QString taxTotal = money::fixed(grossTotal - subTotal, 2, money::Rounding::decimal);
         const double total = discount > 0 ? grossTotal - discount : grossTotal;
-        if (row.value(QStringLiteral("orderStatus")).toString() == QLatin1String("Delivered"))
+        if (row.value(n(ot::orderStatus)).toString() == QLatin1String("Delivered"))
             return {};
         if (!accepted.contains(paymentType)) {
             qDebug().noquote() << "Invalid payment type:" << paymentType;
             return {};
         }
         TABRUNE_DB_TRY(c.update(kOrderTable,
-                                DbValues({{QStringLiteral("orderTotal"), total},
-                                          {QStringLiteral("orderTaxTotal"), taxTotal},
-                                          {QStringLiteral("paymentType"), paymentType},
-                                          {QStringLiteral("orderSubTotal"), subTotal}}),
-                                QStringLiteral("orderId = ?"), {orderId}));
+                                DbValues({{n(ot::orderTotal), total},
+                                          {n(ot::orderTaxTotal), taxTotal},
+                                          {n(ot::paymentType), paymentType},
+                                          {n(ot::orderSubTotal), subTotal}}),
+                                kByOrder, {orderId}));
         if (paymentType == QLatin1String("Pay Later"))
-            TABRUNE_DB_TRY(c.update(kItemTable, DbValues({{QStringLiteral("itemSequenceNo"), now}}),
-                                    QStringLiteral("orderId = ? AND itemSequenceNo = 0"), {orderId}));
+            TABRUNE_DB_TRY(c.update(kItemTable, DbValues({{n(li::itemSequenceNo), now}}),
+                                    QStringLiteral("%1 = ? AND %2 = 0").arg(n(li::orderId), n(li::itemSequenceNo)), {orderId}));
         return {};
     };
     DbStatus status = co_await runTransaction(helper_, std::move(job4));
@@ -322,13 +338,15 @@ QCoro::Task<DbStatus> OrderEntryRepository::insertOrderStatusLog(QString orderId
         co_return DbStatus();
     const qint64 now = Clock::instance().nowMs();
     auto job5 = [orderId, action, cancelNote, employeeUuid, now](SqliteConnection& c) -> DbStatus {
-        auto last = c.scalar(QStringLiteral("SELECT MAX(sequenceNumber) as lastSeq FROM OrderStatusLogTable WHERE orderId = ?"),
+        auto last = c.scalar(QStringLiteral("SELECT MAX(%1) as lastSeq FROM %2 WHERE %3 = ?")
+                                 .arg(n(sl::sequenceNumber), n(sl::table), n(sl::orderId)),
                              {orderId});
         if (!last)
             return last.error();
-        const qint64 n = wholeOf(*last);
+        const qint64 lastSeq = wholeOf(*last);
         auto has = [&](const char* status) -> DbResult<bool> {
-            auto found = c.query(QStringLiteral("SELECT 1 FROM OrderStatusLogTable WHERE orderId = ? AND orderStatus = ? LIMIT 1"),
+            auto found = c.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ? LIMIT 1")
+                                     .arg(n(sl::table), n(sl::orderId), n(sl::orderStatus)),
                                  {orderId, QString::fromLatin1(status)});
             if (!found)
                 return found.error();
@@ -356,20 +374,18 @@ QCoro::Task<DbStatus> OrderEntryRepository::insertOrderStatusLog(QString orderId
             return {};
         }
         for (qsizetype i = 0; i < entries.size(); ++i)
-            TABRUNE_DB_TRY(c.insert(QStringLiteral("OrderStatusLogTable"),
-                                    DbValues({{QStringLiteral("orderId"), orderId},
-                                              {QStringLiteral("sequenceNumber"), n + 1 + i},
-                                              {QStringLiteral("orderStatus"), entries[i]},
-                                              {QStringLiteral("modifiedAtTimestamp"), now}})));
+            TABRUNE_DB_TRY(c.insert(n(sl::table), DbValues({{n(sl::orderId), orderId},
+                                                           {n(sl::sequenceNumber), lastSeq + 1 + i},
+                                                           {n(sl::orderStatus), entries[i]},
+                                                           {n(sl::modifiedAtTimestamp), now}})));
         if (action == QLatin1String("orderDelete") || action == QLatin1String("undoSettlement"))
-            TABRUNE_DB_TRY(c.insert(QStringLiteral("OrderAuditLogTable"),
-                                    DbValues({{QStringLiteral("orderId"), orderId},
-                                              {QStringLiteral("localOrderId"), orderId},
-                                              {QStringLiteral("action"), action},
-                                              {QStringLiteral("orderStatus"), entries.back()},
-                                              {QStringLiteral("employeeUuid"), employeeUuid},
-                                              {QStringLiteral("note"), cancelNote},
-                                              {QStringLiteral("timestamp"), now}})));
+            TABRUNE_DB_TRY(c.insert(n(al::table), DbValues({{n(al::orderId), orderId},
+                                                           {n(al::localOrderId), orderId},
+                                                           {n(al::action), action},
+                                                           {n(al::orderStatus), entries.back()},
+                                                           {n(al::employeeUuid), employeeUuid},
+                                                           {n(al::note), cancelNote},
+                                                           {n(al::timestamp), now}})));
         return {};
     };
     co_return co_await runTransaction(helper_, std::move(job5));
@@ -379,42 +395,44 @@ QCoro::Task<DbStatus> OrderEntryRepository::markItemAsDeleted(QString localItemI
 {
     const QString now = QString::number(Clock::instance().nowMs());
     auto job6 = [localItemId, orderId, now](SqliteConnection& c) -> DbStatus {
-        auto sent = c.scalar(QStringLiteral("SELECT isKotSend FROM OrderItemTable WHERE localItemId = ? LIMIT 1"), {localItemId});
+        auto sent = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                                 .arg(n(li::isKotSend), n(li::table), n(li::localItemId)),
+                             {localItemId});
         if (!sent)
             return sent.error();
         // A line the kitchen displays received is due again as a void; one they never received
         // is marked as received and never announced.
         const QString send = sent->toString() == QLatin1String("true") ? QStringLiteral("false") : QStringLiteral("true");
         TABRUNE_DB_TRY(c.update(kItemTable,
-                                DbValues({{QStringLiteral("deleteFlag"), QStringLiteral("true")},
-                                          {QStringLiteral("isKotPrint"), QStringLiteral("false")},
-                                          {QStringLiteral("isKotSend"), send},
-                                          {QStringLiteral("modifiedAt"), now}}),
-                                QStringLiteral("localItemId = ?"), {localItemId}));
-        return c.update(kOrderTable, DbValues({{QStringLiteral("modifiedAt"), now}}), QStringLiteral("orderId = ?"), {orderId});
+                                DbValues({{n(li::deleteFlag), QStringLiteral("true")},
+                                          {n(li::isKotPrint), QStringLiteral("false")},
+                                          {n(li::isKotSend), send},
+                                          {n(li::modifiedAt), now}}),
+                                QStringLiteral("%1 = ?").arg(n(li::localItemId)), {localItemId}));
+        return c.update(kOrderTable, DbValues({{n(ot::modifiedAt), now}}), kByOrder, {orderId});
     };
     co_return co_await runTransaction(helper_, std::move(job6));
 }
 
 QCoro::Task<DbStatus> OrderEntryRepository::markOrderKOTAsDeleted(QString orderId)
 {
-    DbValues values1({{QStringLiteral("isDeletedKotItem"), QStringLiteral("true")}});
+    DbValues values1({{n(ot::isDeletedKotItem), QStringLiteral("true")}});
     DbArgs args2{orderId};
-    co_return DbStatus(co_await helper_.update(kOrderTable, values1, QStringLiteral("orderId = ?"), args2));
+    co_return DbStatus(co_await helper_.update(kOrderTable, values1, kByOrder, args2));
 }
 
 QCoro::Task<DbStatus> OrderEntryRepository::deleteRecordRegistration(qint64 itemId)
 {
     DbArgs args3{itemId};
-    co_return DbStatus(co_await helper_.remove(kItemTable, QStringLiteral("itemId = ?"), args3));
+    co_return DbStatus(co_await helper_.remove(kItemTable, kByLine, args3));
 }
 
 QCoro::Task<DbStatus> OrderEntryRepository::updateRemoveItemIngredientList(qint64 itemId, QStringList ingredients)
 {
     const QString text = QLatin1Char('[') + ingredients.join(QStringLiteral(", ")) + QLatin1Char(']');
-    DbValues values4({{QStringLiteral("removeItemIngredientList"), text}});
+    DbValues values4({{n(li::removeItemIngredientList), text}});
     DbArgs args5{itemId};
-    auto done = co_await helper_.update(kItemTable, values4, QStringLiteral("itemId = ?"), args5);
+    auto done = co_await helper_.update(kItemTable, values4, kByLine, args5);
     if (!done)
         AppErrors::report(done.error().message, QString(), QStringLiteral("DatabaseHelper.updateRemoveItemIngredientList"),
                           ErrorSeverity::recoverable);
@@ -425,15 +443,16 @@ QCoro::Task<DbStatus> OrderEntryRepository::updateOrderItemVariation(std::option
                                                                      std::optional<OrderLineVariation> variation)
 {
     DbValues values = variationColumns(variation);
-    values.set(QStringLiteral("dishPreparationTime"), preparationTime);
+    values.set(n(li::dishPreparationTime), preparationTime);
     DbArgs args6{itemId};
-    co_return DbStatus(co_await helper_.update(kItemTable, values, QStringLiteral("itemId = ?"), args6));
+    co_return DbStatus(co_await helper_.update(kItemTable, values, kByLine, args6));
 }
 
 QCoro::Task<DbResult<std::optional<DbRow>>> OrderEntryRepository::getTaxDetailByUuid(QString taxUuid)
 {
     DbArgs args7{taxUuid.trimmed()};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT * FROM taxDetails WHERE uuid = ? LIMIT 1"), args7);
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(db::taxDetails::table), n(db::taxDetails::uuid));
+    auto rows = co_await helper_.rawQuery(sql, args7);
     if (!rows)
         co_return rows.error();
     co_return rows->empty() ? std::optional<DbRow>() : std::optional<DbRow>(rows->front());
@@ -442,9 +461,12 @@ QCoro::Task<DbResult<std::optional<DbRow>>> OrderEntryRepository::getTaxDetailBy
 QCoro::Task<DbResult<DbRow>> OrderEntryRepository::getCustomizationDetailsByUUID(QString customizationUuid)
 {
     DbArgs args8{customizationUuid};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT title, customizationType, minimumSelection, maximumSelection, "
-                                                         "uuid, sortOrder, description, iconUrl FROM customizationTable "
-                                                         "WHERE uuid = ? LIMIT 1"), args8);
+    namespace cz = db::customizationTable;
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8 FROM %9 WHERE %5 = ? LIMIT 1")
+                            .arg(n(cz::title), n(cz::customizationType), n(cz::minimumSelection),
+                                 n(cz::maximumSelection), n(cz::uuid), n(cz::sortOrder), n(cz::description),
+                                 n(cz::iconUrl), n(cz::table));
+    auto rows = co_await helper_.rawQuery(sql, args8);
     if (!rows) {
         AppErrors::report(rows.error().message, QString(), QStringLiteral("DatabaseHelper.fetchCustomizationDetails"),
                           ErrorSeverity::recoverable);
@@ -463,10 +485,11 @@ QCoro::Task<DbResult<DbRows>> OrderEntryRepository::getCustomizationOptionsByUUI
         marks << QStringLiteral("?");
         args.push_back(uuid);
     }
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT * FROM customizationOptionsTable WHERE customizationUuid IN "
-                                                         "(%1) ORDER BY sequenceNumber ASC")
-                                              .arg(marks.join(QLatin1Char(','))),
-                                          std::move(args));
+    namespace co = db::customizationOptionsTable;
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY %4 ASC")
+                            .arg(n(co::table), n(co::customizationUuid), marks.join(QLatin1Char(',')),
+                                 n(co::sequenceNumber));
+    auto rows = co_await helper_.rawQuery(sql, std::move(args));
     if (!rows) {
         AppErrors::report(rows.error().message, QString(), QStringLiteral("DatabaseHelper.fetchBatchCustomizationOptions"),
                           ErrorSeverity::recoverable);
@@ -478,36 +501,42 @@ QCoro::Task<DbResult<DbRows>> OrderEntryRepository::getCustomizationOptionsByUUI
 QCoro::Task<DbStatus> OrderEntryRepository::incrementOrderBillPrintCount(QString orderId)
 {
     DbArgs args9{orderId};
-    co_return DbStatus(co_await helper_.execute(QStringLiteral("UPDATE OrderTable SET orderBillPrintCount = COALESCE(orderBillPrintCount, 0) + 1 WHERE orderId = ?"), args9));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3 = ?")
+                            .arg(n(ot::table), n(ot::orderBillPrintCount), n(ot::orderId));
+    co_return DbStatus(co_await helper_.execute(sql, args9));
 }
 
 QCoro::Task<DbResult<std::optional<double>>> OrderEntryRepository::lineDishPreparationTime(DbRow line)
 {
-    const DbValue own = line.value(QStringLiteral("dishPreparationTime"));
+    const DbValue own = line.value(n(li::dishPreparationTime));
     if (!own.isNull())
         co_return std::optional<double>(numberOf(own));
-    const QString uuid = line.value(QStringLiteral("itemUuid")).toString();
+    const QString uuid = line.value(n(li::itemUuid)).toString();
     if (uuid.isEmpty())
         co_return std::optional<double>();
     DbArgs args10{uuid};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT dishPreparationTime FROM itemTable WHERE uuid = ? LIMIT 1"), args10);
+    namespace mi = db::itemTable;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                            .arg(n(mi::dishPreparationTime), n(mi::table), n(mi::uuid));
+    auto rows = co_await helper_.rawQuery(sql, args10);
     if (!rows)
         co_return rows.error();
-    if (rows->empty() || rows->front().value(QStringLiteral("dishPreparationTime")).isNull())
+    if (rows->empty() || rows->front().value(n(mi::dishPreparationTime)).isNull())
         co_return std::optional<double>();
-    co_return std::optional<double>(numberOf(rows->front().value(QStringLiteral("dishPreparationTime"))));
+    co_return std::optional<double>(numberOf(rows->front().value(n(mi::dishPreparationTime))));
 }
 
 QCoro::Task<DbResult<std::optional<QString>>> OrderEntryRepository::getTableNumberByTableId(QString tableId)
 {
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT jsonTableData FROM table_List LIMIT 1"));
+    namespace tl = db::table_List;
+    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(n(tl::jsonTableData), n(tl::table)));
     if (!rows)
         co_return rows.error();
     if (rows->empty())
         co_return std::optional<QString>();
     Json floors;
     try {
-        floors = records::parseJsonText(rows->front().value(QStringLiteral("jsonTableData")).toString().toUtf8());
+        floors = records::parseJsonText(rows->front().value(n(tl::jsonTableData)).toString().toUtf8());
     } catch (const std::exception&) {
         co_return std::optional<QString>();
     }
@@ -530,10 +559,12 @@ QCoro::Task<DbResult<std::optional<QString>>> OrderEntryRepository::getTableNumb
 QCoro::Task<DbResult<QString>> OrderEntryRepository::getTokenNumber(QString orderId)
 {
     DbArgs args11{orderId};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT tokenNumber FROM OrderTable WHERE orderId = ? LIMIT 1"), args11);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1").arg(n(ot::tokenNumber), n(ot::table), n(ot::orderId));
+    auto rows = co_await helper_.rawQuery(sql, args11);
     if (!rows)
         co_return rows.error();
-    co_return rows->empty() ? QString() : rows->front().value(QStringLiteral("tokenNumber")).toString();
+    co_return rows->empty() ? QString() : rows->front().value(n(ot::tokenNumber)).toString();
 }
 
 }  // namespace tabrune::data

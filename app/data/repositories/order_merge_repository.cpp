@@ -1,5 +1,6 @@
 #include "data/repositories/order_merge_repository.h"
 
+#include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "data/repositories/discount_distribution_repository.h"
@@ -20,12 +21,26 @@ using records::order::Tax;
 
 namespace {
 
-const QString kOrderTable = QStringLiteral("OrderTable");
-const QString kItemTable = QStringLiteral("OrderItemTable");
-const QString kItemTaxTable = QStringLiteral("ItemTaxTable");
-const QString kItemOptionTable = QStringLiteral("ItemCustomizationTable");
-const QString kOrderTaxTable = QStringLiteral("OrderTaxTable");
-const QString kStatusLogTable = QStringLiteral("OrderStatusLogTable");
+namespace ot = db::OrderTable;
+namespace li = db::OrderItemTable;
+namespace tx = db::ItemTaxTable;
+namespace opt = db::ItemCustomizationTable;
+namespace otx = db::OrderTaxTable;
+namespace sl = db::OrderStatusLogTable;
+namespace addr = db::OrderDeliveryAddress;
+
+QLatin1String n(const char* name) { return QLatin1String(name); }
+
+const QString kOrderTable = n(ot::table);
+const QString kItemTable = n(li::table);
+const QString kItemTaxTable = n(tx::table);
+const QString kItemOptionTable = n(opt::table);
+const QString kOrderTaxTable = n(otx::table);
+const QString kStatusLogTable = n(sl::table);
+// The order's rows in the order tables; each names the order's local id alike.
+const QString kByOrder = QStringLiteral("%1 = ?").arg(n(ot::orderId));
+// One line, or the taxes or options of one line.
+const QString kByLine = QStringLiteral("%1 = ?").arg(n(li::itemId));
 
 QString textOr(const records::Text& t, const QString& fallback = {})
 {
@@ -91,15 +106,15 @@ DbStatus taxRows(SqliteConnection& c, qint64 itemId, const QString& localItemId,
                  const MinorUnits& rule, bool withLocalItemId)
 {
     for (const Tax& tax : taxes) {
-        DbValues row({{QStringLiteral("itemId"), itemId}});
+        DbValues row({{n(tx::itemId), itemId}});
         if (withLocalItemId)
-            row.set(QStringLiteral("localItemId"), localItemId);
-        row.set(QStringLiteral("taxUuid"), textOr(tax.taxId));
-        row.set(QStringLiteral("taxTitle"), textOr(tax.taxTitle));
-        row.set(QStringLiteral("taxDescription"), textOr(tax.taxDescription));
-        row.set(QStringLiteral("taxPercentage"), numberAsReceived(tax.taxPercentage, qint64(0)));
-        row.set(QStringLiteral("taxAmount"), rule(tax.taxAmount));
-        row.set(QStringLiteral("taxDiscountAmount"), rule(tax.taxDiscountAmount));
+            row.set(n(tx::localItemId), localItemId);
+        row.set(n(tx::taxUuid), textOr(tax.taxId));
+        row.set(n(tx::taxTitle), textOr(tax.taxTitle));
+        row.set(n(tx::taxDescription), textOr(tax.taxDescription));
+        row.set(n(tx::taxPercentage), numberAsReceived(tax.taxPercentage, qint64(0)));
+        row.set(n(tx::taxAmount), rule(tax.taxAmount));
+        row.set(n(tx::taxDiscountAmount), rule(tax.taxDiscountAmount));
         TABRUNE_DB_TRY(c.insert(kItemTaxTable, row));
     }
     return {};
@@ -136,10 +151,10 @@ DbStatus optionRow(SqliteConnection& c, qint64 itemId, const QString& localItemI
     const auto options = optionItemsText(line);
     if (!options)
         return {};
-    DbValues row({{QStringLiteral("itemId"), itemId}});
+    DbValues row({{n(opt::itemId), itemId}});
     if (withLocalItemId)
-        row.set(QStringLiteral("localItemId"), localItemId);
-    row.set(QStringLiteral("optionItems"), *options);
+        row.set(n(opt::localItemId), localItemId);
+    row.set(n(opt::optionItems), *options);
     return c.insert(kItemOptionTable, row);
 }
 
@@ -152,43 +167,43 @@ DbValues lineColumns(const QString& localOrderId, const ItemRequestList& line, c
     const QString veg = textOr(line.vegNonVeg);
     const Json& removed = line.removeItemIngredientList;
     DbValues row;
-    row.set(QStringLiteral("orderId"), localOrderId);
-    row.set(QStringLiteral("itemUuid"), textOr(line.itemId));
-    row.set(QStringLiteral("orderCreatedByUserUuid"), textOrNull(line.orderCreatedByUserUuid));
-    row.set(QStringLiteral("orderItemStatus"), listedOrNull(line.orderItemStatus));
-    row.set(QStringLiteral("quantity"), numberAsReceived(line.quantity, qint64(0)));
-    row.set(QStringLiteral("itemSpecialInstruction"), textOr(line.itemSpecialInstruction));
-    row.set(QStringLiteral("itemPrice"), rule(line.itemPrice));
-    row.set(QStringLiteral("itemDiscount"), rule(line.itemDiscount));
-    row.set(QStringLiteral("itemTotalTax"), rule(line.itemTotalTax));
-    row.set(QStringLiteral("itemTaxDiscount"), rule(line.itemTaxDiscount));
-    row.set(QStringLiteral("itemTotalPrice"), rule(line.itemTotalPrice));
-    row.set(QStringLiteral("createdAt"), line.createdAtTimestamp ? QString::number(*line.createdAtTimestamp) : QString());
-    row.set(QStringLiteral("modifiedAt"), line.modifiedAtTimestamp ? QString::number(*line.modifiedAtTimestamp) : QString());
-    row.set(QStringLiteral("itemTitle"), title);
-    row.set(QStringLiteral("pack"), flagText(line.pack));
-    row.set(QStringLiteral("parentCategoryId"), textOrNull(line.parentCategoryId));
-    row.set(QStringLiteral("parentTitle"), parentTitleOf(line.parentCategoryDetail));
-    row.set(QStringLiteral("subCategoryId"), dbValueOfJson(line.subCategoryId));
-    row.set(QStringLiteral("subTitle"), parentTitleOf(line.subCategoryDetail));
-    row.set(QStringLiteral("itemType"), textOr(line.itemType));
-    row.set(QStringLiteral("description"), textOr(line.description));
-    row.set(QStringLiteral("vegNonVeg"), veg.isEmpty() ? DbValue() : DbValue(veg));
-    row.set(QStringLiteral("imageSize"), textOr(line.imageSize));
-    row.set(QStringLiteral("itemImageUrl"), textOr(line.itemImageUrl));
+    row.set(n(li::orderId), localOrderId);
+    row.set(n(li::itemUuid), textOr(line.itemId));
+    row.set(n(li::orderCreatedByUserUuid), textOrNull(line.orderCreatedByUserUuid));
+    row.set(n(li::orderItemStatus), listedOrNull(line.orderItemStatus));
+    row.set(n(li::quantity), numberAsReceived(line.quantity, qint64(0)));
+    row.set(n(li::itemSpecialInstruction), textOr(line.itemSpecialInstruction));
+    row.set(n(li::itemPrice), rule(line.itemPrice));
+    row.set(n(li::itemDiscount), rule(line.itemDiscount));
+    row.set(n(li::itemTotalTax), rule(line.itemTotalTax));
+    row.set(n(li::itemTaxDiscount), rule(line.itemTaxDiscount));
+    row.set(n(li::itemTotalPrice), rule(line.itemTotalPrice));
+    row.set(n(li::createdAt), line.createdAtTimestamp ? QString::number(*line.createdAtTimestamp) : QString());
+    row.set(n(li::modifiedAt), line.modifiedAtTimestamp ? QString::number(*line.modifiedAtTimestamp) : QString());
+    row.set(n(li::itemTitle), title);
+    row.set(n(li::pack), flagText(line.pack));
+    row.set(n(li::parentCategoryId), textOrNull(line.parentCategoryId));
+    row.set(n(li::parentTitle), parentTitleOf(line.parentCategoryDetail));
+    row.set(n(li::subCategoryId), dbValueOfJson(line.subCategoryId));
+    row.set(n(li::subTitle), parentTitleOf(line.subCategoryDetail));
+    row.set(n(li::itemType), textOr(line.itemType));
+    row.set(n(li::description), textOr(line.description));
+    row.set(n(li::vegNonVeg), veg.isEmpty() ? DbValue() : DbValue(veg));
+    row.set(n(li::imageSize), textOr(line.imageSize));
+    row.set(n(li::itemImageUrl), textOr(line.itemImageUrl));
     Json urls = Json::array();
     for (const QString& url : line.itemImageUrls)
         urls.push_back(url.toStdString());
-    row.set(QStringLiteral("itemImageUrls"), urls.empty() ? DbValue() : DbValue(QString::fromStdString(urls.dump())));
-    row.set(QStringLiteral("offerApplicable"),
+    row.set(n(li::itemImageUrls), urls.empty() ? DbValue() : DbValue(QString::fromStdString(urls.dump())));
+    row.set(n(li::offerApplicable),
             records::convert::isTrueText(line.offerApplicable) ? QStringLiteral("true") : QStringLiteral("false"));
-    row.set(QStringLiteral("removeItemIngredientList"),
+    row.set(n(li::removeItemIngredientList),
             removed.is_array() && !removed.empty() ? DbValue(QString::fromStdString(removed.dump())) : DbValue());
-    row.set(QStringLiteral("aggregateTaxPercentage"), looseNumber(line.aggregateTaxPercentage).value_or(0.0));
-    row.set(QStringLiteral("itemServeType"), textOr(line.itemServeType));
-    row.set(QStringLiteral("printerId"), textOr(line.printerId));
-    row.set(QStringLiteral("itemSequenceNo"), Clock::instance().nowMs());
-    row.set(QStringLiteral("itemSurchargeAmount"), rule(line.itemSurchargeAmount));
+    row.set(n(li::aggregateTaxPercentage), looseNumber(line.aggregateTaxPercentage).value_or(0.0));
+    row.set(n(li::itemServeType), textOr(line.itemServeType));
+    row.set(n(li::printerId), textOr(line.printerId));
+    row.set(n(li::itemSequenceNo), Clock::instance().nowMs());
+    row.set(n(li::itemSurchargeAmount), rule(line.itemSurchargeAmount));
     return row;
 }
 
@@ -196,10 +211,12 @@ DbValues lineColumns(const QString& localOrderId, const ItemRequestList& line, c
 // server line stored again replaces its earlier copy instead of doubling it.
 DbStatus removeLineCopies(SqliteConnection& c, const QString& localOrderId, const QString& localItemId)
 {
-    const QString sub = QStringLiteral("itemId IN (SELECT itemId FROM OrderItemTable WHERE orderId = ? AND localItemId = ?)");
+    const QString sub = QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4 = ? AND %5 = ?)")
+                            .arg(n(tx::itemId), n(li::itemId), n(li::table), n(li::orderId), n(li::localItemId));
     TABRUNE_DB_TRY(c.remove(kItemTaxTable, sub, {localOrderId, localItemId}));
     TABRUNE_DB_TRY(c.remove(kItemOptionTable, sub, {localOrderId, localItemId}));
-    return c.remove(kItemTable, QStringLiteral("orderId = ? AND localItemId = ?"), {localOrderId, localItemId});
+    return c.remove(kItemTable, QStringLiteral("%1 = ? AND %2 = ?").arg(n(li::orderId), n(li::localItemId)),
+                    {localOrderId, localItemId});
 }
 
 // Removes the given lines with their taxes and options, a few hundred ids per statement.
@@ -212,7 +229,7 @@ DbStatus removeLines(SqliteConnection& c, const std::vector<qint64>& itemIds)
         QStringList marks;
         for (size_t i = from; i < to; ++i)
             marks << QStringLiteral("?");
-        const QString in = QStringLiteral("itemId IN (%1)").arg(marks.join(QLatin1Char(',')));
+        const QString in = QStringLiteral("%1 IN (%2)").arg(n(li::itemId), marks.join(QLatin1Char(',')));
         TABRUNE_DB_TRY(c.remove(kItemTaxTable, in, ids));
         TABRUNE_DB_TRY(c.remove(kItemOptionTable, in, ids));
         TABRUNE_DB_TRY(c.remove(kItemTable, in, ids));
@@ -224,14 +241,14 @@ DbStatus orderTaxRows(SqliteConnection& c, const QString& localOrderId, const re
                       const MinorUnits& rule)
 {
     for (const Tax& tax : taxes) {
-        DbValues row({{QStringLiteral("orderId"), localOrderId}});
-        row.set(QStringLiteral("taxUuid"), textOr(tax.taxId));
-        row.set(QStringLiteral("taxTitle"), textOr(tax.taxTitle));
-        row.set(QStringLiteral("taxDescription"), textOr(tax.taxDescription));
-        row.set(QStringLiteral("taxPercentage"),
+        DbValues row({{n(otx::orderId), localOrderId}});
+        row.set(n(otx::taxUuid), textOr(tax.taxId));
+        row.set(n(otx::taxTitle), textOr(tax.taxTitle));
+        row.set(n(otx::taxDescription), textOr(tax.taxDescription));
+        row.set(n(otx::taxPercentage),
                 tax.taxPercentage.is_null() ? QStringLiteral("0") : records::jsonText(tax.taxPercentage));
-        row.set(QStringLiteral("taxAmount"), rule(tax.taxAmount));
-        row.set(QStringLiteral("taxDiscountAmount"), rule(tax.taxDiscountAmount));
+        row.set(n(otx::taxAmount), rule(tax.taxAmount));
+        row.set(n(otx::taxDiscountAmount), rule(tax.taxDiscountAmount));
         TABRUNE_DB_TRY(c.insert(kOrderTaxTable, row));
     }
     return {};
@@ -251,67 +268,67 @@ DbValues orderRowValues(const OrderDetails& order, const QString& localId, const
     DbValues row;
     const auto sno = records::parseWholeText(textOr(order.posOrderId).trimmed());
     if (sno)
-        row.set(QStringLiteral("sno"), *sno);
+        row.set(n(ot::sno), *sno);
     else if (!carried.exists)
-        row.set(QStringLiteral("sno"), qint64(0));
-    row.set(QStringLiteral("fyInvoiceNumber"), textOr(order.fyInvoiceNumber));
+        row.set(n(ot::sno), qint64(0));
+    row.set(n(ot::fyInvoiceNumber), textOr(order.fyInvoiceNumber));
     const auto& device = order.posDeviceDetail;
     const QString tillUuid = device ? textOr(device->parentUuid) : QString();
     const QString tillName = device ? textOr(device->parentTitle) : QString();
-    row.set(QStringLiteral("tillUuid"), tillUuid.isEmpty() ? context.tillUuid : tillUuid);
-    row.set(QStringLiteral("tillName"), tillName.isEmpty() ? context.tillName : tillName);
-    row.set(QStringLiteral("orderId"), localId);
-    row.set(QStringLiteral("orderId1"), textOr(order.orderId));
-    row.set(QStringLiteral("orderType"), listedOrNull(order.orderType));
+    row.set(n(ot::tillUuid), tillUuid.isEmpty() ? context.tillUuid : tillUuid);
+    row.set(n(ot::tillName), tillName.isEmpty() ? context.tillName : tillName);
+    row.set(n(ot::orderId), localId);
+    row.set(n(ot::orderId1), textOr(order.orderId));
+    row.set(n(ot::orderType), listedOrNull(order.orderType));
     const QString provider = textOr(order.deliveryProvider);
-    row.set(QStringLiteral("deliveryProvider"), provider.isEmpty() ? carried.deliveryProvider : provider);
-    row.set(QStringLiteral("orderStatus"), listedOrNull(order.orderStatus));
-    row.set(QStringLiteral("tableUuid"), textOrNull(order.tableId));
-    row.set(QStringLiteral("userUuid"), textOrNull(order.orderSettleByEmployeeUuid));
-    row.set(QStringLiteral("cookingInstruction"), textOr(order.specialInstruction));
-    row.set(QStringLiteral("orderSubTotal"), rule(order.orderSubTotal));
-    row.set(QStringLiteral("orderTaxTotal"), rule(order.orderTaxTotal));
-    row.set(QStringLiteral("orderTaxDiscountAmount"), rule(order.orderTaxDiscountAmount));
-    row.set(QStringLiteral("couponCodeUuid"), textOrNull(order.couponCodeId));
-    row.set(QStringLiteral("couponCode"), textOrNull(order.couponCode));
-    row.set(QStringLiteral("discountType"), order.discountType);
-    row.set(QStringLiteral("discountValue"), dbValueOfJson(order.discountValue));
-    row.set(QStringLiteral("couponDiscountAmount"), rule(order.couponDiscountAmount));
+    row.set(n(ot::deliveryProvider), provider.isEmpty() ? carried.deliveryProvider : provider);
+    row.set(n(ot::orderStatus), listedOrNull(order.orderStatus));
+    row.set(n(ot::tableUuid), textOrNull(order.tableId));
+    row.set(n(ot::userUuid), textOrNull(order.orderSettleByEmployeeUuid));
+    row.set(n(ot::cookingInstruction), textOr(order.specialInstruction));
+    row.set(n(ot::orderSubTotal), rule(order.orderSubTotal));
+    row.set(n(ot::orderTaxTotal), rule(order.orderTaxTotal));
+    row.set(n(ot::orderTaxDiscountAmount), rule(order.orderTaxDiscountAmount));
+    row.set(n(ot::couponCodeUuid), textOrNull(order.couponCodeId));
+    row.set(n(ot::couponCode), textOrNull(order.couponCode));
+    row.set(n(ot::discountType), order.discountType);
+    row.set(n(ot::discountValue), dbValueOfJson(order.discountValue));
+    row.set(n(ot::couponDiscountAmount), rule(order.couponDiscountAmount));
     const auto roundOff = looseNumber(order.orderRoundOffAmount);
-    row.set(QStringLiteral("orderRoundOffAmount"),
+    row.set(n(ot::orderRoundOffAmount),
             roundOff && *roundOff != 0 ? numberAsReceived(order.orderRoundOffAmount, qint64(0)) : carried.roundOff);
-    row.set(QStringLiteral("orderTotal"), rule(order.orderTotal));
-    row.set(QStringLiteral("complementary"), flagText(order.complementary));
-    row.set(QStringLiteral("complementaryHeadNote"), textOr(order.complementaryHeadNote));
-    row.set(QStringLiteral("orderSettledDateTime"), numberAsReceived(order.orderSettledDateTimestamp, qint64(0)));
-    row.set(QStringLiteral("orderRejectionCancellationNote"), textOr(order.orderRejectionCancellationNote));
-    row.set(QStringLiteral("orderBillPrintCount"), numberAsReceived(order.orderBillPrintCount, qint64(0)));
-    row.set(QStringLiteral("paymentStatus"), listedOrNull(order.paymentStatus));
+    row.set(n(ot::orderTotal), rule(order.orderTotal));
+    row.set(n(ot::complementary), flagText(order.complementary));
+    row.set(n(ot::complementaryHeadNote), textOr(order.complementaryHeadNote));
+    row.set(n(ot::orderSettledDateTime), numberAsReceived(order.orderSettledDateTimestamp, qint64(0)));
+    row.set(n(ot::orderRejectionCancellationNote), textOr(order.orderRejectionCancellationNote));
+    row.set(n(ot::orderBillPrintCount), numberAsReceived(order.orderBillPrintCount, qint64(0)));
+    row.set(n(ot::paymentStatus), listedOrNull(order.paymentStatus));
     if (order.createdAtTimestamp > 0 || !carried.exists)
-        row.set(QStringLiteral("createdAt"), QString::number(order.createdAtTimestamp));
-    row.set(QStringLiteral("modifiedAt"),
+        row.set(n(ot::createdAt), QString::number(order.createdAtTimestamp));
+    row.set(n(ot::modifiedAt),
             modifiedAtOverride.isEmpty() ? QString::number(order.modifiedAtTimestamp) : modifiedAtOverride);
-    row.set(QStringLiteral("orderSurchargeAmount"), rule(order.orderSurchargeAmount));
-    row.set(QStringLiteral("customerName"), textOrNull(order.tabName));
-    row.set(QStringLiteral("customerUuid"), order.customerDetail ? textOrNull(order.customerDetail->uuid) : DbValue());
-    row.set(QStringLiteral("customerAddressUuid"),
+    row.set(n(ot::orderSurchargeAmount), rule(order.orderSurchargeAmount));
+    row.set(n(ot::customerName), textOrNull(order.tabName));
+    row.set(n(ot::customerUuid), order.customerDetail ? textOrNull(order.customerDetail->uuid) : DbValue());
+    row.set(n(ot::customerAddressUuid),
             order.deliveryAddressDetail ? textOrNull(order.deliveryAddressDetail->uuid) : DbValue());
     if (order.orderSyncedDateTimestamp > 0 || !carried.exists)
-        row.set(QStringLiteral("orderSyncedAtTimestamp"), QString::number(order.orderSyncedDateTimestamp));
-    row.set(QStringLiteral("isDeletedKotItem"), QStringLiteral("false"));
-    row.set(QStringLiteral("undoSettlement"), flagText(order.undoSettlement));
-    row.set(QStringLiteral("covers"), order.covers ? DbValue(*order.covers) : DbValue());
-    row.set(QStringLiteral("mobileNumber"), textOr(order.mobileNumber));
-    row.set(QStringLiteral("tableInstruction"), textOr(order.tableInstruction));
-    row.set(QStringLiteral("tokenNumber"), textOr(order.tokenNumber));
-    row.set(QStringLiteral("tipAmount"), rule.whole(order.tipAmount));
-    row.set(QStringLiteral("tipFlag"), flagText(order.tip));
-    row.set(QStringLiteral("tipTitle"), textOr(order.tipTaxTitle));
-    row.set(QStringLiteral("tipPercentage"), order.tipPercentage.value_or(0.0));
-    row.set(QStringLiteral("isOrderSchedule"), flagText(order.schedule));
-    row.set(QStringLiteral("scheduleDateTimestamp"),
+        row.set(n(ot::orderSyncedAtTimestamp), QString::number(order.orderSyncedDateTimestamp));
+    row.set(n(ot::isDeletedKotItem), QStringLiteral("false"));
+    row.set(n(ot::undoSettlement), flagText(order.undoSettlement));
+    row.set(n(ot::covers), order.covers ? DbValue(*order.covers) : DbValue());
+    row.set(n(ot::mobileNumber), textOr(order.mobileNumber));
+    row.set(n(ot::tableInstruction), textOr(order.tableInstruction));
+    row.set(n(ot::tokenNumber), textOr(order.tokenNumber));
+    row.set(n(ot::tipAmount), rule.whole(order.tipAmount));
+    row.set(n(ot::tipFlag), flagText(order.tip));
+    row.set(n(ot::tipTitle), textOr(order.tipTaxTitle));
+    row.set(n(ot::tipPercentage), order.tipPercentage.value_or(0.0));
+    row.set(n(ot::isOrderSchedule), flagText(order.schedule));
+    row.set(n(ot::scheduleDateTimestamp),
             order.scheduleDateTimestamp ? QString::number(*order.scheduleDateTimestamp) : QString());
-    row.set(QStringLiteral("splitCount"),
+    row.set(n(ot::splitCount),
             order.splitCount.value_or(0) >= 1 ? *order.splitCount : carried.splitCount);
     return row;
 }
@@ -370,14 +387,14 @@ DbValues OrderMergeRepository::serverVariationColumns(const ItemRequestList& lin
     if (title.is_null() || records::jsonText(title).isEmpty())
         return {};
     DbValues row;
-    row.set(QStringLiteral("itemVariationUuid"), textOrNull(line.itemVariationUuid));
-    row.set(QStringLiteral("itemVariationTitle"), textOrNull(line.itemVariationTitle));
-    row.set(QStringLiteral("variationTitle"), records::jsonText(title));
-    row.set(QStringLiteral("variationSequenceNumber"),
+    row.set(n(li::itemVariationUuid), textOrNull(line.itemVariationUuid));
+    row.set(n(li::itemVariationTitle), textOrNull(line.itemVariationTitle));
+    row.set(n(li::variationTitle), records::jsonText(title));
+    row.set(n(li::variationSequenceNumber),
             records::convert::wholeOrZero(line.itemVariationRef.value(std::string("sequenceNumber"))));
-    row.set(QStringLiteral("variationPrice"), rule(line.itemVariationRef.value(std::string("price"))));
+    row.set(n(li::variationPrice), rule(line.itemVariationRef.value(std::string("price"))));
     const auto preparation = looseNumber(line.itemVariationRef.value(std::string("dishPreparationTime")));
-    row.set(QStringLiteral("dishPreparationTime"), preparation ? DbValue(*preparation) : DbValue());
+    row.set(n(li::dishPreparationTime), preparation ? DbValue(*preparation) : DbValue());
     return row;
 }
 
@@ -387,13 +404,13 @@ DbResult<qint64> OrderMergeRepository::insertSocketItem(SqliteConnection& c, con
                                                         const DbValue& punchAt, const MinorUnits& rule)
 {
     DbValues row = lineColumns(localOrderId, line, rule);
-    row.set(QStringLiteral("localItemId"), localItemId);
-    row.set(QStringLiteral("punchAt"), punchAt);
-    row.set(QStringLiteral("deleteFlag"), textOr(line.deleteFlag, QStringLiteral("false")));
-    row.set(QStringLiteral("isKotPrint"), isKotPrint);
-    row.set(QStringLiteral("isKotSend"), isKotSend);
-    row.set(QStringLiteral("itemBumped"), line.itemBumped);
-    row.set(QStringLiteral("miscellaneousItem"), flagText(line.miscellaneousItem));
+    row.set(n(li::localItemId), localItemId);
+    row.set(n(li::punchAt), punchAt);
+    row.set(n(li::deleteFlag), textOr(line.deleteFlag, QStringLiteral("false")));
+    row.set(n(li::isKotPrint), isKotPrint);
+    row.set(n(li::isKotSend), isKotSend);
+    row.set(n(li::itemBumped), line.itemBumped);
+    row.set(n(li::miscellaneousItem), flagText(line.miscellaneousItem));
     const DbValues variationCells = serverVariationColumns(line, rule);
     for (const auto& [column, value] : variationCells.cells())
         row.set(column, value);
@@ -427,8 +444,8 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
             localId.clear();
             const QString serverId = textOr(order.orderId).trimmed();
             if (!serverId.isEmpty()) {
-                auto found = c.scalar(QStringLiteral("SELECT orderId FROM OrderTable WHERE orderId1 = ? AND "
-                                                     "orderId IS NOT NULL AND orderId != '' LIMIT 1"),
+                auto found = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %1 IS NOT NULL AND %1 != '' LIMIT 1")
+                                          .arg(n(ot::orderId), n(ot::table), n(ot::orderId1)),
                                       {serverId});
                 if (!found)
                     return found.error();
@@ -440,9 +457,13 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
         out.result.localOrderId = localId;
 
         out.discount = options.savedLocalDiscount;
-        auto current = c.query(QStringLiteral("SELECT couponCodeUuid, couponCode, discountType, discountValue, "
-                                              "couponDiscountAmount, deliveryProvider, orderRoundOffAmount, splitCount "
-                                              "FROM OrderTable WHERE orderId = ? LIMIT 1"),
+        const QString carriedColumns =
+            QStringList{n(ot::couponCodeUuid), n(ot::couponCode), n(ot::discountType), n(ot::discountValue),
+                        n(ot::couponDiscountAmount), n(ot::deliveryProvider), n(ot::orderRoundOffAmount),
+                        n(ot::splitCount)}
+                .join(QStringLiteral(", "));
+        auto current = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                                   .arg(carriedColumns, n(ot::table), n(ot::orderId)),
                                {localId});
         if (!current)
             return current.error();
@@ -450,22 +471,22 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
         if (!current->empty()) {
             const DbRow& row = current->front();
             carried.exists = true;
-            carried.deliveryProvider = row.value(QStringLiteral("deliveryProvider")).toString();
-            carried.roundOff = wholeOf(row.value(QStringLiteral("orderRoundOffAmount")));
-            carried.splitCount = wholeOf(row.value(QStringLiteral("splitCount")));
-            const double amount = numberOf(row.value(QStringLiteral("couponDiscountAmount")));
+            carried.deliveryProvider = row.value(n(ot::deliveryProvider)).toString();
+            carried.roundOff = wholeOf(row.value(n(ot::orderRoundOffAmount)));
+            carried.splitCount = wholeOf(row.value(n(ot::splitCount)));
+            const double amount = numberOf(row.value(n(ot::couponDiscountAmount)));
             if (!out.discount && amount > 0)
-                out.discount = LocalDiscount{row.value(QStringLiteral("couponCodeUuid")),
-                                             row.value(QStringLiteral("couponCode")),
-                                             row.value(QStringLiteral("discountType")),
-                                             row.value(QStringLiteral("discountValue")), amount};
+                out.discount = LocalDiscount{row.value(n(ot::couponCodeUuid)),
+                                             row.value(n(ot::couponCode)),
+                                             row.value(n(ot::discountType)),
+                                             row.value(n(ot::discountValue)), amount};
         }
 
         // An order row still present keeps its local-only columns (row number, kitchen-display
         // state, payment record, ...): only the server's columns are written.
         DbValues header = orderRowValues(order, localId, context, carried, options.modifiedAtOverride, rule);
         if (carried.exists)
-            TABRUNE_DB_TRY(c.update(kOrderTable, header, QStringLiteral("orderId = ?"), {localId}));
+            TABRUNE_DB_TRY(c.update(kOrderTable, header, kByOrder, {localId}));
         else
             TABRUNE_DB_TRY(c.insert(kOrderTable, header));
 
@@ -473,37 +494,38 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
             qDebug().noquote() << "[DISC_TRACE] insertOrderFromSocket: restoring local discount"
                                << out.discount->couponDiscountAmount;
             TABRUNE_DB_TRY(c.update(kOrderTable,
-                                    DbValues({{QStringLiteral("couponCodeUuid"), out.discount->couponCodeUuid},
-                                              {QStringLiteral("couponCode"), out.discount->couponCode},
-                                              {QStringLiteral("discountType"), out.discount->discountType},
-                                              {QStringLiteral("discountValue"), out.discount->discountValue},
-                                              {QStringLiteral("couponDiscountAmount"),
+                                    DbValues({{n(ot::couponCodeUuid), out.discount->couponCodeUuid},
+                                              {n(ot::couponCode), out.discount->couponCode},
+                                              {n(ot::discountType), out.discount->discountType},
+                                              {n(ot::discountValue), out.discount->discountValue},
+                                              {n(ot::couponDiscountAmount),
                                                out.discount->couponDiscountAmount}}),
-                                    QStringLiteral("orderId = ?"), {localId}));
+                                    kByOrder, {localId}));
         }
 
         // The server's history and order taxes replace what the till holds of them, so storing
         // a copy twice never doubles them; a copy without them keeps the local ones.
         if (!order.orderStatusLogs.isEmpty()) {
-            TABRUNE_DB_TRY(c.remove(kStatusLogTable, QStringLiteral("orderId = ?"), {localId}));
+            TABRUNE_DB_TRY(c.remove(kStatusLogTable, kByOrder, {localId}));
             for (const auto& entry : order.orderStatusLogs)
                 TABRUNE_DB_TRY(c.insert(kStatusLogTable,
-                                        DbValues({{QStringLiteral("orderId"), localId},
-                                                  {QStringLiteral("sequenceNumber"), dbValueOfJson(entry.sequenceNumber)},
-                                                  {QStringLiteral("orderStatus"), listedOrNull(entry.orderStatus)},
-                                                  {QStringLiteral("modifiedAtTimestamp"),
+                                        DbValues({{n(sl::orderId), localId},
+                                                  {n(sl::sequenceNumber), dbValueOfJson(entry.sequenceNumber)},
+                                                  {n(sl::orderStatus), listedOrNull(entry.orderStatus)},
+                                                  {n(sl::modifiedAtTimestamp),
                                                    dbValueOfJson(entry.modifiedAtTimestamp)}}),
                                         ConflictAlgorithm::Replace));
         }
         if (!order.orderTaxes.isEmpty()) {
-            TABRUNE_DB_TRY(c.remove(kOrderTaxTable, QStringLiteral("orderId = ?"), {localId}));
+            TABRUNE_DB_TRY(c.remove(kOrderTaxTable, kByOrder, {localId}));
             TABRUNE_DB_TRY(orderTaxRows(c, localId, order.orderTaxes, rule));
         }
 
         // The lines the till still holds under the same local ids (an order not deleted first):
         // their punched state counts as saved state, and they are replaced, not doubled.
-        auto existing = c.query(QStringLiteral("SELECT itemId, localItemId, punchAt, isKotPrint, isKotSend FROM "
-                                               "OrderItemTable WHERE orderId = ?"),
+        auto existing = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 = ?")
+                                    .arg(n(li::itemId), n(li::localItemId), n(li::punchAt), n(li::isKotPrint),
+                                         n(li::isKotSend), n(li::table), n(li::orderId)),
                                 {localId});
         if (!existing)
             return existing.error();
@@ -514,12 +536,12 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
         QHash<QString, KitchenPrintState> present;
         std::vector<qint64> replaced;
         for (const DbRow& row : *existing) {
-            const QString id = row.value(QStringLiteral("localItemId")).toString();
+            const QString id = row.value(n(li::localItemId)).toString();
             if (!incomingIds.contains(id))
                 continue;
-            present.insert(id, KitchenPrintState{row.value(QStringLiteral("punchAt")), row.value(QStringLiteral("isKotPrint")),
-                                                 row.value(QStringLiteral("isKotSend"))});
-            replaced.push_back(row.value(QStringLiteral("itemId")).toInt());
+            present.insert(id, KitchenPrintState{row.value(n(li::punchAt)), row.value(n(li::isKotPrint)),
+                                                 row.value(n(li::isKotSend))});
+            replaced.push_back(row.value(n(li::itemId)).toInt());
         }
         TABRUNE_DB_TRY(removeLines(c, replaced));
 
@@ -588,15 +610,17 @@ QCoro::Task<DbStatus> OrderMergeRepository::insertOnlyOrderItems(OrderDetails or
         const MinorUnits rule(context.divisor());
         auto job2 = [&order, &savedItemPrintState, localId, rule](SqliteConnection& c) -> DbStatus {
             TABRUNE_DB_TRY(c.update(kOrderTable,
-                                    DbValues({{QStringLiteral("orderSyncedAtTimestamp"),
+                                    DbValues({{n(ot::orderSyncedAtTimestamp),
                                                QString::number(order.orderSyncedDateTimestamp)}}),
-                                    QStringLiteral("orderId = ?"), {localId}));
-            auto held = c.query(QStringLiteral("SELECT localItemId FROM OrderItemTable WHERE orderId = ?"), {localId});
+                                    kByOrder, {localId}));
+            auto held = c.query(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n(li::localItemId), n(li::table), n(li::orderId)),
+                {localId});
             if (!held)
                 return held.error();
             QSet<QString> present;
             for (const DbRow& row : *held)
-                present.insert(row.value(QStringLiteral("localItemId")).toString());
+                present.insert(row.value(n(li::localItemId)).toString());
             PrintStatePick pick;
             for (const ItemRequestList& line : order.itemRequestList) {
                 const bool hasId = isValidLineId(line.localItemId);
@@ -611,15 +635,15 @@ QCoro::Task<DbStatus> OrderMergeRepository::insertOnlyOrderItems(OrderDetails or
                     qDebug().noquote() << "[KOT-STATE] insertOnlyOrderItems kept local punchAt="
                                        << saved->punchAt.toString() << "for itemUuid=" << textOr(line.itemId);
                 DbValues row = lineColumns(localId, line, rule);
-                row.set(QStringLiteral("localItemId"), lineId);
-                row.set(QStringLiteral("miscUuid"), QString());
-                row.set(QStringLiteral("punchAt"),
+                row.set(n(li::localItemId), lineId);
+                row.set(n(li::miscUuid), QString());
+                row.set(n(li::punchAt),
                         keptPunch ? saved->punchAt
                                   : (line.orderPunchTimeStamp ? DbValue(*line.orderPunchTimeStamp) : DbValue(QString())));
-                row.set(QStringLiteral("isKotPrint"), saved ? saved->isKotPrint : DbValue(line.isKotPrint));
-                row.set(QStringLiteral("isKotSend"), saved ? saved->isKotSend : DbValue(line.isKotSend));
-                row.set(QStringLiteral("deleteFlag"), textOr(line.deleteFlag));
-                row.set(QStringLiteral("miscellaneousItem"),
+                row.set(n(li::isKotPrint), saved ? saved->isKotPrint : DbValue(line.isKotPrint));
+                row.set(n(li::isKotSend), saved ? saved->isKotSend : DbValue(line.isKotSend));
+                row.set(n(li::deleteFlag), textOr(line.deleteFlag));
+                row.set(n(li::miscellaneousItem),
                         line.miscellaneousItem ? flagText(line.miscellaneousItem) : QString());
                 const DbValues variationCells = serverVariationColumns(line, rule);
                 for (const auto& [column, value] : variationCells.cells())
@@ -666,19 +690,21 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
             qint64 itemId;
             DbValue modifiedAt, punchAt, isKotPrint, isKotSend, itemDiscount;
         };
-        auto read = c.query(QStringLiteral("SELECT itemId, localItemId, modifiedAt, punchAt, isKotPrint, isKotSend, "
-                                           "itemDiscount FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"),
+        auto read = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM %8 WHERE %9 = ? ORDER BY %1")
+                                .arg(n(li::itemId), n(li::localItemId), n(li::modifiedAt), n(li::punchAt),
+                                     n(li::isKotPrint), n(li::isKotSend), n(li::itemDiscount), n(li::table),
+                                     n(li::orderId)),
                             {localId});
         if (!read)
             return read.error();
         QHash<QString, LocalLine> local;
         for (const DbRow& row : *read) {
-            const QString id = row.value(QStringLiteral("localItemId")).toString();
+            const QString id = row.value(n(li::localItemId)).toString();
             if (!isValidLineId(id))
                 continue;
-            local.insert(id, LocalLine{row.value(QStringLiteral("itemId")).toInt(), row.value(QStringLiteral("modifiedAt")),
-                                       row.value(QStringLiteral("punchAt")), row.value(QStringLiteral("isKotPrint")),
-                                       row.value(QStringLiteral("isKotSend")), row.value(QStringLiteral("itemDiscount"))});
+            local.insert(id, LocalLine{row.value(n(li::itemId)).toInt(), row.value(n(li::modifiedAt)),
+                                       row.value(n(li::punchAt)), row.value(n(li::isKotPrint)),
+                                       row.value(n(li::isKotSend)), row.value(n(li::itemDiscount))});
         }
 
         // A server discount text: a whole number, else a decimal, in minor units.
@@ -693,7 +719,7 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
             return 0.0;
         };
         auto rewriteTaxes = [&](qint64 itemId, const QString& lineId, const ItemRequestList& line) -> DbStatus {
-            TABRUNE_DB_TRY(c.remove(kItemTaxTable, QStringLiteral("itemId = ?"), {itemId}));
+            TABRUNE_DB_TRY(c.remove(kItemTaxTable, kByLine, {itemId}));
             return taxRows(c, itemId, lineId, line.taxes, rule, true);
         };
 
@@ -724,9 +750,9 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
             const double takenDiscount = serverDiscount(line.itemDiscount);
             if (localDiscount <= 0 && takenDiscount > 0) {
                 TABRUNE_DB_TRY(c.update(kItemTable,
-                                        DbValues({{QStringLiteral("itemDiscount"), takenDiscount},
-                                                  {QStringLiteral("itemTaxDiscount"), serverDiscount(line.itemTaxDiscount)}}),
-                                        QStringLiteral("itemId = ?"), {row.itemId}));
+                                        DbValues({{n(li::itemDiscount), takenDiscount},
+                                                  {n(li::itemTaxDiscount), serverDiscount(line.itemTaxDiscount)}}),
+                                        kByLine, {row.itemId}));
                 TABRUNE_DB_TRY(rewriteTaxes(row.itemId, lineId, line));
                 ++discountsTaken;
             }
@@ -743,39 +769,39 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
             if (localTime < serverTime) {
                 const qint64 ownPunch = wholeOf(row.punchAt);
                 DbValues update({
-                    {QStringLiteral("quantity"), numberAsReceived(line.quantity, qint64(0))},
-                    {QStringLiteral("orderItemStatus"), listedOrNull(line.orderItemStatus)},
-                    {QStringLiteral("itemSpecialInstruction"), textOr(line.itemSpecialInstruction)},
-                    {QStringLiteral("itemPrice"), rule(line.itemPrice)},
-                    {QStringLiteral("itemTotalTax"), rule(line.itemTotalTax)},
-                    {QStringLiteral("itemTaxDiscount"), rule(line.itemTaxDiscount)},
-                    {QStringLiteral("itemTotalPrice"), rule(line.itemTotalPrice)},
-                    {QStringLiteral("itemSurchargeAmount"), rule(line.itemSurchargeAmount)},
-                    {QStringLiteral("deleteFlag"), textOr(line.deleteFlag, QStringLiteral("false"))},
-                    {QStringLiteral("itemBumped"), line.itemBumped},
-                    {QStringLiteral("modifiedAt"), QString::number(serverTime)},
-                    {QStringLiteral("punchAt"), ownPunch >= 1 ? row.punchAt
+                    {n(li::quantity), numberAsReceived(line.quantity, qint64(0))},
+                    {n(li::orderItemStatus), listedOrNull(line.orderItemStatus)},
+                    {n(li::itemSpecialInstruction), textOr(line.itemSpecialInstruction)},
+                    {n(li::itemPrice), rule(line.itemPrice)},
+                    {n(li::itemTotalTax), rule(line.itemTotalTax)},
+                    {n(li::itemTaxDiscount), rule(line.itemTaxDiscount)},
+                    {n(li::itemTotalPrice), rule(line.itemTotalPrice)},
+                    {n(li::itemSurchargeAmount), rule(line.itemSurchargeAmount)},
+                    {n(li::deleteFlag), textOr(line.deleteFlag, QStringLiteral("false"))},
+                    {n(li::itemBumped), line.itemBumped},
+                    {n(li::modifiedAt), QString::number(serverTime)},
+                    {n(li::punchAt), ownPunch >= 1 ? row.punchAt
                                                               : (line.orderPunchTimeStamp ? DbValue(*line.orderPunchTimeStamp)
                                                                                           : DbValue(QString()))},
-                    {QStringLiteral("isKotPrint"), print},
-                    {QStringLiteral("isKotSend"), send},
+                    {n(li::isKotPrint), print},
+                    {n(li::isKotSend), send},
                 });
                 const DbValues variationCells = serverVariationColumns(line, rule);
                 for (const auto& [column, value] : variationCells.cells())
                     update.set(column, value);
-                TABRUNE_DB_TRY(c.update(kItemTable, update, QStringLiteral("itemId = ?"), {row.itemId}));
+                TABRUNE_DB_TRY(c.update(kItemTable, update, kByLine, {row.itemId}));
                 TABRUNE_DB_TRY(rewriteTaxes(row.itemId, lineId, line));
                 ++result.updated;
             } else if (print != row.isKotPrint.toString() || send != row.isKotSend.toString() || row.isKotPrint.isNull() ||
                        row.isKotSend.isNull()) {
                 TABRUNE_DB_TRY(c.update(kItemTable,
-                                        DbValues({{QStringLiteral("isKotPrint"), print}, {QStringLiteral("isKotSend"), send}}),
-                                        QStringLiteral("itemId = ?"), {row.itemId}));
+                                        DbValues({{n(li::isKotPrint), print}, {n(li::isKotSend), send}}),
+                                        kByLine, {row.itemId}));
             }
         }
 
         if (result.inserted > 0 || result.updated > 0) {
-            TABRUNE_DB_TRY(c.remove(kOrderTaxTable, QStringLiteral("orderId = ?"), {localId}));
+            TABRUNE_DB_TRY(c.remove(kOrderTaxTable, kByOrder, {localId}));
             TABRUNE_DB_TRY(orderTaxRows(c, localId, order.orderTaxes, rule));
         }
         auto settlements = SettlementMergeRepository::mergeServerSettlements(c, order, localId, rule);
@@ -784,8 +810,9 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
 
         // Balance terms the local order lacks: coupon, tip, and the round-off when payments came in.
         bool balanceTaken = false;
-        auto terms = c.query(QStringLiteral("SELECT couponDiscountAmount, tipAmount, orderRoundOffAmount FROM OrderTable "
-                                            "WHERE orderId = ? LIMIT 1"),
+        auto terms = c.query(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? LIMIT 1")
+                                 .arg(n(ot::couponDiscountAmount), n(ot::tipAmount), n(ot::orderRoundOffAmount),
+                                      n(ot::table), n(ot::orderId)),
                              {localId});
         if (!terms)
             return terms.error();
@@ -793,28 +820,28 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
             const DbRow& stored = terms->front();
             DbValues taken;
             const double coupon = rule(order.couponDiscountAmount);
-            if (numberOf(stored.value(QStringLiteral("couponDiscountAmount"))) <= 0 && coupon > 0) {
-                taken.set(QStringLiteral("couponCodeUuid"), textOrNull(order.couponCodeId));
-                taken.set(QStringLiteral("couponCode"), textOrNull(order.couponCode));
-                taken.set(QStringLiteral("discountType"), order.discountType);
-                taken.set(QStringLiteral("discountValue"), dbValueOfJson(order.discountValue));
-                taken.set(QStringLiteral("couponDiscountAmount"), coupon);
+            if (numberOf(stored.value(n(ot::couponDiscountAmount))) <= 0 && coupon > 0) {
+                taken.set(n(ot::couponCodeUuid), textOrNull(order.couponCodeId));
+                taken.set(n(ot::couponCode), textOrNull(order.couponCode));
+                taken.set(n(ot::discountType), order.discountType);
+                taken.set(n(ot::discountValue), dbValueOfJson(order.discountValue));
+                taken.set(n(ot::couponDiscountAmount), coupon);
             }
             const double tip = rule.whole(order.tipAmount);
-            if (numberOf(stored.value(QStringLiteral("tipAmount"))) <= 0 && tip > 0)
-                taken.set(QStringLiteral("tipAmount"), tip);
+            if (numberOf(stored.value(n(ot::tipAmount))) <= 0 && tip > 0)
+                taken.set(n(ot::tipAmount), tip);
             const qint64 serverRoundOff = static_cast<qint64>(looseNumber(order.orderRoundOffAmount).value_or(0));
-            if (settlements->inserted > 0 && wholeOf(stored.value(QStringLiteral("orderRoundOffAmount"))) != serverRoundOff)
-                taken.set(QStringLiteral("orderRoundOffAmount"), serverRoundOff);
+            if (settlements->inserted > 0 && wholeOf(stored.value(n(ot::orderRoundOffAmount))) != serverRoundOff)
+                taken.set(n(ot::orderRoundOffAmount), serverRoundOff);
             if (!taken.isEmpty()) {
-                TABRUNE_DB_TRY(c.update(kOrderTable, taken, QStringLiteral("orderId = ?"), {localId}));
+                TABRUNE_DB_TRY(c.update(kOrderTable, taken, kByOrder, {localId}));
                 qDebug().noquote() << "[ACTIVE-MERGE]" << localId << ": took from the server"
                                    << taken.columns().join(QStringLiteral(", "));
                 balanceTaken = true;
             }
         }
         if (!headerPatch.isEmpty())
-            TABRUNE_DB_TRY(c.update(kOrderTable, headerPatch, QStringLiteral("orderId = ?"), {localId}));
+            TABRUNE_DB_TRY(c.update(kOrderTable, headerPatch, kByOrder, {localId}));
 
         result.paymentsChanged = settlements->inserted > 0 || balanceTaken || discountsTaken > 0;
         qDebug().noquote() << "[ACTIVE-MERGE]" << localId << ": inserted=" << result.inserted
@@ -830,7 +857,10 @@ QCoro::Task<DbResult<bool>> OrderMergeRepository::localOrderAheadOf(QString loca
     if (localOrderId.isEmpty())
         co_return false;
     DbArgs args1{localOrderId};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT localItemId, modifiedAt, itemSequenceNo, lanPending FROM OrderItemTable WHERE orderId = ?"), args1);
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ?")
+                            .arg(n(li::localItemId), n(li::modifiedAt), n(li::itemSequenceNo), n(li::lanPending),
+                                 n(li::table), n(li::orderId));
+    auto rows = co_await helper_.rawQuery(sql, args1);
     if (!rows)
         co_return rows.error();
     QHash<QString, qint64> server;
@@ -838,15 +868,15 @@ QCoro::Task<DbResult<bool>> OrderMergeRepository::localOrderAheadOf(QString loca
         if (!textOr(line.localItemId).isEmpty())
             server.insert(*line.localItemId, line.modifiedAtTimestamp.value_or(0));
     for (const DbRow& row : *rows) {
-        const QString id = row.value(QStringLiteral("localItemId")).toString();
+        const QString id = row.value(n(li::localItemId)).toString();
         if (id.isEmpty())
             continue;
         const auto found = server.constFind(id);
         if (found == server.constEnd()) {
-            if (wholeOf(row.value(QStringLiteral("itemSequenceNo"))) == 0 ||
-                wholeOf(row.value(QStringLiteral("lanPending"))) == 1)
+            if (wholeOf(row.value(n(li::itemSequenceNo))) == 0 ||
+                wholeOf(row.value(n(li::lanPending))) == 1)
                 co_return true;
-        } else if (wholeOf(row.value(QStringLiteral("modifiedAt"))) > *found) {
+        } else if (wholeOf(row.value(n(li::modifiedAt))) > *found) {
             co_return true;
         }
     }
@@ -858,7 +888,8 @@ QCoro::Task<DbResult<bool>> OrderMergeRepository::orderRowExists(QString localOr
     if (localOrderId.isEmpty())
         co_return false;
     DbArgs args2{localOrderId};
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT orderId FROM OrderTable WHERE orderId = ? LIMIT 1"), args2);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? LIMIT 1").arg(n(ot::orderId), n(ot::table));
+    auto rows = co_await helper_.rawQuery(sql, args2);
     if (!rows)
         co_return rows.error();
     co_return !rows->empty();
@@ -877,11 +908,11 @@ QCoro::Task<DbStatus> setLanPending(DatabaseHelper& helper, QString localOrderId
         marks << QStringLiteral("?");
         args.push_back(id);
     }
-    const QString sql = pending ? QStringLiteral("UPDATE OrderItemTable SET lanPending = 1 WHERE orderId = ? AND "
-                                                 "localItemId IN (%1)")
-                                : QStringLiteral("UPDATE OrderItemTable SET lanPending = 0 WHERE orderId = ? AND "
-                                                 "lanPending = 1 AND localItemId IN (%1)");
-    auto done = co_await helper.execute(sql.arg(marks.join(QLatin1Char(','))), std::move(args));
+    const QString sql = pending ? QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ? AND %4 IN (%5)")
+                                : QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 = ? AND %2 = 1 AND %4 IN (%5)");
+    auto done = co_await helper.execute(
+        sql.arg(n(li::table), n(li::lanPending), n(li::orderId), n(li::localItemId), marks.join(QLatin1Char(','))),
+        std::move(args));
     co_return DbStatus(done);
 }
 
@@ -901,17 +932,19 @@ QCoro::Task<> OrderMergeRepository::updateOrderTimestamps(QString localOrderId)
 {
     const QString now = QString::number(Clock::instance().nowMs());
     auto job4 = [localOrderId, now](SqliteConnection& c) -> DbStatus {
-        auto created = c.query(QStringLiteral("SELECT createdAt FROM OrderTable WHERE orderId = ? LIMIT 1"), {localOrderId});
+        auto created = c.query(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1").arg(n(ot::createdAt), n(ot::table), n(ot::orderId)),
+            {localOrderId});
         if (!created)
             return created.error();
         if (created->empty()) {
             qDebug().noquote() << "No record found with orderId:" << localOrderId;
             return {};
         }
-        DbValues values({{QStringLiteral("modifiedAt"), now}});
-        if (created->front().value(QStringLiteral("createdAt")).toString().isEmpty())
-            values.set(QStringLiteral("createdAt"), now);
-        return c.update(kOrderTable, values, QStringLiteral("orderId = ?"), {localOrderId});
+        DbValues values({{n(ot::modifiedAt), now}});
+        if (created->front().value(n(ot::createdAt)).toString().isEmpty())
+            values.set(n(ot::createdAt), now);
+        return c.update(kOrderTable, values, kByOrder, {localOrderId});
     };
     const DbStatus status = co_await runTransaction(helper_, std::move(job4));
     if (!status)
@@ -923,9 +956,9 @@ QCoro::Task<> OrderMergeRepository::linkOrderDeliveryAddressServerId(QString loc
 {
     if (localOrderId.isEmpty() || serverOrderId.trimmed().isEmpty())
         co_return;
-    DbValues values3({{QStringLiteral("serverOrderId"), serverOrderId.trimmed()}});
+    DbValues values3({{n(addr::serverOrderId), serverOrderId.trimmed()}});
     DbArgs args4{localOrderId};
-    auto done = co_await helper_.update(QStringLiteral("OrderDeliveryAddress"), values3, QStringLiteral("orderId = ?"), args4);
+    auto done = co_await helper_.update(n(addr::table), values3, QStringLiteral("%1 = ?").arg(n(addr::orderId)), args4);
     if (!done)
         AppErrors::report(done.error().message, QString(), QStringLiteral("DatabaseHelper.linkOrderDeliveryAddressServerId"),
                           ErrorSeverity::recoverable);

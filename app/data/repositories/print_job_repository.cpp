@@ -1,5 +1,6 @@
 #include "data/repositories/print_job_repository.h"
 
+#include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/like_pattern.h"
 #include "domain/entities/record/record.h"
@@ -10,25 +11,56 @@ using namespace records::print;
 
 namespace {
 
+namespace pj = db::PrintJobs;
+namespace ot = db::OrderTable;
+
+QLatin1String n(const char* name) { return QLatin1String(name); }
+
+QString columnList(std::initializer_list<const char*> columns)
+{
+    QStringList names;
+    for (const char* column : columns)
+        names << n(column);
+    return names.join(QStringLiteral(", "));
+}
+
+// "A = ?, B = ?" for the given columns.
+QString boundSets(std::initializer_list<const char*> columns)
+{
+    QStringList sets;
+    for (const char* column : columns)
+        sets << QStringLiteral("%1 = ?").arg(n(column));
+    return sets.join(QStringLiteral(", "));
+}
+
 // The printer a job goes to: its address without surrounding blanks, or its printer id.
-const QString kPrinterKey = QStringLiteral("COALESCE(NULLIF(TRIM(PrinterIP), ''), PrinterId)");
+const QString kPrinterKey = QStringLiteral("COALESCE(NULLIF(TRIM(%1), ''), %2)").arg(n(pj::PrinterIP), n(pj::PrinterId));
 
 // The columns list views read: never the payload bytes.
-const QString kSummaryColumns = QStringLiteral(
-    "JobId, ParentJobId, OrderId, PosOrderId, KOTId, PrinterId, PrinterName, PrinterIP, PrinterType, "
-    "DeviceName, PrintType, EncoderName, PayloadSize, Copies, CopiesPrinted, Status, CreatedAt, "
-    "ProcessingAt, PrintedAt, CompletedAt, UpdatedAt, ConnectionTimeMs, SendTimeMs, TotalDurationMs, "
-    "SocketConnected, BytesSent, ErrorCode, ErrorMessage, FailureReason, SyncStatus, Remarks, "
-    "EmployeeName, ActionType");
+const QString kSummaryColumns = columnList(
+    {pj::JobId,         pj::ParentJobId,    pj::OrderId,          pj::PosOrderId,    pj::KOTId,
+     pj::PrinterId,     pj::PrinterName,    pj::PrinterIP,        pj::PrinterType,   pj::DeviceName,
+     pj::PrintType,     pj::EncoderName,    pj::PayloadSize,      pj::Copies,        pj::CopiesPrinted,
+     pj::Status,        pj::CreatedAt,      pj::ProcessingAt,     pj::PrintedAt,     pj::CompletedAt,
+     pj::UpdatedAt,     pj::ConnectionTimeMs, pj::SendTimeMs,     pj::TotalDurationMs, pj::SocketConnected,
+     pj::BytesSent,     pj::ErrorCode,      pj::ErrorMessage,     pj::FailureReason, pj::SyncStatus,
+     pj::Remarks,       pj::EmployeeName,   pj::ActionType});
 
 // Every column but ItemKeys, in the table's order: what the print-log upload sends.
-const QString kUploadColumns = QStringLiteral(
-    "JobId, ParentJobId, RestaurantId, StoreId, OrderId, PosOrderId, KOTId, TableId, TokenNo, PosId, "
-    "DeviceId, DeviceName, AppVersion, PrinterId, PrinterName, PrinterIP, PrinterPort, PrinterType, "
-    "PrintType, EncoderName, Payload, PayloadSize, Copies, CopiesPrinted, ItemIds, PrintedLines, Status, "
-    "CreatedAt, ProcessingAt, PrintedAt, CompletedAt, UpdatedAt, ConnectionTimeMs, SendTimeMs, "
-    "TotalDurationMs, SocketConnected, BytesSent, ErrorCode, ErrorMessage, FailureReason, SyncStatus, "
-    "SyncedAt, Remarks, CreatedBy, EmployeeName, ActionType, BackendOrderId");
+const QString kUploadColumns = columnList(
+    {pj::JobId,         pj::ParentJobId,    pj::RestaurantId,     pj::StoreId,       pj::OrderId,
+     pj::PosOrderId,    pj::KOTId,          pj::TableId,          pj::TokenNo,       pj::PosId,
+     pj::DeviceId,      pj::DeviceName,     pj::AppVersion,       pj::PrinterId,     pj::PrinterName,
+     pj::PrinterIP,     pj::PrinterPort,    pj::PrinterType,      pj::PrintType,     pj::EncoderName,
+     pj::Payload,       pj::PayloadSize,    pj::Copies,           pj::CopiesPrinted, pj::ItemIds,
+     pj::PrintedLines,  pj::Status,         pj::CreatedAt,        pj::ProcessingAt,  pj::PrintedAt,
+     pj::CompletedAt,   pj::UpdatedAt,      pj::ConnectionTimeMs, pj::SendTimeMs,    pj::TotalDurationMs,
+     pj::SocketConnected, pj::BytesSent,    pj::ErrorCode,        pj::ErrorMessage,  pj::FailureReason,
+     pj::SyncStatus,    pj::SyncedAt,       pj::Remarks,          pj::CreatedBy,     pj::EmployeeName,
+     pj::ActionType,    pj::BackendOrderId});
+
+const QString kStatusIs = QStringLiteral("%1 = ?").arg(n(pj::Status));
+const QString kPrintTypeIs = QStringLiteral("%1 = ?").arg(n(pj::PrintType));
 
 // A job the claim could not read is given up after this many in one claim, so a table full of
 // damaged rows cannot hold the worker; the next claim goes on with the rest.
@@ -51,15 +83,15 @@ void appendStatus(HistoryStatusGroup group, QStringList& where, DbArgs& args)
     case HistoryStatusGroup::all:
         return;
     case HistoryStatusGroup::success:
-        where << QStringLiteral("Status = ?");
+        where << kStatusIs;
         args.emplace_back(QStringLiteral("PRINTED"));
         return;
     case HistoryStatusGroup::failed:
-        where << QStringLiteral("Status = ?");
+        where << kStatusIs;
         args.emplace_back(QStringLiteral("FAILED"));
         return;
     case HistoryStatusGroup::other:
-        where << QStringLiteral("Status IN (?, ?)");
+        where << QStringLiteral("%1 IN (?, ?)").arg(n(pj::Status));
         args.emplace_back(QStringLiteral("SKIPPED"));
         args.emplace_back(QStringLiteral("CANCELLED"));
         return;
@@ -83,11 +115,11 @@ void appendKind(HistoryPrintKind kind, QStringList& where, DbArgs& args)
             marks << QStringLiteral("?");
             args.emplace_back(QString::fromUtf8(encoder));
         }
-        where << QStringLiteral("(PrintType = ? AND EncoderName IN (%1))").arg(marks.join(QStringLiteral(", ")));
+        where << QStringLiteral("(%1 = ? AND %2 IN (%3))").arg(n(pj::PrintType), n(pj::EncoderName), marks.join(QStringLiteral(", ")));
     };
     switch (kind) {
     case HistoryPrintKind::kot:
-        where << QStringLiteral("PrintType = ?");
+        where << kPrintTypeIs;
         args.emplace_back(QStringLiteral("KOT"));
         return;
     case HistoryPrintKind::bot: {
@@ -97,8 +129,8 @@ void appendKind(HistoryPrintKind kind, QStringList& where, DbArgs& args)
             marks << QStringLiteral("?");
             args.emplace_back(encoder);
         }
-        where << QStringLiteral("(PrintType = ? AND (EncoderName IS NULL OR EncoderName NOT IN (%1)))")
-                     .arg(marks.join(QStringLiteral(", ")));
+        where << QStringLiteral("(%1 = ? AND (%2 IS NULL OR %2 NOT IN (%3)))")
+                     .arg(n(pj::PrintType), n(pj::EncoderName), marks.join(QStringLiteral(", ")));
         return;
     }
     case HistoryPrintKind::historyBot:
@@ -114,11 +146,11 @@ void appendKind(HistoryPrintKind kind, QStringList& where, DbArgs& args)
     case HistoryPrintKind::paymentReceipt:
         return billWith({"partial_payment_receipt"});
     case HistoryPrintKind::cashUp:
-        where << QStringLiteral("PrintType = ?");
+        where << kPrintTypeIs;
         args.emplace_back(QStringLiteral("CASHUP"));
         return;
     case HistoryPrintKind::drawer:
-        where << QStringLiteral("PrintType = ?");
+        where << kPrintTypeIs;
         args.emplace_back(QStringLiteral("DRAWER"));
         return;
     }
@@ -142,9 +174,11 @@ std::vector<PrintJobSummary> summaries(const DbRows& rows)
 // Closes a job whose row cannot be read: FAILED, with what was wrong in its error message.
 DbResult<qint64> closeUnreadable(SqliteConnection& c, const QString& jobId, const QString& why, qint64 now)
 {
-    return c.execute(QStringLiteral("UPDATE PrintJobs SET Status = 'FAILED', CompletedAt = ?, UpdatedAt = ?, "
-                                    "FailureReason = 'ENCODE_FAILED', ErrorCode = ?, ErrorMessage = ? "
-                                    "WHERE JobId = ? AND Status = 'QUEUED'"),
+    const QString sets = QStringLiteral("%1 = 'FAILED', %2 = ?, %3 = ?, %4 = 'ENCODE_FAILED', %5 = ?, %6 = ?")
+                             .arg(n(pj::Status), n(pj::CompletedAt), n(pj::UpdatedAt), n(pj::FailureReason),
+                                  n(pj::ErrorCode), n(pj::ErrorMessage));
+    return c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = 'QUEUED'")
+                         .arg(n(pj::table), sets, n(pj::JobId), n(pj::Status)),
                      {now, now, PrintJobRepository::kUnreadableJobCode,
                       cut(QStringLiteral("The print job could not be read: ") + why), jobId});
 }
@@ -167,7 +201,7 @@ QCoro::Task<DbStatus> PrintJobRepository::enqueueAll(std::vector<PrintJob> jobs)
         rows.push_back(job.toMap());
     auto job = [rows = std::move(rows)](SqliteConnection& c) -> DbStatus {
         for (const DbRow& row : rows)
-            if (auto done = c.insert(QStringLiteral("PrintJobs"), row); !done)
+            if (auto done = c.insert(n(pj::table), row); !done)
                 return done.error();
         return DbStatus::success();
     };
@@ -181,15 +215,15 @@ QCoro::Task<DbResult<std::optional<PrintJob>>> PrintJobRepository::claim(QDateTi
     const QDateTime claimedAt = QDateTime::fromMSecsSinceEpoch(at);
     co_return co_await runTransaction(
         helper_, [at, claimedAt, printerKey](SqliteConnection& c) -> DbResult<std::optional<PrintJob>> {
-            QString sql = QStringLiteral("SELECT * FROM PrintJobs WHERE Status = ?");
+            QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(n(pj::table), kStatusIs);
             DbArgs args{QStringLiteral("QUEUED")};
             if (printerKey) {
                 sql += QStringLiteral(" AND %1 = ?").arg(kPrinterKey);
                 args.emplace_back(*printerKey);
             }
-            sql += QStringLiteral(" AND %1 NOT IN (SELECT %1 FROM PrintJobs WHERE Status = ? AND %1 IS NOT NULL)"
-                                  " ORDER BY CreatedAt ASC, rowid ASC LIMIT 1")
-                       .arg(kPrinterKey);
+            sql += QStringLiteral(" AND %1 NOT IN (SELECT %1 FROM %2 WHERE %3 AND %1 IS NOT NULL)"
+                                  " ORDER BY %4 ASC, rowid ASC LIMIT 1")
+                       .arg(kPrinterKey, n(pj::table), kStatusIs, n(pj::CreatedAt));
             args.emplace_back(QStringLiteral("PROCESSING"));
 
             for (int attempt = 0; attempt < kUnreadableRowsPerClaim; ++attempt) {
@@ -199,7 +233,7 @@ QCoro::Task<DbResult<std::optional<PrintJob>>> PrintJobRepository::claim(QDateTi
                 if (rows->empty())
                     return std::optional<PrintJob>();
                 const DbRow& row = rows->front();
-                const QString jobId = row.value(QStringLiteral("JobId")).toString();
+                const QString jobId = row.value(n(pj::JobId)).toString();
                 PrintJob job;
                 try {
                     job = PrintJob::fromMap(row);
@@ -208,9 +242,9 @@ QCoro::Task<DbResult<std::optional<PrintJob>>> PrintJobRepository::claim(QDateTi
                         return closed.error();
                     continue;
                 }
-                auto taken = c.execute(QStringLiteral("UPDATE PrintJobs SET Status = 'PROCESSING', "
-                                                      "ProcessingAt = ?, UpdatedAt = ? "
-                                                      "WHERE JobId = ? AND Status = 'QUEUED'"),
+                auto taken = c.execute(QStringLiteral("UPDATE %1 SET %2 = 'PROCESSING', %3 WHERE %4 = ? AND %2 = 'QUEUED'")
+                                           .arg(n(pj::table), n(pj::Status), boundSets({pj::ProcessingAt, pj::UpdatedAt}),
+                                                n(pj::JobId)),
                                        {at, at, jobId});
                 if (!taken)
                     return taken.error();
@@ -232,10 +266,13 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::markPrinted(QString jobId, QDa
     const qint64 at = ms(now);
     DbArgs args{at, at, at, connectionTimeMs, sendTimeMs, totalDurationMs, bytesSent, jobId};
     auto job = [args = std::move(args)](SqliteConnection& c) {
-        return c.execute(QStringLiteral("UPDATE PrintJobs SET Status = 'PRINTED', PrintedAt = ?, CompletedAt = ?, "
-                                        "UpdatedAt = ?, CopiesPrinted = Copies, ConnectionTimeMs = ?, "
-                                        "SendTimeMs = ?, TotalDurationMs = ?, SocketConnected = 1, BytesSent = ? "
-                                        "WHERE JobId = ? AND Status = 'PROCESSING'"),
+        const QString sets =
+            QStringLiteral("%1 = 'PRINTED', %2, %3 = %4, %5, %6 = 1, %7")
+                .arg(n(pj::Status), boundSets({pj::PrintedAt, pj::CompletedAt, pj::UpdatedAt}), n(pj::CopiesPrinted),
+                     n(pj::Copies), boundSets({pj::ConnectionTimeMs, pj::SendTimeMs, pj::TotalDurationMs}),
+                     n(pj::SocketConnected), boundSets({pj::BytesSent}));
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = 'PROCESSING'")
+                             .arg(n(pj::table), sets, n(pj::JobId), n(pj::Status)),
                          args);
     };
     co_return co_await runJob(helper_, std::move(job));
@@ -246,9 +283,10 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::markFailed(QString jobId, QDat
                                                              FailureReason reason, PrintFailureDetails details)
 {
     const qint64 at = ms(now);
-    QString sets = QStringLiteral(
-        "Status = 'FAILED', CompletedAt = ?, UpdatedAt = ?, FailureReason = ?, ErrorCode = ?, ErrorMessage = ?, "
-        "ConnectionTimeMs = ?, SendTimeMs = ?, TotalDurationMs = ?, SocketConnected = ?");
+    QString sets = QStringLiteral("%1 = 'FAILED', %2")
+                       .arg(n(pj::Status), boundSets({pj::CompletedAt, pj::UpdatedAt, pj::FailureReason, pj::ErrorCode,
+                                                      pj::ErrorMessage, pj::ConnectionTimeMs, pj::SendTimeMs,
+                                                      pj::TotalDurationMs, pj::SocketConnected}));
     DbArgs args{at,
                 at,
                 wire(reason),
@@ -259,15 +297,16 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::markFailed(QString jobId, QDat
                 DbValue(details.totalDurationMs),
                 DbValue(details.socketConnected)};
     if (details.bytesSent) {
-        sets += QStringLiteral(", BytesSent = ?");
+        sets += QStringLiteral(", %1 = ?").arg(n(pj::BytesSent));
         args.emplace_back(*details.bytesSent);
     }
     if (details.remarks) {
-        sets += QStringLiteral(", Remarks = ?");
+        sets += QStringLiteral(", %1 = ?").arg(n(pj::Remarks));
         args.push_back(cut(details.remarks));
     }
     args.emplace_back(jobId);
-    const QString sql = QStringLiteral("UPDATE PrintJobs SET %1 WHERE JobId = ? AND Status = 'PROCESSING'").arg(sets);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = 'PROCESSING'")
+                            .arg(n(pj::table), sets, n(pj::JobId), n(pj::Status));
     auto job = [sql, args = std::move(args)](SqliteConnection& c) {
         return c.execute(sql, args);
     };
@@ -278,8 +317,9 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::markCopyPrinted(QString jobId,
 {
     DbArgs args{copiesPrinted, ms(now), jobId};
     auto job = [args = std::move(args)](SqliteConnection& c) {
-        return c.execute(QStringLiteral("UPDATE PrintJobs SET CopiesPrinted = ?, UpdatedAt = ? "
-                                        "WHERE JobId = ? AND Status = 'PROCESSING'"),
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = 'PROCESSING'")
+                             .arg(n(pj::table), boundSets({pj::CopiesPrinted, pj::UpdatedAt}), n(pj::JobId),
+                                  n(pj::Status)),
                          args);
     };
     co_return co_await runJob(helper_, std::move(job));
@@ -290,9 +330,11 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::failStaleProcessing(QDateTime 
     DbArgs args{ms(now), ms(now), QStringLiteral("abandoned mid-send (app killed or crashed); outcome unknown"),
                 ms(cutoff)};
     auto job = [args = std::move(args)](SqliteConnection& c) {
-        return c.execute(QStringLiteral("UPDATE PrintJobs SET Status = 'FAILED', CompletedAt = ?, UpdatedAt = ?, "
-                                        "FailureReason = 'SOCKET_ERROR', ErrorCode = 'E_STALE', ErrorMessage = ? "
-                                        "WHERE Status = 'PROCESSING' AND ProcessingAt < ?"),
+        const QString sets = QStringLiteral("%1 = 'FAILED', %2 = ?, %3 = ?, %4 = 'SOCKET_ERROR', %5 = 'E_STALE', %6 = ?")
+                                 .arg(n(pj::Status), n(pj::CompletedAt), n(pj::UpdatedAt), n(pj::FailureReason),
+                                      n(pj::ErrorCode), n(pj::ErrorMessage));
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = 'PROCESSING' AND %4 < ?")
+                             .arg(n(pj::table), sets, n(pj::Status), n(pj::ProcessingAt)),
                          args);
     };
     co_return co_await runJob(helper_, std::move(job));
@@ -302,9 +344,10 @@ QCoro::Task<DbResult<bool>> PrintJobRepository::hasActiveKotJob(QString kotId, Q
 {
     DbArgs args{QStringLiteral("KOT"), orderId, kotId, printerId};
     auto job = [args = std::move(args)](SqliteConnection& c) -> DbResult<bool> {
-        auto rows = c.query(QStringLiteral("SELECT 1 FROM PrintJobs WHERE PrintType = ? AND OrderId = ? AND KOTId = ? "
-                                           "AND PrinterId = ? AND Status IN ('QUEUED', 'PROCESSING', 'PRINTED') "
-                                           "LIMIT 1"),
+        auto rows = c.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? AND %5 = ? "
+                                           "AND %6 IN ('QUEUED', 'PROCESSING', 'PRINTED') LIMIT 1")
+                                .arg(n(pj::table), n(pj::PrintType), n(pj::OrderId), n(pj::KOTId), n(pj::PrinterId),
+                                     n(pj::Status)),
                             args);
         if (!rows)
             return rows.error();
@@ -315,9 +358,8 @@ QCoro::Task<DbResult<bool>> PrintJobRepository::hasActiveKotJob(QString kotId, Q
 
 QCoro::Task<DbResult<std::vector<PrintJobSummary>>> PrintJobRepository::byOrder(QString orderId)
 {
-    const QString sql = QStringLiteral("SELECT %1, BackendOrderId FROM PrintJobs WHERE OrderId = ? "
-                                       "ORDER BY CreatedAt ASC, rowid ASC")
-                            .arg(kSummaryColumns);
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %5 ASC, rowid ASC")
+                            .arg(kSummaryColumns, n(pj::BackendOrderId), n(pj::table), n(pj::OrderId), n(pj::CreatedAt));
     auto job = [sql, orderId](SqliteConnection& c) -> DbResult<std::vector<PrintJobSummary>> {
         auto rows = c.query(sql, {orderId});
         if (!rows)
@@ -330,7 +372,7 @@ QCoro::Task<DbResult<std::vector<PrintJobSummary>>> PrintJobRepository::byOrder(
 QCoro::Task<DbResult<std::optional<PrintJob>>> PrintJobRepository::findById(QString jobId)
 {
     auto job = [jobId](SqliteConnection& c) -> DbResult<std::optional<PrintJob>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM PrintJobs WHERE JobId = ? LIMIT 1"), {jobId});
+        auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(pj::table), n(pj::JobId)), {jobId});
         if (!rows)
             return rows.error();
         if (rows->empty())
@@ -349,45 +391,51 @@ QCoro::Task<DbResult<PrintHistoryPage>> PrintJobRepository::historyPage(PrintHis
                                                                         bool showInvoiceNumber,
                                                                         std::optional<PrintHistoryCursor> after)
 {
-    QStringList where{QStringLiteral("CompletedAt IS NOT NULL")};
+    QStringList where{QStringLiteral("%1 IS NOT NULL").arg(n(pj::CompletedAt))};
     DbArgs args{showInvoiceNumber ? 1 : 0};
     appendStatus(filter.statusGroup, where, args);
     if (filter.printKind)
         appendKind(*filter.printKind, where, args);
     if (filter.printerId) {
-        where << QStringLiteral("PrinterId = ?");
+        where << QStringLiteral("%1 = ?").arg(n(pj::PrinterId));
         args.emplace_back(*filter.printerId);
     }
     if (filter.search && !filter.search->isEmpty()) {
         const QString pattern = containsPattern(*filter.search);
-        where << QStringLiteral(
-            "(PosOrderId LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM OrderTable o WHERE o.orderId = PrintJobs.OrderId "
-            "AND (o.orderId1 LIKE ? ESCAPE '\\' OR o.fyInvoiceNumber LIKE ? ESCAPE '\\')))");
+        where << QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM %2 o WHERE o.%3 = %4.%5 "
+                                "AND (o.%6 LIKE ? ESCAPE '\\' OR o.%7 LIKE ? ESCAPE '\\')))")
+                     .arg(n(pj::PosOrderId), n(ot::table), n(ot::orderId), n(pj::table), n(pj::OrderId),
+                          n(ot::orderId1), n(ot::fyInvoiceNumber));
         args.emplace_back(pattern);
         args.emplace_back(pattern);
         args.emplace_back(pattern);
     }
     if (filter.from) {
-        where << QStringLiteral("CompletedAt >= ?");
+        where << QStringLiteral("%1 >= ?").arg(n(pj::CompletedAt));
         args.emplace_back(*filter.from);
     }
     if (filter.to) {
-        where << QStringLiteral("CompletedAt < ?");
+        where << QStringLiteral("%1 < ?").arg(n(pj::CompletedAt));
         args.emplace_back(*filter.to);
     }
     if (after) {
-        where << QStringLiteral("(CompletedAt < ? OR (CompletedAt = ? AND JobId < ?))");
+        where << QStringLiteral("(%1 < ? OR (%1 = ? AND %2 < ?))").arg(n(pj::CompletedAt), n(pj::JobId));
         args.emplace_back(after->completedAt);
         args.emplace_back(after->completedAt);
         args.emplace_back(after->jobId);
     }
     args.emplace_back(kHistoryPageSize + 1);
-    const QString sql = QStringLiteral(
-        "SELECT %1, (SELECT CASE WHEN ? = 1 AND COALESCE(o.fyInvoiceNumber, '') <> '' THEN o.fyInvoiceNumber "
-        "WHEN COALESCE(o.orderId1, '') <> '' THEN o.orderId1 END FROM OrderTable o "
-        "WHERE o.orderId = PrintJobs.OrderId LIMIT 1) AS BackendOrderId "
-        "FROM PrintJobs WHERE %2 ORDER BY CompletedAt DESC, JobId DESC LIMIT ?")
-                            .arg(kSummaryColumns, where.join(QStringLiteral(" AND ")));
+    // The order's invoice number when the till shows invoice numbers and the order has one,
+    // else its back-office id.
+    const QString backendOrderId =
+        QStringLiteral("(SELECT CASE WHEN ? = 1 AND COALESCE(o.%1, '') <> '' THEN o.%1 "
+                       "WHEN COALESCE(o.%2, '') <> '' THEN o.%2 END FROM %3 o "
+                       "WHERE o.%4 = %5.%6 LIMIT 1) AS %7")
+            .arg(n(ot::fyInvoiceNumber), n(ot::orderId1), n(ot::table), n(ot::orderId), n(pj::table), n(pj::OrderId),
+                 n(pj::BackendOrderId));
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 DESC, %6 DESC LIMIT ?")
+                            .arg(kSummaryColumns, backendOrderId, n(pj::table), where.join(QStringLiteral(" AND ")),
+                                 n(pj::CompletedAt), n(pj::JobId));
     auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbResult<PrintHistoryPage> {
         auto rows = c.query(sql, args);
         if (!rows)
@@ -400,8 +448,8 @@ QCoro::Task<DbResult<PrintHistoryPage>> PrintJobRepository::historyPage(PrintHis
         if (page.hasMore && !rows->empty()) {
             // From the last row read, so a damaged row at the end of a page is not read again.
             const DbRow& last = rows->back();
-            page.next = PrintHistoryCursor{last.value(QStringLiteral("CompletedAt")).toInt(),
-                                           last.value(QStringLiteral("JobId")).toString()};
+            page.next = PrintHistoryCursor{last.value(n(pj::CompletedAt)).toInt(),
+                                           last.value(n(pj::JobId)).toString()};
         }
         return page;
     };
@@ -411,9 +459,9 @@ QCoro::Task<DbResult<PrintHistoryPage>> PrintJobRepository::historyPage(PrintHis
 QCoro::Task<DbResult<std::vector<HistoryPrinter>>> PrintJobRepository::historyPrinters()
 {
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<HistoryPrinter>> {
-        auto rows = c.query(QStringLiteral("SELECT PrinterId AS pid, PrinterName AS pname, MAX(CreatedAt) AS latest "
-                                           "FROM PrintJobs WHERE PrinterId IS NOT NULL GROUP BY PrinterId "
-                                           "ORDER BY pname COLLATE NOCASE"));
+        auto rows = c.query(QStringLiteral("SELECT %1 AS pid, %2 AS pname, MAX(%3) AS latest "
+                                           "FROM %4 WHERE %1 IS NOT NULL GROUP BY %1 ORDER BY pname COLLATE NOCASE")
+                                .arg(n(pj::PrinterId), n(pj::PrinterName), n(pj::CreatedAt), n(pj::table)));
         if (!rows)
             return rows.error();
         std::vector<HistoryPrinter> out;
@@ -431,21 +479,20 @@ QCoro::Task<DbResult<std::vector<HistoryPrinter>>> PrintJobRepository::historyPr
 QCoro::Task<DbResult<qint64>> PrintJobRepository::pendingSyncCount()
 {
     auto job = [](SqliteConnection& c) -> DbResult<qint64> {
-        auto n = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PrintJobs WHERE SyncStatus = 'PENDING' "
-                                         "AND CompletedAt IS NOT NULL"));
-        if (!n)
-            return n.error();
-        return n->toInt(0);
+        auto count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 'PENDING' AND %3 IS NOT NULL")
+                                  .arg(n(pj::table), n(pj::SyncStatus), n(pj::CompletedAt)));
+        if (!count)
+            return count.error();
+        return count->toInt(0);
     };
     co_return co_await runJob(helper_, std::move(job));
 }
 
 QCoro::Task<DbResult<DbRows>> PrintJobRepository::pendingSyncRows()
 {
-    const QString sql = QStringLiteral("SELECT %1 FROM PrintJobs WHERE SyncStatus = 'PENDING' AND CompletedAt IS NOT NULL "
-                                       "ORDER BY CompletedAt ASC LIMIT %2")
-                            .arg(kUploadColumns)
-                            .arg(kUploadBatchSize);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'PENDING' AND %4 IS NOT NULL ORDER BY %4 ASC LIMIT %5")
+                            .arg(kUploadColumns, n(pj::table), n(pj::SyncStatus), n(pj::CompletedAt),
+                                 QString::number(kUploadBatchSize));
     auto job = [sql](SqliteConnection& c) { return c.query(sql); };
     co_return co_await runJob(helper_, std::move(job));
 }
@@ -460,9 +507,9 @@ QCoro::Task<DbStatus> PrintJobRepository::markSynced(QStringList jobIds, QDateTi
         marks << QStringLiteral("?");
         args.emplace_back(id);
     }
-    const QString sql = QStringLiteral("UPDATE PrintJobs SET SyncStatus = 'SYNCED', SyncedAt = ?, UpdatedAt = ? "
-                                       "WHERE JobId IN (%1)")
-                            .arg(marks.join(QStringLiteral(", ")));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = 'SYNCED', %3 WHERE %4 IN (%5)")
+                            .arg(n(pj::table), n(pj::SyncStatus), boundSets({pj::SyncedAt, pj::UpdatedAt}), n(pj::JobId),
+                                 marks.join(QStringLiteral(", ")));
     auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbStatus {
         return c.execute(sql, args);
     };
@@ -473,12 +520,12 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::unsyncedBacklogBefore(QDateTim
 {
     const qint64 before = ms(cutoff);
     auto job = [before](SqliteConnection& c) -> DbResult<qint64> {
-        auto n = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PrintJobs WHERE SyncStatus <> 'SYNCED' "
-                                         "AND CompletedAt IS NOT NULL AND CreatedAt < ?"),
-                          {before});
-        if (!n)
-            return n.error();
-        return n->toInt(0);
+        auto count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 <> 'SYNCED' AND %3 IS NOT NULL AND %4 < ?")
+                                  .arg(n(pj::table), n(pj::SyncStatus), n(pj::CompletedAt), n(pj::CreatedAt)),
+                              {before});
+        if (!count)
+            return count.error();
+        return count->toInt(0);
     };
     co_return co_await runJob(helper_, std::move(job));
 }
@@ -487,7 +534,8 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::purgeSyncedBefore(QDateTime cu
 {
     const qint64 before = ms(cutoff);
     auto job = [before](SqliteConnection& c) {
-        return c.execute(QStringLiteral("DELETE FROM PrintJobs WHERE SyncStatus = 'SYNCED' AND CreatedAt < ?"),
+        return c.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = 'SYNCED' AND %3 < ?")
+                             .arg(n(pj::table), n(pj::SyncStatus), n(pj::CreatedAt)),
                          {before});
     };
     co_return co_await runJob(helper_, std::move(job));

@@ -1,4 +1,6 @@
 #include "data/repositories/settlement_merge_repository.h"
+
+#include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 
 #include <QDebug>
@@ -13,6 +15,11 @@ using records::BillSettlementModel;
 using records::order::OrderDetails;
 
 namespace {
+
+namespace ot = db::OrderTable;
+namespace st = db::OrderBillSettlement;
+
+QLatin1String n(const char* name) { return QLatin1String(name); }
 
 const QSet<QString>& sections()
 {
@@ -122,21 +129,21 @@ DbResult<SettlementMergeResult> SettlementMergeRepository::mergeServerSettlement
     if (localOrderId.isEmpty())
         return SettlementMergeResult{};
 
-    auto read = c.query(QStringLiteral("SELECT orderBillSettlementId, seqId, createdAt, settlementType, amount, "
-                                       "paymentStatus FROM OrderBillSettlement WHERE orderId = ? "
-                                       "ORDER BY orderBillSettlementId"),
+    auto read = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7 WHERE %8 = ? ORDER BY %1")
+                            .arg(n(st::orderBillSettlementId), n(st::seqId), n(st::createdAt), n(st::settlementType),
+                                 n(st::amount), n(st::paymentStatus), n(st::table), n(st::orderId)),
                         {localOrderId});
     if (!read)
         return read.error();
     std::vector<LocalRow> local;
     local.reserve(read->size());
     for (const DbRow& row : *read)
-        local.push_back(LocalRow{row.value(QStringLiteral("orderBillSettlementId")).toInt(),
-                                 wholeOf(row.value(QStringLiteral("seqId"))),
-                                 wholeOf(row.value(QStringLiteral("createdAt"))),
-                                 row.value(QStringLiteral("settlementType")).toString(),
-                                 numberOf(row.value(QStringLiteral("amount"))),
-                                 row.value(QStringLiteral("paymentStatus")).toString().trimmed()});
+        local.push_back(LocalRow{row.value(n(st::orderBillSettlementId)).toInt(),
+                                 wholeOf(row.value(n(st::seqId))),
+                                 wholeOf(row.value(n(st::createdAt))),
+                                 row.value(n(st::settlementType)).toString(),
+                                 numberOf(row.value(n(st::amount))),
+                                 row.value(n(st::paymentStatus)).toString().trimmed()});
 
     std::vector<const BillSettlementModel*> server;
     std::vector<const BillSettlementModel*> skipped;
@@ -231,13 +238,11 @@ DbResult<SettlementMergeResult> SettlementMergeRepository::mergeServerSettlement
             renumber.emplace_back(l.id, next++);
     }
 
+    const QString byRowId = QStringLiteral("%1 = ?").arg(n(st::orderBillSettlementId));
     for (const auto& [id, seq] : renumber)
-        TABRUNE_DB_TRY(c.update(QStringLiteral("OrderBillSettlement"), DbValues({{QStringLiteral("seqId"), seq}}),
-                                QStringLiteral("orderBillSettlementId = ?"), {id}));
+        TABRUNE_DB_TRY(c.update(n(st::table), DbValues({{n(st::seqId), seq}}), byRowId, {id}));
     for (const auto& [id, status] : repairs)
-        TABRUNE_DB_TRY(c.update(QStringLiteral("OrderBillSettlement"),
-                                DbValues({{QStringLiteral("paymentStatus"), status}}),
-                                QStringLiteral("orderBillSettlementId = ?"), {id}));
+        TABRUNE_DB_TRY(c.update(n(st::table), DbValues({{n(st::paymentStatus), status}}), byRowId, {id}));
 
     for (const auto* s : queued) {
         const qint64 seq = s->seqId.value_or(0) >= 1 ? *s->seqId : next++;
@@ -251,29 +256,29 @@ DbResult<SettlementMergeResult> SettlementMergeRepository::mergeServerSettlement
             status = QStringLiteral("Success");
         const QString device = s->deviceId.value_or(QString());
         DbValues row({
-            {QStringLiteral("seqId"), seq},
-            {QStringLiteral("createdAt"), QString::number(s->createdAtTimestamp)},
-            {QStringLiteral("settlementSection"), textOrNull(s->settlementSection)},
-            {QStringLiteral("settlementType"), textOrNull(s->settlementType)},
-            {QStringLiteral("otherSettlementType"), textOrNull(s->otherSettlementType)},
-            {QStringLiteral("amount"), rule.real(s->amount)},
-            {QStringLiteral("paymentTransactionId"), textOrNull(s->paymentTransactionId)},
-            {QStringLiteral("accountId"), textOrNull(s->accountId)},
-            {QStringLiteral("accountTransactionId"), textOrNull(s->accountTransactionId)},
-            {QStringLiteral("complementaryHead"), textOrNull(s->complementaryHead)},
-            {QStringLiteral("complementaryNote"), textOrNull(s->complementaryNote)},
-            {QStringLiteral("localOrderItemIds"), lineIdsText(s->localOrderItemIds)},
-            {QStringLiteral("localOrderItemQuantities"), quantitiesText(s->localOrderItemQuantities)},
-            {QStringLiteral("orderId"), localOrderId},
-            {QStringLiteral("paymentStatus"), status},
-            {QStringLiteral("cashIn"), rule.whole(s->cashIn)},
-            {QStringLiteral("cashOut"), rule.whole(s->cashOut)},
-            {QStringLiteral("accountDiscountAmount"),
+            {n(st::seqId), seq},
+            {n(st::createdAt), QString::number(s->createdAtTimestamp)},
+            {n(st::settlementSection), textOrNull(s->settlementSection)},
+            {n(st::settlementType), textOrNull(s->settlementType)},
+            {n(st::otherSettlementType), textOrNull(s->otherSettlementType)},
+            {n(st::amount), rule.real(s->amount)},
+            {n(st::paymentTransactionId), textOrNull(s->paymentTransactionId)},
+            {n(st::accountId), textOrNull(s->accountId)},
+            {n(st::accountTransactionId), textOrNull(s->accountTransactionId)},
+            {n(st::complementaryHead), textOrNull(s->complementaryHead)},
+            {n(st::complementaryNote), textOrNull(s->complementaryNote)},
+            {n(st::localOrderItemIds), lineIdsText(s->localOrderItemIds)},
+            {n(st::localOrderItemQuantities), quantitiesText(s->localOrderItemQuantities)},
+            {n(st::orderId), localOrderId},
+            {n(st::paymentStatus), status},
+            {n(st::cashIn), rule.whole(s->cashIn)},
+            {n(st::cashOut), rule.whole(s->cashOut)},
+            {n(st::accountDiscountAmount),
              s->accountDiscountAmount ? DbValue(rule.real(s->accountDiscountAmount)) : DbValue()},
-            {QStringLiteral("employeeUuid"), textOrNull(s->employeeUuid)},
-            {QStringLiteral("deviceId"), device.trimmed().isEmpty() ? QStringLiteral("remote") : device},
+            {n(st::employeeUuid), textOrNull(s->employeeUuid)},
+            {n(st::deviceId), device.trimmed().isEmpty() ? QStringLiteral("remote") : device},
         });
-        TABRUNE_DB_TRY(c.insert(QStringLiteral("OrderBillSettlement"), row));
+        TABRUNE_DB_TRY(c.insert(n(st::table), row));
     }
 
     if (!queued.empty() || !repairs.empty() || !renumber.empty() || localOnly > 0)
@@ -298,11 +303,11 @@ QCoro::Task<DbResult<SettlementMergeResult>> SettlementMergeRepository::mergeSer
             return result;
         DbValues header;
         if (order.splitCount.value_or(0) > 0)
-            header.set(QStringLiteral("splitCount"), *order.splitCount);
+            header.set(n(ot::splitCount), *order.splitCount);
         if (order.orderSyncedDateTimestamp > 0)
-            header.set(QStringLiteral("orderSyncedAtTimestamp"), QString::number(order.orderSyncedDateTimestamp));
+            header.set(n(ot::orderSyncedAtTimestamp), QString::number(order.orderSyncedDateTimestamp));
         if (!header.isEmpty())
-            TABRUNE_DB_TRY(c.update(QStringLiteral("OrderTable"), header, QStringLiteral("orderId = ?"), {localId}));
+            TABRUNE_DB_TRY(c.update(n(ot::table), header, QStringLiteral("%1 = ?").arg(n(ot::orderId)), {localId}));
         return result;
     };
     auto merged = co_await runTransaction(helper_, std::move(job));

@@ -19,6 +19,9 @@ inline const QString welcomeMobile = QStringLiteral("WelcomeMobileScreen");
 // The home screen: floors, tables and order tabs.
 inline const QString home = QStringLiteral("TabScreen");
 inline const QString homeMobile = QStringLiteral("TabMobileScreen");
+// The order-entry screen of the open order, and its phone page.
+inline const QString orderEntry = QStringLiteral("MenuScreen");
+inline const QString orderEntryMobile = QStringLiteral("MenuMobileScreen");
 // The data-sync screen with none of its options set: uploads, downloads, then the sign-in.
 inline const QString firstSync = QStringLiteral("SyncScreen");
 // The data-sync screen opened as the first sync after binding the till to a device or pairing

@@ -18,6 +18,7 @@ RowMap item(const char* uuid, const char* title, const char* category, const cha
     return RowMap{{QStringLiteral("uuid"), QString::fromUtf8(uuid)},
                   {QStringLiteral("title"), QString::fromUtf8(title)},
                   {QStringLiteral("parentCategoryUuid"), QString::fromUtf8(category)},
+                  {QStringLiteral("parentCategory"), QString::fromUtf8(category)},
                   {QStringLiteral("availabilityPrices"), QStringLiteral(R"({"TakeAway": 9.5, "DineIn": 9.5})")},
                   {QStringLiteral("itemCustomizationUuids"), QString::fromUtf8(uuid)[0] == QLatin1Char('b') ? QStringLiteral(R"([{"uuid":"x"}])") : QStringLiteral("[]")},
                   {QStringLiteral("sticker"), QString::fromUtf8(sticker)}};

@@ -115,10 +115,7 @@ void selectCategory(MenuListController& menu, int index)
     const auto& list = menu.categoryList.get();
     if (index < 0 || index >= list.size())
         return;
-    menu.searchText.set({});
-    menu.selectedCategoryIndex.set(index);
-    menu.parentTitle.set(list[index].title.value_or(QString()));
-    menu.selectedCategoryUuid.set(list[index].uuid.value_or(QString()));
+    menu.handleTap(index, list[index].title.value_or(QString()));
 }
 
 QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args)
@@ -130,12 +127,10 @@ QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args)
     (void)co_await std::move(builder);
     auto categories = menu->loadMenuCategoriesFromDb();
     co_await std::move(categories);
-    OrderOpening opening{args.orderId, args.customerName, args.cookingInstruction, args.tableUuid, args.tableNumber,
-                         args.covers, args.mobileNo, args.tableInstruction, args.undoSettlement};
+    OpenOrderRequest opening{args.customerName, args.cookingInstruction, args.tableUuid, args.orderId,
+                             args.covers, args.tableNumber, args.undoSettlement, args.mobileNo, args.tableInstruction};
     auto open = openOrder(*menu, opening);
-    const DbStatus opened = co_await std::move(open);
-    if (!opened)
-        qWarning().noquote() << "MenuListController.getUserDetails:" << opened.error().message;
+    co_await std::move(open);
     if (menu->selectedCategoryUuid.get().isEmpty() && !menu->categoryList.get().isEmpty())
         selectCategory(*menu, sortedCategories(*menu).front().first);
     menu->isLoading.set(false);
@@ -435,9 +430,10 @@ void MenuScreen::refreshMenuArea()
         return;
     }
     // One query per category and menu size: other rebuilds keep the grid.
-    if (uuid == loadedCategory_ && menu_.menuItems.get().size() == loadedMenuSize_)
+    if (uuid == loadedCategory_ && menu_.menuItems.get().size() == loadedMenuSize_ && menu_.orderType.get() == loadedOrderType_)
         return;
     loadedCategory_ = uuid;
+    loadedOrderType_ = menu_.orderType.get();
     loadedMenuSize_ = static_cast<int>(menu_.menuItems.get().size());
     categoryRows_ = itemsOfCategory(menu_, uuid);
     menuArea_->showCategory(categoryRows_, menu_.orderType.get(), shape);
@@ -505,20 +501,26 @@ void MenuScreen::refreshFooter()
     const QString payText = platform ? QStringLiteral("Settle Now") : QStringLiteral("Pay");
 
     auto* layout = static_cast<QHBoxLayout*>(buttonRow_->layout());
+    // The old buttons go after the event that may be running in one of them.
     while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         delete item;
     }
     const QColor red(0xD3, 0x2F, 0x2F);
     switch (buttonLayout(none, menu_.isCaptainTill() || menu_.tillDeviceType.get().compare(QLatin1String("nosettlement"), Qt::CaseInsensitive) == 0,
                          prePaid)) {
     case ButtonLayout::deleteOnly: {
-        QPushButton* del = actionButton(QStringLiteral("\U0001F5D1 Delete"), red);
+        QPushButton* del = actionButton(QStringLiteral("Delete"), red);
         del->setObjectName(QStringLiteral("deleteOrder"));
-        connect(del, &QPushButton::clicked, this, [] {
-            // The delete-order confirmation belongs to the order service; until it is joined
-            // the button says so.
-            Utils::showToast(QStringLiteral("Delete this order?"));
+        connect(del, &QPushButton::clicked, this, [this] {
+            if (menu_.orderId.get().isEmpty())
+                return;
+            if (auto& hook = OrderEntryHooks::instance().deleteOrder)
+                hook(this);
         });
         layout->addWidget(del);
         break;
@@ -798,6 +800,7 @@ MenuMobileScreen::MenuMobileScreen(OrderEntryArgs args, QWidget* parent)
     menu_.cartItems.listen(this, [this](const RowMaps&) { refreshBar(); });
     for (Observable<QString>* value : {&menu_.tokenNumber, &menu_.orderType})
         value->listen(this, [this](const QString&) { refreshBar(); });
+    menu_.orderType.listen(this, [this](const QString&) { refreshMenuArea(); });
     rebuildCategories();
     refreshMenuArea();
     refreshBar();
@@ -846,9 +849,10 @@ void MenuMobileScreen::refreshMenuArea()
         return;
     }
     const QString uuid = menu_.selectedCategoryUuid.get();
-    if (uuid.isEmpty() || uuid == loadedCategory_)
+    if (uuid.isEmpty() || (uuid == loadedCategory_ && menu_.orderType.get() == loadedOrderType_))
         return;
     loadedCategory_ = uuid;
+    loadedOrderType_ = menu_.orderType.get();
     categoryRows_ = itemsOfCategory(menu_, uuid);
     menuArea_->showCategory(categoryRows_, menu_.orderType.get(), shape);
 }
@@ -857,7 +861,7 @@ void MenuMobileScreen::refreshBar()
 {
     const int count = static_cast<int>(menu_.cartItems.get().size());
     cartBar_->setVisible(count > 0);
-    cartBar_->setText(QStringLiteral("\U0001F6D2 (%1)  Add to Cart").arg(count));
+    cartBar_->setText(QStringLiteral("(%1)  Add to Cart").arg(count));
     const QString type = menu_.orderType.get();
     edit_->setVisible(type == QLatin1String("DineIn"));
     const QString token = menu_.tokenNumber.get();
@@ -981,11 +985,11 @@ CartMobileScreen::CartMobileScreen(QString customerName, QString orderId, QStrin
 QCoro::Task<> CartMobileScreen::start()
 {
     QPointer<CartMobileScreen> self(this);
-    OrderOpening opening;
+    OpenOrderRequest opening;
     opening.orderId = args_.orderId;
     opening.customerName = args_.customerName;
     opening.tableUuid = args_.tableUuid;
-    opening.tableNumber = args_.tableNumber;
+    opening.tableTitle = args_.tableNumber;
     auto open = openOrder(menu_, opening);
     co_await std::move(open);
 }

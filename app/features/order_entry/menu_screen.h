@@ -97,6 +97,7 @@ private:
     QPushButton* editButton_ = nullptr;
     QPushButton* tokenChip_ = nullptr;
     QString loadedCategory_;
+    QString loadedOrderType_;
     int loadedMenuSize_ = -1;
     RowMaps categoryRows_;
 };
@@ -128,6 +129,7 @@ private:
     QPushButton* tokenChip_ = nullptr;
     QPushButton* edit_ = nullptr;
     QString loadedCategory_;
+    QString loadedOrderType_;
     RowMaps categoryRows_;
 };
 

@@ -1,5 +1,6 @@
 #include "features/order_entry/order_dialogs.h"
 
+#include "features/customer/customer_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_panel.h"
@@ -114,8 +115,8 @@ QCoro::Task<> saveToken(QPointer<DialogRoute> route, QPointer<QLineEdit> number,
 {
     if (!number)
         co_return;
-    const QStringList prefixes = OrderEntryHooks::instance().tokenPrefixes ? OrderEntryHooks::instance().tokenPrefixes() : QStringList();
-    const QString prefix = prefixes.isEmpty() ? QString() : OrderActionState::shared().selectedTokenPrefix.get();
+    const QStringList prefixes = tokenPrefixes();
+    const QString prefix = prefixes.isEmpty() ? QString() : CustomerController::shared().selectedTokenPrefix.get();
     const TokenChoice choice = composeToken(prefix, number->text(), prefixes);
     if (!choice.error.isEmpty()) {
         Utils::showSnackBar1(number, choice.error);
@@ -166,14 +167,17 @@ QCoro::Task<> saveCounter(QPointer<DialogRoute> route, MenuListController* menu,
 
 }  // namespace
 
+QStringList tokenPrefixes()
+{
+    if (auto& hook = OrderEntryHooks::instance().tokenPrefixes)
+        return hook();
+    return CustomerController::shared().tokenPrefixList.get();
+}
+
 QStringList offeredOrderTypes(const MenuListController& menu)
 {
-    const auto& detail = menu.restaurantDetail.get();
-    QStringList types;
-    if (detail.dineIn.value_or(true))
-        types << QStringLiteral("DineIn");
-    if (detail.takeaway.value_or(true))
-        types << QStringLiteral("TakeAway");
+    QStringList types = menu.availableOrderTypes();
+    types.removeAll(QStringLiteral("HomeDelivery"));
     return types;
 }
 
@@ -261,10 +265,10 @@ QList<FloorChoice> eligibleFloors(const QList<FloorChoice>& floors, const QStrin
 DialogRoute* showTokenOrTableDialog(QWidget* context, MenuListController& menu, std::function<QCoro::Task<>()> afterEdit)
 {
     const bool dineIn = menu.orderType.get() == QLatin1String("DineIn");
-    const QStringList prefixes = OrderEntryHooks::instance().tokenPrefixes ? OrderEntryHooks::instance().tokenPrefixes() : QStringList();
+    const QStringList prefixes = tokenPrefixes();
     const TokenParts parts = splitToken(menu.tokenNumber.get(), prefixes);
     if (!parts.prefix.isEmpty())
-        OrderActionState::shared().selectedTokenPrefix.set(parts.prefix);
+        CustomerController::shared().selectedTokenPrefix.set(parts.prefix);
 
     Frame f = frame(dineIn ? QStringLiteral("Token / Table") : QStringLiteral("Token No."), dineIn ? widthOf(0.60, 340) : widthOf(0.30, 320));
     auto* tokenForm = new QWidget;
@@ -277,10 +281,10 @@ DialogRoute* showTokenOrTableDialog(QWidget* context, MenuListController& menu, 
         picker->setObjectName(QStringLiteral("tokenPrefix"));
         picker->setMinimumHeight(48);
         picker->addItems(prefixes);
-        const int at = prefixes.indexOf(OrderActionState::shared().selectedTokenPrefix.get());
+        const int at = prefixes.indexOf(CustomerController::shared().selectedTokenPrefix.get());
         picker->setCurrentIndex(at);
         QObject::connect(picker, &QComboBox::currentTextChanged, picker,
-                         [](const QString& p) { OrderActionState::shared().selectedTokenPrefix.set(p); });
+                         [](const QString& p) { CustomerController::shared().selectedTokenPrefix.set(p); });
         row->addWidget(picker);
     }
     QLineEdit* number = field(parts.number, QStringLiteral("Enter token number"));

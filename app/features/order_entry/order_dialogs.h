@@ -19,6 +19,9 @@ class MenuListController;
 
 namespace tabrune::order_entry {
 
+// The store's token prefixes (the customer controller's list unless a hook gives them).
+QStringList tokenPrefixes();
+
 // The types the chooser offers: the till's enabled types without "HomeDelivery".
 QStringList offeredOrderTypes(const MenuListController& menu);
 

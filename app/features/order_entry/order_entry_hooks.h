@@ -65,11 +65,13 @@ struct OrderEntryHooks {
     std::function<QCoro::Task<>(bool prePaid)> syncOrderDetailsChange;
     // Leaves the order screen after a placed order. Default: the navigator pops it.
     std::function<void(QWidget* screen)> afterPlaceOrder;
+    // "Delete" of an order with nothing live: the confirmation and the order's deletion.
+    std::function<void(QWidget* screen)> deleteOrder;
     // The close routine's tidy-up before the screen pops. Default: nothing.
     std::function<QCoro::Task<>()> cleanupOnClose;
     // May this till talk to the back office now (the phone Save only tells the user).
     std::function<QCoro::Task<bool>()> networkCheck;
-    // The store's token prefixes and the floor plan.
+    // The store's token prefixes (default: the customer controller's) and the floor plan.
     std::function<QStringList()> tokenPrefixes;
     std::function<QList<FloorChoice>()> floors;
 
@@ -81,8 +83,6 @@ class OrderActionState {
 public:
     static OrderActionState& shared();
     Observable<bool> busy{false};
-    // The prefix chosen last in the token dialog; it stays for the next token.
-    Observable<QString> selectedTokenPrefix;
 };
 
 // ---- the hooks with their defaults ----

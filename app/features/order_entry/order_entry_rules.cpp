@@ -2,6 +2,7 @@
 
 #include "core/json/bounded_json.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "features/menu/cart_line.h"
 
 #include <QHash>
 #include <QSet>
@@ -129,7 +130,7 @@ bool isPlacedItem(const RowMap& line)
 
 bool isVoided(const RowMap& line) { return textOf(line.value(QStringLiteral("deleteFlag"))) == QLatin1String("true"); }
 
-double lineAmount(const RowMap& line) { return numberOf(line.value(QStringLiteral("itemPrice"))); }
+double lineAmount(const RowMap& line) { return cartline::lineAmount(line); }
 
 QString lineTitle(const RowMap& line)
 {

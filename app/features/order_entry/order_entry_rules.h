@@ -44,8 +44,8 @@ QString stickerText(const QString& sticker);
 // Placed: sent to the kitchen (a sequence number, or a punch time of 1 or more).
 bool isPlacedItem(const RowMap& line);
 bool isVoided(const RowMap& line);
-// The line's amount before tax for all its units: the stored itemPrice, which already holds
-// every unit and the options (it is never multiplied by the quantity again).
+// The line's amount before tax for all its units: the cart's one definition (the stored
+// itemPrice, which already holds every unit and the options; never multiplied again).
 double lineAmount(const RowMap& line);
 // The shown title: "Unknown Item" when empty; 24 characters or more keep 24 and "...".
 QString lineTitle(const RowMap& line);

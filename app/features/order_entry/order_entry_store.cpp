@@ -28,7 +28,7 @@ QString col(const char* name) { return QString::fromLatin1(name); }
 
 DatabaseHelper& helper() { return DatabaseHelper::instance(); }
 
-QVariantList optionsOf(const DbRows& rows)
+[[maybe_unused]] QVariantList optionsOf(const DbRows& rows)
 {
     QVariantList options;
     for (const DbRow& row : rows) {
@@ -58,12 +58,6 @@ QVariantList optionsOf(const DbRows& rows)
     }
     return options;
 }
-
-struct CartLoad {
-    RowMaps lines;
-    double tax = 0;
-    double surcharge = 0;
-};
 
 // Runs one UPDATE of the open order's row; the number of rows changed.
 QCoro::Task<DbResult<qint64>> updateOrderRow(QString orderId, DbValues values)
@@ -124,45 +118,11 @@ DbStatus storeOrderTotals(SqliteConnection& c, const QString& orderId)
 
 QCoro::Task<DbStatus> loadCart(MenuListController& menu)
 {
-    const QString orderId = menu.orderId.get();
     menu.isCartLoading.set(true);
-    auto job = [orderId](SqliteConnection& c) -> DbResult<CartLoad> {
-        CartLoad load;
-        auto rows = c.query(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"), {orderId});
-        if (!rows)
-            return rows.error();
-        for (const DbRow& row : *rows) {
-            RowMap line;
-            for (const auto& [name, value] : row.cells())
-                line.insert(name, value.toVariant());
-            auto options = c.query(QStringLiteral("SELECT optionItems FROM ItemCustomizationTable WHERE itemId = ?"),
-                                   {row.value(col(OI::itemId))});
-            if (!options)
-                return options.error();
-            line.insert(QStringLiteral("customizations"), optionsOf(*options));
-            if (!isVoided(line))
-                load.surcharge += row.value(col(OI::itemSurchargeAmount)).toDouble();
-            load.lines << line;
-        }
-        auto tax = c.scalar(QStringLiteral("SELECT COALESCE(SUM(CAST(t.taxAmount AS REAL)), 0) FROM ItemTaxTable t "
-                                           "JOIN OrderItemTable i ON i.itemId = t.itemId WHERE i.orderId = ? "
-                                           "AND COALESCE(i.deleteFlag, '') != 'true'"),
-                            {orderId});
-        if (!tax)
-            return tax.error();
-        load.tax = tax->toDouble();
-        return load;
-    };
-    auto loaded = co_await data::runJob(helper(), std::move(job));
+    auto reload = menu.fetchCartData();
+    const DbStatus done = co_await std::move(reload);
     menu.isCartLoading.set(false);
-    if (!loaded)
-        co_return loaded.error();
-    if (menu.orderId.get() != orderId)
-        co_return DbStatus();  // another order opened meanwhile
-    menu.cartTaxTotal.set(loaded->tax);
-    menu.cartSurchargeTotal.set(loaded->surcharge);
-    menu.cartItems.set(loaded->lines);
-    co_return DbStatus();
+    co_return done;
 }
 
 QCoro::Task<DbStatus> applyOrderType(MenuListController& menu, QString type, std::optional<QString> customerName,
@@ -488,39 +448,11 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
     co_return co_await loadCart(menu);
 }
 
-QCoro::Task<DbStatus> openOrder(MenuListController& menu, OrderOpening opening)
+QCoro::Task<DbStatus> openOrder(MenuListController& menu, OpenOrderRequest opening)
 {
-    menu.orderId.set(opening.orderId);
-    menu.isUndoSettlement.set(opening.undoSettlement == QLatin1String("true"));
-    const QString table = seatedTableNumber(opening.tableNumber);
-    auto job = [orderId = opening.orderId](SqliteConnection& c) -> DbResult<DbRows> {
-        return c.query(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = ? LIMIT 1"), {orderId});
-    };
-    auto read = co_await data::runJob(helper(), std::move(job));
-    DbRow row;
-    if (read && !read->empty())
-        row = read->front();
-    auto pick = [&row](const char* column, const QString& fallback) {
-        const QString stored = row.value(QString::fromLatin1(column)).toString();
-        return stored.trimmed().isEmpty() ? fallback : stored;
-    };
-    menu.customerName.set(pick(OT::customerName, opening.customerName));
-    menu.cookingInstruction.set(pick(OT::cookingInstruction, opening.cookingInstruction));
-    menu.tableInstruction.set(pick(OT::tableInstruction, opening.tableInstruction));
-    menu.mobileNumber.set(pick(OT::mobileNumber, opening.mobileNo));
-    const qint64 covers = row.value(col(OT::covers)).toInt();
-    menu.covers.set(QString::number(covers > 0 ? covers : opening.covers));
-    menu.tableUuid.set(pick(OT::tableUuid, opening.tableUuid));
-    menu.tableTitle.set(table);
-    menu.tokenNumber.set(row.value(col(OT::tokenNumber)).toString());
-    const QString type = row.value(col(OT::orderType)).toString();
-    if (!type.isEmpty()) {
-        menu.orderType.set(type);
-        menu.serveType.set(type);
-    }
-    if (!read)
-        co_return read.error();
-    co_return co_await loadCart(menu);
+    auto open = menu.getUserDetails(std::move(opening));
+    co_await std::move(open);
+    co_return DbStatus();
 }
 
 }  // namespace tabrune::order_entry

@@ -8,6 +8,7 @@
 // these thin versions.
 
 #include "core/database/db_result.h"
+#include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_entry_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -15,7 +16,6 @@
 #include <optional>
 
 namespace tabrune {
-class MenuListController;
 class SqliteConnection;
 }
 
@@ -77,21 +77,8 @@ struct PlainItemContext {
 };
 QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainItemContext context);
 
-// Opens an order in the controller: its id, then the header from its stored row where there
-// is one, else the values the screen was opened with; then the cart. A thin stand-in for the
-// cart state's own opening of an order.
-struct OrderOpening {
-    QString orderId;
-    QString customerName;
-    QString cookingInstruction;
-    QString tableUuid;
-    QString tableNumber;
-    qint64 covers = 0;
-    QString mobileNo;
-    QString tableInstruction;
-    QString undoSettlement;
-};
-QCoro::Task<DbStatus> openOrder(MenuListController& menu, OrderOpening opening);
+// Opens an order in the controller through the cart's own opening (header, categories, cart).
+QCoro::Task<DbStatus> openOrder(MenuListController& menu, OpenOrderRequest opening);
 
 // The item's price for the order type (its "availabilityPrices"), 0 when none.
 double itemPriceFor(const RowMap& item, const QString& orderType);

@@ -3,6 +3,7 @@
 // phone's menu and cart pages.
 #include "order_entry_fixture.h"
 
+#include "features/customer/customer_controller.h"
 #include "features/order_entry/order_dialogs.h"
 #include "shared/ui/dialog_route.h"
 
@@ -149,9 +150,9 @@ TEST_F(MenuScreenTest, APlacedLineIsNotEditedAsANewOne)
     screen->cartList()->onTap(screen->cartList()->rows().front());
     EXPECT_EQ(edited.size(), 1);
     EXPECT_TRUE(toastShown(QStringLiteral("Edit not allowed")));
-    // Its swipe action is "Void", not "Delete".
-    ASSERT_NE(screen->cartList()->rows().front()->firstAction(), nullptr);
-    EXPECT_EQ(screen->cartList()->rows().front()->firstAction()->text(), QStringLiteral("Void"));
+    // Never "Delete": "Void" only with the void-item right, which this employee lacks; "Move" stays.
+    EXPECT_EQ(screen->cartList()->rows().front()->firstAction(), nullptr);
+    EXPECT_NE(screen->cartList()->rows().front()->moveAction(), nullptr);
 }
 
 TEST_F(MenuScreenTest, DeletingTheOnlyLineEmptiesTheCartAndLeavesTheDeleteButton)
@@ -195,7 +196,7 @@ TEST_F(MenuScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
     ASSERT_TRUE(test::waitUntil([&] { return screen->tabName() == QLatin1String("Window seat"); }));
 
     OrderEntryHooks::instance().tokenPrefixes = [] { return QStringList{QStringLiteral("A"), QStringLiteral("B")}; };
-    OrderActionState::shared().selectedTokenPrefix.set(QStringLiteral("A"));
+    CustomerController::shared().selectedTokenPrefix.set(QStringLiteral("A"));
     screen->tapTokenChip();
     auto* token = window->findChild<QLineEdit*>(QStringLiteral("tokenField"));
     ASSERT_NE(token, nullptr);

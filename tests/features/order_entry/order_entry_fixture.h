@@ -29,6 +29,7 @@ inline RowMap sampleItem(const QString& uuid, const QString& title, const QStrin
     return RowMap{{QStringLiteral("uuid"), uuid},
                   {QStringLiteral("title"), title},
                   {QStringLiteral("parentCategoryUuid"), category},
+                  {QStringLiteral("parentCategory"), category},
                   {QStringLiteral("availabilityPrices"), prices},
                   {QStringLiteral("itemCustomizationUuids"), customizations},
                   {QStringLiteral("itemType"), QStringLiteral("Recipe")}};
@@ -63,6 +64,10 @@ inline void fillSampleMenu(MenuListController& menu)
     menu.menuBuilderCheck.set(QStringLiteral("false"));
     menu.menuBuilderCheck.set(QStringLiteral("true"));
     menu.currencySymbol.set(QStringLiteral("$"));
+    auto detail = menu.restaurantDetail.get();
+    detail.dineIn = true;
+    detail.takeaway = true;
+    menu.restaurantDetail.set(detail);
     menu.isLoading.set(false);
     menu.isCartLoading.set(false);
 }
@@ -74,7 +79,6 @@ protected:
         DataFixture::SetUp();
         signInFully();
         emptyDatabase();
-        Container::instance().reset();
         order_entry::OrderEntryHooks::instance() = {};
         order_entry::MenuScreen::startsByItself = false;
         menu().orderId.set(QStringLiteral("order-1"));
@@ -85,6 +89,8 @@ protected:
     void TearDown() override
     {
         window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         order_entry::OrderEntryHooks::instance() = {};
         order_entry::MenuScreen::startsByItself = true;
         Container::instance().reset();

@@ -72,6 +72,13 @@ QLineEdit* field(const QString& text, const QString& hint)
     return f;
 }
 
+// Token fields take the characters a token is made of, and at most 20 of them.
+void limitToTokenText(QLineEdit* field)
+{
+    static const QRegularExpression tokenText(QStringLiteral("[A-Za-z0-9-]{0,20}"));
+    field->setValidator(new QRegularExpressionValidator(tokenText, field));
+}
+
 QPushButton* filled(const QString& text)
 {
     auto* b = new QPushButton(text);
@@ -290,6 +297,7 @@ DialogRoute* showTokenOrTableDialog(QWidget* context, MenuListController& menu, 
     QLineEdit* number = field(parts.number, QStringLiteral("Enter token number"));
     number->setObjectName(QStringLiteral("tokenField"));
     number->setInputMethodHints(Qt::ImhDigitsOnly);
+    limitToTokenText(number);
     row->addWidget(number, 1);
     form->addLayout(row);
     QPushButton* save = filled(QStringLiteral("Save"));
@@ -397,6 +405,7 @@ DialogRoute* showCounterOrderDialog(QWidget* context, MenuListController& menu)
     QLineEdit* token = field(menu.tokenNumber.get(), QStringLiteral("Enter token number"));
     token->setObjectName(QStringLiteral("counterToken"));
     token->setInputMethodHints(Qt::ImhDigitsOnly);
+    limitToTokenText(token);
     f.body->addWidget(token);
     QPushButton* save = filled(QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("counterSave"));

@@ -55,13 +55,6 @@ const std::optional<QSet<QString>>& pricedTypes(const QString& text)
 
 QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 
-double numberOf(const QVariant& value)
-{
-    bool ok = false;
-    const double v = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
-
 }  // namespace
 
 bool isItemAvailableForOrderType(const RowMap& item, const QString& orderType)

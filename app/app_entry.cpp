@@ -31,6 +31,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
 #include "features/lock/welcome_screen.h"
+#include "features/order_entry/menu_screen.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
 #include "core/settings/shared_pref.h"
@@ -285,6 +286,7 @@ void AppEntry::connectScreenHooks()
     homeHooks().startRealtime = [](const QString& restaurantUuid) {
         RealtimeEventService::instance().startListening(restaurantUuid);
     };
+    order_entry::registerOrderEntryScreens();
     SignInHooks::instance().closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();

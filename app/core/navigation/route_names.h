@@ -19,9 +19,10 @@ inline const QString welcomeMobile = QStringLiteral("WelcomeMobileScreen");
 // The home screen: floors, tables and order tabs.
 inline const QString home = QStringLiteral("TabScreen");
 inline const QString homeMobile = QStringLiteral("TabMobileScreen");
-// The order-entry screen; the home screen puts the order's values into the menu controller
-// before it opens it.
+// The order-entry screen of the open order, and its phone page; the home screen puts the
+// order's values into the menu controller before it opens it.
 inline const QString orderEntry = QStringLiteral("MenuScreen");
+inline const QString orderEntryMobile = QStringLiteral("MenuMobileScreen");
 // The data-sync screen with none of its options set: uploads, downloads, then the sign-in.
 inline const QString firstSync = QStringLiteral("SyncScreen");
 // The data-sync screen opened as the first sync after binding the till to a device or pairing

@@ -1,0 +1,142 @@
+#include "features/order_entry/cart_actions.h"
+
+#include "core/errors/app_errors.h"
+#include "data/repositories/order_entry_repository.h"
+#include "features/access/drawer_access.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_entry/order_entry_store.h"
+#include "shared/ui/toasts.h"
+
+namespace tabrune::order_entry {
+
+namespace {
+
+const QString kUndoRefusal = QStringLiteral("Add Item is not allowed in Undo Settlement Order");
+
+bool undoBlocked(const CartActionContext& context)
+{
+    if (context.phone || context.undoSettlement != QLatin1String("true"))
+        return false;
+    Utils::showToast(kUndoRefusal);
+    return true;
+}
+
+QCoro::Task<> logProcess(MenuListController& menu)
+{
+    if (menu.isUndoSettlement.get())
+        co_return;
+    auto log = data::OrderEntryRepository::instance().insertOrderStatusLog(menu.orderId.get(), QStringLiteral("orderProcess"),
+                                                                           true);
+    const DbStatus logged = co_await std::move(log);
+    if (!logged)
+        AppErrors::report(logged.error().message, QString(), QStringLiteral("OrderEntry.insertOrderStatusLog"), ErrorSeverity::recoverable);
+}
+
+}  // namespace
+
+void lineTap(const CartActionContext& context, const RowMap& line)
+{
+    if (undoBlocked(context))
+        return;
+    // A line the kitchen has (a sequence number or a punch time) is voided or moved, never
+    // edited as a new one.
+    if (isPlacedItem(line) || isVoided(line)) {
+        Utils::showToast(QStringLiteral("Edit not allowed"));
+        return;
+    }
+    MenuListController::shared().searchText.set({});
+    if (auto& hook = OrderEntryHooks::instance().editLine)
+        hook(context.screen, line);
+}
+
+QCoro::Task<> lineFirstAction(CartActionContext context, RowMap line)
+{
+    if (undoBlocked(context) || isVoided(line))
+        co_return;
+    MenuListController& menu = MenuListController::shared();
+    const bool placed = isPlacedItem(line);
+    menu.scrollCartToEnd.set(!placed);
+    auto guard = isLinePaidFor(menu.orderId.get(), line);
+    const DbResult<bool> paid = co_await std::move(guard);
+    if (!paid) {
+        Utils::showToast1(paid.error().message);
+        co_return;
+    }
+    if (*paid) {
+        Utils::showToast1(placed ? QStringLiteral("Cannot void: payment already made for this item.")
+                                 : QStringLiteral("Cannot delete: payment already made for this item."));
+        co_return;
+    }
+    if (placed) {
+        if (!DrawerAccess::currentAllowsAction(ActionPermission::voidItem))
+            co_return;
+        Utils::showToast1(QStringLiteral("item marked void"));
+        auto run = voidLine(menu, line);
+        const DbStatus done = co_await std::move(run);
+        if (!done)
+            AppErrors::report(done.error().message, QString(), QStringLiteral("MenuScreen.voidLine"), ErrorSeverity::recoverable);
+    } else {
+        auto run = deleteLine(menu, line);
+        const DbStatus done = co_await std::move(run);
+        if (!done) {
+            AppErrors::report(done.error().message, QString(), QStringLiteral("MenuScreen.deleteLine"), ErrorSeverity::recoverable);
+            Utils::showToast1(done.error().message);
+        }
+    }
+}
+
+QCoro::Task<> lineMove(CartActionContext context, RowMap line)
+{
+    if (undoBlocked(context) || isVoided(line))
+        co_return;
+    auto guard = isLinePaidFor(MenuListController::shared().orderId.get(), line);
+    const DbResult<bool> paid = co_await std::move(guard);
+    if (paid && *paid) {
+        Utils::showToast1(QStringLiteral("Cannot move: payment already made for this item."));
+        co_return;
+    }
+    if (auto& hook = OrderEntryHooks::instance().moveLine; hook && context.screen)
+        hook(context.screen, line);
+}
+
+QCoro::Task<SaveOutcome> saveOrderAction(CartActionContext context)
+{
+    MenuListController& menu = MenuListController::shared();
+    OrderActionState& state = OrderActionState::shared();
+    if (state.busy.get() || menu.cartItems.get().isEmpty())
+        co_return SaveOutcome::ignored;
+    state.busy.set(true);
+    co_await logProcess(menu);
+    auto save = runSave(context.undoSettlement);
+    const DbStatus saved = co_await std::move(save);
+    state.busy.set(false);
+    if (!saved) {
+        AppErrors::report(saved.error().message, QString(), QStringLiteral("MenuScreen.saveOrder"), ErrorSeverity::recoverable);
+        Utils::showToast(QStringLiteral("The order could not be saved: ") + saved.error().message);
+        co_return SaveOutcome::failed;
+    }
+    Utils::showToast(QStringLiteral("Order saved successfully"));
+    co_return SaveOutcome::saved;
+}
+
+QCoro::Task<SaveOutcome> payOrderAction(CartActionContext context, bool prePaid, bool settleDirectly)
+{
+    MenuListController& menu = MenuListController::shared();
+    OrderActionState& state = OrderActionState::shared();
+    if (state.busy.get() || menu.cartItems.get().isEmpty())
+        co_return SaveOutcome::ignored;
+    state.busy.set(true);
+    co_await logProcess(menu);
+    auto pay = runPay(context.screen, prePaid, settleDirectly, context.undoSettlement);
+    const DbStatus paid = co_await std::move(pay);
+    state.busy.set(false);
+    if (!paid) {
+        AppErrors::report(paid.error().message, QString(), QStringLiteral("MenuScreen.payOrder"), ErrorSeverity::recoverable);
+        Utils::showToast(QStringLiteral("The payment could not start: ") + paid.error().message);
+        co_return SaveOutcome::failed;
+    }
+    co_return SaveOutcome::saved;
+}
+
+}  // namespace tabrune::order_entry

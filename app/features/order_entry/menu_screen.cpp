@@ -1,0 +1,1123 @@
+#include "features/order_entry/menu_screen.h"
+
+#include "core/database/database_helper.h"
+#include "core/di/container.h"
+#include "core/navigation/navigator.h"
+#include "features/access/drawer_access.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
+#include "data/repositories/menu_store.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/order_entry/order_dialogs.h"
+#include "features/order_entry/order_entry_widgets.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/dimen.h"
+#include "shared/ui/toasts.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tabrune::order_entry {
+
+namespace {
+
+const QColor kDark(0x42, 0x42, 0x42);
+
+int sw(double share) { return static_cast<int>(Dimen::dynamicScreenWidth() * share); }
+int sh(double share) { return static_cast<int>(Dimen::dynamicScreenHeight() * share); }
+
+QPushButton* headerButton(const QString& text, const QColor& fill, const QColor& ink = Qt::white)
+{
+    auto* b = new QPushButton(text);
+    b->setMinimumHeight(40);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:6px;font-size:15px;"
+                                    "font-weight:600;padding:0 10px;}")
+                         .arg(AppColor::css(fill), AppColor::css(ink)));
+    return b;
+}
+
+QToolButton* iconButton(const QString& glyph, const QString& name)
+{
+    auto* b = new QToolButton;
+    b->setText(glyph);
+    b->setAccessibleName(name);
+    b->setFixedSize(48, 48);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QToolButton{border:none;color:white;font-size:22px;font-weight:bold;}"));
+    return b;
+}
+
+QLineEdit* searchBox(QWidget* parent)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(QStringLiteral("menuSearch"));
+    f->setPlaceholderText(QStringLiteral("Search"));
+    f->setMinimumHeight(40);
+    f->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:none;border-radius:6px;padding:0 10px;font-size:16px;}"));
+    return f;
+}
+
+// The categories in the order the column shows them, with their position in the controller's list.
+std::vector<std::pair<int, records::menu::CategoryDetail>> sortedCategories(const MenuListController& menu)
+{
+    std::vector<std::pair<int, records::menu::CategoryDetail>> sorted;
+    const auto& list = menu.categoryList.get();
+    for (int i = 0; i < list.size(); ++i)
+        sorted.emplace_back(i, list[i]);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.second.sortOrder.value_or(0) < b.second.sortOrder.value_or(0); });
+    return sorted;
+}
+
+DbRows toDbRows(const RowMaps& maps)
+{
+    DbRows rows;
+    rows.reserve(static_cast<size_t>(maps.size()));
+    for (const RowMap& map : maps) {
+        DbRow row;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            row.set(it.key(), DbValue::fromVariant(it.value()));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+RowMaps itemsOfCategory(const MenuListController& menu, const QString& uuid)
+{
+    const DbRows rows = data::MenuStore::menuItemsByCategory(uuid, toDbRows(menu.sellableItems()), toDbRows(menu.menuCategoryRows.get()),
+                                                             menu.menuBuilderCheck.get() == QLatin1String("true"),
+                                                             toDbRows(menu.menuItems.get()), toDbRows(menu.thirdPartyMenuRows.get()));
+    RowMaps maps;
+    for (const DbRow& row : rows) {
+        RowMap map;
+        for (const auto& [name, value] : row.cells())
+            map.insert(name, value.toVariant());
+        maps << map;
+    }
+    return maps;
+}
+
+// Selects a category the way the column's tap does: clears the search, stores the choice.
+void selectCategory(MenuListController& menu, int index)
+{
+    const auto& list = menu.categoryList.get();
+    if (index < 0 || index >= list.size())
+        return;
+    menu.handleTap(index, list[index].title.value_or(QString()));
+}
+
+QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args)
+{
+    menu->isLoading.set(true);
+    auto items = menu->preloadItemData();
+    (void)co_await std::move(items);
+    auto builder = menu->getMenuBuilderValue();
+    (void)co_await std::move(builder);
+    auto categories = menu->loadMenuCategoriesFromDb();
+    co_await std::move(categories);
+    OpenOrderRequest opening{args.customerName, args.cookingInstruction, args.tableUuid, args.orderId,
+                             args.covers, args.tableNumber, args.undoSettlement, args.mobileNo, args.tableInstruction};
+    auto open = openOrder(*menu, opening);
+    co_await std::move(open);
+    if (menu->selectedCategoryUuid.get().isEmpty() && !menu->categoryList.get().isEmpty())
+        selectCategory(*menu, sortedCategories(*menu).front().first);
+    menu->isLoading.set(false);
+}
+
+}  // namespace
+
+// ======================= till screen =======================
+
+MenuScreen::MenuScreen(OrderEntryArgs args, QWidget* parent) : QWidget(parent), args_(std::move(args)), menu_(MenuListController::shared())
+{
+    setObjectName(QStringLiteral("MenuScreen"));
+    setAutoFillBackground(true);
+    menu_.searchText.set({});
+    menu_.movedToOrderIds.clear();
+    searchDebounce_.setSingleShot(true);
+    searchDebounce_.setInterval(200);
+    connect(&searchDebounce_, &QTimer::timeout, this, [this] { menu_.searchMenuItems(); });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar());
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    detail_ = new QWidget;
+    auto* detailRow = new QHBoxLayout(detail_);
+    detailRow->setContentsMargins(0, 0, 0, 0);
+    detailRow->setSpacing(4);
+    categoryScroll_ = new QScrollArea;
+    categoryScroll_->setWidgetResizable(true);
+    categoryScroll_->setFrameShape(QFrame::NoFrame);
+    categoryScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    categoryScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    categoryScroll_->setFixedWidth(std::max(112, sw(0.12)));
+    detailRow->addWidget(categoryScroll_);
+    menuArea_ = new MenuArea(false);
+    menuArea_->onItemTap = [this](const RowMap& item) { onItemTap(item); };
+    detailRow->addWidget(menuArea_, 1);
+    noMenu_ = new QLabel(QStringLiteral("No Menu Available"));
+    noMenu_->setAlignment(Qt::AlignCenter);
+    noMenu_->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:#424242;"));
+    body->addWidget(detail_, 1);
+    body->addWidget(noMenu_, 1);
+    body->addWidget(buildCartPanel());
+    column->addLayout(body, 1);
+
+    menu_.categoryList.listen(this, [this](const auto&) { rebuildCategories(); });
+    menu_.selectedCategoryIndex.listen(this, [this](int) { rebuildCategories(); });
+    menu_.selectedCategoryUuid.listen(this, [this](const QString&) { refreshMenuArea(); });
+    menu_.menuBuilderCheck.listen(this, [this](const QString&) { refreshMenuArea(); });
+    menu_.menuItems.listen(this, [this](const RowMaps&) { refreshMenuArea(); });
+    menu_.searchResults.listen(this, [this](const RowMaps&) { refreshMenuArea(); });
+    menu_.searchText.listen(this, [this](const QString& text) {
+        clear_->setVisible(!text.isEmpty());
+        refreshMenuArea();
+    });
+    menu_.cartItems.listen(this, [this](const RowMaps&) { refreshCart(); });
+    menu_.isCartLoading.listen(this, [this](bool) { refreshCart(); });
+    menu_.cartTaxTotal.listen(this, [this](double) { refreshFooter(); });
+    menu_.cartSurchargeTotal.listen(this, [this](double) { refreshFooter(); });
+    menu_.orderType.listen(this, [this](const QString&) {
+        refreshHeader();
+        refreshFooter();
+        refreshMenuArea();
+    });
+    for (Observable<QString>* value : {&menu_.customerName, &menu_.tokenNumber, &menu_.tableTitle, &menu_.thirdPartyProviderUuid,
+                                       &menu_.thirdPartyProviderName})
+        value->listen(this, [this](const QString&) { refreshHeader(); });
+    OrderActionState::shared().busy.listen(this, [this](bool) { refreshFooter(); });
+    rebuildCategories();
+    refreshMenuArea();
+    refreshHeader();
+    refreshCart();
+    if (startsByItself)
+        QTimer::singleShot(0, this, [this] { start(); });
+}
+
+MenuScreen::~MenuScreen()
+{
+    // The next screen starts from an empty cart.
+    QTimer::singleShot(0, [] {
+        if (auto* menu = Container::instance().find<MenuListController>()) {
+            menu->cartItems.set({});
+            menu->addedItemTitles.set({});
+            menu->cartTaxTotal.set(0);
+            menu->cartSurchargeTotal.set(0);
+            menu->orderSno.set(0);
+        }
+    });
+}
+
+QCoro::Task<> MenuScreen::start()
+{
+    co_await openAndLoad(&menu_, args_);
+}
+
+QWidget* MenuScreen::buildTopBar()
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("menuTopBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#menuTopBar{background:%1;}").arg(AppColor::css(AppColor::mainColor())));
+    bar->setFixedHeight(std::max(56, sh(0.07)));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 8, 2);
+    row->setSpacing(8);
+    auto* left = new QHBoxLayout;
+    QToolButton* drawer = iconButton(QStringLiteral("\u2630"), QStringLiteral("Open menu"));
+    left->addWidget(drawer);
+    auto* title = new QLabel(QStringLiteral("Menu"));
+    title->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:bold;"));
+    left->addWidget(title);
+    left->addStretch(1);
+    search_ = searchBox(bar);
+    search_->setFixedWidth(std::max(200, sw(0.25)));
+    left->addWidget(search_);
+    clear_ = iconButton(QStringLiteral("\u2715"), QStringLiteral("Clear search"));
+    clear_->setStyleSheet(QStringLiteral("QToolButton{border:none;color:white;font-size:14px;font-weight:bold;}"
+                                         "QToolButton{background:#C62828;border-radius:14px;margin:10px;}"));
+    clear_->hide();
+    left->addWidget(clear_);
+    row->addLayout(left, 1);
+    connect(search_, &QLineEdit::textChanged, this, &MenuScreen::onSearchChanged);
+    connect(clear_, &QToolButton::clicked, this, [this] {
+        searchDebounce_.stop();
+        menu_.selectedCategoryIndex.set(0);
+        search_->clear();
+        menu_.searchText.set({});
+        search_->clearFocus();
+    });
+
+    // The cart header's tab bar: tab name, "Edit", token or table, close.
+    auto* right = new QHBoxLayout;
+    right->setSpacing(6);
+    tabName_ = headerButton(QString(), Qt::white, QColor(0x21, 0x21, 0x21));
+    tabName_->setObjectName(QStringLiteral("tabNameBox"));
+    tabName_->setStyleSheet(tabName_->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
+    tabName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    right->addWidget(tabName_, 1);
+    editButton_ = headerButton(QStringLiteral("Edit"), kDark);
+    editButton_->setObjectName(QStringLiteral("headerEdit"));
+    right->addWidget(editButton_);
+    tokenChip_ = headerButton(QString(), kDark);
+    tokenChip_->setObjectName(QStringLiteral("tokenChip"));
+    tokenChip_->setFixedWidth(std::max(110, sw(0.12)));
+    right->addWidget(tokenChip_);
+    QToolButton* close = iconButton(QStringLiteral("\u2715"), QStringLiteral("Close order"));
+    close->setObjectName(QStringLiteral("closeOrder"));
+    right->addWidget(close);
+    auto* rightBox = new QWidget;
+    rightBox->setLayout(right);
+    rightBox->setFixedWidth(std::max(360, sw(0.30)));
+    right->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(rightBox);
+    connect(tabName_, &QPushButton::clicked, this, &MenuScreen::tapTabName);
+    connect(editButton_, &QPushButton::clicked, this, &MenuScreen::tapEdit);
+    connect(tokenChip_, &QPushButton::clicked, this, &MenuScreen::tapTokenChip);
+    connect(close, &QToolButton::clicked, this, [this] { closeMenu(); });
+    return bar;
+}
+
+QWidget* MenuScreen::buildCartPanel()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("cartPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#cartPanel{background:white;border-left:1px solid #BDBDBD;}"));
+    panel->setFixedWidth(std::max(360, sw(0.30)));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 6);
+    column->setSpacing(0);
+    auto* strip = new QPushButton;
+    strip->setObjectName(QStringLiteral("orderTypeStrip"));
+    strip->setFlat(true);
+    strip->setFixedHeight(std::max(40, sh(0.05)));
+    strip->setStyleSheet(QStringLiteral("QPushButton{background:#F5F5F5;border:none;border-bottom:1px solid #E0E0E0;}"));
+    auto* stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(12, 0, 12, 0);
+    strip_ = new QLabel;
+    strip_->setAlignment(Qt::AlignCenter);
+    strip_->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#212121;"));
+    stripEdit_ = new QLabel(QStringLiteral("\u270E"));
+    stripEdit_->setStyleSheet(QStringLiteral("font-size:18px;color:#424242;"));
+    stripRow->addSpacing(18);
+    stripRow->addWidget(strip_, 1);
+    stripRow->addWidget(stripEdit_);
+    connect(strip, &QPushButton::clicked, this, &MenuScreen::tapOrderStrip);
+    column->addWidget(strip);
+
+    CartLineRow::Options options;
+    cartList_ = new CartLineList(options);
+    cartList_->onTap = [this](CartLineRow* row) { lineTap(actionContext(), row->line()); };
+    cartList_->onFirstAction = [this](CartLineRow* row) {
+        row->revealActions(false);
+        lineFirstAction(actionContext(), row->line());
+    };
+    cartList_->onMove = [this](CartLineRow* row) {
+        row->revealActions(false);
+        lineMove(actionContext(), row->line());
+    };
+    column->addWidget(cartList_, 1);
+
+    totals_ = new TotalsBox;
+    totals_->setStyleSheet(QStringLiteral("#totalsBox{border-top:1px solid #E0E0E0;}"));
+    totals_->onInfo = [] {};
+    column->addWidget(totals_);
+    buttonRow_ = new QWidget;
+    auto* buttons = new QHBoxLayout(buttonRow_);
+    buttons->setContentsMargins(10, 4, 10, 0);
+    buttons->setSpacing(8);
+    column->addWidget(buttonRow_);
+    kotNote_ = new QLabel;
+    kotNote_->setObjectName(QStringLiteral("kotNote"));
+    kotNote_->setContentsMargins(12, 2, 12, 0);
+    column->addWidget(kotNote_);
+    return panel;
+}
+
+CartActionContext MenuScreen::actionContext() { return {this, args_.undoSettlement, false}; }
+
+QString MenuScreen::currentTableUuid() const
+{
+    if (!menu_.tokenNumber.get().trimmed().isEmpty())
+        return {};
+    if (!menu_.orderType.get().isEmpty() && menu_.orderType.get() != QLatin1String("DineIn"))
+        return {};
+    if (!menu_.tableUuid.get().isEmpty())
+        return menu_.tableUuid.get();
+    return args_.tableUuid;
+}
+
+PlainItemContext MenuScreen::itemContext() const
+{
+    bool ok = false;
+    const qint64 covers = menu_.covers.get().toLongLong(&ok);
+    PlainItemContext c;
+    c.userUuid = args_.userUuid;
+    c.tableUuid = currentTableUuid();
+    c.covers = ok ? covers : args_.covers;
+    c.customerName = menu_.customerName.get().isEmpty() ? args_.customerName : menu_.customerName.get();
+    c.tableInstruction = menu_.tableInstruction.get().isEmpty() ? args_.tableInstruction : menu_.tableInstruction.get();
+    c.cookingInstruction = menu_.cookingInstruction.get().isEmpty() ? args_.cookingInstruction : menu_.cookingInstruction.get();
+    c.mobileNumber = menu_.mobileNumber.get().isEmpty() ? args_.mobileNo : menu_.mobileNumber.get();
+    return c;
+}
+
+void MenuScreen::rebuildCategories()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(6);
+    for (const auto& [index, category] : sortedCategories(menu_)) {
+        auto* tile = new CategoryTile(category.title.value_or(QString()), menu_.selectedCategoryIndex.get() == index, false);
+        tile->setObjectName(QStringLiteral("categoryTile"));
+        const int at = index;
+        connect(tile, &QAbstractButton::clicked, this, [this, at] { tapCategory(at); });
+        column->addWidget(tile, 0, Qt::AlignHCenter);
+    }
+    auto* misc = new CategoryTile(QStringLiteral("MISC"), false, false);
+    misc->setObjectName(QStringLiteral("miscTile"));
+    connect(misc, &QAbstractButton::clicked, this, &MenuScreen::onMiscTap);
+    column->addWidget(misc, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    categoryScroll_->setWidget(content);
+}
+
+void MenuScreen::tapCategory(int index)
+{
+    searchDebounce_.stop();
+    search_->blockSignals(true);
+    search_->clear();
+    search_->blockSignals(false);
+    selectCategory(menu_, index);
+}
+
+void MenuScreen::refreshMenuArea()
+{
+    const bool builder = menu_.menuBuilderCheck.get() == QLatin1String("true");
+    detail_->setVisible(builder);
+    noMenu_->setVisible(!builder);
+    if (!builder)
+        return;
+    const GridShape shape = tabletGridShape(menu_.restaurantDetail.get().posItemTileNumberCount);
+    if (!menu_.searchText.get().isEmpty()) {
+        loadedCategory_.clear();
+        if (menu_.selectedCategoryUuid.get().isEmpty())
+            menuArea_->showMessage(QString());
+        else
+            menuArea_->showResults(menu_.searchResults.get(), menu_.orderType.get(), shape);
+        return;
+    }
+    const QString uuid = menu_.selectedCategoryUuid.get();
+    if (uuid.isEmpty()) {
+        menuArea_->showMessage(QString());
+        return;
+    }
+    // One query per category and menu size: other rebuilds keep the grid.
+    if (uuid == loadedCategory_ && menu_.menuItems.get().size() == loadedMenuSize_ && menu_.orderType.get() == loadedOrderType_)
+        return;
+    loadedCategory_ = uuid;
+    loadedOrderType_ = menu_.orderType.get();
+    loadedMenuSize_ = static_cast<int>(menu_.menuItems.get().size());
+    categoryRows_ = itemsOfCategory(menu_, uuid);
+    menuArea_->showCategory(categoryRows_, menu_.orderType.get(), shape);
+}
+
+void MenuScreen::onSearchChanged(const QString& text)
+{
+    menu_.selectedCategoryIndex.set(text.isEmpty() ? 0 : -1);
+    menu_.searchText.set(text.toLower());
+    searchDebounce_.start();
+}
+
+void MenuScreen::onItemTap(const RowMap& item)
+{
+    if (args_.undoSettlement == QLatin1String("true")) {
+        Utils::showToast(QStringLiteral("Add Item is not allowed in Undo Settlement Order"));
+        return;
+    }
+    if (menu_.orderId.get().isEmpty())
+        menu_.orderId.set(args_.orderId);
+    runItemTap(this, item, itemContext());
+}
+
+void MenuScreen::onMiscTap()
+{
+    menu_.isPack.set(false);
+    menu_.miscSelectedTaxes.set({});
+    if (auto& hook = OrderEntryHooks::instance().openMiscItem)
+        hook(this);
+}
+
+void MenuScreen::refreshCart()
+{
+    const RowMaps& lines = menu_.cartItems.get();
+    CartLineRow::Options options;
+    options.currency = menu_.currencySymbol.get();
+    options.orderType = menu_.orderType.get();
+    options.canVoid = DrawerAccess::currentAllowsAction(ActionPermission::voidItem);
+    cartList_->setOptions(options);
+    cartList_->setLines(lines, menu_.isCartLoading.get());
+    if (menu_.scrollCartToEnd.get() && !lines.isEmpty()) {
+        QPointer<MenuScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) {
+                self->cartList_->scrollToEnd();
+                self->menu_.scrollCartToEnd.set(false);
+            }
+        });
+    }
+    refreshFooter();
+}
+
+void MenuScreen::refreshFooter()
+{
+    const RowMaps& lines = menu_.cartItems.get();
+    const QString currency = menu_.currencySymbol.get();
+    const CartTotals totals = cartTotals(lines, menu_.cartTaxTotal.get(), menu_.cartSurchargeTotal.get());
+    totals_->setTotals(totals, currency, totals.surcharge != 0);
+    const auto& detail = menu_.restaurantDetail.get();
+    const bool none = nothingLive(lines);
+    const bool prePaid = isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid});
+    const bool busy = OrderActionState::shared().busy.get();
+    const bool platform = !menu_.thirdPartyProviderUuid.get().isEmpty();
+    const QString saveText = isOrderPlaced(lines) ? QStringLiteral("Update Order") : QStringLiteral("Place Order");
+    const QString payText = platform ? QStringLiteral("Settle Now") : QStringLiteral("Pay");
+
+    auto* layout = static_cast<QHBoxLayout*>(buttonRow_->layout());
+    // The old buttons go after the event that may be running in one of them.
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
+    const QColor red(0xD3, 0x2F, 0x2F);
+    switch (buttonLayout(none, menu_.isCaptainTill() || menu_.tillDeviceType.get().compare(QLatin1String("nosettlement"), Qt::CaseInsensitive) == 0,
+                         prePaid)) {
+    case ButtonLayout::deleteOnly: {
+        QPushButton* del = actionButton(QStringLiteral("Delete"), red);
+        del->setObjectName(QStringLiteral("deleteOrder"));
+        connect(del, &QPushButton::clicked, this, [this] {
+            if (menu_.orderId.get().isEmpty())
+                return;
+            if (auto& hook = OrderEntryHooks::instance().deleteOrder)
+                hook(this);
+        });
+        layout->addWidget(del);
+        break;
+    }
+    case ButtonLayout::saveOnly: {
+        QPushButton* save = actionButton(busy ? QStringLiteral("…") : saveText, AppColor::mainColor());
+        save->setObjectName(QStringLiteral("saveOrder"));
+        connect(save, &QPushButton::clicked, this, [this] { pressSave(); });
+        layout->addWidget(save);
+        break;
+    }
+    case ButtonLayout::saveAndPay: {
+        QPushButton* save = actionButton(saveText, AppColor::mainColor());
+        save->setObjectName(QStringLiteral("saveOrder"));
+        QPushButton* pay = actionButton(busy ? QStringLiteral("…") : payText, kDark);
+        pay->setObjectName(QStringLiteral("payOrder"));
+        connect(save, &QPushButton::clicked, this, [this] { pressSave(); });
+        connect(pay, &QPushButton::clicked, this, [this] { pressPay(); });
+        layout->addWidget(save, 1);
+        layout->addWidget(pay, 1);
+        break;
+    }
+    case ButtonLayout::payOnly: {
+        QPushButton* pay = actionButton(busy ? QStringLiteral("…") : payText, AppColor::mainColor());
+        pay->setObjectName(QStringLiteral("payOrder"));
+        connect(pay, &QPushButton::clicked, this, [this] { pressPay(); });
+        layout->addWidget(pay);
+        break;
+    }
+    }
+    for (QPushButton* b : orderButtons())
+        b->setEnabled(!busy);
+    const auto note = kotNote(none, detail.kot.value_or(false), prePaid, detail.autoPrintKot.value_or(false));
+    kotNote_->setVisible(note.has_value());
+    if (note) {
+        kotNote_->setText(note->text);
+        kotNote_->setStyleSheet(QStringLiteral("font-size:13px;font-weight:600;color:%1;").arg(note->good ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828")));
+    }
+}
+
+QList<QPushButton*> MenuScreen::orderButtons() const { return buttonRow_->findChildren<QPushButton*>(); }
+
+QString MenuScreen::kotNoteText() const { return kotNote_->isHidden() ? QString() : kotNote_->text(); }
+
+QCoro::Task<> MenuScreen::pressSave()
+{
+    QPointer<MenuScreen> self(this);
+    auto save = saveOrderAction(actionContext());
+    const SaveOutcome outcome = co_await std::move(save);
+    if (outcome != SaveOutcome::saved || !self)
+        co_return;
+    if (auto& hook = OrderEntryHooks::instance().afterPlaceOrder)
+        hook(self);
+    else if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == self.data())
+        nav->pop();
+}
+
+QCoro::Task<> MenuScreen::pressPay()
+{
+    const auto& detail = menu_.restaurantDetail.get();
+    const bool prePaid = isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid});
+    auto pay = payOrderAction(actionContext(), prePaid, !menu_.thirdPartyProviderUuid.get().isEmpty());
+    co_await std::move(pay);
+}
+
+void MenuScreen::refreshHeader()
+{
+    const QString type = menu_.orderType.get();
+    const bool platform = !menu_.thirdPartyProviderUuid.get().isEmpty();
+    QString title = orderTypeTitle(type);
+    if (platform) {
+        const QString provider = menu_.thirdPartyProviderName.get();
+        title = title.isEmpty() ? provider : provider + QStringLiteral(" (") + title + QStringLiteral(")");
+    }
+    strip_->setText(title);
+    stripEdit_->setVisible(type != QLatin1String("HomeDelivery") && !platform);
+    const bool ownDelivery = type == QLatin1String("HomeDelivery") && !platform;
+    const QString name = menu_.customerName.get().trimmed();
+    tabName_->setText(name.isEmpty() ? QStringLiteral("Enter Tab Name") : name);
+    tabName_->setStyleSheet(QStringLiteral("QPushButton{background:white;color:%1;border:none;border-radius:6px;font-size:15px;"
+                                           "padding:0 10px;text-align:left;}")
+                                .arg(name.isEmpty() ? QStringLiteral("#9E9E9E") : QStringLiteral("#212121")));
+    editButton_->setVisible(!ownDelivery);
+    const QString chip = tokenChipText(type, menu_.tableTitle.get(), menu_.tokenNumber.get());
+    tokenChip_->setText(QFontMetrics(tokenChip_->font()).elidedText(chip, Qt::ElideRight, tokenChip_->width() - 16));
+    tokenChip_->setToolTip(chip);
+    tokenChip_->setVisible(!(ownDelivery && menu_.tokenNumber.get().isEmpty()));
+}
+
+QString MenuScreen::stripTitle() const { return strip_->text(); }
+QString MenuScreen::tokenChip() const { return tokenChip_->isHidden() ? QString() : tokenChip_->toolTip(); }
+QString MenuScreen::tabName() const { return tabName_->text(); }
+
+void MenuScreen::tapOrderStrip()
+{
+    const QString type = menu_.orderType.get();
+    if (type == QLatin1String("HomeDelivery") || !menu_.thirdPartyProviderUuid.get().isEmpty())
+        return;
+    QPointer<MenuScreen> self(this);
+    showOrderTypeChooser(this, offeredOrderTypes(menu_), type, [self](QString chosen) {
+        if (self)
+            self->chooseOrderType(chosen);
+    });
+}
+
+QCoro::Task<> MenuScreen::chooseOrderType(QString type)
+{
+    if (type == menu_.orderType.get())
+        co_return;
+    const auto& detail = menu_.restaurantDetail.get();
+    const bool prePaid = isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid});
+    QPointer<MenuScreen> self(this);
+    auto apply = applyOrderType(menu_, type);
+    const DbStatus applied = co_await std::move(apply);
+    if (!applied || !self)
+        co_return;
+    auto clear = clearDetailsOnOrderTypeChange(menu_);
+    const DbStatus cleared = co_await std::move(clear);
+    if (!cleared)
+        co_return;
+    co_await runSyncOrderDetailsChange(prePaid);
+}
+
+QCoro::Task<> MenuScreen::syncEdit()
+{
+    const auto& detail = menu_.restaurantDetail.get();
+    co_await runSyncOrderDetailsChange(
+        isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid}));
+}
+
+void MenuScreen::tapTabName()
+{
+    if (menu_.orderType.get() == QLatin1String("HomeDelivery") && menu_.thirdPartyProviderUuid.get().isEmpty())
+        return;
+    QPointer<MenuScreen> self(this);
+    MenuListController* menu = &menu_;
+    showTabNameDialog(this, menu_.customerName.get(), [self, menu](QString name) -> QCoro::Task<> {
+        auto apply = applyTabName(*menu, name);
+        const DbStatus done = co_await std::move(apply);
+        if (done && self)
+            co_await self->syncEdit();
+    });
+}
+
+void MenuScreen::tapTokenChip()
+{
+    if (menu_.orderType.get() == QLatin1String("HomeDelivery") && menu_.thirdPartyProviderUuid.get().isEmpty())
+        return;
+    QPointer<MenuScreen> self(this);
+    showTokenOrTableDialog(this, menu_, [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->syncEdit();
+    });
+}
+
+void MenuScreen::tapEdit()
+{
+    const QString type = menu_.orderType.get();
+    if (type == QLatin1String("DineIn")) {
+        if (auto& hook = OrderEntryHooks::instance().openTabInfo)
+            hook(this);
+    } else if (auto& hook = OrderEntryHooks::instance().openCustomerDialog) {
+        hook(this, type);
+    }
+}
+
+QCoro::Task<> MenuScreen::closeMenu()
+{
+    if (closing_)
+        co_return;
+    closing_ = true;
+    QPointer<MenuScreen> self(this);
+    qDebug().noquote() << "Close tapped, orderType=" << menu_.orderType.get();
+    if (auto& hook = OrderEntryHooks::instance().cleanupOnClose)
+        co_await hook();
+    if (!self)
+        co_return;
+    if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == self.data())
+        nav->pop();
+    if (self)
+        self->closing_ = false;
+}
+
+// ======================= phone menu page =======================
+
+MenuMobileScreen::MenuMobileScreen(OrderEntryArgs args, QWidget* parent)
+    : QWidget(parent), args_(std::move(args)), menu_(MenuListController::shared())
+{
+    setObjectName(QStringLiteral("MenuMobileScreen"));
+    setAutoFillBackground(true);
+    menu_.searchText.set({});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("menuMobileBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#menuMobileBar{background:%1;}").arg(AppColor::css(AppColor::mainColor())));
+    auto* barColumn = new QVBoxLayout(bar);
+    barColumn->setContentsMargins(4, 4, 8, 6);
+    auto* top = new QHBoxLayout;
+    QToolButton* back = iconButton(QStringLiteral("\u2190"), QStringLiteral("Back"));
+    top->addWidget(back);
+    auto* title = new QLabel(QStringLiteral("Menu"));
+    title->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:bold;"));
+    top->addWidget(title, 1);
+    edit_ = headerButton(QStringLiteral("Edit"), kDark);
+    edit_->setObjectName(QStringLiteral("mobileEdit"));
+    top->addWidget(edit_);
+    tokenChip_ = headerButton(QString(), kDark);
+    tokenChip_->setObjectName(QStringLiteral("mobileTokenChip"));
+    top->addWidget(tokenChip_);
+    barColumn->addLayout(top);
+    QLineEdit* search = searchBox(bar);
+    barColumn->addWidget(search);
+    column->addWidget(bar);
+
+    categoryStrip_ = new QScrollArea;
+    categoryStrip_->setWidgetResizable(true);
+    categoryStrip_->setFrameShape(QFrame::NoFrame);
+    categoryStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    categoryStrip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    categoryStrip_->setFixedHeight(std::max(80, sh(0.15)));
+    column->addWidget(categoryStrip_);
+    menuArea_ = new MenuArea(true);
+    menuArea_->onItemTap = [this](const RowMap& item) {
+        if (args_.undoSettlement == QLatin1String("true")) {
+            Utils::showToast(QStringLiteral("Add Item is not allowed in Undo Settlement Order"));
+            return;
+        }
+        PlainItemContext c;
+        c.userUuid = args_.userUuid;
+        c.tableUuid = args_.tableUuid;
+        c.covers = args_.covers;
+        c.customerName = args_.customerName;
+        c.tableInstruction = args_.tableInstruction;
+        c.mobileNumber = args_.mobileNo;
+        runItemTap(this, item, c);
+    };
+    column->addWidget(menuArea_, 1);
+    cartBar_ = actionButton(QString(), AppColor::mainColor());
+    cartBar_->setObjectName(QStringLiteral("addToCart"));
+    cartBar_->setMinimumHeight(56);
+    column->addWidget(cartBar_);
+
+    connect(back, &QToolButton::clicked, this, &MenuMobileScreen::back);
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        menu_.selectedCategoryIndex.set(text.isEmpty() ? 0 : -1);
+        menu_.searchText.set(text.toLower());
+        menu_.searchMenuItems();
+    });
+    connect(edit_, &QPushButton::clicked, this, [this] {
+        if (menu_.orderType.get() != QLatin1String("DineIn")) {
+            Utils::showToast1(QStringLiteral("Please Select Dine In order"));
+            return;
+        }
+        if (auto& hook = OrderEntryHooks::instance().openTabInfo)
+            hook(this);
+    });
+    connect(tokenChip_, &QPushButton::clicked, this, [this] { showCounterOrderDialog(this, menu_); });
+    connect(cartBar_, &QPushButton::clicked, this, [this] {
+        auto* cart = new CartMobileScreen(menu_.customerName.get(), menu_.orderId.get(), args_.tableNumber, args_.tableUuid,
+                                          args_.userUuid);
+        if (Navigator* nav = Navigator::instance())
+            nav->push(cart, QStringLiteral("CartMobileScreen"));
+    });
+    menu_.categoryList.listen(this, [this](const auto&) { rebuildCategories(); });
+    menu_.selectedCategoryIndex.listen(this, [this](int) { rebuildCategories(); });
+    for (Observable<QString>* value : {&menu_.selectedCategoryUuid, &menu_.menuBuilderCheck, &menu_.searchText})
+        value->listen(this, [this](const QString&) { refreshMenuArea(); });
+    menu_.searchResults.listen(this, [this](const RowMaps&) { refreshMenuArea(); });
+    menu_.menuItems.listen(this, [this](const RowMaps&) {
+        loadedCategory_.clear();
+        refreshMenuArea();
+    });
+    menu_.cartItems.listen(this, [this](const RowMaps&) { refreshBar(); });
+    for (Observable<QString>* value : {&menu_.tokenNumber, &menu_.orderType})
+        value->listen(this, [this](const QString&) { refreshBar(); });
+    menu_.orderType.listen(this, [this](const QString&) { refreshMenuArea(); });
+    rebuildCategories();
+    refreshMenuArea();
+    refreshBar();
+    if (MenuScreen::startsByItself)
+        QTimer::singleShot(0, this, [this] { start(); });
+}
+
+QCoro::Task<> MenuMobileScreen::start() { co_await openAndLoad(&menu_, args_); }
+
+void MenuMobileScreen::rebuildCategories()
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(6);
+    for (const auto& [index, category] : sortedCategories(menu_)) {
+        auto* tile = new CategoryTile(category.title.value_or(QString()), menu_.selectedCategoryIndex.get() == index, true);
+        tile->setObjectName(QStringLiteral("categoryTile"));
+        const int at = index;
+        connect(tile, &QAbstractButton::clicked, this, [this, at] { tapCategory(at); });
+        row->addWidget(tile);
+    }
+    auto* misc = new CategoryTile(QStringLiteral("MISC"), false, true);
+    connect(misc, &QAbstractButton::clicked, this, [this] {
+        if (auto& hook = OrderEntryHooks::instance().openMiscItem)
+            hook(this);
+    });
+    row->addWidget(misc);
+    row->addStretch(1);
+    categoryStrip_->setWidget(content);
+}
+
+void MenuMobileScreen::tapCategory(int index) { selectCategory(menu_, index); }
+
+void MenuMobileScreen::refreshMenuArea()
+{
+    if (menu_.menuBuilderCheck.get() != QLatin1String("true")) {
+        menuArea_->showMessage(QStringLiteral("No Menu Available"));
+        loadedCategory_.clear();
+        return;
+    }
+    const GridShape shape = phoneGridShape(menu_.restaurantDetail.get().posItemTileNumberCount);
+    if (!menu_.searchText.get().isEmpty()) {
+        loadedCategory_.clear();
+        menuArea_->showResults(menu_.searchResults.get(), menu_.orderType.get(), shape);
+        return;
+    }
+    const QString uuid = menu_.selectedCategoryUuid.get();
+    if (uuid.isEmpty() || (uuid == loadedCategory_ && menu_.orderType.get() == loadedOrderType_))
+        return;
+    loadedCategory_ = uuid;
+    loadedOrderType_ = menu_.orderType.get();
+    categoryRows_ = itemsOfCategory(menu_, uuid);
+    menuArea_->showCategory(categoryRows_, menu_.orderType.get(), shape);
+}
+
+void MenuMobileScreen::refreshBar()
+{
+    const int count = static_cast<int>(menu_.cartItems.get().size());
+    cartBar_->setVisible(count > 0);
+    cartBar_->setText(QStringLiteral("(%1)  Add to Cart").arg(count));
+    const QString type = menu_.orderType.get();
+    edit_->setVisible(type == QLatin1String("DineIn"));
+    const QString token = menu_.tokenNumber.get();
+    tokenChip_->setVisible(type != QLatin1String("HomeDelivery"));
+    tokenChip_->setText(token.isEmpty() ? QStringLiteral("Token") : token);
+    tokenChip_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:1px solid white;border-radius:6px;"
+                                             "font-size:15px;font-weight:600;padding:0 10px;}")
+                                  .arg(AppColor::css(token.isEmpty() ? kDark : AppColor::mainColor())));
+}
+
+void MenuMobileScreen::back()
+{
+    if (!menu_.cartItems.get().isEmpty())
+        runSave({});
+    if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == this)
+        nav->pop();
+}
+
+// ======================= phone cart page =======================
+
+CartMobileScreen::CartMobileScreen(QString customerName, QString orderId, QString tableNumber, QString tableUuid, QString userUuid,
+                                   QWidget* parent)
+    : QWidget(parent), menu_(MenuListController::shared())
+{
+    setObjectName(QStringLiteral("CartMobileScreen"));
+    setAutoFillBackground(true);
+    args_.customerName = customerName;
+    args_.orderId = orderId;
+    args_.tableNumber = tableNumber;
+    args_.tableUuid = tableUuid;
+    args_.userUuid = userUuid;
+    menu_.searchText.set({});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(6);
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("cartMobileBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#cartMobileBar{background:%1;}").arg(AppColor::css(AppColor::mainColor())));
+    auto* top = new QHBoxLayout(bar);
+    top->setContentsMargins(4, 4, 8, 4);
+    QToolButton* backButton = iconButton(QStringLiteral("\u2190"), QStringLiteral("Back"));
+    top->addWidget(backButton);
+    auto* title = new QLabel(QStringLiteral("Cart"));
+    title->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:bold;"));
+    top->addWidget(title, 1);
+    column->addWidget(bar);
+    connect(backButton, &QToolButton::clicked, this, &CartMobileScreen::close);
+
+    tabBar_ = new QWidget;
+    auto* tabRow = new QHBoxLayout(tabBar_);
+    tabRow->setContentsMargins(10, 0, 10, 0);
+    tabChip_ = headerButton(QString(), QColor(0xEE, 0xEE, 0xEE), QColor(0x21, 0x21, 0x21));
+    tabChip_->setMaximumWidth(std::max(120, sw(0.20)));
+    tabRow->addWidget(tabChip_);
+    tabRow->addStretch(1);
+    edit_ = headerButton(QStringLiteral("Edit"), kDark);
+    tabRow->addWidget(edit_);
+    tokenChip_ = headerButton(QString(), AppColor::mainColor());
+    tokenChip_->setObjectName(QStringLiteral("cartTokenChip"));
+    tabRow->addWidget(tokenChip_);
+    column->addWidget(tabBar_);
+    connect(edit_, &QPushButton::clicked, this, [this] {
+        if (menu_.orderType.get() != QLatin1String("DineIn")) {
+            Utils::showToast1(QStringLiteral("Please Select Dine In order"));
+            return;
+        }
+        if (auto& hook = OrderEntryHooks::instance().openTabInfo)
+            hook(this);
+    });
+    connect(tokenChip_, &QPushButton::clicked, this, [this] { showCounterOrderDialog(this, menu_); });
+
+    strip_ = new QLabel;
+    strip_->setAlignment(Qt::AlignCenter);
+    strip_->setMinimumHeight(36);
+    strip_->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#212121;background:#F5F5F5;"));
+    column->addWidget(strip_);
+    CartLineRow::Options options;
+    options.phone = true;
+    cartList_ = new CartLineList(options);
+    cartList_->setFixedHeight(std::max(200, sh(0.47)));
+    cartList_->onTap = [this](CartLineRow* row) { lineTap({this, {}, true}, row->line()); };
+    cartList_->onFirstAction = [this](CartLineRow* row) { lineFirstAction({this, {}, true}, row->line()); };
+    column->addWidget(cartList_);
+    totals_ = new TotalsBox;
+    column->addWidget(totals_);
+    column->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 0, 10, 0);
+    buttons->setSpacing(8);
+    first_ = actionButton(QStringLiteral("Save"), AppColor::mainColor());
+    first_->setObjectName(QStringLiteral("cartFirst"));
+    pay_ = actionButton(QStringLiteral("Pay"), kDark);
+    pay_->setObjectName(QStringLiteral("cartPay"));
+    closeTab_ = actionButton(QStringLiteral("Close Tab"), QColor(0x61, 0x61, 0x61));
+    closeTab_->setObjectName(QStringLiteral("cartCloseTab"));
+    buttons->addWidget(first_, 1);
+    buttons->addWidget(pay_, 1);
+    buttons->addWidget(closeTab_, 1);
+    column->addLayout(buttons);
+    connect(first_, &QPushButton::clicked, this, [this] {
+        if (menu_.cartItems.get().isEmpty())
+            pressDelete();
+        else
+            pressSave();
+    });
+    connect(pay_, &QPushButton::clicked, this, [this] { pressPay(); });
+    connect(closeTab_, &QPushButton::clicked, this, [this] { pressCloseTab(); });
+
+    menu_.cartItems.listen(this, [this](const RowMaps&) { refresh(); });
+    menu_.cartTaxTotal.listen(this, [this](double) { refresh(); });
+    menu_.cartSurchargeTotal.listen(this, [this](double) { refresh(); });
+    OrderActionState::shared().busy.listen(this, [this](bool) { refresh(); });
+    for (Observable<QString>* value : {&menu_.orderType, &menu_.tokenNumber, &menu_.customerName, &menu_.tableTitle})
+        value->listen(this, [this](const QString&) { refresh(); });
+    refresh();
+    if (MenuScreen::startsByItself)
+        QTimer::singleShot(0, this, [this] { start(); });
+}
+
+QCoro::Task<> CartMobileScreen::start()
+{
+    QPointer<CartMobileScreen> self(this);
+    OpenOrderRequest opening;
+    opening.orderId = args_.orderId;
+    opening.customerName = args_.customerName;
+    opening.tableUuid = args_.tableUuid;
+    opening.tableTitle = args_.tableNumber;
+    auto open = openOrder(menu_, opening);
+    co_await std::move(open);
+}
+
+void CartMobileScreen::refresh()
+{
+    const RowMaps& lines = menu_.cartItems.get();
+    CartLineRow::Options options;
+    options.phone = true;
+    options.currency = menu_.currencySymbol.get();
+    options.orderType = menu_.orderType.get();
+    options.canVoid = DrawerAccess::currentAllowsAction(ActionPermission::voidItem);
+    cartList_->setOptions(options);
+    cartList_->setLines(lines, false);
+    const CartTotals totals = cartTotals(lines, menu_.cartTaxTotal.get(), menu_.cartSurchargeTotal.get());
+    totals_->setTotals(totals, menu_.currencySymbol.get(), menu_.cartSurchargeTotal.get() != 0);
+    const QString type = menu_.orderType.get();
+    if (type == QLatin1String("DineIn"))
+        strip_->setText(QStringLiteral("TABLE NO-") + seatedTableNumber(menu_.tableTitle.get()));
+    else if (type == QLatin1String("HomeDelivery"))
+        strip_->setText(QStringLiteral("Delivery Order"));
+    else if (type == QLatin1String("TakeAway"))
+        strip_->setText(QStringLiteral("Takeaway Order"));
+    else
+        strip_->clear();
+    const QString name = menu_.customerName.get().trimmed();
+    tabChip_->setVisible(!name.isEmpty());
+    tabChip_->setText(QFontMetrics(tabChip_->font()).elidedText(name, Qt::ElideRight, std::max(100, sw(0.20)) - 20));
+    edit_->setVisible(type == QLatin1String("DineIn"));
+    tokenChip_->setVisible(!menu_.tokenNumber.get().isEmpty());
+    tokenChip_->setText(menu_.tokenNumber.get());
+    first_->setText(lines.isEmpty() ? QStringLiteral("Delete") : QStringLiteral("Save"));
+    first_->setStyleSheet(actionButton(QString(), lines.isEmpty() ? QColor(0xD3, 0x2F, 0x2F) : AppColor::mainColor())->styleSheet());
+    pay_->setVisible(!lines.isEmpty());
+    const bool busy = OrderActionState::shared().busy.get();
+    for (QPushButton* b : buttons())
+        b->setEnabled(!busy);
+}
+
+QString CartMobileScreen::stripTitle() const { return strip_->text(); }
+
+QList<QPushButton*> CartMobileScreen::buttons() const
+{
+    QList<QPushButton*> shown;
+    for (QPushButton* b : {first_, pay_, closeTab_})
+        if (!b->isHidden())
+            shown << b;
+    return shown;
+}
+
+QCoro::Task<> CartMobileScreen::pressSave()
+{
+    OrderActionState& state = OrderActionState::shared();
+    if (state.busy.get())
+        co_return;
+    // The save is kept on this till and sent when the back office is reachable again, so an
+    // offline till saves like the tablet does; the user is only told that it waits.
+    state.busy.set(true);
+    auto check = runNetworkCheck();
+    const bool online = co_await std::move(check);
+    state.busy.set(false);
+    auto save = saveOrderAction({this, {}, true});
+    const SaveOutcome outcome = co_await std::move(save);
+    if (outcome == SaveOutcome::saved && !online)
+        Utils::showToast(QStringLiteral("Internet connection is not available. The order will sync when online."));
+}
+
+QCoro::Task<> CartMobileScreen::pressCloseTab()
+{
+    QPointer<CartMobileScreen> self(this);
+    if (!menu_.cartItems.get().isEmpty()) {
+        auto save = saveOrderAction({this, {}, true});
+        const SaveOutcome outcome = co_await std::move(save);
+        if (outcome != SaveOutcome::saved)
+            co_return;
+    }
+    if (self)
+        self->close();
+}
+
+QCoro::Task<> CartMobileScreen::pressPay()
+{
+    auto pay = payOrderAction({this, {}, true}, false, false);
+    co_await std::move(pay);
+}
+
+void CartMobileScreen::pressDelete()
+{
+    // Drops an order that never got a line: the order row goes, nothing else exists.
+    const QString orderId = menu_.orderId.get();
+    menu_.cartTaxTotal.set(0);
+    DatabaseHelper::instance().execute(
+        QStringLiteral("DELETE FROM OrderTable WHERE orderId = ? AND NOT EXISTS (SELECT 1 FROM OrderItemTable WHERE orderId = ?)"),
+        {orderId, orderId});
+    close();
+}
+
+void CartMobileScreen::back()
+{
+    if (!menu_.cartItems.get().isEmpty())
+        runSave({});
+    close();
+}
+
+void CartMobileScreen::close()
+{
+    if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == this)
+        nav->pop();
+}
+
+// ======================= routes =======================
+
+void registerOrderEntryScreens()
+{
+    auto make = [](bool phone) -> QWidget* {
+        MenuListController& menu = MenuListController::shared();
+        OrderEntryArgs args;
+        args.orderId = menu.orderId.get().isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : menu.orderId.get();
+        args.tableNumber = QStringLiteral("default");
+        args.userUuid = menu.employeeUuid.get();
+        if (menu.orderType.get().isEmpty())
+            menu.orderType.set(QStringLiteral("TakeAway"));
+        if (phone)
+            return new MenuMobileScreen(args);
+        return new MenuScreen(args);
+    };
+    RouteRegistry::setFactory(routes::orderEntry, [make] { return make(false); });
+    RouteRegistry::setFactory(routes::orderEntryMobile, [make] { return make(true); });
+}
+
+}  // namespace tabrune::order_entry

@@ -1,0 +1,86 @@
+#pragma once
+// What the order-entry screens write and read of the open order: the cart reload, the header
+// edits (order type, tab name, token, table), line delete and void with the order's totals kept
+// in step, the payment guard, the local save and a plain add of a menu item. Every edit sets the
+// cart controller's values first, then writes the rows, so the screens redraw at once.
+//
+// The cart state's own operations take these over as they land; until then the screens call
+// these thin versions.
+
+#include "core/database/db_result.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/order_entry/order_entry_rules.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace tabrune {
+class SqliteConnection;
+}
+
+namespace tabrune::order_entry {
+
+// Reloads the open order's lines (with their options under "customizations"), the tax total of
+// the live lines and their surcharge into the controller.
+QCoro::Task<DbStatus> loadCart(MenuListController& menu);
+
+// Sets the order type (and the customer when given), rewrites every line's serve type, reloads.
+QCoro::Task<DbStatus> applyOrderType(MenuListController& menu, QString type, std::optional<QString> customerName = {},
+                                     std::optional<QString> mobileNo = {});
+// Clears the dine-in details a new order type does not keep: instructions, covers, table.
+QCoro::Task<DbStatus> clearDetailsOnOrderTypeChange(MenuListController& menu);
+QCoro::Task<DbStatus> applyTabName(MenuListController& menu, QString name);
+// A token that is not empty takes the order off its table.
+QCoro::Task<DbStatus> applyTokenNumber(MenuListController& menu, QString token);
+// Seats the order at a table and clears its token.
+QCoro::Task<DbStatus> applyTable(MenuListController& menu, QString tableId, QString tableNumber);
+// The phone's "Counter Order" save: token, tab name and order type, nothing else.
+QCoro::Task<DbStatus> saveCounterOrder(MenuListController& menu, QString token, QString name, QString type);
+
+struct OrderInfo {
+    std::optional<qint64> covers;
+    QString customerName;
+    QString mobileNumber;
+    QString cookingInstruction;
+    QString tableInstruction;
+};
+QCoro::Task<DbResult<std::optional<OrderInfo>>> getOrderInfo(QString orderId);
+
+// Whether a payment already covers the line: something was paid and the line is older than
+// the latest settlement.
+QCoro::Task<DbResult<bool>> isLinePaidFor(QString orderId, RowMap line);
+
+// Deletes an unplaced line with its options and taxes, and stores the order's totals again
+// from the lines that remain (so the line's tax leaves the total with it). Refuses a placed line.
+QCoro::Task<DbStatus> deleteLine(MenuListController& menu, RowMap line);
+// Voids a placed line: it stays, marked deleted; its taxes go and the totals are stored again.
+QCoro::Task<DbStatus> voidLine(MenuListController& menu, RowMap line);
+
+// Saves the order on this till: stores its totals from its lines and stamps the lines that have
+// no punch time; nothing leaves the till here (the outbox sends the order later).
+QCoro::Task<DbStatus> saveOrderLocally(MenuListController& menu, QString undoSettlement);
+
+// Stores the order's totals from its live lines, inside a caller's job.
+DbStatus storeOrderTotals(SqliteConnection& c, const QString& orderId);
+
+// Adds one unit of a menu item as a plain line (no options) at the order type's price,
+// creating the order row when the order has none yet; merges into an equal unplaced plain line.
+struct PlainItemContext {
+    QString userUuid;
+    QString tableUuid;
+    QString customerName;
+    qint64 covers = 0;
+    QString tableInstruction;
+    QString cookingInstruction;
+    QString mobileNumber;
+};
+QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainItemContext context);
+
+// Opens an order in the controller through the cart's own opening (header, categories, cart).
+QCoro::Task<DbStatus> openOrder(MenuListController& menu, OpenOrderRequest opening);
+
+// The item's price for the order type (its "availabilityPrices"), 0 when none.
+double itemPriceFor(const RowMap& item, const QString& orderType);
+
+}  // namespace tabrune::order_entry

@@ -1,0 +1,592 @@
+#include "features/order_entry/order_entry_widgets.h"
+
+#include "domain/entities/money/decimal_rounding.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/dimen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+
+namespace tabrune::order_entry {
+
+namespace {
+
+const QColor kDarkGrey(0x42, 0x42, 0x42);
+const QColor kGrey(0x75, 0x75, 0x75);
+const QColor kRed(0xD3, 0x2F, 0x2F);
+
+QLabel* label(const QString& text, const QColor& color, int px, bool bold = false, QWidget* parent = nullptr)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+// Draws `text` in `rect` in at most `lines` lines, the last one elided.
+void drawWrapped(QPainter& painter, const QRect& rect, const QString& text, int lines)
+{
+    const QFontMetrics fm(painter.font());
+    QTextLayout layout(text, painter.font());
+    layout.beginLayout();
+    QStringList shown;
+    int start = 0;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(rect.width());
+        if (i == lines - 1 && line.textStart() + line.textLength() < text.size())
+            shown << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, rect.width());
+        else
+            shown << text.mid(line.textStart(), line.textLength()).trimmed();
+        start = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    (void)start;
+    const int total = static_cast<int>(shown.size()) * fm.height();
+    int y = rect.top() + std::max(0, (rect.height() - total) / 2);
+    for (const QString& s : shown) {
+        painter.drawText(QRect(rect.left(), y, rect.width(), fm.height()), Qt::AlignHCenter | Qt::AlignVCenter, s);
+        y += fm.height();
+    }
+}
+
+}  // namespace
+
+QString money2(double value) { return money::fixed(value, 2, money::Rounding::decimal); }
+
+QPushButton* actionButton(const QString& text, const QColor& fill, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setMinimumHeight(48);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;font-size:16px;"
+                                    "font-weight:600;padding:4px 10px;}QPushButton:disabled{background:%2;}")
+                         .arg(AppColor::css(fill), AppColor::css(fill.lighter(150))));
+    return b;
+}
+
+// ---- category tile ----
+
+CategoryTile::CategoryTile(const QString& title, bool selected, bool phone, QWidget* parent)
+    : QAbstractButton(parent), selected_(selected)
+{
+    setText(title);
+    setAccessibleName(title);
+    misc_ = title == QLatin1String("MISC");
+    const int w = Dimen::dynamicScreenWidth();
+    const int h = Dimen::dynamicScreenHeight();
+    size_ = QSize(std::max(phone ? 84 : 96, static_cast<int>(w * (phone ? 0.21 : 0.085))), std::max(64, static_cast<int>(h * 0.10)));
+    setFixedSize(size_);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CategoryTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -2.5);
+    p.setPen(QPen(QColor(0x61, 0x61, 0x61), 0.8));
+    p.setBrush(selected_ ? AppColor::mainColor() : QColor(Qt::white));
+    p.drawRoundedRect(box, 5, 5);
+    const QColor ink = selected_ ? QColor(Qt::white) : kDarkGrey;
+    const int h = Dimen::dynamicScreenHeight();
+    const int pic = std::clamp(static_cast<int>(h * 0.048), 20, 40);
+    const int labelPx = std::clamp(static_cast<int>(h * 0.017), 11, 15);
+    QFont f = font();
+    f.setPixelSize(labelPx);
+    const int labelH = QFontMetrics(f).height();
+    const int top = static_cast<int>(box.top() + (box.height() - pic - 6 - labelH) / 2);
+    const QRectF circle(box.center().x() - pic / 2.0, top, pic, pic);
+    if (!misc_) {
+        // The brand picture stands in as a circle in the tile's tone with the title's initial.
+        p.setPen(Qt::NoPen);
+        p.setBrush(selected_ ? QColor(255, 255, 255, 230) : QColor(0xBD, 0xBD, 0xBD));
+        p.drawEllipse(circle);
+        QFont initial = f;
+        initial.setBold(true);
+        initial.setPixelSize(pic / 2);
+        p.setFont(initial);
+        p.setPen(selected_ ? AppColor::mainColor() : QColor(Qt::white));
+        p.drawText(circle, Qt::AlignCenter, text().left(1).toUpper());
+    }
+    p.setFont(f);
+    p.setPen(ink);
+    const QRect textRect(4, misc_ ? 0 : top + pic + 6, width() - 8, misc_ ? height() : labelH);
+    p.drawText(textRect, Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
+}
+
+// ---- item card ----
+
+ItemCard::ItemCard(const RowMap& item, bool hasOptions, QWidget* parent)
+    : QAbstractButton(parent), item_(item), hasOptions_(hasOptions)
+{
+    const QString title = item.value(QStringLiteral("title")).toString();
+    setText(title);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(56);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int ItemCard::heightForWidth(int width) const { return std::max(56, static_cast<int>(width / ratio_)); }
+
+void ItemCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(1, 6, -1, -1);
+    QLinearGradient fill(card.topLeft(), card.bottomRight());
+    fill.setColorAt(0, QColor(0xFF, 0xF8, 0xF0));
+    fill.setColorAt(1, QColor(0xF3, 0xE9, 0xDF));
+    p.setPen(QPen(QColor(0xD7, 0xCC, 0xC8), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(card, 6, 6);
+    QFont f = font();
+    f.setPixelSize(15);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0x21, 0x21, 0x21));
+    drawWrapped(p, card.toRect().adjusted(8, 4, -8, -4), text(), 2);
+    if (hasOptions_) {
+        p.setPen(AppColor::mainColor());
+        p.drawText(QRectF(card.right() - 18, card.top() + 2, 14, 16), Qt::AlignCenter, QStringLiteral("*"));
+    }
+    const QString sticker = stickerText(item_.value(QStringLiteral("sticker")).toString());
+    if (!sticker.isEmpty()) {
+        QFont s = font();
+        s.setPixelSize(10);
+        s.setBold(true);
+        p.setFont(s);
+        const QFontMetrics fm(s);
+        const QRectF badge(card.left() + 4, 0, fm.horizontalAdvance(sticker) + 10, 14);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColor::mainColor());
+        p.drawRoundedRect(badge, 4, 4);
+        p.setPen(Qt::white);
+        p.drawText(badge, Qt::AlignCenter, sticker);
+    }
+}
+
+// ---- menu area ----
+
+MenuArea::MenuArea(bool phone, QWidget* parent) : QScrollArea(parent), phone_(phone)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(phone ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    showMessage(QString());
+}
+
+void MenuArea::showMessage(const QString& text)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* l = label(text, kDarkGrey, 18, true);
+    l->setAlignment(Qt::AlignCenter);
+    column->addWidget(l);
+    setWidget(content);
+    content_ = content;
+}
+
+void MenuArea::addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape)
+{
+    auto* grid = new QGridLayout;
+    const int gap = phone_ ? 3 : 6;
+    grid->setHorizontalSpacing(gap);
+    grid->setVerticalSpacing(gap);
+    for (int c = 0; c < shape.columns; ++c)
+        grid->setColumnStretch(c, 1);
+    int i = 0;
+    for (const RowMap& row : rows) {
+        auto* card = new ItemCard(row, !customizationUuids(row).isEmpty());
+        card->setRatio(shape.ratio);
+        card->setObjectName(QStringLiteral("itemCard"));
+        QPointer<ItemCard> guard(card);
+        connect(card, &QAbstractButton::clicked, this, [this, guard] {
+            if (guard && onItemTap)
+                onItemTap(guard->item());
+        });
+        grid->addWidget(card, i / shape.columns, i % shape.columns);
+        ++i;
+    }
+    column->addLayout(grid);
+}
+
+void MenuArea::showCategory(const RowMaps& rows, const QString& orderType, GridShape shape)
+{
+    if (rows.isEmpty()) {
+        showMessage(QStringLiteral("No items available"));
+        return;
+    }
+    // Groups by header title in the order of their first row, then by the first row's sortOrder.
+    std::vector<std::pair<QString, RowMaps>> groups;
+    for (const RowMap& row : rows) {
+        if (!isItemAvailableForOrderType(row, orderType))
+            continue;
+        QString header = row.value(QStringLiteral("headerTitle")).toString();
+        if (header.isEmpty())
+            header = QStringLiteral("Unknown Header");
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == header; });
+        if (it == groups.end())
+            groups.push_back({header, {row}});
+        else
+            it->second << row;
+    }
+    auto order = [](const RowMap& r, const char* key) {
+        bool ok = false;
+        const qint64 v = r.value(QString::fromLatin1(key)).toLongLong(&ok);
+        return ok && r.contains(QString::fromLatin1(key)) ? v : 9999;
+    };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const auto& a, const auto& b) { return order(a.second.front(), "sortOrder") < order(b.second.front(), "sortOrder"); });
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 4, 10, 6);
+    for (auto& [header, items] : groups) {
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const RowMap& a, const RowMap& b) { return order(a, "itemSequenceNo") < order(b, "itemSequenceNo"); });
+        auto* title = label(header, kDarkGrey, 16, true);
+        title->setMinimumWidth(0);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        column->addWidget(title);
+        addGrid(column, items, shape);
+    }
+    column->addStretch(1);
+    setWidget(content);
+    content_ = content;
+}
+
+void MenuArea::showResults(const RowMaps& rows, const QString& orderType, GridShape shape)
+{
+    RowMaps shown;
+    for (const RowMap& row : rows)
+        if (isItemAvailableForOrderType(row, orderType))
+            shown << row;
+    if (shown.isEmpty()) {
+        showMessage(QStringLiteral("No item found"));
+        return;
+    }
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 4, 10, 6);
+    addGrid(column, shown, shape);
+    column->addStretch(1);
+    setWidget(content);
+    content_ = content;
+}
+
+QList<ItemCard*> MenuArea::cards() const
+{
+    return content_ ? content_->findChildren<ItemCard*>() : QList<ItemCard*>();
+}
+
+// ---- cart line row ----
+
+CartLineRow::CartLineRow(const RowMap& line, Options options, QWidget* parent) : QWidget(parent), line_(line)
+{
+    setObjectName(QStringLiteral("cartLine"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#cartLine{background:white;}"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 6, 6, 6);
+    row->setSpacing(6);
+    auto* body = new QVBoxLayout;
+    body->setSpacing(2);
+    row->addLayout(body, 1);
+
+    const bool voided = isVoided(line);
+    const QColor ink = voided ? QColor(0x21, 0x21, 0x21, 128) : QColor(0x21, 0x21, 0x21);
+    const qint64 qty = line.value(QStringLiteral("quantity")).toLongLong();
+    auto* top = new QHBoxLayout;
+    QString title = lineTitle(line);
+    if (qty > 1)
+        title = QStringLiteral("x%1 %2").arg(qty).arg(title);
+    auto* titleLabel = label(title, ink, 15, true);
+    titleLabel->setObjectName(QStringLiteral("lineTitle"));
+    titleLabel->setWordWrap(true);
+    titleLabel->setMinimumWidth(0);
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (voided) {
+        QFont f = titleLabel->font();
+        f.setStrikeOut(true);
+        titleLabel->setFont(f);
+    }
+    top->addWidget(titleLabel, 1);
+    const double price = line.value(QStringLiteral("itemTotalPrice")).toString().toDouble();
+    auto* priceLabel = label(options.currency + money2(price), ink, 15, true);
+    priceLabel->setObjectName(QStringLiteral("linePrice"));
+    top->addWidget(priceLabel, 0, Qt::AlignTop);
+    body->addLayout(top);
+
+    const QString mark = options.phone ? line.value(QStringLiteral("itemServeType")).toString() : serveMark(line, options.orderType);
+    if (!mark.isEmpty())
+        body->addWidget(label(QStringLiteral("+ ") + mark, kGrey, 12));
+    if (options.phone && line.value(QStringLiteral("pack")).toString() != QLatin1String("false"))
+        body->addWidget(label(QStringLiteral("Pack Item"), kGrey, 12));
+    const QString variation = line.value(QStringLiteral("variationTitle")).toString();
+    if (!variation.isEmpty()) {
+        const QString itemVariation = line.value(QStringLiteral("itemVariationTitle")).toString();
+        body->addWidget(label(QStringLiteral("\u25CB ") +
+                                  truncateText(itemVariation.isEmpty() ? variation : itemVariation + QStringLiteral(": ") + variation),
+                              kGrey, 13));
+    }
+    for (const QVariant& o : line.value(QStringLiteral("customizations")).toList()) {
+        const QVariantMap option = o.toMap();
+        auto* optionRow = new QHBoxLayout;
+        auto* name = label(QStringLiteral("\u25CB ") + truncateText(option.value(QStringLiteral("title")).toString()), kGrey, 13);
+        name->setMinimumWidth(0);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        optionRow->addWidget(name, 1);
+        optionRow->addWidget(label(options.currency + money2(option.value(QStringLiteral("price")).toDouble() * static_cast<double>(qty)),
+                                   kGrey, 13));
+        body->addLayout(optionRow);
+    }
+    const QString instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
+    if (!instruction.isEmpty()) {
+        auto* l = label(instruction, kGrey, 13);
+        l->setWordWrap(true);
+        body->addWidget(l);
+    }
+    const QVariant removed = line.value(QStringLiteral("removeItemIngredientList"));
+    if (removed.toString() != QLatin1String("[]") && !removed.toString().isEmpty()) {
+        body->addWidget(label(QStringLiteral("Remove Ingredients:"), AppColor::mainColor(), 13, true));
+        for (const QString& name : removedIngredientNames(removed))
+            body->addWidget(label(QStringLiteral("\u25CB ") + name, kGrey, 13));
+    }
+
+    if (voided)
+        return;
+    actions_ = new QWidget(this);
+    auto* actionRow = new QHBoxLayout(actions_);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(2);
+    const int w = std::max(64, Dimen::dynamicScreenWidth() / 10);
+    const bool placed = isPlacedItem(line);
+    if (!placed || options.canVoid) {
+        first_ = actionButton(placed ? QStringLiteral("Void") : QStringLiteral("Delete"), kRed, actions_);
+        first_->setFixedWidth(w);
+        connect(first_, &QPushButton::clicked, this, [this] {
+            if (onFirstAction)
+                onFirstAction(this);
+        });
+        actionRow->addWidget(first_);
+    }
+    if (!options.phone) {
+        move_ = actionButton(QStringLiteral("Move"), kDarkGrey, actions_);
+        move_->setFixedWidth(w);
+        connect(move_, &QPushButton::clicked, this, [this] {
+            if (onMove)
+                onMove(this);
+        });
+        actionRow->addWidget(move_);
+    }
+    row->addWidget(actions_);
+    actions_->hide();
+}
+
+void CartLineRow::revealActions(bool shown)
+{
+    if (!actions_)
+        return;
+    actions_->setVisible(shown);
+    if (shown && onReveal)
+        onReveal(this);
+}
+
+bool CartLineRow::actionsShown() const { return actions_ && actions_->isVisible(); }
+
+void CartLineRow::mousePressEvent(QMouseEvent* event)
+{
+    pressAt_ = event->position().toPoint();
+    dragged_ = false;
+}
+
+void CartLineRow::mouseMoveEvent(QMouseEvent* event)
+{
+    const int dx = event->position().toPoint().x() - pressAt_.x();
+    if (dx < -30 && !dragged_) {
+        dragged_ = true;
+        revealActions(true);
+    } else if (dx > 30 && !dragged_) {
+        dragged_ = true;
+        revealActions(false);
+    }
+}
+
+void CartLineRow::mouseReleaseEvent(QMouseEvent*)
+{
+    if (!dragged_ && onTap)
+        onTap(this);
+    dragged_ = false;
+}
+
+// ---- cart line list ----
+
+CartLineList::CartLineList(CartLineRow::Options options, QWidget* parent) : QScrollArea(parent), options_(options)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("cartContent"));
+    column_ = new QVBoxLayout(content_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(1);
+    empty_ = label(QStringLiteral("Your cart is empty"), kGrey, 16);
+    empty_->setAlignment(Qt::AlignCenter);
+    column_->addWidget(empty_, 1);
+    column_->addStretch(1);
+    content_->setStyleSheet(QStringLiteral("#cartContent{background:#E0E0E0;}"));
+    setWidget(content_);
+}
+
+QString CartLineList::emptyText() const { return empty_->isVisible() ? empty_->text() : QString(); }
+
+CartLineRow* CartLineList::makeRow(const RowMap& line)
+{
+    auto* row = new CartLineRow(line, options_, content_);
+    row->onTap = [this](CartLineRow* r) {
+        if (onTap)
+            onTap(r);
+    };
+    row->onFirstAction = [this](CartLineRow* r) {
+        if (onFirstAction)
+            onFirstAction(r);
+    };
+    row->onMove = [this](CartLineRow* r) {
+        if (onMove)
+            onMove(r);
+    };
+    row->onReveal = [this](CartLineRow* r) {
+        for (CartLineRow* other : rows_)
+            if (other != r && other->actionsShown())
+                other->revealActions(false);
+    };
+    return row;
+}
+
+void CartLineList::setLines(const RowMaps& lines, bool loading)
+{
+    // Keeps each row whose line is unchanged; rebuilds the others.
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i < rows_.size() && rows_[i]->line() == lines[i])
+            continue;
+        CartLineRow* row = makeRow(lines[i]);
+        if (i < rows_.size()) {
+            const bool open = rows_[i]->actionsShown();
+            column_->replaceWidget(rows_[i], row);
+            rows_[i]->deleteLater();
+            rows_[i]->hide();
+            rows_[i] = row;
+            if (open && !options_.phone)
+                row->revealActions(true);
+        } else {
+            column_->insertWidget(static_cast<int>(rows_.size()), row);
+            rows_ << row;
+        }
+    }
+    while (rows_.size() > lines.size()) {
+        CartLineRow* row = rows_.takeLast();
+        column_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    empty_->setVisible(lines.isEmpty());
+    empty_->setText(loading ? QStringLiteral("Loading…") : QStringLiteral("Your cart is empty"));
+}
+
+void CartLineList::scrollToEnd()
+{
+    content_->adjustSize();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+// ---- totals box ----
+
+TotalsBox::TotalsBox(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("totalsBox"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(4);
+    auto* info = new QToolButton;
+    info->setText(QStringLiteral("i"));
+    info->setAccessibleName(QStringLiteral("Tax breakdown"));
+    info->setFixedSize(22, 22);
+    info->setStyleSheet(QStringLiteral("QToolButton{border:1px solid #757575;border-radius:11px;font-weight:bold;color:#424242;}"));
+    connect(info, &QToolButton::clicked, this, [this] {
+        if (onInfo)
+            onInfo();
+    });
+    info_ = info;
+    addRow(QStringLiteral("Item Total"), false);
+    addRow(QStringLiteral("Surcharge"), false);
+    addRow(QStringLiteral("GST"), false, info);
+    auto* dots = new QLabel;
+    const int count = std::max(4, static_cast<int>(Dimen::dynamicScreenWidth() * 0.052));
+    dots->setText(QString(count, QChar(0x00B7)));
+    dots->setAlignment(Qt::AlignCenter);
+    dots->setStyleSheet(QStringLiteral("color:#9E9E9E;letter-spacing:2px;"));
+    column->addWidget(dots);
+    addRow(QStringLiteral("Total Bill"), true);
+}
+
+QLabel* TotalsBox::addRow(const QString& name, bool bold, QAbstractButton* extra)
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label(name, QColor(0x21, 0x21, 0x21), bold ? 17 : 15, bold));
+    if (extra)
+        layout->addWidget(extra);
+    layout->addStretch(1);
+    QLabel* value = label(QString(), QColor(0x21, 0x21, 0x21), bold ? 17 : 15, bold);
+    layout->addWidget(value);
+    static_cast<QVBoxLayout*>(this->layout())->addWidget(row);
+    values_.insert(name, value);
+    rows_.insert(name, row);
+    return value;
+}
+
+void TotalsBox::setTotals(const CartTotals& totals, const QString& currency, bool showSurcharge)
+{
+    values_[QStringLiteral("Item Total")]->setText(currency + money2(totals.itemTotal));
+    values_[QStringLiteral("Surcharge")]->setText(currency + money2(totals.surcharge));
+    rows_[QStringLiteral("Surcharge")]->setVisible(showSurcharge);
+    const QString tax = currency + money2(totals.tax);
+    values_[QStringLiteral("GST")]->setText(tax);
+    info_->setVisible(tax != currency + QStringLiteral("0.00"));
+    values_[QStringLiteral("Total Bill")]->setText(currency + money2(totals.totalBill));
+}
+
+QString TotalsBox::valueOf(const QString& name) const
+{
+    QWidget* row = rows_.value(name);
+    if (!row || row->isHidden())
+        return {};
+    return values_.value(name)->text();
+}
+
+}  // namespace tabrune::order_entry

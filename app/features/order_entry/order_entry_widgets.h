@@ -1,0 +1,164 @@
+#pragma once
+// The pieces the order-entry screens are built of: the category tile, the menu item card and
+// the menu area, the cart line rows and their list, and the totals box.
+
+#include "features/order_entry/order_entry_rules.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+class QGridLayout;
+class QPushButton;
+
+namespace tabrune::order_entry {
+
+// A category tile: a circle with the category's first letter and its title on one line; the
+// selected tile in the main colour. `phone` gives the phone strip's wider tile.
+class CategoryTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    CategoryTile(const QString& title, bool selected, bool phone, QWidget* parent = nullptr);
+    bool isSelectedTile() const { return selected_; }
+    QSize sizeHint() const override { return size_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool selected_;
+    bool misc_ = false;
+    QSize size_;
+};
+
+// One menu item: the title in at most two lines (elided), "*" when it has options, and the
+// sticker badge at its top left.
+class ItemCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    ItemCard(const RowMap& item, bool hasOptions, QWidget* parent = nullptr);
+    const RowMap& item() const { return item_; }
+    QSize sizeHint() const override { return {160, 72}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void setRatio(double ratio) { ratio_ = ratio; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    RowMap item_;
+    bool hasOptions_;
+    double ratio_ = 1.9;
+};
+
+// The menu area: the selected category's items grouped under their header titles, or the
+// search results; shows "No item found", "No items available" or a spinner as the Part of
+// the screen says.
+class MenuArea : public QScrollArea {
+    Q_OBJECT
+public:
+    MenuArea(bool phone, QWidget* parent = nullptr);
+    // Shows the rows of a category (grouped) or of a search (one grid).
+    void showCategory(const RowMaps& rows, const QString& orderType, GridShape shape);
+    void showResults(const RowMaps& rows, const QString& orderType, GridShape shape);
+    void showMessage(const QString& text);
+    QList<ItemCard*> cards() const;
+    std::function<void(const RowMap& item)> onItemTap;
+
+private:
+    void addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape);
+    QWidget* content_ = nullptr;
+    bool phone_;
+};
+
+// One cart line with its swipe actions.
+class CartLineRow : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        bool phone = false;
+        bool canVoid = true;  // the void-item right, for placed lines
+        QString currency;
+        QString orderType;
+    };
+    CartLineRow(const RowMap& line, Options options, QWidget* parent = nullptr);
+    const RowMap& line() const { return line_; }
+    // Shows or hides the action buttons (a drag to the left shows them).
+    void revealActions(bool shown);
+    bool actionsShown() const;
+    QPushButton* firstAction() const { return first_; }
+    QPushButton* moveAction() const { return move_; }
+    std::function<void(CartLineRow*)> onTap;
+    std::function<void(CartLineRow*)> onFirstAction;
+    std::function<void(CartLineRow*)> onMove;
+    std::function<void(CartLineRow*)> onReveal;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    RowMap line_;
+    QWidget* actions_ = nullptr;
+    QPushButton* first_ = nullptr;
+    QPushButton* move_ = nullptr;
+    QPoint pressAt_;
+    bool dragged_ = false;
+};
+
+// The list of cart lines: rows are kept while their line is unchanged, so a change of one
+// line rebuilds one row.
+class CartLineList : public QScrollArea {
+    Q_OBJECT
+public:
+    CartLineList(CartLineRow::Options options, QWidget* parent = nullptr);
+    void setOptions(CartLineRow::Options options) { options_ = options; }
+    void setLines(const RowMaps& lines, bool loading);
+    QList<CartLineRow*> rows() const { return rows_; }
+    QString emptyText() const;
+    void scrollToEnd();
+    std::function<void(CartLineRow*)> onTap;
+    std::function<void(CartLineRow*)> onFirstAction;
+    std::function<void(CartLineRow*)> onMove;
+
+private:
+    CartLineRow* makeRow(const RowMap& line);
+    CartLineRow::Options options_;
+    QWidget* content_;
+    QVBoxLayout* column_;
+    QLabel* empty_;
+    QList<CartLineRow*> rows_;
+};
+
+// The totals box: Item Total, Surcharge (when not zero), GST with its info button, a dotted
+// rule and Total Bill.
+class TotalsBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TotalsBox(QWidget* parent = nullptr);
+    void setTotals(const CartTotals& totals, const QString& currency, bool showSurcharge);
+    QString valueOf(const QString& label) const;  // "" when the row is hidden
+    QAbstractButton* infoButton() const { return info_; }
+    std::function<void()> onInfo;
+
+private:
+    QLabel* addRow(const QString& label, bool bold, QAbstractButton* extra = nullptr);
+    QHash<QString, QLabel*> values_;
+    QHash<QString, QWidget*> rows_;
+    QAbstractButton* info_;
+};
+
+// A labelled, filled push button of at least 48 px.
+QPushButton* actionButton(const QString& text, const QColor& fill, QWidget* parent = nullptr);
+QString money2(double value);
+
+}  // namespace tabrune::order_entry

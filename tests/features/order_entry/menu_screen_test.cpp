@@ -1,0 +1,283 @@
+// The order-entry screens driven by their buttons: categories and items into the cart, the
+// footer's totals and order buttons with their guards, line taps, the header's dialogs, and the
+// phone's menu and cart pages.
+#include "order_entry_fixture.h"
+
+#include "features/customer/customer_controller.h"
+#include "features/order_entry/order_dialogs.h"
+#include "shared/ui/dialog_route.h"
+
+#include <QComboBox>
+#include <QCoro/QCoroTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using namespace tabrune::order_entry;
+
+namespace {
+
+QCoro::Task<> pause(int ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+class MenuScreenTest : public test::OrderEntryFixture {
+protected:
+    MenuScreen* openTill()
+    {
+        openWindow();
+        auto* screen = new MenuScreen(args());
+        navigator->push(screen, QStringLiteral("MenuScreen"));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    ItemCard* card(MenuArea* area, const QString& title)
+    {
+        for (ItemCard* c : area->cards())
+            if (c->text() == title)
+                return c;
+        return nullptr;
+    }
+    QPushButton* button(QWidget* in, const char* name) { return in->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    bool waitCart(int lines)
+    {
+        return test::waitUntil([&] { return menu().cartItems.get().size() == lines && !menu().isCartLoading.get(); });
+    }
+    void tapCard(MenuArea* area, const QString& title)
+    {
+        ItemCard* c = card(area, title);
+        ASSERT_NE(c, nullptr) << title.toStdString();
+        c->click();
+    }
+};
+
+TEST_F(MenuScreenTest, ItemsTappedByCategoryLandInTheCartWithTheirTotals)
+{
+    auto detail = menu().restaurantDetail.get();
+    detail.takeAwayPostPaid = true;
+    menu().restaurantDetail.set(detail);
+    MenuScreen* screen = openTill();
+    screen->tapCategory(1);  // Mains, listed first by its sort order
+    ASSERT_EQ(menu().selectedCategoryUuid.get(), QStringLiteral("mains"));
+    EXPECT_EQ(card(screen->menuArea(), QStringLiteral("Steak")), nullptr) << "a dine-in-only item is not sold for take away";
+    tapCard(screen->menuArea(), QStringLiteral("Harbour Burger"));
+    ASSERT_TRUE(waitCart(1));
+    tapCard(screen->menuArea(), QStringLiteral("Harbour Burger"));
+    ASSERT_TRUE(test::waitUntil([&] { return menu().cartItems.get().front().value(QStringLiteral("quantity")).toInt() == 2; }));
+    screen->tapCategory(0);
+    tapCard(screen->menuArea(), QStringLiteral("Cola"));
+    ASSERT_TRUE(waitCart(2));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(screen->cartList()->rows().size(), 2);
+    EXPECT_EQ(screen->cartList()->rows().front()->findChild<QLabel*>(QStringLiteral("lineTitle"))->text(), QStringLiteral("x2 Harbour Burger"));
+    EXPECT_EQ(screen->totals()->valueOf(QStringLiteral("Item Total")), QStringLiteral("$28.00"));
+    EXPECT_EQ(screen->totals()->valueOf(QStringLiteral("Surcharge")), QString());
+    EXPECT_EQ(screen->totals()->valueOf(QStringLiteral("Total Bill")), QStringLiteral("$28.00"));
+    EXPECT_FALSE(screen->totals()->infoButton()->isVisibleTo(screen->totals()));
+    ASSERT_NE(button(screen, "saveOrder"), nullptr);
+    EXPECT_EQ(button(screen, "saveOrder")->text(), QStringLiteral("Place Order"));
+    EXPECT_EQ(button(screen, "payOrder")->text(), QStringLiteral("Pay"));
+}
+
+TEST_F(MenuScreenTest, ADoubleTapOnSaveSavesOnceAndSaysSoOnlyAfterTheSave)
+{
+    auto detail = menu().restaurantDetail.get();
+    detail.takeAwayPostPaid = true;
+    menu().restaurantDetail.set(detail);
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("burger"));
+    int saves = 0;
+    bool toastBeforeSaveEnded = false;
+    OrderEntryHooks::instance().saveOrder = [&](QString) -> QCoro::Task<DbStatus> {
+        ++saves;
+        co_await pause(40);
+        toastBeforeSaveEnded = toastShown(QStringLiteral("Order saved successfully"));
+        co_return co_await saveOrderLocally(menu(), {});
+    };
+    OrderEntryHooks::instance().afterPlaceOrder = [](QWidget*) {};
+    QPushButton* save = button(screen, "saveOrder");
+    ASSERT_NE(save, nullptr);
+    save->click();
+    QTest::mouseClick(button(screen, "saveOrder"), Qt::LeftButton);  // the second tap meets a busy button
+    ASSERT_TRUE(test::waitUntil([&] { return !OrderActionState::shared().busy.get() && saves > 0; }));
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(toastBeforeSaveEnded);
+    EXPECT_TRUE(toastShown(QStringLiteral("Order saved successfully")));
+    EXPECT_TRUE(isPlacedItem(menu().cartItems.get().front()));
+}
+
+TEST_F(MenuScreenTest, AFailedSaveSaysNothingOfSuccessAndAFailedPayFreesTheButtons)
+{
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("burger"));
+    OrderEntryHooks::instance().saveOrder = [](QString) -> QCoro::Task<DbStatus> { co_return DbError{1, QStringLiteral("disk full")}; };
+    OrderEntryHooks::instance().payOrder = [](QWidget*, bool, bool, QString) -> QCoro::Task<DbStatus> {
+        co_return DbError{1, QStringLiteral("no terminal")};
+    };
+    auto saved = QCoro::waitFor(saveOrderAction({screen, {}, false}));
+    EXPECT_EQ(saved, SaveOutcome::failed);
+    EXPECT_FALSE(toastShown(QStringLiteral("Order saved successfully")));
+    QPushButton* pay = button(screen, "payOrder");
+    ASSERT_NE(pay, nullptr);  // take away is pre-paid: one Pay button
+    pay->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !OrderActionState::shared().busy.get(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(button(screen, "payOrder")->isEnabled());
+}
+
+TEST_F(MenuScreenTest, APlacedLineIsNotEditedAsANewOne)
+{
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("burger"));
+    QList<RowMap> edited;
+    OrderEntryHooks::instance().editLine = [&](QWidget*, RowMap line) { edited << line; };
+    QCoreApplication::processEvents();
+    ASSERT_EQ(screen->cartList()->rows().size(), 1);
+    screen->cartList()->onTap(screen->cartList()->rows().front());
+    EXPECT_EQ(edited.size(), 1);
+    // Punched but without a sequence number yet: still at the kitchen.
+    ASSERT_TRUE(QCoro::waitFor(saveOrderLocally(menu(), {})).ok());
+    QCoreApplication::processEvents();
+    screen->cartList()->onTap(screen->cartList()->rows().front());
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_TRUE(toastShown(QStringLiteral("Edit not allowed")));
+    // Never "Delete": "Void" only with the void-item right, which this employee lacks; "Move" stays.
+    EXPECT_EQ(screen->cartList()->rows().front()->firstAction(), nullptr);
+    EXPECT_NE(screen->cartList()->rows().front()->moveAction(), nullptr);
+}
+
+TEST_F(MenuScreenTest, DeletingTheOnlyLineEmptiesTheCartAndLeavesTheDeleteButton)
+{
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("cola"));
+    QCoreApplication::processEvents();
+    CartLineRow* row = screen->cartList()->rows().front();
+    row->revealActions(true);
+    ASSERT_EQ(row->firstAction()->text(), QStringLiteral("Delete"));
+    row->firstAction()->click();
+    ASSERT_TRUE(waitCart(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->cartList()->emptyText(), QStringLiteral("Your cart is empty"));
+    EXPECT_NE(button(screen, "deleteOrder"), nullptr);
+    EXPECT_TRUE(screen->kotNoteText().isEmpty());
+}
+
+TEST_F(MenuScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
+{
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("burger"));
+    EXPECT_EQ(screen->stripTitle(), QStringLiteral("Takeaway Order"));
+    EXPECT_EQ(screen->tokenChip(), QStringLiteral("Token No."));
+
+    screen->tapOrderStrip();
+    QPushButton* dineIn = window->findChild<QPushButton*>(QStringLiteral("orderType-DineIn"));
+    ASSERT_NE(dineIn, nullptr);
+    dineIn->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto r = rows(QStringLiteral("SELECT itemServeType FROM OrderItemTable"));
+        return !r.empty() && r.front().value(QStringLiteral("itemServeType")).toString() == QLatin1String("DineIn");
+    }));
+    EXPECT_EQ(screen->stripTitle(), QStringLiteral("Dine In Order"));
+
+    screen->tapTabName();
+    auto* name = window->findChild<QLineEdit*>(QStringLiteral("tabNameField"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("  Window seat "));
+    emit name->returnPressed();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->tabName() == QLatin1String("Window seat"); }));
+
+    OrderEntryHooks::instance().tokenPrefixes = [] { return QStringList{QStringLiteral("A"), QStringLiteral("B")}; };
+    CustomerController::shared().selectedTokenPrefix.set(QStringLiteral("A"));
+    screen->tapTokenChip();
+    auto* token = window->findChild<QLineEdit*>(QStringLiteral("tokenField"));
+    ASSERT_NE(token, nullptr);
+    token->setText(QStringLiteral("C-7"));
+    window->findChild<QPushButton*>(QStringLiteral("tokenSave"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menu().tokenNumber.get().isEmpty()) << "A-C-7 is never stored";
+    token->setText(QStringLiteral("7"));
+    window->findChild<QPushButton*>(QStringLiteral("tokenSave"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->tokenChip() == QLatin1String("A-7"); }));
+    EXPECT_EQ(rows(QStringLiteral("SELECT tokenNumber FROM OrderTable")).front().value(QStringLiteral("tokenNumber")).toString(),
+              QStringLiteral("A-7"));
+}
+
+TEST_F(MenuScreenTest, TheTablePickerOffersOnlyFreeTablesInOrder)
+{
+    QList<FloorChoice> floors{
+        {QStringLiteral("f2"), QStringLiteral("Patio"), {{QStringLiteral("t9"), QStringLiteral("9"), true}}},
+        {QStringLiteral("f1"), QStringLiteral("Main"),
+         {{QStringLiteral("t10"), QStringLiteral("10"), false},
+          {QStringLiteral("t2"), QStringLiteral("2"), false},
+          {QStringLiteral("ta"), QStringLiteral("A1"), false},
+          {QStringLiteral("td"), QStringLiteral("Default"), false},
+          {QStringLiteral("own"), QStringLiteral("5"), false}}}};
+    const QList<FloorChoice> offered = eligibleFloors(floors, QStringLiteral("own"), false);
+    ASSERT_EQ(offered.size(), 1);
+    QStringList numbers;
+    for (const TableChoice& t : offered.front().tables)
+        numbers << t.tableNumber;
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("10")}));
+    EXPECT_EQ(eligibleFloors(floors, QStringLiteral("own"), true).size(), 2);
+}
+
+TEST_F(MenuScreenTest, ThePhonePagesAddSaveOfflineAndShowTheCart)
+{
+    openWindow({400, 860});
+    auto* page = new MenuMobileScreen(args());
+    navigator->push(page, QStringLiteral("MenuMobileScreen"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->addToCartBar()->isVisibleTo(page));
+    page->tapCategory(1);
+    tapCard(page->menuArea(), QStringLiteral("Harbour Burger"));
+    ASSERT_TRUE(waitCart(1));
+    EXPECT_TRUE(page->addToCartBar()->isVisibleTo(page));
+    EXPECT_TRUE(page->addToCartBar()->text().contains(QStringLiteral("(1)")));
+    EXPECT_TRUE(page->tokenChipButton()->isVisibleTo(page));
+    EXPECT_FALSE(page->editButton()->isVisibleTo(page));
+
+    OrderEntryHooks::instance().networkCheck = []() -> QCoro::Task<bool> { co_return false; };
+    page->addToCartBar()->click();
+    auto* cart = qobject_cast<CartMobileScreen*>(navigator->currentWidget());
+    ASSERT_NE(cart, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cart->stripTitle(), QStringLiteral("Takeaway Order"));
+    ASSERT_EQ(cart->buttons().size(), 3);
+    EXPECT_EQ(cart->buttons()[0]->text(), QStringLiteral("Save"));
+    QCoro::waitFor(cart->pressSave());
+    EXPECT_TRUE(isPlacedItem(menu().cartItems.get().front())) << "an offline phone keeps the order like the till does";
+    EXPECT_TRUE(toastShown(QStringLiteral("Order saved successfully")));
+    QCoro::waitFor(cart->pressCloseTab());
+    EXPECT_EQ(navigator->currentWidget(), page);
+}
+
+TEST_F(MenuScreenTest, TheCounterOrderDialogWritesTabNameTypeAndToken)
+{
+    openWindow({400, 860});
+    auto* page = new MenuMobileScreen(args());
+    navigator->push(page, QStringLiteral("MenuMobileScreen"));
+    add(QStringLiteral("burger"));
+    page->tokenChipButton()->click();
+    auto* token = window->findChild<QLineEdit*>(QStringLiteral("counterToken"));
+    ASSERT_NE(token, nullptr);
+    token->setText(QStringLiteral(" 12 "));
+    window->findChild<QLineEdit*>(QStringLiteral("counterName"))->setText(QStringLiteral("Ann"));
+    window->findChild<QPushButton*>(QStringLiteral("counterDineIn"))->click();
+    window->findChild<QPushButton*>(QStringLiteral("counterSave"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return menu().tokenNumber.get() == QLatin1String("12"); }));
+    const DbRow row = rows(QStringLiteral("SELECT * FROM OrderTable")).front();
+    EXPECT_EQ(row.value(QStringLiteral("orderType")).toString(), QStringLiteral("DineIn"));
+    EXPECT_EQ(row.value(QStringLiteral("customerName")).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(page->tokenChipButton()->text(), QStringLiteral("12"));
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#pragma once
+// The order-entry tests: a signed-in till with an empty database, a small sample menu put into
+// the cart controller, and the till's window with a navigator to push the screens on.
+
+#include "core/database/database_helper.h"
+#include "core/di/container.h"
+#include "core/navigation/navigator.h"
+#include "data/data_fixture.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/order_entry/menu_screen.h"
+#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_entry/order_entry_store.h"
+#include "features/order_entry/order_entry_widgets.h"
+#include "shared/ui/dimen.h"
+#include "shared/ui/toasts.h"
+#include "support/async_helpers.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+namespace tabrune::test {
+
+using order_entry::RowMap;
+using order_entry::RowMaps;
+
+inline RowMap sampleItem(const QString& uuid, const QString& title, const QString& category, const QString& prices,
+                         const QString& customizations = QStringLiteral("[]"))
+{
+    return RowMap{{QStringLiteral("uuid"), uuid},
+                  {QStringLiteral("title"), title},
+                  {QStringLiteral("parentCategoryUuid"), category},
+                  {QStringLiteral("parentCategory"), category},
+                  {QStringLiteral("availabilityPrices"), prices},
+                  {QStringLiteral("itemCustomizationUuids"), customizations},
+                  {QStringLiteral("itemType"), QStringLiteral("Recipe")}};
+}
+
+// Two categories: Mains (burger 12.50, fish 15, a dine-in-only steak) and Drinks (cola 3).
+inline void fillSampleMenu(MenuListController& menu)
+{
+    RowMaps items;
+    items << sampleItem(QStringLiteral("burger"), QStringLiteral("Harbour Burger"), QStringLiteral("mains"),
+                        QStringLiteral(R"({"TakeAway": 12.5, "DineIn": 12.5})"),
+                        QStringLiteral(R"([{"uuid": "sauces"}])"));
+    items << sampleItem(QStringLiteral("fish"), QStringLiteral("Fish and Chips with a Very Long Name Indeed"), QStringLiteral("mains"),
+                        QStringLiteral(R"({"TakeAway": 15, "DineIn": 15})"));
+    items << sampleItem(QStringLiteral("steak"), QStringLiteral("Steak"), QStringLiteral("mains"), QStringLiteral(R"({"DineIn": 30})"));
+    items << sampleItem(QStringLiteral("cola"), QStringLiteral("Cola"), QStringLiteral("drinks"),
+                        QStringLiteral(R"({"TakeAway": 3, "DineIn": 3})"));
+    menu.menuItems.set(items);
+    menu.menuCategoryRows.set(RowMaps{
+        RowMap{{QStringLiteral("uuid"), QStringLiteral("mains")}, {QStringLiteral("title"), QStringLiteral("Mains")}, {QStringLiteral("sortOrder"), 1}},
+        RowMap{{QStringLiteral("uuid"), QStringLiteral("drinks")}, {QStringLiteral("title"), QStringLiteral("Drinks")}, {QStringLiteral("sortOrder"), 2}}});
+    records::menu::CategoryDetail mains;
+    mains.uuid = QStringLiteral("mains");
+    mains.title = QStringLiteral("Mains");
+    mains.sortOrder = 1;
+    records::menu::CategoryDetail drinks;
+    drinks.uuid = QStringLiteral("drinks");
+    drinks.title = QStringLiteral("Drinks");
+    drinks.sortOrder = 2;
+    // Stored out of their order: the column sorts them.
+    menu.categoryList.set({drinks, mains});
+    menu.menuBuilderCheck.set(QStringLiteral("false"));
+    menu.menuBuilderCheck.set(QStringLiteral("true"));
+    menu.currencySymbol.set(QStringLiteral("$"));
+    auto detail = menu.restaurantDetail.get();
+    detail.dineIn = true;
+    detail.takeaway = true;
+    menu.restaurantDetail.set(detail);
+    menu.isLoading.set(false);
+    menu.isCartLoading.set(false);
+}
+
+class OrderEntryFixture : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        signInFully();
+        emptyDatabase();
+        order_entry::OrderEntryHooks::instance() = {};
+        order_entry::MenuScreen::startsByItself = false;
+        menu().orderId.set(QStringLiteral("order-1"));
+        menu().orderType.set(QStringLiteral("TakeAway"));
+        menu().serveType.set(QStringLiteral("TakeAway"));
+        fillSampleMenu(menu());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        order_entry::OrderEntryHooks::instance() = {};
+        order_entry::MenuScreen::startsByItself = true;
+        Container::instance().reset();
+        Dimen::resetForTests();
+        DataFixture::TearDown();
+    }
+
+    MenuListController& menu() { return MenuListController::shared(); }
+
+    void openWindow(QSize size = {1280, 720})
+    {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(window.get());
+        layout->addWidget(navigator);
+        navigator->push(new QWidget, QStringLiteral("TabScreen"));
+        window->resize(size);
+        window->show();
+        Dimen::resetForTests();
+    }
+
+    order_entry::OrderEntryArgs args(const QString& orderId = QStringLiteral("order-1"))
+    {
+        order_entry::OrderEntryArgs a;
+        a.orderId = orderId;
+        a.tableNumber = QStringLiteral("default");
+        a.userUuid = QStringLiteral("user-1");
+        a.customerName = QStringLiteral("Counter");
+        return a;
+    }
+
+    // Adds `count` units of the item through the store and waits for the cart.
+    void add(const QString& uuid, int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            RowMap item;
+            for (const RowMap& row : menu().menuItems.get())
+                if (row.value(QStringLiteral("uuid")).toString() == uuid)
+                    item = row;
+            order_entry::PlainItemContext context;
+            context.userUuid = QStringLiteral("user-1");
+            const DbStatus done = QCoro::waitFor(order_entry::addPlainItem(menu(), item, context));
+            ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
+        }
+    }
+
+    DbRows rows(const QString& sql, DbArgs args = {})
+    {
+        auto read = QCoro::waitFor(DatabaseHelper::instance().rawQuery(sql, std::move(args)));
+        EXPECT_TRUE(read.ok());
+        return read.ok() ? *read : DbRows();
+    }
+
+    bool toastShown(const QString& text)
+    {
+        return ToastHost::visibleToasts(window.get()).contains(text) || ToastHost::visibleToasts(ToastHost::window()).contains(text);
+    }
+
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+};
+
+}  // namespace tabrune::test

@@ -1,0 +1,159 @@
+// The order-entry rules: availability by order type, grid shapes, line texts and amounts, the
+// footer's totals, buttons and notes, the header's titles, tokens and table order.
+#include "features/order_entry/order_entry_rules.h"
+
+#include <gtest/gtest.h>
+
+using namespace tabrune::order_entry;
+
+namespace {
+
+RowMap priced(const char* prices) { return RowMap{{QStringLiteral("availabilityPrices"), QString::fromUtf8(prices)}}; }
+
+TEST(OrderEntryRules, AnItemIsSoldByTheOrderTypesItHasAPriceFor)
+{
+    struct Case {
+        const char* prices;
+        const char* type;
+        bool sold;
+    };
+    const Case cases[] = {
+        {R"({"TakeAway": 5})", "DineIn", true},       {R"({"HomeDelivery": 5})", "DineIn", false},
+        {R"({"DineIn": 5})", "TakeAway", false},      {R"({"DineIn": 0})", "DineIn", true},
+        {R"({"DineIn": null})", "DineIn", false},     {R"({"HomeDelivery": 1})", "HomeDelivery", true},
+        {R"({"DineIn": 1})", "Quick Order", true},    {R"({"DineIn": 1})", "", true},
+        {"", "Quick Order", false},                    {"[]", "DineIn", false},
+        {"[1]", "Quick Order", false},                 {"not json", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isItemAvailableForOrderType(priced(c.prices), QString::fromUtf8(c.type)), c.sold) << c.prices << " / " << c.type;
+}
+
+TEST(OrderEntryRules, TheGridFollowsTheStoresTileCount)
+{
+    EXPECT_EQ(tabletGridShape(3).columns, 3);
+    EXPECT_DOUBLE_EQ(tabletGridShape(3).ratio, 2.8);
+    EXPECT_DOUBLE_EQ(tabletGridShape(4).ratio, 1.9);
+    EXPECT_DOUBLE_EQ(tabletGridShape(5).ratio, 4.4);
+    EXPECT_EQ(tabletGridShape(std::nullopt).columns, 4);
+    EXPECT_DOUBLE_EQ(tabletGridShape(std::nullopt).ratio, 4.4);
+    EXPECT_EQ(tabletGridShape(0).columns, 1);  // a grid needs a column
+    EXPECT_EQ(phoneGridShape(4).columns, 3);
+    EXPECT_DOUBLE_EQ(phoneGridShape(4).ratio, 1.6);
+    EXPECT_DOUBLE_EQ(phoneGridShape(6).ratio, 4.4);
+}
+
+TEST(OrderEntryRules, StickersTitlesAndOptionsAreShortened)
+{
+    EXPECT_EQ(stickerText(QStringLiteral("1234567890123456")), QStringLiteral("1234567890123456"));
+    EXPECT_EQ(stickerText(QStringLiteral("12345678901234567")), QStringLiteral("1234567890123456..."));
+    const QString t24(24, QLatin1Char('a'));
+    EXPECT_EQ(lineTitle(RowMap{{QStringLiteral("itemTitle"), t24}}), t24 + QStringLiteral("..."));
+    EXPECT_EQ(lineTitle(RowMap{{QStringLiteral("itemTitle"), t24.left(23)}}), t24.left(23));
+    EXPECT_EQ(lineTitle(RowMap{}), QStringLiteral("Unknown Item"));
+    EXPECT_EQ(customizationUuids(RowMap{{QStringLiteral("itemCustomizationUuids"), QStringLiteral(R"([{"uuid":"a"},{"uuid":"b"}])")}}),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(customizationUuids(RowMap{{QStringLiteral("itemCustomizationUuids"), QStringLiteral("[1]")}}).isEmpty());
+}
+
+TEST(OrderEntryRules, ALinesAmountIsCountedOnce)
+{
+    // A stored line of three units holds the amount of all three in itemPrice.
+    const RowMap line{{QStringLiteral("itemPrice"), 30.0}, {QStringLiteral("quantity"), 3}, {QStringLiteral("deleteFlag"), QStringLiteral("false")}};
+    EXPECT_DOUBLE_EQ(lineAmount(line), 30.0);
+    const RowMap voided{{QStringLiteral("itemPrice"), 7.0}, {QStringLiteral("deleteFlag"), QStringLiteral("true")}};
+    const CartTotals totals = cartTotals({line, voided}, 3.0, 0.0);
+    EXPECT_DOUBLE_EQ(totals.itemTotal, 30.0);
+    EXPECT_DOUBLE_EQ(totals.totalBill, 33.0);
+}
+
+TEST(OrderEntryRules, TotalsAreRoundedBeforeTheyAreAdded)
+{
+    const CartTotals totals = cartTotals({RowMap{{QStringLiteral("itemPrice"), 10.006}}}, 1.004, 0);
+    EXPECT_DOUBLE_EQ(totals.itemTotal, 10.01);
+    EXPECT_DOUBLE_EQ(totals.tax, 1.00);
+    EXPECT_DOUBLE_EQ(totals.totalBill, 11.01);
+}
+
+TEST(OrderEntryRules, PlacedLinesAreKnownBySequenceOrPunchTime)
+{
+    EXPECT_FALSE(isPlacedItem(RowMap{{QStringLiteral("itemSequenceNo"), 0}, {QStringLiteral("punchAt"), QStringLiteral("0")}}));
+    EXPECT_TRUE(isPlacedItem(RowMap{{QStringLiteral("itemSequenceNo"), 2}}));
+    EXPECT_TRUE(isPlacedItem(RowMap{{QStringLiteral("punchAt"), QStringLiteral("1700000000000")}}));
+    EXPECT_FALSE(isPlacedItem(RowMap{{QStringLiteral("punchAt"), QStringLiteral("")}}));
+}
+
+TEST(OrderEntryRules, TheServeMarkDependsOnOrderTypeAndPack)
+{
+    const RowMap packed{{QStringLiteral("pack"), QStringLiteral("true")}, {QStringLiteral("itemServeType"), QStringLiteral("TakeAway")}};
+    const RowMap plain{{QStringLiteral("pack"), QStringLiteral("false")}, {QStringLiteral("itemServeType"), QStringLiteral("DineIn")}};
+    EXPECT_EQ(serveMark(packed, QStringLiteral("DineIn")), QStringLiteral("Pack Item"));
+    EXPECT_EQ(serveMark(plain, QStringLiteral("DineIn")), QStringLiteral("DineIn"));
+    EXPECT_EQ(serveMark(packed, QStringLiteral("TakeAway")), QStringLiteral("TakeAway"));
+    EXPECT_EQ(serveMark(plain, QStringLiteral("TakeAway")), QStringLiteral("Dine-In Item"));
+}
+
+TEST(OrderEntryRules, RemovedIngredientsAreReadFromTheirForms)
+{
+    bool failed = false;
+    EXPECT_EQ(removedIngredientNames(QStringLiteral("[Onion, Garlic]"), &failed), (QStringList{QStringLiteral("Onion"), QStringLiteral("Garlic")}));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(removedIngredientNames(QStringLiteral(R"(["Onion"])"), &failed), QStringList{QStringLiteral("Onion")});
+    EXPECT_TRUE(removedIngredientNames(QStringLiteral("[]"), &failed).isEmpty());
+    EXPECT_TRUE(removedIngredientNames(QStringLiteral("Onion"), &failed).isEmpty());
+    EXPECT_TRUE(failed);
+}
+
+TEST(OrderEntryRules, TheOrderButtonsAndTheKitchenNoteFollowTheOrder)
+{
+    EXPECT_EQ(buttonLayout(true, false, true), ButtonLayout::deleteOnly);
+    EXPECT_EQ(buttonLayout(false, true, true), ButtonLayout::saveOnly);
+    EXPECT_EQ(buttonLayout(false, false, false), ButtonLayout::saveAndPay);
+    EXPECT_EQ(buttonLayout(false, false, true), ButtonLayout::payOnly);
+    EXPECT_FALSE(kotNote(true, true, true, true));
+    EXPECT_FALSE(kotNote(false, false, true, true));
+    EXPECT_EQ(kotNote(false, true, true, true)->text, QStringLiteral("* KOT will print after payment"));
+    EXPECT_EQ(kotNote(false, true, true, false)->text, QStringLiteral("* Auto KOT Off - No KOT"));
+    EXPECT_EQ(kotNote(false, true, false, true)->text, QStringLiteral("* Auto KOT On"));
+    EXPECT_FALSE(kotNote(false, true, false, false)->good);
+    EXPECT_TRUE(isPrePaidOrder(QStringLiteral("DineIn"), {}));
+    EXPECT_FALSE(isPrePaidOrder(QStringLiteral("DineIn"), {true, false, false}));
+    EXPECT_TRUE(isPrePaidOrder(QStringLiteral("Quick Order"), {true, true, true}));
+    EXPECT_FALSE(isPrePaidOrder(QStringLiteral("Other"), {}));
+}
+
+TEST(OrderEntryRules, TheHeaderNamesTheOrderTypeAndItsSeat)
+{
+    EXPECT_EQ(orderTypeTitle(QStringLiteral("DineIn")), QStringLiteral("Dine In Order"));
+    EXPECT_EQ(orderTypeTitle(QStringLiteral("Quick Order")), QString());
+    EXPECT_EQ(orderTypeLabel(QStringLiteral("Quick Order")), QStringLiteral("Take Away"));
+    EXPECT_EQ(tokenChipText(QStringLiteral("DineIn"), QStringLiteral("12"), QString()), QStringLiteral("Table No-12"));
+    EXPECT_EQ(tokenChipText(QStringLiteral("DineIn"), QStringLiteral("Default"), QStringLiteral("A-4")), QStringLiteral("A-4"));
+    EXPECT_EQ(tokenChipText(QStringLiteral("TakeAway"), QStringLiteral("12"), QString()), QStringLiteral("Token No."));
+}
+
+TEST(OrderEntryRules, ATokenSplitsByItsPrefixAndIsNeverStoredWithTwoSeparators)
+{
+    const QStringList prefixes{QStringLiteral("A"), QStringLiteral("B")};
+    EXPECT_EQ(splitToken(QStringLiteral("B-7"), prefixes).prefix, QStringLiteral("B"));
+    EXPECT_EQ(splitToken(QStringLiteral("B-7"), prefixes).number, QStringLiteral("7"));
+    EXPECT_EQ(splitToken(QStringLiteral("C-7"), prefixes).number, QStringLiteral("C-7"));
+    EXPECT_EQ(splitToken(QStringLiteral("A-C-7"), prefixes).number, QStringLiteral("C-7"));
+    EXPECT_EQ(composeToken(QStringLiteral("A"), QStringLiteral(" 7 "), prefixes).token, QStringLiteral("A-7"));
+    EXPECT_EQ(composeToken(QString(), QStringLiteral("7"), prefixes).token, QStringLiteral("7"));
+    EXPECT_EQ(composeToken(QStringLiteral("A"), QString(), prefixes).token, QString());
+    // "C-7" shown whole with A chosen would become "A-C-7": refused.
+    const TokenChoice refused = composeToken(QStringLiteral("A"), QStringLiteral("C-7"), prefixes);
+    EXPECT_TRUE(refused.token.isEmpty());
+    EXPECT_FALSE(refused.error.isEmpty());
+}
+
+TEST(OrderEntryRules, TablesSortTextsFirstThenNumbersByValue)
+{
+    QStringList names{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("A1"), QStringLiteral("patio"), QStringLiteral("Bar"), QString()};
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return tableNumberCompare(a, b) < 0; });
+    EXPECT_EQ(names, (QStringList{QString(), QStringLiteral("A1"), QStringLiteral("Bar"), QStringLiteral("patio"), QStringLiteral("2"),
+                                  QStringLiteral("10")}));
+}
+
+}  // namespace

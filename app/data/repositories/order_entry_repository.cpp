@@ -95,91 +95,94 @@ QCoro::Task<DbStatus> OrderEntryRepository::storeRecordId(qint64 highestUsed, QS
     co_return status;
 }
 
+DbResult<std::optional<qint64>> OrderEntryRepository::insertOrderIn(SqliteConnection& c, const NewOrder& order,
+                                                                    const OrderEntryContext& context)
+{
+    const QString addressUuid =
+        order.orderType == QLatin1String("DineIn") || !context.address ? QString() : context.address->uuid;
+    auto existing = c.query(QStringLiteral("SELECT orderSubTotal, orderSurchargeAmount FROM OrderTable WHERE orderId = ? "
+                                           "LIMIT 1"),
+                            {order.orderId});
+    if (!existing)
+        return existing.error();
+    if (!existing->empty()) {
+        const DbRow& row = existing->front();
+        TABRUNE_DB_TRY(c.update(
+            kOrderTable,
+            DbValues({{QStringLiteral("orderSubTotal"), numberOf(row.value(QStringLiteral("orderSubTotal"))) + order.amount},
+                      {QStringLiteral("orderSurchargeAmount"),
+                       numberOf(row.value(QStringLiteral("orderSurchargeAmount"))) + order.surcharge}}),
+            QStringLiteral("orderId = ?"), {order.orderId}));
+        return std::optional<qint64>();
+    }
+    const QString empty;
+    DbValues row({
+        {QStringLiteral("orderId"), order.orderId},
+        {QStringLiteral("tillName"), context.tillName},
+        {QStringLiteral("tillUuid"), context.tillUuid},
+        {QStringLiteral("pointOfSale"), QStringLiteral("PosApp")},
+        {QStringLiteral("orderType"), order.orderType},
+        {QStringLiteral("deliveryProvider"), context.deliveryProvider},
+        {QStringLiteral("orderStatus"), QStringLiteral("Accepted")},
+        {QStringLiteral("tableUuid"), order.tableUuid},
+        {QStringLiteral("cookingInstruction"), order.cookingInstruction},
+        {QStringLiteral("orderSubTotal"), order.amount},
+        {QStringLiteral("orderTaxTotal"), empty},
+        {QStringLiteral("orderTaxDiscountAmount"), qint64(0)},
+        {QStringLiteral("orderRoundOffAmount"), qint64(0)},
+        {QStringLiteral("orderSettledDateTime"), qint64(0)},
+        {QStringLiteral("orderBillPrintCount"), qint64(0)},
+        {QStringLiteral("orderPunchSeqNumber"), qint64(0)},
+        {QStringLiteral("discountValue"), 0.0},
+        {QStringLiteral("couponDiscountAmount"), 0.0},
+        {QStringLiteral("orderTotal"), 0.0},
+        {QStringLiteral("tipAmount"), 0.0},
+        {QStringLiteral("tipPercentage"), 0.0},
+        {QStringLiteral("couponCodeUuid"), empty},
+        {QStringLiteral("couponCode"), empty},
+        {QStringLiteral("discountType"), empty},
+        {QStringLiteral("complementaryHeadNote"), empty},
+        {QStringLiteral("orderRejectionCancellationNote"), empty},
+        {QStringLiteral("paymentType"), empty},
+        {QStringLiteral("paymentRecord"), empty},
+        {QStringLiteral("accountId"), empty},
+        {QStringLiteral("orderId1"), empty},
+        {QStringLiteral("fyInvoiceNumber"), empty},
+        {QStringLiteral("orderSyncedAtTimestamp"), empty},
+        {QStringLiteral("orderStatusViaKDS"), empty},
+        {QStringLiteral("undoSettlement"), empty},
+        {QStringLiteral("tipFlag"), empty},
+        {QStringLiteral("tipTitle"), empty},
+        {QStringLiteral("complementary"), QStringLiteral("false")},
+        {QStringLiteral("isDeletedKotItem"), QStringLiteral("false")},
+        {QStringLiteral("paymentStatus"), QStringLiteral("Pending")},
+        {QStringLiteral("covers"), order.covers},
+        {QStringLiteral("customerName"), order.customerName},
+        {QStringLiteral("mobileNumber"), order.mobileNumber},
+        {QStringLiteral("userUuid"), order.userUuid},
+        {QStringLiteral("empUuid"), order.empUuid},
+        {QStringLiteral("tableInstruction"), order.tableInstruction},
+        {QStringLiteral("tokenNumber"), order.tokenNumber},
+        {QStringLiteral("createdAt"), order.createdAt},
+        {QStringLiteral("modifiedAt"), order.modifiedAt},
+        {QStringLiteral("isOrderSchedule"), context.scheduled ? QStringLiteral("true") : QStringLiteral("false")},
+        {QStringLiteral("scheduleDateTimestamp"),
+         context.scheduledAtMs ? QString::number(*context.scheduledAtMs) : QString()},
+        {QStringLiteral("orderSurchargeAmount"), order.surcharge},
+        {QStringLiteral("customerUuid"), context.customerUuid},
+        {QStringLiteral("customerAddressUuid"), addressUuid},
+    });
+    TABRUNE_DB_TRY(c.insert(kOrderTable, row));
+    auto number = assignNextPosOrderId(c, order.orderId, context.tillUuid);
+    if (!number)
+        return number.error();
+    return std::optional<qint64>(*number);
+}
+
 QCoro::Task<DbResult<std::optional<qint64>>> OrderEntryRepository::insertOrder(NewOrder order, OrderEntryContext context)
 {
     const bool delivery = order.orderType == QLatin1String("HomeDelivery");
-    const QString addressUuid =
-        order.orderType == QLatin1String("DineIn") || !context.address ? QString() : context.address->uuid;
-    auto job2 = [&order, &context,
-                                            addressUuid](SqliteConnection& c) -> DbResult<std::optional<qint64>> {
-        auto existing = c.query(QStringLiteral("SELECT orderSubTotal, orderSurchargeAmount FROM OrderTable WHERE orderId = ? "
-                                               "LIMIT 1"),
-                                {order.orderId});
-        if (!existing)
-            return existing.error();
-        if (!existing->empty()) {
-            const DbRow& row = existing->front();
-            TABRUNE_DB_TRY(c.update(
-                kOrderTable,
-                DbValues({{QStringLiteral("orderSubTotal"), numberOf(row.value(QStringLiteral("orderSubTotal"))) + order.amount},
-                          {QStringLiteral("orderSurchargeAmount"),
-                           numberOf(row.value(QStringLiteral("orderSurchargeAmount"))) + order.surcharge}}),
-                QStringLiteral("orderId = ?"), {order.orderId}));
-            return std::optional<qint64>();
-        }
-        const QString empty;
-        DbValues row({
-            {QStringLiteral("orderId"), order.orderId},
-            {QStringLiteral("tillName"), context.tillName},
-            {QStringLiteral("tillUuid"), context.tillUuid},
-            {QStringLiteral("pointOfSale"), QStringLiteral("PosApp")},
-            {QStringLiteral("orderType"), order.orderType},
-            {QStringLiteral("deliveryProvider"), context.deliveryProvider},
-            {QStringLiteral("orderStatus"), QStringLiteral("Accepted")},
-            {QStringLiteral("tableUuid"), order.tableUuid},
-            {QStringLiteral("cookingInstruction"), order.cookingInstruction},
-            {QStringLiteral("orderSubTotal"), order.amount},
-            {QStringLiteral("orderTaxTotal"), empty},
-            {QStringLiteral("orderTaxDiscountAmount"), qint64(0)},
-            {QStringLiteral("orderRoundOffAmount"), qint64(0)},
-            {QStringLiteral("orderSettledDateTime"), qint64(0)},
-            {QStringLiteral("orderBillPrintCount"), qint64(0)},
-            {QStringLiteral("orderPunchSeqNumber"), qint64(0)},
-            {QStringLiteral("discountValue"), 0.0},
-            {QStringLiteral("couponDiscountAmount"), 0.0},
-            {QStringLiteral("orderTotal"), 0.0},
-            {QStringLiteral("tipAmount"), 0.0},
-            {QStringLiteral("tipPercentage"), 0.0},
-            {QStringLiteral("couponCodeUuid"), empty},
-            {QStringLiteral("couponCode"), empty},
-            {QStringLiteral("discountType"), empty},
-            {QStringLiteral("complementaryHeadNote"), empty},
-            {QStringLiteral("orderRejectionCancellationNote"), empty},
-            {QStringLiteral("paymentType"), empty},
-            {QStringLiteral("paymentRecord"), empty},
-            {QStringLiteral("accountId"), empty},
-            {QStringLiteral("orderId1"), empty},
-            {QStringLiteral("fyInvoiceNumber"), empty},
-            {QStringLiteral("orderSyncedAtTimestamp"), empty},
-            {QStringLiteral("orderStatusViaKDS"), empty},
-            {QStringLiteral("undoSettlement"), empty},
-            {QStringLiteral("tipFlag"), empty},
-            {QStringLiteral("tipTitle"), empty},
-            {QStringLiteral("complementary"), QStringLiteral("false")},
-            {QStringLiteral("isDeletedKotItem"), QStringLiteral("false")},
-            {QStringLiteral("paymentStatus"), QStringLiteral("Pending")},
-            {QStringLiteral("covers"), order.covers},
-            {QStringLiteral("customerName"), order.customerName},
-            {QStringLiteral("mobileNumber"), order.mobileNumber},
-            {QStringLiteral("userUuid"), order.userUuid},
-            {QStringLiteral("empUuid"), order.empUuid},
-            {QStringLiteral("tableInstruction"), order.tableInstruction},
-            {QStringLiteral("tokenNumber"), order.tokenNumber},
-            {QStringLiteral("createdAt"), order.createdAt},
-            {QStringLiteral("modifiedAt"), order.modifiedAt},
-            {QStringLiteral("isOrderSchedule"), context.scheduled ? QStringLiteral("true") : QStringLiteral("false")},
-            {QStringLiteral("scheduleDateTimestamp"),
-             context.scheduledAtMs ? QString::number(*context.scheduledAtMs) : QString()},
-            {QStringLiteral("orderSurchargeAmount"), order.surcharge},
-            {QStringLiteral("customerUuid"), context.customerUuid},
-            {QStringLiteral("customerAddressUuid"), addressUuid},
-        });
-        TABRUNE_DB_TRY(c.insert(kOrderTable, row));
-        auto number = assignNextPosOrderId(c, order.orderId, context.tillUuid);
-        if (!number)
-            return number.error();
-        return std::optional<qint64>(*number);
-    };
+    auto job2 = [&order, &context](SqliteConnection& c) { return insertOrderIn(c, order, context); };
     auto result = co_await runTransaction(helper_, std::move(job2));
     if (result && *result && delivery && context.address && context.saveDeliveryAddress)
         context.saveDeliveryAddress(order.orderId, *context.address);
@@ -245,6 +248,11 @@ DbValues lineRow(const NewOrderLine& line)
 }
 
 }  // namespace
+
+DbResult<qint64> OrderEntryRepository::insertOrderItemIn(SqliteConnection& c, const NewOrderLine& line)
+{
+    return c.insert(kItemTable, lineRow(line));
+}
 
 QCoro::Task<DbResult<qint64>> OrderEntryRepository::insertOrderItem(NewOrderLine line)
 {

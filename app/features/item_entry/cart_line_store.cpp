@@ -219,19 +219,6 @@ QStringList taxUuidList(const QString& text)
     return out;
 }
 
-double lineSurcharge(const std::vector<double>& percentages, double amount, qint64 quantity)
-{
-    const qint64 qty = quantity > 0 ? quantity : 1;
-    double total = 0.0;
-    for (double percentage : percentages) {
-        if (percentage == 0 || !std::isfinite(percentage))
-            continue;
-        const double perUnit = centRound(percentage / 100.0 * amount / static_cast<double>(qty));
-        total = centRound(total + perUnit * static_cast<double>(qty));
-    }
-    return total;
-}
-
 QString ingredientListText(const QStringList& names)
 {
     return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
@@ -263,6 +250,12 @@ bool isClosedOrderStatus(const QString& status)
         QStringLiteral("Completed"),      QStringLiteral("Rejected"),
     };
     return closed.contains(status.trimmed(), Qt::CaseInsensitive);
+}
+
+DbStatus LineTaxSplitWriter::writeLineTax(SqliteConnection& connection, const cartport::LineTaxRequest& request)
+{
+    return CartLineStore::priceLineIn(connection, request.orderId, request.localItemId, request.taxUuids, request.itemId,
+                                      request.grossAmount, request.aggregateTaxPercentage, request.pricesIncludeTax);
 }
 
 CartLineStore& CartLineStore::instance()
@@ -640,7 +633,7 @@ QCoro::Task<DbResult<AddLineOutcome>> CartLineStore::addLine(AddLineRequest requ
             TABRUNE_DB_TRY(c.update(
                 col(Items::table),
                 DbValues({{col(Items::quantity), now},
-                          {col(Items::itemSurchargeAmount), lineSurcharge(request.surchargePercentages, merged, now)},
+                          {col(Items::itemSurchargeAmount), centRound(request.surchargePerUnit * static_cast<double>(now))},
                           {col(Items::modifiedAt), line.modifiedAt}}),
                 QStringLiteral("itemId = ?"), {itemId}));
             auto priced = priceLineIn(c, line.orderId, equal->value(col(Items::localItemId)).toString(),

@@ -7,6 +7,7 @@
 
 #include "core/database/database_helper.h"
 #include "data/repositories/order_entry_repository.h"
+#include "features/menu/order_ports.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
@@ -54,11 +55,6 @@ LineTaxSplit splitLineTax(double amount, double percentage, bool inclusive, cons
 // "a, b , ,c" read as {"a", "b", "c"}.
 QStringList taxUuidList(const QString& text);
 
-// The surcharge of a line amount for `quantity` units at the given percentages: per unit the
-// cent-rounded percentage of amount / quantity, the total raised by per unit × quantity and
-// cent-rounded after each percentage.
-double lineSurcharge(const std::vector<double>& percentages, double amount, qint64 quantity);
-
 // A line's removed ingredients as stored: "[Onion, Garlic]", "[]" when none.
 QString ingredientListText(const QStringList& names);
 // The names of a stored ingredient list (brackets stripped, split at commas, trimmed, double
@@ -77,7 +73,7 @@ struct AddLineRequest {
     std::vector<DbRow> chosenOptions;   // customizationOptionsTable rows
     QStringList removedIngredients;
     bool mergeIntoEqualLine = true;      // the till merges; the phone always adds a line
-    std::vector<double> surchargePercentages;
+    double surchargePerUnit = 0.0;       // the line's surcharge for one unit (a merge scales it)
 };
 
 struct AddLineOutcome {
@@ -197,6 +193,13 @@ public:
 
 private:
     DatabaseHelper& helper_;
+};
+
+// The cart's line tax split (its `LineTaxWriter` port): the split of this store, run inside the
+// cart's transaction.
+class LineTaxSplitWriter : public cartport::LineTaxWriter {
+public:
+    DbStatus writeLineTax(SqliteConnection& connection, const cartport::LineTaxRequest& request) override;
 };
 
 // Orders in these states take no more lines.

@@ -407,10 +407,9 @@ QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, D
     OpenGuard guard;
     QPointer<QWidget> screen(context);
     const bool phone = isPhoneWindow(context);
-    auto& hooks = ItemEntryHooks::instance();
-    if (!phone && hooks.blockIfClosedElsewhere) {
-        const bool closed = co_await hooks.blockIfClosedElsewhere(controller.orderId.get());
-        if (closed)
+    if (!phone) {
+        const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
+        if (closed || !screen)
             co_return;
     }
     PreparedItem prepared = co_await prepareItem(

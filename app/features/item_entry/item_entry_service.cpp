@@ -25,19 +25,6 @@ bool inclusivePrices(MenuListController& controller)
     return controller.restaurantDetail.get().showItemPriceWithTax.value_or(false);
 }
 
-std::vector<double> surcharges(MenuListController& controller)
-{
-    auto& hooks = ItemEntryHooks::instance();
-    return hooks.activeSurchargePercentages ? hooks.activeSurchargePercentages(controller) : std::vector<double>();
-}
-
-QCoro::Task<> reloadCart(MenuListController& controller)
-{
-    auto& hooks = ItemEntryHooks::instance();
-    if (hooks.reloadCart)
-        co_await hooks.reloadCart(controller);
-}
-
 QString titleOf(const DbResult<DbRows>& rows)
 {
     return rows && !rows->empty() ? rows->front().value(QStringLiteral("title")).toString() : QString();
@@ -84,6 +71,44 @@ ItemEntryHooks& ItemEntryHooks::instance()
 {
     static ItemEntryHooks hooks;
     return hooks;
+}
+
+QCoro::Task<> reloadOpenCart(MenuListController& controller)
+{
+    auto& hooks = ItemEntryHooks::instance();
+    if (hooks.reloadCart) {
+        auto task = hooks.reloadCart(controller);
+        co_await std::move(task);
+        co_return;
+    }
+    DbStatus status = co_await controller.fetchCartData();
+    if (!status)
+        AppErrors::report(status.error().message, {}, QStringLiteral("item_entry.reloadCart"), ErrorSeverity::recoverable);
+}
+
+QCoro::Task<bool> closedElsewhere(MenuListController& controller, QString orderId)
+{
+    auto& hooks = ItemEntryHooks::instance();
+    if (hooks.blockIfClosedElsewhere) {
+        auto task = hooks.blockIfClosedElsewhere(orderId);
+        const bool closed = co_await std::move(task);
+        co_return closed;
+    }
+    auto port = controller.ports().orderSync;
+    if (!port)
+        co_return false;
+    const bool closed = co_await port->blockIfClosedElsewhere(orderId);
+    co_return closed;
+}
+
+void payInBackground(MenuListController& controller)
+{
+    auto& hooks = ItemEntryHooks::instance();
+    if (hooks.payInBackground) {
+        hooks.payInBackground(controller);
+        return;
+    }
+    controller.payTap(true, QString(), std::nullopt);
 }
 
 double ItemDraft::shownPrice() const
@@ -188,12 +213,9 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     if (orderId.isEmpty())
         co_return EntryOutcome{false, QStringLiteral("No open order")};
     if (phone) {
-        auto& hooks = ItemEntryHooks::instance();
-        if (hooks.blockIfClosedElsewhere) {
-            const bool closed = co_await hooks.blockIfClosedElsewhere(orderId);
-            if (closed)
-                co_return EntryOutcome{false, QStringLiteral("This order was closed on another till")};
-        }
+        const bool closed = co_await closedElsewhere(controller, orderId);
+        if (closed)
+            co_return EntryOutcome{false, QStringLiteral("This order was closed on another till")};
         const QString statusSql = QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = ?");
         DbArgs statusArgs{orderId};
         auto status = co_await DatabaseHelper::instance().rawQuery(statusSql, statusArgs);
@@ -203,8 +225,7 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     }
     const DbRow& item = draft.prepared.item;
     const double amount = draft.amount();
-    const std::vector<double> percentages = surcharges(controller);
-    const double surcharge = lineSurcharge(percentages, amount, draft.quantity);
+    const double surcharge = controller.calculateSurcharge(amount, draft.quantity);
     const QString now = nowText();
 
     AddLineRequest request;
@@ -271,7 +292,7 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     request.chosenOptions = draft.options.chosenRows();
     request.removedIngredients = draft.removedIngredients;
     request.mergeIntoEqualLine = !phone;
-    request.surchargePercentages = percentages;
+    request.surchargePerUnit = surcharge / static_cast<double>(draft.quantity);
 
     controller.scrollCartToEnd.set(true);
     auto stored = co_await CartLineStore::instance().addLine(std::move(request));
@@ -280,12 +301,12 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
         AppErrors::report(stored.error().message, {}, QStringLiteral("item_dialog.addItem"), ErrorSeverity::recoverable);
         co_return EntryOutcome{false, QStringLiteral("Could not add the item. Please try again.")};
     }
-    co_await reloadCart(controller);
+    co_await reloadOpenCart(controller);
     QStringList titles = controller.addedItemTitles.get();
     titles << draft.prepared.title;
     controller.addedItemTitles.set(titles);
-    if (phone && ItemEntryHooks::instance().payInBackground)
-        ItemEntryHooks::instance().payInBackground(controller);
+    if (phone)
+        payInBackground(controller);
     co_return EntryOutcome{true, {}};
 }
 
@@ -336,7 +357,7 @@ QCoro::Task<EntryOutcome> updateLine(MenuListController& controller, qint64 item
     request.orderId = controller.orderId.get();
     request.itemId = itemId;
     request.newAmount = draft.amount();
-    request.surcharge = lineSurcharge(surcharges(controller), request.newAmount, draft.quantity);
+    request.surcharge = controller.calculateSurcharge(request.newAmount, draft.quantity);
     request.quantity = draft.quantity;
     request.note = draft.note;
     request.pack = draft.pack;
@@ -354,7 +375,7 @@ QCoro::Task<EntryOutcome> updateLine(MenuListController& controller, qint64 item
                           ErrorSeverity::recoverable);
         co_return EntryOutcome{false, QStringLiteral("Could not update the item. Please try again.")};
     }
-    co_await reloadCart(controller);
+    co_await reloadOpenCart(controller);
     co_return EntryOutcome{true, {}};
 }
 
@@ -405,7 +426,7 @@ QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntr
     const qint64 nowMs = Clock::instance().nowMs();
     const QString now = QString::number(nowMs);
     const double gross = values.price * static_cast<double>(values.quantity);
-    const double surcharge = lineSurcharge(surcharges(controller), gross, values.quantity);
+    const double surcharge = controller.calculateSurcharge(gross, values.quantity);
     double aggregate = 0.0;
     QStringList taxIds;
     for (const TaxModel& tax : entry.taxes) {
@@ -477,9 +498,9 @@ QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntr
     QStringList titles = controller.addedItemTitles.get();
     titles << entry.name;
     controller.addedItemTitles.set(titles);
-    co_await reloadCart(controller);
-    if (phone && ItemEntryHooks::instance().payInBackground)
-        ItemEntryHooks::instance().payInBackground(controller);
+    co_await reloadOpenCart(controller);
+    if (phone)
+        payInBackground(controller);
     co_return EntryOutcome{true, {}};
 }
 

@@ -15,8 +15,9 @@
 
 namespace tabrune::item_entry {
 
-// The steps of the order screen that belong to other areas; the application wires them. Each
-// one left empty does nothing (the closed-elsewhere check answers "not closed").
+// Steps of the order screen that the cart controller carries out. Left empty, each uses the
+// controller: `fetchCartData`, the order-sync port's closed-elsewhere check (none: "not
+// closed") and `payTap` in its background form. Tests put their own in.
 struct ItemEntryHooks {
     // Reloads the open order's cart from its stored rows.
     std::function<QCoro::Task<>(MenuListController&)> reloadCart;
@@ -24,11 +25,14 @@ struct ItemEntryHooks {
     std::function<QCoro::Task<bool>(QString orderId)> blockIfClosedElsewhere;
     // The pay action in its background form (phone adds): stores the totals, stamps punch times.
     std::function<void(MenuListController&)> payInBackground;
-    // The store's surcharges active now, as percentages.
-    std::function<std::vector<double>(MenuListController&)> activeSurchargePercentages;
 
     static ItemEntryHooks& instance();
 };
+
+// The hooks' steps (the controller's own when a hook is empty).
+QCoro::Task<> reloadOpenCart(MenuListController& controller);
+QCoro::Task<bool> closedElsewhere(MenuListController& controller, QString orderId);
+void payInBackground(MenuListController& controller);
 
 // The order header values the screen hands to an item dialog (used when the order row is made).
 struct ItemHeader {

@@ -375,9 +375,8 @@ QCoro::Task<> openMiscItemDialog(QWidget* context, MenuListController& controlle
 {
     QPointer<QWidget> screen(context);
     const bool phone = isPhoneWindow(context);
-    auto& hooks = ItemEntryHooks::instance();
-    if (!phone && hooks.blockIfClosedElsewhere) {
-        const bool closed = co_await hooks.blockIfClosedElsewhere(controller.orderId.get());
+    if (!phone) {
+        const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
         if (closed || !screen)
             co_return;
     }

@@ -189,9 +189,8 @@ QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId
         Utils::showToast1(QStringLiteral("Could not move the item. Nothing was changed."));
         co_return false;
     }
-    auto& hooks = ItemEntryHooks::instance();
-    if (hooks.reloadCart)
-        co_await hooks.reloadCart(controller);
+    controller.movedToOrderIds.insert(targetOrderId);
+    co_await reloadOpenCart(controller);
     if (MoveFollowUp::instance().moved)
         MoveFollowUp::instance().moved(controller, sourceOrderId, targetOrderId, moved->voidedInSource);
     Utils::showToast1(QStringLiteral("Item moved successfully"));

@@ -77,8 +77,6 @@ TEST(TaxSplitTest, TaxUuidListsDropBlankEntries)
               (QStringList{QStringLiteral("Onion"), QStringLiteral("Garlic")}));
     EXPECT_TRUE(ingredientNames(QStringLiteral("null")).isEmpty());
     EXPECT_EQ(ingredientListText({QStringLiteral("Onion"), QStringLiteral("Garlic")}), QStringLiteral("[Onion, Garlic]"));
-    EXPECT_DOUBLE_EQ(lineSurcharge({10}, 16.5, 3), 1.65);
-    EXPECT_DOUBLE_EQ(lineSurcharge({10, 0, 5}, 10.0, 3), 1.5);
 }
 
 // ---- stored lines ----
@@ -174,6 +172,7 @@ TEST_F(CartLineStoreTest, AddingTheSameChoicesAgainRaisesTheLineAndRebuildsTheOr
     // The phone never merges: a second line with its own rows.
     EntryOutcome phone = QCoro::waitFor(addDraft(controller(), coffeeDraft(1), ItemHeader{}, true));
     ASSERT_TRUE(phone.done);
+    EXPECT_EQ(backgroundPays, 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 2);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT CAST(taxAmount AS REAL) FROM OrderTaxTable")).toDouble(), 2.75);
 }

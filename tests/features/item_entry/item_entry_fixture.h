@@ -6,6 +6,7 @@
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
 #include "features/item_entry/cart_line_store.h"
+#include "features/item_entry/item_entry_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "support/manual_clock.h"
 
@@ -39,8 +40,14 @@ protected:
         for (const auto& row : *tables)
             ASSERT_TRUE(QCoro::waitFor(db.deleteAll(row.value(QStringLiteral("name")).toString())).ok());
         exec(QStringLiteral("DROP TRIGGER IF EXISTS failHalfway"));
+        // The background pay action belongs to the order actions; here it only counts.
+        ItemEntryHooks::instance().payInBackground = [this](MenuListController&) { ++backgroundPays; };
     }
-    void TearDown() override { Container::instance().reset(); }
+    void TearDown() override
+    {
+        ItemEntryHooks::instance() = ItemEntryHooks{};
+        Container::instance().reset();
+    }
 
     DbRows rows(const QString& sql, const DbArgs& args = {})
     {
@@ -102,6 +109,7 @@ protected:
     MenuListController& controller() { return MenuListController::shared(); }
 
     test::ManualClock clock{1'700'000'000'000};
+    int backgroundPays = 0;
 };
 
 }  // namespace tabrune::item_entry

@@ -423,6 +423,14 @@ QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, D
     co_await DialogRoute::answer(route);
 }
 
+QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header)
+{
+    DbRow row;
+    for (auto it = item.constBegin(); it != item.constEnd(); ++it)
+        row.set(it.key(), DbValue::fromVariant(it.value()));
+    co_await openItemDialog(context, controller, std::move(row), std::move(header));
+}
+
 QCoro::Task<> openEditLineDialog(QWidget* context, MenuListController& controller, qint64 itemId)
 {
     if (gDialogOpen)

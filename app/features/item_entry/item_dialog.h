@@ -23,6 +23,8 @@ namespace tabrune::item_entry {
 // Opens the item dialog for a menu item row of the open order and completes when it has
 // closed. A tap while an item dialog is open or being prepared does nothing.
 QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header);
+// The same for an item row of the controller's menu lists.
+QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header);
 // Opens the edit dialog of a stored unplaced line and completes when it has closed.
 QCoro::Task<> openEditLineDialog(QWidget* context, MenuListController& controller, qint64 itemId);
 // True while an item or edit dialog is open or being prepared.

@@ -111,90 +111,93 @@ QCoro::Task<DbStatus> OrderEntryRepository::storeRecordId(qint64 highestUsed, QS
     co_return status;
 }
 
+DbResult<std::optional<qint64>> OrderEntryRepository::insertOrderIn(SqliteConnection& c, const NewOrder& order,
+                                                                    const OrderEntryContext& context)
+{
+    const QString addressUuid =
+        order.orderType == QLatin1String("DineIn") || !context.address ? QString() : context.address->uuid;
+    auto existing = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                                .arg(n(ot::orderSubTotal), n(ot::orderSurchargeAmount), n(ot::table), n(ot::orderId)),
+                            {order.orderId});
+    if (!existing)
+        return existing.error();
+    if (!existing->empty()) {
+        const DbRow& row = existing->front();
+        TABRUNE_DB_TRY(c.update(
+            kOrderTable,
+            DbValues({{n(ot::orderSubTotal), numberOf(row.value(n(ot::orderSubTotal))) + order.amount},
+                      {n(ot::orderSurchargeAmount), numberOf(row.value(n(ot::orderSurchargeAmount))) + order.surcharge}}),
+            kByOrder, {order.orderId}));
+        return std::optional<qint64>();
+    }
+    const QString empty;
+    DbValues row({
+        {n(ot::orderId), order.orderId},
+        {n(ot::tillName), context.tillName},
+        {n(ot::tillUuid), context.tillUuid},
+        {n(ot::pointOfSale), QStringLiteral("PosApp")},
+        {n(ot::orderType), order.orderType},
+        {n(ot::deliveryProvider), context.deliveryProvider},
+        {n(ot::orderStatus), QStringLiteral("Accepted")},
+        {n(ot::tableUuid), order.tableUuid},
+        {n(ot::cookingInstruction), order.cookingInstruction},
+        {n(ot::orderSubTotal), order.amount},
+        {n(ot::orderTaxTotal), empty},
+        {n(ot::orderTaxDiscountAmount), qint64(0)},
+        {n(ot::orderRoundOffAmount), qint64(0)},
+        {n(ot::orderSettledDateTime), qint64(0)},
+        {n(ot::orderBillPrintCount), qint64(0)},
+        {n(ot::orderPunchSeqNumber), qint64(0)},
+        {n(ot::discountValue), 0.0},
+        {n(ot::couponDiscountAmount), 0.0},
+        {n(ot::orderTotal), 0.0},
+        {n(ot::tipAmount), 0.0},
+        {n(ot::tipPercentage), 0.0},
+        {n(ot::couponCodeUuid), empty},
+        {n(ot::couponCode), empty},
+        {n(ot::discountType), empty},
+        {n(ot::complementaryHeadNote), empty},
+        {n(ot::orderRejectionCancellationNote), empty},
+        {n(ot::paymentType), empty},
+        {n(ot::paymentRecord), empty},
+        {n(ot::accountId), empty},
+        {n(ot::orderId1), empty},
+        {n(ot::fyInvoiceNumber), empty},
+        {n(ot::orderSyncedAtTimestamp), empty},
+        {n(ot::orderStatusViaKDS), empty},
+        {n(ot::undoSettlement), empty},
+        {n(ot::tipFlag), empty},
+        {n(ot::tipTitle), empty},
+        {n(ot::complementary), QStringLiteral("false")},
+        {n(ot::isDeletedKotItem), QStringLiteral("false")},
+        {n(ot::paymentStatus), QStringLiteral("Pending")},
+        {n(ot::covers), order.covers},
+        {n(ot::customerName), order.customerName},
+        {n(ot::mobileNumber), order.mobileNumber},
+        {n(ot::userUuid), order.userUuid},
+        {n(ot::empUuid), order.empUuid},
+        {n(ot::tableInstruction), order.tableInstruction},
+        {n(ot::tokenNumber), order.tokenNumber},
+        {n(ot::createdAt), order.createdAt},
+        {n(ot::modifiedAt), order.modifiedAt},
+        {n(ot::isOrderSchedule), context.scheduled ? QStringLiteral("true") : QStringLiteral("false")},
+        {n(ot::scheduleDateTimestamp),
+         context.scheduledAtMs ? QString::number(*context.scheduledAtMs) : QString()},
+        {n(ot::orderSurchargeAmount), order.surcharge},
+        {n(ot::customerUuid), context.customerUuid},
+        {n(ot::customerAddressUuid), addressUuid},
+    });
+    TABRUNE_DB_TRY(c.insert(kOrderTable, row));
+    auto number = assignNextPosOrderId(c, order.orderId, context.tillUuid);
+    if (!number)
+        return number.error();
+    return std::optional<qint64>(*number);
+}
+
 QCoro::Task<DbResult<std::optional<qint64>>> OrderEntryRepository::insertOrder(NewOrder order, OrderEntryContext context)
 {
     const bool delivery = order.orderType == QLatin1String("HomeDelivery");
-    const QString addressUuid =
-        order.orderType == QLatin1String("DineIn") || !context.address ? QString() : context.address->uuid;
-    auto job2 = [&order, &context,
-                                            addressUuid](SqliteConnection& c) -> DbResult<std::optional<qint64>> {
-        auto existing = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
-                                    .arg(n(ot::orderSubTotal), n(ot::orderSurchargeAmount), n(ot::table), n(ot::orderId)),
-                                {order.orderId});
-        if (!existing)
-            return existing.error();
-        if (!existing->empty()) {
-            const DbRow& row = existing->front();
-            TABRUNE_DB_TRY(c.update(
-                kOrderTable,
-                DbValues({{n(ot::orderSubTotal), numberOf(row.value(n(ot::orderSubTotal))) + order.amount},
-                          {n(ot::orderSurchargeAmount), numberOf(row.value(n(ot::orderSurchargeAmount))) + order.surcharge}}),
-                kByOrder, {order.orderId}));
-            return std::optional<qint64>();
-        }
-        const QString empty;
-        DbValues row({
-            {n(ot::orderId), order.orderId},
-            {n(ot::tillName), context.tillName},
-            {n(ot::tillUuid), context.tillUuid},
-            {n(ot::pointOfSale), QStringLiteral("PosApp")},
-            {n(ot::orderType), order.orderType},
-            {n(ot::deliveryProvider), context.deliveryProvider},
-            {n(ot::orderStatus), QStringLiteral("Accepted")},
-            {n(ot::tableUuid), order.tableUuid},
-            {n(ot::cookingInstruction), order.cookingInstruction},
-            {n(ot::orderSubTotal), order.amount},
-            {n(ot::orderTaxTotal), empty},
-            {n(ot::orderTaxDiscountAmount), qint64(0)},
-            {n(ot::orderRoundOffAmount), qint64(0)},
-            {n(ot::orderSettledDateTime), qint64(0)},
-            {n(ot::orderBillPrintCount), qint64(0)},
-            {n(ot::orderPunchSeqNumber), qint64(0)},
-            {n(ot::discountValue), 0.0},
-            {n(ot::couponDiscountAmount), 0.0},
-            {n(ot::orderTotal), 0.0},
-            {n(ot::tipAmount), 0.0},
-            {n(ot::tipPercentage), 0.0},
-            {n(ot::couponCodeUuid), empty},
-            {n(ot::couponCode), empty},
-            {n(ot::discountType), empty},
-            {n(ot::complementaryHeadNote), empty},
-            {n(ot::orderRejectionCancellationNote), empty},
-            {n(ot::paymentType), empty},
-            {n(ot::paymentRecord), empty},
-            {n(ot::accountId), empty},
-            {n(ot::orderId1), empty},
-            {n(ot::fyInvoiceNumber), empty},
-            {n(ot::orderSyncedAtTimestamp), empty},
-            {n(ot::orderStatusViaKDS), empty},
-            {n(ot::undoSettlement), empty},
-            {n(ot::tipFlag), empty},
-            {n(ot::tipTitle), empty},
-            {n(ot::complementary), QStringLiteral("false")},
-            {n(ot::isDeletedKotItem), QStringLiteral("false")},
-            {n(ot::paymentStatus), QStringLiteral("Pending")},
-            {n(ot::covers), order.covers},
-            {n(ot::customerName), order.customerName},
-            {n(ot::mobileNumber), order.mobileNumber},
-            {n(ot::userUuid), order.userUuid},
-            {n(ot::empUuid), order.empUuid},
-            {n(ot::tableInstruction), order.tableInstruction},
-            {n(ot::tokenNumber), order.tokenNumber},
-            {n(ot::createdAt), order.createdAt},
-            {n(ot::modifiedAt), order.modifiedAt},
-            {n(ot::isOrderSchedule), context.scheduled ? QStringLiteral("true") : QStringLiteral("false")},
-            {n(ot::scheduleDateTimestamp),
-             context.scheduledAtMs ? QString::number(*context.scheduledAtMs) : QString()},
-            {n(ot::orderSurchargeAmount), order.surcharge},
-            {n(ot::customerUuid), context.customerUuid},
-            {n(ot::customerAddressUuid), addressUuid},
-        });
-        TABRUNE_DB_TRY(c.insert(kOrderTable, row));
-        auto number = assignNextPosOrderId(c, order.orderId, context.tillUuid);
-        if (!number)
-            return number.error();
-        return std::optional<qint64>(*number);
-    };
+    auto job2 = [&order, &context](SqliteConnection& c) { return insertOrderIn(c, order, context); };
     auto result = co_await runTransaction(helper_, std::move(job2));
     if (result && *result && delivery && context.address && context.saveDeliveryAddress)
         context.saveDeliveryAddress(order.orderId, *context.address);
@@ -260,6 +263,11 @@ DbValues lineRow(const NewOrderLine& line)
 }
 
 }  // namespace
+
+DbResult<qint64> OrderEntryRepository::insertOrderItemIn(SqliteConnection& c, const NewOrderLine& line)
+{
+    return c.insert(kItemTable, lineRow(line));
+}
 
 QCoro::Task<DbResult<qint64>> OrderEntryRepository::insertOrderItem(NewOrderLine line)
 {

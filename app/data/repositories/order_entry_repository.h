@@ -112,6 +112,11 @@ public:
     // surcharge to an existing order's totals; one transaction. The number given, or none when
     // the order already existed.
     QCoro::Task<DbResult<std::optional<qint64>>> insertOrder(NewOrder order, OrderEntryContext context);
+    // The same inside the caller's transaction (the delivery address is left to the caller).
+    static DbResult<std::optional<qint64>> insertOrderIn(SqliteConnection& connection, const NewOrder& order,
+                                                         const OrderEntryContext& context);
+    // One line inside the caller's transaction; its itemId.
+    static DbResult<qint64> insertOrderItemIn(SqliteConnection& connection, const NewOrderLine& line);
     // Inside the caller's transaction: copies the till's counter into the order's `sno` and raises
     // it. The counter never goes below the highest number this till has already used, and an
     // empty counter table is seeded from there.

@@ -1,0 +1,453 @@
+#include "features/item_entry/item_dialog.h"
+
+#include "data/repositories/order_store_support.h"
+#include "domain/entities/money/decimal_rounding.h"
+#include "features/item_entry/dialog_parts.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/input_builders.h"
+#include "shared/ui/toasts.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tabrune::item_entry {
+
+namespace {
+
+// Set from the moment a tap starts preparing a dialog until that dialog has closed.
+bool gDialogOpen = false;
+
+class OpenGuard {
+public:
+    OpenGuard() { gDialogOpen = true; }
+    ~OpenGuard() { gDialogOpen = false; }
+    OpenGuard(const OpenGuard&) = delete;
+    OpenGuard& operator=(const OpenGuard&) = delete;
+};
+
+QString money2(double value) { return money::fixed(value, 2, money::Rounding::decimal); }
+
+QStringList condiments(const DbRow& item)
+{
+    QStringList out;
+    for (const QString& part : item.value(QStringLiteral("condimentList")).toString().split(QLatin1Char(','))) {
+        QString text = part;
+        text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        text = text.trimmed();
+        if (!text.isEmpty())
+            out << text;
+    }
+    return out;
+}
+
+QStringList removableIngredients(const DbRow& item)
+{
+    const QString text = item.value(QStringLiteral("removeItemIngredientList")).toString().trimmed();
+    if (text.startsWith(QLatin1Char('[')) && text.contains(QLatin1Char('"'))) {
+        auto names = uuidsOfColumn(text);
+        return names ? *names : QStringList();
+    }
+    return ingredientNames(text);
+}
+
+QWidget* tagRow(const QString& label, const QStringList& tags, int columns)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(sectionLabel(label));
+    QList<QWidget*> chips;
+    for (const QString& tag : tags) {
+        auto* chipLabel = new QLabel(tag);
+        chipLabel->setAlignment(Qt::AlignCenter);
+        chipLabel->setMinimumHeight(36);
+        chipLabel->setStyleSheet(QStringLiteral("background:#F1F1F1;border-radius:16px;padding:4px 10px;font-size:14px;"));
+        chips << chipLabel;
+    }
+    column->addWidget(chipGrid(chips, columns));
+    return box;
+}
+
+}  // namespace
+
+bool isItemDialogOpen() { return gDialogOpen; }
+
+ItemDialogPanel::ItemDialogPanel(MenuListController& controller, ItemDraft draft, Mode mode, bool phone, ItemHeader header,
+                                 qint64 itemId)
+    : controller_(controller), draft_(std::move(draft)), mode_(mode), phone_(phone), header_(std::move(header)),
+      itemId_(itemId)
+{
+    setObjectName(QStringLiteral("itemEntrySurface"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#itemEntrySurface{background:white;border-radius:12px;}"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(0);
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("itemDialogTitle"));
+    column->addWidget(dialogHeader(title_, [this] {
+        Utils::keyWordFoucus(this);
+        Q_EMIT closeRequested();
+    }));
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    body_ = new QVBoxLayout(holder);
+    body_->setContentsMargins(16, 4, 16, 8);
+    scroll->setWidget(holder);
+    column->addWidget(scroll, 1);
+
+    auto* confirmButton = primaryButton(mode_ == Mode::add ? QStringLiteral("Add") : QStringLiteral("Update"));
+    confirmButton->setObjectName(QStringLiteral("confirmButton"));
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 8, 16, 0);
+    footer->addWidget(confirmButton);
+    column->addLayout(footer);
+    connect(confirmButton, &QPushButton::clicked, this, [this] {
+        auto task = confirm();
+        (void)task;
+    });
+    rebuildBody();
+    refreshPrice();
+}
+
+QString ItemDialogPanel::titleText() const
+{
+    const double shown = draft_.shownPrice();
+    if (mode_ == Mode::add && shown == 0.0)
+        return draft_.prepared.title;
+    return draft_.prepared.title + QStringLiteral(" - ") + controller_.currencySymbol.get() + money2(shown);
+}
+
+void ItemDialogPanel::refreshPrice()
+{
+    title_->setText(titleText());
+}
+
+void ItemDialogPanel::rebuildBody()
+{
+    if (bodyContent_)
+        bodyContent_->deleteLater();
+    bodyContent_ = new QWidget;
+    auto* column = new QVBoxLayout(bodyContent_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const DbRow& item = draft_.prepared.item;
+    const int columns = phone_ ? 2 : 4;
+
+    const QString description = item.value(QStringLiteral("description")).toString().trimmed();
+    if (!phone_ && !description.isEmpty() && description.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0) {
+        column->addWidget(sectionLabel(QStringLiteral("Description")));
+        auto* text = new QLabel(description);
+        text->setWordWrap(true);
+        text->setStyleSheet(QStringLiteral("border:1px solid #BDBDBD;border-radius:6px;padding:8px;font-size:14px;"));
+        column->addWidget(text);
+    }
+
+    note_ = new QLineEdit(draft_.note);
+    note_->setObjectName(QStringLiteral("noteField"));
+    note_->setPlaceholderText(QStringLiteral("Optional Note"));
+    note_->setClearButtonEnabled(true);
+    note_->setMaxLength(200);
+    note_->setMinimumHeight(48);
+    note_->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #363636;border-radius:6px;padding:0 10px;font-size:16px;}"));
+    connect(note_, &QLineEdit::textChanged, this, [this](const QString& text) { draft_.note = text; });
+    column->addWidget(note_);
+
+    column->addWidget(quantityRow());
+
+    if (!controller_.dietLabels.get().isEmpty())
+        column->addWidget(tagRow(QStringLiteral("Dietary Tags:"), controller_.dietLabels.get(), columns));
+    const QStringList condimentList = condiments(item);
+    if (!condimentList.isEmpty())
+        column->addWidget(tagRow(QStringLiteral("Condiments:"), condimentList, columns));
+    if (QWidget* ingredients = ingredientChips())
+        column->addWidget(ingredients);
+    if (QWidget* variations = variationChips())
+        column->addWidget(variations);
+    if (QWidget* groups = optionGroups())
+        column->addWidget(groups);
+    column->addStretch(1);
+    body_->addWidget(bodyContent_);
+}
+
+QWidget* ItemDialogPanel::quantityRow()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    const auto& store = controller_.restaurantDetail.get();
+    const bool dineInOrder = controller_.orderType.get() == QLatin1String("DineIn");
+    if (!phone_) {
+        layout->addWidget(sectionLabel(QStringLiteral("T/A:")));
+        auto tab = [&](const QString& text, bool chosen) {
+            auto* label = new QLabel(text);
+            label->setAlignment(Qt::AlignCenter);
+            label->setMinimumHeight(40);
+            label->setStyleSheet(chosen ? QStringLiteral("background:#212121;color:white;border-radius:6px;padding:0 10px;")
+                                        : QStringLiteral("background:#EEEEEE;color:#212121;border-radius:6px;padding:0 10px;"));
+            layout->addWidget(label);
+        };
+        if (store.dineIn.value_or(false) && draft_.dineInFlag && hasPriceFor(draft_.prepared.item, QStringLiteral("DineIn")))
+            tab(QStringLiteral("Have Here"), draft_.dineInFlag);
+        if (draft_.takeawayFlag && store.takeaway.value_or(false))
+            tab(QStringLiteral("Takeaway"), draft_.takeawayFlag);
+        if (draft_.serveType == QLatin1String("HomeDelivery") && store.delivery.value_or(false))
+            tab(QStringLiteral("Home Delivery"), !draft_.dineInFlag && !draft_.takeawayFlag);
+    }
+    auto* pack = new QCheckBox(dineInOrder ? QStringLiteral("Pack Item: ") : QStringLiteral("Dine-In Item"));
+    pack->setObjectName(QStringLiteral("packCheck"));
+    pack->setMinimumHeight(48);
+    pack->setChecked(dineInOrder ? draft_.pack : !draft_.pack);
+    connect(pack, &QCheckBox::toggled, this, [this, dineInOrder](bool ticked) {
+        draft_.pack = dineInOrder ? ticked : !ticked;
+        qDebug().noquote() << "CHANGED pack:" << draft_.pack;
+    });
+    layout->addWidget(pack);
+    layout->addStretch(1);
+    auto* minus = secondaryButton(QStringLiteral("−"));
+    minus->setObjectName(QStringLiteral("minusButton"));
+    minus->setAccessibleName(QStringLiteral("Less"));
+    minus->setFixedSize(52, 52);
+    quantity_ = new QLabel(QString::number(draft_.quantity));
+    quantity_->setObjectName(QStringLiteral("quantityLabel"));
+    quantity_->setMinimumWidth(48);
+    quantity_->setAlignment(Qt::AlignCenter);
+    quantity_->setStyleSheet(QStringLiteral("font-size:20px;font-weight:700;"));
+    auto* plus = secondaryButton(QStringLiteral("+"));
+    plus->setObjectName(QStringLiteral("plusButton"));
+    plus->setAccessibleName(QStringLiteral("More"));
+    plus->setFixedSize(52, 52);
+    connect(minus, &QPushButton::clicked, this, [this] {
+        if (draft_.quantity > kMinQuantity)
+            --draft_.quantity;
+        quantity_->setText(QString::number(draft_.quantity));
+    });
+    connect(plus, &QPushButton::clicked, this, [this] {
+        if (draft_.quantity < kMaxQuantity)
+            ++draft_.quantity;
+        quantity_->setText(QString::number(draft_.quantity));
+    });
+    layout->addWidget(minus);
+    layout->addWidget(quantity_);
+    layout->addWidget(plus);
+    return row;
+}
+
+QWidget* ItemDialogPanel::ingredientChips()
+{
+    const QStringList names = removableIngredients(draft_.prepared.item);
+    if (names.isEmpty())
+        return nullptr;
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(sectionLabel(QStringLiteral("Remove Ingredients:")));
+    QList<QWidget*> chips;
+    for (const QString& name : names) {
+        auto* button = chip(name, {}, draft_.removedIngredients.contains(name));
+        connect(button, &QPushButton::clicked, this, [this, button, name] {
+            if (draft_.removedIngredients.contains(name))
+                draft_.removedIngredients.removeAll(name);
+            else
+                draft_.removedIngredients << name;
+            setChipChecked(button, draft_.removedIngredients.contains(name));
+        });
+        chips << button;
+    }
+    column->addWidget(chipGrid(chips, phone_ ? 2 : 4));
+    return box;
+}
+
+QWidget* ItemDialogPanel::variationChips()
+{
+    if (!draft_.variation.hasVariations())
+        return nullptr;
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 6, 0, 6);
+    const auto& variations = draft_.variation.variations();
+    column->addWidget(sectionLabel(draft_.variation.label() +
+                                   (variations.size() >= 2 ? QStringLiteral(" (Select one)") : QString())));
+    QList<QWidget*> chips;
+    for (int i = 0; i < static_cast<int>(variations.size()); ++i) {
+        const Variation& v = variations[static_cast<std::size_t>(i)];
+        auto* button = chip(v.title, QStringLiteral("+") + controller_.currencySymbol.get() + money2(v.price),
+                            draft_.variation.chosen() == std::optional<int>(i));
+        button->setObjectName(QStringLiteral("variation-%1").arg(i));
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            if (draft_.variation.chosen() == std::optional<int>(i)) {
+                rebuildBody();
+                return;
+            }
+            auto task = pickVariation(i);
+            (void)task;
+        });
+        chips << button;
+    }
+    column->addWidget(chipGrid(chips, phone_ ? 2 : 4));
+    return box;
+}
+
+QCoro::Task<> ItemDialogPanel::pickVariation(int index)
+{
+    const int call = ++variationCalls_;
+    QPointer<ItemDialogPanel> self(this);
+    ItemDraft next = draft_;
+    co_await chooseVariation(next, index);
+    if (!self || call != variationCalls_)
+        co_return;
+    next.note = draft_.note;
+    next.quantity = draft_.quantity;
+    next.pack = draft_.pack;
+    next.removedIngredients = draft_.removedIngredients;
+    draft_ = std::move(next);
+    rebuildBody();
+    refreshPrice();
+}
+
+QWidget* ItemDialogPanel::optionGroups()
+{
+    if (draft_.options.isEmpty())
+        return nullptr;
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (mode_ == Mode::add)
+        column->addWidget(sectionLabel(QStringLiteral("Modifications:")));
+    const auto& groups = draft_.options.groups();
+    for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
+        const OptionGroup& group = groups[static_cast<std::size_t>(g)];
+        column->addWidget(sectionLabel(groupHeading(group), 13));
+        QList<QWidget*> chips;
+        for (const OptionChoice& option : group.options) {
+            auto* button = chip(option.title, controller_.currencySymbol.get() + money2(option.priceOrZero()),
+                                draft_.options.isChosen(g, option.id));
+            button->setObjectName(QStringLiteral("option-%1-%2").arg(g).arg(option.id));
+            const qint64 id = option.id;
+            connect(button, &QPushButton::clicked, this, [this, g, id] { tapOption(g, id); });
+            chips << button;
+        }
+        column->addWidget(chipGrid(chips, phone_ ? 2 : 4));
+    }
+    return box;
+}
+
+void ItemDialogPanel::tapOption(int group, qint64 optionId)
+{
+    const OptionTap tap = draft_.options.tap(group, optionId);
+    if (!tap.message.isEmpty())
+        Utils::showToast(tap.message);
+    // Redraw every chip of the dialog from the choices.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const QStringList parts = button->objectName().split(QLatin1Char('-'));
+        if (parts.size() == 3 && parts[0] == QLatin1String("option"))
+            setChipChecked(button, draft_.options.isChosen(parts[1].toInt(), parts[2].toLongLong()));
+    }
+    refreshPrice();
+}
+
+QCoro::Task<> ItemDialogPanel::confirm()
+{
+    if (busy_)
+        co_return;
+    busy_ = true;
+    QPointer<ItemDialogPanel> self(this);
+    MenuListController& controller = controller_;
+    const ItemDraft draft = draft_;
+    const ItemHeader header = header_;
+    EntryOutcome outcome;
+    if (mode_ == Mode::add) {
+        outcome = co_await addDraft(controller, draft, header, phone_);
+    } else {
+        outcome = co_await updateLine(controller, itemId_, draft);
+    }
+    if (!self)
+        co_return;
+    busy_ = false;
+    if (!outcome.done) {
+        Utils::showSnackBar1(this, outcome.message);
+        co_return;
+    }
+    Utils::keyWordFoucus(this);
+    Q_EMIT stored();
+}
+
+DialogRoute* showItemDialogPanel(QWidget* context, ItemDialogPanel* panel)
+{
+    const bool phone = isPhoneWindow(context);
+    DialogRoute* route = DialogRoute::open(context, panel, dialogOptions(context, 0.6, 0.85, 0.9, phone));
+    QPointer<DialogRoute> guarded(route);
+    QObject::connect(panel, &ItemDialogPanel::closeRequested, route, [guarded] {
+        if (guarded)
+            guarded->dismiss();
+    });
+    QObject::connect(panel, &ItemDialogPanel::stored, route, [guarded] {
+        if (guarded)
+            guarded->closeWith(true);
+    });
+    return route;
+}
+
+QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header)
+{
+    if (gDialogOpen)
+        co_return;
+    OpenGuard guard;
+    QPointer<QWidget> screen(context);
+    const bool phone = isPhoneWindow(context);
+    if (!phone) {
+        const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
+        if (closed || !screen)
+            co_return;
+    }
+    PreparedItem prepared = co_await prepareItem(
+        controller, item, phone ? QStringLiteral("update_item_dialog") : QStringLiteral("mobile_item_dialog"));
+    if (!screen)
+        co_return;
+    qDebug().noquote() << "[ITEM_DIALOG] open:" << prepared.title;
+    auto* panel = new ItemDialogPanel(controller, openingDraft(controller, prepared), ItemDialogPanel::Mode::add, phone,
+                                      header);
+    QPointer<DialogRoute> route = showItemDialogPanel(screen, panel);
+    co_await DialogRoute::answer(route);
+}
+
+QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header)
+{
+    DbRow row;
+    for (auto it = item.constBegin(); it != item.constEnd(); ++it)
+        row.set(it.key(), DbValue::fromVariant(it.value()));
+    co_await openItemDialog(context, controller, std::move(row), std::move(header));
+}
+
+QCoro::Task<> openEditLineDialog(QWidget* context, MenuListController& controller, qint64 itemId)
+{
+    if (gDialogOpen)
+        co_return;
+    OpenGuard guard;
+    QPointer<QWidget> screen(context);
+    auto draft = co_await editDraft(controller, itemId);
+    if (!screen)
+        co_return;
+    if (!draft) {
+        Utils::showToast(QStringLiteral("Edit not allowed"));
+        co_return;
+    }
+    auto* panel = new ItemDialogPanel(controller, std::move(*draft), ItemDialogPanel::Mode::edit, isPhoneWindow(screen), {},
+                                      itemId);
+    QPointer<DialogRoute> route = showItemDialogPanel(screen, panel);
+    co_await DialogRoute::answer(route);
+}
+
+}  // namespace tabrune::item_entry

@@ -1,0 +1,78 @@
+#pragma once
+// The item dialog of the till and the phone: an item's note, quantity and serve type, pack
+// choice, dietary tags, condiments, removed ingredients, variation and option groups, with the
+// running price in its header. In add mode its button stores a line (merged into an equal
+// unplaced one on the till); in edit mode it rewrites the stored line it was opened for.
+//
+// The order screens open it with `openItemDialog` (a tap on an item card) and
+// `openEditLineDialog` (a tap on an unplaced cart line).
+
+#include "features/item_entry/item_entry_service.h"
+#include "shared/ui/dialog_route.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace tabrune::item_entry {
+
+// Opens the item dialog for a menu item row of the open order and completes when it has
+// closed. A tap while an item dialog is open or being prepared does nothing.
+QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header);
+// The same for an item row of the controller's menu lists.
+QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header);
+// Opens the edit dialog of a stored unplaced line and completes when it has closed.
+QCoro::Task<> openEditLineDialog(QWidget* context, MenuListController& controller, qint64 itemId);
+// True while an item or edit dialog is open or being prepared.
+bool isItemDialogOpen();
+
+class ItemDialogPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { add, edit };
+    ItemDialogPanel(MenuListController& controller, ItemDraft draft, Mode mode, bool phone, ItemHeader header = {},
+                    qint64 itemId = 0);
+
+    const ItemDraft& draft() const { return draft_; }
+    QString titleText() const;
+    // Runs the button's action (add or update); ignored while one runs.
+    QCoro::Task<> confirm();
+    bool isBusy() const { return busy_; }
+
+Q_SIGNALS:
+    void stored();
+    void closeRequested();
+
+private:
+    void rebuildBody();
+    void refreshPrice();
+    QWidget* quantityRow();
+    QWidget* optionGroups();
+    QWidget* variationChips();
+    QWidget* ingredientChips();
+    void tapOption(int group, qint64 optionId);
+    QCoro::Task<> pickVariation(int index);
+
+    MenuListController& controller_;
+    ItemDraft draft_;
+    Mode mode_;
+    bool phone_;
+    ItemHeader header_;
+    qint64 itemId_;
+    bool busy_ = false;
+    int variationCalls_ = 0;
+    QLabel* title_ = nullptr;
+    QLineEdit* note_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+    QWidget* bodyContent_ = nullptr;
+    QLabel* quantity_ = nullptr;
+};
+
+// Shows a panel as an item-entry dialog over `context` and returns its route.
+DialogRoute* showItemDialogPanel(QWidget* context, ItemDialogPanel* panel);
+
+}  // namespace tabrune::item_entry

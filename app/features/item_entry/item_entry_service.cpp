@@ -1,0 +1,528 @@
+#include "features/item_entry/item_entry_service.h"
+
+#include "core/errors/app_errors.h"
+#include "core/time/clock.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/order_store_support.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace tabrune::item_entry {
+
+using data::numberOf;
+using data::OrderEntryRepository;
+using data::wholeOf;
+
+namespace {
+
+QString nowText() { return QString::number(Clock::instance().nowMs()); }
+
+bool inclusivePrices(MenuListController& controller)
+{
+    return controller.restaurantDetail.get().showItemPriceWithTax.value_or(false);
+}
+
+QString titleOf(const DbResult<DbRows>& rows)
+{
+    return rows && !rows->empty() ? rows->front().value(QStringLiteral("title")).toString() : QString();
+}
+
+// The category titles of an item: its category's (a top-level one when it has no
+// sub-category) and its sub-category's.
+QCoro::Task<std::pair<QString, QString>> categoryTitles(QString categoryUuid, QString subCategoryUuid)
+{
+    auto& helper = DatabaseHelper::instance();
+    const QString byUuid = QStringLiteral("SELECT title FROM categoryTable WHERE uuid = ?");
+    const QString byUuidAndParent = QStringLiteral("SELECT title FROM categoryTable WHERE uuid = ? AND parentCategoryUuid = ?");
+    QString parent;
+    QString sub;
+    if (subCategoryUuid.isEmpty()) {
+        DbArgs args{categoryUuid, QString()};
+        auto rows = co_await helper.rawQuery(byUuidAndParent, args);
+        parent = titleOf(rows);
+    } else {
+        DbArgs args{categoryUuid};
+        auto rows = co_await helper.rawQuery(byUuid, args);
+        parent = titleOf(rows);
+        DbArgs subArgs{subCategoryUuid, categoryUuid};
+        auto subRows = co_await helper.rawQuery(byUuidAndParent, subArgs);
+        sub = titleOf(subRows);
+    }
+    co_return std::make_pair(parent, sub);
+}
+
+QStringList readUuids(const DbRow& item, const char* column, const QString& tag)
+{
+    auto uuids = uuidsOfColumn(item.value(QString::fromLatin1(column)).toString());
+    if (!uuids) {
+        AppErrors::report(QStringLiteral("%1 is not a JSON list").arg(QLatin1String(column)), {}, tag,
+                          ErrorSeverity::recoverable);
+        return {};
+    }
+    return *uuids;
+}
+
+}  // namespace
+
+ItemEntryHooks& ItemEntryHooks::instance()
+{
+    static ItemEntryHooks hooks;
+    return hooks;
+}
+
+QCoro::Task<> reloadOpenCart(MenuListController& controller)
+{
+    auto& hooks = ItemEntryHooks::instance();
+    if (hooks.reloadCart) {
+        auto task = hooks.reloadCart(controller);
+        co_await std::move(task);
+        co_return;
+    }
+    DbStatus status = co_await controller.fetchCartData();
+    if (!status)
+        AppErrors::report(status.error().message, {}, QStringLiteral("item_entry.reloadCart"), ErrorSeverity::recoverable);
+}
+
+QCoro::Task<bool> closedElsewhere(MenuListController& controller, QString orderId)
+{
+    auto& hooks = ItemEntryHooks::instance();
+    if (hooks.blockIfClosedElsewhere) {
+        auto task = hooks.blockIfClosedElsewhere(orderId);
+        const bool closed = co_await std::move(task);
+        co_return closed;
+    }
+    auto port = controller.ports().orderSync;
+    if (!port)
+        co_return false;
+    const bool closed = co_await port->blockIfClosedElsewhere(orderId);
+    co_return closed;
+}
+
+void payInBackground(MenuListController& controller)
+{
+    auto& hooks = ItemEntryHooks::instance();
+    if (hooks.payInBackground) {
+        hooks.payInBackground(controller);
+        return;
+    }
+    controller.payTap(true, QString(), std::nullopt);
+}
+
+double ItemDraft::shownPrice() const
+{
+    return centRound(unitPrice + variation.price() + options.chosenPrice());
+}
+
+QCoro::Task<std::vector<OptionGroup>> loadOptionGroups(QStringList customizationUuids)
+{
+    if (customizationUuids.isEmpty())
+        co_return std::vector<OptionGroup>();
+    auto& repository = OrderEntryRepository::instance();
+    auto rows = co_await repository.getCustomizationOptionsByUUIDs(customizationUuids);
+    if (!rows) {
+        AppErrors::report(rows.error().message, {}, QStringLiteral("DatabaseHelper.fetchBatchCustomizationOptions"),
+                          ErrorSeverity::recoverable);
+        co_return std::vector<OptionGroup>();
+    }
+    QHash<QString, DbRow> details;
+    for (const QString& uuid : customizationUuids) {
+        if (details.contains(uuid))
+            continue;
+        auto detail = co_await repository.getCustomizationDetailsByUUID(uuid);
+        details.insert(uuid, detail ? *detail : DbRow());
+    }
+    std::vector<DbRow> optionRows(rows->begin(), rows->end());
+    co_return buildOptionGroups(optionRows, customizationUuids, details);
+}
+
+QCoro::Task<PreparedItem> prepareItem(MenuListController& controller, DbRow item, QString sourcePrefix)
+{
+    PreparedItem prepared;
+    prepared.item = item;
+    prepared.title = item.value(QStringLiteral("title")).toString();
+    prepared.itemUuid = item.value(QStringLiteral("uuid")).toString();
+    controller.searchText.set(QString());
+    if (controller.menuBuilderCheck.get() == QLatin1String("true")) {
+        prepared.parentTitle = controller.parentTitle.get();
+        prepared.subTitle = item.value(QStringLiteral("childCategoryTitle")).toString();
+    } else {
+        auto titles = co_await categoryTitles(item.value(QStringLiteral("parentCategoryUuid")).toString(),
+                                              item.value(QStringLiteral("subCategoryUuid")).toString());
+        prepared.parentTitle = titles.first;
+        prepared.subTitle = titles.second;
+    }
+    QStringList customizations =
+        readUuids(item, "itemCustomizationUuids", sourcePrefix + QStringLiteral(".parseItemCustomizationUuids"));
+    if (VariationChoice::itemHasVariations(item))
+        customizations = VariationChoice::fromItem(item).customizationUuids();
+    prepared.taxUuids = readUuids(item, "taxUuids", sourcePrefix + QStringLiteral(".parseItemTaxUuids")).join(QStringLiteral(", "));
+    prepared.groups = co_await loadOptionGroups(customizations);
+    co_return prepared;
+}
+
+ItemDraft openingDraft(MenuListController& controller, PreparedItem prepared)
+{
+    ItemDraft draft;
+    const QString orderType = controller.orderType.get();
+    draft.serveType = orderType;
+    draft.dineInFlag = orderType == QLatin1String("DineIn");
+    draft.takeawayFlag = orderType == QLatin1String("TakeAway");
+    draft.unitPrice = priceForServeType(prepared.item, draft.serveType);
+    draft.variation = VariationChoice::fromItem(prepared.item);
+    draft.options = OptionSelection(prepared.groups);
+    draft.pack = orderType != QLatin1String("DineIn");
+    if (orderType == QLatin1String("DineIn") && !hasPriceFor(prepared.item, QStringLiteral("DineIn")) &&
+        hasPriceFor(prepared.item, QStringLiteral("TakeAway")))
+        draft.pack = true;
+    draft.prepared = std::move(prepared);
+    return draft;
+}
+
+QCoro::Task<> chooseVariation(ItemDraft& draft, int index)
+{
+    draft.variation.choose(index);
+    const QStringList uuids = draft.variation.customizationUuids();
+    auto groups = co_await loadOptionGroups(uuids);
+    draft.prepared.groups = groups;
+    draft.options = OptionSelection(std::move(groups));
+}
+
+namespace {
+
+std::optional<QString> checkDraft(const ItemDraft& draft)
+{
+    if (draft.variation.isMissingSelection())
+        return draft.variation.missingSelectionMessage();
+    if (auto message = draft.options.checkForAdd())
+        return message;
+    if (draft.quantity < kMinQuantity || draft.quantity > kMaxQuantity)
+        return QStringLiteral("Enter valid Item Quantity");
+    return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft draft, ItemHeader header, bool phone)
+{
+    if (auto message = checkDraft(draft))
+        co_return EntryOutcome{false, *message};
+    const QString orderId = controller.orderId.get();
+    if (orderId.isEmpty())
+        co_return EntryOutcome{false, QStringLiteral("No open order")};
+    if (phone) {
+        const bool closed = co_await closedElsewhere(controller, orderId);
+        if (closed)
+            co_return EntryOutcome{false, QStringLiteral("This order was closed on another till")};
+        const QString statusSql = QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = ?");
+        DbArgs statusArgs{orderId};
+        auto status = co_await DatabaseHelper::instance().rawQuery(statusSql, statusArgs);
+        if (status && !status->empty() &&
+            status->front().value(QStringLiteral("orderStatus")).toString() == QLatin1String("Delivered"))
+            co_return EntryOutcome{false, QStringLiteral("This order is already delivered")};
+    }
+    const DbRow& item = draft.prepared.item;
+    const double amount = draft.amount();
+    const double surcharge = controller.calculateSurcharge(amount, draft.quantity);
+    const QString now = nowText();
+
+    AddLineRequest request;
+    request.order.orderId = orderId;
+    request.order.orderType = draft.serveType;
+    request.order.tableUuid = header.tableUuid;
+    request.order.cookingInstruction =
+        controller.cookingInstruction.get().isEmpty() ? header.cookingInstruction : controller.cookingInstruction.get();
+    request.order.covers = header.covers;
+    request.order.createdAt = now;
+    request.order.modifiedAt = now;
+    request.order.customerName = header.customerName;
+    request.order.mobileNumber = header.mobileNumber;
+    request.order.empUuid = controller.employeeUuid.get();
+    request.order.userUuid = header.userUuid;
+    request.order.tableInstruction = header.tableInstruction;
+    request.order.tokenNumber = controller.tokenNumber.get();
+    request.order.amount = amount;
+    request.order.surcharge = surcharge;
+    request.context.tillName = controller.tillName.get();
+    request.context.tillUuid = controller.serverDeviceId.get();
+    request.context.deliveryProvider = controller.thirdPartyProviderUuid.get();
+    request.context.scheduled = controller.isOrderScheduled.get();
+    if (controller.scheduleDateTime.get())
+        request.context.scheduledAtMs = controller.scheduleDateTime.get()->toMSecsSinceEpoch();
+
+    NewOrderLine& line = request.line;
+    line.orderId = orderId;
+    line.localItemId = data::newUuid();
+    line.itemUuid = draft.prepared.itemUuid;
+    line.orderCreatedByUserUuid = controller.employeeUuid.get();
+    line.quantity = draft.quantity;
+    line.itemSpecialInstruction = draft.note;
+    line.itemPrice = draft.unitPrice + draft.variation.price();
+    line.itemTotalPrice = QString::number(amount, 'f', 2);
+    line.createdAt = now;
+    line.modifiedAt = now;
+    line.itemTitle = draft.prepared.title;
+    line.pack = draft.pack;
+    line.miscellaneousItem = QStringLiteral("false");
+    line.parentCategoryId = item.value(QStringLiteral("parentCategoryUuid")).toString();
+    line.parentTitle = draft.prepared.parentTitle;
+    line.subCategoryId = item.value(QStringLiteral("subCategoryUuid")).toString();
+    line.subTitle = draft.prepared.subTitle;
+    for (auto [field, column] : {std::pair{&line.itemType, "itemType"}, std::pair{&line.description, "description"},
+                                 std::pair{&line.vegNonVeg, "vegNonVeg"}, std::pair{&line.imageSize, "imageSize"},
+                                 std::pair{&line.itemImageUrl, "itemImageUrl"}, std::pair{&line.itemImageUrls, "itemImageUrls"},
+                                 std::pair{&line.sticker, "sticker"}, std::pair{&line.offerApplicable, "offerApplicable"},
+                                 std::pair{&line.printerId, "printerId"}})
+        *field = item.value(QString::fromLatin1(column)).toString();
+    line.maximumRetailPrice = numberOf(item.value(QStringLiteral("maximumRetailPrice")), 0.0);
+    line.aggregateTaxPercentage = numberOf(item.value(QStringLiteral("aggregateTaxPercentage")), 0.0);
+    line.itemServeType = draft.serveType;
+    line.itemSurchargeAmount = surcharge;
+    line.removeItemIngredientList = ingredientListText(draft.removedIngredients);
+    line.variation = draft.variation.line();
+    if (line.variation)
+        line.dishPreparationTime = draft.variation.dishPreparationTime(item);
+
+    request.taxUuids = draft.prepared.taxUuids;
+    request.lineAmount = amount;
+    request.inclusive = inclusivePrices(controller);
+    request.hasOptionGroups = !draft.options.isEmpty();
+    request.chosenOptions = draft.options.chosenRows();
+    request.removedIngredients = draft.removedIngredients;
+    request.mergeIntoEqualLine = !phone;
+    request.surchargePerUnit = surcharge / static_cast<double>(draft.quantity);
+
+    controller.scrollCartToEnd.set(true);
+    auto stored = co_await CartLineStore::instance().addLine(std::move(request));
+    if (!stored) {
+        qDebug().noquote() << "Error adding item:" << stored.error().message;
+        AppErrors::report(stored.error().message, {}, QStringLiteral("item_dialog.addItem"), ErrorSeverity::recoverable);
+        co_return EntryOutcome{false, QStringLiteral("Could not add the item. Please try again.")};
+    }
+    co_await reloadOpenCart(controller);
+    QStringList titles = controller.addedItemTitles.get();
+    titles << draft.prepared.title;
+    controller.addedItemTitles.set(titles);
+    if (phone)
+        payInBackground(controller);
+    co_return EntryOutcome{true, {}};
+}
+
+QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, qint64 itemId)
+{
+    auto& store = CartLineStore::instance();
+    auto line = co_await store.getItemUuidById(itemId);
+    if (!line || !*line)
+        co_return std::nullopt;
+    const DbRow row = **line;
+    auto item = co_await store.getItemDetailsByUuid(row.value(QStringLiteral("itemUuid")).toString());
+    if (!item || !*item)
+        co_return std::nullopt;
+    PreparedItem prepared;
+    prepared.item = **item;
+    prepared.title = prepared.item.value(QStringLiteral("title")).toString();
+    prepared.itemUuid = prepared.item.value(QStringLiteral("uuid")).toString();
+    QStringList customizations = readUuids(prepared.item, "itemCustomizationUuids",
+                                           QStringLiteral("mobile_item_dialog.parseItemCustomizationUuids"));
+    VariationChoice variation = VariationChoice::fromItem(prepared.item, row);
+    if (variation.hasVariations())
+        customizations = variation.customizationUuids();
+    prepared.groups = co_await loadOptionGroups(customizations);
+    auto stored = co_await store.lineOptions(itemId);
+
+    ItemDraft draft;
+    draft.serveType = controller.serveType.get().isEmpty() ? controller.orderType.get() : controller.serveType.get();
+    draft.dineInFlag = draft.serveType == QLatin1String("DineIn");
+    draft.takeawayFlag = draft.serveType == QLatin1String("TakeAway");
+    // The price shown is the one an update stores: the item's price for the serve type.
+    draft.unitPrice = priceForServeType(prepared.item, draft.serveType);
+    draft.variation = variation;
+    draft.options = OptionSelection(prepared.groups);
+    draft.options.chooseStored(stored ? *stored : std::vector<DbRow>());
+    draft.pack = row.value(QStringLiteral("pack")).toString() == QLatin1String("true");
+    draft.quantity = row.contains(QStringLiteral("quantity")) ? std::max<qint64>(1, wholeOf(row.value(QStringLiteral("quantity")), 1)) : 1;
+    draft.note = row.value(QStringLiteral("itemSpecialInstruction")).toString();
+    draft.removedIngredients = ingredientNames(row.value(QStringLiteral("removeItemIngredientList")).toString());
+    draft.prepared = std::move(prepared);
+    co_return draft;
+}
+
+QCoro::Task<EntryOutcome> updateLine(MenuListController& controller, qint64 itemId, ItemDraft draft)
+{
+    if (auto message = checkDraft(draft))
+        co_return EntryOutcome{false, *message};
+    EditLineRequest request;
+    request.orderId = controller.orderId.get();
+    request.itemId = itemId;
+    request.newAmount = draft.amount();
+    request.surcharge = controller.calculateSurcharge(request.newAmount, draft.quantity);
+    request.quantity = draft.quantity;
+    request.note = draft.note;
+    request.pack = draft.pack;
+    request.modifiedAt = nowText();
+    request.hasVariations = draft.variation.hasVariations();
+    request.variation = draft.variation.line();
+    request.dishPreparationTime = draft.variation.dishPreparationTime(draft.prepared.item);
+    request.hasOptionGroups = !draft.options.isEmpty();
+    request.chosenOptions = draft.options.chosenRows();
+    request.removedIngredients = draft.removedIngredients;
+    request.inclusive = inclusivePrices(controller);
+    DbStatus status = co_await CartLineStore::instance().editLine(std::move(request));
+    if (!status) {
+        AppErrors::report(status.error().message, {}, QStringLiteral("update_item_dialog.updateLine(itemId=%1)").arg(itemId),
+                          ErrorSeverity::recoverable);
+        co_return EntryOutcome{false, QStringLiteral("Could not update the item. Please try again.")};
+    }
+    co_await reloadOpenCart(controller);
+    co_return EntryOutcome{true, {}};
+}
+
+std::variant<MiscValues, QString> checkMiscEntry(const MiscEntry& entry)
+{
+    if (entry.name.isEmpty())
+        return QStringLiteral("Enter Item Name");
+    if (entry.priceText.isEmpty())
+        return QStringLiteral("Enter Price");
+    static const QRegularExpression priceShape(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+    bool priceOk = false;
+    double price = entry.priceText == QLatin1String(".") ? 0.0 : entry.priceText.toDouble(&priceOk);
+    if (entry.priceText == QLatin1String("."))
+        priceOk = true;
+    // At most 14 characters, digits and one decimal point; a price must stay below a billion.
+    if (!priceShape.match(entry.priceText).hasMatch() || entry.priceText.size() > 14 || !priceOk ||
+        !std::isfinite(price) || price < 0 || price >= 1e9)
+        return QStringLiteral("Enter Price");
+    if (entry.taxes.isEmpty())
+        return QStringLiteral("Select tax");
+    const QString qtyText = entry.quantityText.trimmed();
+    bool qtyOk = false;
+    const qint64 quantity = qtyText.toLongLong(&qtyOk);
+    if (qtyText.isEmpty() || !qtyOk || quantity < kMinQuantity || quantity > kMaxQuantity)
+        return QStringLiteral("Enter valid Item Quantity");
+    return MiscValues{price, quantity};
+}
+
+QString encodeMiscPrinters(const QStringList& chosen, const QString& defaultPrinterId)
+{
+    if (chosen.isEmpty())
+        return {};
+    if (chosen.size() == 1 && chosen.front() == defaultPrinterId)
+        return {};
+    return QLatin1Char('[') + chosen.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone)
+{
+    controller.serveType.set(controller.orderType.get());
+    auto checked = checkMiscEntry(entry);
+    if (auto* message = std::get_if<QString>(&checked))
+        co_return EntryOutcome{false, *message};
+    const MiscValues values = std::get<MiscValues>(checked);
+    const QString orderId = controller.orderId.get();
+    if (orderId.isEmpty())
+        co_return EntryOutcome{false, QStringLiteral("No open order")};
+    const qint64 nowMs = Clock::instance().nowMs();
+    const QString now = QString::number(nowMs);
+    const double gross = values.price * static_cast<double>(values.quantity);
+    const double surcharge = controller.calculateSurcharge(gross, values.quantity);
+    double aggregate = 0.0;
+    QStringList taxIds;
+    for (const TaxModel& tax : entry.taxes) {
+        aggregate += tax.taxPercentage;
+        if (!tax.uuid.isEmpty())
+            taxIds << tax.uuid;
+    }
+    QString defaultPrinter;
+    for (const RowMap& printer : controller.miscPrinterOptions.get())
+        if (printer.value(QStringLiteral("defaultPrinter")).toInt() == 1) {
+            defaultPrinter = printer.value(QStringLiteral("id")).toString();
+            break;
+        }
+
+    MiscLineRequest request;
+    request.replaceLocalItemId = entry.replaceLocalItemId;
+    request.order.orderId = orderId;
+    request.order.orderType = controller.orderType.get();
+    request.order.tableUuid = header.tableUuid;
+    request.order.cookingInstruction = header.cookingInstruction;
+    request.order.covers = header.covers;
+    request.order.createdAt = now;
+    request.order.modifiedAt = now;
+    request.order.customerName = header.customerName;
+    request.order.mobileNumber = header.mobileNumber;
+    request.order.empUuid = controller.employeeUuid.get();
+    request.order.userUuid = header.userUuid;
+    request.order.tableInstruction = header.tableInstruction;
+    request.order.tokenNumber = controller.tokenNumber.get();
+    request.order.amount = gross;
+    request.order.surcharge = surcharge;
+    request.context.tillName = controller.tillName.get();
+    request.context.tillUuid = controller.serverDeviceId.get();
+    request.context.deliveryProvider = controller.thirdPartyProviderUuid.get();
+    request.context.scheduled = controller.isOrderScheduled.get();
+
+    NewOrderLine& line = request.line;
+    line.orderId = orderId;
+    line.localItemId = data::newUuid();
+    line.miscUuid = now;
+    line.miscellaneousItem = QStringLiteral("true");
+    line.itemType = QStringLiteral("Recipe");
+    line.itemTitle = entry.name;
+    line.description = entry.description;
+    line.itemSpecialInstruction = entry.instruction;
+    line.quantity = values.quantity;
+    line.itemPrice = values.price;
+    line.itemTotalPrice = QString::number(values.price, 'f', 2);
+    line.aggregateTaxPercentage = aggregate;
+    line.itemSurchargeAmount = surcharge;
+    line.itemServeType = controller.orderType.get();
+    line.pack = entry.pack;
+    line.printerId = phone ? QString() : encodeMiscPrinters(entry.printerIds, defaultPrinter);
+    line.orderCreatedByUserUuid = controller.employeeUuid.get();
+    line.createdAt = now;
+    line.modifiedAt = now;
+    line.removeItemIngredientList = QString();
+    request.taxUuids = taxIds.join(QStringLiteral(", "));
+    request.gross = gross;
+    request.inclusive = inclusivePrices(controller);
+
+    auto stored = co_await CartLineStore::instance().storeMiscLine(std::move(request));
+    if (!stored) {
+        AppErrors::report(stored.error().message, {}, QStringLiteral("MiscItemDialog.confirm"), ErrorSeverity::recoverable);
+        co_return EntryOutcome{false, QStringLiteral("Could not save the item. Please try again.")};
+    }
+    if (!stored->stored)
+        co_return EntryOutcome{false, QStringLiteral("This item is no longer in the order")};
+    QStringList titles = controller.addedItemTitles.get();
+    titles << entry.name;
+    controller.addedItemTitles.set(titles);
+    co_await reloadOpenCart(controller);
+    if (phone)
+        payInBackground(controller);
+    co_return EntryOutcome{true, {}};
+}
+
+QCoro::Task<EntryOutcome> updateTabInfo(MenuListController& controller, TabInfoValues values, QString coversText)
+{
+    bool ok = false;
+    const qint64 covers = coversText.trimmed().toLongLong(&ok);
+    if (coversText == QLatin1String("0") || !ok || covers < 0 || covers > 99)
+        co_return EntryOutcome{false, QStringLiteral("Enter Valid Cover")};
+    values.covers = covers;
+    DbStatus status = co_await CartLineStore::instance().updateTabInfo(controller.orderId.get(), values, nowText());
+    if (!status) {
+        AppErrors::report(status.error().message, {}, QStringLiteral("ItemDialogWidgetsExt.infoSetOkTap"),
+                          ErrorSeverity::recoverable);
+        co_return EntryOutcome{false, QStringLiteral("Could not save the tab information. Please try again.")};
+    }
+    controller.customerName.set(values.customerName);
+    controller.covers.set(QString::number(covers));
+    controller.cookingInstruction.set(values.cookingInstruction);
+    controller.tableInstruction.set(values.tableInstruction);
+    controller.mobileNumber.set(values.mobileNumber);
+    co_return EntryOutcome{true, {}};
+}
+
+}  // namespace tabrune::item_entry

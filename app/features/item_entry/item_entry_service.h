@@ -1,0 +1,135 @@
+#pragma once
+// What the item dialogs do with the open order, apart from drawing: preparing an item for its
+// dialog, adding it, rewriting a stored line, the miscellaneous item and the tab information.
+// Each works on the one cart controller and stores through CartLineStore (one transaction per
+// action); the dialogs of this folder are thin views over these operations.
+
+#include "features/item_entry/cart_line_store.h"
+#include "features/item_entry/option_rules.h"
+#include "features/menu/menu_list_controller.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <variant>
+
+namespace tabrune::item_entry {
+
+// Steps of the order screen that the cart controller carries out. Left empty, each uses the
+// controller: `fetchCartData`, the order-sync port's closed-elsewhere check (none: "not
+// closed") and `payTap` in its background form. Tests put their own in.
+struct ItemEntryHooks {
+    // Reloads the open order's cart from its stored rows.
+    std::function<QCoro::Task<>(MenuListController&)> reloadCart;
+    // True when the order was closed on another till (the check shows its own dialog).
+    std::function<QCoro::Task<bool>(QString orderId)> blockIfClosedElsewhere;
+    // The pay action in its background form (phone adds): stores the totals, stamps punch times.
+    std::function<void(MenuListController&)> payInBackground;
+
+    static ItemEntryHooks& instance();
+};
+
+// The hooks' steps (the controller's own when a hook is empty).
+QCoro::Task<> reloadOpenCart(MenuListController& controller);
+QCoro::Task<bool> closedElsewhere(MenuListController& controller, QString orderId);
+void payInBackground(MenuListController& controller);
+
+// The order header values the screen hands to an item dialog (used when the order row is made).
+struct ItemHeader {
+    QString tableUuid;
+    qint64 covers = 0;
+    QString customerName;
+    QString userUuid;
+    QString tableInstruction;
+    QString mobileNumber;
+    QString cookingInstruction;
+};
+
+// An item ready for its dialog.
+struct PreparedItem {
+    DbRow item;
+    QString title;
+    QString itemUuid;
+    QString taxUuids;
+    QString parentTitle;
+    QString subTitle;
+    std::vector<OptionGroup> groups;
+};
+
+// The working state of one item dialog.
+struct ItemDraft {
+    PreparedItem prepared;
+    OptionSelection options;
+    VariationChoice variation;
+    qint64 quantity = 1;
+    QString serveType;
+    bool dineInFlag = false;
+    bool takeawayFlag = false;
+    bool pack = false;
+    QString note;
+    QStringList removedIngredients;
+    double unitPrice = 0.0;
+
+    // One unit: unit price + variation + chosen options, two places.
+    double shownPrice() const;
+    double amount() const { return lineAmount(unitPrice, variation.price(), quantity, options.chosenPrice()); }
+};
+
+// What an add, an edit or a misc confirm came to.
+struct EntryOutcome {
+    bool done = false;
+    QString message;   // the refusal or failure to show when not done
+};
+
+// Loads the option groups of these customisations.
+QCoro::Task<std::vector<OptionGroup>> loadOptionGroups(QStringList customizationUuids);
+
+// Prepares a menu item for its dialog (category titles, taxes, the groups of its opening
+// variation or its own customisations). Unreadable uuid lists are reported under `sourcePrefix`
+// ("mobile_item_dialog" on the till, "update_item_dialog" on the phone) and read as empty.
+QCoro::Task<PreparedItem> prepareItem(MenuListController& controller, DbRow item, QString sourcePrefix);
+// The dialog's starting state for the open order (quantity 1, serve type, pack flag, prices).
+ItemDraft openingDraft(MenuListController& controller, PreparedItem prepared);
+// Moves the draft to another variation and loads that variation's groups; choices are reset.
+QCoro::Task<> chooseVariation(ItemDraft& draft, int index);
+
+// Checks the draft and stores it as a line of the open order (till: merged into an equal
+// unplaced line; phone: always a new line, then the pay action). Nothing is stored when a
+// check fails; a storing failure leaves the order as it was.
+QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft draft, ItemHeader header, bool phone);
+
+// The draft of a stored unplaced line (its options, variation, quantity, note, pack flag and
+// removed ingredients), priced at the serve type's price that an update stores.
+QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, qint64 itemId);
+QCoro::Task<EntryOutcome> updateLine(MenuListController& controller, qint64 itemId, ItemDraft draft);
+
+// The miscellaneous item's fields as typed.
+struct MiscEntry {
+    QString name;
+    QString priceText;
+    QString quantityText;
+    QString description;
+    QString instruction;
+    bool pack = false;
+    QList<TaxModel> taxes;
+    QStringList printerIds;
+    QString replaceLocalItemId;   // empty: add
+};
+
+struct MiscValues {
+    double price = 0.0;
+    qint64 quantity = 1;
+};
+
+// The checks of a misc confirm: the values, or the message of the first that fails.
+std::variant<MiscValues, QString> checkMiscEntry(const MiscEntry& entry);
+// The printerId text of a misc line: empty for none or the default printer alone, else
+// "[3, 7]".
+QString encodeMiscPrinters(const QStringList& chosen, const QString& defaultPrinterId);
+QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone);
+
+// The tab information dialog's update: refuses covers "0" and texts that are no whole number
+// ("Enter Valid Cover"), then stores the values and copies them into the controller.
+QCoro::Task<EntryOutcome> updateTabInfo(MenuListController& controller, TabInfoValues values, QString coversText);
+
+}  // namespace tabrune::item_entry

@@ -1,0 +1,438 @@
+#include "features/item_entry/misc_item_dialog.h"
+
+#include "data/repositories/order_store_support.h"
+#include "features/item_entry/dialog_parts.h"
+#include "shared/ui/input_builders.h"
+#include "shared/ui/toasts.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tabrune::item_entry {
+
+namespace {
+
+QLineEdit* field(const QString& hint, const QString& text, bool phone)
+{
+    auto* edit = new QLineEdit(text);
+    edit->setPlaceholderText(hint);
+    edit->setAccessibleName(hint);
+    edit->setMinimumHeight(48);
+    edit->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #363636;border-radius:6px;"
+                                       "padding:0 10px;font-size:%1px;}")
+                            .arg(phone ? 14 : 16));
+    return edit;
+}
+
+QLabel* label(const QString& text, bool phone)
+{
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("font-weight:700;font-size:%1px;").arg(phone ? 13 : 20));
+    return l;
+}
+
+QStringList printerIdsOf(const QString& text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char('[')))
+        trimmed.remove(0, 1);
+    if (trimmed.endsWith(QLatin1Char(']')))
+        trimmed.chop(1);
+    QStringList out;
+    for (const QString& part : trimmed.split(QLatin1Char(','))) {
+        const QString id = part.trimmed();
+        if (!id.isEmpty())
+            out << id;
+    }
+    return out;
+}
+
+}  // namespace
+
+QCoro::Task<MiscPrinters> loadMiscPrinters(QString printerIdText)
+{
+    MiscPrinters result;
+    const QString printerSql = QStringLiteral("SELECT id, name, defaultPrinter FROM PrinterTable");
+    auto rows = co_await DatabaseHelper::instance().rawQuery(printerSql);
+    if (!rows) {
+        qDebug().noquote() << "[MISC-PRINTER] load failed, default printer only:" << rows.error().message;
+        co_return result;
+    }
+    QString defaultId;
+    for (const DbRow& row : *rows) {
+        RowMap printer{{QStringLiteral("id"), row.value(QStringLiteral("id")).toString()},
+                       {QStringLiteral("name"), row.value(QStringLiteral("name")).toString()},
+                       {QStringLiteral("defaultPrinter"), data::wholeOf(row.value(QStringLiteral("defaultPrinter")), 0)}};
+        if (printer.value(QStringLiteral("defaultPrinter")).toInt() == 1 && defaultId.isEmpty())
+            defaultId = printer.value(QStringLiteral("id")).toString();
+        result.printers << printer;
+    }
+    std::stable_sort(result.printers.begin(), result.printers.end(), [](const RowMap& a, const RowMap& b) {
+        const bool aDefault = a.value(QStringLiteral("defaultPrinter")).toInt() == 1;
+        const bool bDefault = b.value(QStringLiteral("defaultPrinter")).toInt() == 1;
+        if (aDefault != bDefault)
+            return aDefault;
+        return a.value(QStringLiteral("name")).toString().compare(b.value(QStringLiteral("name")).toString(),
+                                                                  Qt::CaseInsensitive) < 0;
+    });
+    for (const QString& id : printerIdsOf(printerIdText))
+        for (const RowMap& printer : result.printers)
+            if (printer.value(QStringLiteral("id")).toString() == id && !result.chosen.contains(id))
+                result.chosen << id;
+    if (result.chosen.isEmpty() && !defaultId.isEmpty())
+        result.chosen << defaultId;
+    co_return result;
+}
+
+// ---- tax choice ----
+
+TaxChoicePanel::TaxChoicePanel(const QList<TaxModel>& all, const QList<TaxModel>& chosen) : all_(all), chosen_(chosen)
+{
+    setObjectName(QStringLiteral("itemEntrySurface"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#itemEntrySurface{background:white;border-radius:12px;}"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->addWidget(dialogHeader(new QLabel(QStringLiteral("Select Taxes")), [this] { Q_EMIT cancelled(); }));
+    for (const TaxModel& tax : all_) {
+        auto* box = new QCheckBox(tax.taxTitle);
+        box->setObjectName(QStringLiteral("tax-") + tax.uuid);
+        box->setMinimumHeight(48);
+        box->setStyleSheet(QStringLiteral("font-size:16px;margin-left:16px;"));
+        box->setChecked(std::any_of(chosen_.begin(), chosen_.end(), [&](const TaxModel& t) { return t.uuid == tax.uuid; }));
+        const QString uuid = tax.uuid;
+        connect(box, &QCheckBox::toggled, this, [this, uuid](bool ticked) { toggle(uuid, ticked); });
+        column->addWidget(box);
+    }
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 8, 16, 0);
+    auto* cancel = secondaryButton(QStringLiteral("Cancel"));
+    auto* add = primaryButton(QStringLiteral("Add"));
+    footer->addWidget(cancel, 1);
+    footer->addWidget(add, 1);
+    column->addLayout(footer);
+    connect(cancel, &QPushButton::clicked, this, [this] { Q_EMIT cancelled(); });
+    connect(add, &QPushButton::clicked, this, [this] { accept(); });
+}
+
+void TaxChoicePanel::toggle(const QString& uuid, bool ticked)
+{
+    chosen_.erase(std::remove_if(chosen_.begin(), chosen_.end(), [&](const TaxModel& t) { return t.uuid == uuid; }),
+                  chosen_.end());
+    if (ticked)
+        for (const TaxModel& tax : all_)
+            if (tax.uuid == uuid) {
+                chosen_ << tax;
+                break;
+            }
+}
+
+bool TaxChoicePanel::accept()
+{
+    if (chosen_.isEmpty()) {
+        Utils::showToast(QStringLiteral("Select the Tax"));
+        return false;
+    }
+    Q_EMIT accepted();
+    return true;
+}
+
+// ---- the misc dialog ----
+
+MiscItemPanel::MiscItemPanel(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone, bool update)
+    : controller_(controller), header_(std::move(header)), phone_(phone), update_(update),
+      replaceLocalItemId_(entry.replaceLocalItemId), taxes_(entry.taxes)
+{
+    setObjectName(QStringLiteral("itemEntrySurface"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#itemEntrySurface{background:white;border-radius:12px;}"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->addWidget(dialogHeader(new QLabel(QStringLiteral("MISC")), [this] {
+        Utils::keyWordFoucus(this);
+        Q_EMIT closeRequested();
+    }));
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* holder = new QWidget;
+    auto* body = new QVBoxLayout(holder);
+    body->setContentsMargins(16, 0, 16, 8);
+    body->setSpacing(8);
+    scroll->setWidget(holder);
+    column->addWidget(scroll, 1);
+
+    auto* nameRow = new QGridLayout;
+    nameRow->addWidget(label(QStringLiteral("Item Name*"), phone_), 0, 0);
+    nameRow->addWidget(label(QStringLiteral("Pack Item"), phone_), 0, 1);
+    name_ = field(QStringLiteral("Enter the name"), entry.name, phone_);
+    name_->setObjectName(QStringLiteral("miscName"));
+    name_->setMaxLength(100);
+    nameRow->addWidget(name_, 1, 0);
+    pack_ = new QCheckBox;
+    pack_->setObjectName(QStringLiteral("miscPack"));
+    pack_->setMinimumSize(48, 48);
+    pack_->setChecked(entry.pack);
+    const bool showPack = controller_.restaurantDetail.get().dineIn.value_or(false) && controller_.haveHereSelected.get();
+    pack_->setVisible(showPack);
+    connect(pack_, &QCheckBox::toggled, this, [](bool ticked) { qDebug().noquote() << "CHANGED:" << ticked; });
+    nameRow->addWidget(pack_, 1, 1);
+    nameRow->setColumnStretch(0, 3);
+    nameRow->setColumnStretch(1, 1);
+    body->addLayout(nameRow);
+
+    auto* priceRow = new QGridLayout;
+    const bool inclusive = controller_.restaurantDetail.get().showItemPriceWithTax.value_or(false);
+    priceRow->addWidget(label(inclusive ? QStringLiteral("Price* (Includes tax)") : QStringLiteral("Price*"), phone_), 0, 0);
+    priceRow->addWidget(label(QStringLiteral("Select Tax*"), phone_), phone_ ? 2 : 0, phone_ ? 0 : 1);
+    priceRow->addWidget(label(QStringLiteral("Quantity*"), phone_), 0, phone_ ? 1 : 2);
+    price_ = field(QStringLiteral("Enter Price"), entry.priceText, phone_);
+    price_->setObjectName(QStringLiteral("miscPrice"));
+    price_->setMaxLength(14);
+    price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    price_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]*$")), price_));
+    priceRow->addWidget(price_, 1, 0);
+    taxField_ = new QPushButton;
+    taxField_->setObjectName(QStringLiteral("miscTax"));
+    taxField_->setMinimumHeight(48);
+    taxField_->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 10px;border:1px solid #363636;"
+                                            "border-radius:6px;background:white;font-size:%1px;}")
+                                 .arg(phone_ ? 14 : 16));
+    connect(taxField_, &QPushButton::clicked, this, [this] {
+        Utils::keyWordFoucus(this);
+        openTaxChoice();
+    });
+    priceRow->addWidget(taxField_, phone_ ? 3 : 1, phone_ ? 0 : 1, 1, phone_ ? 2 : 1);
+    quantity_ = field(QStringLiteral("Enter quantity"), entry.quantityText.isEmpty() ? QStringLiteral("1") : entry.quantityText,
+                      phone_);
+    quantity_->setObjectName(QStringLiteral("miscQuantity"));
+    quantity_->setMaxLength(4);
+    quantity_->setInputMethodHints(Qt::ImhDigitsOnly);
+    quantity_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), quantity_));
+    priceRow->addWidget(quantity_, 1, phone_ ? 1 : 2);
+    body->addLayout(priceRow);
+
+    auto* printerHolder = new QWidget;
+    printerBox_ = new QVBoxLayout(printerHolder);
+    printerBox_->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(printerHolder);
+
+    body->addWidget(label(QStringLiteral("Description"), phone_));
+    description_ = field(QStringLiteral("Description"), entry.description, phone_);
+    description_->setMaxLength(200);
+    body->addWidget(description_);
+    body->addWidget(label(QStringLiteral("Item Instruction"), phone_));
+    instruction_ = field(QStringLiteral("Item Instruction"), entry.instruction, phone_);
+    instruction_->setMaxLength(200);
+    body->addWidget(instruction_);
+    body->addStretch(1);
+
+    confirm_ = primaryButton(update_ ? QStringLiteral("Update") : QStringLiteral("Add"));
+    confirm_->setObjectName(QStringLiteral("confirmButton"));
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 8, 16, 0);
+    footer->addWidget(confirm_);
+    column->addLayout(footer);
+    connect(confirm_, &QPushButton::clicked, this, [this] { confirm(); });
+
+    if (taxes_.isEmpty() && controller_.taxList.get().size() == 1)
+        taxes_ = controller_.taxList.get();
+    printers_.chosen = entry.printerIds;
+    refreshTaxField();
+}
+
+MiscEntry MiscItemPanel::entry() const
+{
+    MiscEntry e;
+    e.name = name_->text();
+    e.priceText = price_->text();
+    e.quantityText = quantity_->text();
+    e.description = description_->text();
+    e.instruction = instruction_->text();
+    e.pack = pack_->isChecked();
+    e.taxes = taxes_;
+    e.printerIds = phone_ ? QStringList() : printers_.chosen;
+    e.replaceLocalItemId = replaceLocalItemId_;
+    return e;
+}
+
+void MiscItemPanel::refreshTaxField()
+{
+    QStringList titles;
+    for (const TaxModel& tax : taxes_)
+        titles << tax.taxTitle;
+    taxField_->setText(titles.isEmpty() ? QStringLiteral("Select tax") : titles.join(QStringLiteral(", ")));
+}
+
+void MiscItemPanel::setPrinters(const MiscPrinters& printers)
+{
+    if (phone_)
+        return;
+    printers_ = printers;
+    controller_.miscPrinterOptions.set(printers.printers);
+    controller_.miscSelectedPrinterIds.set(printers.chosen);
+    rebuildPrinters();
+}
+
+void MiscItemPanel::rebuildPrinters()
+{
+    if (printerContent_)
+        printerContent_->deleteLater();
+    printerContent_ = nullptr;
+    if (printers_.printers.isEmpty())
+        return;
+    printerContent_ = new QWidget;
+    auto* column = new QVBoxLayout(printerContent_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(label(QStringLiteral("Print KOT on"), phone_));
+    QList<QWidget*> boxes;
+    for (const RowMap& printer : printers_.printers) {
+        const QString id = printer.value(QStringLiteral("id")).toString();
+        QString name = printer.value(QStringLiteral("name")).toString();
+        if (printer.value(QStringLiteral("defaultPrinter")).toInt() == 1)
+            name += QStringLiteral(" (Default)");
+        auto* box = new QCheckBox(name);
+        box->setObjectName(QStringLiteral("misc-printer-") + id);
+        box->setMinimumHeight(48);
+        box->setChecked(printers_.chosen.contains(id));
+        connect(box, &QCheckBox::clicked, this, [this, id] {
+            if (printers_.chosen.contains(id)) {
+                if (printers_.chosen.size() == 1)
+                    Utils::showToast(QStringLiteral("Select at least one printer for the KOT"));
+                else
+                    printers_.chosen.removeAll(id);
+            } else {
+                printers_.chosen << id;
+            }
+            rebuildPrinters();
+        });
+        boxes << box;
+    }
+    column->addWidget(chipGrid(boxes, 3));
+    printerBox_->addWidget(printerContent_);
+}
+
+void MiscItemPanel::openTaxChoice()
+{
+    auto* panel = new TaxChoicePanel(controller_.taxList.get(), taxes_);
+    QPointer<DialogRoute> route = DialogRoute::open(this, panel, dialogOptions(this, 0.3, 0.7, 0.8, false));
+    QPointer<MiscItemPanel> self(this);
+    connect(panel, &TaxChoicePanel::cancelled, route, [route] {
+        if (route)
+            route->dismiss();
+    });
+    connect(panel, &TaxChoicePanel::accepted, route, [route, panel, self] {
+        if (self) {
+            self->taxes_ = panel->chosen();
+            self->refreshTaxField();
+        }
+        if (route)
+            route->closeWith(true);
+    });
+}
+
+QCoro::Task<> MiscItemPanel::confirm()
+{
+    if (busy_)
+        co_return;
+    busy_ = true;
+    confirm_->setText(QStringLiteral("…"));
+    QPointer<MiscItemPanel> self(this);
+    MenuListController& controller = controller_;
+    const MiscEntry typed = entry();
+    const ItemHeader header = header_;
+    const bool phone = phone_;
+    EntryOutcome outcome = co_await storeMiscItem(controller, typed, header, phone);
+    if (!self)
+        co_return;
+    busy_ = false;
+    confirm_->setText(update_ ? QStringLiteral("Update") : QStringLiteral("Add"));
+    if (!outcome.done) {
+        Utils::showToast1(outcome.message);
+        co_return;
+    }
+    if (!update_)
+        Utils::showToast1(QStringLiteral("✅ Item added successfully"));
+    Utils::keyWordFoucus(this);
+    Q_EMIT stored();
+}
+
+QCoro::Task<> openMiscItemDialog(QWidget* context, MenuListController& controller, ItemHeader header, QString localItemId)
+{
+    QPointer<QWidget> screen(context);
+    const bool phone = isPhoneWindow(context);
+    if (!phone) {
+        const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
+        if (closed || !screen)
+            co_return;
+    }
+    MiscEntry entry;
+    QString printerIdText;
+    if (!localItemId.isEmpty()) {
+        const QString lineSql = QStringLiteral("SELECT * FROM OrderItemTable WHERE localItemId = ? AND miscellaneousItem = 'true'");
+        DbArgs lineArgs{localItemId};
+        auto rows = co_await DatabaseHelper::instance().rawQuery(lineSql, lineArgs);
+        if (!rows || rows->empty() || !screen)
+            co_return;
+        const DbRow& line = rows->front();
+        entry.replaceLocalItemId = localItemId;
+        entry.name = line.value(QStringLiteral("itemTitle")).toString();
+        const double quantity = std::max<qint64>(1, data::wholeOf(line.value(QStringLiteral("quantity")), 1));
+        const double base = data::numberOf(line.value(QStringLiteral("itemPrice")), 0.0);
+        const double total = data::numberOf(line.value(QStringLiteral("itemTotalPrice")), 0.0);
+        const bool inclusive = controller.restaurantDetail.get().showItemPriceWithTax.value_or(false);
+        entry.priceText = QString::number((inclusive ? total : base) / quantity, 'f', 2);
+        entry.quantityText = QString::number(static_cast<qint64>(quantity));
+        entry.description = line.value(QStringLiteral("description")).toString();
+        entry.instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
+        entry.pack = line.value(QStringLiteral("pack")).toString() == QLatin1String("true");
+        printerIdText = line.value(QStringLiteral("printerId")).toString();
+        const QString taxSql =
+            QStringLiteral("SELECT taxUuid, taxTitle, taxDescription, taxPercentage FROM ItemTaxTable WHERE itemId = ?");
+        DbArgs taxArgs{line.value(QStringLiteral("itemId"))};
+        auto taxes = co_await DatabaseHelper::instance().rawQuery(taxSql, taxArgs);
+        if (taxes)
+            for (const DbRow& row : *taxes) {
+                TaxModel tax;
+                tax.uuid = row.value(QStringLiteral("taxUuid")).toString();
+                tax.taxTitle = row.value(QStringLiteral("taxTitle")).toString();
+                tax.taxPercentage = data::numberOf(row.value(QStringLiteral("taxPercentage")), 0.0);
+                entry.taxes << tax;
+            }
+    }
+    if (!screen)
+        co_return;
+    auto* panel = new MiscItemPanel(controller, entry, header, phone, !localItemId.isEmpty());
+    QPointer<MiscItemPanel> guardedPanel(panel);
+    QPointer<DialogRoute> route = DialogRoute::open(screen, panel, dialogOptions(screen, 0.5, 0.9, 0.95, false));
+    QObject::connect(panel, &MiscItemPanel::closeRequested, route, [route] {
+        if (route)
+            route->dismiss();
+    });
+    QObject::connect(panel, &MiscItemPanel::stored, route, [route] {
+        if (route)
+            route->closeWith(true);
+    });
+    if (!phone) {
+        MiscPrinters printers = co_await loadMiscPrinters(printerIdText);
+        if (guardedPanel)
+            guardedPanel->setPrinters(printers);
+    }
+    co_await DialogRoute::answer(route);
+}
+
+}  // namespace tabrune::item_entry

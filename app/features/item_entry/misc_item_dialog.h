@@ -1,0 +1,90 @@
+#pragma once
+// The miscellaneous item: something not on the menu, with its own name, price, quantity,
+// taxes, pack flag, description, instruction and (on the till) the kitchen printers of its
+// ticket. Add mode stores a new line; update mode replaces the unplaced misc line it was
+// opened for. Each confirm is one transaction, and a second tap while it runs does nothing.
+
+#include "features/item_entry/item_entry_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tabrune::item_entry {
+
+// Opens the misc dialog. `localItemId` empty: add mode; otherwise the stored misc line to
+// update, whose values fill the fields. Completes when the dialog has closed.
+QCoro::Task<> openMiscItemDialog(QWidget* context, MenuListController& controller, ItemHeader header,
+                                 QString localItemId = {});
+
+// The store's printers for a misc line (the default first, the others by name) and the ids to
+// tick: the line's recorded printers that still exist, else the default printer.
+struct MiscPrinters {
+    RowMaps printers;
+    QStringList chosen;
+};
+QCoro::Task<MiscPrinters> loadMiscPrinters(QString printerIdText);
+
+class MiscItemPanel : public QWidget {
+    Q_OBJECT
+public:
+    MiscItemPanel(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone, bool update);
+
+    MiscEntry entry() const;
+    void setPrinters(const MiscPrinters& printers);
+    QCoro::Task<> confirm();
+
+Q_SIGNALS:
+    void stored();
+    void closeRequested();
+
+private:
+    void refreshTaxField();
+    void rebuildPrinters();
+    void openTaxChoice();
+
+    MenuListController& controller_;
+    ItemHeader header_;
+    bool phone_;
+    bool update_;
+    bool busy_ = false;
+    QString replaceLocalItemId_;
+    QList<TaxModel> taxes_;
+    MiscPrinters printers_;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* price_ = nullptr;
+    QLineEdit* quantity_ = nullptr;
+    QLineEdit* description_ = nullptr;
+    QLineEdit* instruction_ = nullptr;
+    QCheckBox* pack_ = nullptr;
+    QPushButton* taxField_ = nullptr;
+    QVBoxLayout* printerBox_ = nullptr;
+    QWidget* printerContent_ = nullptr;
+    QPushButton* confirm_ = nullptr;
+};
+
+// The tax choice of a misc item: ticks over the store's taxes; "Add" refuses an empty choice
+// ("Select the Tax"). Answers the chosen taxes, or none when cancelled.
+class TaxChoicePanel : public QWidget {
+    Q_OBJECT
+public:
+    TaxChoicePanel(const QList<TaxModel>& all, const QList<TaxModel>& chosen);
+    QList<TaxModel> chosen() const { return chosen_; }
+    void toggle(const QString& uuid, bool ticked);
+    bool accept();
+
+Q_SIGNALS:
+    void accepted();
+    void cancelled();
+
+private:
+    QList<TaxModel> all_;
+    QList<TaxModel> chosen_;
+};
+
+}  // namespace tabrune::item_entry

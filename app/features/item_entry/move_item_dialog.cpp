@@ -1,0 +1,257 @@
+#include "features/item_entry/move_item_dialog.h"
+
+#include "core/errors/app_errors.h"
+#include "core/time/clock.h"
+#include "data/repositories/order_store_support.h"
+#include "domain/entities/money/decimal_rounding.h"
+#include "features/item_entry/dialog_parts.h"
+#include "features/item_entry/item_entry_service.h"
+#include "shared/ui/toasts.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tabrune::item_entry {
+
+namespace {
+
+QString typeColour(const QString& type)
+{
+    if (type == QLatin1String("DineIn"))
+        return QStringLiteral("#1E88E5");
+    if (type == QLatin1String("TakeAway"))
+        return QStringLiteral("#FB8C00");
+    if (type == QLatin1String("HomeDelivery"))
+        return QStringLiteral("#43A047");
+    return QStringLiteral("#757575");
+}
+
+bool matches(const MoveTarget& t, const QString& search)
+{
+    if (search.isEmpty())
+        return true;
+    const QString needle = search.toLower();
+    for (const QString& field : {t.orderNum, t.displayCustomer, t.tableName, t.displayToken, t.orderTypeLabel})
+        if (field.toLower().contains(needle))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+MoveFollowUp& MoveFollowUp::instance()
+{
+    static MoveFollowUp followUp;
+    return followUp;
+}
+
+MoveItemPanel::MoveItemPanel(const QString& lineText, const QString& priceText, std::vector<MoveTarget> targets, bool phone)
+    : targets_(std::move(targets)), phone_(phone)
+{
+    setObjectName(QStringLiteral("itemEntrySurface"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#itemEntrySurface{background:white;border-radius:12px;}"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->addWidget(dialogHeader(new QLabel(QStringLiteral("Move Item")), [this] { Q_EMIT cancelled(); }));
+
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(16, 0, 16, 0);
+    auto* lineLabel = new QLabel(QStringLiteral("🍽  ") + lineText);
+    lineLabel->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
+    lineLabel->setWordWrap(true);
+    auto* price = new QLabel(priceText);
+    price->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
+    line->addWidget(lineLabel, 1);
+    line->addWidget(price);
+    column->addLayout(line);
+
+    searchField_ = new QLineEdit;
+    searchField_->setObjectName(QStringLiteral("moveSearch"));
+    searchField_->setPlaceholderText(QStringLiteral("Search by order #, table, customer..."));
+    searchField_->setMinimumHeight(48);
+    searchField_->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #363636;border-radius:6px;padding:0 10px;font-size:16px;}"));
+    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        search_ = text;
+        rebuildGrid();
+    });
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(16, 8, 16, 8);
+    searchRow->addWidget(searchField_);
+    column->addLayout(searchRow);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    gridHolder_ = new QVBoxLayout(holder);
+    gridHolder_->setContentsMargins(16, 0, 16, 0);
+    gridHolder_->addStretch(1);
+    scroll->setWidget(holder);
+    column->addWidget(scroll, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 8, 16, 0);
+    auto* cancel = secondaryButton(QStringLiteral("Cancel"));
+    move_ = primaryButton(QStringLiteral("Move Item"));
+    move_->setObjectName(QStringLiteral("moveButton"));
+    move_->setEnabled(false);
+    footer->addWidget(cancel, 1);
+    footer->addWidget(move_, 1);
+    column->addLayout(footer);
+    connect(cancel, &QPushButton::clicked, this, [this] { Q_EMIT cancelled(); });
+    connect(move_, &QPushButton::clicked, this, [this] {
+        if (!chosen_.isEmpty())
+            Q_EMIT moveRequested(chosen_);
+    });
+    rebuildGrid();
+}
+
+void MoveItemPanel::setSearch(const QString& text)
+{
+    searchField_->setText(text);
+}
+
+void MoveItemPanel::choose(const QString& orderId)
+{
+    chosen_ = orderId;
+    move_->setEnabled(!chosen_.isEmpty());
+    rebuildGrid();
+}
+
+int MoveItemPanel::shownCount() const
+{
+    int count = 0;
+    for (const MoveTarget& t : targets_)
+        count += matches(t, search_) ? 1 : 0;
+    return count;
+}
+
+void MoveItemPanel::rebuildGrid()
+{
+    if (grid_)
+        grid_->deleteLater();
+    QList<QWidget*> tiles;
+    for (const MoveTarget& t : targets_) {
+        if (!matches(t, search_))
+            continue;
+        const bool chosen = t.orderId == chosen_;
+        QStringList lines;
+        lines << (chosen ? QStringLiteral("✔ #") : QStringLiteral("○ #")) + t.orderNum;
+        lines << t.orderTypeLabel;
+        if (!t.deviceOrderNum.isEmpty())
+            lines << t.deviceOrderNum;
+        if (!t.tableName.isEmpty())
+            lines << QStringLiteral("Table: ") + t.tableName;
+        if (!t.displayCustomer.isEmpty())
+            lines << t.displayCustomer;
+        if (!t.displayToken.isEmpty())
+            lines << QStringLiteral("T: ") + t.displayToken;
+        auto* tile = new QPushButton(lines.join(QLatin1Char('\n')));
+        tile->setObjectName(QStringLiteral("target-") + t.orderId);
+        tile->setAccessibleName(QStringLiteral("#") + t.orderNum);
+        tile->setMinimumHeight(96);
+        tile->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px;font-size:14px;border-radius:10px;"
+                                           "border:%1px solid %2;background:%3;}")
+                                .arg(chosen ? 3 : 1)
+                                .arg(chosen ? typeColour(t.orderType) : QStringLiteral("#BDBDBD"))
+                                .arg(chosen ? QStringLiteral("#FFF3F3") : QStringLiteral("white")));
+        const QString id = t.orderId;
+        connect(tile, &QPushButton::clicked, this, [this, id] { choose(id); });
+        tiles << tile;
+    }
+    if (tiles.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("⌕\nNo orders found"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("font-size:16px;color:#757575;"));
+        grid_ = none;
+    } else {
+        grid_ = chipGrid(tiles, phone_ ? 2 : 4);
+    }
+    gridHolder_->insertWidget(0, grid_);
+}
+
+QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId, qint64 itemId, QString targetOrderId)
+{
+    const QString now = QString::number(Clock::instance().nowMs());
+    auto moved = co_await CartLineStore::instance().moveLine(sourceOrderId, itemId, targetOrderId, data::newUuid(), now);
+    if (!moved) {
+        AppErrors::report(moved.error().message, {}, QStringLiteral("MoveItemDialog._moveItem"), ErrorSeverity::critical,
+                          true);
+        Utils::showToast1(QStringLiteral("Could not move the item. Nothing was changed."));
+        co_return false;
+    }
+    controller.movedToOrderIds.insert(targetOrderId);
+    co_await reloadOpenCart(controller);
+    if (MoveFollowUp::instance().moved)
+        MoveFollowUp::instance().moved(controller, sourceOrderId, targetOrderId, moved->voidedInSource);
+    Utils::showToast1(QStringLiteral("Item moved successfully"));
+    co_return true;
+}
+
+QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controller, qint64 itemId)
+{
+    QPointer<QWidget> screen(context);
+    const QString source = controller.orderId.get();
+    auto targets = co_await CartLineStore::instance().moveTargets(source);
+    auto line = co_await CartLineStore::instance().getItemUuidById(itemId);
+    if (!screen)
+        co_return;
+    if (!targets || !line || !*line) {
+        Utils::showToast(QStringLiteral("Could not load the orders. Please try again."));
+        co_return;
+    }
+    if (targets->empty()) {
+        Utils::showToast(QStringLiteral("No other open orders available"));
+        co_return;
+    }
+    // Table names of dine-in orders.
+    auto& repository = data::OrderEntryRepository::instance();
+    for (MoveTarget& t : *targets) {
+        if (t.orderType != QLatin1String("DineIn"))
+            continue;
+        const QString tableSql = QStringLiteral("SELECT tableUuid FROM OrderTable WHERE orderId = ?");
+        DbArgs tableArgs{t.orderId};
+        auto table = co_await DatabaseHelper::instance().rawQuery(tableSql, tableArgs);
+        if (!table || table->empty())
+            continue;
+        const QString tableUuid = table->front().value(QStringLiteral("tableUuid")).toString();
+        if (tableUuid.isEmpty())
+            continue;
+        auto number = co_await repository.getTableNumberByTableId(tableUuid);
+        if (number && *number && number->value().compare(QLatin1String("default"), Qt::CaseInsensitive) != 0)
+            t.tableName = number->value();
+    }
+    if (!screen)
+        co_return;
+    const DbRow& row = **line;
+    const qint64 quantity = row.contains(QStringLiteral("quantity")) ? data::wholeOf(row.value(QStringLiteral("quantity")), 1) : 1;
+    const QString lineText = row.value(QStringLiteral("itemTitle")).toString() + QStringLiteral(" x") + QString::number(quantity);
+    const QString priceText = controller.currencySymbol.get() +
+                              money::fixed(data::numberOf(row.value(QStringLiteral("itemTotalPrice")), 0.0), 2,
+                                           money::Rounding::decimal);
+    auto* panel = new MoveItemPanel(lineText, priceText, std::move(*targets), isPhoneWindow(screen));
+    QPointer<DialogRoute> route = DialogRoute::open(screen, panel, dialogOptions(screen, 0.65, 0.75, 0.9, false));
+    QObject::connect(panel, &MoveItemPanel::cancelled, route, [route] {
+        if (route)
+            route->dismiss();
+    });
+    QObject::connect(panel, &MoveItemPanel::moveRequested, route, [route](const QString& target) {
+        if (route)
+            route->closeWith(target);
+    });
+    const DialogResult answer = co_await DialogRoute::answer(route);
+    if (!answer)
+        co_return;
+    co_await moveItem(controller, source, itemId, answer->toString());
+}
+
+}  // namespace tabrune::item_entry

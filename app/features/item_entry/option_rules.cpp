@@ -1,0 +1,395 @@
+#include "features/item_entry/option_rules.h"
+
+#include "core/json/bounded_json.h"
+#include "data/repositories/order_store_support.h"
+#include "features/item_entry/cart_line_store.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabrune::item_entry {
+
+using data::numberOf;
+using data::wholeOf;
+using OJson = nlohmann::ordered_json;
+
+namespace {
+
+const QString kSingle = QStringLiteral("SingleSelection");
+const QString kMulti = QStringLiteral("MultiSelection");
+const QString kFixed = QStringLiteral("FixedSelection");
+
+std::optional<double> optionalNumber(const DbValue& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.isInteger() || v.isReal())
+        return v.toDouble();
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+QString textOf(const OJson& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_null())
+        return {};
+    return QString::fromStdString(v.dump());
+}
+
+std::optional<OJson> readJsonText(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    auto read = readBoundedJson(text.toUtf8());
+    if (!read)
+        return std::nullopt;
+    return *read;
+}
+
+std::optional<OJson> priceMap(const DbRow& item)
+{
+    auto map = readJsonText(item.value(QStringLiteral("availabilityPrices")).toString());
+    if (!map || !map->is_object())
+        return std::nullopt;
+    return map;
+}
+
+}  // namespace
+
+std::vector<OptionGroup> buildOptionGroups(const std::vector<DbRow>& optionRows, const QStringList& uuidsInOrder,
+                                           const QHash<QString, DbRow>& details)
+{
+    QHash<QString, std::vector<OptionChoice>> byUuid;
+    qint64 position = 0;
+    for (const DbRow& row : optionRows) {
+        ++position;
+        OptionChoice option;
+        const DbValue id = row.value(QStringLiteral("id"));
+        option.id = id.isNull() ? -position : wholeOf(id, -position);
+        option.title = row.value(QStringLiteral("title")).toString();
+        option.price = optionalNumber(row.value(QStringLiteral("price")));
+        option.active = wholeOf(row.value(QStringLiteral("active")), 0) == 1;
+        option.sequenceNumber = wholeOf(row.value(QStringLiteral("sequenceNumber")), 0);
+        option.iconUrl = row.value(QStringLiteral("iconUrl")).toString();
+        option.row = row;
+        byUuid[row.value(QStringLiteral("customizationUuid")).toString()].push_back(std::move(option));
+    }
+    std::vector<OptionGroup> groups;
+    for (const QString& uuid : uuidsInOrder) {
+        auto found = byUuid.constFind(uuid);
+        if (found == byUuid.constEnd() || found->empty())
+            continue;
+        const DbRow detail = details.value(uuid);
+        OptionGroup group;
+        group.uuid = uuid;
+        const QString title = detail.value(QStringLiteral("title")).toString();
+        group.title = title.isEmpty() ? QStringLiteral("Unknown Customization") : title;
+        const QString type = detail.value(QStringLiteral("customizationType")).toString();
+        group.type = type.isEmpty() ? kSingle : type;
+        group.description = detail.value(QStringLiteral("description")).toString();
+        group.minimum = wholeOf(detail.value(QStringLiteral("minimumSelection")), 0);
+        group.maximum = detail.value(QStringLiteral("maximumSelection")).isNull()
+                            ? 5
+                            : wholeOf(detail.value(QStringLiteral("maximumSelection")), 5);
+        group.options = *found;
+        std::stable_sort(group.options.begin(), group.options.end(),
+                         [](const OptionChoice& a, const OptionChoice& b) { return a.sequenceNumber < b.sequenceNumber; });
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+QString groupHeading(const OptionGroup& group)
+{
+    QString limit;
+    if (group.type == kFixed)
+        limit = QLatin1Char(' ') + QString::number(group.maximum);
+    else if (group.type == kMulti && group.maximum >= 1)
+        limit = QStringLiteral(" max ") + QString::number(group.maximum);
+    return group.title + QStringLiteral(" (") + group.type + limit + QLatin1Char(')');
+}
+
+QString tooManyOptionsMessage(qint64 maximum)
+{
+    return QStringLiteral("You can select only %1 options. Unselect one first.").arg(maximum);
+}
+
+QString missingVariationMessage(const QString& label)
+{
+    return QStringLiteral("Please select a ") + label + QStringLiteral(" option");
+}
+
+OptionSelection::OptionSelection(std::vector<OptionGroup> groups) : groups_(std::move(groups))
+{
+    chosen_.resize(groups_.size());
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        if (groups_[g].type != kSingle)
+            continue;
+        for (const OptionChoice& option : groups_[g].options) {
+            if (option.active) {
+                chosen_[g].push_back(option.id);
+                break;
+            }
+        }
+    }
+}
+
+void OptionSelection::chooseStored(const std::vector<DbRow>& storedOptions)
+{
+    QSet<qint64> ids;
+    QStringList titles;
+    for (const DbRow& stored : storedOptions) {
+        const DbValue id = stored.value(QStringLiteral("id"));
+        if (!id.isNull() && !id.toString().isEmpty())
+            ids.insert(wholeOf(id, 0));
+        else
+            titles << stored.value(QStringLiteral("title")).toString();
+    }
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        std::vector<qint64> picked;
+        for (const OptionChoice& option : groups_[g].options) {
+            if (ids.contains(option.id) || titles.contains(option.title))
+                picked.push_back(option.id);
+        }
+        if (groups_[g].type == kSingle && picked.size() > 1)
+            picked.resize(1);
+        if (groups_[g].type != kSingle && groups_[g].type != kMulti && groups_[g].type != kFixed)
+            picked.clear();
+        chosen_[g] = std::move(picked);
+    }
+}
+
+OptionTap OptionSelection::tap(int group, qint64 optionId)
+{
+    OptionTap result;
+    if (group < 0 || group >= static_cast<int>(groups_.size()))
+        return result;
+    const OptionGroup& g = groups_[static_cast<std::size_t>(group)];
+    auto option = std::find_if(g.options.begin(), g.options.end(), [&](const OptionChoice& o) { return o.id == optionId; });
+    if (option == g.options.end())
+        return result;
+    std::vector<qint64>& chosen = chosen_[static_cast<std::size_t>(group)];
+    const bool isOn = std::find(chosen.begin(), chosen.end(), optionId) != chosen.end();
+    const qint64 count = static_cast<qint64>(chosen.size());
+    if (g.type == kSingle) {
+        if (isOn)
+            return result;
+        for (qint64 previous : chosen) {
+            auto old = std::find_if(g.options.begin(), g.options.end(), [&](const OptionChoice& o) { return o.id == previous; });
+            if (old != g.options.end())
+                result.priceDelta -= old->priceOrZero();
+        }
+        chosen = {optionId};
+        result.priceDelta += option->priceOrZero();
+        result.changed = true;
+        return result;
+    }
+    if (g.type != kMulti && g.type != kFixed)
+        return result;
+    if (isOn) {
+        chosen.erase(std::find(chosen.begin(), chosen.end(), optionId));
+        result.priceDelta = -option->priceOrZero();
+        result.changed = true;
+        return result;
+    }
+    const bool full = g.type == kMulti ? (g.maximum > 0 && count >= g.maximum) : count >= g.maximum;
+    if (full) {
+        result.message = tooManyOptionsMessage(g.maximum);
+        return result;
+    }
+    // Keep the group's choices in option order.
+    chosen.push_back(optionId);
+    std::vector<qint64> ordered;
+    for (const OptionChoice& o : g.options)
+        if (std::find(chosen.begin(), chosen.end(), o.id) != chosen.end())
+            ordered.push_back(o.id);
+    chosen = std::move(ordered);
+    result.priceDelta = option->priceOrZero();
+    result.changed = true;
+    return result;
+}
+
+bool OptionSelection::isChosen(int group, qint64 optionId) const
+{
+    if (group < 0 || group >= static_cast<int>(chosen_.size()))
+        return false;
+    const auto& chosen = chosen_[static_cast<std::size_t>(group)];
+    return std::find(chosen.begin(), chosen.end(), optionId) != chosen.end();
+}
+
+int OptionSelection::chosenCount(int group) const
+{
+    if (group < 0 || group >= static_cast<int>(chosen_.size()))
+        return 0;
+    return static_cast<int>(chosen_[static_cast<std::size_t>(group)].size());
+}
+
+double OptionSelection::chosenPrice() const
+{
+    double sum = 0.0;
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        for (const OptionChoice& option : groups_[g].options)
+            if (isChosen(static_cast<int>(g), option.id))
+                sum += option.priceOrZero();
+    return sum;
+}
+
+std::optional<QString> OptionSelection::checkForAdd() const
+{
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        const OptionGroup& group = groups_[g];
+        const qint64 count = static_cast<qint64>(chosen_[g].size());
+        if ((group.type == kMulti || group.type == kSingle) && count < group.minimum)
+            return QStringLiteral("Please select at least %1 options in '%2'").arg(group.minimum).arg(group.title);
+        if (group.type == kFixed && count != group.maximum)
+            return QStringLiteral("Please select exactly %1 options in '%2'").arg(group.maximum).arg(group.title);
+    }
+    return std::nullopt;
+}
+
+std::vector<DbRow> OptionSelection::chosenRows() const
+{
+    std::vector<DbRow> rows;
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        for (const OptionChoice& option : groups_[g].options)
+            if (isChosen(static_cast<int>(g), option.id))
+                rows.push_back(option.row);
+    return rows;
+}
+
+// ---- variations ----
+
+VariationChoice VariationChoice::fromItem(const DbRow& item, const std::optional<DbRow>& line)
+{
+    VariationChoice choice;
+    choice.itemVariationUuid_ = item.value(QStringLiteral("itemVariationUuid")).toString();
+    const QString label = item.value(QStringLiteral("itemVariationTitle")).toString();
+    choice.label_ = label.isEmpty() ? QStringLiteral("Variant") : label;
+    auto list = readJsonText(item.value(QStringLiteral("itemVariationRefList")).toString());
+    if (list && list->is_array()) {
+        for (const OJson& entry : *list) {
+            if (!entry.is_object())
+                continue;
+            Variation v;
+            if (entry.contains("sequenceNumber") && entry["sequenceNumber"].is_number())
+                v.sequenceNumber = entry["sequenceNumber"].get<qint64>();
+            v.title = entry.contains("title") ? textOf(entry["title"]) : QString();
+            if (entry.contains("price") && entry["price"].is_number())
+                v.price = entry["price"].get<double>();
+            if (entry.contains("dishPreparationTime") && entry["dishPreparationTime"].is_number())
+                v.dishPreparationTime = entry["dishPreparationTime"].get<double>();
+            if (entry.contains("itemCustomizationUuids") && entry["itemCustomizationUuids"].is_array())
+                for (const OJson& c : entry["itemCustomizationUuids"])
+                    v.customizationUuids << (c.is_object() && c.contains("uuid") ? textOf(c["uuid"]) : textOf(c));
+            choice.variations_.push_back(std::move(v));
+        }
+    }
+    std::stable_sort(choice.variations_.begin(), choice.variations_.end(),
+                     [](const Variation& a, const Variation& b) { return a.sequenceNumber < b.sequenceNumber; });
+    const int n = static_cast<int>(choice.variations_.size());
+    if (line) {
+        const QString title = line->value(QStringLiteral("variationTitle")).toString();
+        for (int i = 0; i < n && !title.isEmpty(); ++i)
+            if (choice.variations_[static_cast<std::size_t>(i)].title == title) {
+                choice.chosen_ = i;
+                return choice;
+            }
+        const DbValue seq = line->value(QStringLiteral("variationSequenceNumber"));
+        for (int i = 0; i < n && !seq.isNull(); ++i)
+            if (choice.variations_[static_cast<std::size_t>(i)].sequenceNumber == wholeOf(seq, -1)) {
+                choice.chosen_ = i;
+                return choice;
+            }
+    }
+    if (n == 1)
+        choice.chosen_ = 0;
+    return choice;
+}
+
+bool VariationChoice::itemHasVariations(const DbRow& item)
+{
+    return fromItem(item).hasVariations();
+}
+
+void VariationChoice::choose(int index)
+{
+    if (index >= 0 && index < static_cast<int>(variations_.size()))
+        chosen_ = index;
+}
+
+double VariationChoice::price() const
+{
+    return chosen_ ? variations_[static_cast<std::size_t>(*chosen_)].price : 0.0;
+}
+
+QStringList VariationChoice::customizationUuids() const
+{
+    return chosen_ ? variations_[static_cast<std::size_t>(*chosen_)].customizationUuids : QStringList();
+}
+
+std::optional<data::OrderLineVariation> VariationChoice::line() const
+{
+    if (!chosen_)
+        return std::nullopt;
+    const Variation& v = variations_[static_cast<std::size_t>(*chosen_)];
+    return data::OrderLineVariation{itemVariationUuid_, label_, v.title, v.sequenceNumber, v.price};
+}
+
+std::optional<double> VariationChoice::dishPreparationTime(const DbRow& item) const
+{
+    if (!chosen_)
+        return std::nullopt;
+    const Variation& v = variations_[static_cast<std::size_t>(*chosen_)];
+    if (v.dishPreparationTime)
+        return v.dishPreparationTime;
+    return optionalNumber(item.value(QStringLiteral("dishPreparationTime")));
+}
+
+double lineAmount(double unitPrice, double variationPrice, qint64 quantity, double optionsPrice)
+{
+    const double q = static_cast<double>(quantity);
+    return (unitPrice + variationPrice) * q + optionsPrice * q;
+}
+
+double priceForServeType(const DbRow& item, const QString& serveType)
+{
+    if (auto map = priceMap(item)) {
+        const std::string key = serveType.toStdString();
+        if (map->contains(key) && !(*map)[key].is_null())
+            return (*map)[key].is_number() ? (*map)[key].get<double>() : textOf((*map)[key]).toDouble();
+        if (serveType == QLatin1String("DineIn") && map->contains("TakeAway") && !(*map)["TakeAway"].is_null())
+            return (*map)["TakeAway"].is_number() ? (*map)["TakeAway"].get<double>() : textOf((*map)["TakeAway"]).toDouble();
+    }
+    return numberOf(item.value(QStringLiteral("maximumRetailPrice")), 0.0);
+}
+
+bool hasPriceFor(const DbRow& item, const QString& orderType)
+{
+    auto map = priceMap(item);
+    const std::string key = orderType.toStdString();
+    return map && map->contains(key) && !(*map)[key].is_null();
+}
+
+std::optional<QStringList> uuidsOfColumn(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringList();
+    auto list = readJsonText(text);
+    if (!list || !list->is_array())
+        return std::nullopt;
+    QStringList out;
+    for (const OJson& entry : *list) {
+        if (entry.is_object() && entry.contains("uuid"))
+            out << textOf(entry["uuid"]);
+        else if (entry.is_string())
+            out << textOf(entry);
+    }
+    return out;
+}
+
+}  // namespace tabrune::item_entry

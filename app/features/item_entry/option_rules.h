@@ -1,0 +1,147 @@
+#pragma once
+// The choices of an item dialog: the option groups of an item with their selection rules
+// (single, multiple and fixed choice, minimum and maximum), the variation chosen, and the
+// amounts that follow from them. Options are told apart by their own row id, so two options
+// with the same title (in one group or in two) never share a choice.
+
+#include "core/database/db_value.h"
+#include "data/repositories/order_entry_repository.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tabrune::item_entry {
+
+// Quantities an item dialog accepts.
+inline constexpr qint64 kMinQuantity = 1;
+inline constexpr qint64 kMaxQuantity = 9999;
+
+struct OptionChoice {
+    qint64 id = 0;           // the option row's id (made up from its position when it has none)
+    QString title;
+    std::optional<double> price;
+    bool active = false;     // chosen by default
+    qint64 sequenceNumber = 0;
+    QString iconUrl;
+    DbRow row;               // the customizationOptionsTable row as read
+    double priceOrZero() const { return price.value_or(0.0); }
+};
+
+struct OptionGroup {
+    QString uuid;
+    QString title;
+    QString type;            // "SingleSelection", "MultiSelection" or "FixedSelection"
+    QString description;
+    qint64 minimum = 0;
+    qint64 maximum = 5;
+    std::vector<OptionChoice> options;
+};
+
+// Groups option rows by their customisation, in the order of `uuidsInOrder` (a uuid without
+// rows gives no group, one listed twice gives its group twice), each group's options by
+// sequence number. `details` holds the customizationTable row of each uuid; a missing one
+// gives "Unknown Customization", "SingleSelection", 0 and 5.
+std::vector<OptionGroup> buildOptionGroups(const std::vector<DbRow>& optionRows, const QStringList& uuidsInOrder,
+                                           const QHash<QString, DbRow>& details);
+
+// "Milk (SingleSelection)", "Toppings (MultiSelection max 3)", "Sides (FixedSelection 2)".
+QString groupHeading(const OptionGroup& group);
+
+// "You can select only 2 options. Unselect one first."
+QString tooManyOptionsMessage(qint64 maximum);
+// "Please select a Size option"
+QString missingVariationMessage(const QString& label);
+
+struct OptionTap {
+    bool changed = false;
+    double priceDelta = 0.0;   // what the shown price moves by
+    QString message;           // a refusal to show, empty when none
+};
+
+class OptionSelection {
+public:
+    OptionSelection() = default;
+    // The groups with their default choices: the first active option of each single-choice
+    // group; nothing in the other groups.
+    explicit OptionSelection(std::vector<OptionGroup> groups);
+
+    // Chooses what a stored line carries: an entry with an id chooses the option of that id; one
+    // without an id chooses by title (the first such option of a single-choice group).
+    void chooseStored(const std::vector<DbRow>& storedOptions);
+
+    OptionTap tap(int group, qint64 optionId);
+    bool isChosen(int group, qint64 optionId) const;
+    int chosenCount(int group) const;
+    // The sum of the chosen options' prices (one unit).
+    double chosenPrice() const;
+    // The first rule the choices break, as its message; none when "Add" may go on.
+    std::optional<QString> checkForAdd() const;
+    // The rows of the chosen options, group by group in option order.
+    std::vector<DbRow> chosenRows() const;
+    const std::vector<OptionGroup>& groups() const { return groups_; }
+    bool isEmpty() const { return groups_.empty(); }
+
+private:
+    std::vector<OptionGroup> groups_;
+    std::vector<std::vector<qint64>> chosen_;   // per group, the chosen ids
+};
+
+// One variation of an item, from its "itemVariationRefList".
+struct Variation {
+    qint64 sequenceNumber = 0;
+    QString title;
+    double price = 0.0;
+    std::optional<double> dishPreparationTime;
+    QStringList customizationUuids;
+};
+
+// The variation choice of an item dialog.
+class VariationChoice {
+public:
+    VariationChoice() = default;
+    // The item's variations by sequence number; chosen at opening: with a stored line, the one
+    // of the line's variationTitle, else of its variationSequenceNumber; without one, the only
+    // variation when there is exactly one.
+    static VariationChoice fromItem(const DbRow& item, const std::optional<DbRow>& line = std::nullopt);
+    static bool itemHasVariations(const DbRow& item);
+
+    bool hasVariations() const { return !variations_.empty(); }
+    const std::vector<Variation>& variations() const { return variations_; }
+    std::optional<int> chosen() const { return chosen_; }
+    void choose(int index);
+    QString label() const { return label_; }
+    double price() const;
+    bool isMissingSelection() const { return hasVariations() && !chosen_; }
+    QString missingSelectionMessage() const { return missingVariationMessage(label_); }
+    // The customisation uuids of the chosen variation (none when nothing is chosen).
+    QStringList customizationUuids() const;
+    std::optional<data::OrderLineVariation> line() const;
+    std::optional<double> dishPreparationTime(const DbRow& item) const;
+
+private:
+    QString itemVariationUuid_;
+    QString label_;
+    std::vector<Variation> variations_;
+    std::optional<int> chosen_;
+};
+
+// A line's amount for all units before tax: (unit price + variation price) × quantity + the
+// chosen options' prices × quantity.
+double lineAmount(double unitPrice, double variationPrice, qint64 quantity, double optionsPrice);
+
+// The item's price for a serve type: its "availabilityPrices" entry for that type, else for a
+// "DineIn" line its "TakeAway" entry, else its "maximumRetailPrice".
+double priceForServeType(const DbRow& item, const QString& serveType);
+// Whether the item's "availabilityPrices" holds a price for the order type.
+bool hasPriceFor(const DbRow& item, const QString& orderType);
+
+// The JSON list of uuids in an item column such as "itemCustomizationUuids" or "taxUuids":
+// each element's "uuid" (or the element itself when it is a text). None when the text does
+// not read as a list.
+std::optional<QStringList> uuidsOfColumn(const QString& text);
+
+}  // namespace tabrune::item_entry

@@ -1,0 +1,465 @@
+#include "features/item_entry/cart_line_store.h"
+#include "features/item_entry/item_entry_service.h"
+#include "item_entry_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace tabrune::item_entry {
+namespace {
+
+TaxModel tax(const char* uuid, const char* title, double percentage)
+{
+    TaxModel t;
+    t.uuid = QString::fromLatin1(uuid);
+    t.taxTitle = QString::fromLatin1(title);
+    t.taxPercentage = percentage;
+    return t;
+}
+
+// ---- the tax split ----
+
+struct SplitCase {
+    const char* name;
+    double amount;
+    double percentage;
+    bool inclusive;
+    std::vector<double> taxes;
+    double base;
+    double tax;
+    double total;
+    std::vector<double> shares;
+};
+
+class TaxSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(TaxSplit, GivesTheRemainderToTheLastTaxAndLosesNoCent)
+{
+    const SplitCase& c = GetParam();
+    std::vector<LineTax> taxes;
+    for (std::size_t i = 0; i < c.taxes.size(); ++i)
+        taxes.push_back(LineTax{QStringLiteral("t%1").arg(i), {}, {}, c.taxes[i]});
+    const LineTaxSplit split = splitLineTax(c.amount, c.percentage, c.inclusive, taxes);
+    EXPECT_DOUBLE_EQ(split.base, c.base);
+    EXPECT_DOUBLE_EQ(split.tax, c.tax);
+    EXPECT_DOUBLE_EQ(split.total, c.total);
+    ASSERT_EQ(split.shares.size(), c.shares.size());
+    double sum = 0.0;
+    for (std::size_t i = 0; i < c.shares.size(); ++i) {
+        EXPECT_DOUBLE_EQ(split.shares[i].amount, c.shares[i]) << "share " << i;
+        EXPECT_GE(split.shares[i].amount, 0.0);
+        sum += split.shares[i].amount;
+    }
+    if (!c.shares.empty()) {
+        EXPECT_NEAR(sum, split.tax, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaxSplit,
+    ::testing::Values(
+        SplitCase{"three_equal_taxes_on_top", 6.67, 15, false, {5, 5, 5}, 6.67, 1.00, 7.67, {0.33, 0.33, 0.34}},
+        SplitCase{"inclusive_prices", 11.50, 15, true, {5, 5, 5}, 10.00, 1.50, 11.50, {0.50, 0.50, 0.50}},
+        SplitCase{"line_percentage_differs_from_the_taxes", 10.00, 15, false, {10, 10}, 10.00, 1.50, 11.50, {0.75, 0.75}},
+        SplitCase{"one_cent_of_tax", 0.10, 10, false, {3.33, 3.33, 3.34}, 0.10, 0.01, 0.11, {0.00, 0.00, 0.01}},
+        SplitCase{"no_percentage", 20.00, 0, false, {5, 5}, 20.00, 0.00, 20.00, {0.00, 0.00}},
+        SplitCase{"inclusive_without_percentage", 20.005, 0, true, {}, 20.005, 0.00, 20.01, {}},
+        SplitCase{"uneven_weights", 33.33, 17.5, false, {12.5, 5}, 33.33, 5.83, 39.16, {4.16, 1.67}},
+        SplitCase{"large_line", 999999.99, 15, false, {7.5, 7.5}, 999999.99, 150000.00, 1149999.99, {75000.00, 75000.00}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TaxSplitTest, TaxUuidListsDropBlankEntries)
+{
+    EXPECT_EQ(taxUuidList(QStringLiteral(" a, , b ,")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(taxUuidList(QStringLiteral("  ")).isEmpty());
+    EXPECT_EQ(ingredientNames(QStringLiteral("[\"Onion\", Garlic , ]")),
+              (QStringList{QStringLiteral("Onion"), QStringLiteral("Garlic")}));
+    EXPECT_TRUE(ingredientNames(QStringLiteral("null")).isEmpty());
+    EXPECT_EQ(ingredientListText({QStringLiteral("Onion"), QStringLiteral("Garlic")}), QStringLiteral("[Onion, Garlic]"));
+}
+
+// ---- stored lines ----
+
+class CartLineStoreTest : public ItemEntryTest {
+protected:
+    void SetUp() override
+    {
+        ItemEntryTest::SetUp();
+        addTax(QStringLiteral("gst"), QStringLiteral("GST"), 10);
+        addTax(QStringLiteral("city"), QStringLiteral("City"), 5);
+    }
+
+    // A coffee with one variation (price 1.00, the Extras group) and a multi-choice group.
+    void addCoffee()
+    {
+        insert(QStringLiteral("itemTable"),
+               DbValues({{QStringLiteral("uuid"), QStringLiteral("coffee")},
+                         {QStringLiteral("title"), QStringLiteral("Flat White")},
+                         {QStringLiteral("availabilityPrices"), QStringLiteral(R"({"DineIn":4.0,"TakeAway":4.5})")},
+                         {QStringLiteral("maximumRetailPrice"), 4.0},
+                         {QStringLiteral("aggregateTaxPercentage"), 10.0},
+                         {QStringLiteral("taxUuids"), QStringLiteral(R"([{"uuid":"gst"}])")},
+                         {QStringLiteral("printerId"), QStringLiteral("p1")},
+                         {QStringLiteral("itemVariationUuid"), QStringLiteral("var-size")},
+                         {QStringLiteral("itemVariationTitle"), QStringLiteral("Size")},
+                         {QStringLiteral("itemVariationRefList"),
+                          QStringLiteral(R"([{"sequenceNumber":1,"title":"Large","price":1.0,
+                                             "itemCustomizationUuids":[{"uuid":"extras"}]}])")}}));
+        insert(QStringLiteral("customizationTable"), DbValues({{QStringLiteral("uuid"), QStringLiteral("extras")},
+                                                               {QStringLiteral("title"), QStringLiteral("Extras")},
+                                                               {QStringLiteral("customizationType"), QStringLiteral("MultiSelection")},
+                                                               {QStringLiteral("minimumSelection"), qint64(0)},
+                                                               {QStringLiteral("maximumSelection"), qint64(2)}}));
+        for (auto [title, price] : {std::pair{"Shot", 0.5}, std::pair{"Syrup", 0.7}})
+            insert(QStringLiteral("customizationOptionsTable"),
+                   DbValues({{QStringLiteral("customizationUuid"), QStringLiteral("extras")},
+                             {QStringLiteral("title"), QString::fromLatin1(title)},
+                             {QStringLiteral("price"), price},
+                             {QStringLiteral("active"), qint64(0)},
+                             {QStringLiteral("sequenceNumber"), qint64(1)}}));
+    }
+
+    ItemDraft coffeeDraft(qint64 quantity)
+    {
+        auto item = QCoro::waitFor(CartLineStore::instance().getItemDetailsByUuid(QStringLiteral("coffee")));
+        EXPECT_TRUE(item.ok() && *item);
+        PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("mobile_item_dialog")));
+        ItemDraft draft = openingDraft(controller(), prepared);
+        EXPECT_EQ(draft.variation.chosen(), std::optional<int>(0));
+        EXPECT_FALSE(draft.options.isEmpty());
+        const qint64 shot = draft.options.groups().front().options.front().id;
+        EXPECT_TRUE(draft.options.tap(0, shot).changed);
+        draft.quantity = quantity;
+        return draft;
+    }
+
+    void openOrder(const QString& orderId)
+    {
+        controller().orderId.set(orderId);
+        controller().orderType.set(QStringLiteral("DineIn"));
+    }
+};
+
+TEST_F(CartLineStoreTest, AddingTheSameChoicesAgainRaisesTheLineAndRebuildsTheOrderTaxes)
+{
+    addCoffee();
+    openOrder(QStringLiteral("order-1"));
+    ItemDraft first = coffeeDraft(3);
+    EXPECT_DOUBLE_EQ(first.amount(), 16.5);
+    EXPECT_DOUBLE_EQ(first.shownPrice(), 5.5);
+    EntryOutcome added = QCoro::waitFor(addDraft(controller(), first, ItemHeader{}, false));
+    ASSERT_TRUE(added.done) << added.message.toStdString();
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT orderSubTotal FROM OrderTable")).toDouble(), 16.5);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT CAST(taxAmount AS REAL) FROM OrderTaxTable")).toDouble(), 1.65);
+
+    EntryOutcome again = QCoro::waitFor(addDraft(controller(), coffeeDraft(1), ItemHeader{}, false));
+    ASSERT_TRUE(again.done) << again.message.toStdString();
+    const DbRows lines = rows(QStringLiteral("SELECT * FROM OrderItemTable"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().value(QStringLiteral("quantity")).toInt(), 4);
+    EXPECT_DOUBLE_EQ(lines.front().value(QStringLiteral("itemPrice")).toDouble(), 22.0);
+    EXPECT_DOUBLE_EQ(lines.front().value(QStringLiteral("itemTotalPrice")).toDouble(), 24.2);
+    EXPECT_EQ(lines.front().value(QStringLiteral("variationTitle")).toString(), QStringLiteral("Large"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT orderSubTotal FROM OrderTable")).toDouble(), 22.0);
+    // The order's tax is the line's tax now, not the two adds' taxes summed.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderTaxTable")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT CAST(taxAmount AS REAL) FROM OrderTaxTable")).toDouble(), 2.2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ItemTaxTable")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ItemCustomizationTable")).toInt(), 1);
+    EXPECT_EQ(controller().addedItemTitles.get().size(), 2);
+
+    // The phone never merges: a second line with its own rows.
+    EntryOutcome phone = QCoro::waitFor(addDraft(controller(), coffeeDraft(1), ItemHeader{}, true));
+    ASSERT_TRUE(phone.done);
+    EXPECT_EQ(backgroundPays, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT CAST(taxAmount AS REAL) FROM OrderTaxTable")).toDouble(), 2.75);
+}
+
+TEST_F(CartLineStoreTest, AQuantityOutsideItsLimitsStoresNothing)
+{
+    addCoffee();
+    openOrder(QStringLiteral("order-1"));
+    for (qint64 quantity : {qint64(0), qint64(10000)}) {
+        EntryOutcome outcome = QCoro::waitFor(addDraft(controller(), coffeeDraft(quantity), ItemHeader{}, false));
+        EXPECT_FALSE(outcome.done);
+        EXPECT_EQ(outcome.message, QStringLiteral("Enter valid Item Quantity"));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderTable")).toInt(), 0);
+}
+
+TEST_F(CartLineStoreTest, ThePhoneRefusesADeliveredOrder)
+{
+    addCoffee();
+    addOrder(QStringLiteral("order-1"), QStringLiteral("Delivered"));
+    openOrder(QStringLiteral("order-1"));
+    const QString before = snapshot();
+    EntryOutcome outcome = QCoro::waitFor(addDraft(controller(), coffeeDraft(1), ItemHeader{}, true));
+    EXPECT_FALSE(outcome.done);
+    EXPECT_EQ(outcome.message, QStringLiteral("This order is already delivered"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(CartLineStoreTest, EditingALineStoresTheServeTypePriceAndMovesTheSubTotalByTheDifference)
+{
+    addCoffee();
+    openOrder(QStringLiteral("order-1"));
+    ASSERT_TRUE(QCoro::waitFor(addDraft(controller(), coffeeDraft(3), ItemHeader{}, false)).done);
+    const qint64 itemId = scalar(QStringLiteral("SELECT itemId FROM OrderItemTable")).toInt();
+    controller().serveType.set(QStringLiteral("TakeAway"));
+    auto draft = QCoro::waitFor(editDraft(controller(), itemId));
+    ASSERT_TRUE(draft);
+    EXPECT_DOUBLE_EQ(draft->unitPrice, 4.5);
+    EXPECT_EQ(draft->quantity, 3);
+    EXPECT_EQ(draft->options.chosenRows().size(), 1u);
+    EXPECT_DOUBLE_EQ(draft->shownPrice(), 6.0);
+    draft->quantity = 2;
+    ASSERT_TRUE(QCoro::waitFor(updateLine(controller(), itemId, *draft)).done);
+    // (4.50 + 1.00) × 2 + 0.50 × 2 = 12.00
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT itemPrice FROM OrderItemTable")).toDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT orderSubTotal FROM OrderTable")).toDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT CAST(taxAmount AS REAL) FROM OrderTaxTable")).toDouble(), 1.2);
+}
+
+TEST_F(CartLineStoreTest, PricingALineTwiceNeverAddsItsTaxTwice)
+{
+    addOrder(QStringLiteral("o"));
+    NewOrderLine line;
+    line.orderId = QStringLiteral("o");
+    line.localItemId = QStringLiteral("l1");
+    line.quantity = 1;
+    const qint64 itemId = QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItem(line)).value();
+    auto& store = CartLineStore::instance();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(QCoro::waitFor(store.insertItemTax(QStringLiteral("o"), QStringLiteral("l1"), QStringLiteral("gst, city"),
+                                                       itemId, 6.67, 15, false))
+                        .ok());
+    const DbRows taxes = rows(QStringLiteral("SELECT taxUuid, CAST(taxAmount AS REAL) AS amount FROM OrderTaxTable ORDER BY taxUuid"));
+    ASSERT_EQ(taxes.size(), 2u);
+    EXPECT_DOUBLE_EQ(taxes[0].value(QStringLiteral("amount")).toDouble(), 0.33);   // city takes the remainder
+    EXPECT_DOUBLE_EQ(taxes[1].value(QStringLiteral("amount")).toDouble(), 0.67);
+    ASSERT_TRUE(QCoro::waitFor(store.deleteItemByItemId(itemId)).ok());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderTaxTable")).toInt(), 0);
+}
+
+// ---- moving a line ----
+
+class MoveLineTest : public CartLineStoreTest {
+protected:
+    qint64 lineInSource(const QString& punchAt)
+    {
+        NewOrderLine line;
+        line.orderId = QStringLiteral("source");
+        line.localItemId = QStringLiteral("moving");
+        line.itemUuid = QStringLiteral("coffee");
+        line.itemTitle = QStringLiteral("Flat White");
+        line.quantity = 2;
+        line.itemSpecialInstruction = QStringLiteral("extra hot");
+        line.pack = true;
+        line.removeItemIngredientList = QStringLiteral("[Sugar]");
+        line.variation = data::OrderLineVariation{QStringLiteral("var"), QStringLiteral("Size"), QStringLiteral("Large"), 1, 1.0};
+        const qint64 itemId = QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItem(line)).value();
+        exec(QStringLiteral("UPDATE OrderItemTable SET punchAt = ? WHERE itemId = ?"), {punchAt, itemId});
+        EXPECT_TRUE(QCoro::waitFor(CartLineStore::instance().insertItemTax(QStringLiteral("source"), QStringLiteral("moving"),
+                                                                           QStringLiteral("gst, city"), itemId, 12.0, 15, false))
+                        .ok());
+        EXPECT_TRUE(QCoro::waitFor(CartLineStore::instance().insertItemCustomization(itemId, QStringLiteral("moving"), {})).ok());
+        exec(QStringLiteral("UPDATE OrderTable SET orderTotal = 13.80 WHERE orderId = 'source'"));
+        return itemId;
+    }
+};
+
+TEST_F(MoveLineTest, AFailureHalfWayLeavesBothOrdersAsTheyWere)
+{
+    addOrder(QStringLiteral("source"));
+    addOrder(QStringLiteral("target"));
+    const qint64 itemId = lineInSource(QString());
+    exec(QStringLiteral("CREATE TRIGGER failHalfway BEFORE INSERT ON ItemTaxTable WHEN NEW.localItemId = 'copy' "
+                        "BEGIN SELECT RAISE(ABORT, 'disk went away'); END"));
+    const QString before = snapshot();
+    auto moved = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+                                                                   QStringLiteral("copy"), QStringLiteral("1700000000000")));
+    EXPECT_FALSE(moved.ok());
+    EXPECT_EQ(snapshot(), before);
+    exec(QStringLiteral("DROP TRIGGER failHalfway"));
+
+    moved = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+                                                              QStringLiteral("copy"), QStringLiteral("1700000000000")));
+    ASSERT_TRUE(moved.ok()) << moved.error().message.toStdString();
+    EXPECT_FALSE(moved->voidedInSource);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'source'")).toInt(), 0);
+    const DbRows copied = rows(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = 'target'"));
+    ASSERT_EQ(copied.size(), 1u);
+    const DbRow& copy = copied.front();
+    EXPECT_EQ(copy.value(QStringLiteral("punchAt")).toString(), QStringLiteral("1700000000000"));
+    EXPECT_EQ(copy.value(QStringLiteral("itemSequenceNo")).toInt(), 0);
+    EXPECT_EQ(copy.value(QStringLiteral("quantity")).toInt(), 2);
+    EXPECT_EQ(copy.value(QStringLiteral("pack")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(copy.value(QStringLiteral("itemSpecialInstruction")).toString(), QStringLiteral("extra hot"));
+    EXPECT_EQ(copy.value(QStringLiteral("variationTitle")).toString(), QStringLiteral("Large"));
+    EXPECT_EQ(copy.value(QStringLiteral("removeItemIngredientList")).toString(), QStringLiteral("[Sugar]"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ItemTaxTable WHERE localItemId = 'copy'")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ItemCustomizationTable WHERE localItemId = 'copy'")).toInt(), 1);
+    // The source total loses the line with its tax; the order taxes follow the lines.
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT orderTotal FROM OrderTable WHERE orderId = 'source'")).toDouble(), 0.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderTaxTable WHERE orderId = 'source'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderTaxTable WHERE orderId = 'target'")).toInt(), 2);
+}
+
+TEST_F(MoveLineTest, APlacedLineStaysInItsOrderAsAVoid)
+{
+    addOrder(QStringLiteral("source"));
+    addOrder(QStringLiteral("target"));
+    const qint64 itemId = lineInSource(QStringLiteral("1699999999999"));
+    auto moved = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+                                                                   QStringLiteral("copy"), QStringLiteral("1700000000000")));
+    ASSERT_TRUE(moved.ok());
+    EXPECT_TRUE(moved->voidedInSource);
+    const DbRow source = rows(QStringLiteral("SELECT * FROM OrderItemTable WHERE itemId = ?"), {itemId}).front();
+    EXPECT_EQ(source.value(QStringLiteral("deleteFlag")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(source.value(QStringLiteral("isKotSend")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT isDeletedKotItem FROM OrderTable WHERE orderId = 'source'")).toString(),
+              QStringLiteral("true"));
+    // Moving it again finds no line: nothing is in two orders.
+    auto twice = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+                                                                   QStringLiteral("copy2"), QStringLiteral("1700000000001")));
+    EXPECT_FALSE(twice.ok());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'target'")).toInt(), 1);
+}
+
+TEST_F(MoveLineTest, ClosedOrdersAreNeitherOfferedNorAccepted)
+{
+    addOrder(QStringLiteral("source"));
+    addOrder(QStringLiteral("open-old"), QStringLiteral("Accepted"), QStringLiteral("5"));
+    addOrder(QStringLiteral("open-new"), QStringLiteral("Preparing"), QStringLiteral("9"));
+    for (const char* status : {"Refunded", "Completed", "Rejected", "Delivered", "CancelByPos", "CancelByAdmin"})
+        addOrder(QString::fromLatin1(status), QString::fromLatin1(status));
+    auto targets = QCoro::waitFor(CartLineStore::instance().moveTargets(QStringLiteral("source")));
+    ASSERT_TRUE(targets.ok());
+    ASSERT_EQ(targets->size(), 2u);
+    EXPECT_EQ(targets->at(0).orderId, QStringLiteral("open-new"));
+    EXPECT_EQ(targets->at(1).orderId, QStringLiteral("open-old"));
+    EXPECT_EQ(targets->at(0).orderTypeLabel, QStringLiteral("Dine-In"));
+    EXPECT_EQ(targets->at(0).deviceOrderNum, QStringLiteral("Front-7"));
+
+    const qint64 itemId = lineInSource(QString());
+    const QString before = snapshot();
+    auto moved = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("Refunded"),
+                                                                   QStringLiteral("copy"), QStringLiteral("1")));
+    EXPECT_FALSE(moved.ok());
+    EXPECT_EQ(snapshot(), before);
+}
+
+// ---- the miscellaneous item ----
+
+struct MiscCheckCase {
+    const char* name;
+    const char* itemName;
+    const char* price;
+    const char* quantity;
+    bool withTax;
+    const char* message;
+};
+
+class MiscChecks : public ::testing::TestWithParam<MiscCheckCase> {};
+
+TEST_P(MiscChecks, RefuseWithTheFieldsMessage)
+{
+    const MiscCheckCase& c = GetParam();
+    MiscEntry entry;
+    entry.name = QString::fromUtf8(c.itemName);
+    entry.priceText = QString::fromUtf8(c.price);
+    entry.quantityText = QString::fromUtf8(c.quantity);
+    if (c.withTax)
+        entry.taxes = {tax("gst", "GST", 10)};
+    auto checked = checkMiscEntry(entry);
+    const QString message = std::holds_alternative<QString>(checked) ? std::get<QString>(checked) : QString();
+    EXPECT_EQ(message, QString::fromUtf8(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MiscChecks,
+    ::testing::Values(MiscCheckCase{"valid", "Cake", "5.50", "2", true, ""},
+                      MiscCheckCase{"lone_point_is_zero", "Cake", ".", "1", true, ""},
+                      MiscCheckCase{"spaces_are_a_name", "  ", "1", "1", true, ""},
+                      MiscCheckCase{"leading_zeros", "Cake", "1", "007", true, ""},
+                      MiscCheckCase{"no_name", "", "1", "1", true, "Enter Item Name"},
+                      MiscCheckCase{"no_price", "Cake", "", "1", true, "Enter Price"},
+                      MiscCheckCase{"negative_price", "Cake", "-1", "1", true, "Enter Price"},
+                      MiscCheckCase{"huge_price", "Cake", "1000000000000", "1", true, "Enter Price"},
+                      MiscCheckCase{"letters_in_price", "Cake", "12a", "1", true, "Enter Price"},
+                      MiscCheckCase{"no_tax", "Cake", "1", "1", false, "Select tax"},
+                      MiscCheckCase{"quantity_zero", "Cake", "1", "0", true, "Enter valid Item Quantity"},
+                      MiscCheckCase{"quantity_too_large", "Cake", "1", "10000", true, "Enter valid Item Quantity"},
+                      MiscCheckCase{"quantity_text", "Cake", "1", "two", true, "Enter valid Item Quantity"},
+                      MiscCheckCase{"quantity_empty", "Cake", "1", " ", true, "Enter valid Item Quantity"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CartLineStoreTest, AMiscItemWithAnInclusiveTaxAndTwoPrintersIsStoredAndReplacedByItsOwnId)
+{
+    openOrder(QStringLiteral("order-1"));
+    RestaurentDetailModel store;
+    store.showItemPriceWithTax = true;
+    controller().restaurantDetail.set(store);
+    RowMap kitchen{{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("defaultPrinter"), 1}};
+    controller().miscPrinterOptions.set({kitchen});
+    MiscEntry entry;
+    entry.name = QStringLiteral("Birthday cake");
+    entry.priceText = QStringLiteral("11");
+    entry.quantityText = QStringLiteral("2");
+    entry.taxes = {tax("gst", "GST", 10)};
+    entry.printerIds = {QStringLiteral("3"), QStringLiteral("7")};
+    EntryOutcome outcome = QCoro::waitFor(storeMiscItem(controller(), entry, ItemHeader{}, false));
+    ASSERT_TRUE(outcome.done) << outcome.message.toStdString();
+    DbRow line = rows(QStringLiteral("SELECT * FROM OrderItemTable")).front();
+    EXPECT_EQ(line.value(QStringLiteral("printerId")).toString(), QStringLiteral("[3, 7]"));
+    EXPECT_EQ(line.value(QStringLiteral("miscellaneousItem")).toString(), QStringLiteral("true"));
+    EXPECT_DOUBLE_EQ(line.value(QStringLiteral("itemPrice")).toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(line.value(QStringLiteral("itemTotalPrice")).toDouble(), 22.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT taxAmount FROM ItemTaxTable")).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT orderSubTotal FROM OrderTable")).toDouble(), 22.0);
+
+    // A second misc line in the same millisecond keeps a misc uuid of its own.
+    entry.printerIds = {QStringLiteral("1")};
+    ASSERT_TRUE(QCoro::waitFor(storeMiscItem(controller(), entry, ItemHeader{}, false)).done);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT miscUuid) FROM OrderItemTable")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT printerId FROM OrderItemTable ORDER BY itemId DESC")).toString(), QString());
+
+    // Updating the first replaces exactly that line.
+    entry.replaceLocalItemId = line.value(QStringLiteral("localItemId")).toString();
+    entry.priceText = QStringLiteral("5.5");
+    entry.quantityText = QStringLiteral("1");
+    ASSERT_TRUE(QCoro::waitFor(storeMiscItem(controller(), entry, ItemHeader{}, false)).done);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable WHERE localItemId = ?"), {entry.replaceLocalItemId}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ItemTaxTable")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT CAST(taxAmount AS REAL) FROM OrderTaxTable")).toDouble(), 2.5);
+
+    // Updating a line that is gone stores nothing.
+    const QString before = snapshot();
+    EntryOutcome gone = QCoro::waitFor(storeMiscItem(controller(), entry, ItemHeader{}, false));
+    EXPECT_FALSE(gone.done);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(CartLineStoreTest, TheTabInformationRefusesABadCoverCount)
+{
+    addOrder(QStringLiteral("order-1"));
+    openOrder(QStringLiteral("order-1"));
+    TabInfoValues values{QStringLiteral(" Ann "), 0, QStringLiteral("0211"), QStringLiteral("no nuts"), QStringLiteral("window")};
+    for (const char* covers : {"0", "", "x", "-3", "100"})
+        EXPECT_EQ(QCoro::waitFor(updateTabInfo(controller(), values, QString::fromLatin1(covers))).message,
+                  QStringLiteral("Enter Valid Cover"))
+            << covers;
+    ASSERT_TRUE(QCoro::waitFor(updateTabInfo(controller(), values, QStringLiteral("07"))).done);
+    const DbRow order = rows(QStringLiteral("SELECT * FROM OrderTable")).front();
+    EXPECT_EQ(order.value(QStringLiteral("covers")).toInt(), 7);
+    EXPECT_EQ(order.value(QStringLiteral("customerName")).toString(), QStringLiteral(" Ann "));
+    EXPECT_EQ(controller().covers.get(), QStringLiteral("7"));
+    EXPECT_EQ(controller().tableInstruction.get(), QStringLiteral("window"));
+}
+
+}  // namespace
+}  // namespace tabrune::item_entry

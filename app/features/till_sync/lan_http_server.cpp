@@ -125,6 +125,8 @@ quint16 LanHttpServer::start(const QHostAddress& address, quint16 port)
     if (listener_)
         return port_;
     auto* listener = new Listener(this);
+    // A burst of connections waits in the kernel's queue instead of being dropped there.
+    listener->setListenBacklogSize(1024);
     if (!listener->listen(address, port)) {
         AppErrors::report(listener->errorString(), {}, QStringLiteral("LanHttpServer.start(%1)").arg(port),
                           ErrorSeverity::expected);

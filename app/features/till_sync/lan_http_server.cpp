@@ -179,10 +179,9 @@ const LanRoute* LanHttpServer::find(const QByteArray& method, const QString& pat
 void LanHttpServer::refuse(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body)
 {
     auto it = guards_.find(socket);
-    if (it != guards_.end()) {
+    // The deadline stays armed (this may run inside its own callback); it sees `refused`.
+    if (it != guards_.end())
         it->second->refused = true;
-        it->second->deadline.reset();
-    }
     // The parser hears nothing more of this connection; what still arrives is dropped.
     QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
     connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });

@@ -4,7 +4,9 @@
 #include "core/session/session.h"
 #include "core/settings/shared_pref.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 #include <QSettings>
 
 namespace tabrune::till_sync {
@@ -25,6 +27,7 @@ struct State {
     QString savedIp;
     std::unique_ptr<ClockTimer> probeTimer;
     bool probing = false;
+    int settled = 0;
     bool watching = false;
 };
 
@@ -194,11 +197,20 @@ void MasterPos::armProbe()
     s.probeTimer.reset();
     if (!isSlave())
         return;
+    // The next period is armed from the event loop: a timer is never destroyed inside its own
+    // callback.
     s.probeTimer = Clock::instance().startTimer(kProbePeriodMs, [] {
-        state().probeTimer.reset();
-        armProbe();
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            if (state().watching)
+                armProbe();
+        });
     });
     probeMaster();
+}
+
+int MasterPos::probesSettled()
+{
+    return state().settled;
 }
 
 bool MasterPos::probing()
@@ -233,6 +245,7 @@ QCoro::Task<> MasterPos::probeMaster()
 void MasterPos::settle(bool reached, const QString& address)
 {
     State& s = state();
+    ++s.settled;
     const qint64 now = Clock::instance().monotonicMs();
     if (reached) {
         s.lastSeenAt = now;

@@ -42,6 +42,8 @@ public:
     static void unwatch();
     static QCoro::Task<> probeMaster();
     static bool probing();
+    // Probes that ended with a verdict since the process started.
+    static int probesSettled();
     // The port the master's till server listens on (28083; tests choose theirs).
     static inline quint16 tillPort = 28083;
 

@@ -169,8 +169,7 @@ TEST_F(TwoTillsTest, TheMasterCarriesARelayedCallAnsweredLateAndExpiresOneThatWa
     EXPECT_EQ(sent.header("Authorization"), QByteArray("tok-B"));
     EXPECT_EQ(sent.header("brandcode"), QByteArray("HARBOUR"));  // the master's own, not the envelope's
     EXPECT_TRUE(sent.body.isEmpty());
-    // The second call was queued behind the first for more than 20 s by then? It waited 10 s:
-    // it is carried too.
+    // The second call waited 10 s behind the first: it is carried too.
     clock.advance(10'000);
     ASSERT_TRUE(pumpUntil([&] { return second.done(); }));
     EXPECT_TRUE(second.result().has_value());
@@ -178,11 +177,11 @@ TEST_F(TwoTillsTest, TheMasterCarriesARelayedCallAnsweredLateAndExpiresOneThatWa
 
     // A call that waits more than 20 s behind a slow one is answered "cannot relay".
     backOffice.on("GET", "/api/pos/v1/restaurant-employee/menu",
-                  ScriptedResponse::json(200, R"({"errorCode":0})").after(25'000));
+                  ScriptedResponse::json(200, R"({"errorCode":0})").after(22'000));
     auto slow = start(MasterRelay::carry(envelope));
     auto late = start(MasterRelay::carry(envelope));
     ASSERT_TRUE(pumpUntil([&] { return backOffice.count("GET", "/api/pos/v1/restaurant-employee/menu") == 3; }));
-    clock.advance(24'000);
+    clock.advance(22'000);
     ASSERT_TRUE(pumpUntil([&] { return slow.done() && late.done(); }));
     EXPECT_TRUE(slow.result().has_value());
     EXPECT_FALSE(late.result().has_value());
@@ -197,6 +196,7 @@ TEST_F(TwoTillsTest, TheMasterGoneAndBack)
     MasterPos::tillPort = tillA.port;
     MasterPos::applyFromPacket({{"masterPosDeviceId", "till-A"}, {"masterPosDeviceName", "Front Counter"}});
     ASSERT_TRUE(MasterPos::isSlave());
+    discovery->noteTill(tillA);
     MasterPos::watch();  // probes at once, then every 8 s
     ASSERT_TRUE(pumpUntil([] { return MasterPos::masterReachable().get(); }));
     EXPECT_TRUE(MasterPos::masterTill().has_value());
@@ -205,8 +205,9 @@ TEST_F(TwoTillsTest, TheMasterGoneAndBack)
     const quint16 port = tillA.port;
     receiverA.reset();
     for (int tick = 1; tick <= 3; ++tick) {
+        const int settled = MasterPos::probesSettled();
         clock.advance(MasterPos::kProbePeriodMs);
-        pumpUntil([] { return !MasterPos::probing(); });
+        ASSERT_TRUE(pumpUntil([settled] { return MasterPos::probesSettled() > settled; })) << "probe " << tick;
         EXPECT_EQ(MasterPos::masterReachable().get(), tick < 3) << "probe " << tick;
     }
     EXPECT_FALSE(MasterPos::relayAvailable());

@@ -53,12 +53,17 @@ TEST(KdsLinkTest, TheDisplayGetsTheOrderAndTheMarksFollowItsAnswerOnTheOrderSent
         });
 
     auto sent = start(link.sendOrder(QStringLiteral("L-7")));
-    // Retries wait on the till's clock.
-    ASSERT_TRUE(pumpUntil([&] {
-        if (clock.pendingTimers() > 0)
+    // Retries wait on the till's clock: whenever a retry pause (shorter than a request's
+    // time-out) is the next timer, move the clock to it. Sends run one after another, so no
+    // request is in flight during a pause and no time-out is ever reached.
+    while (!sent.done()) {
+        ASSERT_TRUE(pumpUntil([&] {
+            const qint64 due = clock.nextDueMs();
+            return sent.done() || (due >= 0 && due - clock.nowMs() < KdsLink::kTimeoutMs);
+        }));
+        if (!sent.done())
             clock.advance(clock.nextDueMs() - clock.nowMs());
-        return sent.done();
-    }));
+    }
     EXPECT_EQ(sent.result().delivered, QStringList{a});
     EXPECT_EQ(sent.result().failed, QStringList{b});
     EXPECT_EQ(display.count("POST", "/receive-data"), 2);

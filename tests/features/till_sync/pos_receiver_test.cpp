@@ -106,7 +106,8 @@ TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
         {"delete without key", request("DELETE", "/orders"), 403, "Not this restaurant"},
         {"browser page", request("POST", "/receive-data", "{}", {"Origin: http://evil.example"}), 403, "Cross-origin"},
         {"browser preflight", request("OPTIONS", "/receive-data", {}, {"Origin: http://evil.example"}), 403, "Cross-origin"},
-        {"over the cap", request("POST", "/kds-serve-order", QByteArray(64 * 1024 + 1, ' ')), 413, "too large"},
+        {"over the cap", "POST /kds-serve-order HTTP/1.1\r\nHost: x\r\nContent-Length: 65537\r\n\r\n", 413, "too large"},
+        {"chunked", "POST /receive-data HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", 411, "length required"},
     };
     for (const Case& c : cases) {
         const QByteArray answer = rawExchange(kds, c.raw);

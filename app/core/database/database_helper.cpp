@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 
@@ -164,6 +165,10 @@ DbStatus DatabaseHelper::openAndMigrate(SqliteConnection& slot, const QString& p
 {
     if (path.isEmpty())
         return DbError{SQLITE_CANTOPEN, QStringLiteral("The documents folder is not available")};
+    // A new database is made only where no file exists: a file emptied to zero bytes held a
+    // till's data once, and opening it as new would make the till look unpaired and unsold.
+    if (const QFileInfo existing(path); existing.exists() && existing.size() == 0)
+        return DbError{SQLITE_NOTADB, QStringLiteral("The database file %1 is damaged: it is empty").arg(path)};
     auto opened = SqliteConnection::open(path);
     if (!opened)
         return opened.error();

@@ -6,6 +6,7 @@
 #include "core/network/app_url.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
+#include "data/repositories/document_tables.h"
 
 namespace tabrune {
 
@@ -27,15 +28,15 @@ QCoro::Task<ApiResponse> send(const char* method, QString url, QString body, boo
                                           true);
 }
 
-QCoro::Task<DbStatus> storeList(QString table, QString column, QStringList list)
+// The list as JSON text in place of the stored one (a second store never leaves the first
+// list to be read back).
+QCoro::Task<DbStatus> storeList(const char* table, const char* column, QStringList list)
 {
     Json array = Json::array();
     for (const QString& item : list)
         array.push_back(item.toStdString());
-    DbValues row;
-    row.set(column, DbValue(QString::fromStdString(array.dump())));
-    auto inserted = co_await DatabaseHelper::instance().insert(table, row);
-    co_return DbStatus(inserted);
+    co_return co_await data::storeDocument(DatabaseHelper::instance(), table, column,
+                                           QString::fromStdString(array.dump()));
 }
 
 QCoro::Task<DbResult<QStringList>> readList(QString table, QString column)
@@ -218,12 +219,12 @@ QCoro::Task<ApiResponse> CustomerRepository::fetchIsdList(QWidget* context) cons
 
 QCoro::Task<DbStatus> CustomerRepository::insertIsdList(QStringList list) const
 {
-    return storeList(kIsdTable, kIsdColumn, std::move(list));
+    return storeList(db::isdCode::table, db::isdCode::isdCodeList, std::move(list));
 }
 
 QCoro::Task<DbStatus> CustomerRepository::insertTokenPrefixList(QStringList list) const
 {
-    return storeList(kPrefixTable, kPrefixColumn, std::move(list));
+    return storeList(db::tokenPrefix::table, db::tokenPrefix::tokenPrefixList, std::move(list));
 }
 
 QCoro::Task<DbResult<QStringList>> CustomerRepository::getIsdList() const { return readList(kIsdTable, kIsdColumn); }

@@ -9,6 +9,7 @@
 #include "core/settings/shared_pref.h"
 #include "data/api/back_office_api.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/document_tables.h"
 #include "domain/entities/device/device_model.h"
 #include "domain/entities/staff/restaurent_employee_list_model.h"
 #include "features/auth/login_controller.h"
@@ -156,16 +157,8 @@ QCoro::Task<bool> AuthApiService::restaurantDetail(QWidget* context)
     };
     qCDebug(lcAuth).noquote() << "restaurant detail: cashupForceOpenTimeStamp=" + stamp("cashupForceOpenTimeStamp") +
                                      " cashupForceCloseTimeStamp=" + stamp("cashupForceCloseTimeStamp");
-    auto job = [text](SqliteConnection& c) -> DbStatus {
-        if (auto removed = c.remove(QString::fromLatin1(db::restaurent_Detail::table)); !removed)
-            return removed.error();
-        DbValues row;
-        row.set(QString::fromLatin1(db::restaurent_Detail::jsonRestaurentData), text);
-        if (auto inserted = c.insert(QString::fromLatin1(db::restaurent_Detail::table), row); !inserted)
-            return inserted.error();
-        return {};
-    };
-    const DbStatus stored = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+    const DbStatus stored =
+        co_await data::storeDocument(DatabaseHelper::instance(), db::restaurent_Detail::table, db::restaurent_Detail::jsonRestaurentData, text);
     if (!stored.ok()) {
         AppErrors::report(stored.error().message, {}, QStringLiteral("AuthApiService.restaurantDetail"),
                           ErrorSeverity::recoverable);
@@ -331,16 +324,8 @@ QCoro::Task<bool> AuthApiService::getRestaurentEmployeeList(QWidget* context)
     owner->employees.set(employees);
     const QString text = QString::fromUtf8(records::staff::employeeListToJson(
         records::List<RestaurentEmployeList>(std::vector<RestaurentEmployeList>(employees.begin(), employees.end()))));
-    auto job = [text](SqliteConnection& c) -> DbStatus {
-        if (auto removed = c.remove(QString::fromLatin1(db::restaurent_List::table)); !removed)
-            return removed.error();
-        DbValues row;
-        row.set(QString::fromLatin1(db::restaurent_List::jsonTableData), text);
-        if (auto inserted = c.insert(QString::fromLatin1(db::restaurent_List::table), row); !inserted)
-            return inserted.error();
-        return {};
-    };
-    const DbStatus stored = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+    const DbStatus stored =
+        co_await data::storeDocument(DatabaseHelper::instance(), db::restaurent_List::table, db::restaurent_List::jsonTableData, text);
     if (!stored.ok()) {
         AppErrors::report(stored.error().message, {}, QStringLiteral("AuthApiService.getRestaurentEmployeeList"),
                           ErrorSeverity::recoverable);

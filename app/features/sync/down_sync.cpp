@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/document_tables.h"
 #include "data/repositories/master_data_store.h"
 #include "data/repositories/server_repositories.h"
 #include "data/sync/realtime_event_service.h"
@@ -41,21 +42,10 @@ QString answerError(const QString& what, const ApiResponse& answer)
     return text;
 }
 
-// The table holds one row: the document as JSON text in `column`.
-DbStatus replaceDocument(SqliteConnection& c, const char* table, const char* column, const QString& text)
-{
-    if (auto cleared = c.remove(name(table)); !cleared)
-        return cleared.error();
-    const DbValues row({{name(column), text}});
-    if (auto done = c.insert(name(table), row); !done)
-        return done.error();
-    return DbStatus::success();
-}
-
 StepDownload documentDownload(const char* table, const char* column, const QString& text)
 {
     StepDownload d;
-    d.writer = [table, column, text](SqliteConnection& c) { return replaceDocument(c, table, column, text); };
+    d.writer = [table, column, text](SqliteConnection& c) { return data::replaceDocument(c, table, column, text); };
     return d;
 }
 

@@ -3,6 +3,7 @@
 #include "database_fixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -95,6 +96,22 @@ TEST_F(DatabaseHelperTest, FileFromANewerVersionIsRefusedAndLeftByteIdentical)
     EXPECT_EQ(bytes(), before);
     EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
     EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(80));
+}
+
+TEST_F(DatabaseHelperTest, AnEmptiedFileIsRefusedAsDamagedNotTakenForANewTill)
+{
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));  // an existing file of zero bytes
+    }
+    DatabaseHelper helper(path());
+    auto db = await(helper.database());
+    ASSERT_FALSE(db.ok());
+    EXPECT_TRUE(db.error().message.contains(QStringLiteral("damaged"))) << db.error().message.toStdString();
+    EXPECT_TRUE(db.error().message.contains(path())) << db.error().message.toStdString();
+    EXPECT_FALSE(helper.isOpen());
+    EXPECT_EQ(QFileInfo(path()).size(), 0);
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
 }
 
 TEST_F(DatabaseHelperTest, FailedUpgradeLeavesTheFileAndReachesEveryCaller)

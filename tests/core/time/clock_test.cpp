@@ -22,10 +22,12 @@ TEST(ManualClock, FiresTimersInDueOrderOnlyWhenMovedAndResumesDelays)
     cancelled.reset();
 
     bool resumed = false;
-    auto flow = [&]() -> QCoro::Task<> {
+    // The closure is named: the coroutine reads its captures after the first suspension.
+    auto waitAndMark = [&]() -> QCoro::Task<> {
         co_await Clock::instance().delay(250);
         resumed = true;
-    }();
+    };
+    auto flow = waitAndMark();
     clock.advance(99);
     EXPECT_TRUE(fired.empty());
     clock.advance(200);

@@ -214,6 +214,21 @@ TEST_F(StoredLists, AStoredListReadsBackInItsOrder)
     EXPECT_EQ(QCoro::waitFor(repo.getTokenPrefixList()).value(), (QStringList{"T", "A"}));
 }
 
+TEST_F(StoredLists, ASecondStoredListTakesThePlaceOfTheFirst)
+{
+    emptyDatabase();
+    auto& repo = CustomerRepository::instance();
+    ASSERT_TRUE(QCoro::waitFor(repo.insertIsdList({"+91", "+44"})).ok());
+    ASSERT_TRUE(QCoro::waitFor(repo.insertIsdList({"+61"})).ok());
+    ASSERT_TRUE(QCoro::waitFor(repo.insertTokenPrefixList({"T"})).ok());
+    ASSERT_TRUE(QCoro::waitFor(repo.insertTokenPrefixList({"A", "B"})).ok());
+    EXPECT_EQ(QCoro::waitFor(repo.getIsdList()).value(), (QStringList{"+61"}));
+    EXPECT_EQ(QCoro::waitFor(repo.getTokenPrefixList()).value(), (QStringList{"A", "B"}));
+    auto rows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("isdCode")));
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows->size(), 1u);
+}
+
 TEST_F(StoredLists, TextThatIsNotAJsonListIsAnErrorForTheCaller)
 {
     emptyDatabase();

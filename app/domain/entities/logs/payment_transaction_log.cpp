@@ -352,7 +352,10 @@ Json PaymentTransactionLog::toJson() const
     j["updatedAtTimeStamp"] = static_cast<std::int64_t>(updatedAt);
     if (completedAt) {
         j["completedAtTimeStamp"] = static_cast<std::int64_t>(*completedAt);
-        j["durationMs"] = static_cast<std::int64_t>(*completedAt - startedAt);
+        // Times read from a damaged row can be anything: a span that does not fit is left out.
+        qint64 duration = 0;
+        if (!__builtin_sub_overflow(*completedAt, startedAt, &duration))
+            j["durationMs"] = static_cast<std::int64_t>(duration);
     }
     putText(j, "gatewayTxnId", gatewayTxnId);
     putText(j, "authCode", authCode);

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace tabrune::records {
 
 namespace {
@@ -51,11 +53,26 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
+qint64 clampedMillisToMicros(qint64 ms)
+{
+    return std::clamp(ms, MicroDateTime::kMinMicros / 1000, MicroDateTime::kMaxMicros / 1000) * 1000;
+}
+
 }  // namespace
+
+
+MicroDateTime::MicroDateTime(qint64 micros, bool utc) : micros_(std::clamp(micros, kMinMicros, kMaxMicros)), utc_(utc)
+{
+}
 
 MicroDateTime MicroDateTime::fromDateTime(int year, int month, int day, int hour, int minute, int second,
                                           int microsecond, bool isUtc)
 {
+    // A year beyond the range is held at its end; the fields are within a day's reach.
+    if (year < -kMaxYear)
+        return MicroDateTime(kMinMicros, isUtc);
+    if (year > kMaxYear)
+        return MicroDateTime(kMaxMicros, isUtc);
     const qint64 days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     const qint64 micros = days * kMicrosPerDay
         + ((static_cast<qint64>(hour) * 60 + minute) * 60 + second) * kMicrosPerSecond + microsecond;
@@ -65,7 +82,7 @@ MicroDateTime MicroDateTime::fromDateTime(int year, int month, int day, int hour
 MicroDateTime MicroDateTime::fromQDateTime(const QDateTime& dt)
 {
     if (dt.timeSpec() == Qt::UTC || dt.timeSpec() == Qt::OffsetFromUTC || dt.timeSpec() == Qt::TimeZone)
-        return utc(dt.toMSecsSinceEpoch() * 1000);
+        return utc(clampedMillisToMicros(dt.toMSecsSinceEpoch()));
     const QDate date = dt.date();
     const QTime time = dt.time();
     return fromDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
@@ -97,6 +114,8 @@ std::optional<MicroDateTime> MicroDateTime::parse(QStringView text)
             fraction += QLatin1Char('0');
         micro = fraction.toInt();
     }
+    if (year < -kMaxYear || year > kMaxYear)
+        return std::nullopt;
     if (month < 1 || month > 12 || day < 1 || day > static_cast<int>(daysInMonth(year, static_cast<unsigned>(month)))
         || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
@@ -109,7 +128,7 @@ std::optional<MicroDateTime> MicroDateTime::parse(QStringView text)
             return std::nullopt;
         const qint64 offset = (static_cast<qint64>(offsetHours) * 60 + offsetMinutes) * 60 * kMicrosPerSecond;
         // 10:00+05:00 is 05:00 UTC.
-        result.micros_ += m.captured(9) == QLatin1String("+") ? -offset : offset;
+        result = utc(result.micros_ + (m.captured(9) == QLatin1String("+") ? -offset : offset));
     }
     return result;
 }
@@ -123,7 +142,7 @@ qint64 MicroDateTime::microsecondsSinceEpoch() const
     // The wall-clock reading as a QDateTime in local time gives the zone's offset.
     const QDateTime wall = QDateTime::fromMSecsSinceEpoch(millis, QTimeZone::utc());
     const QDateTime local(wall.date(), wall.time(), Qt::LocalTime);
-    return local.toMSecsSinceEpoch() * 1000 + rest;
+    return clampedMillisToMicros(local.toMSecsSinceEpoch()) + rest;
 }
 
 qint64 MicroDateTime::millisecondsSinceEpoch() const { return floorDiv(microsecondsSinceEpoch(), 1000); }

@@ -15,6 +15,14 @@ namespace tabrune::records {
 
 class MicroDateTime {
 public:
+    // The years a value can hold: wider than any date the till meets, narrow enough that no
+    // sum of a time, a zone offset and a day overflows. Readings beyond them are clamped to the
+    // nearest end (a stored time of 2^63 reads as the last microsecond of year 200000), and
+    // texts naming a year beyond them are not dates.
+    static constexpr qint64 kMaxYear = 200000;
+    static constexpr qint64 kMinMicros = -6373557619200000000;  // -200000-01-01T00:00:00
+    static constexpr qint64 kMaxMicros = 6249254803199999999;   // +200000-12-31T23:59:59.999999
+
     // 1970-01-01T00:00:00.000Z
     MicroDateTime() = default;
 
@@ -53,7 +61,7 @@ public:
     }
 
 private:
-    MicroDateTime(qint64 micros, bool utc) : micros_(micros), utc_(utc) {}
+    MicroDateTime(qint64 micros, bool utc);
     QString format(QChar separator) const;
 
     qint64 micros_ = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tabrune;
 using namespace tabrune::records;
 using namespace tabrune::records::logs;
@@ -65,6 +67,16 @@ TEST(PaymentLogUpload, StepsCarrySequenceAndCollapsedRepeats)
     EXPECT_EQ(c["durationMs"], Json(600));
     EXPECT_EQ(c["recoveryStatus"], Json("RECOVERED"));
     EXPECT_EQ(c["recoveryAttempts"], Json(2));
+}
+
+TEST(PaymentLogUpload, ASpanBetweenDamagedTimesThatDoesNotFitIsLeftOut)
+{
+    auto damaged = sampleLog();
+    damaged.startedAt = std::numeric_limits<qint64>::min();
+    damaged.completedAt = std::numeric_limits<qint64>::max();
+    const Json out = damaged.toJson();
+    EXPECT_EQ(out["completedAtTimeStamp"], Json(std::numeric_limits<std::int64_t>::max()));
+    EXPECT_FALSE(out.contains("durationMs"));
 }
 
 TEST(PaymentLogRow, RoundTripAndFallbacks)

@@ -1,0 +1,19 @@
+#pragma once
+// The one-row document tables: the restaurant detail, the employee list, the floors and tables,
+// the country codes and the token prefixes are each kept as one JSON text in one column. Storing
+// a new document takes the place of the old one, so the reader always finds the latest.
+
+#include "core/database/database_helper.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace tabrune::data {
+
+// Puts `text` in place of whatever `table` held, inside the caller's transaction.
+DbStatus replaceDocument(SqliteConnection& c, const char* table, const char* column, const QString& text);
+
+// The same as one transaction of its own.
+QCoro::Task<DbStatus> storeDocument(DatabaseHelper& helper, const char* table, const char* column, QString text);
+
+}  // namespace tabrune::data

@@ -204,9 +204,7 @@ QCoro::Task<DbResult<std::optional<qint64>>> OrderEntryRepository::insertOrder(N
     co_return result;
 }
 
-namespace {
-
-DbValues lineRow(const NewOrderLine& line)
+DbValues OrderEntryRepository::orderItemRow(const NewOrderLine& line)
 {
     DbValues row({
         {n(li::orderId), line.orderId},
@@ -261,6 +259,10 @@ DbValues lineRow(const NewOrderLine& line)
         row.set(n(li::dishPreparationTime), *line.dishPreparationTime);
     return row;
 }
+
+namespace {
+
+DbValues lineRow(const NewOrderLine& line) { return OrderEntryRepository::orderItemRow(line); }
 
 }  // namespace
 

@@ -1,33 +1,167 @@
 #include "features/customer/customer_sync_service.h"
 
+#include "core/database/database_helper.h"
+#include "core/errors/app_errors.h"
+#include "data/repositories/server_repositories.h"
+#include "shared/ui/toasts.h"
+
+#include <QDebug>
+
 namespace tabrune {
 
-QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses() { co_return; }
+namespace {
+
+QString idText(const nlohmann::ordered_json& data)
+{
+    if (data.is_string())
+        return QString::fromStdString(data.get<std::string>());
+    if (data.is_number_integer())
+        return QString::number(data.get<qint64>());
+    if (data.is_number())
+        return QString::number(data.get<double>(), 'g', 17);
+    return {};
+}
+
+QStringList textsOf(const nlohmann::ordered_json& list)
+{
+    QStringList out;
+    for (const auto& e : list)
+        out << (e.is_string() ? QString::fromStdString(e.get<std::string>()) : QString::fromStdString(e.dump()));
+    return out;
+}
+
+}  // namespace
+
+QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses()
+{
+    CustomerController& controller = CustomerController::shared();
+    QSet<QString> foreign;
+    if (foreignUuids)
+        foreign = co_await foreignUuids();
+    auto& db = DatabaseHelper::instance();
+    const QString customersSql = QStringLiteral(
+        "SELECT * FROM CustomerDetails WHERE customerId IS NULL OR customerId = '' OR "
+        "(modifiedAt IS NOT NULL AND modifiedAt != '') ORDER BY autoId");
+    auto customers = co_await db.rawQuery(customersSql);
+    if (!customers) {
+        AppErrors::report(customers.error().message, {}, QStringLiteral("CustomerSyncService.syncPending"),
+                          ErrorSeverity::recoverable);
+        co_return;
+    }
+    std::vector<DbRow> pending;
+    for (const DbRow& row : *customers)
+        if (!foreign.contains(row.value(QStringLiteral("customerUUId")).toString()))
+            pending.push_back(row);
+    if (!pending.empty())
+        qDebug().noquote() << QStringLiteral("🔄 Pre-order sync: %1 customers to sync").arg(pending.size());
+    for (const DbRow& row : pending) {
+        const CustomerModel customer = CustomerModel::fromJson1(row);
+        const QString mobile = customer.mobile.value_or(QString());
+        if (customer.firstName.value_or(QString()).trimmed().isEmpty() || mobile.trimmed().isEmpty())
+            continue;
+        const QString id = co_await controller.sync().syncCustomer(nullptr, customer);
+        if (id.isEmpty())
+            continue;
+        const QString table = QStringLiteral("CustomerDetails");
+        const DbValues values({{QStringLiteral("customerId"), id}, {QStringLiteral("modifiedAt"), QString()}});
+        const QString where = QStringLiteral("mobile = ? AND isdCode = ?");
+        const DbArgs args{mobile, customer.isdCode.value_or(QString())};
+        auto updated = co_await db.update(table, values, where, args);
+        if (!updated)
+            AppErrors::report(updated.error().message, {}, QStringLiteral("CustomerSyncService.syncPending(mobile=%1)").arg(mobile),
+                              ErrorSeverity::recoverable);
+        else
+            qDebug().noquote() << "✅ Pre-order: synced customer " + customer.isdCode.value_or(QString()) + mobile + " → " + id;
+    }
+    const QString addressesSql =
+        QStringLiteral("SELECT * FROM CustomerAddress WHERE addressId IS NULL OR addressId = '' ORDER BY autoId");
+    auto addresses = co_await db.rawQuery(addressesSql);
+    if (!addresses)
+        co_return;
+    std::vector<DbRow> waiting;
+    for (const DbRow& row : *addresses)
+        if (!foreign.contains(row.value(QStringLiteral("addressUUId")).toString()))
+            waiting.push_back(row);
+    if (!waiting.empty())
+        qDebug().noquote() << QStringLiteral("🔄 Pre-order sync: %1 addresses to sync").arg(waiting.size());
+    for (const DbRow& row : waiting) {
+        AddressModel address = AddressModel::fromJson1(row);
+        const QString uuid = address.uuid.value_or(QString());
+        const QString owner = row.value(QStringLiteral("customerUUId")).toString();
+        if (owner.isEmpty())
+            continue;
+        const QString ownerSql = QStringLiteral("SELECT customerId FROM CustomerDetails WHERE customerUUId = ? ORDER BY autoId LIMIT 1");
+        const DbArgs ownerArgs{owner};
+        auto ownerRows = co_await db.rawQuery(ownerSql, ownerArgs);
+        if (!ownerRows || ownerRows->empty())
+            continue;
+        const QString customerId = ownerRows->front().value(QStringLiteral("customerId")).toString();
+        if (customerId.isEmpty())
+            continue;
+        address.userCustomerUuid = customerId;
+        const QString id = co_await controller.sync().syncAddress(nullptr, address);
+        if (id.isEmpty())
+            continue;
+        const QString table = QStringLiteral("CustomerAddress");
+        const DbValues values({{QStringLiteral("addressId"), id}});
+        const QString where = QStringLiteral("addressUUId = ?");
+        const DbArgs args{uuid};
+        auto updated = co_await db.update(table, values, where, args);
+        if (!updated)
+            AppErrors::report(updated.error().message, {}, QStringLiteral("CustomerSyncService.syncPending(address=%1)").arg(uuid),
+                              ErrorSeverity::recoverable);
+        else
+            qDebug().noquote() << "✅ Pre-order: synced address " + uuid;
+    }
+}
 
 QCoro::Task<QString> CustomerSyncService::syncCustomer(QWidget* context, CustomerModel customer)
 {
-    (void)context;
-    (void)customer;
+    const ApiResponse answer = co_await CustomerRepository::instance().syncCustomer(context, customer.toJson());
+    if (answer.status)
+        co_return idText(answer.data);
+    Utils::showToast(answer.message);
     co_return QString();
 }
 
 QCoro::Task<QString> CustomerSyncService::syncAddress(QWidget* context, AddressModel address)
 {
-    (void)context;
-    (void)address;
+    const nlohmann::ordered_json payload = address.toJson();
+    qDebug().noquote() << "📤 syncAddress PAYLOAD: " + QString::fromStdString(payload.dump());
+    const ApiResponse answer = co_await CustomerRepository::instance().syncAddress(context, payload);
+    qDebug().noquote() << QStringLiteral("📥 syncAddress RESPONSE: errorCode=%1 %2 %3")
+                              .arg(answer.status ? 0 : 1)
+                              .arg(answer.message, QString::fromStdString(answer.data.dump()));
+    if (answer.status)
+        co_return idText(answer.data);
+    Utils::showToast(answer.message);
     co_return QString();
 }
 
 QCoro::Task<bool> CustomerSyncService::getTokenPrefixList(QWidget* context)
 {
-    (void)context;
-    co_return false;
+    const ApiResponse answer = co_await CustomerRepository::instance().fetchTokenPrefixList(context);
+    if (answer.statusCode != 200 || !answer.data.is_array())
+        co_return false;
+    const QStringList list = textsOf(answer.data);
+    const DbStatus stored = co_await CustomerRepository::instance().insertTokenPrefixList(list);
+    if (!stored.ok())
+        co_return false;
+    owner_.tokenPrefixList.set(list);
+    co_return true;
 }
 
 QCoro::Task<bool> CustomerSyncService::getIsdList(QWidget* context)
 {
-    (void)context;
-    co_return false;
+    const ApiResponse answer = co_await CustomerRepository::instance().fetchIsdList(context);
+    if (answer.statusCode != 200 || !answer.data.is_array())
+        co_return false;
+    const QStringList list = textsOf(answer.data);
+    const DbStatus stored = co_await CustomerRepository::instance().insertIsdList(list);
+    if (!stored.ok())
+        co_return false;
+    owner_.isdCodeList.set(list);
+    co_return true;
 }
 
 }  // namespace tabrune

@@ -326,7 +326,7 @@ QCoro::Task<> MenuListController::getUserDetails(OpenOrderRequest request)
     co_await loadMenuCategoriesFromDb();
     if (orderId.get() != id)
         co_return;
-    co_await fetchCartData();
+    (void)(co_await fetchCartData());
 }
 
 QStringList MenuListController::parseCondimentList(const QVariant& stored)

@@ -1,8 +1,29 @@
 #include "features/menu/order_actions_service.h"
 
+#include "core/database/database_helper.h"
+#include "core/errors/app_errors.h"
+#include "core/time/clock.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/order_deletion_repository.h"
+#include "features/menu/item_variation.h"
 #include "features/menu/menu_list_controller.h"
+#include "shared/ui/schedule_date_time_picker.h"
+#include "shared/ui/toasts.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <memory>
 
 namespace tabrune {
+
+using cartport::Json;
+using cartport::KdsLogAction;
+using cartport::KdsLogMessage;
+using cartport::KdsLogReason;
+using cartport::PrintAction;
+
+// ---- planning a close ---------------------------------------------------------------------
 
 MenuClosePlan planMenuClose(const RowMaps& lines, bool hasPayment)
 {
@@ -39,36 +60,950 @@ QString toString(MenuCloseOutcome outcome)
     return {};
 }
 
-struct OrderActionsService::Impl {};
+namespace {
+
+DbError portMissing(const char* port) { return DbError{1, QStringLiteral("%1 is not set up").arg(QLatin1String(port))}; }
+
+void reportRecoverable(const QString& error, const QString& source)
+{
+    AppErrors::report(error, {}, source, ErrorSeverity::recoverable);
+}
+
+RowMap mapOf(const DbRow& row)
+{
+    RowMap map;
+    for (const QString& column : row.columns())
+        map.insert(column, row.value(column).toVariant());
+    return map;
+}
+
+Json jsonOfDb(const DbValue& v, Json fallback)
+{
+    switch (v.type()) {
+    case DbValue::Type::Null: return fallback;
+    case DbValue::Type::Integer: return *v.integer();
+    case DbValue::Type::Real: return *v.real();
+    case DbValue::Type::Text: return v.text()->toStdString();
+    case DbValue::Type::Blob: return fallback;
+    }
+    return fallback;
+}
+
+std::string textJson(const DbValue& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
+
+QStringList localIdsOfMessage(const Json& message)
+{
+    QStringList ids;
+    if (!message.is_object() || !message.contains("itemRequestList") || !message["itemRequestList"].is_array())
+        return ids;
+    for (const Json& line : message["itemRequestList"])
+        if (line.is_object() && line.contains("localItemId") && line["localItemId"].is_string())
+            ids << QString::fromStdString(line["localItemId"].get<std::string>());
+    return ids;
+}
+
+RowMaps itemsOfMessage(const Json& message)
+{
+    RowMaps items;
+    if (message.is_object() && message.contains("itemRequestList") && message["itemRequestList"].is_array())
+        for (const Json& line : message["itemRequestList"])
+            items.push_back(cartline::variantOfJson(line).toMap());
+    return items;
+}
+
+// The removed ingredients of an update message: brackets dropped, pieces trimmed, empty ones left out.
+Json ingredientsJson(const DbValue& stored)
+{
+    Json list = Json::array();
+    if (stored.isNull())
+        return list;
+    QString text = stored.toString();
+    text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    for (const QString& piece : text.split(QLatin1Char(','))) {
+        const QString t = piece.trimmed();
+        if (!t.isEmpty())
+            list.push_back(t.toStdString());
+    }
+    return list;
+}
+
+struct OrderMessage {
+    bool orderFound = false;
+    QString orderStatus;
+    int lineCount = 0;
+    Json message = Json::object();
+};
+
+}  // namespace
+
+// ---- the service ----------------------------------------------------------------------------
+
+struct OrderActionsService::Impl {
+    struct KitchenRequest {
+        QString orderId;
+        PrintAction action = PrintAction::none;
+        KdsLogAction log = KdsLogAction::cartPay;
+        QStringList movedTo;
+    };
+    std::optional<KitchenRequest> pending;  // met a closed gate; runs when the gate's run ends
+    int retriesWaiting = 0;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    ~Impl() { *alive = false; }
+};
 
 OrderActionsService::OrderActionsService(MenuListController& owner) : owner_(owner), d_(std::make_unique<Impl>()) {}
 OrderActionsService::~OrderActionsService() = default;
 
-QCoro::Task<> OrderActionsService::payTap(bool, QString, std::optional<QString>, bool, bool) { co_return; }
-QCoro::Task<DbResult<qint64>> OrderActionsService::stampPunchAtForNewItems(QString, bool) { co_return qint64(0); }
-QCoro::Task<> OrderActionsService::runKitchenSend(QString, cartport::PrintAction, cartport::KdsLogAction, QStringList)
+int OrderActionsService::pendingKdsRetries() const { return d_->retriesWaiting; }
+
+namespace {
+
+bool autoKotOn(const MenuListController& c)
 {
-    co_return;
+    const auto& d = c.restaurantDetail.get();
+    return d.kot.value_or(false) && d.autoPrintKot.value_or(false);
 }
-QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString, cartport::KdsLogAction) { co_return; }
-QCoro::Task<> OrderActionsService::printMovedToOrdersKot() { co_return; }
-QCoro::Task<> OrderActionsService::printUpdateKotForOrders(QStringList) { co_return; }
-QCoro::Task<> OrderActionsService::sendOrderUpdateToKds(QString, cartport::KdsLogAction) { co_return; }
-QCoro::Task<> OrderActionsService::sendOrderCancelToKds(QString) { co_return; }
-QCoro::Task<DbResult<cartport::Json>> OrderActionsService::buildOrderUpdateMessage(QString, bool)
+
+void recordNotSent(MenuListController& c, KdsLogAction action, KdsLogMessage message, const QString& orderId,
+                   KdsLogReason reason, RowMaps items, QString detail = {})
 {
-    co_return cartport::Json::object();
+    if (!c.ports().kitchenDisplay)
+        return;
+    cartport::KdsNotSent entry;
+    entry.context = cartport::KdsSendContext{action, message, orderId};
+    entry.reason = reason;
+    entry.detail = std::move(detail);
+    entry.items = std::move(items);
+    c.ports().kitchenDisplay->recordNotSent(std::move(entry));
 }
-QCoro::Task<DbResult<MenuCloseOutcome>> OrderActionsService::cleanupOnClose() { co_return MenuCloseOutcome::kept; }
-QCoro::Task<bool> OrderActionsService::printVoidedItemsKotOnClose() { co_return false; }
-QCoro::Task<> OrderActionsService::syncVoidsOnClose() { co_return; }
-QCoro::Task<> OrderActionsService::syncOrderDetailsChange(bool) { co_return; }
-QCoro::Task<DbStatus> OrderActionsService::deleteOrderRecords(QString, bool) { co_return DbStatus{}; }
-QCoro::Task<> OrderActionsService::deleteItemTaxRecordsByItemId(qint64) { co_return; }
-QCoro::Task<DbResult<bool>> OrderActionsService::removeEmptiedOrder(QString) { co_return false; }
-QCoro::Task<DbResult<bool>> OrderActionsService::hasPayment(QString) { co_return false; }
-QCoro::Task<bool> OrderActionsService::confirmSchedule(QString, QDateTime, bool, QString) { co_return false; }
-void OrderActionsService::scheduleSetDialog(QWidget*, QString, bool, QString) {}
-int OrderActionsService::pendingKdsRetries() const { return 0; }
+
+// The cart lines the send log lists: the lines not yet sent to the displays.
+RowMaps unsentLines(const RowMaps& lines)
+{
+    RowMaps out;
+    for (const RowMap& line : lines)
+        if (cartline::textOf(line.value(QStringLiteral("isKotSend"))) != QStringLiteral("true"))
+            out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+QCoro::Task<> OrderActionsService::payTap(bool onBackPress, QString buttonAction, std::optional<QString> undoSettlement,
+                                          bool isPrePaid, bool settleDirectly)
+{
+    MenuListController& c = owner_;
+    const QString id = c.orderId.get();
+    const RowMaps lines = c.cartItems.get();
+    if (lines.isEmpty() || id.isEmpty()) {
+        if (!onBackPress)
+            Utils::showToast(QStringLiteral("Cart is empty"));
+        co_return;
+    }
+    qDebug().noquote() << QStringLiteral("orderType=%1 orderId=%2 isPrePaid=%3 onBackPress=%4 buttonAction=%5 cartItems=%6")
+                              .arg(c.orderType.get(), id)
+                              .arg(isPrePaid)
+                              .arg(onBackPress)
+                              .arg(buttonAction)
+                              .arg(lines.size());
+    QStringList movedTo = c.movedToOrderIds.values();
+    c.movedToOrderIds.clear();
+    movedTo.removeAll(id);
+    if (!movedTo.isEmpty())
+        qDebug().noquote() << "[MOVE_SYNC] Moved-to orders to sync: " + movedTo.join(QStringLiteral(", "));
+
+    const CartTotals totals = computeCartTotals(lines, c.cartTaxTotal.get());
+    c.billTotal.set(totals.billTotal);
+    qDebug().noquote() << "MENU LEVEL>> " + QString::number(totals.billTotal, 'f', 2);
+    const std::shared_ptr<cartport::PaymentPort> payment = c.ports().payment;
+    const std::shared_ptr<cartport::OrderSyncPort> sync = c.ports().orderSync;
+    if (payment)
+        payment->setBill(id, totals.billTotal, totals.taxTotal, lines);
+
+    const bool undo = undoSettlement.value_or(QString()) == QStringLiteral("true");
+    if (!undo) {
+        if (sync) {
+            const DbStatus stored = co_await sync->updateTotal(id, totals.billTotal);
+            if (!stored.ok())
+                reportRecoverable(stored.error().message, QStringLiteral("OrderActionsService.payTap.updateTotal"));
+        } else {
+            reportRecoverable(portMissing("The order sync").message, QStringLiteral("OrderActionsService.payTap.updateTotal"));
+        }
+    }
+    auto stamped = co_await stampPunchAtForNewItems(id, isPrePaid);
+    if (!stamped)
+        reportRecoverable(stamped.error().message, QStringLiteral("OrderActionsService._stampPunchAtForNewItems"));
+
+    if (!onBackPress) {
+        if (!isPrePaid) {
+            if (autoKotOn(c))
+                co_await runKitchenSend(id, PrintAction::cartPlaceOrder, KdsLogAction::cartPay, movedTo);
+            else if (c.kotGate.get())
+                recordNotSent(c, KdsLogAction::cartPay, KdsLogMessage::newItems, id, KdsLogReason::autoKotOff,
+                              unsentLines(lines));
+            if (sync)
+                co_await sync->markOrderAsDelivered(id);
+        }
+        auto reloaded = co_await c.fetchCartDataFor(id);
+        if (payment) {
+            co_await payment->refreshRemainingAmount(id);
+            if (reloaded)
+                payment->setBill(id, billTotalOf(reloaded->taxTotal, computeCartTotals(reloaded->lines, 0).itemTotal,
+                                                 reloaded->surchargeTotal),
+                                 reloaded->taxTotal, reloaded->lines);
+        }
+        if (settleDirectly) {
+            qDebug().noquote() << "▶ third-party settle, provider=" + c.thirdPartyProviderName.get();
+            if (payment) {
+                const bool settled = co_await payment->settleThirdPartyOrder(id);
+                if (settled && c.orderId.get() == id)
+                    c.clearThirdPartyProvider();
+            }
+        } else if (payment && c.orderId.get() == id) {
+            payment->openPaymentScreen(id, undoSettlement.value_or(QString()));
+        }
+    }
+    if (buttonAction == QStringLiteral("Save")) {
+        if (autoKotOn(c))
+            co_await runKitchenSend(id, PrintAction::cartUpdateOrder, KdsLogAction::cartPlaceOrder, movedTo);
+        else if (c.kotGate.get())
+            recordNotSent(c, KdsLogAction::cartPlaceOrder, KdsLogMessage::newItems, id, KdsLogReason::autoKotOff,
+                          unsentLines(lines));
+        if (sync)
+            co_await sync->markOrderAsDelivered(id);
+        if (payment)
+            co_await payment->refreshRemainingAmount(id);
+        auto reloaded = co_await c.fetchCartDataFor(id);
+        if (payment && reloaded)
+            payment->setBill(id, c.billTotal.get(), reloaded->taxTotal, reloaded->lines);
+    }
+}
+
+QCoro::Task<DbResult<qint64>> OrderActionsService::stampPunchAtForNewItems(QString orderId, bool isPrePaid)
+{
+    const qint64 now = Clock::instance().nowMs();
+    auto job = [orderId, isPrePaid, now](SqliteConnection& c) -> DbResult<qint64> {
+        qint64 stamp = now;
+        if (isPrePaid) {
+            auto rows = c.query(QStringLiteral("SELECT punchAt FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"),
+                                {orderId});
+            if (!rows)
+                return rows.error();
+            for (const DbRow& row : *rows) {
+                bool ok = false;
+                const qint64 v = row.value(QStringLiteral("punchAt")).toString().toLongLong(&ok);
+                if (ok && v > 0) {
+                    stamp = v;
+                    break;
+                }
+            }
+        }
+        auto updated = c.update(QStringLiteral("OrderItemTable"), DbValues({{QStringLiteral("punchAt"), QString::number(stamp)}}),
+                                QStringLiteral("orderId = ? AND localItemId IS NOT NULL AND "
+                                               "(punchAt IS NULL OR TRIM(punchAt) = '' OR punchAt = '0')"),
+                                {orderId});
+        if (!updated)
+            return updated.error();
+        return stamp;
+    };
+    auto result = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+    if (result && owner_.orderId.get() == orderId) {
+        RowMaps lines = owner_.cartItems.get();
+        bool changed = false;
+        for (RowMap& line : lines)
+            if (line.contains(QStringLiteral("localItemId")) && cartline::needsPunchStamp(line)) {
+                line.insert(QStringLiteral("punchAt"), QString::number(*result));
+                changed = true;
+            }
+        if (changed)
+            owner_.cartItems.set(std::move(lines));
+    }
+    co_return result;
+}
+
+QCoro::Task<> OrderActionsService::runKitchenSend(QString orderId, PrintAction action, KdsLogAction log,
+                                                  QStringList movedToOrderIds)
+{
+    MenuListController& c = owner_;
+    if (!c.kotGate.get()) {
+        // Another run prints now: keep this request and run it when that run ends.
+        if (d_->pending && d_->pending->orderId == orderId) {
+            for (const QString& m : movedToOrderIds)
+                if (!d_->pending->movedTo.contains(m))
+                    d_->pending->movedTo << m;
+        } else {
+            d_->pending = Impl::KitchenRequest{orderId, action, log, movedToOrderIds};
+        }
+        qDebug().noquote() << "[KOT] run in progress; the send of " + orderId + " follows it";
+        co_return;
+    }
+    c.kotGate.set(false);
+    std::shared_ptr<bool> alive = d_->alive;
+    std::optional<Impl::KitchenRequest> next = Impl::KitchenRequest{orderId, action, log, movedToOrderIds};
+    while (next) {
+        const Impl::KitchenRequest request = *next;
+        next.reset();
+        const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
+        if (!tickets) {
+            reportRecoverable(portMissing("The kitchen ticket printer").message,
+                              QStringLiteral("OrderActionsService._handleTap.printKOT"));
+        } else if (!request.orderId.isEmpty()) {
+            auto loaded = co_await c.cartLoader().loadCart(request.orderId);
+            if (!*alive)
+                co_return;
+            if (!loaded) {
+                reportRecoverable(loaded.error().message, QStringLiteral("OrderActionsService._handleTap.printKOT"));
+            } else {
+                c.applyCart(*loaded);
+                const DbStatus printed = co_await tickets->printKot(request.orderId, loaded->lines, request.action);
+                if (!printed.ok())
+                    reportRecoverable(printed.error().message, QStringLiteral("OrderActionsService._handleTap.printKOT"));
+                (void)(co_await c.fetchCartDataFor(request.orderId));
+                const bool waiting = co_await tickets->hasLinesWaitingForDisplays(request.orderId);
+                const bool kds = c.restaurantDetail.get().kds.value_or(false);
+                if (waiting && kds)
+                    co_await sendNewItemsToKds(request.orderId, request.log);
+                else
+                    recordNotSent(c, request.log, KdsLogMessage::newItems, request.orderId,
+                                  kds ? KdsLogReason::noUnprintedItems : KdsLogReason::kdsDisabled,
+                                  unsentLines(loaded->lines));
+            }
+        }
+        if (tickets) {
+            if (!request.movedTo.isEmpty())
+                qDebug().noquote() << QStringLiteral("[KOT_MOVE] Processing KOT for %1 moved-to orders: %2")
+                                          .arg(request.movedTo.size())
+                                          .arg(request.movedTo.join(QStringLiteral(", ")));
+            for (const QString& moved : request.movedTo) {
+                auto other = co_await c.cartLoader().loadCart(moved);
+                DbStatus printed = other ? DbStatus{} : DbStatus(other.error());
+                if (other)
+                    printed = co_await tickets->printKot(moved, other->lines, request.action);
+                if (printed.ok())
+                    qDebug().noquote() << "[KOT_MOVE] KOT printed for moved-to order " + moved;
+                else
+                    reportRecoverable(printed.error().message,
+                                      QStringLiteral("OrderActionsService._handleTap.movedOrderKOT(%1)").arg(moved));
+            }
+        }
+        if (!*alive)
+            co_return;
+        if (d_->pending) {
+            next = d_->pending;
+            d_->pending.reset();
+        }
+    }
+    c.kotGate.set(true);
+}
+
+QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString orderId, KdsLogAction log)
+{
+    MenuListController& c = owner_;
+    QElapsedTimer whole;
+    whole.start();
+    qDebug().noquote() << "[KOT] Getting KDS JSON for order ID: " + orderId;
+    const std::shared_ptr<cartport::OrderSyncPort> sync = c.ports().orderSync;
+    const std::shared_ptr<cartport::KitchenDisplayPort> display = c.ports().kitchenDisplay;
+    if (!sync || !display) {
+        AppErrors::report(portMissing("The kitchen display link").message, {},
+                          QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds"), ErrorSeverity::critical, true);
+        co_return;
+    }
+    QElapsedTimer build;
+    build.start();
+    const Json message = co_await sync->kdsOrderJson(orderId);
+    qDebug().noquote() << QStringLiteral("[KOT] kdsOrderJson generation time: %1ms").arg(build.elapsed());
+    const QStringList devices = c.kdsDevices.get();
+    const bool empty = !message.is_object() || message.empty();
+    if (!empty && !devices.isEmpty()) {
+        const std::optional<Json> kept = display->withoutExcluded(message);
+        if (kept) {
+            const cartport::KdsSendContext context{log, KdsLogMessage::newItems, orderId};
+            deliverToDisplays(orderId, *kept, devices, context);  // not awaited: payment opens meanwhile
+        }
+    } else {
+        recordNotSent(c, log, KdsLogMessage::newItems, orderId,
+                      empty ? KdsLogReason::nothingToSend : KdsLogReason::noKdsFound, itemsOfMessage(message));
+        if (devices.isEmpty())
+            Utils::showToast(QStringLiteral("KDS device not found"));
+        qDebug().noquote() << "[KOT] Empty kdsOrderJson — order might already be sent. OR device list " +
+                                  devices.join(QStringLiteral(", "));
+    }
+    qDebug().noquote() << QStringLiteral("[KOT] Totalz execution time: %1ms").arg(whole.elapsed());
+}
+
+QCoro::Task<> OrderActionsService::deliverToDisplays(QString orderId, Json message, QStringList devices,
+                                                     cartport::KdsSendContext context)
+{
+    MenuListController& c = owner_;
+    std::shared_ptr<bool> alive = d_->alive;
+    const QStringList localIds = localIdsOfMessage(message);
+    QStringList waiting = devices;
+    int attempt = 0;
+    while (true) {
+        const std::shared_ptr<cartport::KitchenDisplayPort> display = c.ports().kitchenDisplay;
+        if (!display)
+            co_return;
+        QList<cartport::KdsDeviceResult> results;
+        QStringList failed;
+        for (const QString& address : waiting) {
+            cartport::KdsDeviceResult result = co_await display->postToDevice(address, message, context);
+            if (!*alive)
+                co_return;
+            if (!result.ok())
+                failed << address;
+            results.push_back(std::move(result));
+        }
+        if (attempt == 0)
+            display->showSendResult(results);
+        if (failed.isEmpty()) {
+            const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
+            if (tickets) {
+                const DbStatus marked = co_await tickets->markSentToDisplays(orderId, localIds);
+                if (!marked.ok())
+                    reportRecoverable(marked.error().message, QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds.send"));
+            }
+            co_return;
+        }
+        if (attempt >= retryPolicy.delaysMs.size()) {
+            reportRecoverable(QStringLiteral("%1 of %2 kitchen displays did not take order %3; its lines stay unsent")
+                                  .arg(failed.size())
+                                  .arg(devices.size())
+                                  .arg(orderId),
+                              QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds.send"));
+            co_return;
+        }
+        const qint64 wait = retryPolicy.delaysMs.at(attempt);
+        ++attempt;
+        waiting = failed;
+        ++d_->retriesWaiting;
+        co_await Clock::instance().delay(wait);
+        if (!*alive)
+            co_return;
+        --d_->retriesWaiting;
+    }
+}
+
+QCoro::Task<> OrderActionsService::printMovedToOrdersKot()
+{
+    QStringList ids = owner_.movedToOrderIds.values();
+    if (ids.isEmpty())
+        co_return;
+    ids.removeAll(owner_.orderId.get());
+    owner_.movedToOrderIds.clear();
+    qDebug().noquote() << "Printing KOT for moved-to orders " + ids.join(QStringLiteral(", "));
+    co_await printUpdateKotForOrders(ids);
+}
+
+QCoro::Task<> OrderActionsService::printUpdateKotForOrders(QStringList orderIds)
+{
+    MenuListController& c = owner_;
+    if (orderIds.isEmpty() || !autoKotOn(c))
+        co_return;
+    if (!c.kotGate.get()) {
+        // A run prints now: the update KOTs follow it.
+        if (!d_->pending)
+            d_->pending = Impl::KitchenRequest{QString(), PrintAction::cartUpdateOrder, KdsLogAction::cartPlaceOrder, {}};
+        for (const QString& id : orderIds)
+            if (!d_->pending->movedTo.contains(id))
+                d_->pending->movedTo << id;
+        co_return;
+    }
+    const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
+    if (!tickets)
+        co_return;
+    c.kotGate.set(false);
+    std::shared_ptr<bool> alive = d_->alive;
+    for (const QString& id : orderIds) {
+        auto loaded = co_await c.cartLoader().loadCart(id);
+        DbStatus printed = loaded ? DbStatus{} : DbStatus(loaded.error());
+        if (loaded)
+            printed = co_await tickets->printKot(id, loaded->lines, PrintAction::cartUpdateOrder);
+        if (!*alive)
+            co_return;
+        if (!printed.ok())
+            reportRecoverable(printed.error().message, QStringLiteral("OrderActionsService.printUpdateKotForOrders(%1)").arg(id));
+    }
+    c.kotGate.set(true);
+}
+
+// ---- update and cancel messages --------------------------------------------------------------
+
+namespace {
+
+DbResult<OrderMessage> buildMessage(SqliteConnection& c, const QString& orderId, bool cancel, const Json& fixed)
+{
+    OrderMessage out;
+    auto orders = c.query(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = ? LIMIT 1"), {orderId});
+    if (!orders)
+        return orders.error();
+    if (orders->empty())
+        return out;
+    out.orderFound = true;
+    const DbRow& row = orders->front();
+    out.orderStatus = row.value(QStringLiteral("orderStatus")).toString();
+    auto lines = c.query(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"), {orderId});
+    if (!lines)
+        return lines.error();
+    out.lineCount = static_cast<int>(lines->size());
+    Json items = Json::array();
+    for (const DbRow& line : *lines) {
+        const RowMap map = mapOf(line);
+        Json item = Json::object();
+        item["localItemId"] = textJson(line.value(QStringLiteral("localItemId")));
+        item["orderItemId"] = jsonOfDb(line.value(QStringLiteral("itemId")), nullptr);
+        item["title"] = textJson(line.value(QStringLiteral("itemTitle")));
+        item["quantity"] = jsonOfDb(line.value(QStringLiteral("quantity")), 0);
+        if (cancel)
+            item["itemPrice"] = jsonOfDb(line.value(QStringLiteral("itemPrice")), 0);
+        else
+            item["itemPrice"] = cartline::lineAmount(map);
+        item["itemTotalPrice"] = jsonOfDb(line.value(QStringLiteral("itemTotalPrice")), 0);
+        item["itemSpecialInstruction"] = textJson(line.value(QStringLiteral("itemSpecialInstruction")));
+        item["pack"] = line.value(QStringLiteral("pack")).toString() == QStringLiteral("true");
+        const bool voided = cartline::isVoided(map);
+        const QString flag = line.value(QStringLiteral("deleteFlag")).isNull()
+                                 ? QStringLiteral("false")
+                                 : line.value(QStringLiteral("deleteFlag")).toString();
+        item["deleteFlag"] = cancel ? std::string("true") : flag.toStdString();
+        item["vegNonVeg"] = textJson(line.value(QStringLiteral("vegNonVeg")));
+        Json groups = Json::array();
+        if (!cancel) {
+            auto cells = c.query(QStringLiteral("SELECT localItemId, optionItems FROM ItemCustomizationTable "
+                                                "WHERE itemId = ? ORDER BY customizationId"),
+                                 {line.value(QStringLiteral("itemId"))});
+            if (!cells)
+                return cells.error();
+            for (const DbRow& cell : *cells) {
+                const DbValue text = cell.value(QStringLiteral("optionItems"));
+                if (!text.isText() || text.text()->isEmpty())
+                    continue;
+                const auto decoded = cartline::readStoredJson(*text.text());
+                if (!decoded || !decoded->is_array()) {
+                    reportRecoverable(QStringLiteral("Option row of line %1 is not a JSON list").arg(map.value(QStringLiteral("itemId")).toString()),
+                                      QStringLiteral("OrderActionsService.decodeOptionItems"));
+                    continue;
+                }
+                Json options = Json::array();
+                for (const Json& o : *decoded) {
+                    if (!o.is_object())
+                        continue;
+                    Json option = Json::object();
+                    option["title"] = o.contains("title") && o["title"].is_string() ? o["title"] : Json("");
+                    option["price"] = o.contains("price") && o["price"].is_number() ? Json(o["price"].get<double>()) : Json(0.0);
+                    option["active"] = o.contains("active") && o["active"].is_number() && o["active"].get<double>() == 1;
+                    option["sequenceNumber"] = o.contains("sequenceNumber") && !o["sequenceNumber"].is_null() ? o["sequenceNumber"] : Json(0);
+                    options.push_back(std::move(option));
+                }
+                if (options.empty())
+                    continue;
+                const std::string id = textJson(cell.value(QStringLiteral("localItemId")));
+                Json group = Json::object();
+                group["itemCustomizationId"] = id;
+                group["title"] = id;
+                group["customizationOptions"] = std::move(options);
+                groups.push_back(std::move(group));
+            }
+        }
+        item["itemCustomizations"] = std::move(groups);
+        item["removeItemIngredientList"] = cancel ? Json::array() : ingredientsJson(line.value(QStringLiteral("removeItemIngredientList")));
+        item["itemCondiments"] = Json::array();
+        item["bumped"] = cancel || voided;
+        for (const auto& [key, value] : LineVariation::kdsKeysForRow(map).items())
+            item[key] = value;
+        items.push_back(std::move(item));
+    }
+    Json m = Json::object();
+    m["restaurantUuid"] = fixed["restaurantUuid"];
+    m["localOrderId"] = textJson(row.value(QStringLiteral("sno")));
+    m["tillName"] = textJson(row.value(QStringLiteral("tillName")));
+    m["posId"] = orderId.toStdString();
+    m["serverOrderUuid"] = textJson(row.value(QStringLiteral("orderId1")));
+    m["orderId"] = orderId.toStdString();
+    m["createdAtTimestamp"] = jsonOfDb(row.value(QStringLiteral("createdAt")), "");
+    m["modifiedAtTimestamp"] = fixed["modifiedAtTimestamp"];
+    m["tableId"] = textJson(row.value(QStringLiteral("tableUuid")));
+    m["orderType"] = textJson(row.value(QStringLiteral("orderType")));
+    m["orderStatus"] = cancel ? std::string("CancelByPos") : textJson(row.value(QStringLiteral("orderStatus")));
+    m["orderSubTotal"] = jsonOfDb(row.value(QStringLiteral("orderSubTotal")), 0);
+    m["orderTotal"] = jsonOfDb(row.value(QStringLiteral("orderTotal")), 0);
+    m["specialInstruction"] = textJson(row.value(QStringLiteral("cookingInstruction")));
+    m["tableInstruction"] = textJson(row.value(QStringLiteral("tableInstruction")));
+    m["itemRequestList"] = std::move(items);
+    m["itemChangesRequest"] = cancel ? Json("true") : jsonOfDb(row.value(QStringLiteral("isDeletedKotItem")), "");
+    m["customerName"] = fixed["customerName"];
+    m["customerMobile"] = fixed["customerMobile"];
+    m["isPrepaid"] = fixed["isPrepaid"];
+    out.message = std::move(m);
+    return out;
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<Json>> OrderActionsService::buildOrderUpdateMessage(QString orderId, bool cancel)
+{
+    MenuListController& c = owner_;
+    Json fixed = Json::object();
+    fixed["restaurantUuid"] = c.restaurantDetail.get().uuid.value_or(QString()).toStdString();
+    fixed["modifiedAtTimestamp"] = QString::number(Clock::instance().nowMs()).toStdString();
+    fixed["customerName"] = c.customerName.get().toStdString();
+    fixed["customerMobile"] = c.mobileNumber.get().toStdString();
+    fixed["isPrepaid"] = c.isPrePaidOrder();
+    auto job = [orderId, cancel, fixed](SqliteConnection& conn) { return buildMessage(conn, orderId, cancel, fixed); };
+    auto built = co_await data::runJob(DatabaseHelper::instance(), std::move(job));
+    if (!built)
+        co_return built.error();
+    if (!built->orderFound)
+        co_return Json(nullptr);
+    co_return built->message;
+}
+
+QCoro::Task<> OrderActionsService::sendOrderUpdateToKds(QString orderId, KdsLogAction action)
+{
+    MenuListController& c = owner_;
+    const QString source = QStringLiteral("OrderActionsService.sendOrderUpdateToKds(orderId=%1)").arg(orderId);
+    const QStringList devices = c.kdsDevices.get();
+    if (devices.isEmpty()) {
+        recordNotSent(c, action, KdsLogMessage::orderUpdate, orderId, KdsLogReason::noKdsFound, {});
+        co_return;
+    }
+    const std::shared_ptr<cartport::KitchenDisplayPort> display = c.ports().kitchenDisplay;
+    if (!display) {
+        reportRecoverable(portMissing("The kitchen display link").message, source);
+        co_return;
+    }
+    auto built = co_await buildOrderUpdateMessage(orderId, false);
+    if (!built) {
+        reportRecoverable(built.error().message, source);
+        co_return;
+    }
+    if (built->is_null()) {
+        qDebug().noquote() << "[KDS] Order not found: " + orderId;
+        recordNotSent(c, action, KdsLogMessage::orderUpdate, orderId, KdsLogReason::nothingToSend, {},
+                      QStringLiteral("Order not found on this till"));
+        co_return;
+    }
+    if ((*built)["itemRequestList"].empty()) {
+        qDebug().noquote() << "[KDS] No items found for orderId: " + orderId;
+        recordNotSent(c, action, KdsLogMessage::orderUpdate, orderId, KdsLogReason::nothingToSend, {},
+                      QStringLiteral("Order has no items"));
+        co_return;
+    }
+    const std::optional<Json> kept = display->withoutExcluded(*built);
+    if (!kept) {
+        qDebug().noquote() << "[KDS] Order update skipped — every line is excluded from the KDS by admin (orderId: " +
+                                  orderId + ")";
+        co_return;
+    }
+    const cartport::KdsSendContext context{action, KdsLogMessage::orderUpdate, orderId};
+    for (const QString& address : devices)
+        co_await display->postToDevice(address, *kept, context);
+    qDebug().noquote() << "[KDS] Order update sent to KDS for orderId: " + orderId;
+}
+
+QCoro::Task<> OrderActionsService::sendOrderCancelToKds(QString orderId)
+{
+    MenuListController& c = owner_;
+    const QString source = QStringLiteral("OrderActionsService.sendOrderCancelToKds(orderId=%1)").arg(orderId);
+    const QStringList devices = c.kdsDevices.get();
+    if (devices.isEmpty()) {
+        recordNotSent(c, KdsLogAction::orderDelete, KdsLogMessage::orderCancel, orderId, KdsLogReason::noKdsFound, {});
+        co_return;
+    }
+    const std::shared_ptr<cartport::KitchenDisplayPort> display = c.ports().kitchenDisplay;
+    if (!display) {
+        reportRecoverable(portMissing("The kitchen display link").message, source);
+        co_return;
+    }
+    auto built = co_await buildOrderUpdateMessage(orderId, true);
+    if (!built) {
+        reportRecoverable(built.error().message, source);
+        co_return;
+    }
+    if (built->is_null())
+        co_return;
+    const QString statusSql = QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = ?");
+    const DbArgs statusArgs{orderId};
+    auto status = co_await DatabaseHelper::instance().rawQuery(statusSql, statusArgs);
+    if (status && !status->empty() &&
+        status->front().value(QStringLiteral("orderStatus")).toString() == QStringLiteral("Delivered")) {
+        qDebug().noquote() << "[KDS] Order " + orderId + " is Delivered, skipping cancel notification";
+        recordNotSent(c, KdsLogAction::orderDelete, KdsLogMessage::orderCancel, orderId,
+                      KdsLogReason::orderAlreadyDelivered, {});
+        co_return;
+    }
+    const std::optional<Json> kept = display->withoutExcluded(*built);
+    if (!kept) {
+        qDebug().noquote() << "[KDS] Order cancel skipped — every line is excluded from the KDS by admin (orderId: " +
+                                  orderId + ")";
+        co_return;
+    }
+    const cartport::KdsSendContext context{KdsLogAction::orderDelete, KdsLogMessage::orderCancel, orderId};
+    for (const QString& address : devices)
+        co_await display->postToDevice(address, *kept, context);
+    qDebug().noquote() << "[KDS] Order cancel sent to KDS for orderId: " + orderId;
+}
+
+// ---- closing the order screen ----------------------------------------------------------------
+
+QCoro::Task<DbResult<bool>> OrderActionsService::hasPayment(QString orderId)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM OrderBillSettlement WHERE orderId = ?");
+    const DbArgs args{orderId};
+    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    if (!rows)
+        co_return rows.error();
+    co_return !rows->empty() && rows->front().value(QStringLiteral("n")).toInt() > 0;
+}
+
+namespace {
+
+QCoro::Task<DbResult<bool>> orderRowExists(QString orderId)
+{
+    const QString sql = QStringLiteral("SELECT 1 AS one FROM OrderTable WHERE orderId = ? LIMIT 1");
+    const DbArgs args{orderId};
+    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    if (!rows)
+        co_return rows.error();
+    co_return !rows->empty();
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<MenuCloseOutcome>> OrderActionsService::cleanupOnClose()
+{
+    MenuListController& c = owner_;
+    const QString id = c.orderId.get();
+    if (id.isEmpty())
+        co_return MenuCloseOutcome::kept;
+    auto exists = co_await orderRowExists(id);
+    if (!exists)
+        co_return exists.error();
+    if (!*exists)
+        co_return MenuCloseOutcome::kept;
+    auto paid = co_await hasPayment(id);
+    if (!paid)
+        co_return paid.error();
+    auto loaded = co_await c.fetchCartDataFor(id);
+    if (!loaded)
+        co_return loaded.error();
+    const MenuClosePlan plan = planMenuClose(loaded->lines, *paid);
+    if (plan.discardOrder) {
+        qDebug().noquote() << "Nothing placed on " + id + " — removing the order locally";
+        const DbStatus deleted = co_await deleteOrderRecords(id, false);
+        if (!deleted.ok())
+            co_return deleted.error();
+        if (c.orderId.get() == id)
+            c.cartItems.set({});
+        co_return MenuCloseOutcome::discarded;
+    }
+    if (!plan.unplacedItemIds.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("Removing %1 unplaced item(s) from %2").arg(plan.unplacedItemIds.size()).arg(id);
+        const QList<qint64> ids = plan.unplacedItemIds;
+        auto job = [ids](SqliteConnection& conn) -> DbStatus {
+            for (qint64 itemId : ids) {
+                for (const char* table : {"ItemCustomizationTable", "ItemTaxTable", "OrderItemTable"}) {
+                    auto removed = conn.remove(QLatin1String(table), QStringLiteral("itemId = ?"), {itemId});
+                    if (!removed)
+                        return removed.error();
+                }
+            }
+            return {};
+        };
+        const DbStatus removed = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+        if (!removed.ok())
+            co_return removed.error();
+        if (const auto sync = c.ports().orderSync) {
+            const DbStatus recalculated = co_await sync->recalcAndPersistOrderTotals(id);
+            if (!recalculated.ok())
+                co_return recalculated.error();
+        }
+        (void)(co_await c.fetchCartDataFor(id));
+    }
+    if (plan.everyKeptLineVoided) {
+        qDebug().noquote() << "Every item on " + id + " is voided";
+        co_return MenuCloseOutcome::allVoided;
+    }
+    co_return MenuCloseOutcome::kept;
+}
+
+QCoro::Task<bool> OrderActionsService::printVoidedItemsKotOnClose()
+{
+    MenuListController& c = owner_;
+    if (!autoKotOn(c))
+        co_return false;
+    const QString id = c.orderId.get();
+    auto loaded = co_await c.fetchCartDataFor(id);
+    if (!loaded)
+        co_return false;
+    RowMaps voids;
+    for (const RowMap& line : loaded->lines)
+        if (cartline::isVoided(line) && cartline::isPlaced(line) && !cartline::isPrinted(line))
+            voids.push_back(line);
+    if (voids.isEmpty())
+        co_return false;
+    const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
+    DbStatus printed = portMissing("The kitchen ticket printer");
+    if (tickets)
+        printed = co_await tickets->printKot(id, voids, PrintAction::none);
+    if (!printed.ok()) {
+        qDebug().noquote() << "[VOID-CLOSE] Delete KOT print failed: " + printed.error().message;
+        AppErrors::report(printed.error().message, {}, QStringLiteral("OrderActionsService.printVoidedItemsKotOnClose"),
+                          ErrorSeverity::expected);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> OrderActionsService::syncVoidsOnClose()
+{
+    MenuListController& c = owner_;
+    const QString id = c.orderId.get();
+    if (c.isPrePaidOrder() || id.isEmpty())
+        co_return;
+    auto loaded = co_await c.fetchCartDataFor(id);
+    if (!loaded)
+        co_return;
+    for (const RowMap& line : loaded->lines)
+        if (cartline::isLiveUnplaced(line))
+            co_return;
+    qDebug().noquote() << "▶ Syncing voided items for order " + id;
+    if (const auto sync = c.ports().orderSync)
+        co_await sync->markOrderAsDelivered(id);
+}
+
+QCoro::Task<> OrderActionsService::syncOrderDetailsChange(bool isPrePaid)
+{
+    MenuListController& c = owner_;
+    const QString id = c.orderId.get();
+    if (isPrePaid || id.isEmpty())
+        co_return;
+    auto loaded = co_await c.fetchCartDataFor(id);
+    if (!loaded)
+        co_return;
+    bool anyPlaced = false;
+    for (const RowMap& line : loaded->lines) {
+        if (cartline::isLiveUnplaced(line))
+            co_return;
+        anyPlaced = anyPlaced || cartline::isPlaced(line);
+    }
+    if (!anyPlaced)
+        co_return;
+    qDebug().noquote() << "▶ Syncing order edit for " + id;
+    if (const auto sync = c.ports().orderSync)
+        co_await sync->markOrderAsDelivered(id);
+}
+
+// ---- local records ----------------------------------------------------------------------------
+
+QCoro::Task<DbStatus> OrderActionsService::deleteOrderRecords(QString orderId, bool announceCancel)
+{
+    if (announceCancel)
+        co_await sendOrderCancelToKds(orderId);
+    co_return co_await data::OrderDeletionRepository::instance().deleteCascade(orderId);
+}
+
+QCoro::Task<> OrderActionsService::deleteItemTaxRecordsByItemId(qint64 itemId)
+{
+    const QString table = QStringLiteral("ItemTaxTable");
+    const QString where = QStringLiteral("itemId = ?");
+    const DbArgs args{itemId};
+    auto removed = co_await DatabaseHelper::instance().remove(table, where, args);
+    if (!removed)
+        reportRecoverable(removed.error().message,
+                          QStringLiteral("OrderActionsService.deleteItemTaxRecordsByItemId(itemId=%1)").arg(itemId));
+}
+
+QCoro::Task<DbResult<bool>> OrderActionsService::removeEmptiedOrder(QString orderId)
+{
+    if (orderId.isEmpty())
+        co_return false;
+    auto exists = co_await orderRowExists(orderId);
+    if (!exists)
+        co_return exists.error();
+    if (!*exists)
+        co_return false;
+    const QString sql = QStringLiteral("SELECT itemSequenceNo, punchAt, deleteFlag FROM OrderItemTable WHERE orderId = ?");
+    const DbArgs args{orderId};
+    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    if (!rows)
+        co_return rows.error();
+    bool anyPlaced = false;
+    for (const DbRow& row : *rows) {
+        const RowMap line = mapOf(row);
+        if (!cartline::isVoided(line))
+            co_return false;
+        anyPlaced = anyPlaced || cartline::isPlaced(line);
+    }
+    auto paid = co_await hasPayment(orderId);
+    if (!paid)
+        co_return paid.error();
+    if (*paid) {
+        qDebug().noquote() << orderId + " emptied but has a payment — kept";
+        co_return false;
+    }
+    if (anyPlaced) {
+        qDebug().noquote() << orderId + " emptied — deleting (CancelByPos)";
+        const auto sync = owner_.ports().orderSync;
+        if (!sync)
+            co_return portMissing("The order sync");
+        co_return co_await sync->cancelOrder(orderId, false, false);
+    }
+    qDebug().noquote() << orderId + " emptied, nothing placed — removing locally";
+    const DbStatus deleted = co_await deleteOrderRecords(orderId, false);
+    if (!deleted.ok())
+        co_return deleted.error();
+    co_return true;
+}
+
+// ---- the schedule step --------------------------------------------------------------------------
+
+QCoro::Task<bool> OrderActionsService::confirmSchedule(QString orderId, QDateTime at, bool isPrePaid, QString undoSettle)
+{
+    if (at.toMSecsSinceEpoch() < Clock::instance().nowMs()) {
+        Utils::showToast(QStringLiteral("Please select a future time."));
+        co_return false;
+    }
+    const QString table = QStringLiteral("OrderTable");
+    const DbValues values({{QStringLiteral("scheduleDateTimestamp"), QString::number(at.toMSecsSinceEpoch())}});
+    const QString where = QStringLiteral("orderId = ?");
+    const DbArgs args{orderId};
+    auto stored = co_await DatabaseHelper::instance().update(table, values, where, args);
+    if (!stored) {
+        reportRecoverable(stored.error().message, QStringLiteral("OrderActionsService.scheduleSetDialog"));
+        co_return false;
+    }
+    if (owner_.orderId.get() != orderId)
+        co_return true;  // another order is open now: the schedule is kept, no payment starts
+    owner_.scheduleDateTime.set(at);
+    co_await payTap(false, QString(), undoSettle, isPrePaid, false);
+    co_return true;
+}
+
+namespace {
+
+QCoro::Task<> runScheduleDialog(OrderActionsService* service, std::shared_ptr<bool> alive, MenuListController* owner,
+                                QPointer<QWidget> context, QString orderId, bool isPrePaid, QString undoSettle)
+{
+    const std::optional<QDateTime> start = owner->scheduleDateTime.get();
+    const QString title = QStringLiteral("Set Schedule");
+    const std::optional<QDateTime> chosen =
+        co_await schedule_date_time_picker::showScheduleDateTimePicker(context, start, title);
+    if (!*alive)
+        co_return;
+    if (const auto payment = owner->ports().payment)
+        payment->clearPayBusy();
+    if (!chosen)
+        co_return;
+    co_await service->confirmSchedule(orderId, *chosen, isPrePaid, undoSettle);
+}
+
+}  // namespace
+
+void OrderActionsService::scheduleSetDialog(QWidget* context, QString orderId, bool isPrePaid, QString undoSettle)
+{
+    runScheduleDialog(this, d_->alive, &owner_, QPointer<QWidget>(context), std::move(orderId), isPrePaid,
+                      std::move(undoSettle));  // not awaited: the dialog answers later
+}
 
 }  // namespace tabrune

@@ -91,6 +91,11 @@ public:
     int pendingKdsRetries() const;
 
 private:
+    // Posts the message to each display; marks its lines sent once every display took it,
+    // otherwise tries the failed displays again after the policy's delays.
+    QCoro::Task<> deliverToDisplays(QString orderId, cartport::Json message, QStringList devices,
+                                    cartport::KdsSendContext context);
+
     struct Impl;
     MenuListController& owner_;
     std::unique_ptr<Impl> d_;

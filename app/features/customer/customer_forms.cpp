@@ -1,0 +1,98 @@
+#include "features/customer/customer_forms.h"
+
+#include "core/time/clock.h"
+#include "data/repositories/customer_store.h"
+#include "features/customer/customer_lookup_service.h"
+
+namespace tabrune {
+
+std::optional<QString> checkoutProblem(const CustomerController& form, bool delivery, bool detailsRequired)
+{
+    if (!delivery)
+        return std::nullopt;
+    if (detailsRequired && form.mobileField.text().isEmpty())
+        return QStringLiteral("Please enter number");
+    if (detailsRequired && form.nameField.text().isEmpty())
+        return QStringLiteral("Please add name");
+    if (!form.emailField.text().isEmpty() && !isPlainEmail(form.emailField.text()))
+        return QStringLiteral("Please enter valid Email id");
+    if (detailsRequired && form.selectedIsdCode.get().isEmpty())
+        return QStringLiteral("Please select country code");
+    if (detailsRequired && form.addressList.get().isEmpty())
+        return QStringLiteral("Please add address");
+    if (detailsRequired && !form.selectedAddress.get())
+        return QStringLiteral("Please select address");
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<QString> firstMissingAddressField(const CustomerController& form)
+{
+    const std::pair<const TextController*, const char*> required[] = {
+        {&form.addressLine1Field, "Enter address line 1"}, {&form.countryField, "Enter country"},
+        {&form.stateField, "Enter state"},                 {&form.cityField, "Enter city"},
+        {&form.pinCodeField, "Enter pin code"},
+    };
+    for (const auto& [field, message] : required)
+        if (field->text().isEmpty())
+            return QString::fromLatin1(message);
+    return std::nullopt;
+}
+
+void emptyAddressForm(CustomerController& form)
+{
+    for (TextController* field : {&form.addressLine1Field, &form.addressLine2Field, &form.addressLine3Field,
+                                  &form.cityField, &form.stateField, &form.countryField, &form.pinCodeField})
+        field->clear();
+    form.addressType.set(QStringLiteral("Home"));
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerController& form)
+{
+    const std::optional<QString> missing = firstMissingAddressField(form);
+    if (missing)
+        co_return missing;
+    const QString type = form.addressType.get() == QStringLiteral("Other") ? form.otherTypeField.text() : form.addressType.get();
+    const std::optional<CustomerModel> customer = form.foundCustomer.get();
+    data::NewAddress address;
+    address.addressLine1 = form.addressLine1Field.text();
+    address.addressLine2 = form.addressLine2Field.text();
+    address.addressLine3 = form.addressLine3Field.text();
+    address.addressType = type;
+    address.city = form.cityField.text();
+    address.country = form.countryField.text();
+    address.customerUuid = customer ? customer->uuid.value_or(QString()) : QString();
+    address.latitude = form.latitude.get();
+    address.longitude = form.longitude.get();
+    address.postCode = form.pinCodeField.text();
+    address.state = form.stateField.text();
+    const qint64 now = Clock::instance().nowMs();
+    auto stored = co_await data::CustomerStore::instance().insertCustomerAddress(address, now);
+    if (!stored)
+        co_return stored.error();
+    AddressModel model;
+    model.uuid = *stored;
+    model.createdAtTimeStamp = now;
+    model.userCustomerUuid = address.customerUuid;
+    model.countryTitle = address.country;
+    model.stateTitle = address.state;
+    model.cityTitle = address.city;
+    model.latitude = address.latitude.toDouble();
+    model.longitude = address.longitude.toDouble();
+    model.addressLine1 = address.addressLine1;
+    model.addressLine2 = address.addressLine2;
+    model.addressLine3 = address.addressLine3;
+    model.pinCode = address.postCode;
+    model.addressType = type;
+    QList<AddressModel> list = form.addressList.get();
+    list.push_back(model);
+    form.addressList.set(list);
+    form.selectedAddress.set(model);
+    emptyAddressForm(form);
+    co_return std::optional<QString>{};
+}
+
+}  // namespace tabrune

@@ -1,0 +1,23 @@
+#pragma once
+// The decisions of the customer dialogs, apart from their widgets: the checks of "Checkout" in
+// the takeaway and delivery dialog, and "Save" of the add-address dialog.
+
+#include "core/database/db_result.h"
+#include "features/customer/customer_controller.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace tabrune {
+
+// The refusal "Checkout" shows for a delivery (`delivery`) whose details are required, or none.
+// A takeaway has no checks. The e-mail check never waits on the network.
+std::optional<QString> checkoutProblem(const CustomerController& form, bool delivery, bool detailsRequired);
+
+// "Save" of the add-address dialog: the first empty required field's refusal, or the address
+// stored (pending for the next push), appended to the list, selected, and the form emptied.
+// The result is the refusal text, or none when the address was stored.
+QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerController& form);
+
+}  // namespace tabrune

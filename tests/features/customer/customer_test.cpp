@@ -1,0 +1,188 @@
+#include "features/customer/customer_controller.h"
+#include "features/customer/customer_forms.h"
+#include "features/customer/customer_lookup_service.h"
+#include "features/customer/customer_sync_service.h"
+#include "features/menu/cart_fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace tabrune::test {
+namespace {
+
+class CustomerTest : public CartFixture {
+protected:
+    void SetUp() override
+    {
+        CartFixture::SetUp();
+        signInFully();
+        customers = &CustomerController::shared();
+        customers->selectedIsdCode.set(QStringLiteral("+64"));
+    }
+    CustomerController* customers = nullptr;
+};
+
+TEST_F(CustomerTest, ABackOfficeCustomerFillsTheFormKeepsLocalAddressesAndConvertsMinorUnits)
+{
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("CustomerAddress"),
+                                   DbValues({{QStringLiteral("addressUUId"), QStringLiteral("local-addr")},
+                                             {QStringLiteral("customerUUId"), QStringLiteral("cu-1")},
+                                             {QStringLiteral("addressLine1"), QStringLiteral("3 Quay St")}})))
+                    .ok());
+    cart->unitSubdivision.set(0);
+    backOffice.server().setFallback(BackOfficeStandIn::envelope(nlohmann::ordered_json::parse(R"({
+        "customerDetails": {"uuid": "cu-1", "firstName": "Mereana", "mobile": "021/555#123", "email": "m@example.nz"},
+        "customerAddressDetails": [{"uuid": "bo-addr", "addressLine1": "1 Queen St"}],
+        "orders": [{"orderId": "x1", "orderTotal": 950, "items": [{"itemId": "latte", "itemTotalPrice": 450, "quantity": 1}]}]
+    })")));
+    auto status = QCoro::waitFor(CustomerLookupService::getCustomerDetail(nullptr, QStringLiteral("+64"),
+                                                                          QStringLiteral("021/555#123"), *customers));
+    ASSERT_TRUE(status.ok()) << status.error().message.toStdString();
+    ASSERT_FALSE(backOffice.server().requests().isEmpty());
+    EXPECT_TRUE(backOffice.server().requests().last().path.endsWith("/021%2F555%23123"))
+        << backOffice.server().requests().last().path.toStdString();
+    EXPECT_EQ(customers->nameField.text(), QStringLiteral("Mereana"));
+    ASSERT_EQ(customers->addressList.get().size(), 2);
+    ASSERT_TRUE(customers->selectedAddress.get());
+    EXPECT_EQ(customers->selectedAddress.get()->uuid, QStringLiteral("local-addr"));
+    ASSERT_EQ(customers->orderList.get().size(), 1);
+    EXPECT_DOUBLE_EQ(customers->orderList.get()[0].orderTotal, 9.5);
+    EXPECT_DOUBLE_EQ(customers->orderList.get()[0].items[0].itemTotalPrice, 4.5);
+}
+
+TEST_F(CustomerTest, WithoutTheBackOfficeANewNumberIsRegisteredLocallyAndPending)
+{
+    backOffice.server().setFallback(ScriptedResponse::json(404, "{}"));
+    customers->mobileField.setText(QStringLiteral("0211234567"));
+    customers->nameField.setText(QString(500, QLatin1Char('A')));
+    auto status = QCoro::waitFor(CustomerLookupService::getCustomerDetail(nullptr, QStringLiteral("+64"),
+                                                                          QStringLiteral("0211234567"), *customers));
+    ASSERT_TRUE(status.ok()) << status.error().message.toStdString();
+    ASSERT_TRUE(customers->foundCustomer.get());
+    EXPECT_FALSE(customers->foundCustomer.get()->uuid.value_or(QString()).isEmpty());
+    auto rows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("CustomerDetails")));
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ(rows->front().value(QStringLiteral("customerId")).toString(), QString());
+    EXPECT_EQ(rows->front().value(QStringLiteral("firstName")).toString().size(), kMaxCustomerTextLength);
+}
+
+TEST_F(CustomerTest, SavingATypedNameKeepsTheStoredLastName)
+{
+    customers->mobileField.setText(QStringLiteral("0219999999"));
+    customers->nameField.setText(QStringLiteral("Ana"));
+    ASSERT_TRUE(QCoro::waitFor(customers->saveTypedCustomer()).ok());
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().update(QStringLiteral("CustomerDetails"),
+                                                                 DbValues({{QStringLiteral("lastName"), QStringLiteral("Ngata")}}),
+                                                                 QStringLiteral("mobile = ?"), {QStringLiteral("0219999999")}))
+                    .ok());
+    customers->nameField.setText(QStringLiteral("Ana Maria"));
+    ASSERT_TRUE(QCoro::waitFor(customers->saveTypedCustomer()).ok());
+    auto rows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("CustomerDetails")));
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows->front().value(QStringLiteral("firstName")).toString(), QStringLiteral("Ana Maria"));
+    EXPECT_EQ(rows->front().value(QStringLiteral("lastName")).toString(), QStringLiteral("Ngata"));
+}
+
+TEST_F(CustomerTest, PendingCustomersArePushedBeforeTheirAddressesAndARefusalStaysPending)
+{
+    customers->mobileField.setText(QStringLiteral("0215550000"));
+    customers->nameField.setText(QStringLiteral("Tui"));
+    ASSERT_TRUE(QCoro::waitFor(customers->saveTypedCustomer()).ok());
+    const QString owner = customers->foundCustomer.get()->uuid.value_or(QString());
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("CustomerAddress"),
+                                   DbValues({{QStringLiteral("addressUUId"), QStringLiteral("a-9")},
+                                             {QStringLiteral("customerUUId"), owner},
+                                             {QStringLiteral("addressLine1"), QStringLiteral("9 Wharf Rd")}})))
+                    .ok());
+    backOffice.server().on("POST", "/pos/v1/restaurant-employee/sync-customer-list",
+                           BackOfficeStandIn::envelope("srv-77"));
+    backOffice.server().queue("POST", "/pos/v1/restaurant-employee/sync-customer-address-list",
+                              BackOfficeStandIn::envelope(nullptr, 5, "Address refused"));
+    QCoro::waitFor(CustomerSyncService::syncPendingCustomersAndAddresses());
+    auto customerRows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("CustomerDetails")));
+    EXPECT_EQ(customerRows->front().value(QStringLiteral("customerId")).toString(), QStringLiteral("srv-77"));
+    auto addressRows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("CustomerAddress")));
+    EXPECT_EQ(addressRows->front().value(QStringLiteral("addressId")).toString(), QString()) << "refused: still pending";
+    const auto pushed = backOffice.server().requestsTo("POST", "/pos/v1/restaurant-employee/sync-customer-address-list");
+    ASSERT_EQ(pushed.size(), 1);
+    EXPECT_TRUE(pushed[0].body.contains("srv-77")) << "the address names its customer's back-office id";
+}
+
+TEST_F(CustomerTest, AReorderIsANewUnplacedOrderWithItsFractionsAndRecalculatedTotals)
+{
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("itemTable"),
+                                   DbValues({{QStringLiteral("uuid"), QStringLiteral("latte")},
+                                             {QStringLiteral("title"), QStringLiteral("Latte")},
+                                             {QStringLiteral("availabilityPrices"), QStringLiteral(R"({"TakeAway": 4})")},
+                                             {QStringLiteral("aggregateTaxPercentage"), 10.0},
+                                             {QStringLiteral("taxUuids"), QStringLiteral(R"([{"uuid": "gst"}])")}})))
+                    .ok());
+    openOrder(QStringLiteral("re-1"), QStringLiteral("TakeAway"));
+    CustomerOrderModel past;
+    past.orderType = QStringLiteral("TakeAway");
+    records::customer::Item latte;
+    latte.itemId = QStringLiteral("latte");
+    latte.quantity = 1.5;
+    latte.sequenceNumber = 3;
+    records::customer::Item gone;
+    gone.itemId = QStringLiteral("no-longer-sold");
+    gone.quantity = 1;
+    past.items = records::List<records::customer::Item>({latte, gone});
+    customers->selectedOrder.set(past);
+    auto status = QCoro::waitFor(customers->reorderFunction(*cart, QStringLiteral("user-1")));
+    ASSERT_TRUE(status.ok()) << status.error().message.toStdString();
+    const DbRows rows = lines(QStringLiteral("re-1"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("quantity")).toDouble(), 1.5);
+    EXPECT_EQ(rows[0].value(QStringLiteral("itemSequenceNo")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("itemPrice")).toDouble(), 6.0);
+    EXPECT_EQ(rows[0].value(QStringLiteral("pack")).toString(), QStringLiteral("true"));
+    EXPECT_FALSE(cartline::isPlaced(cart->cartItems.get().value(0)));
+    auto order = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("OrderTable")));
+    ASSERT_TRUE(order.ok());
+    EXPECT_DOUBLE_EQ(order->front().value(QStringLiteral("orderTotal")).toDouble(), 6.6);
+}
+
+TEST_F(CustomerTest, AnAddressIsSavedOnlyWithItsRequiredFieldsAndThenSelected)
+{
+    customers->mobileField.setText(QStringLiteral("0217777777"));
+    customers->nameField.setText(QStringLiteral("Rangi"));
+    ASSERT_TRUE(QCoro::waitFor(customers->saveTypedCustomer()).ok());
+    customers->addressLine1Field.setText(QStringLiteral("5 Beach Rd"));
+    auto refused = QCoro::waitFor(saveAddressFromForm(*customers));
+    ASSERT_TRUE(refused.ok());
+    EXPECT_EQ(*refused, QStringLiteral("Enter country"));
+    customers->countryField.setText(QStringLiteral("NZ"));
+    customers->stateField.setText(QStringLiteral("Auckland"));
+    customers->cityField.setText(QStringLiteral("Auckland"));
+    customers->pinCodeField.setText(QStringLiteral("1010"));
+    customers->addressType.set(QStringLiteral("Other"));
+    auto saved = QCoro::waitFor(saveAddressFromForm(*customers));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_FALSE((*saved).has_value());
+    ASSERT_TRUE(customers->selectedAddress.get());
+    EXPECT_EQ(customers->selectedAddress.get()->addressLine1, QStringLiteral("5 Beach Rd"));
+    EXPECT_EQ(customers->selectedAddress.get()->addressType, QString());
+    EXPECT_TRUE(customers->addressLine1Field.text().isEmpty());
+    EXPECT_EQ(rowCount(QStringLiteral("CustomerAddress")), 1);
+    EXPECT_FALSE((checkoutProblem(*customers, true, true)).has_value());
+    customers->emailField.setText(QStringLiteral("no-at-sign"));
+    EXPECT_EQ(checkoutProblem(*customers, true, false), QStringLiteral("Please enter valid Email id"));
+    EXPECT_FALSE((checkoutProblem(*customers, false, true)).has_value());
+}
+
+TEST(CustomerInput, NumbersAndMailAreCheckedWithoutTheNetwork)
+{
+    EXPECT_EQ(mobileNumberProblem(QStringLiteral("123456")), QStringLiteral("Number must be at least 7 digits"));
+    EXPECT_FALSE((mobileNumberProblem(QStringLiteral("1234567"))).has_value());
+    EXPECT_EQ(mobileNumberProblem(QString(16, QLatin1Char('1'))), QStringLiteral("Number must not exceed 15 digits"));
+    EXPECT_TRUE(isPlainEmail(QStringLiteral("ana@example.co.nz")));
+    EXPECT_FALSE(isPlainEmail(QStringLiteral("ana.example.nz")));
+    EXPECT_FALSE(isPlainEmail(QStringLiteral("ana@localhost")));
+}
+
+}  // namespace
+}  // namespace tabrune::test

@@ -1,0 +1,204 @@
+#include "features/menu/cart_fakes.h"
+#include "features/menu/order_actions_service.h"
+#include "support/async_helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace tabrune::test {
+namespace {
+
+class CartActionsTest : public CartFixture {
+protected:
+    void SetUp() override
+    {
+        CartFixture::SetUp();
+        addMenuItem(QStringLiteral("latte"), QStringLiteral("Latte"));
+        addMenuItem(QStringLiteral("scone"), QStringLiteral("Scone"));
+        RestaurentDetailModel detail;
+        detail.kot = true;
+        detail.autoPrintKot = true;
+        detail.kds = true;
+        detail.dineInPostPaid = true;
+        cart->restaurantDetail.set(detail);
+    }
+};
+
+TEST_F(CartActionsTest, TheSameItemTwiceIsOneLineAnotherInstructionCaseIsAnotherAndAfterSaveANewLineStarts)
+{
+    openOrder(QStringLiteral("o-1"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.50).ok());
+    auto second = add(QStringLiteral("latte"), 1, 4.50);
+    ASSERT_TRUE(second.ok()) << second.error().message.toStdString();
+    EXPECT_TRUE(second->merged);
+    DbRows rows = lines(QStringLiteral("o-1"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("quantity")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("itemPrice")).toDouble(), 9.00);  // the whole line, before tax
+    EXPECT_EQ(cart->cartItems.get().size(), 1);
+    EXPECT_DOUBLE_EQ(cart->cartTaxTotal.get(), 0.90);
+    EXPECT_DOUBLE_EQ(cart->billTotal.get(), 9.90);
+
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.50, QStringLiteral("Oat")).ok());
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.50, QStringLiteral("oat")).ok());
+    EXPECT_EQ(lines(QStringLiteral("o-1")).size(), 3u);
+
+    QCoro::waitFor(cart->payTap(true, QStringLiteral("Save"), QString()));
+    auto afterSave = add(QStringLiteral("latte"), 1, 4.50);
+    ASSERT_TRUE(afterSave.ok());
+    EXPECT_FALSE(afterSave->merged) << "a placed line never takes new units";
+    EXPECT_EQ(lines(QStringLiteral("o-1")).size(), 4u);
+}
+
+TEST_F(CartActionsTest, BadQuantitiesAndPricesAreRefusedAndNothingIsWrittenHalf)
+{
+    openOrder(QStringLiteral("o-2"));
+    for (qint64 q : {qint64(0), qint64(-3), qint64(10000), qint64(1) << 40}) {
+        auto r = add(QStringLiteral("latte"), q, 4.5);
+        ASSERT_FALSE(r.ok()) << q;
+        EXPECT_EQ(r.error().message, QLatin1String(kQuantityMessage));
+    }
+    EXPECT_FALSE(add(QStringLiteral("latte"), 1, std::nan("")).ok());
+    EXPECT_FALSE(add(QStringLiteral("gone-from-menu"), 1, 3.0).ok());
+    taxes->failNext = true;
+    EXPECT_FALSE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    EXPECT_TRUE(lines(QStringLiteral("o-2")).empty()) << "a failed tax split rolls the line back";
+
+    ASSERT_TRUE(add(QStringLiteral("scone"), 2, 3.0).ok());
+    const qint64 id = lines(QStringLiteral("o-2"))[0].value(QStringLiteral("itemId")).toInt();
+    taxes->failNext = true;
+    auto merged = add(QStringLiteral("scone"), 1, 3.0);
+    EXPECT_FALSE(merged.ok());
+    EXPECT_EQ(lines(QStringLiteral("o-2"))[0].value(QStringLiteral("quantity")).toInt(), 2) << "merge rolled back";
+    EXPECT_FALSE(QCoro::waitFor(CartLineEdits::changeQuantity(*cart, id, 0)).ok());
+    ASSERT_TRUE(QCoro::waitFor(CartLineEdits::changeQuantity(*cart, id, 5)).ok());
+    EXPECT_DOUBLE_EQ(lines(QStringLiteral("o-2"))[0].value(QStringLiteral("itemPrice")).toDouble(), 15.0);
+}
+
+TEST_F(CartActionsTest, AnOrderClosedOnAnotherTillTakesNoLineFromTheDesktopAdd)
+{
+    openOrder(QStringLiteral("o-3"));
+    sync->closedElsewhere = true;
+    EXPECT_FALSE(add(QStringLiteral("latte"), 1, 4.5).ok());
+    EXPECT_TRUE(lines(QStringLiteral("o-3")).empty());
+}
+
+TEST_F(CartActionsTest, PayPrintsStampsUploadsAndMarksDisplayLinesSentOnlyAfterADisplayTookThem)
+{
+    ScriptedHttpServer display;
+    display.queue("POST", "/receive-data", ScriptedResponse::json(503, "{}"));
+    display.on("POST", "/receive-data", ScriptedResponse::json(200, "{}"));
+    cart->kdsDevices.set({display.baseUrl()});
+    openOrder(QStringLiteral("o-4"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 2, 4.0).ok());
+    ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+
+    QCoro::waitFor(cart->payTap(false, QString(), QString()));
+    ASSERT_EQ(tickets->prints.size(), 1);
+    EXPECT_EQ(tickets->prints[0].lines, 2);
+    EXPECT_EQ(sync->uploads, QStringList{QStringLiteral("o-4")});
+    ASSERT_EQ(sync->totals.size(), 1);
+    EXPECT_DOUBLE_EQ(sync->totals[0].second, 12.10);
+    for (const DbRow& row : lines(QStringLiteral("o-4")))
+        EXPECT_GT(row.value(QStringLiteral("punchAt")).toString().toLongLong(), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return display.count("POST", "/receive-data") == 1 && cart->orderActions().pendingKdsRetries() == 1; }));
+    for (const DbRow& row : lines(QStringLiteral("o-4")))
+        EXPECT_NE(row.value(QStringLiteral("isKotSend")).toString(), QStringLiteral("true")) << "the display said 503";
+
+    clock.advance(5'000);
+    ASSERT_TRUE(waitUntil([&] {
+        const DbRows rows = lines(QStringLiteral("o-4"));
+        return rows.size() == 2 && rows[0].value(QStringLiteral("isKotSend")).toString() == QStringLiteral("true") &&
+               rows[1].value(QStringLiteral("isKotSend")).toString() == QStringLiteral("true");
+    }));
+    EXPECT_EQ(display.count("POST", "/receive-data"), 2);
+    EXPECT_EQ(cart->orderActions().pendingKdsRetries(), 0);
+}
+
+TEST_F(CartActionsTest, ASecondTapWhileTheKitchenGateIsClosedRunsItsSendWhenTheFirstEnds)
+{
+    openOrder(QStringLiteral("o-5"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    tickets->printDelayMs = 1'000;
+    auto first = start(cart->payTap(true, QStringLiteral("Save"), QString()));
+    ASSERT_TRUE(waitUntil([&] { return !cart->kotGate.get() && tickets->started == 1; }));
+    // A line added while the first run prints, and Save again.
+    tickets->printDelayMs = 0;
+    ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    auto second = start(cart->payTap(true, QStringLiteral("Save"), QString()));
+    ASSERT_TRUE(waitUntil([&] { return second.done(); }));
+    EXPECT_TRUE(tickets->prints.isEmpty()) << "nothing printed while the gate is closed";
+    clock.advance(1'000);
+    ASSERT_TRUE(waitUntil([&] { return first.done() && cart->kotGate.get(); }));
+    ASSERT_EQ(tickets->prints.size(), 2) << "the held send ran after the first";
+    for (const DbRow& row : lines(QStringLiteral("o-5")))
+        EXPECT_EQ(row.value(QStringLiteral("isKotPrint")).toString(), QStringLiteral("true"));
+}
+
+TEST_F(CartActionsTest, AFlowKeepsItsOrderWhenAnotherOrderIsOpenedMeanwhile)
+{
+    openOrder(QStringLiteral("o-6"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    tickets->printDelayMs = 1'000;
+    auto tap = start(cart->payTap(true, QStringLiteral("Save"), QString()));
+    ASSERT_TRUE(waitUntil([&] { return !cart->kotGate.get() && tickets->started == 1; }));
+    openOrder(QStringLiteral("o-7"));
+    clock.advance(1'000);
+    ASSERT_TRUE(waitUntil([&] { return tap.done(); }));
+    ASSERT_EQ(tickets->prints.size(), 1);
+    EXPECT_EQ(tickets->prints[0].orderId, QStringLiteral("o-6"));
+    EXPECT_EQ(sync->uploads, QStringList{QStringLiteral("o-6")});
+    EXPECT_EQ(cart->orderId.get(), QStringLiteral("o-7"));
+    EXPECT_TRUE(cart->cartItems.get().isEmpty()) << "o-6's lines never land in o-7's cart";
+}
+
+TEST_F(CartActionsTest, ClosingDiscardsANeverPlacedOrderAndDropsUnplacedLinesOfAPlacedOne)
+{
+    openOrder(QStringLiteral("o-8"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    auto discarded = QCoro::waitFor(cart->cleanupOnClose());
+    ASSERT_TRUE(discarded.ok());
+    EXPECT_EQ(*discarded, MenuCloseOutcome::discarded);
+    EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("OrderItemTable")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("ItemTaxTable")), 0);
+
+    openOrder(QStringLiteral("o-9"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    QCoro::waitFor(cart->payTap(true, QStringLiteral("Save"), QString()));
+    ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    auto kept = QCoro::waitFor(cart->cleanupOnClose());
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(*kept, MenuCloseOutcome::kept);
+    EXPECT_EQ(lines(QStringLiteral("o-9")).size(), 1u);
+
+    const qint64 placed = lines(QStringLiteral("o-9"))[0].value(QStringLiteral("itemId")).toInt();
+    ASSERT_TRUE(QCoro::waitFor(CartLineEdits::deleteLine(*cart, placed)).ok());
+    EXPECT_EQ(lines(QStringLiteral("o-9"))[0].value(QStringLiteral("deleteFlag")).toString(), QStringLiteral("true"));
+    auto voided = QCoro::waitFor(cart->cleanupOnClose());
+    ASSERT_TRUE(voided.ok());
+    EXPECT_EQ(*voided, MenuCloseOutcome::allVoided);
+    EXPECT_TRUE(QCoro::waitFor(cart->printVoidedItemsKotOnClose()));
+}
+
+TEST_F(CartActionsTest, AnEmptiedOrderIsRemovedCancelledOrKept)
+{
+    openOrder(QStringLiteral("o-10"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    const qint64 id = lines(QStringLiteral("o-10"))[0].value(QStringLiteral("itemId")).toInt();
+    auto live = QCoro::waitFor(cart->orderActions().removeEmptiedOrder(QStringLiteral("o-10")));
+    ASSERT_TRUE(live.ok());
+    EXPECT_FALSE(*live);
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().update(QStringLiteral("OrderItemTable"),
+                                                                 DbValues({{QStringLiteral("deleteFlag"), QStringLiteral("true")}}),
+                                                                 QStringLiteral("itemId = ?"), {id}))
+                    .ok());
+    auto removed = QCoro::waitFor(cart->orderActions().removeEmptiedOrder(QStringLiteral("o-10")));
+    ASSERT_TRUE(removed.ok());
+    EXPECT_TRUE(*removed);
+    EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
+    EXPECT_TRUE(sync->cancels.isEmpty());
+}
+
+}  // namespace
+}  // namespace tabrune::test

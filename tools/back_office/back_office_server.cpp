@@ -23,6 +23,7 @@ const QString kRefresh = QStringLiteral("refresh");
 const QString kDeviceDetailKind = QStringLiteral("device-detail");
 const QString kTransactionIdKind = QStringLiteral("settlement:transaction-id");
 const QString kOrderKind = QStringLiteral("order");
+const QString kPrintLogKind = QStringLiteral("log:print");
 const char* const kSecretKey = "secretKey";
 const char* const kRefreshKey = "refreshToken";
 
@@ -37,7 +38,6 @@ const std::pair<const char*, const char*> kUploads[] = {
     {"update-refund-status", "settlement:refund-status"},
     {"update-table-layout", "table-layout"},
     {"save-floor", "floor"},
-    {"sync-bulk-printer-audit-log", "log:print"},
     {"sync-bulk-cashup-audit-log", "log:cash-up"},
     {"sync-bulk-account-audit-log", "log:account"},
     {"sync-bulk-firebase-event-log", "log:event"},
@@ -292,6 +292,9 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
     if (auto employee = call.segmentAfter(kEmployee + QStringLiteral("employee-cashup-list/")); employee && method == "POST")
         co_return envelope(Json::array());
 
+    if (call.is("POST", kEmployee + QStringLiteral("sync-bulk-printer-audit-log")))
+        co_return co_await printLogs(call);
+
     // Uploads kept as they arrive
     if (method == "POST" || method == "PUT") {
         const QString kind = uploadKind(call);
@@ -439,6 +442,28 @@ QCoro::Task<HttpAnswer> BackOfficeServer::upload(Call& call, QString kind, Json 
     if (!kept)
         co_return failure(500, QStringLiteral("The upload could not be kept: %1").arg(kept.error().message));
     co_return envelope(packet);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::printLogs(Call& call)
+{
+    if (!call.body.is_object() || !call.body.contains("logs") || !call.body["logs"].is_array())
+        co_return failure(400, QStringLiteral("The print log is not {\"logs\": [...]}"));
+    // A row is taken when it names its job, its status and when it finished; any other row
+    // that names its job is refused by id, so the till can set it aside.
+    Json accepted = Json::array();
+    Json rejected = Json::array();
+    for (const Json& row : call.body["logs"]) {
+        const QString jobId = textOf(row, "jobId");
+        if (jobId.isEmpty())
+            continue;
+        const bool complete = row.contains("status") && row["status"].is_string() &&
+                              row.contains("completedAtTimeStamp") && row["completedAtTimeStamp"].is_number_integer();
+        (complete ? accepted : rejected).push_back(jobId.toStdString());
+    }
+    Json packet = Json::object();
+    packet["acceptedJobIds"] = accepted;
+    packet["rejectedJobIds"] = rejected;
+    co_return co_await upload(call, kPrintLogKind, packet);
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::syncOrder(Call& call)

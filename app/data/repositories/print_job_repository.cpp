@@ -285,6 +285,16 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::markCopyPrinted(QString jobId,
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<qint64>> PrintJobRepository::touchProcessing(QString jobId, QDateTime now)
+{
+    DbArgs args{ms(now), jobId};
+    auto job = [args = std::move(args)](SqliteConnection& c) {
+        return c.execute(QStringLiteral("UPDATE PrintJobs SET UpdatedAt = ? WHERE JobId = ? AND Status = 'PROCESSING'"),
+                         args);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<qint64>> PrintJobRepository::failStaleProcessing(QDateTime cutoff, QDateTime now)
 {
     DbArgs args{ms(now), ms(now), QStringLiteral("abandoned mid-send (app killed or crashed); outcome unknown"),
@@ -292,7 +302,7 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::failStaleProcessing(QDateTime 
     auto job = [args = std::move(args)](SqliteConnection& c) {
         return c.execute(QStringLiteral("UPDATE PrintJobs SET Status = 'FAILED', CompletedAt = ?, UpdatedAt = ?, "
                                         "FailureReason = 'SOCKET_ERROR', ErrorCode = 'E_STALE', ErrorMessage = ? "
-                                        "WHERE Status = 'PROCESSING' AND ProcessingAt < ?"),
+                                        "WHERE Status = 'PROCESSING' AND COALESCE(UpdatedAt, ProcessingAt) < ?"),
                          args);
     };
     co_return co_await runJob(helper_, std::move(job));
@@ -462,6 +472,25 @@ QCoro::Task<DbStatus> PrintJobRepository::markSynced(QStringList jobIds, QDateTi
     }
     const QString sql = QStringLiteral("UPDATE PrintJobs SET SyncStatus = 'SYNCED', SyncedAt = ?, UpdatedAt = ? "
                                        "WHERE JobId IN (%1)")
+                            .arg(marks.join(QStringLiteral(", ")));
+    auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbStatus {
+        return c.execute(sql, args);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbStatus> PrintJobRepository::markSyncRejected(QStringList jobIds, QDateTime now)
+{
+    if (jobIds.isEmpty())
+        co_return DbStatus::success();
+    DbArgs args{ms(now)};
+    QStringList marks;
+    for (const QString& id : jobIds) {
+        marks << QStringLiteral("?");
+        args.emplace_back(id);
+    }
+    const QString sql = QStringLiteral("UPDATE PrintJobs SET SyncStatus = 'FAILED', UpdatedAt = ? "
+                                       "WHERE JobId IN (%1) AND SyncStatus = 'PENDING'")
                             .arg(marks.join(QStringLiteral(", ")));
     auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbStatus {
         return c.execute(sql, args);

@@ -27,6 +27,7 @@
 #include "features/print_queue/print_log_sync.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
+#include "features/print_queue/printer_health.h"
 #include "features/lock/idle_activity_detector.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
@@ -478,6 +479,8 @@ void AppEntry::startWorkers()
     startPermanentWorker<kitchen::PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical);
     startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"),
                                                       ErrorSeverity::recoverable);
+    startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
+                                                       ErrorSeverity::recoverable);
     DeviceDetailUpdateWorker::appVersionText = [] { return appVersion().version; };
     DeviceDetailUpdateWorker::deviceIdSource = &AuthApiService::getDeviceId;
     startPermanentWorker<DeviceDetailUpdateWorker>(QStringLiteral("main.startDeviceDetailUpdateWorker"),

@@ -24,6 +24,7 @@ const QString kDeviceDetailKind = QStringLiteral("device-detail");
 const QString kTransactionIdKind = QStringLiteral("settlement:transaction-id");
 const QString kOrderKind = QStringLiteral("order");
 const QString kPrintLogKind = QStringLiteral("log:print");
+const QString kNotAPrintLog = QStringLiteral("The print log is not {\"logs\": [...]}");
 const char* const kSecretKey = "secretKey";
 const char* const kRefreshKey = "refreshToken";
 
@@ -444,26 +445,41 @@ QCoro::Task<HttpAnswer> BackOfficeServer::upload(Call& call, QString kind, Json 
     co_return envelope(packet);
 }
 
-QCoro::Task<HttpAnswer> BackOfficeServer::printLogs(Call& call)
+namespace {
+
+// The answer to a print log: a row is taken when it names its job, its status and when it
+// finished; any other row that names its job is refused by id, so the till can set it aside.
+Json printLogAnswer(const Json& logs)
 {
-    if (!call.body.is_object() || !call.body.contains("logs") || !call.body["logs"].is_array())
-        co_return failure(400, QStringLiteral("The print log is not {\"logs\": [...]}"));
-    // A row is taken when it names its job, its status and when it finished; any other row
-    // that names its job is refused by id, so the till can set it aside.
     Json accepted = Json::array();
     Json rejected = Json::array();
-    for (const Json& row : call.body["logs"]) {
+    for (const Json& row : logs) {
         const QString jobId = textOf(row, "jobId");
         if (jobId.isEmpty())
             continue;
         const bool complete = row.contains("status") && row["status"].is_string() &&
                               row.contains("completedAtTimeStamp") && row["completedAtTimeStamp"].is_number_integer();
-        (complete ? accepted : rejected).push_back(jobId.toStdString());
+        if (complete)
+            accepted.push_back(jobId.toStdString());
+        else
+            rejected.push_back(jobId.toStdString());
     }
     Json packet = Json::object();
     packet["acceptedJobIds"] = accepted;
     packet["rejectedJobIds"] = rejected;
-    co_return co_await upload(call, kPrintLogKind, packet);
+    return packet;
+}
+
+bool isPrintLog(const Json& body) { return body.is_object() && body.contains("logs") && body["logs"].is_array(); }
+
+}  // namespace
+
+QCoro::Task<HttpAnswer> BackOfficeServer::printLogs(Call& call)
+{
+    if (!isPrintLog(call.body))
+        co_return failure(400, kNotAPrintLog);
+    Json packet = printLogAnswer(call.body["logs"]);
+    co_return co_await upload(call, kPrintLogKind, std::move(packet));
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::syncOrder(Call& call)

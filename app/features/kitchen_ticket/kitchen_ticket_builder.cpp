@@ -167,7 +167,8 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
             l.set(QLatin1String(I::deleteFlag), QStringLiteral("true"));
 
     // Printers, the default printer and the kitchen-excluded items.
-    const auto printers = co_await data::PrinterRepository(helper_).getPrinters();
+    data::PrinterRepository printerRepo(helper_);
+    const auto printers = co_await printerRepo.getPrinters();
     if (!printers)
         throw std::runtime_error(printers.error().message.toStdString());
     QHash<QString, PrinterRow> printerMap;

@@ -85,7 +85,8 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicket(QStrin
         TicketRun run;
         run.action = action;
         run.orderId = orderId;
-        const TicketRunResult result = co_await builder.run(run, std::move(lines), contextSource());
+        KitchenContext context = contextSource();
+        const TicketRunResult result = co_await builder.run(run, std::move(lines), std::move(context));
         co_return outcomeOf(result);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("KotBuilder.printKOT"), ErrorSeverity::critical, true);
@@ -112,7 +113,8 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintKitchenTicket(QSt
         run.includePrinted = true;
         run.duplicate = true;
         run.reprintPunchTime = punchTime;
-        const TicketRunResult result = co_await builder.run(run, std::move(lines), contextSource());
+        KitchenContext context = contextSource();
+        const TicketRunResult result = co_await builder.run(run, std::move(lines), std::move(context));
         co_return outcomeOf(result);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("KotBuilder.rePrintKOT"), ErrorSeverity::critical, true);

@@ -313,7 +313,8 @@ QCoro::Task<ReprintOutcome> PrintQueueManager::reprintKotJob(QString jobId)
         if (old.printerId.value_or(QString()).isEmpty())
             co_return ReprintOutcome{std::nullopt, ReprintRefusal::noPrinter};
         // The printer as configured now.
-        const auto printers = co_await data::PrinterRepository(helper_).getPrinters();
+        data::PrinterRepository printerRepo(helper_);
+    const auto printers = co_await printerRepo.getPrinters();
         if (!printers)
             throw std::runtime_error(printers.error().message.toStdString());
         std::optional<PrinterModel> printer;

@@ -190,20 +190,23 @@ QCoro::Task<> PrintQueueWorker::process(PrintJob job)
         co_await repo.markFailed(job.jobId, clock.now(), QStringLiteral("E_NO_NETWORK"),
                                  QStringLiteral("No wifi/ethernet — LAN printers unreachable"), FailureReason::offline);
         qDebug().noquote() << "[WORKER] " + job.jobId + " FAILED (no LAN)";
-        co_await PrintJobEffects(helper_).onFailed(job);
+        {
+            PrintJobEffects effects(helper_);
+            co_await effects.onFailed(job);
+        }
         if (onSendFailed)
             onSendFailed(job);
         co_return;
     }
     const QString jobId = job.jobId;
     DatabaseHelper& helper = helper_;
-    auto onCopy = [jobId, &helper](qint64 copies) -> QCoro::Task<> {
+    std::function<QCoro::Task<>(qint64)> onCopy = [jobId, &helper](qint64 copies) -> QCoro::Task<> {
         data::PrintJobRepository r(helper);
         const auto changed = co_await r.markCopyPrinted(jobId, copies, Clock::instance().now());
         if (!changed || *changed == 0)
             throw OwnershipLostException(jobId);
     };
-    auto onProgress = [jobId, &helper]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> onProgress = [jobId, &helper]() -> QCoro::Task<> {
         data::PrintJobRepository r(helper);
         const auto changed = co_await r.touchProcessing(jobId, Clock::instance().now());
         if (!changed || *changed == 0)
@@ -212,9 +215,11 @@ QCoro::Task<> PrintQueueWorker::process(PrintJob job)
     const QByteArray payload = job.payload.value_or(QByteArray());
     std::optional<SendOutcome> outcome;
     try {
-        outcome = co_await transport_.send(job.printerIp.value_or(QString()).trimmed(),
-                                           static_cast<quint16>(job.printerPort), payload, job.copies,
-                                           job.copiesPrinted, onCopy, onProgress);
+        const QString ip = job.printerIp.value_or(QString()).trimmed();
+        const auto port = static_cast<quint16>(job.printerPort);
+        const qint64 copies = job.copies;
+        const qint64 startCopy = job.copiesPrinted;
+        outcome = co_await transport_.send(ip, port, payload, copies, startCopy, onCopy, onProgress);
     } catch (const OwnershipLostException&) {
         qDebug().noquote() << "[WORKER] lost ownership of " + jobId + " mid-send — abandoning";
         co_return;
@@ -238,7 +243,10 @@ QCoro::Task<> PrintQueueWorker::process(PrintJob job)
                                  failureReasonFor(outcome), details);
         qDebug().noquote() << QStringLiteral("[WORKER] %1 FAILED on its single attempt (%2/%3 copies printed)")
                                   .arg(jobId).arg(printed).arg(job.copies);
-        co_await PrintJobEffects(helper_).onFailed(job);
+        {
+            PrintJobEffects effects(helper_);
+            co_await effects.onFailed(job);
+        }
         if (onSendFailed)
             onSendFailed(job);
         co_return;
@@ -246,7 +254,8 @@ QCoro::Task<> PrintQueueWorker::process(PrintJob job)
     const auto changed = co_await repo.markPrinted(jobId, clock.now(), payload.size() * outcome->copiesFlushed,
                                                    outcome->connectionTimeMs, outcome->sendTimeMs.value_or(0), total);
     if (changed && *changed == 1) {
-        co_await PrintJobEffects(helper_).onPrinted(job);
+        PrintJobEffects effects(helper_);
+        co_await effects.onPrinted(job);
         qDebug().noquote() << QStringLiteral("[WORKER] %1 PRINTED (%2 copies)").arg(jobId).arg(outcome->copiesFlushed);
     } else {
         qDebug().noquote() << "[WORKER] " + jobId + " printed but no longer owned — effects skipped";

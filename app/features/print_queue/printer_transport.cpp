@@ -27,8 +27,10 @@ struct SocketCloser {
 };
 using SocketPtr = std::unique_ptr<QTcpSocket, SocketCloser>;
 
+}  // namespace
+
 // Waits until `ready()`, a socket error, or the clock's time-out.
-QCoro::Task<SocketWaiter::Result> waitOn(QTcpSocket* socket, std::function<bool()> ready, qint64 timeoutMs)
+QCoro::Task<SocketWaiter::Result> awaitSocket(QTcpSocket* socket, std::function<bool()> ready, qint64 timeoutMs)
 {
     if (ready())
         co_return SocketWaiter::Result::ready;
@@ -56,8 +58,6 @@ QCoro::Task<SocketWaiter::Result> waitOn(QTcpSocket* socket, std::function<bool(
     co_await qCoro(w, &SocketWaiter::settled);
     co_return result->value_or(SocketWaiter::Result::timedOut);
 }
-
-}  // namespace
 
 QString SendOutcome::toString() const
 {
@@ -108,8 +108,9 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
         socket = SocketPtr(new QTcpSocket);
         QTcpSocket* s = socket.get();
         s->connectToHost(ip, port);
-        const auto waited =
-            co_await waitOn(s, [s] { return s->state() == QAbstractSocket::ConnectedState; }, config_.connectTimeoutMs);
+        std::function<bool()> connected = [s] { return s->state() == QAbstractSocket::ConnectedState; };
+        const qint64 connectTimeout = config_.connectTimeoutMs;
+        const auto waited = co_await awaitSocket(s, connected, connectTimeout);
         if (waited == SocketWaiter::Result::ready)
             break;
         outcome.status = SendStatus::connectFailed;
@@ -143,7 +144,9 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
         while (true) {
             const qint64 before = s->bytesToWrite();
             const qint64 slice = std::min(config_.progressEveryMs, config_.writeTimeoutMs - waitedMs);
-            waited = co_await waitOn(s, [s] { return s->bytesToWrite() == 0; }, std::max<qint64>(slice, 1));
+            std::function<bool()> flushed = [s] { return s->bytesToWrite() == 0; };
+            const qint64 sliceMs = std::max<qint64>(slice, 1);
+            waited = co_await awaitSocket(s, flushed, sliceMs);
             waitedMs += slice;
             if (waited != SocketWaiter::Result::timedOut || waitedMs >= config_.writeTimeoutMs)
                 break;

@@ -15,6 +15,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QTcpSocket;
+
 namespace tabrune::kitchen {
 
 enum class SendStatus { ok, connectFailed, writeFailed };
@@ -82,5 +84,9 @@ public:
 Q_SIGNALS:
     void settled();
 };
+
+// Waits until `ready()` holds (checked on every signal of the socket), the socket fails, or
+// `timeoutMs` of the till's clock passed.
+QCoro::Task<SocketWaiter::Result> awaitSocket(QTcpSocket* socket, std::function<bool()> ready, qint64 timeoutMs);
 
 }  // namespace tabrune::kitchen

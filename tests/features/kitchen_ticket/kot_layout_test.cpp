@@ -63,3 +63,38 @@ TEST(KotStyle, ReadsTheRestaurantsStylesAndKeepsDefaultsForTheRest)
 
 }  // namespace
 }  // namespace tabrune::kitchen
+
+#include "features/kitchen_ticket/kot_encoder.h"
+
+namespace tabrune::kitchen {
+namespace {
+
+TEST(KotEncoder, AFiveHundredLineTicketWithLongNotesStaysWithinTheLine)
+{
+    std::vector<KotTicketItem> items;
+    for (int i = 0; i < 500; ++i) {
+        KotTicketItem item;
+        item.quantity = QString::number(i + 1);
+        item.itemTitle = QStringLiteral("Dish %1").arg(i);
+        item.itemSpecialInstruction = QString(1000, QLatin1Char('n'));
+        items.push_back(item);
+    }
+    ReceiptOptions options;
+    options.kotItems = std::make_shared<const std::vector<KotTicketItem>>(items);
+    const ReceiptWidget receipt("Maya", "", false, {}, "1", 0, 0, 0, "not a time", {}, "", "", "", "", "k", "", "",
+                                {}, "", options);
+    KotEncodeInput in;
+    in.receipt = &receipt;
+    in.printedAt = QDateTime::fromMSecsSinceEpoch(1'765'000'000'000);
+    const QByteArray bytes = encodeKot(in);
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\x1d\x56\x30", 3)));
+    EXPECT_TRUE(bytes.contains("Created   not a time"));
+    // Every printed text line of the notes fits on the 48-character line.
+    for (const QByteArray& piece : bytes.split('\n'))
+        if (piece.contains("nnnn"))
+            EXPECT_LE(piece.size() - piece.lastIndexOf('\x61') - 2, 48);
+    EXPECT_EQ(bytes.count("500  Dish 499"), 1);
+}
+
+}  // namespace
+}  // namespace tabrune::kitchen

@@ -243,3 +243,63 @@ TEST_F(PrintWorkerTest, ATillKilledMidSendFindsTheJobStaleAndNeverPrintsItTwiceU
 
 }  // namespace
 }  // namespace tabrune::testing
+
+namespace tabrune::testing {
+namespace {
+
+TEST_F(PrintWorkerTest, APrinterThatHangsUpMidJobFailsItAndTheWorkerGoesOn)
+{
+    test::TcpSink rude;
+    ASSERT_TRUE(rude.listen(test::TcpSink::Mode::CloseOnConnect));
+    test::TcpSink good;
+    ASSERT_TRUE(good.listen());
+    const QString hungUp = queueJob(rude.port(), QByteArray(16 * 1024 * 1024, 'r'));
+    PrintJob::NewJob n;
+    const QString next = [&] {
+        QString id = queueJob(good.port(), "next");
+        exec("UPDATE PrintJobs SET PrinterIP = 'localhost', PrinterId = 'p2' WHERE JobId = ?", {id});
+        return id;
+    }();
+    PrintQueueWorker worker(helper());
+    test::start(worker.start());
+    ASSERT_TRUE(advanceUntil([&] { return finished(hungUp) && finished(next); }, 1000, 40));
+    EXPECT_EQ(status(next), "PRINTED");
+    EXPECT_NE(status(hungUp), "PROCESSING");
+    worker.stop();
+}
+
+TEST(PrintFailureNotice, ARemoteKitchenTicketThatFailedStaysUntilSeen)
+{
+    auto& notice = PrintFailureNotice::instance();
+    notice.resetForTests();
+    QStringList shown;
+    notice.show = [&shown](const QString& t) { shown << t; };
+    notice.isForeground = [] { return true; };
+    PrintJob remote;
+    remote.jobId = "j1";
+    remote.parentJobId = QStringLiteral("r1");
+    remote.printType = PrintType::kot;
+    remote.actionType = PrintAction::onlineKot;
+    remote.posOrderId = QStringLiteral("Front-7");
+    notice.notify(remote);
+    notice.notify(remote);  // one request, one notice
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(notice.unseen.get(), QStringList{"KOT not printed (order Front-7)"});
+    notice.markSeen();
+    EXPECT_TRUE(notice.unseen.get().isEmpty());
+
+    PrintJob drawer = remote;
+    drawer.actionType = PrintAction::openDrawer;
+    drawer.printType = PrintType::drawer;
+    notice.notify(drawer);
+    PrintJob local = remote;
+    local.parentJobId = QStringLiteral("r2");
+    local.actionType = PrintAction::cartPlaceOrder;
+    notice.notify(local);
+    notice.notify(local);
+    EXPECT_EQ(shown, QStringList{"KOT not printed"});
+    notice.resetForTests();
+}
+
+}  // namespace
+}  // namespace tabrune::testing

@@ -254,7 +254,6 @@ TEST_F(PrintWorkerTest, APrinterThatHangsUpMidJobFailsItAndTheWorkerGoesOn)
     test::TcpSink good;
     ASSERT_TRUE(good.listen());
     const QString hungUp = queueJob(rude.port(), QByteArray(16 * 1024 * 1024, 'r'));
-    PrintJob::NewJob n;
     const QString next = [&] {
         QString id = queueJob(good.port(), "next");
         exec("UPDATE PrintJobs SET PrinterIP = 'localhost', PrinterId = 'p2' WHERE JobId = ?", {id});

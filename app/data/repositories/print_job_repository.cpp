@@ -179,8 +179,9 @@ QCoro::Task<DbResult<std::optional<PrintJob>>> PrintJobRepository::claim(QDateTi
 {
     const qint64 at = ms(now);
     const QDateTime claimedAt = QDateTime::fromMSecsSinceEpoch(at);
-    co_return co_await runTransaction(
-        helper_, [at, claimedAt, printerKey](SqliteConnection& c) -> DbResult<std::optional<PrintJob>> {
+    // Built before the await: GCC 12 releases the captures of a lambda made inside an awaited
+    // expression twice (the printer key's text was freed under a later claim).
+    auto job = [at, claimedAt, printerKey](SqliteConnection& c) -> DbResult<std::optional<PrintJob>> {
             QString sql = QStringLiteral("SELECT * FROM PrintJobs WHERE Status = ?");
             DbArgs args{QStringLiteral("QUEUED")};
             if (printerKey) {
@@ -222,7 +223,8 @@ QCoro::Task<DbResult<std::optional<PrintJob>>> PrintJobRepository::claim(QDateTi
                 return std::optional<PrintJob>(std::move(job));
             }
             return std::optional<PrintJob>();
-        });
+        };
+    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbResult<qint64>> PrintJobRepository::markPrinted(QString jobId, QDateTime now, qint64 bytesSent,

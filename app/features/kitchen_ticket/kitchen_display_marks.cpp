@@ -101,7 +101,20 @@ QCoro::Task<QStringList> KitchenDisplayMarks::formattedUnsent(std::vector<DbRow>
 QCoro::Task<bool> KitchenDisplayMarks::hasUnsentLines(std::vector<DbRow> lines,
                                                       std::function<void(const QString&)> onNoAddress)
 {
+    bool answer = false;
     try {
+        auto check = unsentImpl(lines, onNoAddress);
+        answer = co_await std::move(check);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("KotBuilder.checkNonPrintedItemExistForKot"), ErrorSeverity::recoverable);
+        answer = false;
+    }
+    co_return answer;
+}
+
+QCoro::Task<bool> KitchenDisplayMarks::unsentImpl(std::vector<DbRow> lines, std::function<void(const QString&)> onNoAddress)
+{
+    {
         const Grouping g = co_await group(lines);
         bool answer = false;
         for (const auto& entry : g.groups) {
@@ -120,9 +133,6 @@ QCoro::Task<bool> KitchenDisplayMarks::hasUnsentLines(std::vector<DbRow> lines,
             }
         }
         co_return answer;
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("KotBuilder.checkNonPrintedItemExistForKot"), ErrorSeverity::recoverable);
-        co_return false;
     }
 }
 

@@ -31,6 +31,7 @@ public:
 
 private:
     struct Grouping;
+    QCoro::Task<bool> unsentImpl(std::vector<DbRow> lines, std::function<void(const QString&)> onNoAddress);
     QCoro::Task<Grouping> group(const std::vector<DbRow>& lines);
     DatabaseHelper& helper_;
 };

@@ -68,9 +68,8 @@ KitchenTicketService& KitchenTicketService::shared()
     return service;
 }
 
-QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicket(QString orderId, PrintAction action)
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId, PrintAction action)
 {
-    try {
         KitchenTicketBuilder builder(helper_, queue_);
         std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
         // A line removed before it ever reached the kitchen has nothing to void.
@@ -88,19 +87,11 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicket(QStrin
         KitchenContext context = contextSource();
         const TicketRunResult result = co_await builder.run(run, std::move(lines), std::move(context));
         co_return outcomeOf(result);
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("KotBuilder.printKOT"), ErrorSeverity::critical, true);
-        KitchenTicketOutcome o;
-        o.error = QString::fromUtf8(e.what());
-        co_return o;
-    }
 }
 
-QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintKitchenTicket(QString orderId,
-                                                                             std::optional<qint64> punchTime,
-                                                                             PrintAction action)
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintImpl(QString orderId, std::optional<qint64> punchTime,
+                                                                    PrintAction action)
 {
-    try {
         KitchenTicketBuilder builder(helper_, queue_);
         std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
         std::vector<DbRow> lines;
@@ -116,17 +107,10 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintKitchenTicket(QSt
         KitchenContext context = contextSource();
         const TicketRunResult result = co_await builder.run(run, std::move(lines), std::move(context));
         co_return outcomeOf(result);
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("KotBuilder.rePrintKOT"), ErrorSeverity::critical, true);
-        KitchenTicketOutcome o;
-        o.error = QString::fromUtf8(e.what());
-        co_return o;
-    }
 }
 
-QCoro::Task<KitchenTicketOutcome> KitchenTicketService::printOrderDeletedTicket(QString orderId)
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::deletedImpl(QString orderId)
 {
-    try {
         const KitchenContext ctx = contextSource();
         if (!ctx.kotEnabled || !ctx.autoPrintKot)
             co_return KitchenTicketOutcome{};
@@ -146,12 +130,49 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::printOrderDeletedTicket(
         run.kotId = Clock::instance().nowMs();
         const TicketRunResult result = co_await builder.run(run, std::move(lines), ctx);
         co_return outcomeOf(result);
+}
+
+namespace {
+QCoro::Task<KitchenTicketOutcome> guarded(QCoro::Task<KitchenTicketOutcome> run, QString tag, ErrorSeverity severity,
+                                          bool surface)
+{
+    KitchenTicketOutcome outcome;
+    QString failure;
+    try {
+        outcome = co_await std::move(run);
     } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("KotBuilder.printOrderDeletedKot(%1)").arg(orderId), ErrorSeverity::recoverable);
-        KitchenTicketOutcome o;
-        o.error = QString::fromUtf8(e.what());
-        co_return o;
+        AppErrors::report(e, tag, severity, surface);
+        failure = QString::fromUtf8(e.what());
     }
+    if (!failure.isEmpty()) {
+        outcome = KitchenTicketOutcome{};
+        outcome.error = failure;
+    }
+    co_return outcome;
+}
+}  // namespace
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicket(QString orderId, PrintAction action)
+{
+    auto run = sendImpl(orderId, action);
+    const QString tag = QStringLiteral("KotBuilder.printKOT");
+    co_return co_await guarded(std::move(run), tag, ErrorSeverity::critical, true);
+}
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintKitchenTicket(QString orderId,
+                                                                             std::optional<qint64> punchTime,
+                                                                             PrintAction action)
+{
+    auto run = reprintImpl(orderId, punchTime, action);
+    const QString tag = QStringLiteral("KotBuilder.rePrintKOT");
+    co_return co_await guarded(std::move(run), tag, ErrorSeverity::critical, true);
+}
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::printOrderDeletedTicket(QString orderId)
+{
+    auto run = deletedImpl(orderId);
+    const QString tag = QStringLiteral("KotBuilder.printOrderDeletedKot(%1)").arg(orderId);
+    co_return co_await guarded(std::move(run), tag, ErrorSeverity::recoverable, false);
 }
 
 }  // namespace tabrune::kitchen

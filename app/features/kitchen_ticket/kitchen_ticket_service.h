@@ -45,6 +45,10 @@ public:
     std::function<KitchenContext()> contextSource;
 
 private:
+    QCoro::Task<KitchenTicketOutcome> sendImpl(QString orderId, records::print::PrintAction action);
+    QCoro::Task<KitchenTicketOutcome> reprintImpl(QString orderId, std::optional<qint64> punchTime,
+                                                  records::print::PrintAction action);
+    QCoro::Task<KitchenTicketOutcome> deletedImpl(QString orderId);
     DatabaseHelper& helper_;
     PrintQueueManager* queue_;
 };

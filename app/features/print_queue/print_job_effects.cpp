@@ -75,7 +75,7 @@ QCoro::Task<qint64> PrintJobEffects::setKotPrint(const PrintJob& job, const QStr
     co_return *done;
 }
 
-QCoro::Task<> PrintJobEffects::onPrinted(PrintJob job)
+QCoro::Task<> PrintJobEffects::onPrinted(const PrintJob& job)
 {
     try {
         if (job.printType == PrintType::kot) {
@@ -97,7 +97,7 @@ QCoro::Task<> PrintJobEffects::onPrinted(PrintJob job)
     }
 }
 
-QCoro::Task<> PrintJobEffects::onFailed(PrintJob job)
+QCoro::Task<> PrintJobEffects::onFailed(const PrintJob& job)
 {
     if (job.printType != PrintType::kot || isReprint(job))
         co_return;

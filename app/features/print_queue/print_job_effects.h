@@ -15,8 +15,8 @@ public:
     explicit PrintJobEffects(DatabaseHelper& helper) : helper_(helper) {}
 
     // Never throws; failures are reported.
-    QCoro::Task<> onPrinted(records::print::PrintJob job);
-    QCoro::Task<> onFailed(records::print::PrintJob job);
+    QCoro::Task<> onPrinted(const records::print::PrintJob& job);
+    QCoro::Task<> onFailed(const records::print::PrintJob& job);
 
     // True for a job that reprints lines (a duplicate): its outcome never changes the lines.
     static bool isReprint(const records::print::PrintJob& job);

@@ -170,19 +170,16 @@ PrintLogSyncService::PrintLogSyncService(DatabaseHelper& helper) : helper_(helpe
 
 QCoro::Task<int> PrintLogSyncService::purge()
 {
-    try {
-        data::PrintJobRepository repo(helper_);
-        const QDateTime cutoff = Clock::instance().now().addMSecs(-kRetentionMs);
-        const auto purged = co_await repo.purgeSyncedBefore(cutoff);
-        if (!purged)
-            throw std::runtime_error(purged.error().message.toStdString());
-        if (*purged > 0)
-            qDebug().noquote() << QStringLiteral("[LOGSYNC] purged %1 synced log(s) older than %2").arg(*purged).arg(cutoff.toMSecsSinceEpoch());
-        co_return static_cast<int>(*purged);
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("PrintLogSyncService._purge"), ErrorSeverity::recoverable);
+    data::PrintJobRepository repo(helper_);
+    const QDateTime cutoff = Clock::instance().now().addMSecs(-kRetentionMs);
+    const auto purged = co_await repo.purgeSyncedBefore(cutoff);
+    if (!purged) {
+        AppErrors::report(purged.error().message, {}, QStringLiteral("PrintLogSyncService._purge"), ErrorSeverity::recoverable);
         co_return 0;
     }
+    if (*purged > 0)
+        qDebug().noquote() << QStringLiteral("[LOGSYNC] purged %1 synced log(s) older than %2").arg(*purged).arg(cutoff.toMSecsSinceEpoch());
+    co_return static_cast<int>(*purged);
 }
 
 QCoro::Task<SyncCycleResult> PrintLogSyncService::uploadBatches(int maxBatches, bool deferToPrinter)
@@ -249,7 +246,25 @@ QCoro::Task<SyncCycleResult> PrintLogSyncService::uploadBatches(int maxBatches, 
 
 QCoro::Task<SyncCycleResult> PrintLogSyncService::runOnce()
 {
+    QString failure;
+    SyncCycleResult result;
     try {
+        auto cycle = runOnceImpl();
+        result = co_await std::move(cycle);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PrintLogSyncService.runOnce"), ErrorSeverity::recoverable);
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure.isEmpty())
+        co_return result;
+    SyncCycleResult r{SyncOutcome::retryable};
+    r.message = failure;
+    co_return r;
+}
+
+QCoro::Task<SyncCycleResult> PrintLogSyncService::runOnceImpl()
+{
+    {
         if (printWorkerBusy && printWorkerBusy())
             co_return SyncCycleResult{SyncOutcome::deferred};
         const int purged = co_await purge();
@@ -262,11 +277,6 @@ QCoro::Task<SyncCycleResult> PrintLogSyncService::runOnce()
         r.purged = purged;
         if (r.outcome == SyncOutcome::uploaded)
             qDebug().noquote() << "[LOGSYNC] " + r.toString();
-        co_return r;
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("PrintLogSyncService.runOnce"), ErrorSeverity::recoverable);
-        SyncCycleResult r{SyncOutcome::retryable};
-        r.message = QString::fromUtf8(e.what());
         co_return r;
     }
 }

@@ -67,6 +67,7 @@ public:
 private:
     QCoro::Task<SyncCycleResult> uploadBatches(int maxBatches, bool deferToPrinter);
     QCoro::Task<int> purge();
+    QCoro::Task<SyncCycleResult> runOnceImpl();
     DatabaseHelper& helper_;
 };
 

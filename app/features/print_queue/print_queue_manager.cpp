@@ -106,7 +106,23 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotTickets(KotBatch batch)
 {
     if (batch.tickets.empty())
         co_return EnqueueResult{};
+    EnqueueResult result;
+    std::exception_ptr failure;
     try {
+        auto stored = enqueueKotImpl(std::move(batch));
+        result = co_await std::move(stored);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PrintQueueManager.enqueueKotTickets"), ErrorSeverity::critical);
+        failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotImpl(KotBatch batch)
+{
+    {
         std::vector<PreparedTicket> tickets;
         std::vector<bool> kept;
         if (batch.suppressDuplicates && batch.kotId) {
@@ -227,9 +243,6 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotTickets(KotBatch batch)
         EnqueueResult stored = co_await persist(requestId, std::move(jobs), queued, skipped, failed);
         stored.ticketStatus = std::move(statuses);
         co_return stored;
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("PrintQueueManager.enqueueKotTickets"), ErrorSeverity::critical);
-        throw;
     }
 }
 
@@ -298,7 +311,20 @@ void logReprint(const PrintJob& old, const QString& newId, const QString& printe
 
 QCoro::Task<ReprintOutcome> PrintQueueManager::reprintKotJob(QString jobId)
 {
+    ReprintOutcome outcome{std::nullopt, ReprintRefusal::error};
     try {
+        auto reprint = reprintImpl(jobId);
+        outcome = co_await std::move(reprint);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, kReprintTag, ErrorSeverity::recoverable);
+        outcome = ReprintOutcome{std::nullopt, ReprintRefusal::error};
+    }
+    co_return outcome;
+}
+
+QCoro::Task<ReprintOutcome> PrintQueueManager::reprintImpl(QString jobId)
+{
+    {
         data::PrintJobRepository repo(helper_);
         const auto found = co_await repo.findById(jobId);
         if (!found || !*found)
@@ -362,9 +388,6 @@ QCoro::Task<ReprintOutcome> PrintQueueManager::reprintKotJob(QString jobId)
             co_return ReprintOutcome{std::nullopt, ReprintRefusal::notFound};
         logReprint(old, n.jobId, printer->name.value_or(old.printerId.value_or(QString())), ip);
         co_return ReprintOutcome{n.jobId, std::nullopt};
-    } catch (const std::exception& e) {
-        AppErrors::report(e, kReprintTag, ErrorSeverity::recoverable);
-        co_return ReprintOutcome{std::nullopt, ReprintRefusal::error};
     }
 }
 

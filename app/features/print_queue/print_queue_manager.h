@@ -96,6 +96,8 @@ public:
 private:
     QCoro::Task<EnqueueResult> persist(QString requestId, std::vector<records::print::PrintJob> jobs,
                                        QStringList queued, QStringList skipped, QStringList failed);
+    QCoro::Task<EnqueueResult> enqueueKotImpl(KotBatch batch);
+    QCoro::Task<ReprintOutcome> reprintImpl(QString jobId);
     QCoro::Task<std::optional<QString>> resolveBackendOrderId(QString orderId, bool showYearInvoiceNumber);
 
     DatabaseHelper& helper_;

@@ -11,9 +11,15 @@ namespace tabrune::kitchen {
 
 using namespace records::print;
 
+namespace {
+const QString kNoNetworkCode = QStringLiteral("E_NO_NETWORK");
+const QString kNoNetworkMessage = QStringLiteral("No wifi/ethernet — LAN printers unreachable");
+}  // namespace
+
 struct PrintQueueWorker::Lane {
     QString key;
     bool busy = false;
+    std::optional<PrintJob> next;  // the job the lane starts with
 };
 
 PrintQueueWorker::PrintQueueWorker(DatabaseHelper& helper, PrintWorkerConfig config)
@@ -32,7 +38,7 @@ PrintQueueWorker::~PrintQueueWorker()
 int PrintQueueWorker::activeLanes() const
 {
     int n = 0;
-    for (const auto& lane : lanes_)
+    for (const Lane* lane : lanes_)
         n += lane->busy ? 1 : 0;
     return n;
 }
@@ -79,15 +85,22 @@ void PrintQueueWorker::kick()
 void PrintQueueWorker::armHeartbeat()
 {
     auto alive = alive_;
-    heartbeat_ = Clock::instance().startTimer(config_.heartbeatMs, [this, alive] {
-        if (!*alive || stopped_)
+    PrintQueueWorker* self = this;
+    heartbeat_ = Clock::instance().startTimer(config_.heartbeatMs, [self, alive] {
+        // Copies first: re-arming replaces the timer that runs this callback.
+        const auto keep = alive;
+        PrintQueueWorker* worker = self;
+        if (!*keep || worker->stopped_)
             return;
-        armHeartbeat();
-        [](PrintQueueWorker* self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
-            co_await self->reap();
-            if (*alive && !self->stopped_)
-                self->drain();
-        }(this, alive);
+        worker->armHeartbeat();
+        // Only a plain pointer crosses into the coroutine: GCC 12 can release by-value
+        // parameters of a detached coroutine twice.
+        [](PrintQueueWorker* w) -> QCoro::Task<> {
+            const std::shared_ptr<bool> alive = w->alive_;
+            co_await w->reap();
+            if (*alive && !w->stopped_)
+                w->drain();
+        }(worker);
     });
 }
 
@@ -96,7 +109,9 @@ QCoro::Task<qint64> PrintQueueWorker::reap()
     Clock& clock = Clock::instance();
     const QDateTime now = clock.now();
     data::PrintJobRepository repo(helper_);
-    const DbResult<qint64> reaped = co_await repo.failStaleProcessing(now.addMSecs(-config_.staleAfterMs), now);
+    const QDateTime cutoff = now.addMSecs(-config_.staleAfterMs);
+    auto reaping = repo.failStaleProcessing(cutoff, now);
+    const DbResult<qint64> reaped = co_await std::move(reaping);
     if (!reaped) {
         AppErrors::report(reaped.error().message, {}, QStringLiteral("PrintQueueWorker._reap"), ErrorSeverity::recoverable);
         co_return 0;
@@ -118,77 +133,81 @@ void PrintQueueWorker::drain()
     }
     draining_ = true;
     auto alive = alive_;
-    [](PrintQueueWorker* self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
-        try {
-            do {
-                self->drainAgain_ = false;
-                while (*alive && !self->stopped_ && self->lanes_.size() < self->config_.maxLanes) {
-                    data::PrintJobRepository repo(self->helper_);
-                    auto claimed = co_await repo.claim(Clock::instance().now());
-                    if (!*alive)
-                        co_return;
-                    if (!claimed)
-                        throw std::runtime_error(claimed.error().message.toStdString());
-                    if (!*claimed)
-                        break;
-                    PrintJob job = std::move(**claimed);
-                    const QString key = self->printerKey(job);
-                    auto lane = self->lanes_.value(key);
-                    if (!lane) {
-                        lane = std::make_shared<Lane>();
-                        lane->key = key;
-                        self->lanes_.insert(key, lane);
-                    }
-                    lane->busy = true;
-                    self->runLane(lane, std::move(job));
+    [](PrintQueueWorker* self) -> QCoro::Task<> {
+        const std::shared_ptr<bool> alive = self->alive_;
+        bool again = true;
+        while (again) {
+            self->drainAgain_ = false;
+            while (*alive && !self->stopped_ && self->lanes_.size() < self->config_.maxLanes) {
+                data::PrintJobRepository repo(self->helper_);
+                const QDateTime at = Clock::instance().now();
+                auto claiming = repo.claim(at);
+                auto claimed = co_await std::move(claiming);
+                if (!*alive)
+                    break;
+                if (!claimed) {
+                    AppErrors::report(claimed.error().message, {}, QStringLiteral("PrintQueueWorker._drain"),
+                                      ErrorSeverity::critical);
+                    break;
                 }
-            } while (*alive && self->drainAgain_ && !self->stopped_);
-        } catch (const std::exception& e) {
-            AppErrors::report(e, QStringLiteral("PrintQueueWorker._drain"), ErrorSeverity::critical);
+                if (!*claimed)
+                    break;
+                auto* lane = new Lane;  // owned by its loop
+                lane->key = self->printerKey(**claimed);
+                lane->busy = true;
+                lane->next = std::move(**claimed);
+                self->lanes_.insert(lane->key, lane);
+                self->runLane(lane);
+            }
+            again = *alive && self->drainAgain_ && !self->stopped_;
         }
         if (*alive)
             self->draining_ = false;
-    }(this, alive);
+    }(this);
 }
 
-QCoro::Task<> PrintQueueWorker::runLane(std::shared_ptr<Lane> lane, PrintJob first)
+QCoro::Task<> PrintQueueWorker::runLane(Lane* lane)
 {
-    auto alive = alive_;
-    std::optional<PrintJob> job = std::move(first);
-    try {
-        while (job) {
-            co_await process(std::move(*job));
-            job.reset();
-            if (!*alive || stopped_)
-                break;
-            data::PrintJobRepository repo(helper_);
-            auto next = co_await repo.claim(Clock::instance().now(), lane->key);
-            if (!*alive)
-                co_return;
-            if (!next)
-                throw std::runtime_error(next.error().message.toStdString());
-            if (*next)
-                job = std::move(**next);
+    const std::shared_ptr<bool> alive = alive_;
+    while (lane->next) {
+        co_await process(*lane->next);
+        lane->next.reset();
+        if (!*alive || stopped_)
+            break;
+        data::PrintJobRepository repo(helper_);
+        const QDateTime at = Clock::instance().now();
+        const std::optional<QString> key = lane->key;
+        auto claiming = repo.claim(at, key);
+        auto next = co_await std::move(claiming);
+        if (!*alive)
+            break;
+        if (!next) {
+            AppErrors::report(next.error().message, {}, QStringLiteral("PrintQueueWorker.lane"), ErrorSeverity::critical);
+            break;
         }
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("PrintQueueWorker.lane"), ErrorSeverity::critical);
+        if (*next)
+            lane->next = std::move(**next);
     }
-    if (!*alive)
-        co_return;
-    lane->busy = false;
-    lanes_.remove(lane->key);
-    if (!stopped_)
-        drain();
+    if (*alive) {
+        if (lanes_.value(lane->key) == lane)
+            lanes_.remove(lane->key);
+        delete lane;
+        if (!stopped_)
+            drain();
+    }
 }
 
-QCoro::Task<> PrintQueueWorker::process(PrintJob job)
+QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
 {
     Clock& clock = Clock::instance();
     const qint64 start = clock.monotonicMs();
     data::PrintJobRepository repo(helper_);
     if (lanAvailable && !lanAvailable()) {
-        co_await repo.markFailed(job.jobId, clock.now(), QStringLiteral("E_NO_NETWORK"),
-                                 QStringLiteral("No wifi/ethernet — LAN printers unreachable"), FailureReason::offline);
+        const QDateTime at = clock.now();
+        const QString code = kNoNetworkCode;
+        const std::optional<QString> message = kNoNetworkMessage;
+        auto failing = repo.markFailed(job.jobId, at, code, message, FailureReason::offline);
+        co_await std::move(failing);
         qDebug().noquote() << "[WORKER] " + job.jobId + " FAILED (no LAN)";
         {
             PrintJobEffects effects(helper_);
@@ -202,18 +221,23 @@ QCoro::Task<> PrintQueueWorker::process(PrintJob job)
     DatabaseHelper& helper = helper_;
     std::function<QCoro::Task<>(qint64)> onCopy = [jobId, &helper](qint64 copies) -> QCoro::Task<> {
         data::PrintJobRepository r(helper);
-        const auto changed = co_await r.markCopyPrinted(jobId, copies, Clock::instance().now());
+        const QDateTime at = Clock::instance().now();
+        auto marking = r.markCopyPrinted(jobId, copies, at);
+        const auto changed = co_await std::move(marking);
         if (!changed || *changed == 0)
             throw OwnershipLostException(jobId);
     };
     std::function<QCoro::Task<>()> onProgress = [jobId, &helper]() -> QCoro::Task<> {
         data::PrintJobRepository r(helper);
-        const auto changed = co_await r.touchProcessing(jobId, Clock::instance().now());
+        const QDateTime at = Clock::instance().now();
+        auto touching = r.touchProcessing(jobId, at);
+        const auto changed = co_await std::move(touching);
         if (!changed || *changed == 0)
             throw OwnershipLostException(jobId);
     };
     const QByteArray payload = job.payload.value_or(QByteArray());
     std::optional<SendOutcome> outcome;
+    bool ownershipLost = false;
     try {
         const QString ip = job.printerIp.value_or(QString()).trimmed();
         const auto port = static_cast<quint16>(job.printerPort);
@@ -221,10 +245,13 @@ QCoro::Task<> PrintQueueWorker::process(PrintJob job)
         const qint64 startCopy = job.copiesPrinted;
         outcome = co_await transport_.send(ip, port, payload, copies, startCopy, onCopy, onProgress);
     } catch (const OwnershipLostException&) {
-        qDebug().noquote() << "[WORKER] lost ownership of " + jobId + " mid-send — abandoning";
-        co_return;
+        ownershipLost = true;
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("PrintQueueWorker.lane.send"), ErrorSeverity::recoverable);
+    }
+    if (ownershipLost) {
+        qDebug().noquote() << "[WORKER] lost ownership of " + jobId + " mid-send — abandoning";
+        co_return;
     }
     const qint64 total = clock.monotonicMs() - start;
     if (!outcome || outcome->status != SendStatus::ok) {
@@ -239,8 +266,11 @@ QCoro::Task<> PrintQueueWorker::process(PrintJob job)
         details.bytesSent = printed * payload.size();
         details.remarks = QStringLiteral("%1/%2 copies printed").arg(printed).arg(job.copies);
         const QString code = outcome && outcome->code ? *outcome->code : QStringLiteral("E_SOCKET_ERROR");
-        co_await repo.markFailed(jobId, clock.now(), code, outcome ? outcome->message : std::nullopt,
-                                 failureReasonFor(outcome), details);
+        const QDateTime at = clock.now();
+        const std::optional<QString> message = outcome ? outcome->message : std::nullopt;
+        const FailureReason reason = failureReasonFor(outcome);
+        auto failing = repo.markFailed(jobId, at, code, message, reason, details);
+        co_await std::move(failing);
         qDebug().noquote() << QStringLiteral("[WORKER] %1 FAILED on its single attempt (%2/%3 copies printed)")
                                   .arg(jobId).arg(printed).arg(job.copies);
         {
@@ -251,8 +281,12 @@ QCoro::Task<> PrintQueueWorker::process(PrintJob job)
             onSendFailed(job);
         co_return;
     }
-    const auto changed = co_await repo.markPrinted(jobId, clock.now(), payload.size() * outcome->copiesFlushed,
-                                                   outcome->connectionTimeMs, outcome->sendTimeMs.value_or(0), total);
+    const QDateTime printedAt = clock.now();
+    const qint64 bytesSent = payload.size() * outcome->copiesFlushed;
+    const qint64 connectMs = outcome->connectionTimeMs;
+    const qint64 sendMs = outcome->sendTimeMs.value_or(0);
+    auto marking = repo.markPrinted(jobId, printedAt, bytesSent, connectMs, sendMs, total);
+    const auto changed = co_await std::move(marking);
     if (changed && *changed == 1) {
         PrintJobEffects effects(helper_);
         co_await effects.onPrinted(job);

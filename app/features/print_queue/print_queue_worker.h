@@ -49,15 +49,15 @@ public:
 private:
     struct Lane;
     void drain();
-    QCoro::Task<> runLane(std::shared_ptr<Lane> lane, records::print::PrintJob first);
-    QCoro::Task<> process(records::print::PrintJob job);
+    QCoro::Task<> runLane(Lane* lane);
+    QCoro::Task<> process(const records::print::PrintJob& job);
     void armHeartbeat();
     QString printerKey(const records::print::PrintJob& job) const;
 
     DatabaseHelper& helper_;
     PrintWorkerConfig config_;
     TcpPrinterTransport transport_;
-    QHash<QString, std::shared_ptr<Lane>> lanes_;
+    QHash<QString, Lane*> lanes_;  // each lane is owned by its loop
     std::unique_ptr<ClockTimer> heartbeat_;
     bool started_ = false;
     bool stopped_ = false;

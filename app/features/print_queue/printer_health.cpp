@@ -53,10 +53,17 @@ QCoro::Task<HealthProbeResult> probePrinter(QString ip, quint16 port, qint64 tim
     Clock& clock = Clock::instance();
     const qint64 start = clock.monotonicMs();
     HealthProbeResult r;
-    QTcpSocket socket;
+    // Deleted later: this may resume inside one of the socket's own signals.
+    std::unique_ptr<QTcpSocket, void (*)(QTcpSocket*)> owned(new QTcpSocket, [](QTcpSocket* s) {
+        s->disconnect();
+        s->abort();
+        s->deleteLater();
+    });
+    QTcpSocket& socket = *owned;
     socket.connectToHost(ip, port);
-    std::function<bool()> connected = [&socket] { return socket.state() == QAbstractSocket::ConnectedState; };
-    const auto waited = co_await awaitSocket(&socket, connected, timeoutMs);
+    QTcpSocket* raw = owned.get();
+    std::function<bool()> connected = [raw] { return raw->state() == QAbstractSocket::ConnectedState; };
+    const auto waited = co_await awaitSocket(raw, connected, timeoutMs);
     r.elapsedMs = clock.monotonicMs() - start;
     if (waited == SocketWaiter::Result::ready) {
         r.reachable = true;
@@ -67,8 +74,7 @@ QCoro::Task<HealthProbeResult> probePrinter(QString ip, quint16 port, qint64 tim
         r.errorCode = socketErrorCode(socket.error());
         r.errorMessage = socket.errorString();
     }
-    socket.abort();  // the socket is closed on every path
-    co_return r;
+    co_return r;  // the socket is closed on every path, with `owned`
 }
 
 PrinterHealthService::PrinterHealthService(DatabaseHelper& helper) : helper_(helper)
@@ -324,18 +330,22 @@ QCoro::Task<> PrinterHealthWorker::cycle(bool force)
         co_return;
     running_ = true;
     auto alive = alive_;
+    std::optional<HealthCycleResult> r;
     try {
-        const HealthCycleResult r = co_await service_.runOnce(force);
-        if (!*alive)
-            co_return;
-        if (r.written > 0 || r.pruned > 0)
-            qDebug().noquote() << "[HEALTH] " + r.toString();
-        co_await publish();
+        auto run = service_.runOnce(force);
+        r = co_await std::move(run);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("PrinterHealthWorker._cycle"), ErrorSeverity::recoverable);
     }
     if (!*alive)
         co_return;
+    if (r) {
+        if (r->written > 0 || r->pruned > 0)
+            qDebug().noquote() << "[HEALTH] " + r->toString();
+        co_await publish();
+        if (!*alive)
+            co_return;
+    }
     running_ = false;
     if (started_)
         arm();

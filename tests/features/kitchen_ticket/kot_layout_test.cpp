@@ -90,10 +90,12 @@ TEST(KotEncoder, AFiveHundredLineTicketWithLongNotesStaysWithinTheLine)
     EXPECT_TRUE(bytes.endsWith(QByteArray("\x1d\x56\x30", 3)));
     EXPECT_TRUE(bytes.contains("Created   not a time"));
     // Every printed text line of the notes fits on the 48-character line.
-    for (const QByteArray& piece : bytes.split('\n'))
-        if (piece.contains("nnnn"))
-            EXPECT_LE(piece.size() - piece.lastIndexOf('\x61') - 2, 48);
-    EXPECT_EQ(bytes.count("500  Dish 499"), 1);
+    for (const QByteArray& piece : bytes.split('\n')) {
+        if (piece.contains("nnnn")) {
+            EXPECT_LE(piece.mid(piece.lastIndexOf("\x1b\x61") + 3).size(), 48);
+        }
+    }
+    EXPECT_EQ(bytes.count("500 Dish 499"), 1);  // a three-digit quantity takes four columns
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "back_office/back_office_server.h"
 #include "back_office/restaurant_data.h"
+#include "data/repositories/print_job_repository.h"
 #include "data/repositories/repository_fixtures.h"
 #include "features/print_queue/print_log_sync.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -30,8 +31,10 @@ protected:
         // The till's upload, answered by the local back office's own route.
         service->upload = [this](Json body) -> QCoro::Task<ApiResponse> {
             bodies.push_back(body);
-            if (refuse >= 0 && body["logs"].size() > static_cast<size_t>(refuse))
+            if (refuse >= 0 && body["logs"].size() > static_cast<size_t>(refuse)) {
                 body["logs"][static_cast<size_t>(refuse)].erase("completedAtTimeStamp");
+                refuse = -1;  // only in the first page
+            }
             back_office::HttpRequest request;
             request.method = "POST";
             request.path = "/pos/v1/restaurant-employee/sync-bulk-printer-audit-log";

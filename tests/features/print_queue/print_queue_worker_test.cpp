@@ -1,3 +1,4 @@
+#include "data/repositories/print_job_repository.h"
 #include "data/repositories/repository_fixtures.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -131,6 +132,7 @@ TEST_F(PrintWorkerTest, ARefusedConnectIsTriedAgainBeforeTheTicketFails)
     EXPECT_EQ(row.value("Remarks").toString(), "0/1 copies printed");
     EXPECT_EQ(row.value("SocketConnected").toInt(), 0);
     // The line did not reach the kitchen: the next ticket run picks it up again.
+    ASSERT_TRUE(test::waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE localItemId = 'line-1'").toString(), "false");
     EXPECT_EQ(toasts, QStringList{"KOT not printed"});
 
@@ -153,10 +155,14 @@ TEST_F(PrintWorkerTest, ARefusedConnectIsTriedAgainBeforeTheTicketFails)
 
 TEST_F(PrintWorkerTest, AStalledPrinterFailsTheCopyAndTheReaperLeavesLiveSendsAlone)
 {
-    test::TcpSink sink;
-    ASSERT_TRUE(sink.listen(test::TcpSink::Mode::Silent));
-    // Far more than the socket buffers hold: the printer never takes the rest.
-    const QString stalled = queueJob(sink.port(), QByteArray(48 * 1024 * 1024, 'x'), 2);
+    // A printer that accepts and then stops reading: its buffers fill and stay full.
+    QTcpServer stuck;
+    ASSERT_TRUE(stuck.listen(QHostAddress::LocalHost));
+    QObject::connect(&stuck, &QTcpServer::newConnection, [&stuck] {
+        if (QTcpSocket* s = stuck.nextPendingConnection())
+            s->setReadBufferSize(1024);
+    });
+    const QString stalled = queueJob(stuck.serverPort(), QByteArray(48 * 1024 * 1024, 'x'), 2);
     PrintWorkerConfig config;
     PrintQueueWorker worker(helper(), config);
     test::start(worker.start());

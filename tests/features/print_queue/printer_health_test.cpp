@@ -1,5 +1,6 @@
 #include "data/repositories/repository_fixtures.h"
 #include "features/print_queue/printer_health.h"
+#include "features/print_queue/printer_transport.h"
 #include "support/manual_clock.h"
 
 #include <QTcpServer>

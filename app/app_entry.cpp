@@ -27,6 +27,10 @@
 #include "features/home/home_screen.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
+#include "features/print_queue/print_log_sync.h"
+#include "features/print_queue/print_queue_manager.h"
+#include "features/print_queue/print_queue_worker.h"
+#include "features/print_queue/printer_health.h"
 #include "features/lock/idle_activity_detector.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
@@ -492,6 +496,12 @@ void AppEntry::startWorkers()
     // A worker joins this list, at its place, with the area that builds it:
     //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
+    kitchen::PrintQueueManager::appVersionText = [] { return appVersion().version + QLatin1Char('+') + appVersion().buildNumber; };
+    startPermanentWorker<kitchen::PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical);
+    startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"),
+                                                      ErrorSeverity::recoverable);
+    startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
+                                                       ErrorSeverity::recoverable);
     DeviceDetailUpdateWorker::appVersionText = [] { return appVersion().version; };
     DeviceDetailUpdateWorker::deviceIdSource = &AuthApiService::getDeviceId;
     startPermanentWorker<DeviceDetailUpdateWorker>(QStringLiteral("main.startDeviceDetailUpdateWorker"),

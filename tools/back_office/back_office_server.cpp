@@ -23,6 +23,8 @@ const QString kRefresh = QStringLiteral("refresh");
 const QString kDeviceDetailKind = QStringLiteral("device-detail");
 const QString kTransactionIdKind = QStringLiteral("settlement:transaction-id");
 const QString kOrderKind = QStringLiteral("order");
+const QString kPrintLogKind = QStringLiteral("log:print");
+const QString kNotAPrintLog = QStringLiteral("The print log is not {\"logs\": [...]}");
 const char* const kSecretKey = "secretKey";
 const char* const kRefreshKey = "refreshToken";
 
@@ -37,7 +39,6 @@ const std::pair<const char*, const char*> kUploads[] = {
     {"update-refund-status", "settlement:refund-status"},
     {"update-table-layout", "table-layout"},
     {"save-floor", "floor"},
-    {"sync-bulk-printer-audit-log", "log:print"},
     {"sync-bulk-cashup-audit-log", "log:cash-up"},
     {"sync-bulk-account-audit-log", "log:account"},
     {"sync-bulk-firebase-event-log", "log:event"},
@@ -301,6 +302,9 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
     if (auto employee = call.segmentAfter(kEmployee + QStringLiteral("employee-cashup-list/")); employee && method == "POST")
         co_return envelope(Json::array());
 
+    if (call.is("POST", kEmployee + QStringLiteral("sync-bulk-printer-audit-log")))
+        co_return co_await printLogs(call);
+
     // Uploads kept as they arrive
     if (method == "POST" || method == "PUT") {
         const QString kind = uploadKind(call);
@@ -448,6 +452,43 @@ QCoro::Task<HttpAnswer> BackOfficeServer::upload(Call& call, QString kind, Json 
     if (!kept)
         co_return failure(500, QStringLiteral("The upload could not be kept: %1").arg(kept.error().message));
     co_return envelope(packet);
+}
+
+namespace {
+
+// The answer to a print log: a row is taken when it names its job, its status and when it
+// finished; any other row that names its job is refused by id, so the till can set it aside.
+Json printLogAnswer(const Json& logs)
+{
+    Json accepted = Json::array();
+    Json rejected = Json::array();
+    for (const Json& row : logs) {
+        const QString jobId = textOf(row, "jobId");
+        if (jobId.isEmpty())
+            continue;
+        const bool complete = row.contains("status") && row["status"].is_string() &&
+                              row.contains("completedAtTimeStamp") && row["completedAtTimeStamp"].is_number_integer();
+        if (complete)
+            accepted.push_back(jobId.toStdString());
+        else
+            rejected.push_back(jobId.toStdString());
+    }
+    Json packet = Json::object();
+    packet["acceptedJobIds"] = accepted;
+    packet["rejectedJobIds"] = rejected;
+    return packet;
+}
+
+bool isPrintLog(const Json& body) { return body.is_object() && body.contains("logs") && body["logs"].is_array(); }
+
+}  // namespace
+
+QCoro::Task<HttpAnswer> BackOfficeServer::printLogs(Call& call)
+{
+    if (!isPrintLog(call.body))
+        co_return failure(400, kNotAPrintLog);
+    Json packet = printLogAnswer(call.body["logs"]);
+    co_return co_await upload(call, kPrintLogKind, std::move(packet));
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::syncOrder(Call& call)

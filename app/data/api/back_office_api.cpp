@@ -243,4 +243,17 @@ QCoro::Task<ApiResponse> VoucherApi::getAccountList(QWidget* context) const
     return send("get", AppUrl::getAccountList(), {}, Loader::no, context, Token::yes);
 }
 
+// ---- LogUploadApi ----
+
+LogUploadApi& LogUploadApi::instance()
+{
+    static LogUploadApi api;
+    return api;
+}
+
+QCoro::Task<ApiResponse> LogUploadApi::syncPrintLogs(Json body) const
+{
+    return send("post", AppUrl::syncPrintLogs(), text(body), Loader::no, nullptr, Token::yes);
+}
+
 }  // namespace tabrune

@@ -86,4 +86,12 @@ public:
     QCoro::Task<ApiResponse> getAccountList(QWidget* context) const;
 };
 
+class LogUploadApi {
+public:
+    static LogUploadApi& instance();
+    // body: {"logs": [one object per print job]}. The answer's "responsePacket" names the jobs
+    // the back office took ("acceptedJobIds") and those it refused ("rejectedJobIds").
+    QCoro::Task<ApiResponse> syncPrintLogs(Json body) const;
+};
+
 }  // namespace tabrune

@@ -213,8 +213,9 @@ QCoro::Task<DbResult<std::optional<PrintJob>>> PrintJobRepository::claim(QDateTi
 {
     const qint64 at = ms(now);
     const QDateTime claimedAt = QDateTime::fromMSecsSinceEpoch(at);
-    co_return co_await runTransaction(
-        helper_, [at, claimedAt, printerKey](SqliteConnection& c) -> DbResult<std::optional<PrintJob>> {
+    // Built before the await: GCC 12 releases the captures of a lambda made inside an awaited
+    // expression twice (the printer key's text was freed under a later claim).
+    auto job = [at, claimedAt, printerKey](SqliteConnection& c) -> DbResult<std::optional<PrintJob>> {
             QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(n(pj::table), kStatusIs);
             DbArgs args{QStringLiteral("QUEUED")};
             if (printerKey) {
@@ -256,7 +257,8 @@ QCoro::Task<DbResult<std::optional<PrintJob>>> PrintJobRepository::claim(QDateTi
                 return std::optional<PrintJob>(std::move(job));
             }
             return std::optional<PrintJob>();
-        });
+        };
+    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbResult<qint64>> PrintJobRepository::markPrinted(QString jobId, QDateTime now, qint64 bytesSent,
@@ -325,6 +327,16 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::markCopyPrinted(QString jobId,
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<qint64>> PrintJobRepository::touchProcessing(QString jobId, QDateTime now)
+{
+    DbArgs args{ms(now), jobId};
+    auto job = [args = std::move(args)](SqliteConnection& c) {
+        return c.execute(QStringLiteral("UPDATE PrintJobs SET UpdatedAt = ? WHERE JobId = ? AND Status = 'PROCESSING'"),
+                         args);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<qint64>> PrintJobRepository::failStaleProcessing(QDateTime cutoff, QDateTime now)
 {
     DbArgs args{ms(now), ms(now), QStringLiteral("abandoned mid-send (app killed or crashed); outcome unknown"),
@@ -333,8 +345,9 @@ QCoro::Task<DbResult<qint64>> PrintJobRepository::failStaleProcessing(QDateTime 
         const QString sets = QStringLiteral("%1 = 'FAILED', %2 = ?, %3 = ?, %4 = 'SOCKET_ERROR', %5 = 'E_STALE', %6 = ?")
                                  .arg(n(pj::Status), n(pj::CompletedAt), n(pj::UpdatedAt), n(pj::FailureReason),
                                       n(pj::ErrorCode), n(pj::ErrorMessage));
-        return c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = 'PROCESSING' AND %4 < ?")
-                             .arg(n(pj::table), sets, n(pj::Status), n(pj::ProcessingAt)),
+        // A slow printer's job is judged by its last update, not by when its send began.
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = 'PROCESSING' AND COALESCE(%4, %5) < ?")
+                             .arg(n(pj::table), sets, n(pj::Status), n(pj::UpdatedAt), n(pj::ProcessingAt)),
                          args);
     };
     co_return co_await runJob(helper_, std::move(job));
@@ -510,6 +523,25 @@ QCoro::Task<DbStatus> PrintJobRepository::markSynced(QStringList jobIds, QDateTi
     const QString sql = QStringLiteral("UPDATE %1 SET %2 = 'SYNCED', %3 WHERE %4 IN (%5)")
                             .arg(n(pj::table), n(pj::SyncStatus), boundSets({pj::SyncedAt, pj::UpdatedAt}), n(pj::JobId),
                                  marks.join(QStringLiteral(", ")));
+    auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbStatus {
+        return c.execute(sql, args);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbStatus> PrintJobRepository::markSyncRejected(QStringList jobIds, QDateTime now)
+{
+    if (jobIds.isEmpty())
+        co_return DbStatus::success();
+    DbArgs args{ms(now)};
+    QStringList marks;
+    for (const QString& id : jobIds) {
+        marks << QStringLiteral("?");
+        args.emplace_back(id);
+    }
+    const QString sql = QStringLiteral("UPDATE PrintJobs SET SyncStatus = 'FAILED', UpdatedAt = ? "
+                                       "WHERE JobId IN (%1) AND SyncStatus = 'PENDING'")
+                            .arg(marks.join(QStringLiteral(", ")));
     auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbStatus {
         return c.execute(sql, args);
     };

@@ -68,7 +68,11 @@ public:
                                              std::optional<QString> errorMessage,
                                              records::print::FailureReason reason, PrintFailureDetails details = {});
     QCoro::Task<DbResult<qint64>> markCopyPrinted(QString jobId, qint64 copiesPrinted, QDateTime now);
-    // Closes every job PROCESSING since before `cutoff` as failed ("E_STALE"); the count.
+    // Records that a send is still progressing (UpdatedAt), only while PROCESSING.
+    QCoro::Task<DbResult<qint64>> touchProcessing(QString jobId, QDateTime now);
+    // Closes every job PROCESSING whose last update (a claim, a copy written, a send's progress)
+    // lies before `cutoff` as failed ("E_STALE"); the count. A slow printer that keeps taking
+    // bytes is not closed mid-send.
     QCoro::Task<DbResult<qint64>> failStaleProcessing(QDateTime cutoff, QDateTime now);
 
     // True when this kitchen ticket is queued, in flight or printed for this printer.
@@ -85,6 +89,8 @@ public:
     QCoro::Task<DbResult<qint64>> pendingSyncCount();
     QCoro::Task<DbResult<DbRows>> pendingSyncRows();
     QCoro::Task<DbStatus> markSynced(QStringList jobIds, QDateTime now);
+    // Rows the back office refused: set aside ("FAILED"), never sent again and never purged.
+    QCoro::Task<DbStatus> markSyncRejected(QStringList jobIds, QDateTime now);
     QCoro::Task<DbResult<qint64>> unsyncedBacklogBefore(QDateTime cutoff);
     QCoro::Task<DbResult<qint64>> purgeSyncedBefore(QDateTime cutoff);
 

@@ -503,3 +503,25 @@ TEST(BackOfficeProgram, ServesTheSampleOnAFreePortAndRefusesBadArguments)
         EXPECT_FALSE(refused.readAllStandardError().isEmpty());
     }
 }
+
+namespace {
+
+TEST_F(BackOffice, PrintLogAnswerNamesTheJobsItTookAndTheJobsItRefused)
+{
+    const QByteArray token = signIn();
+    const Json logs = {{"logs",
+                        Json::array({{{"jobId", "job-1"}, {"status", "PRINTED"}, {"completedAtTimeStamp", 1700000000000}},
+                                     {{"jobId", "job-2"}, {"status", "FAILED"}},  // no finish time
+                                     {{"line", "no job id"}},
+                                     {{"jobId", "job-3"}, {"status", "FAILED"}, {"completedAtTimeStamp", 1700000000001}}})}};
+    const HttpReply reply = call("POST", kEmp + "sync-bulk-printer-audit-log", text(logs), token);
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_EQ(reply.packet()["acceptedJobIds"], Json::array({"job-1", "job-3"}));
+    EXPECT_EQ(reply.packet()["rejectedJobIds"], Json::array({"job-2"}));
+    EXPECT_EQ(QCoro::waitFor(server->store().uploadCount(QStringLiteral("log:print"))).valueOr(-1), 1);
+
+    EXPECT_EQ(call("POST", kEmp + "sync-bulk-printer-audit-log", text({{"rows", 1}}), token).status, 400);
+    EXPECT_EQ(call("POST", kEmp + "sync-bulk-printer-audit-log", text(logs)).status, 401);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "features/kitchen_ticket/kitchen_display_marks.h"
+
+#include "core/database/schema/columns.h"
+#include "core/errors/app_errors.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/printer_health_repository.h"
+#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+
+namespace tabrune::kitchen {
+
+namespace I = db::OrderItemTable;
+
+struct KitchenDisplayMarks::Grouping {
+    std::vector<std::pair<QString, std::vector<DbRow>>> groups;
+    QHash<QString, std::optional<QString>> address;  // printer id → address (none: no address)
+};
+
+QCoro::Task<KitchenDisplayMarks::Grouping> KitchenDisplayMarks::group(const std::vector<DbRow>& lines)
+{
+    Grouping g;
+    data::PrinterRepository repo(helper_);
+    const auto printers = co_await repo.getPrinters();
+    if (!printers)
+        throw std::runtime_error(printers.error().message.toStdString());
+    std::optional<QString> fallback;
+    for (const auto& p : *printers) {
+        if (!p.id)
+            continue;
+        g.address.insert(*p.id, p.ipAddress.is_null() ? std::nullopt : std::optional<QString>(addressText(p.ipAddress)));
+        if (p.defaultPrinter.value_or(false) && !fallback)
+            fallback = *p.id;
+    }
+    for (const DbRow& line : lines) {
+        QStringList ids = KitchenTicketBuilder::printerIdsOf(line.value(QLatin1String(I::printerId)));
+        if (ids.isEmpty()) {
+            if (!fallback)
+                throw std::runtime_error("a line has no printer and no printer is the default");
+            ids << *fallback;
+        }
+        ids.removeDuplicates();
+        for (const QString& id : ids) {
+            auto it = std::find_if(g.groups.begin(), g.groups.end(), [&id](const auto& e) { return e.first == id; });
+            if (it == g.groups.end())
+                g.groups.push_back({id, {line}});
+            else
+                it->second.push_back(line);
+        }
+    }
+    co_return g;
+}
+
+QCoro::Task<std::optional<QString>> KitchenDisplayMarks::isKotSend(QString localItemId)
+{
+    auto job = [localItemId](SqliteConnection& c) {
+        return c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                           .arg(QLatin1String(I::isKotSend), QLatin1String(I::table), QLatin1String(I::localItemId)),
+                       {localItemId});
+    };
+    const auto rows = co_await data::runJob(helper_, std::move(job));
+    if (!rows)
+        throw std::runtime_error(rows.error().message.toStdString());
+    if (rows->empty() || rows->front().value(QLatin1String(I::isKotSend)).isNull())
+        co_return std::nullopt;
+    co_return rows->front().value(QLatin1String(I::isKotSend)).toString();
+}
+
+QCoro::Task<> KitchenDisplayMarks::setKotSent(QString localItemId)
+{
+    auto job = [localItemId](SqliteConnection& c) {
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 = 'true' WHERE %3 = ?")
+                             .arg(QLatin1String(I::table), QLatin1String(I::isKotSend), QLatin1String(I::localItemId)),
+                         {localItemId});
+    };
+    const auto done = co_await data::runJob(helper_, std::move(job));
+    if (!done)
+        throw std::runtime_error(done.error().message.toStdString());
+}
+
+QCoro::Task<QStringList> KitchenDisplayMarks::formattedUnsent(std::vector<DbRow> lines)
+{
+    QStringList out;
+    for (const DbRow& line : lines) {
+        const auto sent = co_await isKotSend(line.value(QLatin1String(I::localItemId)).toString());
+        if (sent == QStringLiteral("true"))
+            continue;
+        const DbValue q = line.value(QLatin1String(I::quantity));
+        const DbValue t = line.value(QLatin1String(I::itemTitle));
+        QString text = (q.isNull() ? QStringLiteral("1") : q.toString()) + QStringLiteral(" x ") +
+                       (t.isNull() ? QStringLiteral("Unknown") : t.toString());
+        const QString variation = line.value(QLatin1String(I::variationTitle)).toString().trimmed();
+        if (!variation.isEmpty()) {
+            const QString parent = line.value(QLatin1String(I::itemVariationTitle)).toString().trimmed();
+            text += QStringLiteral("\n  ") + (parent.isEmpty() ? variation : parent + QStringLiteral(": ") + variation);
+        }
+        text += QLatin1Char('\n');
+        out << text;
+    }
+    co_return out;
+}
+
+QCoro::Task<bool> KitchenDisplayMarks::hasUnsentLines(std::vector<DbRow> lines,
+                                                      std::function<void(const QString&)> onNoAddress)
+{
+    bool answer = false;
+    try {
+        auto check = unsentImpl(lines, onNoAddress);
+        answer = co_await std::move(check);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("KotBuilder.checkNonPrintedItemExistForKot"), ErrorSeverity::recoverable);
+        answer = false;
+    }
+    co_return answer;
+}
+
+QCoro::Task<bool> KitchenDisplayMarks::unsentImpl(std::vector<DbRow> lines, std::function<void(const QString&)> onNoAddress)
+{
+    {
+        const Grouping g = co_await group(lines);
+        bool answer = false;
+        for (const auto& entry : g.groups) {
+            const QString id = entry.first;
+            const std::vector<DbRow> mine = entry.second;
+            if (!g.address.value(id)) {
+                if (onNoAddress)
+                    onNoAddress(QStringLiteral("No IP found for printer: %1, skipping...").arg(id));
+                continue;
+            }
+            const QStringList own = co_await formattedUnsent(mine);
+            answer = !own.isEmpty();
+            if (!answer) {
+                const QStringList others = co_await formattedUnsent(lines);
+                answer = !others.isEmpty();
+            }
+        }
+        co_return answer;
+    }
+}
+
+QCoro::Task<> KitchenDisplayMarks::markSent(std::vector<DbRow> lines)
+{
+    try {
+        const Grouping g = co_await group(lines);
+        for (const auto& entry : g.groups) {
+            const QString id = entry.first;
+            const std::vector<DbRow> mine = entry.second;
+            if (!g.address.value(id))
+                continue;
+            const QStringList own = co_await formattedUnsent(mine);
+            const QStringList others = co_await formattedUnsent(lines);
+            if (own.isEmpty() && others.isEmpty())
+                continue;
+            for (const DbRow& line : mine) {
+                const QString lineId = line.value(QLatin1String(I::localItemId)).toString();
+                if (!lineId.isEmpty())
+                    co_await setKotSent(lineId);
+            }
+        }
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("KotBuilder.updateKotData"), ErrorSeverity::critical);
+    }
+}
+
+}  // namespace tabrune::kitchen

@@ -1,0 +1,83 @@
+#pragma once
+// Turns the lines of an order that the kitchen has not seen yet into kitchen order tickets:
+// one per kitchen printer, each with that printer's lines, handed to the print queue. Lines
+// without a printer go to the default printer; lines of items the back office keeps off the
+// kitchen printers go on tickets of their own (stored as skipped). A line counts as sent to the
+// kitchen only once its ticket was queued to a printer with an address.
+
+#include "core/database/database_helper.h"
+#include "domain/entities/print/print_enums.h"
+#include "features/kitchen_ticket/kot_encoder.h"
+#include "features/print_queue/print_queue_manager.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tabrune::kitchen {
+
+// What the till knows beside the order's rows: the restaurant's kitchen-ticket settings and
+// the open order screen's values, used where the order row has none.
+struct KitchenContext {
+    Json kotStyle;
+    Json showPaymentStamp;
+    qint64 printCount = 1;
+    bool printOtherStationItem = false;
+    bool kotEnabled = true;
+    bool autoPrintKot = true;
+    bool showYearInvoiceNumber = false;
+    std::optional<QString> restaurantId;
+    QString staffName;
+    QString tillName = QStringLiteral("POS");
+    QString orderType;
+    QString deliveryProviderName;
+    QString customerName;
+    QString mobileNumber;
+    QString tokenNumber;
+};
+
+// One run of the ticket builder.
+struct TicketRun {
+    records::print::PrintAction action = records::print::PrintAction::cartPlaceOrder;
+    QString orderId;
+    bool includePrinted = false;
+    bool duplicate = false;     // a reprint: "DUPLICATE KOT", nothing stamped or marked
+    bool orderDeleted = false;  // "ORDER DELETED", every line as deleted
+    std::optional<qint64> kotId;
+    std::optional<QString> orderType;
+    std::optional<qint64> reprintPunchTime;  // the batch a reprint repeats
+};
+
+// How one run ended.
+struct TicketRunResult {
+    bool handedToQueue = false;
+    EnqueueResult enqueued;
+    QStringList markedLineIds;  // lines now counted as sent to the kitchen
+};
+
+class KitchenTicketBuilder {
+public:
+    explicit KitchenTicketBuilder(DatabaseHelper& helper = DatabaseHelper::instance(),
+                                  PrintQueueManager* queue = nullptr);
+
+    // Tickets for the lines of the order not yet printed. Throws on database or queue failures.
+    QCoro::Task<TicketRunResult> run(TicketRun run, std::vector<DbRow> lines, KitchenContext context);
+
+    // The order's stored lines, each with its option titles under "customizations" (a JSON list).
+    QCoro::Task<std::vector<DbRow>> loadOrderLines(QString orderId);
+
+    // Whether a line belongs on the order-deleted ticket: placed and known to the kitchen.
+    static bool orderDeleteIncludes(const DbRow& line);
+
+    // The printer ids a line names ("[p1, p2]", "p7", a JSON list); empty for none.
+    static QStringList printerIdsOf(const DbValue& value);
+
+private:
+    DatabaseHelper& helper_;
+    PrintQueueManager* queue_;
+};
+
+}  // namespace tabrune::kitchen

@@ -1,0 +1,178 @@
+#include "features/kitchen_ticket/kitchen_ticket_service.h"
+
+#include "core/database/schema/columns.h"
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "features/menu/menu_list_controller.h"
+
+namespace tabrune::kitchen {
+
+using namespace records::print;
+namespace I = db::OrderItemTable;
+
+namespace {
+
+KitchenContext defaultContext()
+{
+    KitchenContext ctx;
+    const Session& session = Session::instance();
+    ctx.staffName = session.employeeFullName();
+    ctx.tillName = session.deviceName.isEmpty() ? QStringLiteral("POS") : session.deviceName;
+    if (auto* menu = Container::instance().find<MenuListController>()) {
+        const records::venue::RestaurentDetailModel detail = menu->restaurantDetail.get();
+        if (detail.kotSetup) {
+            ctx.kotStyle = detail.kotSetup->kotStyle;
+            ctx.showPaymentStamp = detail.kotSetup->showPaymentStamp;
+            ctx.printCount = detail.kotSetup->printCount;
+            ctx.printOtherStationItem = detail.kotSetup->printOtherStationItem;
+        }
+        ctx.kotEnabled = detail.kot.value_or(false);
+        ctx.autoPrintKot = detail.autoPrintKot.value_or(false);
+        ctx.showYearInvoiceNumber = detail.showYearInvoiceNumber.value_or(false);
+        ctx.restaurantId = detail.uuid;
+        if (!menu->employeeName.get().isEmpty())
+            ctx.staffName = menu->employeeName.get();
+        if (!menu->tillName.get().isEmpty())
+            ctx.tillName = menu->tillName.get();
+        ctx.orderType = menu->orderType.get();
+        ctx.deliveryProviderName = menu->thirdPartyProviderName.get();
+        ctx.customerName = menu->customerName.get();
+        ctx.mobileNumber = menu->mobileNumber.get();
+        ctx.tokenNumber = menu->tokenNumber.get();
+    }
+    return ctx;
+}
+
+KitchenTicketOutcome outcomeOf(const TicketRunResult& r)
+{
+    KitchenTicketOutcome o;
+    o.queued = r.handedToQueue;
+    o.jobIds = r.enqueued.jobIds();
+    o.markedLineIds = r.markedLineIds;
+    return o;
+}
+
+}  // namespace
+
+KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueManager* queue)
+    : helper_(helper), queue_(queue ? queue : &PrintQueueManager::instance())
+{
+    contextSource = &defaultContext;
+}
+
+KitchenTicketService& KitchenTicketService::shared()
+{
+    static KitchenTicketService service;
+    return service;
+}
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId, PrintAction action)
+{
+        KitchenTicketBuilder builder(helper_, queue_);
+        std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
+        // A line removed before it ever reached the kitchen has nothing to void.
+        std::vector<DbRow> lines;
+        for (DbRow& l : all) {
+            const bool deleted = l.value(QLatin1String(I::deleteFlag)).toString().toLower() == QLatin1String("true");
+            const bool placed = l.value(QLatin1String(I::itemSequenceNo)).toInt(0) != 0 ||
+                                PrintQueueManager::parsePunch(l.value(QLatin1String(I::punchAt))) > 0;
+            if (!deleted || placed)
+                lines.push_back(std::move(l));
+        }
+        TicketRun run;
+        run.action = action;
+        run.orderId = orderId;
+        KitchenContext context = contextSource();
+        const TicketRunResult result = co_await builder.run(run, std::move(lines), std::move(context));
+        co_return outcomeOf(result);
+}
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintImpl(QString orderId, std::optional<qint64> punchTime,
+                                                                    PrintAction action)
+{
+        KitchenTicketBuilder builder(helper_, queue_);
+        std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
+        std::vector<DbRow> lines;
+        for (DbRow& l : all)
+            if (!punchTime || PrintQueueManager::parsePunch(l.value(QLatin1String(I::punchAt))) == *punchTime)
+                lines.push_back(std::move(l));
+        TicketRun run;
+        run.action = action;
+        run.orderId = orderId;
+        run.includePrinted = true;
+        run.duplicate = true;
+        run.reprintPunchTime = punchTime;
+        KitchenContext context = contextSource();
+        const TicketRunResult result = co_await builder.run(run, std::move(lines), std::move(context));
+        co_return outcomeOf(result);
+}
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::deletedImpl(QString orderId)
+{
+        const KitchenContext ctx = contextSource();
+        if (!ctx.kotEnabled || !ctx.autoPrintKot)
+            co_return KitchenTicketOutcome{};
+        KitchenTicketBuilder builder(helper_, queue_);
+        std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
+        std::vector<DbRow> lines;
+        for (DbRow& l : all)
+            if (KitchenTicketBuilder::orderDeleteIncludes(l))
+                lines.push_back(std::move(l));
+        if (lines.empty())
+            co_return KitchenTicketOutcome{};
+        TicketRun run;
+        run.action = PrintAction::orderDelete;
+        run.orderId = orderId;
+        run.includePrinted = true;
+        run.orderDeleted = true;
+        run.kotId = Clock::instance().nowMs();
+        const TicketRunResult result = co_await builder.run(run, std::move(lines), ctx);
+        co_return outcomeOf(result);
+}
+
+namespace {
+QCoro::Task<KitchenTicketOutcome> guarded(QCoro::Task<KitchenTicketOutcome> run, QString tag, ErrorSeverity severity,
+                                          bool surface)
+{
+    KitchenTicketOutcome outcome;
+    QString failure;
+    try {
+        outcome = co_await std::move(run);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, tag, severity, surface);
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        outcome = KitchenTicketOutcome{};
+        outcome.error = failure;
+    }
+    co_return outcome;
+}
+}  // namespace
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicket(QString orderId, PrintAction action)
+{
+    auto run = sendImpl(orderId, action);
+    const QString tag = QStringLiteral("KotBuilder.printKOT");
+    co_return co_await guarded(std::move(run), tag, ErrorSeverity::critical, true);
+}
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintKitchenTicket(QString orderId,
+                                                                             std::optional<qint64> punchTime,
+                                                                             PrintAction action)
+{
+    auto run = reprintImpl(orderId, punchTime, action);
+    const QString tag = QStringLiteral("KotBuilder.rePrintKOT");
+    co_return co_await guarded(std::move(run), tag, ErrorSeverity::critical, true);
+}
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::printOrderDeletedTicket(QString orderId)
+{
+    auto run = deletedImpl(orderId);
+    const QString tag = QStringLiteral("KotBuilder.printOrderDeletedKot(%1)").arg(orderId);
+    co_return co_await guarded(std::move(run), tag, ErrorSeverity::recoverable, false);
+}
+
+}  // namespace tabrune::kitchen

@@ -1,0 +1,56 @@
+#pragma once
+// The one entry to kitchen tickets for the rest of the till: send the order's new lines to the
+// kitchen (the pay tap and "Save"), reprint a batch marked as a duplicate, and tell the kitchen
+// an order was deleted. Each builds the tickets per kitchen printer and queues their print jobs;
+// none of them throws: a failure is reported and comes back in the outcome.
+
+#include "core/database/database_helper.h"
+#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tabrune::kitchen {
+
+struct KitchenTicketOutcome {
+    bool queued = false;         // at least one ticket was handed to the print queue
+    QStringList jobIds;          // the print jobs stored (queued, skipped and failed)
+    QStringList markedLineIds;   // lines now counted as sent to the kitchen
+    QString error;               // empty when the run went through
+};
+
+class KitchenTicketService {
+public:
+    explicit KitchenTicketService(DatabaseHelper& helper = DatabaseHelper::instance(), PrintQueueManager* queue = nullptr);
+    static KitchenTicketService& shared();
+
+    // Tickets for the order's lines the kitchen has not had yet.
+    QCoro::Task<KitchenTicketOutcome> sendKitchenTicket(
+        QString orderId, records::print::PrintAction action = records::print::PrintAction::cartPlaceOrder);
+    // The lines of the batch `punchTime` (every line of the order when none) again, marked
+    // "DUPLICATE KOT"; nothing is stamped or marked.
+    QCoro::Task<KitchenTicketOutcome> reprintKitchenTicket(
+        QString orderId, std::optional<qint64> punchTime,
+        records::print::PrintAction action = records::print::PrintAction::settlementDuplicateKot);
+    // "ORDER DELETED" to each kitchen printer that knows the order, when kitchen tickets print
+    // automatically.
+    QCoro::Task<KitchenTicketOutcome> printOrderDeletedTicket(QString orderId);
+
+    // The restaurant's settings and the open order screen's values; the default reads the
+    // registered cart controller and the session.
+    std::function<KitchenContext()> contextSource;
+
+private:
+    QCoro::Task<KitchenTicketOutcome> sendImpl(QString orderId, records::print::PrintAction action);
+    QCoro::Task<KitchenTicketOutcome> reprintImpl(QString orderId, std::optional<qint64> punchTime,
+                                                  records::print::PrintAction action);
+    QCoro::Task<KitchenTicketOutcome> deletedImpl(QString orderId);
+    DatabaseHelper& helper_;
+    PrintQueueManager* queue_;
+};
+
+}  // namespace tabrune::kitchen

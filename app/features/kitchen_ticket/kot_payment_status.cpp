@@ -1,0 +1,74 @@
+#include "features/kitchen_ticket/kot_payment_status.h"
+
+#include "core/database/schema/columns.h"
+#include "data/repositories/db_jobs.h"
+
+#include <cmath>
+
+namespace tabrune::kitchen {
+
+QString kotPaymentLabel(KotPaymentStatus status)
+{
+    switch (status) {
+    case KotPaymentStatus::paid:
+        return QStringLiteral("PAID");
+    case KotPaymentStatus::partialPaid:
+        return QStringLiteral("PARTIAL PAID");
+    case KotPaymentStatus::unpaid:
+        break;
+    }
+    return QStringLiteral("UNPAID");
+}
+
+KotPaymentStatus resolvePaymentStatus(double paidAmount, bool fullyPaid, const QString& serverPaymentStatus)
+{
+    if (fullyPaid || serverPaymentStatus.toLower() == QLatin1String("completed"))
+        return KotPaymentStatus::paid;
+    if (std::isfinite(paidAmount) && paidAmount > 0.004)
+        return KotPaymentStatus::partialPaid;
+    return KotPaymentStatus::unpaid;
+}
+
+QCoro::Task<std::optional<KotPaymentStatus>> paymentStatusForLocalOrder(DatabaseHelper& helper, QString orderId)
+{
+    if (orderId.isEmpty())
+        co_return KotPaymentStatus::unpaid;
+    namespace S = db::OrderBillSettlement;
+    namespace O = db::OrderTable;
+    const QString settlements = QStringLiteral("SELECT COUNT(*) AS n, SUM(%1) AS paid FROM %2 WHERE %3 = ?")
+                                    .arg(QLatin1String(S::amount), QLatin1String(S::table), QLatin1String(S::orderId));
+    const QString order = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                              .arg(QLatin1String(O::orderTotal), QLatin1String(O::paymentStatus),
+                                   QLatin1String(O::table), QLatin1String(O::orderId));
+    struct Read {
+        qint64 count = 0;
+        double paid = 0;
+        double total = 0;
+        QString status;
+    };
+    auto job = [settlements, order, orderId](SqliteConnection& c) -> DbResult<Read> {
+        Read r;
+        auto rows = c.query(settlements, {orderId});
+        if (!rows)
+            return rows.error();
+        if (!rows->empty()) {
+            r.count = rows->front().value(QStringLiteral("n")).toInt(0);
+            r.paid = rows->front().value(QStringLiteral("paid")).toDouble(0);
+        }
+        auto header = c.query(order, {orderId});
+        if (!header)
+            return header.error();
+        if (!header->empty()) {
+            r.total = header->front().value(QLatin1String(O::orderTotal)).toDouble(0);
+            r.status = header->front().value(QLatin1String(O::paymentStatus)).toString();
+        }
+        return r;
+    };
+    const DbResult<Read> read = co_await data::runJob(helper, std::move(job));
+    if (!read)
+        co_return std::nullopt;
+    const bool fullyPaid = read->count >= 1 && read->total > 0 && read->paid + 0.005 >= read->total;
+    co_return resolvePaymentStatus(read->paid, fullyPaid, read->status);
+}
+
+}  // namespace tabrune::kitchen

@@ -1,0 +1,30 @@
+#pragma once
+// Whether an order is paid, as a kitchen ticket tells the kitchen.
+
+#include "core/database/database_helper.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace tabrune {
+
+enum class KotPaymentStatus { paid, partialPaid, unpaid };
+
+}  // namespace tabrune
+
+namespace tabrune::kitchen {
+
+// "PAID", "PARTIAL PAID", "UNPAID".
+QString kotPaymentLabel(KotPaymentStatus status);
+
+// Paid when fully paid or the server says "completed" (any case); partly paid above 0.004.
+KotPaymentStatus resolvePaymentStatus(double paidAmount, bool fullyPaid = false,
+                                      const QString& serverPaymentStatus = {});
+
+// The status of an order kept in the local database; none when its payments cannot be read
+// (a ticket then shows no stamp rather than a wrong one). An empty id is unpaid.
+QCoro::Task<std::optional<KotPaymentStatus>> paymentStatusForLocalOrder(DatabaseHelper& helper, QString orderId);
+
+}  // namespace tabrune::kitchen

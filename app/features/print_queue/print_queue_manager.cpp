@@ -1,0 +1,456 @@
+#include "features/print_queue/print_queue_manager.h"
+
+#include "core/database/schema/columns.h"
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/print_job_repository.h"
+#include "data/repositories/printer_health_repository.h"
+#include "features/print_queue/print_failure_notice.h"
+#include "features/print_queue/print_queue_worker.h"
+
+#include "domain/entities/record/json_value.h"
+
+#include <QDebug>
+#include <QUuid>
+
+namespace tabrune::kitchen {
+
+using namespace records::print;
+
+namespace {
+
+records::MicroDateTime micro(qint64 ms)
+{
+    return records::MicroDateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+}
+
+std::optional<records::List<QString>> printedLines(const ReceiptWidget& r)
+{
+    if (r.itemLines().isEmpty() && r.otherItemLines().isEmpty())
+        return std::nullopt;
+    std::vector<QString> lines(r.itemLines().begin(), r.itemLines().end());
+    if (!r.otherItemLines().isEmpty()) {
+        lines.push_back(QStringLiteral("-- Other Station Items --"));
+        lines.insert(lines.end(), r.otherItemLines().begin(), r.otherItemLines().end());
+    }
+    return records::List<QString>(std::move(lines));
+}
+
+std::optional<QString> composePosOrderId(const QString& tillName, const QString& number)
+{
+    const QString n = number.trimmed();
+    if (n.isEmpty())
+        return std::nullopt;
+    const QString t = tillName.trimmed();
+    return t.isEmpty() ? n : t + QStringLiteral("-") + n;
+}
+
+PrintRequester sessionRequester()
+{
+    const Session& s = Session::instance();
+    PrintRequester r;
+    r.posId = s.posDeviceId;
+    r.deviceId = s.deviceId;
+    r.deviceName = s.deviceName;
+    r.createdBy = s.employeeUuid;
+    r.employeeName = s.employeeFullName();
+    r.appVersion = PrintQueueManager::appVersionText ? PrintQueueManager::appVersionText() : QStringLiteral("0.0.0+0");
+    return r;
+}
+
+void fillRequester(PrintJob::NewJob& n, const PrintRequester& r)
+{
+    n.posId = r.posId;
+    n.deviceId = r.deviceId;
+    n.deviceName = r.deviceName;
+    n.createdBy = r.createdBy;
+    n.employeeName = r.employeeName;
+    n.appVersion = r.appVersion;
+}
+
+}  // namespace
+
+QString addressText(const Json& v) { return v.is_null() ? QString() : records::jsonText(v); }
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString EnqueueResult::toString() const
+{
+    return QStringLiteral("EnqueueResult(request: %1, queued: %2, skipped: %3, failed: %4)")
+        .arg(requestId.value_or(QStringLiteral("none")))
+        .arg(queued.size())
+        .arg(skipped.size())
+        .arg(failed.size());
+}
+
+PrintQueueManager::PrintQueueManager(DatabaseHelper& helper) : helper_(helper)
+{
+    kickWorker = [] {
+        if (auto* worker = Container::instance().find<PrintQueueWorker>())
+            worker->kick();
+    };
+    requester = &sessionRequester;
+    notifyFailure = [](const PrintJob& job) { PrintFailureNotice::instance().notify(job); };
+}
+
+PrintQueueManager& PrintQueueManager::instance()
+{
+    static PrintQueueManager manager(DatabaseHelper::instance());
+    return manager;
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotTickets(KotBatch batch)
+{
+    if (batch.tickets.empty())
+        co_return EnqueueResult{};
+    EnqueueResult result;
+    std::exception_ptr failure;
+    try {
+        auto stored = enqueueKotImpl(std::move(batch));
+        result = co_await std::move(stored);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PrintQueueManager.enqueueKotTickets"), ErrorSeverity::critical);
+        failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotImpl(KotBatch batch)
+{
+    {
+        std::vector<PreparedTicket> tickets;
+        std::vector<bool> kept;
+        if (batch.suppressDuplicates && batch.kotId) {
+            data::PrintJobRepository repo(helper_);
+            for (PreparedTicket& t : batch.tickets) {
+                if (t.printerId.isEmpty() || t.excludedByAdmin) {
+                    tickets.push_back(std::move(t));
+                    kept.push_back(true);
+                    continue;
+                }
+                const DbResult<bool> active = co_await repo.hasActiveKotJob(*batch.kotId, batch.orderId, t.printerId);
+                if (!active)
+                    throw std::runtime_error(active.error().message.toStdString());
+                if (*active) {
+                    qDebug().noquote() << QStringLiteral("[QUEUE] KOT batch (%1, %2, %3) already enqueued — suppressing duplicate")
+                                              .arg(batch.orderId, *batch.kotId, t.printerId);
+                    kept.push_back(false);
+                    continue;
+                }
+                tickets.push_back(std::move(t));
+                kept.push_back(true);
+            }
+            if (tickets.empty()) {
+                EnqueueResult none;
+                none.ticketStatus.assign(kept.size(), std::nullopt);
+                co_return none;
+            }
+        } else {
+            tickets = std::move(batch.tickets);
+            kept.assign(tickets.size(), true);
+        }
+
+        const QString requestId = newUuid();
+        const qint64 now = Clock::instance().nowMs();
+        const PrintRequester who = requester ? requester() : PrintRequester{};
+        const std::optional<QString> posOrderId =
+            composePosOrderId(batch.tillName, tickets.front().receipt ? tickets.front().receipt->orderNumber() : QString());
+        const std::optional<QString> backendOrderId =
+            co_await resolveBackendOrderId(batch.orderId, batch.showYearInvoiceNumber);
+        const qint64 copies = std::max<qint64>(batch.copies, 1);
+
+        std::vector<PrintJob> jobs;
+        QStringList queued, skipped, failed;
+        for (const PreparedTicket& t : tickets) {
+            PrintJob::NewJob n;
+            fillRequester(n, who);
+            n.action = batch.action;
+            n.encoderName = QString::fromLatin1(kKotEncoder);
+            n.jobId = newUuid();
+            n.now = micro(now);
+            n.orderId = batch.orderId;
+            n.posOrderId = posOrderId;
+            n.printType = PrintType::kot;
+            n.printedLines = t.receipt ? printedLines(*t.receipt) : std::nullopt;
+            n.printerId = t.printerId;
+            n.printerIp = t.ipAddress;
+            n.printerName = t.name;
+            n.printerPort = t.port;
+            n.printerType = PrinterType::kitchen;
+            n.restaurantId = batch.restaurantId;
+            n.backendOrderId = backendOrderId;
+            n.copies = copies;
+            n.itemIds = records::List<QString>(std::vector<QString>(t.localItemIds.begin(), t.localItemIds.end()));
+            n.itemKeys = records::List<KotItemKey>(t.itemKeys);
+            n.kotId = batch.kotId;
+            n.parentJobId = requestId;
+            n.tableId = batch.tableId;
+            n.tokenNo = batch.tokenNo;
+
+            std::optional<QByteArray> bytes;
+            QString encodeError;
+            try {
+                KotEncodeInput in;
+                in.receipt = t.receipt.get();
+                in.kotStyle = batch.kotStyle;
+                in.showPaymentStamp = batch.showPaymentStamp;
+                in.tillName = batch.tillName;
+                in.jobId = n.jobId;
+                in.printedAt = QDateTime::fromMSecsSinceEpoch(now);
+                bytes = encodeKot(in);
+            } catch (const std::exception& e) {
+                encodeError = QString::fromUtf8(e.what()).trimmed();
+                AppErrors::report(e, QStringLiteral("PrintQueueManager._encode"), ErrorSeverity::expected);
+            }
+            if (!bytes || bytes->isEmpty()) {
+                QString message = n.encoderName + QStringLiteral(" produced no bytes");
+                if (!encodeError.isEmpty())
+                    message += QStringLiteral(" — ") +
+                               (encodeError.size() > 400 ? encodeError.left(400) + QStringLiteral("…") : encodeError);
+                n.errorMessage = message;
+                jobs.push_back(PrintJob::encodeFailure(n));
+                failed << n.jobId;
+                continue;
+            }
+            n.payload = *bytes;
+            const bool noIp = !t.ipAddress || t.ipAddress->trimmed().isEmpty();
+            if (t.excludedByAdmin) {
+                n.status = PrintJobStatus::skipped;
+                n.errorCode = QStringLiteral("EXCLUDED_BY_ADMIN");
+                n.failureReason = FailureReason::noPrinter;
+                n.remarks = QStringLiteral("Excluded by admin");
+                skipped << n.jobId;
+            } else if (noIp) {
+                n.status = PrintJobStatus::skipped;
+                n.failureReason = t.failureReason.value_or(FailureReason::noIp);
+                n.remarks = QStringLiteral("unroutable: ") + records::wireText(*n.failureReason);
+                skipped << n.jobId;
+            } else {
+                n.status = PrintJobStatus::queued;
+                queued << n.jobId;
+            }
+            jobs.push_back(PrintJob::create(n));
+        }
+        std::vector<std::optional<PrintJobStatus>> statuses;
+        size_t next = 0;
+        for (bool k : kept)
+            statuses.push_back(k ? std::optional<PrintJobStatus>(jobs[next++].status) : std::nullopt);
+        EnqueueResult stored = co_await persist(requestId, std::move(jobs), queued, skipped, failed);
+        stored.ticketStatus = std::move(statuses);
+        co_return stored;
+    }
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::persist(QString requestId, std::vector<PrintJob> jobs,
+                                                      QStringList queued, QStringList skipped, QStringList failed)
+{
+    if (jobs.empty())
+        co_return EnqueueResult{};
+    for (PrintJob& j : jobs)
+        j.parentJobId = requestId;
+    data::PrintJobRepository repo(helper_);
+    const DbStatus stored = co_await repo.enqueueAll(jobs);
+    if (!stored)
+        throw std::runtime_error(("The print jobs could not be stored: " + stored.error().message).toStdString());
+    EnqueueResult result{requestId, queued, skipped, failed};
+    qDebug().noquote() << "[QUEUE] enqueued " + result.toString();
+    for (const PrintJob& j : jobs) {
+        const bool notable = skipped.contains(j.jobId) || failed.contains(j.jobId);
+        if (notable && j.errorCode.value_or(QString()) != QLatin1String("EXCLUDED_BY_ADMIN")) {
+            if (notifyFailure)
+                notifyFailure(j);
+            break;
+        }
+    }
+    if (!queued.isEmpty() && kickWorker)
+        kickWorker();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> PrintQueueManager::resolveBackendOrderId(QString orderId, bool showYear)
+{
+    if (orderId.trimmed().isEmpty())
+        co_return std::nullopt;
+    namespace O = db::OrderTable;
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                            .arg(QLatin1String(O::orderId1), QLatin1String(O::fyInvoiceNumber), QLatin1String(O::table),
+                                 QLatin1String(O::orderId));
+    auto job = [sql, orderId](SqliteConnection& c) { return c.query(sql, {orderId}); };
+    const DbResult<DbRows> rows = co_await data::runJob(helper_, std::move(job));
+    if (!rows) {
+        AppErrors::report(rows.error().message, {}, QStringLiteral("PrintQueueManager._resolveBackendOrderId"),
+                          ErrorSeverity::expected);
+        co_return std::nullopt;
+    }
+    if (rows->empty())
+        co_return std::nullopt;
+    const QString fy = rows->front().value(QLatin1String(O::fyInvoiceNumber)).toString().trimmed();
+    const QString id1 = rows->front().value(QLatin1String(O::orderId1)).toString().trimmed();
+    if (showYear && !fy.isEmpty())
+        co_return fy;
+    if (!id1.isEmpty())
+        co_return id1;
+    co_return std::nullopt;
+}
+
+namespace {
+const QString kExcludedCode = QStringLiteral("EXCLUDED_BY_ADMIN");
+const QString kReprintOf = QStringLiteral("reprint of ");
+const QString kReprintTag = QStringLiteral("PrintQueueManager.reprintKotJob");
+
+void logReprint(const PrintJob& old, const QString& newId, const QString& printer, const QString& ip)
+{
+    qDebug().noquote() << QStringLiteral("[QUEUE] reprint of %1 queued as %2 on %3 (%4)").arg(old.jobId, newId, printer, ip);
+}
+}  // namespace
+
+QCoro::Task<ReprintOutcome> PrintQueueManager::reprintKotJob(QString jobId)
+{
+    ReprintOutcome outcome{std::nullopt, ReprintRefusal::error};
+    try {
+        auto reprint = reprintImpl(jobId);
+        outcome = co_await std::move(reprint);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, kReprintTag, ErrorSeverity::recoverable);
+        outcome = ReprintOutcome{std::nullopt, ReprintRefusal::error};
+    }
+    co_return outcome;
+}
+
+QCoro::Task<ReprintOutcome> PrintQueueManager::reprintImpl(QString jobId)
+{
+    {
+        data::PrintJobRepository repo(helper_);
+        const auto found = co_await repo.findById(jobId);
+        if (!found || !*found)
+            co_return ReprintOutcome{std::nullopt, ReprintRefusal::notFound};
+        const PrintJob& old = **found;
+        if (old.printType != PrintType::kot)
+            co_return ReprintOutcome{std::nullopt, ReprintRefusal::notKot};
+        if (old.errorCode.value_or(QString()) == kExcludedCode)
+            co_return ReprintOutcome{std::nullopt, ReprintRefusal::excludedByAdmin};
+        if (!old.payload || old.payload->isEmpty())
+            co_return ReprintOutcome{std::nullopt, ReprintRefusal::noPayload};
+        if (old.printerId.value_or(QString()).isEmpty())
+            co_return ReprintOutcome{std::nullopt, ReprintRefusal::noPrinter};
+        // The printer as configured now.
+        data::PrinterRepository printerRepo(helper_);
+    const auto printers = co_await printerRepo.getPrinters();
+        if (!printers)
+            throw std::runtime_error(printers.error().message.toStdString());
+        std::optional<PrinterModel> printer;
+        for (const PrinterModel& p : *printers)
+            if (p.id == old.printerId) {
+                printer = p;
+                break;
+            }
+        const QString ip = printer ? addressText(printer->ipAddress).trimmed() : QString();
+        if (!printer || ip.isEmpty())
+            co_return ReprintOutcome{std::nullopt, ReprintRefusal::noPrinter};
+
+        const qint64 now = Clock::instance().nowMs();
+        PrintJob::NewJob n;
+        fillRequester(n, requester ? requester() : PrintRequester{});
+        n.action = PrintAction::settlementDuplicateKot;
+        n.encoderName = old.encoderName.value_or(QString());
+        n.jobId = newUuid();
+        n.now = micro(now);
+        n.orderId = old.orderId;
+        n.posOrderId = old.posOrderId;
+        n.payload = withDuplicateKotBanner(*old.payload);
+        n.printType = PrintType::kot;
+        n.printedLines = old.printedLines;
+        n.printerId = old.printerId;
+        n.printerIp = ip;
+        n.printerName = printer->name;
+        n.printerPort = 9100;
+        n.printerType = old.printerType;
+        n.remarks = kReprintOf + old.jobId;
+        n.restaurantId = old.restaurantId;
+        n.copies = old.copies;
+        n.itemIds = old.itemIds ? old.itemIds : records::List<QString>();
+        n.itemKeys = old.itemKeys;
+        n.kotId = old.kotId;
+        n.tableId = old.tableId;
+        n.tokenNo = old.tokenNo;
+        const QString requestId = newUuid();
+        std::vector<PrintJob> jobs;
+        jobs.push_back(PrintJob::create(n));
+        QStringList queuedIds;
+        queuedIds << n.jobId;
+        const EnqueueResult stored = co_await persist(requestId, std::move(jobs), queuedIds, QStringList(), QStringList());
+        if (stored.isEmpty())
+            co_return ReprintOutcome{std::nullopt, ReprintRefusal::notFound};
+        logReprint(old, n.jobId, printer->name.value_or(old.printerId.value_or(QString())), ip);
+        co_return ReprintOutcome{n.jobId, std::nullopt};
+    }
+}
+
+qint64 PrintQueueManager::parsePunch(const DbValue& value)
+{
+    if (value.type() == DbValue::Type::Integer)
+        return value.toInt(0);
+    bool ok = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+QCoro::Task<qint64> PrintQueueManager::ensurePunchStamp(std::vector<DbRow>& lines, qint64 stampMs)
+{
+    if (lines.empty())
+        co_return 0;
+    namespace I = db::OrderItemTable;
+    qint64 largest = 0;
+    QStringList toStamp;
+    bool anyUnstamped = false;
+    for (DbRow& line : lines) {
+        const qint64 p = parsePunch(line.value(QLatin1String(I::punchAt)));
+        if (p >= 1) {
+            largest = std::max(largest, p);
+            continue;
+        }
+        anyUnstamped = true;
+        const QString id = line.value(QLatin1String(I::localItemId)).toString();
+        if (!id.isEmpty())
+            toStamp << id;
+        line.set(QLatin1String(I::punchAt), QString::number(stampMs));
+    }
+    if (!toStamp.isEmpty()) {
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                .arg(QLatin1String(I::table), QLatin1String(I::punchAt), QLatin1String(I::localItemId));
+        const QString stamp = QString::number(stampMs);
+        auto job = [sql, stamp, toStamp](SqliteConnection& c) -> DbStatus {
+            for (const QString& id : toStamp)
+                if (auto done = c.execute(sql, {stamp, id}); !done)
+                    return done.error();
+            return DbStatus::success();
+        };
+        const DbStatus done = co_await data::runTransaction(helper_, std::move(job));
+        if (!done)
+            throw std::runtime_error(done.error().message.toStdString());
+        qDebug().noquote() << QStringLiteral("[QUEUE] stamped punchAt=%1 on %2 item(s)").arg(stampMs).arg(toStamp.size());
+    }
+    co_return anyUnstamped ? std::max(largest, stampMs) : largest;
+}
+
+bool payloadHasDuplicateKotBanner(const QByteArray& payload)
+{
+    return payload.left(256).contains("DUPLICATE KOT");
+}
+
+QByteArray withDuplicateKotBanner(const QByteArray& payload)
+{
+    if (payload.isEmpty() || payloadHasDuplicateKotBanner(payload))
+        return payload;
+    PosStyles s;
+    s.bold = true;
+    s.align = PosAlign::center;
+    return EscPosGenerator().textSafe(QStringLiteral("DUPLICATE KOT"), s) + EscPosGenerator::reset() + payload;
+}
+
+}  // namespace tabrune::kitchen

@@ -1,0 +1,69 @@
+#pragma once
+// Sends the stored print jobs to the printers: up to four lanes at once, one per printer,
+// each printing its printer's jobs oldest first. A job ends PRINTED or FAILED; progress is
+// written after every copy. A job whose sender stopped updating it for 90 s (the till was
+// killed mid-send) is closed as failed by the reaper, so it is never printed twice unmarked.
+
+#include "core/database/database_helper.h"
+#include "core/time/clock.h"
+#include "domain/entities/print/print_job.h"
+#include "features/print_queue/printer_transport.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tabrune::kitchen {
+
+struct PrintWorkerConfig {
+    int maxLanes = 4;
+    qint64 heartbeatMs = 15000;
+    qint64 staleAfterMs = 90000;
+    TransportConfig transport;
+};
+
+class PrintQueueWorker {
+public:
+    explicit PrintQueueWorker(DatabaseHelper& helper = DatabaseHelper::instance(), PrintWorkerConfig config = {});
+    ~PrintQueueWorker();
+
+    // Reaps, arms the 15-second heartbeat and drains. Later calls do nothing until stop().
+    QCoro::Task<> start();
+    void stop();
+    // Drains now (after every store of the queue).
+    void kick();
+    int activeLanes() const;
+    bool started() const { return started_; }
+
+    // Whether the shop network is there; without it every claimed job fails "E_NO_NETWORK".
+    std::function<bool()> lanAvailable;
+    // Called when a send failed (the failure notice).
+    std::function<void(const records::print::PrintJob&)> onSendFailed;
+
+    // Closes jobs whose sender stopped updating them; the count (reported, never thrown).
+    QCoro::Task<qint64> reap();
+
+private:
+    struct Lane;
+    void drain();
+    QCoro::Task<> runLane(Lane* lane);
+    QCoro::Task<> process(const records::print::PrintJob& job);
+    void armHeartbeat();
+    QString printerKey(const records::print::PrintJob& job) const;
+
+    DatabaseHelper& helper_;
+    PrintWorkerConfig config_;
+    TcpPrinterTransport transport_;
+    QHash<QString, Lane*> lanes_;  // each lane is owned by its loop
+    std::unique_ptr<ClockTimer> heartbeat_;
+    bool started_ = false;
+    bool stopped_ = false;
+    bool draining_ = false;
+    bool drainAgain_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tabrune::kitchen

@@ -1,0 +1,90 @@
+#pragma once
+// Printer health: for every configured printer, whether it answers on the network. A cycle
+// opens a plain TCP connection to each printer address (2 s, at most four at a time), counts
+// failures in a row with a back-off for printers that stay offline, leaves printers the print
+// queue is sending to alone, and counts a printer that printed within the last minute as online
+// without probing it. The worker runs a cycle every 60 s and publishes the rows.
+
+#include "core/database/database_helper.h"
+#include "core/reactive/observable.h"
+#include "core/time/clock.h"
+#include "domain/entities/print/printer_health.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tabrune::kitchen {
+
+struct HealthProbeResult {
+    bool reachable = false;
+    qint64 elapsedMs = 0;
+    std::optional<QString> errorCode;
+    std::optional<QString> errorMessage;
+    QString toString() const;
+};
+
+// One TCP connect; never fails. Failure codes come from Qt's socket error kinds.
+QCoro::Task<HealthProbeResult> probePrinter(QString ip, quint16 port, qint64 timeoutMs);
+
+enum class HealthCycleOutcome { noLan, noPrinters, idle, completed };
+
+struct HealthCycleResult {
+    HealthCycleOutcome outcome = HealthCycleOutcome::idle;
+    int probed = 0, sockets = 0, byPrint = 0, up = 0, down = 0;
+    int skippedBusy = 0, skippedBackoff = 0, unroutable = 0, written = 0, pruned = 0;
+    qint64 elapsedMs = 0;
+    QString toString() const;
+};
+
+// When a printer with `failures` failures in a row, last checked at `lastChecked`, is due again.
+qint64 healthDueAt(qint64 failures, qint64 lastChecked);
+
+class PrinterHealthService {
+public:
+    static constexpr quint16 kPort = 9100;
+    static constexpr qint64 kIntervalMs = 60000;
+    static constexpr qint64 kProbeTimeoutMs = 2000;
+    static constexpr int kMaxConcurrentProbes = 4;
+
+    explicit PrinterHealthService(DatabaseHelper& helper = DatabaseHelper::instance());
+    // Throws when the printer or health tables cannot be read or written.
+    QCoro::Task<HealthCycleResult> runOnce(bool force = false);
+
+    std::function<bool()> lanAvailable;
+    std::function<QCoro::Task<HealthProbeResult>(QString ip, quint16 port)> probe;
+
+private:
+    DatabaseHelper& helper_;
+};
+
+class PrinterHealthWorker {
+public:
+    explicit PrinterHealthWorker(DatabaseHelper& helper = DatabaseHelper::instance());
+    ~PrinterHealthWorker();
+    QCoro::Task<> start();
+    void stop();
+    void kick();
+    // Waits for a running cycle, then runs a forced one.
+    QCoro::Task<> refreshNow();
+
+    Observable<QHash<QString, records::print::PrinterHealth>> healthById;
+    PrinterHealthService& service() { return service_; }
+
+private:
+    QCoro::Task<> cycle(bool force);
+    QCoro::Task<> publish();
+    void arm();
+    DatabaseHelper& helper_;
+    PrinterHealthService service_;
+    std::unique_ptr<ClockTimer> timer_;
+    bool started_ = false;
+    bool running_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tabrune::kitchen

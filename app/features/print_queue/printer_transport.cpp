@@ -1,0 +1,180 @@
+#include "features/print_queue/printer_transport.h"
+
+#include "core/time/clock.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace tabrune::kitchen {
+
+using records::print::FailureReason;
+
+namespace {
+
+struct SocketCloser {
+    void operator()(QTcpSocket* s) const
+    {
+        if (!s)
+            return;
+        s->disconnect();
+        s->abort();
+        s->deleteLater();
+    }
+};
+using SocketPtr = std::unique_ptr<QTcpSocket, SocketCloser>;
+
+}  // namespace
+
+// Waits until `ready()`, a socket error, or the clock's time-out.
+QCoro::Task<SocketWaiter::Result> awaitSocket(QTcpSocket* socket, std::function<bool()> ready, qint64 timeoutMs)
+{
+    if (ready())
+        co_return SocketWaiter::Result::ready;
+    if (socket->error() != QAbstractSocket::UnknownSocketError && socket->state() == QAbstractSocket::UnconnectedState)
+        co_return SocketWaiter::Result::failed;
+    auto waiter = std::make_unique<SocketWaiter>();
+    SocketWaiter* w = waiter.get();
+    auto result = std::make_shared<std::optional<SocketWaiter::Result>>();
+    auto settle = [w, result](SocketWaiter::Result r) {
+        if (*result)
+            return;
+        *result = r;
+        Q_EMIT w->settled();
+    };
+    auto check = [socket, ready, settle] {
+        if (ready())
+            settle(SocketWaiter::Result::ready);
+    };
+    QObject::connect(socket, &QAbstractSocket::connected, w, check);
+    QObject::connect(socket, &QIODevice::bytesWritten, w, check);
+    QObject::connect(socket, &QAbstractSocket::stateChanged, w, check);
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, w,
+                     [settle](QAbstractSocket::SocketError) { settle(SocketWaiter::Result::failed); });
+    auto timer = Clock::instance().startTimer(timeoutMs, [settle] { settle(SocketWaiter::Result::timedOut); });
+    co_await qCoro(w, &SocketWaiter::settled);
+    co_return result->value_or(SocketWaiter::Result::timedOut);
+}
+
+QString SendOutcome::toString() const
+{
+    static const char* names[] = {"ok", "connectFailed", "writeFailed"};
+    return QStringLiteral("SendOutcome(%1, flushed=%2, code=%3)")
+        .arg(QLatin1String(names[static_cast<int>(status)]))
+        .arg(copiesFlushed)
+        .arg(code.value_or(QStringLiteral("null")));
+}
+
+QString socketErrorCode(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("E_CONNECT_REFUSED");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("E_CONNECT_TIMEOUT");
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("E_HOST_UNREACHABLE");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("E_CONNECT_RESET");
+    default:
+        return QStringLiteral("E_SOCKET_ERROR");
+    }
+}
+
+FailureReason failureReasonFor(const std::optional<SendOutcome>& outcome)
+{
+    if (!outcome)
+        return FailureReason::socketError;
+    if (outcome->status == SendStatus::writeFailed)
+        return FailureReason::writeFailed;
+    if (outcome->status == SendStatus::connectFailed && outcome->code == QLatin1String("E_CONNECT_TIMEOUT"))
+        return FailureReason::connectTimeout;
+    return FailureReason::socketError;
+}
+
+QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QByteArray payload, qint64 copies,
+                                                   qint64 startCopy, std::function<QCoro::Task<>(qint64)> onCopy,
+                                                   std::function<QCoro::Task<>()> onProgress)
+{
+    Clock& clock = Clock::instance();
+    SendOutcome outcome;
+    SocketPtr socket;
+    const qint64 connectStart = clock.monotonicMs();
+    for (int attempt = 0;; ++attempt) {
+        socket = SocketPtr(new QTcpSocket);
+        QTcpSocket* s = socket.get();
+        s->connectToHost(ip, port);
+        std::function<bool()> connected = [s] { return s->state() == QAbstractSocket::ConnectedState; };
+        const qint64 connectTimeout = config_.connectTimeoutMs;
+        const auto waited = co_await awaitSocket(s, connected, connectTimeout);
+        if (waited == SocketWaiter::Result::ready)
+            break;
+        outcome.status = SendStatus::connectFailed;
+        outcome.connectionTimeMs = clock.monotonicMs() - connectStart;
+        if (waited == SocketWaiter::Result::timedOut) {
+            outcome.code = QStringLiteral("E_CONNECT_TIMEOUT");
+            outcome.message = QStringLiteral("connect() exceeded %1ms").arg(config_.connectTimeoutMs);
+        } else {
+            outcome.code = socketErrorCode(s->error());
+            outcome.message = s->errorString();
+        }
+        socket.reset();
+        // Nothing reached the printer: a refused or lost connect is tried again.
+        if (attempt >= config_.connectRetries)
+            co_return outcome;
+        qDebug().noquote() << QStringLiteral("[WORKER] connect to %1:%2 failed (%3) — trying again")
+                                  .arg(ip).arg(port).arg(*outcome.code);
+        co_await clock.delay(config_.connectRetryPauseMs * (attempt + 1));
+    }
+    outcome = SendOutcome{};
+    outcome.socketConnected = true;
+    outcome.connectionTimeMs = clock.monotonicMs() - connectStart;
+    const qint64 sendStart = clock.monotonicMs();
+    QTcpSocket* s = socket.get();
+    qint64 copy = startCopy;
+    for (; copy < copies; ++copy) {
+        s->write(payload);
+        // Waits for the copy to leave, in slices: each slice that moved bytes reports progress.
+        qint64 waitedMs = 0;
+        SocketWaiter::Result waited = SocketWaiter::Result::timedOut;
+        while (true) {
+            const qint64 before = s->bytesToWrite();
+            const qint64 slice = std::min(config_.progressEveryMs, config_.writeTimeoutMs - waitedMs);
+            std::function<bool()> flushed = [s] { return s->bytesToWrite() == 0; };
+            const qint64 sliceMs = std::max<qint64>(slice, 1);
+            waited = co_await awaitSocket(s, flushed, sliceMs);
+            waitedMs += slice;
+            if (waited != SocketWaiter::Result::timedOut || waitedMs >= config_.writeTimeoutMs)
+                break;
+            if (s->bytesToWrite() < before) {
+                waitedMs = 0;  // the printer is taking bytes: a slow printer, not a stalled one
+                if (onProgress)
+                    co_await onProgress();
+            }
+        }
+        if (waited != SocketWaiter::Result::ready) {
+            outcome.status = SendStatus::writeFailed;
+            outcome.copiesFlushed = copy;
+            outcome.code = QStringLiteral("E_WRITE_FAILED");
+            const QString why = waited == SocketWaiter::Result::timedOut
+                                    ? QStringLiteral("the printer took nothing for %1ms").arg(config_.writeTimeoutMs)
+                                    : s->errorString();
+            outcome.message = QStringLiteral("copy %1/%2: %3").arg(copy + 1).arg(copies).arg(why);
+            outcome.sendTimeMs = clock.monotonicMs() - sendStart;
+            co_return outcome;  // the socket closes with `socket`
+        }
+        if (onCopy)
+            co_await onCopy(copy + 1);
+    }
+    s->disconnectFromHost();
+    outcome.status = SendStatus::ok;
+    outcome.copiesFlushed = copies;
+    outcome.sendTimeMs = clock.monotonicMs() - sendStart;
+    co_return outcome;
+}
+
+}  // namespace tabrune::kitchen

@@ -1,0 +1,258 @@
+#include "data/repositories/repository_fixtures.h"
+#include "features/kitchen_ticket/kitchen_ticket_service.h"
+#include "features/kitchen_ticket/kot_encoder.h"
+#include "features/print_queue/print_failure_notice.h"
+#include "features/print_queue/print_queue_manager.h"
+#include "features/print_queue/print_queue_worker.h"
+#include "support/async_helpers.h"
+#include "support/manual_clock.h"
+#include "support/tcp_sink.h"
+
+#include <QLocale>
+
+namespace tabrune::testing {
+namespace {
+
+using namespace kitchen;
+using namespace records::print;
+
+constexpr qint64 kNow = 1'765'000'000'000;         // the till's clock in these tests
+constexpr qint64 kCreated = 1'764'999'400'000;     // the order was opened ten minutes earlier
+
+// The ESC/POS a line of the ticket is made of, written out byte by byte.
+QByteArray styleBytes(bool bold, int align, int width = 1, int height = 1, bool fontB = false, bool reverse = false)
+{
+    QByteArray b("\x1b\x74\x00\x1b\x4d", 5);
+    b.append(char(fontB ? 1 : 0));
+    b.append("\x1d\x21", 2).append(char(((width - 1) << 4) | (height - 1)));
+    b.append("\x1b\x45", 2).append(char(bold ? 1 : 0));
+    b.append("\x1b\x2d\x00", 3);
+    b.append("\x1d\x42", 2).append(char(reverse ? 1 : 0));
+    b.append("\x1b\x61", 2).append(char(align));
+    return b;
+}
+QByteArray line(const QByteArray& style, const QByteArray& text) { return style + text + '\n'; }
+QByteArray feed(int n) { return QByteArray("\x1b\x4a", 2) + char(n); }
+QByteArray dateText(qint64 ms)
+{
+    return QLocale(QLocale::English)
+        .toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("dd MMM yyyy, hh:mmAP"))
+        .toLatin1();
+}
+
+class KitchenTicketTest : public RepositoryTest {
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        clock.install();
+        PrintFailureNotice::instance().resetForTests();
+        PrintFailureNotice::instance().show = [this](const QString& t) { toasts << t; };
+        PrintFailureNotice::instance().isForeground = [] { return true; };
+        queue = std::make_unique<PrintQueueManager>(helper());
+        queue->kickWorker = [] {};
+        queue->requester = [] { return PrintRequester{"pos-1", "dev-1", "Front", "emp-1", "Maya Chen", "4.0.9+75"}; };
+        service = std::make_unique<KitchenTicketService>(helper(), queue.get());
+        service->contextSource = [this] { return context; };
+        context.staffName = "Maya Chen";
+        context.tillName = "Front";
+        context.showPaymentStamp = false;
+        context.restaurantId = "rest-1";
+        ASSERT_TRUE(sink.listen());
+    }
+
+    void addPrinter(const QString& id, const QString& name, const QString& ip, bool isDefault)
+    {
+        insertRow("PrinterTable", values({{"id", id}, {"name", name}, {"defaultPrinter", isDefault ? 1 : 0}, {"ipAddress", ip}}));
+    }
+    void addOrder(const QString& orderId)
+    {
+        insertRow("table_List",
+                  values({{"jsonTableData", QStringLiteral(R"([{"floorTableList":[{"tableId":"t-12","tableNumber":"12"}]}])")}}));
+        insertRow("OrderTable", values({{"orderId", orderId}, {"sno", 42}, {"tillName", "Front"}, {"orderType", "DineIn"},
+                                        {"tableUuid", "t-12"}, {"createdAt", QString::number(kCreated)}, {"orderTotal", 30.0}}));
+    }
+    QString addLine(const QString& orderId, const QString& title, int quantity, const QString& printerId = {},
+                    const QString& note = {}, const QString& option = {})
+    {
+        const QString id = newUuid();
+        insertRow("OrderItemTable", values({{"localItemId", id}, {"orderId", orderId}, {"itemUuid", "item-" + title},
+                                            {"itemTitle", title}, {"quantity", quantity}, {"printerId", printerId},
+                                            {"itemSpecialInstruction", note}, {"pack", "false"}, {"deleteFlag", "false"}}));
+        if (!option.isEmpty())
+            insertRow("ItemCustomizationTable",
+                      values({{"localItemId", id}, {"optionItems", QStringLiteral(R"({"title":"%1","price":1.5})").arg(option)}}));
+        return id;
+    }
+    QString kotPrint(const QString& lineId)
+    {
+        return scalar("SELECT isKotPrint FROM OrderItemTable WHERE localItemId = ?", {lineId}).toString();
+    }
+    DbRows jobs() { return rows("SELECT * FROM PrintJobs ORDER BY rowid"); }
+
+    test::ManualClock clock{kNow};
+    test::TcpSink sink;
+    std::unique_ptr<PrintQueueManager> queue;
+    std::unique_ptr<KitchenTicketService> service;
+    KitchenContext context;
+    QStringList toasts;
+};
+
+TEST_F(KitchenTicketTest, DineInTicketReachesTheLoopbackPrinterByteForByte)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    addOrder("order-1");
+    const QString burger = addLine("order-1", "Burger", 2, "[p1]", "no salt", "Cheese");
+    const QString fries = addLine("order-1", "Fries", 1);
+
+    const KitchenTicketOutcome sent = await(service->sendKitchenTicket("order-1"));
+    ASSERT_TRUE(sent.error.isEmpty()) << sent.error.toStdString();
+    ASSERT_EQ(sent.jobIds.size(), 1);
+    EXPECT_EQ(kotPrint(burger), "true");
+    EXPECT_EQ(kotPrint(fries), "true");
+    exec("UPDATE PrintJobs SET PrinterPort = ?", {sink.port()});
+
+    PrintQueueWorker worker(helper());
+    test::start(worker.start());
+    const QString jobId = sent.jobIds.front();
+    QByteArray expected;
+    expected += feed(240);
+    expected += line(styleBytes(true, 1, 2, 2), "DINE-IN");
+    expected += line(styleBytes(true, 1), "Kitchen");
+    expected += feed(10);
+    expected += line(styleBytes(false, 0), "ID        Front-42");
+    expected += line(styleBytes(false, 0), "Table     12");
+    expected += line(styleBytes(false, 0), "Staff     Maya Chen");
+    expected += line(styleBytes(false, 0), "Created   " + dateText(kCreated));
+    expected += line(styleBytes(false, 0), "Printed   " + dateText(kNow));
+    expected += feed(6) + line(styleBytes(true, 0), QByteArray(48, '-')) + feed(8);
+    expected += line(styleBytes(true, 0, 2, 2), "2  Burger");
+    const QByteArray bareHeading = styleBytes(true, 0);
+    const QByteArray heading = styleBytes(true, 0, 1, 1, false, true);
+    expected += feed(4) + bareHeading + "      " + heading + " ADD-ONS " + bareHeading + "\n";
+    expected += line(styleBytes(false, 0), "      ADD CHEESE") + feed(8);
+    expected += feed(4) + bareHeading + "      " + heading + " NOTE " + bareHeading + "\n";
+    expected += line(styleBytes(false, 0), "      no salt") + feed(8);
+    expected += feed(10);
+    expected += line(styleBytes(true, 0, 2, 2), "1  Fries") + feed(10);
+    expected += QByteArray("\x1b\x64\x01", 3) + line(styleBytes(false, 1, 1, 1, true), jobId.toLatin1());
+    expected += QByteArray(5, '\n') + QByteArray("\x1d\x56\x30", 3);
+
+    ASSERT_TRUE(sink.waitForBytes(expected.size()));
+    ASSERT_TRUE(test::waitUntil([&] { return jobs().front().value("Status").toString() == "PRINTED"; }));
+    EXPECT_EQ(sink.allBytes(), expected);
+    const DbRow job = jobs().front();
+    EXPECT_EQ(job.value("PosOrderId").toString(), "Front-42");
+    EXPECT_EQ(job.value("TableId").toString(), "t-12");
+    EXPECT_EQ(job.value("KOTId").toString(), QString::number(kNow));  // the batch's punch time
+    EXPECT_EQ(job.value("BytesSent").toInt(), expected.size());
+    EXPECT_EQ(scalar("SELECT punchAt FROM OrderItemTable WHERE localItemId = ?", {burger}).toString(), QString::number(kNow));
+
+    // Nothing new: no second ticket.
+    const KitchenTicketOutcome again = await(service->sendKitchenTicket("order-1"));
+    EXPECT_FALSE(again.queued);
+    EXPECT_EQ(jobs().size(), 1u);
+}
+
+TEST_F(KitchenTicketTest, LinesOfTicketsThatWereNotQueuedStayUnprinted)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    addPrinter("p2", "Bar", "", false);  // no address
+    addOrder("order-2");
+    const QString soup = addLine("order-2", "Soup", 1, "p1");
+    const QString beer = addLine("order-2", "Beer", 1, "p2");
+    const QString salad = addLine("order-2", "Salad", 1, "p1");
+    insertRow("itemTable", values({{"uuid", "item-Salad"}, {"isKOTExclude", "1"}}));
+
+    const KitchenTicketOutcome sent = await(service->sendKitchenTicket("order-2"));
+    ASSERT_TRUE(sent.error.isEmpty()) << sent.error.toStdString();
+    EXPECT_EQ(kotPrint(soup), "true");
+    EXPECT_EQ(kotPrint(salad), "true");   // kept off the kitchen printers: handled
+    EXPECT_NE(kotPrint(beer), "true");    // its printer has no address: picked up next time
+    const DbRows stored = jobs();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1].value("Status").toString(), "SKIPPED");
+    EXPECT_EQ(stored[1].value("Remarks").toString(), "unroutable: NO_IP");
+    EXPECT_EQ(stored[2].value("ErrorCode").toString(), "EXCLUDED_BY_ADMIN");
+    EXPECT_EQ(stored[0].value("ParentJobId"), stored[1].value("ParentJobId"));
+    EXPECT_EQ(toasts, QStringList{"KOT not printed"});  // one notice for the request
+
+    // A second run of the same batch (the same KOT id) is suppressed and marks nothing more.
+    exec("UPDATE OrderItemTable SET isKotPrint = 'false' WHERE localItemId = ?", {soup});
+    const KitchenTicketOutcome twice = await(service->sendKitchenTicket("order-2"));
+    ASSERT_TRUE(twice.error.isEmpty());
+    EXPECT_EQ(kotPrint(soup), "false");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrintJobs WHERE PrinterId = 'p1' AND Status = 'QUEUED'").toInt(), 1);
+}
+
+TEST_F(KitchenTicketTest, ReprintIsMarkedDuplicateAndChangesNoLine)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    addOrder("order-3");
+    const QString soup = addLine("order-3", "Soup", 1);
+    ASSERT_TRUE(await(service->sendKitchenTicket("order-3")).queued);
+    const KitchenTicketOutcome again = await(service->reprintKitchenTicket("order-3", kNow));
+    ASSERT_EQ(again.jobIds.size(), 1);
+    const DbRow reprint = rows("SELECT * FROM PrintJobs WHERE JobId = ?", {again.jobIds.front()}).front();
+    EXPECT_TRUE(reprint.value("Payload").blob()->contains("DUPLICATE KOT"));
+    EXPECT_EQ(reprint.value("ActionType").toString(), "SETTLEMENT_DUPLICATE_KOT");
+    EXPECT_EQ(kotPrint(soup), "true");
+
+    // A stored job reprinted from the log gains the banner in front, once.
+    const QString first = jobs().front().value("JobId").toString();
+    const ReprintOutcome fromLog = await(queue->reprintKotJob(first));
+    ASSERT_TRUE(fromLog.jobId);
+    const QByteArray payload = *rows("SELECT Payload FROM PrintJobs WHERE JobId = ?", {*fromLog.jobId}).front().value("Payload").blob();
+    EXPECT_TRUE(payload.startsWith(styleBytes(true, 1) + "DUPLICATE KOT\n"));
+    EXPECT_TRUE(payloadHasDuplicateKotBanner(payload));
+    EXPECT_EQ(withDuplicateKotBanner(payload), payload);
+    EXPECT_EQ(await(queue->reprintKotJob("missing")).refusal, ReprintRefusal::notFound);
+}
+
+TEST_F(KitchenTicketTest, OrderDeletedTicketListsOnlyWhatTheKitchenKnows)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    addOrder("order-4");
+    const QString cooked = addLine("order-4", "Steak", 1);
+    ASSERT_TRUE(await(service->sendKitchenTicket("order-4")).queued);
+    addLine("order-4", "Never sent", 1);  // the kitchen never saw it
+    context.kotEnabled = true;
+    context.autoPrintKot = true;
+    clock.advance(1000);
+    const KitchenTicketOutcome deleted = await(service->printOrderDeletedTicket("order-4"));
+    ASSERT_EQ(deleted.jobIds.size(), 1);
+    const QByteArray payload = *rows("SELECT Payload FROM PrintJobs WHERE JobId = ?", {deleted.jobIds.front()}).front().value("Payload").blob();
+    EXPECT_TRUE(payload.contains("ORDER DELETED"));
+    EXPECT_TRUE(payload.contains("DELETED: Steak"));
+    EXPECT_FALSE(payload.contains("Never sent"));
+    EXPECT_EQ(kotPrint(cooked), "true");
+
+    context.autoPrintKot = false;
+    EXPECT_TRUE(await(service->printOrderDeletedTicket("order-4")).jobIds.isEmpty());
+}
+
+TEST_F(KitchenTicketTest, PaymentStampShowsOnlyAStateThatWasRead)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    addOrder("order-5");
+    addLine("order-5", "Tea", 1);
+    insertRow("OrderBillSettlement", values({{"orderId", "order-5"}, {"amount", 30.0}}));
+    context.showPaymentStamp = true;
+    ASSERT_TRUE(await(service->sendKitchenTicket("order-5")).queued);
+    const QByteArray payload = *jobs().front().value("Payload").blob();
+    EXPECT_TRUE(payload.contains("PAID"));
+    EXPECT_FALSE(payload.contains("UNPAID"));
+
+    // A payment state that cannot be read prints no stamp at all.
+    KotEncodeInput in;
+    ReceiptOptions none;
+    const ReceiptWidget receipt("Maya", "", false, {}, "7", 0, 0, 0, "", {}, "", "", "", "", "k", "", "", {}, "", none);
+    in.receipt = &receipt;
+    in.showPaymentStamp = true;
+    in.printedAt = QDateTime::fromMSecsSinceEpoch(kNow);
+    const QByteArray bare = encodeKot(in);
+    EXPECT_FALSE(bare.contains("PAID"));
+}
+
+}  // namespace
+}  // namespace tabrune::testing

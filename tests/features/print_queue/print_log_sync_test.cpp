@@ -1,0 +1,150 @@
+#include "back_office/back_office_server.h"
+#include "back_office/restaurant_data.h"
+#include "data/repositories/print_job_repository.h"
+#include "data/repositories/repository_fixtures.h"
+#include "features/print_queue/print_log_sync.h"
+#include "features/print_queue/print_queue_manager.h"
+#include "support/manual_clock.h"
+
+#include <QTemporaryDir>
+
+namespace tabrune::testing {
+namespace {
+
+using namespace kitchen;
+using namespace records::print;
+
+constexpr qint64 kNow = 1'765'000'000'000;
+
+class PrintLogSyncTest : public RepositoryTest {
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        clock.install();
+        server = std::make_unique<back_office::BackOfficeServer>(back_office::RestaurantData{});
+        ASSERT_TRUE(server->start(dir.filePath("back_office.db")));
+        ASSERT_TRUE(await(server->store().saveToken("till-token", "access", kNow)).ok());
+        service = std::make_unique<PrintLogSyncService>(helper());
+        service->online = [] { return true; };
+        service->printWorkerBusy = [this] { return busy; };
+        // The till's upload, answered by the local back office's own route.
+        service->upload = [this](Json body) -> QCoro::Task<ApiResponse> {
+            bodies.push_back(body);
+            if (refuse >= 0 && body["logs"].size() > static_cast<size_t>(refuse)) {
+                body["logs"][static_cast<size_t>(refuse)].erase("completedAtTimeStamp");
+                refuse = -1;  // only in the first page
+            }
+            back_office::HttpRequest request;
+            request.method = "POST";
+            request.path = "/pos/v1/restaurant-employee/sync-bulk-printer-audit-log";
+            request.target = request.path;
+            request.headers = {{"Authorization", "till-token"}};
+            request.body = QByteArray::fromStdString(body.dump());
+            const back_office::HttpAnswer answer = co_await server->handle(request);
+            ApiResponse response;
+            response.statusCode = answer.status;
+            const Json envelope = Json::parse(answer.body.toStdString(), nullptr, false);
+            response.status = envelope.is_object() && envelope.value("errorCode", Json(1)) == Json(0);
+            response.data = envelope.is_object() ? envelope.value("responsePacket", Json()) : Json();
+            co_return response;
+        };
+    }
+
+    void finishedJobs(int count, qint64 createdAt)
+    {
+        std::vector<PrintJob> jobs;
+        for (int i = 0; i < count; ++i) {
+            PrintJob::NewJob n;
+            n.jobId = newUuid();
+            n.now = records::MicroDateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(createdAt + i));
+            n.payload = QByteArray("ticket");
+            n.printerId = "p1";
+            n.printerIp = "10.0.0.1";
+            n.printType = PrintType::bot;
+            n.encoderName = "partial_payment_receipt";
+            n.printedLines = records::List<QString>({"1 x Tea", "2 x Cake"});
+            n.status = PrintJobStatus::skipped;
+            n.failureReason = FailureReason::noPrinter;
+            jobs.push_back(PrintJob::create(n));
+        }
+        ASSERT_TRUE(await(data::PrintJobRepository(helper()).enqueueAll(jobs)).ok());
+    }
+    qint64 count(const char* syncStatus)
+    {
+        return scalar("SELECT COUNT(*) FROM PrintJobs WHERE SyncStatus = ?", {QString::fromLatin1(syncStatus)}).toInt();
+    }
+
+    test::ManualClock clock{kNow};
+    QTemporaryDir dir;
+    std::unique_ptr<back_office::BackOfficeServer> server;
+    std::unique_ptr<PrintLogSyncService> service;
+    std::vector<Json> bodies;
+    bool busy = false;
+    int refuse = -1;
+};
+
+TEST_F(PrintLogSyncTest, UploadsInPagesOfFiftyAndMarksWhatTheBackOfficeTook)
+{
+    finishedJobs(120, kNow - 1000);
+    const SyncCycleResult r = await(service->runOnce());
+    EXPECT_EQ(r.toString(), "SyncCycleResult(uploaded, uploaded 120/120 in 3 batch(es), purged 0)");
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[0]["logs"].size(), 50u);
+    EXPECT_EQ(bodies[2]["logs"].size(), 20u);
+    const Json& first = bodies[0]["logs"][0];
+    EXPECT_EQ(first["printType"], "Payment Receipt");
+    EXPECT_EQ(first["printedLines"], Json::array({"1 x Tea", "2 x Cake"}));
+    EXPECT_EQ(first["payloadBase64"], QByteArray("ticket").toBase64().toStdString());
+    EXPECT_EQ(count("SYNCED"), 120);
+
+    // 48 hours later the synced rows go.
+    clock.advance(PrintLogSyncService::kRetentionMs + 1000);
+    EXPECT_EQ(await(service->runOnce()).purged, 120);
+}
+
+TEST_F(PrintLogSyncTest, ARefusedRowIsSetAsideAndNeverHoldsBackTheRest)
+{
+    finishedJobs(60, kNow - 1000);
+    refuse = 3;  // the back office refuses the fourth row of the first page
+    const SyncCycleResult r = await(service->runOnce());
+    EXPECT_EQ(r.outcome, SyncOutcome::uploaded);
+    EXPECT_EQ(r.rejected, 1);
+    EXPECT_EQ(count("SYNCED"), 59);
+    EXPECT_EQ(count("FAILED"), 1);
+    refuse = -1;
+    EXPECT_EQ(await(service->runOnce()).outcome, SyncOutcome::idle);  // never sent again
+}
+
+TEST_F(PrintLogSyncTest, OnlyTheAnswersOwnFieldsAcknowledgeAJob)
+{
+    finishedJobs(2, kNow - 1000);
+    const DbRows pending = rows("SELECT JobId FROM PrintJobs");
+    const QString id = pending.front().value("JobId").toString();
+    // A body that merely mentions a job id, or an answer with an error code, acknowledges nothing.
+    service->upload = [id](Json) -> QCoro::Task<ApiResponse> {
+        ApiResponse echo;
+        echo.statusCode = 200;
+        echo.status = true;
+        echo.data = Json{{"echo", Json::array({id.toStdString()})}, {id.toStdString(), "ok"}};
+        co_return echo;
+    };
+    EXPECT_EQ(await(service->runOnce()).outcome, SyncOutcome::retryable);
+    service->upload = [id](Json) -> QCoro::Task<ApiResponse> {
+        ApiResponse failed;
+        failed.statusCode = 200;
+        failed.status = false;
+        failed.data = Json{{"acceptedJobIds", Json::array({id.toStdString()})}};
+        co_return failed;
+    };
+    EXPECT_EQ(await(service->runOnce()).outcome, SyncOutcome::retryable);
+    EXPECT_EQ(count("SYNCED"), 0);
+
+    busy = true;
+    EXPECT_EQ(await(service->runOnce()).outcome, SyncOutcome::deferred);
+    EXPECT_GE(PrintLogSyncWorker::backoffMs(1), 30000);
+    EXPECT_LE(PrintLogSyncWorker::backoffMs(1), 60000);
+}
+
+}  // namespace
+}  // namespace tabrune::testing

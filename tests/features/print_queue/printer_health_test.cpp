@@ -1,0 +1,66 @@
+#include "data/repositories/repository_fixtures.h"
+#include "features/print_queue/printer_health.h"
+#include "features/print_queue/printer_transport.h"
+#include "support/manual_clock.h"
+
+#include <QTcpServer>
+
+namespace tabrune::testing {
+namespace {
+
+using namespace kitchen;
+
+TEST(PrinterHealthProbe, NamesTheFailureByQtsSocketErrorKind)
+{
+    QTcpServer up;
+    ASSERT_TRUE(up.listen(QHostAddress::LocalHost));
+    const HealthProbeResult reachable = await(probePrinter("127.0.0.1", up.serverPort(), 2000));
+    EXPECT_TRUE(reachable.reachable);
+    quint16 closed = up.serverPort();
+    up.close();
+    const HealthProbeResult refused = await(probePrinter("127.0.0.1", closed, 2000));
+    EXPECT_FALSE(refused.reachable);
+    EXPECT_EQ(refused.errorCode, QStringLiteral("E_CONNECT_REFUSED"));
+    EXPECT_EQ(socketErrorCode(QAbstractSocket::NetworkError), "E_HOST_UNREACHABLE");
+    EXPECT_EQ(socketErrorCode(QAbstractSocket::RemoteHostClosedError), "E_CONNECT_RESET");
+    EXPECT_EQ(socketErrorCode(QAbstractSocket::SocketTimeoutError), "E_CONNECT_TIMEOUT");
+}
+
+class PrinterHealthTest : public RepositoryTest {};
+
+TEST_F(PrinterHealthTest, ProbesEachAddressOnceAndBacksOffOfflinePrinters)
+{
+    test::ManualClock clock(1'765'000'000'000);
+    clock.install();
+    insertRow("PrinterTable", values({{"id", "a"}, {"name", "A"}, {"defaultPrinter", 1}, {"ipAddress", "10.0.0.1"}}));
+    insertRow("PrinterTable", values({{"id", "b"}, {"name", "B"}, {"defaultPrinter", 0}, {"ipAddress", " 10.0.0.1 "}}));
+    insertRow("PrinterTable", values({{"id", "c"}, {"name", "C"}, {"defaultPrinter", 0}, {"ipAddress", "10.0.0.2"}}));
+    insertRow("PrinterTable", values({{"id", "d"}, {"name", "D"}, {"defaultPrinter", 0}, {"ipAddress", ""}}));
+    PrinterHealthService service(helper());
+    QStringList probed;
+    service.probe = [&probed](QString ip, quint16) -> QCoro::Task<HealthProbeResult> {
+        probed << ip;
+        HealthProbeResult r;
+        r.reachable = ip == "10.0.0.1";
+        r.elapsedMs = 3;
+        if (!r.reachable)
+            r.errorCode = QStringLiteral("E_CONNECT_TIMEOUT");
+        co_return r;
+    };
+    const HealthCycleResult first = await(service.runOnce());
+    EXPECT_EQ(probed, (QStringList{"10.0.0.1", "10.0.0.2"}));
+    EXPECT_EQ(first.probed, 3);
+    EXPECT_EQ(first.up, 2);
+    EXPECT_EQ(first.unroutable, 1);
+    EXPECT_EQ(first.written, 3);
+    EXPECT_EQ(scalar("SELECT ConsecutiveFailureCount FROM PrinterHealth WHERE PrinterId = 'c'").toInt(), 1);
+
+    // 30 s later nothing is due; after 60 s the offline printer is probed again.
+    clock.advance(30000);
+    EXPECT_EQ(await(service.runOnce()).outcome, HealthCycleOutcome::idle);
+    EXPECT_EQ(healthDueAt(3, 0), 240000);
+    EXPECT_EQ(healthDueAt(7, 0), 900000);
+}
+
+}  // namespace
+}  // namespace tabrune::testing

@@ -36,6 +36,9 @@
 #include "features/lock/sign_in_hooks.h"
 #include "features/lock/welcome_screen.h"
 #include "features/order_entry/menu_screen.h"
+#include "features/order_sync/never_placed_sweep.h"
+#include "features/order_sync/order_sync_worker.h"
+#include "features/order_sync/outbox_up_sync.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
 #include "core/settings/shared_pref.h"
@@ -440,6 +443,9 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              if (hooks_.neverPlacedOrderSweep) {
                  auto sweep = hooks_.neverPlacedOrderSweep();
                  co_await std::move(sweep);
+             } else {
+                 auto sweep = order_sync::NeverPlacedOrderSweep::run();
+                 co_await std::move(sweep);
              }
          }},
         {QStringLiteral("rootView"), [this, view]() -> QCoro::Task<> {
@@ -502,6 +508,9 @@ void AppEntry::startWorkers()
                                                       ErrorSeverity::recoverable);
     startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
+    UpSync::install(std::make_unique<order_sync::OutboxUpSync>());
+    startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"),
+                                                      ErrorSeverity::critical);
     DeviceDetailUpdateWorker::appVersionText = [] { return appVersion().version; };
     DeviceDetailUpdateWorker::deviceIdSource = &AuthApiService::getDeviceId;
     startPermanentWorker<DeviceDetailUpdateWorker>(QStringLiteral("main.startDeviceDetailUpdateWorker"),

@@ -1,0 +1,203 @@
+#include "data/repositories/order_outbox_repository.h"
+
+#include "core/database/schema/columns.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/order_store_support.h"
+
+namespace tabrune::data {
+
+namespace {
+
+namespace fail = db::OrderSyncFailureLogs;
+using records::logs::OrderSyncFailureKind;
+using records::logs::OrderSyncFailureLog;
+using records::logs::OrderSyncFailureScope;
+
+QString finishedIn()
+{
+    QStringList quoted;
+    for (const QString& s : OrderOutboxRepository::finishedStatuses())
+        quoted << QLatin1Char('\'') + s + QLatin1Char('\'');
+    return quoted.join(QStringLiteral(", "));
+}
+
+// An open order with a placed line not yet acknowledged and no line still being entered.
+QString openPendingWhere()
+{
+    return QStringLiteral(
+               "o.orderStatus NOT IN (%1) AND IFNULL(o.orderStatus, '') != '' "
+               "AND EXISTS (SELECT 1 FROM OrderItemTable i WHERE i.orderId = o.orderId "
+               "AND IFNULL(i.itemSequenceNo, 0) = 0 AND IFNULL(i.punchAt, '') NOT IN ('', '0') "
+               "AND IFNULL(i.deleteFlag, '') != 'true') "
+               "AND NOT EXISTS (SELECT 1 FROM OrderItemTable i WHERE i.orderId = o.orderId "
+               "AND IFNULL(i.punchAt, '') IN ('', '0') AND IFNULL(i.deleteFlag, '') != 'true')")
+        .arg(finishedIn());
+}
+
+QStringList idsOf(const DbRows& rows)
+{
+    QStringList ids;
+    for (const DbRow& row : rows) {
+        const QString id = row.value(QStringLiteral("orderId")).toString();
+        if (!id.isEmpty())
+            ids << id;
+    }
+    return ids;
+}
+
+const QString kPending = QStringLiteral("PENDING");
+const QString kResolved = QStringLiteral("SYNCED");
+
+}  // namespace
+
+OrderOutboxRepository& OrderOutboxRepository::instance()
+{
+    static OrderOutboxRepository repository(DatabaseHelper::instance());
+    return repository;
+}
+
+const QStringList& OrderOutboxRepository::finishedStatuses()
+{
+    static const QStringList statuses{QStringLiteral("Delivered"), QStringLiteral("CancelByAdmin"),
+                                      QStringLiteral("CancelByRestaurant"), QStringLiteral("CancelByPos"),
+                                      QStringLiteral("CancelByCustomer")};
+    return statuses;
+}
+
+QCoro::Task<DbResult<qint64>> OrderOutboxRepository::pendingCount()
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM OrderTable o WHERE o.orderStatus IN (%1) OR (%2)")
+                            .arg(finishedIn(), openPendingWhere());
+    auto job = [sql](SqliteConnection& c) -> DbResult<qint64> {
+        auto n = c.scalar(sql);
+        if (!n)
+            return n.error();
+        return n->toInt(0);
+    };
+    co_return co_await runJob(helper_, job);
+}
+
+QCoro::Task<DbResult<QStringList>> OrderOutboxRepository::pendingOpenOrderIds()
+{
+    const QString sql = QStringLiteral("SELECT o.orderId FROM OrderTable o WHERE %1 AND o.orderId != ?").arg(openPendingWhere());
+    auto job = [sql](SqliteConnection& c) -> DbResult<QStringList> {
+        auto rows = c.query(sql, {DbValue(QString())});
+        if (!rows)
+            return rows.error();
+        return idsOf(*rows);
+    };
+    co_return co_await runJob(helper_, job);
+}
+
+QCoro::Task<DbResult<QStringList>> OrderOutboxRepository::pendingFinishedOrderIds()
+{
+    const QString sql = QStringLiteral(
+                            "SELECT o.orderId FROM OrderTable o WHERE o.orderStatus IN (%1) ORDER BY "
+                            "CAST(IFNULL(NULLIF(o.orderSettledDateTime, ''), IFNULL(o.modifiedAt, '0')) AS INTEGER) ASC")
+                            .arg(finishedIn());
+    auto job = [sql](SqliteConnection& c) -> DbResult<QStringList> {
+        auto rows = c.query(sql);
+        if (!rows)
+            return rows.error();
+        return idsOf(*rows);
+    };
+    co_return co_await runJob(helper_, job);
+}
+
+QCoro::Task<DbResult<qint64>> OrderOutboxRepository::acknowledgeLines(QString localOrderId, qint64 nowMs)
+{
+    auto job = [localOrderId, nowMs](SqliteConnection& c) -> DbResult<qint64> {
+        DbValues values;
+        values.set(QString::fromLatin1(db::OrderItemTable::itemSequenceNo), DbValue(nowMs));
+        return c.update(QString::fromLatin1(db::OrderItemTable::table), values,
+                        QStringLiteral("orderId = ? AND IFNULL(itemSequenceNo, 0) = 0"), {localOrderId});
+    };
+    co_return co_await runJob(helper_, job);
+}
+
+QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry entry, qint64 nowMs)
+{
+    if (entry.localOrderId.trimmed().isEmpty())
+        co_return DbStatus();
+    auto job = [entry, nowMs](SqliteConnection& c) -> DbStatus {
+        const QString table = QString::fromLatin1(fail::table);
+        auto pending = c.query(QStringLiteral("SELECT Id, Attempts FROM OrderSyncFailureLogs WHERE LocalOrderId = ? "
+                                              "AND Scope = 'ORDER' AND Status = ? AND FailureKind = ? ORDER BY Id LIMIT 1"),
+                               {entry.localOrderId, kPending, DbValue(records::wireText(entry.kind))});
+        if (!pending)
+            return pending.error();
+        if (!pending->empty()) {
+            const DbRow& row = pending->front();
+            DbValues values;
+            values.set(QString::fromLatin1(fail::Attempts), DbValue(row.value(QStringLiteral("Attempts")).toInt(1) + 1));
+            values.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
+            // The snapshot follows the latest try; kind, reason and code stay as first recorded.
+            values.set(QString::fromLatin1(fail::OrderSnapshot), DbValue(entry.snapshot));
+            return DbStatus(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
+        }
+        OrderSyncFailureLog log;
+        log.logId = newUuid();
+        log.scope = OrderSyncFailureScope::order;
+        log.failureKind = entry.kind;
+        log.reason = entry.reason;
+        log.errorCode = entry.errorCode;
+        log.attempts = 1;
+        log.firstFailedAt = nowMs;
+        log.lastFailedAt = nowMs;
+        log.localOrderId = entry.localOrderId;
+        log.serverOrderId = entry.serverOrderId;
+        log.fyInvoiceNumber = entry.fyInvoiceNumber;
+        log.orderType = entry.orderType;
+        log.orderTotal = entry.orderTotal;
+        log.deviceId = entry.deviceId;
+        log.orderSnapshot = entry.snapshot;
+        DbRow row = log.toMap();
+        // Times are stored as decimal text, as every writer of this table does.
+        row.set(QString::fromLatin1(fail::FirstFailedAt), DbValue(QString::number(nowMs)));
+        row.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
+        return DbStatus(c.insert(table, row));
+    };
+    co_return co_await runJob(helper_, job);
+}
+
+QCoro::Task<DbStatus> OrderOutboxRepository::markOrderResolved(QString localOrderId, qint64 nowMs)
+{
+    if (localOrderId.isEmpty())
+        co_return DbStatus();
+    auto job = [localOrderId, nowMs](SqliteConnection& c) -> DbStatus {
+        DbValues values;
+        values.set(QString::fromLatin1(fail::Status), DbValue(kResolved));
+        values.set(QString::fromLatin1(fail::ResolvedAt), DbValue(QString::number(nowMs)));
+        return DbStatus(c.update(QString::fromLatin1(fail::table), values,
+                                 QStringLiteral("LocalOrderId = ? AND Scope = 'ORDER' AND Status = ?"),
+                                 {localOrderId, kPending}));
+    };
+    co_return co_await runJob(helper_, job);
+}
+
+QCoro::Task<DbResult<QHash<QString, PendingFailure>>> OrderOutboxRepository::stuckByOrder()
+{
+    auto job = [](SqliteConnection& c) -> DbResult<QHash<QString, PendingFailure>> {
+        auto rows = c.query(QStringLiteral("SELECT LocalOrderId, FailureKind, Attempts, LastFailedAt FROM "
+                                           "OrderSyncFailureLogs WHERE Scope = 'ORDER' AND Status = ? "
+                                           "ORDER BY CAST(LastFailedAt AS INTEGER) DESC, Id DESC"),
+                            {kPending});
+        if (!rows)
+            return rows.error();
+        QHash<QString, PendingFailure> byOrder;
+        for (const DbRow& row : *rows) {
+            const QString id = row.value(QStringLiteral("LocalOrderId")).toString();
+            if (id.isEmpty() || byOrder.contains(id))
+                continue;
+            PendingFailure f;
+            f.kind = records::logs::orderSyncFailureKindFromWire(row.value(QStringLiteral("FailureKind")).text());
+            f.attempts = row.value(QStringLiteral("Attempts")).toInt(1);
+            f.lastFailedAt = row.value(QStringLiteral("LastFailedAt")).toInt(0);
+            byOrder.insert(id, f);
+        }
+        return byOrder;
+    };
+    co_return co_await runJob(helper_, job);
+}
+
+}  // namespace tabrune::data

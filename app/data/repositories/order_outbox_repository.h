@@ -1,0 +1,74 @@
+#pragma once
+// The order outbox is no table of its own: it is a view of the order tables. A finished order
+// (settled or cancelled) waits until the back office has accepted it and is then deleted; an open
+// order waits while it has placed lines the back office has not acknowledged and no line still
+// being entered. This file holds the queries that find and count those orders, the writes that
+// acknowledge or remove them, and the order-scope rows of the order-sync failure log that hold
+// back orders the back office keeps refusing.
+
+#include "core/database/database_helper.h"
+#include "domain/entities/logs/order_sync_failure_log.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tabrune::data {
+
+// What one failed upload leaves in the failure log.
+struct OrderFailureEntry {
+    records::logs::OrderSyncFailureKind kind = records::logs::OrderSyncFailureKind::rejected;
+    qint64 errorCode = 0;
+    QString reason;
+    QString localOrderId;
+    QString serverOrderId;
+    QString fyInvoiceNumber;
+    QString orderType;
+    std::optional<double> orderTotal;
+    QString snapshot;  // the order JSON as it was sent
+    QString deviceId;
+};
+
+// The pending order-scope row of one order, as the back-off reads it.
+struct PendingFailure {
+    records::logs::OrderSyncFailureKind kind = records::logs::OrderSyncFailureKind::rejected;
+    qint64 attempts = 1;
+    qint64 lastFailedAt = 0;
+};
+
+class OrderOutboxRepository {
+public:
+    explicit OrderOutboxRepository(DatabaseHelper& helper) : helper_(helper) {}
+    static OrderOutboxRepository& instance();
+
+    // The statuses of a finished order, in the order the queries write them.
+    static const QStringList& finishedStatuses();
+
+    QCoro::Task<DbResult<qint64>> pendingCount();
+    QCoro::Task<DbResult<QStringList>> pendingOpenOrderIds();
+    // Oldest first: by settlement time, else last change, else 0.
+    QCoro::Task<DbResult<QStringList>> pendingFinishedOrderIds();
+
+    // Stamps the order's lines that have no sequence number with `nowMs` (the back office has
+    // acknowledged them). Answers the number of lines stamped.
+    QCoro::Task<DbResult<qint64>> acknowledgeLines(QString localOrderId, qint64 nowMs);
+
+    // ---- failure log (order scope) ----
+    // Writes a new pending row for the order and this kind of failure, or, when one is pending
+    // already, raises its attempt count and last failure time and keeps its reason and code (each
+    // kind keeps its own row, so a refusal after a lost link still backs off). Nothing for an
+    // empty id.
+    QCoro::Task<DbStatus> logOrderFailure(OrderFailureEntry entry, qint64 nowMs);
+    // Every pending order-scope row of the order becomes resolved.
+    QCoro::Task<DbStatus> markOrderResolved(QString localOrderId, qint64 nowMs);
+    // For each order with pending order-scope rows, the one that failed last.
+    QCoro::Task<DbResult<QHash<QString, PendingFailure>>> stuckByOrder();
+
+private:
+    DatabaseHelper& helper_;
+};
+
+}  // namespace tabrune::data

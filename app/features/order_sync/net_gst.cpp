@@ -1,0 +1,83 @@
+#include "features/order_sync/net_gst.h"
+
+#include <cmath>
+
+namespace tabrune::order_sync {
+
+namespace {
+
+double finiteOr0(double x) { return std::isfinite(x) ? x : 0.0; }
+
+// Plain two-decimal rounding, halves away from zero.
+double plainRound2(double x) { return finiteOr0(std::round(x * 100.0) / 100.0); }
+
+}  // namespace
+
+double NetGst::round2(double x)
+{
+    if (!std::isfinite(x))
+        return 0.0;
+    const double r = std::round((x + 0.000000001) * 100.0) / 100.0;
+    return r == 0.0 ? 0.0 : r;  // no negative zero
+}
+
+double NetGst::compute(double accountDiscount, double itemsTotalWithTax, double discount, double itemsTotalBeforeTax,
+                       double surchargeTotal, double taxTotal, double tipAmount, std::optional<double> tipPercentage)
+{
+    const double netItems = itemsTotalWithTax - taxTotal;
+    double rate = 0.0;
+    if (netItems > 0 && std::isfinite(netItems)) {
+        rate = taxTotal / netItems * 100.0;
+        if (!std::isfinite(rate))
+            rate = 0.0;
+    }
+    double payable = plainRound2(taxTotal) + plainRound2(surchargeTotal) + itemsTotalBeforeTax - discount - accountDiscount;
+    if (!std::isfinite(payable) || payable < 0)
+        payable = 0.0;
+    const double divisor = rate / 100.0 + 1.0;
+    const double base = divisor > 0 && std::isfinite(divisor) ? payable / divisor : 0.0;
+    const double gst = round2(payable - round2(base));
+    return round2(gst + tipGst(tipPercentage, tipAmount));
+}
+
+double NetGst::tipGst(std::optional<double> rate, double tip)
+{
+    if (!rate || !(*rate > 0) || !(tip > 0) || !std::isfinite(tip))
+        return 0.0;
+    const double divisor = *rate / 100.0 + 1.0;
+    if (!(divisor > 0) || !std::isfinite(divisor))
+        return 0.0;
+    return round2(tip - round2(tip / divisor));
+}
+
+double NetGst::tipEnteredOf(std::optional<double> rate, double tip)
+{
+    if (!(tip > 0) || !std::isfinite(tip))
+        return 0.0;
+    if (!rate || !(*rate > 0))
+        return round2(tip);
+    return round2(tip / (*rate / 100.0 + 1.0));
+}
+
+double NetGst::tipWithGst(std::optional<double> rate, double tip)
+{
+    if (!(tip > 0) || !std::isfinite(tip))
+        return 0.0;
+    if (!rate || !(*rate > 0))
+        return round2(tip);
+    return round2(tip + round2(*rate * tip / 100.0));
+}
+
+double NetGst::accountDiscountOf(const std::vector<DbRow>& settlements)
+{
+    double sum = 0.0;
+    for (const DbRow& row : settlements) {
+        bool ok = false;
+        const double v = row.value(QStringLiteral("accountDiscountAmount")).toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(v) && v > 0)
+            sum += v;
+    }
+    return sum;
+}
+
+}  // namespace tabrune::order_sync

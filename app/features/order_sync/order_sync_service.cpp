@@ -1,0 +1,272 @@
+#include "features/order_sync/order_sync_service.h"
+
+#include "core/database/database_helper.h"
+#include "core/database/schema/columns.h"
+#include "core/errors/app_errors.h"
+#include "core/network/network_gate.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "data/repositories/order_merge_repository.h"
+#include "data/repositories/order_outbox_repository.h"
+#include "data/repositories/server_repositories.h"
+#include "features/order_sync/order_down_sync.h"
+
+#include <QRegularExpression>
+
+#include <array>
+#include <cmath>
+
+namespace tabrune::order_sync {
+
+namespace {
+
+using records::logs::OrderSyncFailureKind;
+
+// The four values of the sent order that name it in failure rows.
+struct Subject {
+    QString localOrderId;
+    QString orderId;
+    QString orderType;
+    std::optional<double> orderTotal;
+};
+
+QString textOf(const Json& o, const char* key)
+{
+    if (!o.is_object() || !o.contains(key) || o[key].is_null())
+        return {};
+    const Json& v = o[key];
+    return QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump());
+}
+
+Subject subjectOf(const Json& order)
+{
+    Subject s;
+    s.localOrderId = textOf(order, "localOrderId");
+    s.orderId = textOf(order, "orderId");
+    s.orderType = textOf(order, "orderType");
+    if (order.is_object() && order.contains("orderTotal") && order["orderTotal"].is_number())
+        s.orderTotal = order["orderTotal"].get<double>();
+    return s;
+}
+
+bool linkUp() { return OrderSyncService::linkAllows ? OrderSyncService::linkAllows() : NetworkGate::allows(); }
+
+QCoro::Task<> logFailure(OrderSyncFailureKind kind, int code, QString reason, QString localId, QString serverId,
+                         QString invoice, Subject subject, QString snapshot)
+{
+    data::OrderFailureEntry entry;
+    entry.kind = kind;
+    entry.errorCode = code;
+    entry.reason = std::move(reason);
+    entry.localOrderId = std::move(localId);
+    entry.serverOrderId = std::move(serverId);
+    entry.fyInvoiceNumber = std::move(invoice);
+    entry.orderType = subject.orderType;
+    entry.orderTotal = subject.orderTotal;
+    entry.snapshot = std::move(snapshot);
+    entry.deviceId = Session::instance().serverDeviceId;
+    auto written = co_await data::OrderOutboxRepository::instance().logOrderFailure(entry, Clock::instance().nowMs());
+    if (!written)
+        AppErrors::report(written.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.logOrderFailure"),
+                          ErrorSeverity::recoverable);
+}
+
+// The back office's copy in an answer; none when it is no object or does not read.
+struct Copy {
+    QString localOrderId;
+    QString orderId;
+    std::optional<QString> fyInvoiceNumber;
+    std::optional<QString> syncedAt;
+};
+
+Copy copyOf(const Json& data)
+{
+    Copy c;
+    if (!data.is_object())
+        return c;
+    c.localOrderId = textOf(data, "localOrderId");
+    c.orderId = textOf(data, "orderId");
+    if (data.contains("fyInvoiceNumber") && !data["fyInvoiceNumber"].is_null())
+        c.fyInvoiceNumber = textOf(data, "fyInvoiceNumber");
+    // An absent or zero sync time is never written over a real one.
+    if (data.contains("orderSyncedDateTimestamp") && data["orderSyncedDateTimestamp"].is_number_integer()
+        && data["orderSyncedDateTimestamp"].get<long long>() > 0)
+        c.syncedAt = QString::number(data["orderSyncedDateTimestamp"].get<long long>());
+    return c;
+}
+
+}  // namespace
+
+Observable<int>& OrderSyncService::orderIdsRevision()
+{
+    static Observable<int> revision(0);
+    return revision;
+}
+
+std::optional<QString> OrderSyncService::missingSyncTimeServerId(const QString& message)
+{
+    static const QRegularExpression pattern(QStringLiteral("Provide Order Last Sync Time For OrderId\\s*:\\s*(\\S+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(message);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString id = match.captured(1).trimmed();
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+QCoro::Task<ApiResponse> OrderSyncService::sendWithRetryUsing(Send send, QString label)
+{
+    static constexpr std::array<qint64, 3> kWaits{1000, 2000, 4000};
+    (void)label;
+    ApiResponse answer = co_await send(true);
+    int attempts = 1;
+    int timeouts = answer.isTimeout ? 1 : 0;
+    for (;;) {
+        if (answer.isOffline)
+            co_return answer;
+        if (!answer.isNetworkError && !answer.isTimeout) {
+            const int code = answer.statusCode;
+            if (code != 502 && code != 503 && code != 504)
+                co_return answer;
+        }
+        if (attempts >= 3)
+            co_return answer;
+        if (answer.isTimeout && timeouts >= 2)
+            co_return answer;
+        if (answer.isNetworkError && !linkUp()) {
+            bool back = false;
+            for (qint64 wait : kWaits) {
+                co_await Clock::instance().delay(wait);
+                if (linkUp()) {
+                    back = true;
+                    break;
+                }
+            }
+            if (!back)
+                co_return answer;
+        } else {
+            co_await Clock::instance().delay(kWaits[static_cast<size_t>(attempts - 1)]);
+        }
+        ++attempts;
+        answer = co_await send(false);
+        if (answer.isTimeout)
+            ++timeouts;
+    }
+}
+
+QCoro::Task<> OrderSyncService::updateEmptyOrderFields(QString localOrderId, std::optional<QString> serverOrderId,
+                                                       std::optional<QString> fyInvoiceNumber,
+                                                       std::optional<QString> orderSyncedAtTimestamp)
+{
+    DbValues values;
+    if (serverOrderId)
+        values.set(QString::fromLatin1(db::OrderTable::orderId1), DbValue(*serverOrderId));
+    if (fyInvoiceNumber)
+        values.set(QString::fromLatin1(db::OrderTable::fyInvoiceNumber), DbValue(*fyInvoiceNumber));
+    if (orderSyncedAtTimestamp)
+        values.set(QString::fromLatin1(db::OrderTable::orderSyncedAtTimestamp), DbValue(*orderSyncedAtTimestamp));
+    if (values.isEmpty() || localOrderId.isEmpty())
+        co_return;
+    auto db = co_await DatabaseHelper::instance().database();
+    if (!db)
+        throw std::runtime_error(db.error().message.toStdString());
+    const Database open = *db;
+    auto job = [values, localOrderId](SqliteConnection& c) -> DbStatus {
+        return DbStatus(c.update(QString::fromLatin1(db::OrderTable::table), values, QStringLiteral("orderId = ?"), {localOrderId}));
+    };
+    const DbStatus written = co_await open.run(job);
+    if (!written)
+        throw std::runtime_error(written.error().message.toStdString());
+    if (serverOrderId && !serverOrderId->trimmed().isEmpty())
+        co_await data::OrderMergeRepository::instance().linkOrderDeliveryAddressServerId(localOrderId, *serverOrderId);
+    orderIdsRevision().set(orderIdsRevision().get() + 1);
+}
+
+QCoro::Task<bool> OrderSyncService::orderSync(QWidget* context, Json order, QString serverOrderId)
+{
+    const UploadResult result = co_await upload(context, std::move(order), std::move(serverOrderId));
+    co_return result.accepted();
+}
+
+QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order, QString serverOrderId)
+{
+    const QString body = QString::fromStdString(order.dump());
+    const Subject subject = subjectOf(order);
+    QPointer<QWidget> guard(context);
+    Send send = [guard, body](bool) { return SyncRepository::instance().syncOrder(guard.data(), body); };
+    const ApiResponse answer = co_await sendWithRetryUsing(std::move(send), subject.localOrderId);
+
+    UploadResult result;
+    result.answer = answer;
+    result.localOrderId = subject.localOrderId;
+    const QString message = answer.message;
+    const auto missingSyncId = missingSyncTimeServerId(message);
+
+    if (answer.status && answer.statusCode != 11) {
+        const Copy copy = copyOf(answer.data);
+        const QString localId = copy.localOrderId.isEmpty() ? subject.localOrderId : copy.localOrderId;
+        result.localOrderId = localId;
+        co_await updateEmptyOrderFields(localId, copy.orderId.isEmpty() ? std::nullopt : std::optional<QString>(copy.orderId),
+                                        copy.fyInvoiceNumber, copy.syncedAt);
+        auto resolved = co_await data::OrderOutboxRepository::instance().markOrderResolved(localId, Clock::instance().nowMs());
+        if (!resolved)
+            AppErrors::report(resolved.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.markOrderResolved"),
+                              ErrorSeverity::recoverable);
+        result.outcome = UploadOutcome::accepted;
+        co_return result;
+    }
+    if (answer.statusCode == 11 || message == QLatin1String(kConflictMessage) || missingSyncId) {
+        result.outcome = UploadOutcome::conflict;
+        const Copy copy = copyOf(answer.data);
+        if (!copy.localOrderId.isEmpty())
+            co_await updateEmptyOrderFields(copy.localOrderId,
+                                            copy.orderId.isEmpty() ? std::nullopt : std::optional<QString>(copy.orderId),
+                                            copy.fyInvoiceNumber, copy.syncedAt);
+        const QString localId = copy.localOrderId.isEmpty() ? subject.localOrderId : copy.localOrderId;
+        result.localOrderId = localId;
+        co_await logFailure(OrderSyncFailureKind::conflict, 11,
+                            message.isEmpty() ? QString::fromLatin1(kConflictMessage) : message, localId,
+                            copy.orderId.isEmpty() ? subject.orderId : copy.orderId, copy.fyInvoiceNumber.value_or(QString()),
+                            subject, body);
+        if (missingSyncId && !subject.localOrderId.isEmpty())
+            co_await updateEmptyOrderFields(subject.localOrderId, *missingSyncId);
+        QString fetch = !serverOrderId.isEmpty() ? serverOrderId : !subject.orderId.isEmpty() ? subject.orderId
+                                                                                             : missingSyncId.value_or(QString());
+        if (fetch.isEmpty())
+            fetch = copy.orderId;
+        if (!fetch.isEmpty()) {
+            // Not awaited: the fetch goes its own way. The function object is a static, so what it
+            // captures outlives the started task.
+            if (onConflict) {
+                auto started = onConflict(guard, fetch);
+                (void)started;
+            } else {
+                auto started = OrderDownSync::fetchAndStore(guard, fetch);
+                (void)started;
+            }
+        }
+        co_return result;
+    }
+    if (answer.isOffline) {
+        // Not sent because the link is down: no failure row, no hold; the order waits.
+        result.outcome = UploadOutcome::offline;
+        co_return result;
+    }
+    OrderSyncFailureKind kind = OrderSyncFailureKind::rejected;
+    QString fallback = QStringLiteral("Order sync failed");
+    if (answer.statusCode == 1) {
+        kind = OrderSyncFailureKind::invalidJson;
+        fallback = QStringLiteral("Invalid JSON data");
+        result.outcome = UploadOutcome::invalidJson;
+    } else if (answer.statusCode == -1) {
+        kind = OrderSyncFailureKind::transport;
+        result.outcome = UploadOutcome::transport;
+    } else {
+        result.outcome = UploadOutcome::refused;
+    }
+    co_await logFailure(kind, answer.statusCode, message.isEmpty() ? fallback : message, subject.localOrderId,
+                        subject.orderId, QString(), subject, body);
+    co_return result;
+}
+
+}  // namespace tabrune::order_sync

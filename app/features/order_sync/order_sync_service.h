@@ -1,0 +1,68 @@
+#pragma once
+// The one place that sends an order to the back office. It repeats a send that failed for a
+// passing reason, sorts the answer into an outcome, writes what the back office assigned to the
+// order (its id, invoice number and sync time) into the order's row, keeps the order-sync
+// failure log in step, and on a conflict starts the fetch of the back office's copy.
+//
+// Being offline is not a refusal: a request that was not sent leaves no failure row and no hold;
+// the order simply waits for the link.
+
+#include "core/network/api_response.h"
+#include "core/reactive/observable.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+
+namespace tabrune::order_sync {
+
+using Json = nlohmann::ordered_json;
+
+enum class UploadOutcome { accepted, conflict, invalidJson, transport, refused, offline };
+
+struct UploadResult {
+    UploadOutcome outcome = UploadOutcome::refused;
+    QString localOrderId;  // the order the answer was about
+    ApiResponse answer;
+    bool accepted() const { return outcome == UploadOutcome::accepted; }
+};
+
+class OrderSyncService {
+public:
+    using Send = std::function<QCoro::Task<ApiResponse>(bool firstAttempt)>;
+
+    // Sends `order` (its JSON text is the body); true only when the back office accepted it.
+    static QCoro::Task<bool> orderSync(QWidget* context, Json order, QString serverOrderId);
+    static QCoro::Task<UploadResult> upload(QWidget* context, Json order, QString serverOrderId);
+
+    // At most 3 sends: a 502/503/504 or a lost connection is repeated after 1 s, then 2 s (a lost
+    // connection while the link is down waits for it up to 1 s + 2 s + 4 s); at most 2 time-outs;
+    // a request that was not sent is never repeated.
+    static QCoro::Task<ApiResponse> sendWithRetryUsing(Send send, QString label);
+
+    // The back-office id named in a message about a missing sync time, or none.
+    static std::optional<QString> missingSyncTimeServerId(const QString& message);
+
+    // Writes the given columns (a given empty value too; an absent one is left alone).
+    static QCoro::Task<> updateEmptyOrderFields(QString localOrderId, std::optional<QString> serverOrderId,
+                                                std::optional<QString> fyInvoiceNumber = std::nullopt,
+                                                std::optional<QString> orderSyncedAtTimestamp = std::nullopt);
+
+    // Whether the till may reach the back office now (the network gate unless replaced).
+    static inline std::function<bool()> linkAllows;
+    // What runs after a conflict, not awaited: fetch the back office's copy of the order with
+    // this id and store it (the order down-sync unless replaced).
+    static inline std::function<QCoro::Task<>(QPointer<QWidget> context, QString serverOrderId)> onConflict;
+
+    // Raised by one after every write of the assigned fields.
+    static Observable<int>& orderIdsRevision();
+
+    static constexpr const char* kConflictMessage = "Invalid Sync Time Provided, Please Resolve Order Conflict";
+};
+
+}  // namespace tabrune::order_sync

@@ -1,0 +1,266 @@
+#include "features/order_sync/order_sync_worker.h"
+
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/network/network_gate.h"
+#include "core/time/clock.h"
+
+#include <QCoro/QCoroSignal>
+#include "data/repositories/order_deletion_repository.h"
+#include "features/order_sync/order_sync_service.h"
+#include "features/order_sync/stored_order_json.h"
+
+namespace tabrune::order_sync {
+
+namespace {
+
+using records::logs::OrderSyncFailureKind;
+
+bool linkUp() { return OrderSyncService::linkAllows ? OrderSyncService::linkAllows() : NetworkGate::allows(); }
+
+QWidget* contextNow() { return OrderSyncWorker::currentContext ? OrderSyncWorker::currentContext() : nullptr; }
+
+QCoro::Task<QHash<QString, data::PendingFailure>> holdsFor(bool force)
+{
+    if (force)
+        co_return QHash<QString, data::PendingFailure>{};
+    auto rows = co_await data::OrderOutboxRepository::instance().stuckByOrder();
+    if (!rows) {
+        AppErrors::report(rows.error().message, QString(), QStringLiteral("OrderSyncWorker._cycle"), ErrorSeverity::recoverable);
+        co_return QHash<QString, data::PendingFailure>{};
+    }
+    co_return *rows;
+}
+
+std::optional<data::PendingFailure> rowOf(const QHash<QString, data::PendingFailure>& rows, const QString& id)
+{
+    auto found = rows.constFind(id);
+    return found == rows.constEnd() ? std::nullopt : std::optional<data::PendingFailure>(*found);
+}
+
+}  // namespace
+
+OrderSyncWorker::OrderSyncWorker() = default;
+
+OrderSyncWorker::~OrderSyncWorker()
+{
+    QObject::disconnect(gateConnection_);
+}
+
+OrderSyncWorker* OrderSyncWorker::instance() { return Container::instance().find<OrderSyncWorker>(); }
+
+void OrderSyncWorker::refreshNow()
+{
+    if (OrderSyncWorker* worker = instance()) {
+        auto started = worker->refreshCount();
+        (void)started;
+    }
+}
+
+bool OrderSyncWorker::isBackingOff(const std::optional<data::PendingFailure>& row, qint64 nowMs)
+{
+    if (!row || row->kind == OrderSyncFailureKind::transport)
+        return false;
+    const qint64 hold = row->attempts <= 1 ? 60'000 : row->attempts == 2 ? 300'000 : 1'800'000;
+    return nowMs - row->lastFailedAt < hold;
+}
+
+void OrderSyncWorker::start()
+{
+    if (timer_)
+        return;
+    timer_ = Clock::instance().startTimer(kPeriodMs, [this] {
+        // Re-armed on the next pass of the event loop, not inside the firing timer's own call.
+        QMetaObject::invokeMethod(this, [this] { restartTimer(); }, Qt::QueuedConnection);
+    });
+    if (NetworkGate* gate = NetworkGate::instance())
+        gateConnection_ = gate->isOpen.listen(this, [this](const bool& open) {
+            if (open) {
+                auto started = kick(false);
+                (void)started;
+            }
+        });
+    auto started = kick(false);
+    (void)started;
+}
+
+void OrderSyncWorker::restartTimer()
+{
+    timer_ = Clock::instance().startTimer(kPeriodMs, [this] {
+        // Re-armed on the next pass of the event loop, not inside the firing timer's own call.
+        QMetaObject::invokeMethod(this, [this] { restartTimer(); }, Qt::QueuedConnection);
+    });
+    auto started = kick(false);
+    (void)started;
+}
+
+QCoro::Task<> OrderSyncWorker::kick(bool force)
+{
+    if (running_) {
+        again_ = true;
+        forcePending_ = forcePending_ || force;
+        co_return;
+    }
+    running_ = true;
+    busy.set(true);
+    QPointer<OrderSyncWorker> self(this);
+    try {
+        for (;;) {
+            again_ = false;
+            co_await cycle(force);
+            if (!self)
+                co_return;
+            force = forcePending_;
+            forcePending_ = false;
+            if (!again_)
+                break;
+        }
+    } catch (...) {
+        if (self) {
+            running_ = false;
+            busy.set(false);
+        }
+        throw;
+    }
+    running_ = false;
+    busy.set(false);
+}
+
+QCoro::Task<> OrderSyncWorker::drainToEnd(bool force)
+{
+    QPointer<OrderSyncWorker> self(this);
+    auto started = kick(force);
+    (void)started;
+    while (self && running_)
+        co_await qCoro(busy.notifier(), &ObservableNotifier::changed);
+}
+
+QCoro::Task<> OrderSyncWorker::refreshCount()
+{
+    auto count = co_await data::OrderOutboxRepository::instance().pendingCount();
+    if (!count) {
+        AppErrors::report(count.error().message, QString(), QStringLiteral("OrderSyncWorker.refreshCount"),
+                          ErrorSeverity::recoverable);
+        co_return;
+    }
+    pendingCount.set(*count);
+}
+
+QCoro::Task<> OrderSyncWorker::cycle(bool force)
+{
+    QPointer<OrderSyncWorker> self(this);
+    try {
+        co_await refreshCount();
+        if (self && pendingCount.get() > 0 && linkUp()) {
+            co_await drainFinished(force);
+            if (self)
+                co_await uploadOpen(force);
+        }
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("OrderSyncWorker._cycle"), ErrorSeverity::recoverable);
+    }
+    if (!self)
+        co_return;
+    lastDrainAt.set(Clock::instance().nowMs());
+    co_await refreshCount();
+}
+
+QCoro::Task<bool> OrderSyncWorker::uploadOne(QString localOrderId)
+{
+    const StoredOrderContext context = co_await currentStoredOrderContext();
+    auto built = co_await storedOrderJson(localOrderId, context);
+    if (!built) {
+        // This order cannot be built: record why and let the next one go.
+        data::OrderFailureEntry entry;
+        entry.kind = OrderSyncFailureKind::exception;
+        entry.reason = built.error().message;
+        entry.localOrderId = localOrderId;
+        auto logged = co_await data::OrderOutboxRepository::instance().logOrderFailure(entry, Clock::instance().nowMs());
+        (void)logged;
+        AppErrors::report(built.error().message, QString(), QStringLiteral("OrderSyncWorker.build"), ErrorSeverity::recoverable);
+        co_return false;
+    }
+    if (!built->has_value())
+        co_return false;
+    const Json order = std::move(**built);
+    const QString serverId = order.contains("orderId") && order["orderId"].is_string()
+                                 ? QString::fromStdString(order["orderId"].get<std::string>())
+                                 : QString();
+    co_return co_await OrderSyncService::orderSync(contextNow(), order, serverId);
+}
+
+QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
+{
+    QPointer<OrderSyncWorker> self(this);
+    auto ids = co_await data::OrderOutboxRepository::instance().pendingFinishedOrderIds();
+    if (!ids)
+        throw std::runtime_error(ids.error().message.toStdString());
+    const auto holds = co_await holdsFor(force);
+    const qint64 total = ids->size();
+    if (!self)
+        co_return;
+    drainTotal.set(total);
+    drainDone.set(0);
+    qint64 done = 0;
+    for (const QString& id : *ids) {
+        if (!linkUp())
+            break;
+        if (!isBackingOff(rowOf(holds, id), Clock::instance().nowMs())) {
+            bool accepted = false;
+            try {
+                accepted = co_await uploadOne(id);
+            } catch (const std::exception& e) {
+                AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
+            }
+            if (accepted) {
+                auto removed = co_await data::OrderDeletionRepository::instance().deleteEntireOrder(id);
+                if (!removed)
+                    AppErrors::report(removed.error().message, QString(),
+                                      QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::critical);
+            }
+        }
+        if (!self)
+            co_return;
+        drainDone.set(++done);
+    }
+    drainTotal.set(0);
+    drainDone.set(0);
+}
+
+QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
+{
+    auto ids = co_await data::OrderOutboxRepository::instance().pendingOpenOrderIds();
+    if (!ids)
+        throw std::runtime_error(ids.error().message.toStdString());
+    const auto holds = co_await holdsFor(force);
+    const QSet<QString> onScreen = openOrderIds ? openOrderIds() : QSet<QString>{};
+    for (const QString& id : *ids) {
+        if (onScreen.contains(id) || isBackingOff(rowOf(holds, id), Clock::instance().nowMs()))
+            continue;
+        if (!linkUp())
+            break;
+        bool accepted = false;
+        try {
+            accepted = co_await uploadOne(id);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("OrderSettlementService.uploadOpenOrder"), ErrorSeverity::recoverable);
+        }
+        if (accepted) {
+            auto stamped = co_await data::OrderOutboxRepository::instance().acknowledgeLines(id, Clock::instance().nowMs());
+            if (!stamped)
+                AppErrors::report(stamped.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
+                                  ErrorSeverity::recoverable);
+        }
+    }
+}
+
+void OrderOutbox::enqueue(const QString& localOrderId)
+{
+    (void)localOrderId;  // the outbox is the order tables: the next cycle finds the order
+    if (OrderSyncWorker* worker = OrderSyncWorker::instance()) {
+        auto started = worker->kick(false);
+        (void)started;
+    }
+}
+
+}  // namespace tabrune::order_sync

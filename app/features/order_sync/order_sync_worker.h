@@ -1,0 +1,89 @@
+#pragma once
+// The order outbox's upload worker: drains the outbox every 60 seconds, whenever the link comes
+// back and on demand. Finished orders go first, oldest first, and are deleted once accepted; then
+// the open orders whose placed lines wait for acknowledgement, except those open on a screen.
+// An order the back office keeps refusing is held back 60 s, then 300 s, then 1800 s after its
+// last failure (a lost link holds nothing back). One order that cannot be built or sent never
+// blocks the others: its failure is recorded and the drain goes on.
+//
+// `OrderOutbox::enqueue` is what a closing order screen calls: the order is uploaded by the next
+// cycle, started at once.
+
+#include "core/reactive/observable.h"
+#include "data/repositories/order_outbox_repository.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tabrune {
+class ClockTimer;
+}
+
+namespace tabrune::order_sync {
+
+class OrderSyncWorker : public QObject {
+public:
+    OrderSyncWorker();
+    ~OrderSyncWorker() override;
+
+    Observable<qint64> pendingCount{0};
+    Observable<std::optional<qint64>> lastDrainAt{std::nullopt};
+    Observable<qint64> drainDone{0};
+    Observable<qint64> drainTotal{0};
+
+    // Arms the 60-second timer and asks for a first cycle; nothing when already started.
+    void start();
+    // Runs cycles until no further one was asked for; a call made while a cycle runs only asks
+    // for one more (forced when any asker forced) and returns at once.
+    QCoro::Task<> kick(bool force = false);
+    QCoro::Task<> refreshCount();
+    // Asks for a cycle and waits until no cycle runs any more.
+    QCoro::Task<> drainToEnd(bool force);
+    // True while cycles run.
+    Observable<bool> busy{false};
+
+    // The registered worker, or null.
+    static OrderSyncWorker* instance();
+    static void refreshNow();
+    // True while the failure row holds its order back at `nowMs`.
+    static bool isBackingOff(const std::optional<data::PendingFailure>& row, qint64 nowMs);
+
+    // The ids of the orders open on a screen (left to that screen's own uploads).
+    static inline std::function<QSet<QString>()> openOrderIds;
+    // The screen context handed to the HTTP client (may be null).
+    static inline std::function<QWidget*()> currentContext;
+
+    static constexpr qint64 kPeriodMs = 60'000;
+
+private:
+    // One-shot timers re-armed at every tick (the clock gives one-shot timers only).
+    void restartTimer();
+    QCoro::Task<> cycle(bool force);
+    QCoro::Task<> drainFinished(bool force);
+    QCoro::Task<> uploadOpen(bool force);
+    // Builds and uploads one order; true when the back office accepted it. A build that fails
+    // is recorded as a failure of that order.
+    QCoro::Task<bool> uploadOne(QString localOrderId);
+
+    std::unique_ptr<ClockTimer> timer_;
+    QMetaObject::Connection gateConnection_;
+    bool running_ = false;
+    bool again_ = false;
+    bool forcePending_ = false;
+};
+
+// What the order screens call when an order closes: the order joins the next upload cycle.
+class OrderOutbox {
+public:
+    static void enqueue(const QString& localOrderId);
+};
+
+}  // namespace tabrune::order_sync

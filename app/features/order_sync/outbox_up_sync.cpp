@@ -1,0 +1,30 @@
+#include "features/order_sync/outbox_up_sync.h"
+
+#include "core/di/container.h"
+#include "data/repositories/order_outbox_repository.h"
+#include "features/order_sync/order_sync_worker.h"
+#include "features/sync/sync_controller.h"
+
+#include <stdexcept>
+
+namespace tabrune::order_sync {
+
+QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
+{
+    (void)context;  // the worker's uploads show no loader
+    controller.statusText.set(QStringLiteral("Uploading orders"));
+    OrderSyncWorker* worker = OrderSyncWorker::instance();
+    std::unique_ptr<OrderSyncWorker> own;
+    if (!worker) {
+        own = std::make_unique<OrderSyncWorker>();
+        worker = own.get();
+    }
+    co_await worker->drainToEnd(true);
+    auto left = co_await data::OrderOutboxRepository::instance().pendingFinishedOrderIds();
+    if (!left)
+        throw std::runtime_error(left.error().message.toStdString());
+    if (!left->isEmpty())
+        throw std::runtime_error(QStringLiteral("%1 finished order(s) could not be uploaded").arg(left->size()).toStdString());
+}
+
+}  // namespace tabrune::order_sync

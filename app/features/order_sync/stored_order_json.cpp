@@ -1,0 +1,691 @@
+#include "features/order_sync/stored_order_json.h"
+
+#include "core/database/schema/columns.h"
+#include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
+#include "core/session/session.h"
+#include "data/repositories/db_jobs.h"
+#include "features/order_sync/net_gst.h"
+#include "shared/format/format_utils.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <vector>
+
+namespace tabrune::order_sync {
+
+namespace {
+
+namespace ot = db::OrderTable;
+namespace oi = db::OrderItemTable;
+namespace tx = db::ItemTaxTable;
+namespace st = db::OrderBillSettlement;
+
+QString col(const char* name) { return QString::fromLatin1(name); }
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+// The value's text; null gives an empty text.
+QString txt(const DbRow& row, const char* name) { return row.value(col(name)).toString(); }
+
+// The value's text form; null gives "null".
+QString textForm(const DbValue& v) { return v.isNull() ? QStringLiteral("null") : v.toString(); }
+
+// A stored value as it is: numbers keep their kind, texts stay texts, null stays null.
+Json asStored(const DbValue& v)
+{
+    if (auto i = v.integer())
+        return *i;
+    if (auto r = v.real())
+        return *r;
+    if (auto t = v.text())
+        return s(*t);
+    return nullptr;
+}
+
+Json textOrNull(const DbRow& row, const char* name)
+{
+    const QString t = txt(row, name);
+    return t.isEmpty() ? Json(nullptr) : Json(s(t));
+}
+
+// A whole number read from the value's text; `fallback` when it does not read.
+qint64 integerOf(const DbValue& v, qint64 fallback = 0)
+{
+    if (auto i = v.integer())
+        return *i;
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? n : fallback;
+}
+
+// A number from the value (a text parsed); none when it does not read.
+std::optional<double> numberOf(const DbValue& v)
+{
+    if (auto i = v.integer())
+        return static_cast<double>(*i);
+    if (auto r = v.real())
+        return std::isfinite(*r) ? std::optional<double>(*r) : std::nullopt;
+    if (auto t = v.text()) {
+        bool ok = false;
+        const double d = t->trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    return std::nullopt;
+}
+
+DbError unreadable(const QString& what, const QString& orderId)
+{
+    return DbError{1, QStringLiteral("Order %1: %2 is not a number").arg(orderId, what)};
+}
+
+// A number that must read; a missing one counts `missing`.
+DbResult<double> required(const DbValue& v, const QString& what, const QString& orderId, double missing = 0.0)
+{
+    if (v.isNull() || (v.isText() && v.toString().trimmed().isEmpty()))
+        return missing;
+    auto n = numberOf(v);
+    if (!n)
+        return unreadable(what, orderId);
+    return *n;
+}
+
+Json parentDetail(const Json& uuid, const Json& title)
+{
+    Json d = Json::object();
+    d["parentUuid"] = uuid;
+    d["parentTitle"] = title;
+    return d;
+}
+
+// Option groups of a line: rows decoded, grouped by their group uuid (first appearance), each
+// group kept only when its group definition is stored.
+struct Groups {
+    Json ids = Json::array();
+    Json entries = Json::array();
+};
+
+// Group definitions read once per build.
+using GroupCache = QHash<QString, std::optional<DbRow>>;
+
+DbResult<Groups> groupsOf(SqliteConnection& c, const std::vector<DbRow>& rows, GroupCache& cache)
+{
+    Groups out;
+    QStringList order;
+    QHash<QString, Json> options;
+    for (const DbRow& row : rows) {
+        const DbValue v = row.value(QStringLiteral("optionItems"));
+        if (!v.isText() || v.toString().isEmpty())
+            continue;
+        const QByteArray utf8 = v.toString().toUtf8();
+        const JsonReadResult read = readBoundedJson(utf8);
+        if (!read.ok() || !read->is_array()) {
+            AppErrors::report(QStringLiteral("Stored option list is not a JSON list"), QString(),
+                              QStringLiteral("OrderJsonBuilder.syncConstructOrderJson1.decodeOptionItems"),
+                              ErrorSeverity::recoverable);
+            continue;
+        }
+        for (const Json& option : *read) {
+            if (!option.is_object() || !option.contains("customizationUuid") || !option["customizationUuid"].is_string())
+                continue;
+            const QString uuid = QString::fromStdString(option["customizationUuid"].get<std::string>());
+            if (uuid.isEmpty())
+                continue;
+            if (!options.contains(uuid)) {
+                order << uuid;
+                options.insert(uuid, Json::array());
+            }
+            options[uuid].push_back(option);
+        }
+    }
+    for (const QString& uuid : order) {
+        auto cached = cache.find(uuid);
+        if (cached == cache.end()) {
+            auto def = c.query(QStringLiteral("SELECT * FROM customizationTable WHERE uuid = ? LIMIT 1"), {uuid});
+            if (!def)
+                return def.error();
+            cached = cache.insert(uuid, def->empty() ? std::nullopt : std::optional<DbRow>(def->front()));
+        }
+        if (!cached->has_value())
+            continue;
+        const DbRow& g = **cached;
+        auto orDefault = [&](const char* name, Json fallback) {
+            const DbValue v = g.value(QString::fromLatin1(name));
+            return v.isNull() ? fallback : asStored(v);
+        };
+        Json entry = Json::object();
+        entry["itemCustomizationId"] = s(uuid);
+        entry["itemCustomizationDetail"] = parentDetail("", orDefault("title", ""));
+        entry["title"] = orDefault("title", "");
+        entry["description"] = orDefault("description", "");
+        entry["sortOrder"] = orDefault("sortOrder", 0);
+        entry["iconUrl"] = orDefault("iconUrl", "");
+        entry["customizationType"] = orDefault("customizationType", "FixedSelection");
+        entry["minimumSelection"] = orDefault("minimumSelection", 1);
+        entry["maximumSelection"] = orDefault("maximumSelection", 1);
+        Json chosen = Json::array();
+        for (const Json& o : options[uuid]) {
+            Json opt = Json::object();
+            opt["sequenceNumber"] = o.value("sequenceNumber", Json(0));
+            opt["title"] = o.value("title", Json(""));
+            const Json price = o.value("price", Json(0.0));
+            opt["price"] = price.is_number() ? price.get<double>() : 0.0;
+            const Json active = o.value("active", Json(nullptr));
+            opt["active"] = active.is_number() && active.get<double>() == 1.0;
+            opt["iconUrl"] = o.value("iconUrl", Json(""));
+            chosen.push_back(std::move(opt));
+        }
+        entry["customizationOptions"] = std::move(chosen);
+        out.ids.push_back(s(uuid));
+        out.entries.push_back(std::move(entry));
+    }
+    return out;
+}
+
+Json listOfTexts(const DbValue& v)
+{
+    Json out = Json::array();
+    const QString raw = v.toString().trimmed();
+    if (raw.isEmpty())
+        return out;
+    const QByteArray utf8 = raw.toUtf8();
+    const JsonReadResult read = readBoundedJson(utf8);
+    if (read.ok() && read->is_array()) {
+        for (const Json& e : *read) {
+            const QString item = QString::fromStdString(e.is_string() ? e.get<std::string>() : e.dump()).trimmed();
+            if (!item.isEmpty())
+                out.push_back(s(item));
+        }
+        return out;
+    }
+    QString stripped = raw;
+    for (QString part : stripped.remove(QLatin1Char('[')).remove(QLatin1Char(']')).split(QLatin1Char(',')))
+        if (!(part = part.trimmed()).isEmpty())
+            out.push_back(s(part));
+    return out;
+}
+
+Json quantitySharesOf(const DbValue& v)
+{
+    Json out = Json::array();
+    const QByteArray utf8 = v.toString().trimmed().toUtf8();
+    if (utf8.isEmpty())
+        return out;
+    const JsonReadResult read = readBoundedJson(utf8);
+    if (!read.ok() || !read->is_array())
+        return out;
+    for (const Json& e : *read) {
+        if (!e.is_object() || !e.contains("localOrderItemId"))
+            continue;
+        const Json q = e.value("quantity", Json(0));
+        if (!q.is_number() || q.get<double>() <= 0)
+            continue;
+        Json share = Json::object();
+        share["localOrderItemId"] = e["localOrderItemId"];
+        share["quantity"] = q;
+        out.push_back(std::move(share));
+    }
+    return out;
+}
+
+Json customerDetailOf(SqliteConnection& c, const QString& customerUuid, bool& ok)
+{
+    ok = true;
+    if (customerUuid.isEmpty())
+        return nullptr;
+    auto rows = c.query(QStringLiteral("SELECT * FROM CustomerDetails WHERE customerUUId = ? LIMIT 1"), {customerUuid});
+    if (!rows) {
+        ok = false;
+        return nullptr;
+    }
+    if (rows->empty())
+        return nullptr;
+    const DbRow& r = rows->front();
+    Json d = Json::object();
+    d["id"] = asStored(r.value(QStringLiteral("customerId")));
+    d["uuid"] = asStored(r.value(QStringLiteral("customerUUId")));
+    d["createdAtTimeStamp"] = asStored(r.value(QStringLiteral("createdAtTimeStamp")));
+    d["firstName"] = asStored(r.value(QStringLiteral("firstName")));
+    d["lastName"] = asStored(r.value(QStringLiteral("lastName")));
+    d["isdCode"] = asStored(r.value(QStringLiteral("isdCode")));
+    d["mobile"] = asStored(r.value(QStringLiteral("mobile")));
+    d["email"] = asStored(r.value(QStringLiteral("email")));
+    return d;
+}
+
+Json addressDetailOf(SqliteConnection& c, const QString& addressUuid, bool& ok)
+{
+    ok = true;
+    if (addressUuid.isEmpty())
+        return nullptr;
+    auto rows = c.query(QStringLiteral("SELECT * FROM CustomerAddress WHERE addressUUId = ? LIMIT 1"), {addressUuid});
+    if (!rows) {
+        ok = false;
+        return nullptr;
+    }
+    if (rows->empty())
+        return nullptr;
+    const DbRow& r = rows->front();
+    Json d = Json::object();
+    d["id"] = asStored(r.value(QStringLiteral("addressId")));
+    d["uuid"] = asStored(r.value(QStringLiteral("addressUUId")));
+    d["createdAtTimeStamp"] = asStored(r.value(QStringLiteral("createdAtTimeStamp")));
+    d["userCustomerUuid"] = asStored(r.value(QStringLiteral("customerUUId")));
+    for (const char* key : {"latitude", "longitude", "addressLine1", "addressLine2", "addressLine3", "pinCode",
+                            "addressType"})
+        d[key] = asStored(r.value(QString::fromLatin1(key)));
+    return d;
+}
+
+}  // namespace
+
+Json removedIngredientsFromRow(const DbValue& v)
+{
+    if (!v.isText())
+        return Json::array();
+    const QString t = v.toString().trimmed();
+    if (t.isEmpty() || t == QLatin1String("[]") || t == QLatin1String("null"))
+        return Json::array();
+    return listOfTexts(v);
+}
+
+DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx)
+{
+    auto orderRows = c.query(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = ? LIMIT 1"), {id});
+    if (!orderRows)
+        return orderRows.error();
+    if (orderRows->empty())
+        return std::optional<Json>();
+    const DbRow& o = orderRows->front();
+
+    auto currencyRows = c.query(QStringLiteral("SELECT * FROM currencyTable LIMIT 1"));
+    if (!currencyRows)
+        return currencyRows.error();
+    if (currencyRows->empty())
+        return std::optional<Json>();
+    const DbRow& cur = currencyRows->front();
+    const DbValue subdivision = cur.value(col(db::currencyTable::unitSubdivision));
+    const qint64 multiplier = integerOf(subdivision, -1);
+    if (multiplier < 0 && !subdivision.isNull())
+        return DbError{1, QStringLiteral("The currency's unit subdivision is not a whole number")};
+    // A subdivision below 1 converts with 100 (never with 1).
+    auto minor = [multiplier](double amount) { return Utils::convertToPaisa(multiplier, amount); };
+
+    bool customerOk = true;
+    bool addressOk = true;
+    const Json customer = customerDetailOf(c, txt(o, ot::customerUuid), customerOk);
+    const Json address = addressDetailOf(c, txt(o, ot::customerAddressUuid), addressOk);
+    if (!customerOk || !addressOk)
+        return DbError{1, QStringLiteral("The order's customer could not be read")};
+
+    // ---- lines ----
+    auto lines = c.query(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"), {id});
+    if (!lines)
+        return lines.error();
+
+    // Every tax row and option row of the order's lines, read once and handed to each line.
+    QHash<QString, std::vector<DbRow>> taxesByLine;
+    QHash<qint64, std::vector<DbRow>> optionsByLine;
+    {
+        auto taxRows = c.query(QStringLiteral("SELECT * FROM ItemTaxTable WHERE localItemId IN "
+                                              "(SELECT localItemId FROM OrderItemTable WHERE orderId = ?) ORDER BY taxId"),
+                               {id});
+        if (!taxRows)
+            return taxRows.error();
+        for (DbRow& r : *taxRows)
+            taxesByLine[r.value(col(tx::localItemId)).toString()].push_back(std::move(r));
+        auto optionRows = c.query(QStringLiteral("SELECT itemId, optionItems FROM ItemCustomizationTable WHERE itemId IN "
+                                                 "(SELECT itemId FROM OrderItemTable WHERE orderId = ?) ORDER BY rowid"),
+                                  {id});
+        if (!optionRows)
+            return optionRows.error();
+        for (DbRow& r : *optionRows)
+            optionsByLine[r.value(QStringLiteral("itemId")).toInt(-1)].push_back(std::move(r));
+    }
+    GroupCache groupCache;
+    const std::vector<DbRow> none;
+
+    Json itemRequestList = Json::array();
+    Json orderTaxes = Json::array();
+    QHash<QString, int> taxIndex;
+    double subTotal = 0.0;
+    double surcharge = 0.0;
+    double liveTax = 0.0;
+    double liveTotalWithTax = 0.0;
+
+    for (const DbRow& line : *lines) {
+        const DbValue rowId = line.value(col(oi::itemId));
+        const bool live = txt(line, oi::deleteFlag) == QLatin1String("false");
+        auto price = required(line.value(col(oi::itemPrice)), QStringLiteral("itemPrice"), id);
+        if (!price)
+            return price.error();
+        const double lineSurcharge = numberOf(line.value(col(oi::itemSurchargeAmount))).value_or(0.0);
+        const double lineTotal = numberOf(line.value(col(oi::itemTotalPrice))).value_or(0.0);
+
+        const DbValue localItemId = line.value(col(oi::localItemId));
+        auto taxFound = localItemId.isNull() ? taxesByLine.constEnd() : taxesByLine.constFind(localItemId.toString());
+        const std::vector<DbRow>& lineTaxes = taxFound == taxesByLine.constEnd() ? none : *taxFound;
+        Json taxes = Json::array();
+        qint64 itemTotalTax = 0;
+        double lineTax = 0.0;
+        struct TaxAdd { QString key; Json first; qint64 amount; qint64 discount; };
+        std::vector<TaxAdd> adds;
+        for (const DbRow& t : lineTaxes) {
+            auto amount = required(t.value(col(tx::taxAmount)), QStringLiteral("taxAmount"), id);
+            auto discount = required(t.value(col(tx::taxDiscountAmount)), QStringLiteral("taxDiscountAmount"), id);
+            if (!amount)
+                return amount.error();
+            if (!discount)
+                return discount.error();
+            const qint64 amountMinor = minor(*amount);
+            const qint64 discountMinor = minor(*discount);
+            Json entry = Json::object();
+            entry["taxId"] = s(textForm(t.value(col(tx::taxUuid))).trimmed());
+            entry["taxTitle"] = s(textForm(t.value(col(tx::taxTitle))));
+            entry["taxDescription"] = asStored(t.value(col(tx::taxDescription)));
+            entry["taxPercentage"] = asStored(t.value(col(tx::taxPercentage)));
+            entry["taxAmount"] = amountMinor;
+            entry["taxDiscountAmount"] = discountMinor;
+            itemTotalTax += amountMinor;
+            lineTax += *amount;
+            Json first = entry;
+            first["itemId"] = asStored(t.value(col(tx::itemId)));
+            adds.push_back({textForm(t.value(col(tx::taxTitle))), std::move(first), amountMinor, discountMinor});
+            taxes.push_back(std::move(entry));
+        }
+
+        auto found = rowId.isNull() ? optionsByLine.constEnd() : optionsByLine.constFind(rowId.toInt(-1));
+        auto groups = groupsOf(c, found == optionsByLine.constEnd() ? none : *found, groupCache);
+        if (!groups)
+            return groups.error();
+
+        const QString itemUuid = txt(line, oi::itemUuid);
+        const DbValue itemUuidValue = line.value(col(oi::itemUuid));
+        Json l = Json::object();
+        l["createdAtTimestamp"] = integerOf(line.value(col(oi::createdAt)));
+        l["modifiedAtTimestamp"] = integerOf(line.value(col(oi::modifiedAt)));
+        l["orderPunchTimeStamp"] = integerOf(line.value(col(oi::punchAt)));
+        l["orderCreatedByUserUuid"] = s(txt(line, oi::orderCreatedByUserUuid));
+        l["itemId"] = itemUuid.isEmpty() ? Json(nullptr) : Json(s(itemUuid));
+        l["localItemId"] = textOrNull(line, oi::localItemId);
+        l["itemDetail"] = parentDetail(itemUuidValue.isNull() ? Json("item-000") : Json(nullptr), s(txt(line, oi::itemTitle)));
+        l["parentCategoryId"] = textOrNull(line, oi::parentCategoryId);
+        const QString parentTitle = txt(line, oi::parentTitle);
+        l["parentCategoryDetail"] =
+            parentDetail("", !parentTitle.isEmpty() && !itemUuid.isEmpty() ? s(parentTitle) : std::string("Miscellaneous"));
+        l["subCategoryId"] = textOrNull(line, oi::subCategoryId);
+        l["subCategoryDetail"] = parentDetail("", asStored(line.value(col(oi::subTitle))));
+        const bool voided = txt(line, oi::deleteFlag) == QLatin1String("true");
+        l["orderItemStatus"] = voided ? Json("Deleted") : asStored(line.value(col(oi::orderItemStatus)));
+        l["quantity"] = asStored(line.value(col(oi::quantity)));
+        l["pack"] = txt(line, oi::pack) == QLatin1String("true");
+        const QString itemType = txt(line, oi::itemType);
+        l["itemType"] = itemType.isEmpty() ? std::string("Recipe") : s(itemType);
+        l["title"] = s(txt(line, oi::itemTitle));
+        l["description"] = s(txt(line, oi::description));
+        l["vegNonVeg"] = textOrNull(line, oi::vegNonVeg);
+        l["imageSize"] = "NONE";
+        l["itemImageUrl"] = s(txt(line, oi::itemImageUrl));
+        const DbValue urls = line.value(col(oi::itemImageUrls));
+        l["itemImageUrls"] = urls.isNull() ? Json::array() : asStored(urls);
+        l["sticker"] = s(txt(line, oi::sticker));
+        const DbValue offer = line.value(col(oi::offerApplicable));
+        l["offerApplicable"] = offer.isNull() ? Json(false) : asStored(offer);
+        l["itemSpecialInstruction"] = s(txt(line, oi::itemSpecialInstruction));
+        l["itemPrice"] = minor(*price);
+        l["maximumRetailPrice"] = "";
+        l["itemSurchargeAmount"] = minor(lineSurcharge);
+        l["itemDiscount"] = minor(numberOf(line.value(col(oi::itemDiscount))).value_or(0.0));
+        l["taxes"] = std::move(taxes);
+        l["itemTotalTax"] = itemTotalTax;
+        l["itemTaxDiscount"] = minor(numberOf(line.value(col(oi::itemTaxDiscount))).value_or(0.0));
+        l["itemTotalPrice"] = minor(lineTotal);
+        l["removeItemIngredientList"] = removedIngredientsFromRow(line.value(col(oi::removeItemIngredientList)));
+        l["itemCustomizationIds"] = std::move(groups->ids);
+        l["itemCustomizations"] = std::move(groups->entries);
+        const QString variation = txt(line, oi::itemVariationUuid);
+        if (!variation.isEmpty()) {
+            l["itemVariationUuid"] = s(variation);
+            l["itemVariationTitle"] = s(txt(line, oi::itemVariationTitle));
+            Json ref = Json::object();
+            ref["sequenceNumber"] = integerOf(line.value(col(oi::variationSequenceNumber)));
+            ref["title"] = s(txt(line, oi::variationTitle));
+            ref["price"] = minor(numberOf(line.value(col(oi::variationPrice))).value_or(0.0));
+            const auto prep = numberOf(line.value(col(oi::dishPreparationTime)));
+            ref["dishPreparationTime"] = prep ? Json(*prep) : Json(nullptr);
+            l["itemVariationRef"] = std::move(ref);
+        }
+        const DbValue aggregate = line.value(col(oi::aggregateTaxPercentage));
+        l["aggregateTaxPercentage"] = numberOf(aggregate).value_or(0.0);
+        l["itemServeType"] = s(txt(line, oi::itemServeType));
+        l["printerId"] = s(txt(line, oi::printerId));
+        const QString kotSend = txt(line, oi::isKotSend);
+        const QString kotPrint = txt(line, oi::isKotPrint);
+        const QString bumped = txt(line, oi::itemBumped);
+        l["isKotSend"] = kotSend.isEmpty() ? std::string("false") : s(kotSend);
+        l["isKotPrint"] = kotPrint.isEmpty() ? std::string("false") : s(kotPrint);
+        l["itemBumped"] = bumped.isEmpty() ? std::string("false") : s(bumped);
+        const DbValue deleteFlag = line.value(col(oi::deleteFlag));
+        l["deleteFlag"] = deleteFlag.isNull() ? std::string("false") : s(deleteFlag.toString());
+        l["miscellaneousItem"] = txt(line, oi::miscellaneousItem) == QLatin1String("true");
+
+        // The line is complete: only now do its amounts join the order's sums.
+        for (TaxAdd& add : adds) {
+            auto found = taxIndex.find(add.key);
+            if (found == taxIndex.end()) {
+                Json entry = Json::object();
+                for (const char* key : {"taxId", "taxTitle", "taxDescription", "taxPercentage"})
+                    entry[key] = add.first[key];
+                entry["taxAmount"] = 0.0;
+                entry["taxDiscountAmount"] = 0.0;
+                entry["itemId"] = add.first["itemId"];
+                found = taxIndex.insert(add.key, static_cast<int>(orderTaxes.size()));
+                orderTaxes.push_back(std::move(entry));
+            }
+            Json& entry = orderTaxes[static_cast<size_t>(*found)];
+            entry["taxAmount"] = entry["taxAmount"].get<double>() + static_cast<double>(add.amount);
+            entry["taxDiscountAmount"] = entry["taxDiscountAmount"].get<double>() + static_cast<double>(add.discount);
+        }
+        if (live) {
+            subTotal += *price;
+            surcharge += lineSurcharge;
+            liveTax += lineTax;
+            liveTotalWithTax += lineTotal;
+        }
+        itemRequestList.push_back(std::move(l));
+    }
+
+    // ---- settlements and status history ----
+    auto settlements = c.query(QStringLiteral("SELECT * FROM OrderBillSettlement WHERE orderId = ? ORDER BY seqId ASC"), {id});
+    if (!settlements)
+        return settlements.error();
+    Json settlementList = Json::array();
+    double accountDiscountTotal = 0.0;
+    for (const DbRow& r : *settlements) {
+        const DbValue created = r.value(col(st::createdAt));
+        const qint64 createdAt = integerOf(created, std::numeric_limits<qint64>::min());
+        if (createdAt == std::numeric_limits<qint64>::min())
+            return DbError{1, QStringLiteral("Order %1: a settlement time is not a whole number").arg(id)};
+        auto amount = numberOf(r.value(col(st::amount)));
+        auto cashIn = required(r.value(col(st::cashIn)), QStringLiteral("cashIn"), id);
+        auto cashOut = required(r.value(col(st::cashOut)), QStringLiteral("cashOut"), id);
+        if (!amount)
+            return unreadable(QStringLiteral("a settlement amount"), id);
+        if (!cashIn)
+            return cashIn.error();
+        if (!cashOut)
+            return cashOut.error();
+        const DbValue accountDiscount = r.value(col(st::accountDiscountAmount));
+        std::optional<double> discount;
+        if (!accountDiscount.isNull()) {
+            discount = numberOf(accountDiscount);
+            if (!discount)
+                return unreadable(QStringLiteral("an account discount"), id);
+            accountDiscountTotal += *discount;
+        }
+        auto orEmpty = [&](const char* name) { return s(txt(r, name)); };
+        auto nonEmpty = [&](const char* name) {
+            const QString t = txt(r, name).trimmed();
+            return t.isEmpty() || t == QLatin1String("null") ? QString() : t;
+        };
+        Json e = Json::object();
+        const DbValue seq = r.value(col(st::seqId));
+        e["seqId"] = seq.isNull() ? Json(0) : asStored(seq);
+        e["createdAtTimestamp"] = createdAt;
+        e["settlementSection"] = orEmpty(st::settlementSection);
+        e["settlementType"] = orEmpty(st::settlementType);
+        if (txt(r, st::settlementType) == QLatin1String("Other"))
+            e["otherSettlementType"] = orEmpty(st::otherSettlementType);
+        e["amount"] = minor(*amount);
+        e["paymentTransactionId"] = orEmpty(st::paymentTransactionId);
+        e["accountId"] = orEmpty(st::accountId);
+        e["accountTransactionId"] = orEmpty(st::accountTransactionId);
+        e["complementaryHead"] = orEmpty(st::complementaryHead);
+        e["complementaryNote"] = orEmpty(st::complementaryNote);
+        e["orderId"] = s(id);
+        e["paymentStatus"] = orEmpty(st::paymentStatus);
+        e["localOrderItemIds"] = listOfTexts(r.value(col(st::localOrderItemIds)));
+        e["localOrderItemQuantities"] = quantitySharesOf(r.value(col(st::localOrderItemQuantities)));
+        e["cashIn"] = minor(*cashIn);
+        e["cashOut"] = minor(*cashOut);
+        const QString device = nonEmpty(st::deviceId);
+        e["deviceId"] = s(device.isEmpty() ? ctx.serverDeviceId : device);
+        e["employeeUuid"] = s(nonEmpty(st::employeeUuid));
+        e["accountDiscountAmount"] = discount ? Json(minor(*discount)) : Json(nullptr);
+        settlementList.push_back(std::move(e));
+    }
+    auto logs = c.query(QStringLiteral("SELECT * FROM OrderStatusLogTable WHERE orderId = ? ORDER BY id"), {id});
+    if (!logs)
+        return logs.error();
+    Json statusLogs = Json::array();
+    for (const DbRow& r : *logs) {
+        Json e = Json::object();
+        e["sequenceNumber"] = asStored(r.value(QStringLiteral("sequenceNumber")));
+        e["orderStatus"] = asStored(r.value(QStringLiteral("orderStatus")));
+        e["modifiedAtTimestamp"] = asStored(r.value(QStringLiteral("modifiedAtTimestamp")));
+        statusLogs.push_back(std::move(e));
+    }
+
+    // ---- totals ----
+    auto coupon = required(o.value(col(ot::couponDiscountAmount)), QStringLiteral("couponDiscountAmount"), id);
+    if (!coupon)
+        return coupon.error();
+    auto tip = required(o.value(col(ot::tipAmount)), QStringLiteral("tipAmount"), id);  // a missing tip is 0
+    if (!tip)
+        return tip.error();
+    const std::optional<double> tipRate = numberOf(o.value(col(ot::tipPercentage)));
+    const qint64 subTotalMinor = minor(subTotal);
+    const qint64 surchargeMinor = minor(surcharge);
+    const qint64 orderTotal = subTotalMinor + minor(*tip) + surchargeMinor + minor(liveTax) - minor(*coupon)
+                              - minor(accountDiscountTotal);
+    const double netTax = NetGst::compute(NetGst::accountDiscountOf(*settlements), liveTotalWithTax, *coupon, subTotal,
+                                          surcharge, liveTax, *tip, tipRate.value_or(0.0));
+
+    const QString tableUuid = txt(o, ot::tableUuid).trimmed();
+    const QString currentTable = ctx.currentTableUuid.trimmed();
+    const QString customerName = txt(o, ot::customerName);
+    QString tabName = customerName;
+    if (tabName.isEmpty() && customer.is_object() && customer["firstName"].is_string())
+        tabName = QString::fromStdString(customer["firstName"].get<std::string>());
+
+    Json currency = Json::object();
+    currency["uuid"] = asStored(cur.value(col(db::currencyTable::uuid)));
+    currency["currencyTitle"] = asStored(cur.value(col(db::currencyTable::currencyTitle)));
+    currency["currencySubUnitTitle"] = asStored(cur.value(col(db::currencyTable::currencySubUnitTitle)));
+    currency["unitSubdivision"] = asStored(subdivision);
+    currency["currencyCode"] = asStored(cur.value(col(db::currencyTable::currencyCode)));
+    currency["currencySymbol"] = s(ctx.currencySymbol);
+    currency["roundOffFactor"] = asStored(cur.value(col(db::currencyTable::roundOffFactor)));
+
+    Json j = Json::object();
+    j["mobileNumber"] = s(txt(o, ot::mobileNumber));
+    j["tokenNumber"] = s(txt(o, ot::tokenNumber));
+    j["localOrderId"] = asStored(o.value(col(ot::orderId)));
+    j["posOrderId"] = s(textForm(o.value(col(ot::sno))));
+    j["orderId"] = textOrNull(o, ot::orderId1);
+    const QString invoice = txt(o, ot::fyInvoiceNumber).trimmed();
+    j["fyInvoiceNumber"] = invoice.isEmpty() ? Json(nullptr) : Json(s(txt(o, ot::fyInvoiceNumber)));
+    j["orderSyncedDateTimestamp"] = integerOf(o.value(col(ot::orderSyncedAtTimestamp)));
+    j["createdAtTimestamp"] = integerOf(o.value(col(ot::createdAt)));
+    j["modifiedAtTimestamp"] = integerOf(o.value(col(ot::modifiedAt)));
+    j["currencyDetail"] = std::move(currency);
+    j["tableId"] = !tableUuid.isEmpty() ? Json(s(tableUuid)) : !currentTable.isEmpty() ? Json(s(currentTable)) : Json(nullptr);
+    j["tableDetail"] = parentDetail("", s(ctx.currentTableTitle));
+    const QString orderType = txt(o, ot::orderType);
+    j["orderType"] = orderType.isEmpty() ? std::string("DineIn") : s(orderType);
+    j["deliveryProvider"] = s(txt(o, ot::deliveryProvider));
+    j["orderStatus"] = asStored(o.value(col(ot::orderStatus)));
+    j["pointOfSell"] = asStored(o.value(col(ot::pointOfSale)));
+    j["orderStatusLogs"] = std::move(statusLogs);
+    j["tabName"] = s(tabName);
+    const DbValue covers = o.value(col(ot::covers));
+    j["covers"] = covers.isNull() ? Json(0) : asStored(covers);
+    j["specialInstruction"] = s(txt(o, ot::cookingInstruction));
+    j["tableInstruction"] = s(txt(o, ot::tableInstruction));
+    j["orderSubTotal"] = subTotalMinor;
+    j["orderTaxes"] = std::move(orderTaxes);
+    j["orderTaxTotal"] = minor(netTax);
+    j["orderTaxDiscountAmount"] = asStored(o.value(col(ot::orderTaxDiscountAmount)));
+    j["couponCodeId"] = textOrNull(o, ot::couponCodeUuid);
+    j["couponCode"] = s(txt(o, ot::couponCode));
+    j["discountType"] = asStored(o.value(col(ot::discountType)));
+    j["discountValue"] = asStored(o.value(col(ot::discountValue)));
+    j["couponDiscountAmount"] = minor(*coupon);
+    j["orderRoundOffAmount"] = asStored(o.value(col(ot::orderRoundOffAmount)));
+    j["orderTotal"] = orderTotal;
+    j["complementary"] = txt(o, ot::complementary) == QLatin1String("true");
+    j["complementaryHeadNote"] = asStored(o.value(col(ot::complementaryHeadNote)));
+    j["orderSettledDateTimestamp"] = integerOf(o.value(col(ot::orderSettledDateTime)));
+    j["orderBillSettlementList"] = std::move(settlementList);
+    j["splitCount"] = integerOf(o.value(col(ot::splitCount)));
+    j["orderBillPrintCount"] = asStored(o.value(col(ot::orderBillPrintCount)));
+    j["orderRejectionCancellationNote"] = asStored(o.value(col(ot::orderRejectionCancellationNote)));
+    j["paymentStatus"] = asStored(o.value(col(ot::paymentStatus)));
+    j["itemRequestList"] = std::move(itemRequestList);
+    j["schedule"] = txt(o, ot::isOrderSchedule) == QLatin1String("true");
+    j["tipAmount"] = minor(*tip);
+    j["tip"] = ctx.tipEnabled;
+    j["tipTaxTitle"] = s(ctx.tipTaxTitle);
+    j["tipPercentage"] = tipRate.value_or(0.0);
+    j["scheduleDateTimestamp"] = integerOf(o.value(col(ot::scheduleDateTimestamp)));
+    j["orderSettleByEmployeeUuid"] = asStored(o.value(col(ot::empUuid)));
+    j["orderSurchargeAmount"] = surchargeMinor;
+    j["customerDetail"] = customer;
+    j["deliveryAddressDetail"] = orderType == QLatin1String("HomeDelivery") ? address : Json(nullptr);
+    return std::optional<Json>(std::move(j));
+}
+
+QCoro::Task<DbResult<std::optional<Json>>> storedOrderJson(QString localOrderId, StoredOrderContext context,
+                                                           DatabaseHelper* helper)
+{
+    DatabaseHelper& h = helper ? *helper : DatabaseHelper::instance();
+    auto job = [localOrderId, context](SqliteConnection& c) { return buildStoredOrderJson(c, localOrderId, context); };
+    co_return co_await data::runJob(h, job);
+}
+
+QCoro::Task<StoredOrderContext> currentStoredOrderContext()
+{
+    StoredOrderContext ctx;
+    ctx.serverDeviceId = Session::instance().serverDeviceId;
+    auto rows = co_await DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT jsonRestaurentData FROM restaurent_Detail LIMIT 1"));
+    if (rows && !rows->empty()) {
+        const QByteArray utf8 = rows->front().value(QStringLiteral("jsonRestaurentData")).toString().toUtf8();
+        const JsonReadResult read = readBoundedJson(utf8);
+        if (read.ok() && read->is_object()) {
+            const Json& r = *read;
+            if (r.contains("tip") && r["tip"].is_boolean())
+                ctx.tipEnabled = r["tip"].get<bool>();
+            if (r.contains("tipTaxTitle") && r["tipTaxTitle"].is_string())
+                ctx.tipTaxTitle = QString::fromStdString(r["tipTaxTitle"].get<std::string>());
+        }
+    }
+    auto currency = co_await DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT currencySymbol FROM currencyTable LIMIT 1"));
+    if (currency && !currency->empty())
+        ctx.currencySymbol = currency->front().value(QStringLiteral("currencySymbol")).toString();
+    co_return ctx;
+}
+
+}  // namespace tabrune::order_sync

@@ -1,0 +1,198 @@
+// Uploading an order: repeats, outcomes, failure rows and the conflict follow-up.
+#include "order_sync_fixture.h"
+
+#include "data/repositories/order_store_fixtures.h"
+#include "features/order_sync/stored_order_json.h"
+
+using namespace tabrune;
+using namespace tabrune::order_sync;
+using tabrune::test::BackOfficeStandIn;
+
+namespace {
+
+class OrderSyncServiceTest : public OrderSyncFixture {
+protected:
+    void SetUp() override
+    {
+        OrderSyncFixture::SetUp();
+        currency();
+        order("order-1", "Ordered");
+        line("order-1", 1, "L1", 10.0, 1.5);
+    }
+
+    Json built()
+    {
+        auto j = QCoro::waitFor(storedOrderJson(QStringLiteral("order-1"), StoredOrderContext{}));
+        EXPECT_TRUE(j.ok() && j->has_value());
+        return j.ok() && j->has_value() ? **j : Json::object();
+    }
+
+    tabrune::test::Started<UploadResult> startUpload(QString serverId = {})
+    {
+        return tabrune::test::start(OrderSyncService::upload(nullptr, built(), std::move(serverId)));
+    }
+
+    int sends() { return backOffice.count("POST", kSyncOrder); }
+
+    // Lets events run without moving the clock, then says how many sends there were.
+    int sendsAfterEvents()
+    {
+        tabrune::test::waitUntil([] { return false; }, 50);
+        return sends();
+    }
+
+    DbRow failure(const QString& id)
+    {
+        const auto found = rows(QStringLiteral("SELECT * FROM OrderSyncFailureLogs WHERE LocalOrderId = ?"), {id});
+        return found.empty() ? DbRow() : found.front();
+    }
+
+    static Json accepted(const char* serverId, qint64 syncedAt)
+    {
+        return Json{{"localOrderId", "order-1"}, {"orderId", serverId}, {"fyInvoiceNumber", "INV-7"},
+                    {"orderSyncedDateTimestamp", syncedAt}};
+    }
+};
+
+TEST_F(OrderSyncServiceTest, ThreeBusyAnswersAreSentThreeTimesOneAndTwoSecondsApart)
+{
+    for (int i = 0; i < 3; ++i)
+        backOffice.answerOnce("POST", kSyncOrder, ScriptedResponse::json(503, "busy"));
+    auto upload = startUpload();
+    ASSERT_TRUE(backOffice.server().waitForRequests(1));
+    clock.advance(999);
+    EXPECT_EQ(sendsAfterEvents(), 1);
+    clock.advance(1);
+    ASSERT_TRUE(backOffice.server().waitForRequests(2));
+    clock.advance(1999);
+    EXPECT_EQ(sendsAfterEvents(), 2);
+    clock.advance(1);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+    EXPECT_EQ(sends(), 3);
+    EXPECT_EQ(upload.result().outcome, UploadOutcome::refused);
+    const DbRow row = failure(QStringLiteral("order-1"));
+    EXPECT_EQ(row.value("FailureKind").toString(), QStringLiteral("REJECTED"));
+    EXPECT_EQ(row.value("ErrorCode").toInt(), 503);
+    EXPECT_EQ(row.value("Status").toString(), QStringLiteral("PENDING"));
+    EXPECT_TRUE(row.value("OrderSnapshot").toString().contains(QStringLiteral("\"localOrderId\":\"order-1\"")));
+}
+
+TEST_F(OrderSyncServiceTest, AServerErrorIsNotRepeatedAndAnAcceptanceResolvesTheFailure)
+{
+    backOffice.answerOnce("POST", kSyncOrder, BackOfficeStandIn::serverError(500, "Something broke"));
+    auto first = startUpload();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return first.done(); }));
+    EXPECT_EQ(sends(), 1);
+    EXPECT_EQ(failure(QStringLiteral("order-1")).value("Reason").toString(), QStringLiteral("Something broke"));
+
+    backOffice.answerOnce("POST", kSyncOrder, BackOfficeStandIn::envelope(accepted("srv-1", 1700000009000)));
+    auto second = startUpload();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return second.done(); }));
+    EXPECT_TRUE(second.result().accepted());
+    EXPECT_EQ(failure(QStringLiteral("order-1")).value("Status").toString(), QStringLiteral("SYNCED"));
+    const auto order = rows(QStringLiteral("SELECT orderId1, fyInvoiceNumber, orderSyncedAtTimestamp FROM OrderTable"));
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0].value("orderId1").toString(), QStringLiteral("srv-1"));
+    EXPECT_EQ(order[0].value("fyInvoiceNumber").toString(), QStringLiteral("INV-7"));
+    EXPECT_EQ(order[0].value("orderSyncedAtTimestamp").toString(), QStringLiteral("1700000009000"));
+}
+
+TEST_F(OrderSyncServiceTest, AnAcceptanceWithoutSyncTimeKeepsTheStoredOne)
+{
+    insert("OrderTable", {{"orderId", "order-2"}, {"orderStatus", "Ordered"}, {"orderSyncedAtTimestamp", "1700000001234"}});
+    Json packet = accepted("srv-2", 0);
+    packet["localOrderId"] = "order-2";
+    packet.erase("orderSyncedDateTimestamp");
+    backOffice.answerOnce("POST", kSyncOrder, BackOfficeStandIn::envelope(packet));
+    Json body = Json{{"localOrderId", "order-2"}};
+    ASSERT_TRUE(QCoro::waitFor(OrderSyncService::orderSync(nullptr, body, QString())));
+    EXPECT_EQ(scalar("SELECT orderSyncedAtTimestamp FROM OrderTable WHERE orderId = 'order-2'").toString(),
+              QStringLiteral("1700000001234"));
+}
+
+TEST_F(OrderSyncServiceTest, AConflictRecordsItAndBringsTheBackOfficesCopy)
+{
+    const Json copy = tabrune::testing::serverOrder("order-1", "srv-1",
+                                                    Json::array({tabrune::testing::serverLine("L1", "item-L1", 1000),
+                                                                 tabrune::testing::serverLine("S9", "item-S9", 3000)}));
+    backOffice.answerOnce("POST", kSyncOrder,
+                          BackOfficeStandIn::envelope(Json{{"localOrderId", "order-1"}, {"orderId", "srv-1"}}, 11,
+                                                      OrderSyncService::kConflictMessage));
+    backOffice.answer("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
+    auto upload = startUpload();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+    EXPECT_EQ(upload.result().outcome, UploadOutcome::conflict);
+    const DbRow row = failure(QStringLiteral("order-1"));
+    EXPECT_EQ(row.value("FailureKind").toString(), QStringLiteral("CONFLICT"));
+    EXPECT_EQ(row.value("ErrorCode").toInt(), 11);
+    EXPECT_EQ(row.value("ServerOrderId").toString(), QStringLiteral("srv-1"));
+    // The back office's copy arrives and joins the order.
+    ASSERT_TRUE(tabrune::test::waitUntil([&] {
+        return scalar("SELECT COUNT(*) FROM OrderItemTable WHERE localItemId = 'S9'").toInt() == 1;
+    }));
+    EXPECT_EQ(backOffice.count("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1"), 1);
+    EXPECT_EQ(scalar("SELECT orderId1 FROM OrderTable WHERE orderId = 'order-1'").toString(), QStringLiteral("srv-1"));
+}
+
+TEST_F(OrderSyncServiceTest, AMissingSyncTimeIsAConflictNamingTheOrder)
+{
+    EXPECT_EQ(OrderSyncService::missingSyncTimeServerId(QStringLiteral("please provide order last sync time for orderid :  srv-4 ")),
+              std::optional<QString>(QStringLiteral("srv-4")));
+    EXPECT_FALSE(OrderSyncService::missingSyncTimeServerId(QStringLiteral("Provide Order Last Sync Time For OrderId:")));
+    QStringList fetched;
+    OrderSyncService::onConflict = [&fetched](QPointer<QWidget>, QString id) -> QCoro::Task<> {
+        fetched << id;
+        co_return;
+    };
+    backOffice.answerOnce("POST", kSyncOrder,
+                          BackOfficeStandIn::envelope(nullptr, 5, "Provide Order Last Sync Time For OrderId: srv-4"));
+    auto upload = startUpload();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+    EXPECT_EQ(upload.result().outcome, UploadOutcome::conflict);
+    EXPECT_EQ(fetched, QStringList{QStringLiteral("srv-4")});
+    EXPECT_EQ(scalar("SELECT orderId1 FROM OrderTable WHERE orderId = 'order-1'").toString(), QStringLiteral("srv-4"));
+    // The fixed message counts only as written.
+    backOffice.answerOnce("POST", kSyncOrder,
+                          BackOfficeStandIn::envelope(nullptr, 5, "invalid sync time provided, please resolve order conflict"));
+    auto second = startUpload(QStringLiteral("srv-4"));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return second.done(); }));
+    EXPECT_EQ(second.result().outcome, UploadOutcome::refused);
+}
+
+TEST_F(OrderSyncServiceTest, OfflineLeavesNoFailureRowAndNoHold)
+{
+    NetworkGate* gate = registerGate();
+    QCoro::waitFor(gate->setManualOnline(false));
+    auto upload = startUpload();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+    EXPECT_EQ(upload.result().outcome, UploadOutcome::offline);
+    EXPECT_EQ(sends(), 0);
+    EXPECT_EQ(failureRows(QStringLiteral("order-1")), 0);
+}
+
+TEST_F(OrderSyncServiceTest, BadAnswersAreRecordedWithTheirReasonAndTheOrderStays)
+{
+    struct Case { ScriptedResponse answer; const char* kind; int code; };
+    const Case cases[] = {
+        {ScriptedResponse::text(413, "Payload Too Large"), "REJECTED", 413},
+        {ScriptedResponse::text(200, "<html>gateway</html>", "text/html"), "TRANSPORT", -1},
+        {BackOfficeStandIn::envelope(nullptr, 1, ""), "INVALID_JSON", 1},
+    };
+    for (const Case& c : cases) {
+        emptyDatabase();
+        currency();
+        order("order-1", "Ordered");
+        line("order-1", 1, "L1", 10.0, 1.5);
+        backOffice.answerOnce("POST", kSyncOrder, c.answer);
+        auto upload = startUpload();
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+        EXPECT_FALSE(upload.result().accepted());
+        const DbRow row = failure(QStringLiteral("order-1"));
+        EXPECT_EQ(row.value("FailureKind").toString(), QString::fromLatin1(c.kind)) << c.code;
+        EXPECT_EQ(row.value("ErrorCode").toInt(), c.code);
+        EXPECT_FALSE(row.value("Reason").toString().isEmpty());
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The order outbox: which orders wait, and the worker that drains it.
+#include "order_sync_fixture.h"
+
+#include "data/repositories/order_outbox_repository.h"
+#include "features/order_sync/order_sync_worker.h"
+
+using namespace tabrune;
+using namespace tabrune::order_sync;
+using tabrune::records::logs::OrderSyncFailureKind;
+using tabrune::test::BackOfficeStandIn;
+
+namespace {
+
+class OrderOutboxTest : public OrderSyncFixture {
+protected:
+    void SetUp() override
+    {
+        OrderSyncFixture::SetUp();
+        currency();
+        // Accepts every order, answering its local id.
+        backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
+            const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+            Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-" + sent.value("localOrderId", std::string())},
+                      {"orderSyncedDateTimestamp", 1700000009000}};
+            return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(copy));
+        });
+    }
+
+    QStringList sentIds()
+    {
+        QStringList ids;
+        for (const auto& r : backOffice.server().requestsTo("POST", kSyncOrder))
+            ids << QString::fromStdString(Json::parse(r.body.toStdString(), nullptr, false).value("localOrderId", ""));
+        return ids;
+    }
+
+    void runCycle(OrderSyncWorker& worker, bool force = false)
+    {
+        auto done = tabrune::test::start(worker.drainToEnd(force));
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return done.done(); }));
+    }
+
+    data::OrderOutboxRepository& repo() { return data::OrderOutboxRepository::instance(); }
+};
+
+TEST_F(OrderOutboxTest, WhichOrdersWait)
+{
+    order("finished", "Delivered");                                 // waits whatever its lines
+    order("placed", "Ordered");                                      // a placed line, not acknowledged
+    line("placed", 1, "P1", 5, 0);
+    order("entering", "Ordered");                                    // one line still being entered
+    line("entering", 2, "E1", 5, 0);
+    line("entering", 3, "E2", 5, 0, {{"punchAt", ""}});
+    order("acked", "Ordered");                                       // everything acknowledged
+    line("acked", 4, "A1", 5, 0, {{"itemSequenceNo", qint64(1700000000600)}});
+    order("voidedOnly", "Ordered");                                  // a voided line counts for nothing
+    line("voidedOnly", 5, "V1", 5, 0, {{"deleteFlag", "true"}});
+    order("noStatus", "");
+    line("noStatus", 6, "N1", 5, 0);
+    EXPECT_EQ(*QCoro::waitFor(repo().pendingCount()), 2);
+    EXPECT_EQ(*QCoro::waitFor(repo().pendingOpenOrderIds()), QStringList{QStringLiteral("placed")});
+    // Placing the second line makes the order wait.
+    exec(QStringLiteral("UPDATE OrderItemTable SET punchAt = '1' WHERE localItemId = 'E2'"));
+    EXPECT_EQ(*QCoro::waitFor(repo().pendingCount()), 3);
+}
+
+TEST_F(OrderOutboxTest, FinishedOrdersGoOldestFirstAndAreDeletedOnceAccepted)
+{
+    order("late", "Delivered", {{"orderSettledDateTime", "300"}});
+    order("early", "CancelByPos", {{"orderSettledDateTime", "100"}});
+    order("unsettled", "Delivered", {{"orderSettledDateTime", ""}, {"modifiedAt", "200"}});
+    order("open", "Ordered");
+    line("open", 1, "O1", 5, 0);
+    OrderSyncWorker worker;
+    OrderSyncWorker::openOrderIds = [] { return QSet<QString>(); };
+    runCycle(worker);
+    EXPECT_EQ(sentIds(), (QStringList{"early", "unsettled", "late", "open"}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 1);  // the open order stays
+    EXPECT_EQ(scalar("SELECT itemSequenceNo FROM OrderItemTable WHERE localItemId = 'O1'").toInt(), clock.nowMs());
+    EXPECT_EQ(worker.pendingCount.get(), 0);
+    EXPECT_EQ(worker.lastDrainAt.get(), std::optional<qint64>(clock.nowMs()));
+}
+
+TEST_F(OrderOutboxTest, ARefusedOrderIsHeldBackSixtyThenThreeHundredSeconds)
+{
+    backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest&) {
+        return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(nullptr, 7, "Refused"));
+    });
+    order("order-1", "Delivered");
+    OrderSyncWorker worker;
+    runCycle(worker);
+    EXPECT_EQ(sentIds().size(), 1);
+    clock.advance(59'999);
+    runCycle(worker);
+    EXPECT_EQ(sentIds().size(), 1);  // held back
+    clock.advance(1);
+    runCycle(worker);
+    EXPECT_EQ(sentIds().size(), 2);  // due exactly when the hold has passed
+    clock.advance(299'999);
+    runCycle(worker);
+    EXPECT_EQ(sentIds().size(), 2);
+    runCycle(worker, true);  // "Upload now" ignores the hold
+    EXPECT_EQ(sentIds().size(), 3);
+    EXPECT_EQ(scalar("SELECT Attempts FROM OrderSyncFailureLogs").toInt(), 3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderSyncFailureLogs").toInt(), 1);
+}
+
+TEST_F(OrderOutboxTest, BackOffFollowsTheLastFailureAndALostLinkHoldsNothing)
+{
+    const qint64 now = 1'000'000;
+    auto row = [](OrderSyncFailureKind kind, qint64 attempts, qint64 last) {
+        return std::optional<data::PendingFailure>(data::PendingFailure{kind, attempts, last});
+    };
+    using K = OrderSyncFailureKind;
+    EXPECT_FALSE(OrderSyncWorker::isBackingOff(std::nullopt, now));
+    EXPECT_FALSE(OrderSyncWorker::isBackingOff(row(K::transport, 5, now), now));
+    EXPECT_TRUE(OrderSyncWorker::isBackingOff(row(K::rejected, 1, now - 59'999), now));
+    EXPECT_FALSE(OrderSyncWorker::isBackingOff(row(K::rejected, 1, now - 60'000), now));
+    EXPECT_TRUE(OrderSyncWorker::isBackingOff(row(K::invalidJson, 2, now - 299'999), now));
+    EXPECT_TRUE(OrderSyncWorker::isBackingOff(row(K::rejected, 7, now - 1'799'999), now));
+    EXPECT_FALSE(OrderSyncWorker::isBackingOff(row(K::rejected, 7, now - 1'800'000), now));
+}
+
+TEST_F(OrderOutboxTest, AnOrderThatCannotBeBuiltDoesNotBlockTheOthers)
+{
+    order("broken", "Delivered", {{"orderSettledDateTime", "100"}});
+    line("broken", 1, "B1", 0, 0, {{"itemPrice", "ten"}});
+    order("fine", "Delivered", {{"orderSettledDateTime", "200"}});
+    OrderSyncWorker worker;
+    runCycle(worker);
+    EXPECT_EQ(sentIds(), QStringList{QStringLiteral("fine")});
+    EXPECT_EQ(scalar("SELECT FailureKind FROM OrderSyncFailureLogs WHERE LocalOrderId = 'broken'").toString(),
+              QStringLiteral("EXCEPTION"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'broken'").toInt(), 1);
+}
+
+TEST_F(OrderOutboxTest, AnOrderOpenOnAScreenIsLeftToIt)
+{
+    order("open", "Ordered");
+    line("open", 1, "O1", 5, 0);
+    OrderSyncWorker worker;
+    OrderSyncWorker::openOrderIds = [] { return QSet<QString>{QStringLiteral("open")}; };
+    runCycle(worker);
+    OrderSyncWorker::openOrderIds = nullptr;
+    EXPECT_TRUE(sentIds().isEmpty());
+}
+
+TEST_F(OrderOutboxTest, OfflineNothingIsSentAndNothingIsRecorded)
+{
+    order("order-1", "Delivered");
+    OrderSyncService::linkAllows = [] { return false; };
+    OrderSyncWorker worker;
+    runCycle(worker);
+    EXPECT_TRUE(sentIds().isEmpty());
+    EXPECT_EQ(failureRows(QStringLiteral("order-1")), 0);
+    EXPECT_EQ(worker.pendingCount.get(), 1);
+}
+
+TEST_F(OrderOutboxTest, KicksDuringACycleLeadToOneMoreCycle)
+{
+    order("order-1", "Delivered");
+    backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest&) {
+        return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(nullptr, 7, "Refused").after(10));
+    });
+    OrderSyncWorker worker;
+    int cycles = 0;
+    worker.lastDrainAt.listen(&worker, [&](const std::optional<qint64>&) { ++cycles; });
+    auto first = tabrune::test::start(worker.kick(false));
+    ASSERT_TRUE(backOffice.server().waitForRequests(1));
+    for (int i = 0; i < 3; ++i) {
+        auto more = tabrune::test::start(worker.kick(i == 1));
+        EXPECT_TRUE(more.done());  // returns at once
+    }
+    clock.advance(10);
+    ASSERT_TRUE(backOffice.server().waitForRequests(2));  // the extra cycle was forced: the hold is ignored
+    clock.advance(10);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return first.done(); }));
+    EXPECT_EQ(sentIds().size(), 2);
+    EXPECT_GE(cycles, 1);
+}
+
+}  // namespace

@@ -113,7 +113,7 @@ TABRUNE_GALLERY("move-item-dialog", [](Stage& s) {
     }
     auto* panel = new MoveItemPanel(QStringLiteral("Flat White x2"), QStringLiteral("$11.00"), targets, s.phone());
     panel->choose(QStringLiteral("o2"));
-    DialogRoute::open(s.screen, panel, dialogOptions(s.screen, 0.65, 0.75, 0.9, false));
+    openSizedDialog(s.screen, panel, dialogOptions(s.screen, 0.65, 0.75, 0.9, false));
 });
 
 TABRUNE_GALLERY("misc-item-dialog", [](Stage& s) {
@@ -138,7 +138,7 @@ TABRUNE_GALLERY("misc-item-dialog", [](Stage& s) {
                                 {QStringLiteral("defaultPrinter"), 0}}};
     printers.chosen = {QStringLiteral("3"), QStringLiteral("7")};
     panel->setPrinters(printers);
-    DialogRoute::open(s.screen, panel, dialogOptions(s.screen, 0.5, 0.9, 0.95, false));
+    openSizedDialog(s.screen, panel, dialogOptions(s.screen, 0.5, 0.9, 0.95, false));
 });
 
 TABRUNE_GALLERY("misc-tax-dialog", [](Stage& s) {

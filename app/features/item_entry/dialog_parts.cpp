@@ -58,6 +58,13 @@ DialogRoute::Options dialogOptions(QWidget* context, double tabletWidth, double 
     return options;
 }
 
+DialogRoute* openSizedDialog(QWidget* context, QWidget* panel, const DialogRoute::Options& options)
+{
+    if (options.maxHeight > 0)
+        panel->setMinimumHeight(options.maxHeight);
+    return DialogRoute::open(context, panel, options);
+}
+
 QWidget* dialogSurface()
 {
     auto* surface = new QWidget;
@@ -132,9 +139,11 @@ QPushButton* secondaryButton(const QString& label)
     auto* button = new QPushButton(label);
     button->setAccessibleName(label);
     button->setMinimumHeight(52);
+    const int padding = label.size() <= 1 ? 0 : 24;
     button->setStyleSheet(QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %1;border-radius:8px;"
-                                         "font-size:18px;font-weight:600;padding:0 24px;}")
-                              .arg(AppColor::mainColor().name()));
+                                         "font-size:22px;font-weight:600;padding:0 %2px;}")
+                              .arg(AppColor::mainColor().name())
+                              .arg(padding));
     return button;
 }
 

@@ -25,6 +25,9 @@ bool isPhoneWindow(QWidget* context);
 DialogRoute::Options dialogOptions(QWidget* context, double tabletWidth, double tabletHeight, double phoneHeight,
                                    bool barrierDismissible);
 
+// Opens `panel` at the full height the options allow (not only its content's).
+DialogRoute* openSizedDialog(QWidget* context, QWidget* panel, const DialogRoute::Options& options);
+
 // The panel every dialog of this folder sits on: white, rounded.
 QWidget* dialogSurface();
 

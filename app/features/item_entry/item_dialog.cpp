@@ -99,6 +99,7 @@ ItemDialogPanel::ItemDialogPanel(MenuListController& controller, ItemDraft draft
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;} QScrollArea > QWidget > QWidget{background:white;}"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* holder = new QWidget;
     body_ = new QVBoxLayout(holder);
@@ -135,8 +136,10 @@ void ItemDialogPanel::refreshPrice()
 
 void ItemDialogPanel::rebuildBody()
 {
-    if (bodyContent_)
+    if (bodyContent_) {
+        bodyContent_->hide();
         bodyContent_->deleteLater();
+    }
     bodyContent_ = new QWidget;
     auto* column = new QVBoxLayout(bodyContent_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -387,7 +390,7 @@ QCoro::Task<> ItemDialogPanel::confirm()
 DialogRoute* showItemDialogPanel(QWidget* context, ItemDialogPanel* panel)
 {
     const bool phone = isPhoneWindow(context);
-    DialogRoute* route = DialogRoute::open(context, panel, dialogOptions(context, 0.6, 0.85, 0.9, phone));
+    DialogRoute* route = openSizedDialog(context, panel, dialogOptions(context, 0.6, 0.85, 0.9, phone));
     QPointer<DialogRoute> guarded(route);
     QObject::connect(panel, &ItemDialogPanel::closeRequested, route, [guarded] {
         if (guarded)

@@ -167,6 +167,7 @@ MiscItemPanel::MiscItemPanel(MenuListController& controller, MiscEntry entry, It
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;} QScrollArea > QWidget > QWidget{background:white;}"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* holder = new QWidget;
@@ -224,6 +225,8 @@ MiscItemPanel::MiscItemPanel(MenuListController& controller, MiscEntry entry, It
     quantity_->setInputMethodHints(Qt::ImhDigitsOnly);
     quantity_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), quantity_));
     priceRow->addWidget(quantity_, 1, phone_ ? 1 : 2);
+    for (int c = 0; c < 3; ++c)
+        priceRow->setColumnStretch(c, 1);
     body->addLayout(priceRow);
 
     auto* printerHolder = new QWidget;
@@ -290,8 +293,10 @@ void MiscItemPanel::setPrinters(const MiscPrinters& printers)
 
 void MiscItemPanel::rebuildPrinters()
 {
-    if (printerContent_)
+    if (printerContent_) {
+        printerContent_->hide();
         printerContent_->deleteLater();
+    }
     printerContent_ = nullptr;
     if (printers_.printers.isEmpty())
         return;
@@ -418,7 +423,7 @@ QCoro::Task<> openMiscItemDialog(QWidget* context, MenuListController& controlle
         co_return;
     auto* panel = new MiscItemPanel(controller, entry, header, phone, !localItemId.isEmpty());
     QPointer<MiscItemPanel> guardedPanel(panel);
-    QPointer<DialogRoute> route = DialogRoute::open(screen, panel, dialogOptions(screen, 0.5, 0.9, 0.95, false));
+    QPointer<DialogRoute> route = openSizedDialog(screen, panel, dialogOptions(screen, 0.5, 0.9, 0.95, false));
     QObject::connect(panel, &MiscItemPanel::closeRequested, route, [route] {
         if (route)
             route->dismiss();

@@ -64,7 +64,7 @@ MoveItemPanel::MoveItemPanel(const QString& lineText, const QString& priceText, 
 
     auto* line = new QHBoxLayout;
     line->setContentsMargins(16, 0, 16, 0);
-    auto* lineLabel = new QLabel(QStringLiteral("🍽  ") + lineText);
+    auto* lineLabel = new QLabel(lineText);
     lineLabel->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
     lineLabel->setWordWrap(true);
     auto* price = new QLabel(priceText);
@@ -90,6 +90,7 @@ MoveItemPanel::MoveItemPanel(const QString& lineText, const QString& priceText, 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;} QScrollArea > QWidget > QWidget{background:white;}"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* holder = new QWidget;
     gridHolder_ = new QVBoxLayout(holder);
@@ -137,8 +138,10 @@ int MoveItemPanel::shownCount() const
 
 void MoveItemPanel::rebuildGrid()
 {
-    if (grid_)
+    if (grid_) {
+        grid_->hide();
         grid_->deleteLater();
+    }
     QList<QWidget*> tiles;
     for (const MoveTarget& t : targets_) {
         if (!matches(t, search_))
@@ -158,7 +161,7 @@ void MoveItemPanel::rebuildGrid()
         auto* tile = new QPushButton(lines.join(QLatin1Char('\n')));
         tile->setObjectName(QStringLiteral("target-") + t.orderId);
         tile->setAccessibleName(QStringLiteral("#") + t.orderNum);
-        tile->setMinimumHeight(96);
+        tile->setMinimumHeight(118);
         tile->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px;font-size:14px;border-radius:10px;"
                                            "border:%1px solid %2;background:%3;}")
                                 .arg(chosen ? 3 : 1)
@@ -239,7 +242,7 @@ QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controlle
                               money::fixed(data::numberOf(row.value(QStringLiteral("itemTotalPrice")), 0.0), 2,
                                            money::Rounding::decimal);
     auto* panel = new MoveItemPanel(lineText, priceText, std::move(*targets), isPhoneWindow(screen));
-    QPointer<DialogRoute> route = DialogRoute::open(screen, panel, dialogOptions(screen, 0.65, 0.75, 0.9, false));
+    QPointer<DialogRoute> route = openSizedDialog(screen, panel, dialogOptions(screen, 0.65, 0.75, 0.9, false));
     QObject::connect(panel, &MoveItemPanel::cancelled, route, [route] {
         if (route)
             route->dismiss();

@@ -111,13 +111,14 @@ protected:
                                                                {QStringLiteral("customizationType"), QStringLiteral("MultiSelection")},
                                                                {QStringLiteral("minimumSelection"), qint64(0)},
                                                                {QStringLiteral("maximumSelection"), qint64(2)}}));
+        qint64 sequence = 0;
         for (auto [title, price] : {std::pair{"Shot", 0.5}, std::pair{"Syrup", 0.7}})
             insert(QStringLiteral("customizationOptionsTable"),
                    DbValues({{QStringLiteral("customizationUuid"), QStringLiteral("extras")},
                              {QStringLiteral("title"), QString::fromLatin1(title)},
                              {QStringLiteral("price"), price},
                              {QStringLiteral("active"), qint64(0)},
-                             {QStringLiteral("sequenceNumber"), qint64(1)}}));
+                             {QStringLiteral("sequenceNumber"), ++sequence}}));
     }
 
     ItemDraft coffeeDraft(qint64 quantity)
@@ -334,7 +335,7 @@ TEST_F(MoveLineTest, ClosedOrdersAreNeitherOfferedNorAccepted)
     addOrder(QStringLiteral("source"));
     addOrder(QStringLiteral("open-old"), QStringLiteral("Accepted"), QStringLiteral("5"));
     addOrder(QStringLiteral("open-new"), QStringLiteral("Preparing"), QStringLiteral("9"));
-    for (const char* status : {"Refunded", "Completed", "Rejected", "Delivered", "CancelByPos", "CancelByAdmin"})
+    for (const char* status : {"Rejected", "Delivered", "CancelByPos", "CancelByAdmin", "CancelByCustomer", "CancelByRestaurant"})
         addOrder(QString::fromLatin1(status), QString::fromLatin1(status));
     auto targets = QCoro::waitFor(CartLineStore::instance().moveTargets(QStringLiteral("source")));
     ASSERT_TRUE(targets.ok());
@@ -346,7 +347,7 @@ TEST_F(MoveLineTest, ClosedOrdersAreNeitherOfferedNorAccepted)
 
     const qint64 itemId = lineInSource(QString());
     const QString before = snapshot();
-    auto moved = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("Refunded"),
+    auto moved = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("Rejected"),
                                                                    QStringLiteral("copy"), QStringLiteral("1")));
     EXPECT_FALSE(moved.ok());
     EXPECT_EQ(snapshot(), before);

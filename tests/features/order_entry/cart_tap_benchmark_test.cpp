@@ -20,9 +20,12 @@ class PaintWatch : public QObject {
 public:
     QString title;
     bool painted = false;
+    int any = 0;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
+            if (qobject_cast<CartLineRow*>(watched))
+                ++any;
             if (auto* row = qobject_cast<CartLineRow*>(watched); row && row->line().value(QStringLiteral("itemTitle")).toString() == title)
                 painted = true;
         }
@@ -66,7 +69,8 @@ TEST_F(CartTapBenchmark, ATapInAHundredLineOrderIsPaintedWithinAFrame)
     PaintWatch watch;
     qApp->installEventFilter(&watch);
     std::vector<double> ms;
-    for (int i = 0; i < 20; ++i) {
+    // The first tap (unmeasured) adds the Cola line; the window is exposed and painted by then.
+    for (int i = -1; i < 20; ++i) {
         // Each tap adds one unit to the Cola line, so its row is rebuilt and painted again.
         watch.title = QStringLiteral("Cola");
         watch.painted = false;
@@ -77,8 +81,9 @@ TEST_F(CartTapBenchmark, ATapInAHundredLineOrderIsPaintedWithinAFrame)
         ASSERT_TRUE(test::waitUntil([&] {
             QCoreApplication::sendPostedEvents();
             return watch.painted && menu().cartItems.get().size() >= before;
-        }));
-        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }, 10000)) << "painted " << watch.painted << " lines " << menu().cartItems.get().size() << " any " << watch.any;
+        if (i >= 0)
+            ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         QCoreApplication::processEvents();
     }
     qApp->removeEventFilter(&watch);

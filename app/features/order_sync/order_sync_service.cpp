@@ -177,8 +177,11 @@ QCoro::Task<> OrderSyncService::updateEmptyOrderFields(QString localOrderId, std
     const DbStatus written = co_await open.run(job);
     if (!written)
         throw std::runtime_error(written.error().message.toStdString());
-    if (serverOrderId && !serverOrderId->trimmed().isEmpty())
-        co_await data::OrderMergeRepository::instance().linkOrderDeliveryAddressServerId(localOrderId, *serverOrderId);
+    if (serverOrderId && !serverOrderId->trimmed().isEmpty()) {
+        const QString serverId = *serverOrderId;
+        auto linked = data::OrderMergeRepository::instance().linkOrderDeliveryAddressServerId(localOrderId, serverId);
+        co_await std::move(linked);
+    }
     orderIdsRevision().set(orderIdsRevision().get() + 1);
 }
 
@@ -206,8 +209,12 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
         const Copy copy = copyOf(answer.data);
         const QString localId = copy.localOrderId.isEmpty() ? subject.localOrderId : copy.localOrderId;
         result.localOrderId = localId;
-        co_await updateEmptyOrderFields(localId, copy.orderId.isEmpty() ? std::nullopt : std::optional<QString>(copy.orderId),
-                                        copy.fyInvoiceNumber, copy.syncedAt);
+        // Arguments built first: GCC 12 mishandles temporaries inside an awaited expression.
+        std::optional<QString> serverId;
+        if (!copy.orderId.isEmpty())
+            serverId = copy.orderId;
+        auto write = updateEmptyOrderFields(localId, serverId, copy.fyInvoiceNumber, copy.syncedAt);
+        co_await std::move(write);
         auto resolved = co_await data::OrderOutboxRepository::instance().markOrderResolved(localId, Clock::instance().nowMs());
         if (!resolved)
             AppErrors::report(resolved.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.markOrderResolved"),
@@ -218,18 +225,25 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
     if (answer.statusCode == 11 || message == QLatin1String(kConflictMessage) || missingSyncId) {
         result.outcome = UploadOutcome::conflict;
         const Copy copy = copyOf(answer.data);
-        if (!copy.localOrderId.isEmpty())
-            co_await updateEmptyOrderFields(copy.localOrderId,
-                                            copy.orderId.isEmpty() ? std::nullopt : std::optional<QString>(copy.orderId),
-                                            copy.fyInvoiceNumber, copy.syncedAt);
+        if (!copy.localOrderId.isEmpty()) {
+            std::optional<QString> serverId;
+            if (!copy.orderId.isEmpty())
+                serverId = copy.orderId;
+            auto write = updateEmptyOrderFields(copy.localOrderId, serverId, copy.fyInvoiceNumber, copy.syncedAt);
+            co_await std::move(write);
+        }
         const QString localId = copy.localOrderId.isEmpty() ? subject.localOrderId : copy.localOrderId;
         result.localOrderId = localId;
-        co_await logFailure(OrderSyncFailureKind::conflict, 11,
-                            message.isEmpty() ? QString::fromLatin1(kConflictMessage) : message, localId,
-                            copy.orderId.isEmpty() ? subject.orderId : copy.orderId, copy.fyInvoiceNumber.value_or(QString()),
-                            subject, body);
-        if (missingSyncId && !subject.localOrderId.isEmpty())
-            co_await updateEmptyOrderFields(subject.localOrderId, *missingSyncId);
+        const QString reason = message.isEmpty() ? QString::fromLatin1(kConflictMessage) : message;
+        const QString serverId = copy.orderId.isEmpty() ? subject.orderId : copy.orderId;
+        const QString invoice = copy.fyInvoiceNumber.value_or(QString());
+        auto logged = logFailure(OrderSyncFailureKind::conflict, 11, reason, localId, serverId, invoice, subject, body);
+        co_await std::move(logged);
+        if (missingSyncId && !subject.localOrderId.isEmpty()) {
+            const std::optional<QString> named = *missingSyncId;
+            auto write = updateEmptyOrderFields(subject.localOrderId, named);
+            co_await std::move(write);
+        }
         QString fetch = !serverOrderId.isEmpty() ? serverOrderId : !subject.orderId.isEmpty() ? subject.orderId
                                                                                              : missingSyncId.value_or(QString());
         if (fetch.isEmpty())
@@ -264,8 +278,9 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
     } else {
         result.outcome = UploadOutcome::refused;
     }
-    co_await logFailure(kind, answer.statusCode, message.isEmpty() ? fallback : message, subject.localOrderId,
-                        subject.orderId, QString(), subject, body);
+    const QString reason = message.isEmpty() ? fallback : message;
+    auto logged = logFailure(kind, answer.statusCode, reason, subject.localOrderId, subject.orderId, QString(), subject, body);
+    co_await std::move(logged);
     co_return result;
 }
 

@@ -61,13 +61,14 @@ protected:
                                  {"roundOffFactor", 0.1}});
     }
 
-    // An order row with the given status; the rest as a dine-in order leaves it.
+    // An order row with the given status (none for an empty text); the rest as a dine-in order leaves it.
     void order(const QString& id, const QString& status, std::vector<std::pair<QString, tabrune::DbValue>> more = {})
     {
         std::vector<std::pair<QString, tabrune::DbValue>> cells{
-            {"orderId", id}, {"sno", qint64(12)}, {"orderType", "DineIn"}, {"orderStatus", status},
+            {"orderId", id}, {"sno", qint64(12)}, {"orderType", "DineIn"},
+            {"orderStatus", status.isEmpty() ? tabrune::DbValue() : tabrune::DbValue(status)},
             {"tableUuid", "table-9"}, {"couponDiscountAmount", 0.0}, {"tipAmount", 0.0}, {"empUuid", "emp-7"},
-            {"createdAt", "1700000000000"}, {"modifiedAt", "1700000000200"}, {"pointOfSale", "POS"}};
+            {"createdAt", "1700000000000"}, {"modifiedAt", "1700000000200"}, {"pointOfSale", "PosApp"}};
         for (auto& cell : more) {
             bool replaced = false;
             for (auto& c : cells)

@@ -41,6 +41,12 @@ protected:
         return sends();
     }
 
+    // Waits until the upload pauses for `ms` on the clock (the next timer falls due then).
+    bool pauseOf(qint64 ms)
+    {
+        return tabrune::test::waitUntil([&] { return clock.nextDueMs() > 0 && clock.nextDueMs() - clock.nowMs() == ms; });
+    }
+
     DbRow failure(const QString& id)
     {
         const auto found = rows(QStringLiteral("SELECT * FROM OrderSyncFailureLogs WHERE LocalOrderId = ?"), {id});
@@ -59,11 +65,12 @@ TEST_F(OrderSyncServiceTest, ThreeBusyAnswersAreSentThreeTimesOneAndTwoSecondsAp
     for (int i = 0; i < 3; ++i)
         backOffice.answerOnce("POST", kSyncOrder, ScriptedResponse::json(503, "busy"));
     auto upload = startUpload();
-    ASSERT_TRUE(backOffice.server().waitForRequests(1));
+    ASSERT_TRUE(pauseOf(1000));
     clock.advance(999);
     EXPECT_EQ(sendsAfterEvents(), 1);
     clock.advance(1);
     ASSERT_TRUE(backOffice.server().waitForRequests(2));
+    ASSERT_TRUE(pauseOf(2000));
     clock.advance(1999);
     EXPECT_EQ(sendsAfterEvents(), 2);
     clock.advance(1);
@@ -176,7 +183,8 @@ TEST_F(OrderSyncServiceTest, BadAnswersAreRecordedWithTheirReasonAndTheOrderStay
     const Case cases[] = {
         {ScriptedResponse::text(413, "Payload Too Large"), "REJECTED", 413},
         {ScriptedResponse::text(200, "<html>gateway</html>", "text/html"), "TRANSPORT", -1},
-        {BackOfficeStandIn::envelope(nullptr, 1, ""), "INVALID_JSON", 1},
+        {BackOfficeStandIn::serverError(1, ""), "INVALID_JSON", 1},
+        {BackOfficeStandIn::envelope(nullptr, 4, "Table closed"), "REJECTED", 200},
     };
     for (const Case& c : cases) {
         emptyDatabase();

@@ -74,11 +74,12 @@ TEST_F(OutboxKill, AKilledUploadIsSentAgainAfterRestartAndStoredOnce)
     // first upload never gets its answer (the till is killed while it waits).
     QSet<QString> stored;
     int accepted = 0;
+    int seen = 0;
     backOffice.server().handle("POST", kSyncOrder, [&](const tabrune::test::RecordedRequest& r) {
         const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
         const QString id = QString::fromStdString(sent.value("localOrderId", std::string()));
         stored.insert(id);
-        if (backOffice.count("POST", kSyncOrder) == 1)
+        if (++seen == 1)
             return std::optional<ScriptedResponse>(ScriptedResponse::stalled());
         ++accepted;
         Json copy{{"localOrderId", id.toStdString()}, {"orderId", "srv-k"}, {"orderSyncedDateTimestamp", 1700000009000}};

@@ -22,7 +22,7 @@ protected:
                {"paymentStatus", "Completed"}});
         line("order-1", 1, "L1", 17.39, 2.61, {{"quantity", qint64(2)}, {"itemTotalPrice", "20.00"}});
         line("order-1", 2, "L2", 4.35, 0.65, {{"deleteFlag", "true"}, {"itemTotalPrice", "5.00"}});
-        insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"createdAt", "1700000000300"}, {"settlementSection", "Bill"},
+        insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"createdAt", "1700000000300"}, {"settlementSection", "Remainder"},
                                        {"settlementType", "Cash"}, {"amount", 23.75}, {"cashIn", 30.0}, {"cashOut", 6.25},
                                        {"orderId", "order-1"}, {"paymentStatus", "Success"}});
         insert("OrderStatusLogTable", {{"orderId", "order-1"}, {"sequenceNumber", qint64(1)}, {"orderStatus", "Delivered"},
@@ -42,7 +42,236 @@ protected:
     }
 };
 
-const char* kGolden = R"json(GOLDEN)json";
+// Keys in the order the back office reads them; every amount in whole cents.
+const char* kGolden = R"json({
+  "mobileNumber": "",
+  "tokenNumber": "",
+  "localOrderId": "order-1",
+  "posOrderId": "12",
+  "orderId": null,
+  "fyInvoiceNumber": null,
+  "orderSyncedDateTimestamp": 0,
+  "createdAtTimestamp": 1700000000000,
+  "modifiedAtTimestamp": 1700000000200,
+  "currencyDetail": {
+    "uuid": "cur-1",
+    "currencyTitle": "Dollar",
+    "currencySubUnitTitle": "Cent",
+    "unitSubdivision": 100,
+    "currencyCode": "NZD",
+    "currencySymbol": "$",
+    "roundOffFactor": 0.1
+  },
+  "tableId": "table-9",
+  "tableDetail": {
+    "parentUuid": "",
+    "parentTitle": ""
+  },
+  "orderType": "DineIn",
+  "deliveryProvider": "",
+  "orderStatus": "Delivered",
+  "pointOfSell": "PosApp",
+  "orderStatusLogs": [
+    {
+      "sequenceNumber": 1,
+      "orderStatus": "Delivered",
+      "modifiedAtTimestamp": 1700000000300
+    }
+  ],
+  "tabName": "Ana",
+  "covers": 2,
+  "specialInstruction": "",
+  "tableInstruction": "",
+  "orderSubTotal": 1739,
+  "orderTaxes": [
+    {
+      "taxId": "tax-gst",
+      "taxTitle": "GST",
+      "taxDescription": "Goods and services",
+      "taxPercentage": 15.0,
+      "taxAmount": 326.0,
+      "taxDiscountAmount": 0.0,
+      "itemId": 1
+    }
+  ],
+  "orderTaxTotal": 310,
+  "orderTaxDiscountAmount": null,
+  "couponCodeId": "coupon-1",
+  "couponCode": "SAVE2",
+  "discountType": "Flat",
+  "discountValue": 2.0,
+  "couponDiscountAmount": 200,
+  "orderRoundOffAmount": null,
+  "orderTotal": 2375,
+  "complementary": false,
+  "complementaryHeadNote": null,
+  "orderSettledDateTimestamp": 1700000000300,
+  "orderBillSettlementList": [
+    {
+      "seqId": 1,
+      "createdAtTimestamp": 1700000000300,
+      "settlementSection": "Remainder",
+      "settlementType": "Cash",
+      "amount": 2375,
+      "paymentTransactionId": "",
+      "accountId": "",
+      "accountTransactionId": "",
+      "complementaryHead": "",
+      "complementaryNote": "",
+      "orderId": "order-1",
+      "paymentStatus": "Success",
+      "localOrderItemIds": [],
+      "localOrderItemQuantities": [],
+      "cashIn": 3000,
+      "cashOut": 625,
+      "deviceId": "pos-dev-3",
+      "employeeUuid": "",
+      "accountDiscountAmount": null
+    }
+  ],
+  "splitCount": 0,
+  "orderBillPrintCount": null,
+  "orderRejectionCancellationNote": null,
+  "paymentStatus": "Completed",
+  "itemRequestList": [
+    {
+      "createdAtTimestamp": 1700000000000,
+      "modifiedAtTimestamp": 1700000000100,
+      "orderPunchTimeStamp": 1700000000500,
+      "orderCreatedByUserUuid": "",
+      "itemId": "item-L1",
+      "localItemId": "L1",
+      "itemDetail": {
+        "parentUuid": null,
+        "parentTitle": "Dish L1"
+      },
+      "parentCategoryId": null,
+      "parentCategoryDetail": {
+        "parentUuid": "",
+        "parentTitle": "Mains"
+      },
+      "subCategoryId": null,
+      "subCategoryDetail": {
+        "parentUuid": "",
+        "parentTitle": null
+      },
+      "orderItemStatus": "Pending",
+      "quantity": 2,
+      "pack": false,
+      "itemType": "Recipe",
+      "title": "Dish L1",
+      "description": "",
+      "vegNonVeg": null,
+      "imageSize": "NONE",
+      "itemImageUrl": "",
+      "itemImageUrls": [],
+      "sticker": "",
+      "offerApplicable": false,
+      "itemSpecialInstruction": "",
+      "itemPrice": 1739,
+      "maximumRetailPrice": "",
+      "itemSurchargeAmount": 0,
+      "itemDiscount": 0,
+      "taxes": [
+        {
+          "taxId": "tax-gst",
+          "taxTitle": "GST",
+          "taxDescription": "Goods and services",
+          "taxPercentage": 15.0,
+          "taxAmount": 261,
+          "taxDiscountAmount": 0
+        }
+      ],
+      "itemTotalTax": 261,
+      "itemTaxDiscount": 0,
+      "itemTotalPrice": 2000,
+      "removeItemIngredientList": [],
+      "itemCustomizationIds": [],
+      "itemCustomizations": [],
+      "aggregateTaxPercentage": 0.0,
+      "itemServeType": "",
+      "printerId": "",
+      "isKotSend": "false",
+      "isKotPrint": "false",
+      "itemBumped": "false",
+      "deleteFlag": "false",
+      "miscellaneousItem": false
+    },
+    {
+      "createdAtTimestamp": 1700000000000,
+      "modifiedAtTimestamp": 1700000000100,
+      "orderPunchTimeStamp": 1700000000500,
+      "orderCreatedByUserUuid": "",
+      "itemId": "item-L2",
+      "localItemId": "L2",
+      "itemDetail": {
+        "parentUuid": null,
+        "parentTitle": "Dish L2"
+      },
+      "parentCategoryId": null,
+      "parentCategoryDetail": {
+        "parentUuid": "",
+        "parentTitle": "Mains"
+      },
+      "subCategoryId": null,
+      "subCategoryDetail": {
+        "parentUuid": "",
+        "parentTitle": null
+      },
+      "orderItemStatus": "Deleted",
+      "quantity": 1,
+      "pack": false,
+      "itemType": "Recipe",
+      "title": "Dish L2",
+      "description": "",
+      "vegNonVeg": null,
+      "imageSize": "NONE",
+      "itemImageUrl": "",
+      "itemImageUrls": [],
+      "sticker": "",
+      "offerApplicable": false,
+      "itemSpecialInstruction": "",
+      "itemPrice": 435,
+      "maximumRetailPrice": "",
+      "itemSurchargeAmount": 0,
+      "itemDiscount": 0,
+      "taxes": [
+        {
+          "taxId": "tax-gst",
+          "taxTitle": "GST",
+          "taxDescription": "Goods and services",
+          "taxPercentage": 15.0,
+          "taxAmount": 65,
+          "taxDiscountAmount": 0
+        }
+      ],
+      "itemTotalTax": 65,
+      "itemTaxDiscount": 0,
+      "itemTotalPrice": 500,
+      "removeItemIngredientList": [],
+      "itemCustomizationIds": [],
+      "itemCustomizations": [],
+      "aggregateTaxPercentage": 0.0,
+      "itemServeType": "",
+      "printerId": "",
+      "isKotSend": "false",
+      "isKotPrint": "false",
+      "itemBumped": "false",
+      "deleteFlag": "true",
+      "miscellaneousItem": false
+    }
+  ],
+  "schedule": false,
+  "tipAmount": 575,
+  "tip": true,
+  "tipTaxTitle": "GST",
+  "tipPercentage": 15.0,
+  "scheduleDateTimestamp": 0,
+  "orderSettleByEmployeeUuid": "emp-7",
+  "orderSurchargeAmount": 0,
+  "customerDetail": null,
+  "deliveryAddressDetail": null
+})json";
 
 TEST_F(StoredOrderJson, ADineInOrderMatchesTheGoldenDocument)
 {
@@ -61,10 +290,7 @@ TEST_F(StoredOrderJson, ADineInOrderMatchesTheGoldenDocument)
     EXPECT_EQ(j["itemRequestList"][0]["quantity"].dump(), "2");
     EXPECT_EQ(j["orderBillSettlementList"][0]["amount"], 2375);
     EXPECT_EQ(j["orderBillSettlementList"][0]["deviceId"], "pos-dev-3");
-    if (std::string(kGolden) == "GOLDEN")
-        ADD_FAILURE() << j.dump(2);
-    else
-        EXPECT_EQ(j.dump(2), std::string(kGolden));
+    EXPECT_EQ(j.dump(2), std::string(kGolden));
 }
 
 TEST_F(StoredOrderJson, NoOrderOrNoCurrencyBuildsNothing)

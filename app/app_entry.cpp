@@ -503,7 +503,13 @@ void AppEntry::startWorkers()
     //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
     kitchen::PrintQueueManager::appVersionText = [] { return appVersion().version + QLatin1Char('+') + appVersion().buildNumber; };
-    startPermanentWorker<kitchen::PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical);
+    startPermanentWorker<kitchen::PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical,
+                                                    [] {
+                                                        kitchen::PrintWorkerConfig config;
+                                                        config.firstPassDelayMs = 2000;
+                                                        return std::make_unique<kitchen::PrintQueueWorker>(
+                                                            DatabaseHelper::instance(), config);
+                                                    });
     startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"),
                                                       ErrorSeverity::recoverable);
     startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),

@@ -97,7 +97,8 @@ void BM_SendHundredJobsToLoopbackPrinter(benchmark::State& state)
             n.itemIds = records::List<QString>({QStringLiteral("line")});
             jobs.push_back(PrintJob::create(n));
         }
-        await(data::PrintJobRepository(helper).enqueueAll(jobs));
+        if (!await(data::PrintJobRepository(helper).enqueueAll(jobs)).ok())
+            state.SkipWithError("the jobs could not be stored");
         state.ResumeTiming();
         const auto started = std::chrono::steady_clock::now();
         PrintQueueWorker worker(helper);

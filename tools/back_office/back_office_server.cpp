@@ -479,7 +479,11 @@ Json printLogAnswer(const Json& logs)
     return packet;
 }
 
-bool isPrintLog(const Json& body) { return body.is_object() && body.contains("logs") && body["logs"].is_array(); }
+// An object whose "logs", when present, is a list (an empty object carries no rows).
+bool isPrintLog(const Json& body)
+{
+    return body.is_object() && (!body.contains("logs") || body["logs"].is_array());
+}
 
 }  // namespace
 
@@ -487,7 +491,7 @@ QCoro::Task<HttpAnswer> BackOfficeServer::printLogs(Call& call)
 {
     if (!isPrintLog(call.body))
         co_return failure(400, kNotAPrintLog);
-    Json packet = printLogAnswer(call.body["logs"]);
+    Json packet = printLogAnswer(call.body.contains("logs") ? call.body["logs"] : Json::array());
     co_return co_await upload(call, kPrintLogKind, std::move(packet));
 }
 

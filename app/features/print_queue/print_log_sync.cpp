@@ -311,8 +311,7 @@ void PrintLogSyncWorker::start()
     if (started_)
         return;
     started_ = true;
-    arm(60000);
-    cycle();
+    arm(60000);  // the first cycle a minute after start
 }
 
 void PrintLogSyncWorker::stop()

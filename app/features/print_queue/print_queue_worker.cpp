@@ -56,6 +56,21 @@ QCoro::Task<> PrintQueueWorker::start()
     started_ = true;
     stopped_ = false;
     auto alive = alive_;
+    if (config_.firstPassDelayMs > 0) {
+        PrintQueueWorker* self = this;
+        firstPass_ = Clock::instance().startTimer(config_.firstPassDelayMs, [self, alive] {
+            if (!*alive || self->stopped_)
+                return;
+            self->armHeartbeat();
+            [](PrintQueueWorker* w) -> QCoro::Task<> {
+                const std::shared_ptr<bool> keep = w->alive_;
+                co_await w->reap();
+                if (*keep && !w->stopped_)
+                    w->drain();
+            }(self);
+        });
+        co_return;
+    }
     co_await reap();
     if (!*alive || stopped_)
         co_return;

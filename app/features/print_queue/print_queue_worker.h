@@ -22,6 +22,9 @@ struct PrintWorkerConfig {
     int maxLanes = 4;
     qint64 heartbeatMs = 15000;
     qint64 staleAfterMs = 90000;
+    // The first reap and drain after start: at once (0), or after this many ms of the clock
+    // (the till's start opens the database only once its first screen is up).
+    qint64 firstPassDelayMs = 0;
     TransportConfig transport;
 };
 
@@ -59,6 +62,7 @@ private:
     TcpPrinterTransport transport_;
     QHash<QString, Lane*> lanes_;  // each lane is owned by its loop
     std::unique_ptr<ClockTimer> heartbeat_;
+    std::unique_ptr<ClockTimer> firstPass_;
     bool started_ = false;
     bool stopped_ = false;
     bool draining_ = false;

@@ -285,9 +285,7 @@ QCoro::Task<> PrinterHealthWorker::start()
     if (started_)
         co_return;
     started_ = true;
-    co_await publish();
-    arm();
-    cycle(false);
+    arm();  // the first cycle a minute after start; `refreshNow` runs one at once
 }
 
 void PrinterHealthWorker::stop()

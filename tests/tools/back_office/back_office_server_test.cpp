@@ -520,7 +520,7 @@ TEST_F(BackOffice, PrintLogAnswerNamesTheJobsItTookAndTheJobsItRefused)
     EXPECT_EQ(reply.packet()["rejectedJobIds"], Json::array({"job-2"}));
     EXPECT_EQ(QCoro::waitFor(server->store().uploadCount(QStringLiteral("log:print"))).valueOr(-1), 1);
 
-    EXPECT_EQ(call("POST", kEmp + "sync-bulk-printer-audit-log", text({{"rows", 1}}), token).status, 400);
+    EXPECT_EQ(call("POST", kEmp + "sync-bulk-printer-audit-log", text({{"logs", "rows"}}), token).status, 400);
     EXPECT_EQ(call("POST", kEmp + "sync-bulk-printer-audit-log", text(logs)).status, 401);
 }
 

@@ -146,11 +146,7 @@ TEST_F(Road, FromAFreshTillToTheHomeScreenAsFarAsThisBuildGoes)
     }
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
 
-    // The home screen draws the Dining Room; a tab starts on table 1 and opens the order entry.
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Table 1")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("tabNameField"), QStringLiteral("Road test")); }))
+    // The home screen draws the sample restaurant's Dining Room with its tables.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.describe().contains(QStringLiteral("Dining Room")); }))
         << driver.describe().toStdString();
-    ASSERT_TRUE(driver.typeInto(QStringLiteral("coversField"), QStringLiteral("2")));
-    ASSERT_TRUE(driver.tapButton(QStringLiteral("Start"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
 }

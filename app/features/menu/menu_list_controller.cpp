@@ -378,8 +378,9 @@ QCoro::Task<DbResult<cartport::CartSnapshot>> MenuListController::fetchCartDataF
         applyCart(empty);
         co_return empty;
     }
+    const std::weak_ptr<int> alive = lifetime_;
     auto loaded = co_await cartLoader().loadCart(id);
-    if (loaded)
+    if (loaded && !alive.expired())
         applyCart(*loaded);
     co_return loaded;
 }

@@ -257,6 +257,9 @@ private:
     std::unique_ptr<CartMathService> cartMath_;
     std::shared_ptr<cartport::CartLoaderPort> localCartLoader_;
     CartPorts ports_;
+    // Expires with the controller: a cart load that resumes after the controller was replaced
+    // (a new session, a test's fresh controller) touches nothing.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace tabrune

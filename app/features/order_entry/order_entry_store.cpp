@@ -1,5 +1,7 @@
 #include "features/order_entry/order_entry_store.h"
 
+#include "core/di/container.h"
+
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
 #include "core/json/bounded_json.h"
@@ -121,7 +123,9 @@ QCoro::Task<DbStatus> loadCart(MenuListController& menu)
     menu.isCartLoading.set(true);
     auto reload = menu.fetchCartData();
     const DbStatus done = co_await std::move(reload);
-    menu.isCartLoading.set(false);
+    // The controller may have been replaced while the cart loaded (a new session).
+    if (Container::instance().find<MenuListController>() == &menu)
+        menu.isCartLoading.set(false);
     co_return done;
 }
 

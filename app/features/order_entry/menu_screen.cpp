@@ -276,7 +276,10 @@ QWidget* MenuScreen::buildTopBar()
     right->addWidget(editButton_);
     tokenChip_ = headerButton(QString(), kDark);
     tokenChip_->setObjectName(QStringLiteral("tokenChip"));
-    tokenChip_->setFixedWidth(std::max(110, sw(0.12)));
+    // The chip sizes to its token ("A-17"), so the tab name keeps the room for a whole name.
+    tokenChip_->setMinimumWidth(72);
+    tokenChip_->setMaximumWidth(std::max(110, sw(0.12)));
+    tokenChip_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     right->addWidget(tokenChip_);
     QToolButton* close = iconButton(QStringLiteral("\u2715"), QStringLiteral("Close order"));
     close->setObjectName(QStringLiteral("closeOrder"));

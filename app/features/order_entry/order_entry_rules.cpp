@@ -1,7 +1,6 @@
 #include "features/order_entry/order_entry_rules.h"
 
 #include "core/json/bounded_json.h"
-#include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/cart_line.h"
 
 #include <QHash>
@@ -192,8 +191,6 @@ QString truncateText(const QString& text, int max)
     return text.size() > max ? text.left(max) + QStringLiteral("...") : text;
 }
 
-double roundTo2(double value) { return money::fixed(value, 2, money::Rounding::decimal).toDouble(); }
-
 CartTotals cartTotals(const RowMaps& lines, double taxTotal, double surchargeTotal)
 {
     double items = 0;
@@ -201,10 +198,10 @@ CartTotals cartTotals(const RowMaps& lines, double taxTotal, double surchargeTot
         if (!isVoided(line))
             items += lineAmount(line);
     CartTotals totals;
-    totals.itemTotal = roundTo2(items);
-    totals.tax = roundTo2(taxTotal);
-    totals.surcharge = roundTo2(surchargeTotal);
-    totals.totalBill = roundTo2(totals.itemTotal + totals.tax + totals.surcharge);
+    totals.itemTotal = cartline::round2(items);
+    totals.tax = cartline::round2(taxTotal);
+    totals.surcharge = cartline::round2(surchargeTotal);
+    totals.totalBill = cartline::round2(totals.itemTotal + totals.tax + totals.surcharge);
     return totals;
 }
 

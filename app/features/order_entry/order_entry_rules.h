@@ -59,8 +59,6 @@ QString truncateText(const QString& text, int max = 30);
 
 // ---- footer ----
 
-// Rounds to two decimals the way the footer shows amounts (ties away from zero).
-double roundTo2(double value);
 struct CartTotals {
     double itemTotal = 0;
     double tax = 0;

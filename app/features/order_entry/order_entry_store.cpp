@@ -1,6 +1,7 @@
 #include "features/order_entry/order_entry_store.h"
 
 #include "core/di/container.h"
+#include "features/menu/cart_line.h"
 
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
@@ -109,10 +110,10 @@ DbStatus storeOrderTotals(SqliteConnection& c, const QString& orderId)
     const double surcharge = sums->front().value(QStringLiteral("surcharge")).toDouble();
     const double taxTotal = tax->toDouble();
     auto done = c.update(col(OT::table),
-                         DbValues({{col(OT::orderSubTotal), roundTo2(sub)},
-                                   {col(OT::orderTaxTotal), roundTo2(taxTotal)},
-                                   {col(OT::orderSurchargeAmount), roundTo2(surcharge)},
-                                   {col(OT::orderTotal), roundTo2(roundTo2(sub) + roundTo2(taxTotal) + roundTo2(surcharge))},
+                         DbValues({{col(OT::orderSubTotal), cartline::round2(sub)},
+                                   {col(OT::orderTaxTotal), cartline::round2(taxTotal)},
+                                   {col(OT::orderSurchargeAmount), cartline::round2(surcharge)},
+                                   {col(OT::orderTotal), cartline::round2(cartline::round2(sub) + cartline::round2(taxTotal) + cartline::round2(surcharge))},
                                    {col(OT::modifiedAt), QString::number(Clock::instance().nowMs())}}),
                          QStringLiteral("orderId = ?"), {orderId});
     return done;
@@ -399,7 +400,7 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
             return false;
         const qint64 itemId = rows->front().value(col(OI::itemId)).toInt();
         const qint64 quantity = rows->front().value(col(OI::quantity)).toInt() + 1;
-        const double amount = roundTo2(price * static_cast<double>(quantity));
+        const double amount = cartline::round2(price * static_cast<double>(quantity));
         TABRUNE_DB_TRY(c.update(col(OI::table),
                                 DbValues({{col(OI::quantity), quantity},
                                           {col(OI::itemPrice), amount},

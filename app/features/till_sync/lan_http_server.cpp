@@ -1,0 +1,336 @@
+#include "features/till_sync/lan_http_server.h"
+
+#include "core/errors/app_errors.h"
+#include "features/till_sync/till_sync_key.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace tabrune::till_sync {
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 408: return "Request Timeout";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray jsonText(const nlohmann::ordered_json& value)
+{
+    const std::string s = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+QString plainAddress(const QHostAddress& address)
+{
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString() : address.toString();
+}
+
+}  // namespace
+
+QByteArray LanRequest::header(const QByteArray& lowerName) const
+{
+    const auto it = headers.find(lowerName);
+    return it == headers.end() ? QByteArray() : it->second;
+}
+
+LanReply LanReply::json(int status, const nlohmann::ordered_json& value)
+{
+    LanReply r;
+    r.status = status;
+    r.body = jsonText(value);
+    return r;
+}
+
+LanReply LanReply::text(int status, QByteArray body)
+{
+    LanReply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.contentType = "text/plain; charset=utf-8";
+    return r;
+}
+
+struct LanHttpServer::Guard {
+    QByteArray head;
+    bool headersDone = false;
+    bool refused = false;
+    bool dispatched = false;
+    qint64 allowed = 0;
+    qint64 received = 0;
+    const LanRoute* route = nullptr;
+    QByteArray method;
+    bool isHead = false;
+    std::map<QByteArray, QByteArray> headers;
+    QByteArray nonce;
+    std::unique_ptr<ClockTimer> deadline;
+};
+
+// Hands every accepted socket to the guard before Qt's HTTP server sees it, so that the
+// guard's reading slot runs before the parser's on every arrival of bytes.
+class LanHttpServer::Listener : public QTcpServer {
+public:
+    explicit Listener(LanHttpServer* owner) : QTcpServer(owner), owner_(owner) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            socket->deleteLater();
+            return;
+        }
+        if (owner_->openConnections() >= owner_->limits_.maxConnections) {
+            // Over the limit: a clear answer, and the socket never reaches the parser.
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write(rawAnswer(503, "application/json", R"({"status":"busy"})"));
+            socket->disconnectFromHost();
+            return;
+        }
+        owner_->accept(socket);
+        addPendingConnection(socket);
+    }
+
+private:
+    LanHttpServer* owner_;
+};
+
+LanHttpServer::LanHttpServer(std::vector<LanRoute> routes, LanServerLimits limits, QObject* parent)
+    : QAbstractHttpServer(parent), routes_(std::move(routes)), limits_(limits)
+{
+}
+
+LanHttpServer::~LanHttpServer() = default;
+
+quint16 LanHttpServer::start(const QHostAddress& address, quint16 port)
+{
+    if (listener_)
+        return port_;
+    auto* listener = new Listener(this);
+    // A burst of connections waits in the kernel's queue instead of being dropped there.
+    listener->setListenBacklogSize(1024);
+    if (!listener->listen(address, port)) {
+        AppErrors::report(listener->errorString(), {}, QStringLiteral("LanHttpServer.start(%1)").arg(port),
+                          ErrorSeverity::expected);
+        delete listener;
+        return 0;
+    }
+    listener_ = listener;
+    port_ = listener->serverPort();
+    bind(listener);
+    return port_;
+}
+
+QByteArray LanHttpServer::rawAnswer(int status, const QByteArray& contentType, const QByteArray& body)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void LanHttpServer::accept(QTcpSocket* socket)
+{
+    guards_[socket] = std::make_unique<Guard>();
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onBytes(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] { guards_.erase(socket); });
+    armDeadline(socket, limits_.headerDeadlineMs);
+}
+
+void LanHttpServer::armDeadline(QTcpSocket* socket, qint64 ms)
+{
+    auto it = guards_.find(socket);
+    if (it == guards_.end())
+        return;
+    QPointer<QTcpSocket> alive(socket);
+    it->second->deadline = Clock::instance().startTimer(ms, [this, alive] {
+        if (!alive)
+            return;
+        auto g = guards_.find(alive.data());
+        if (g != guards_.end() && !g->second->dispatched && !g->second->refused)
+            refuse(alive.data(), 408, "application/json", R"({"status":"too slow"})");
+    });
+}
+
+const LanRoute* LanHttpServer::find(const QByteArray& method, const QString& path) const
+{
+    for (const LanRoute& r : routes_)
+        if (r.method == method && r.path == path)
+            return &r;
+    return nullptr;
+}
+
+void LanHttpServer::refuse(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body)
+{
+    auto it = guards_.find(socket);
+    // The deadline stays armed (this may run inside its own callback); it sees `refused`.
+    if (it != guards_.end())
+        it->second->refused = true;
+    // The parser hears nothing more of this connection; what still arrives is dropped.
+    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+    socket->skip(socket->bytesAvailable());
+    socket->write(rawAnswer(status, contentType, body));
+    socket->disconnectFromHost();
+}
+
+void LanHttpServer::onBytes(QTcpSocket* socket)
+{
+    auto it = guards_.find(socket);
+    if (it == guards_.end())
+        return;
+    Guard& g = *it->second;
+    if (g.refused)
+        return;
+    const qint64 available = socket->bytesAvailable();
+    if (!g.headersDone) {
+        const qint64 room = limits_.maxHeaderBytes + 4 - g.head.size();
+        g.head += socket->peek(std::min(available, std::max<qint64>(room, 0)));
+    }
+    g.received += available;
+    if (!g.headersDone) {
+        const qsizetype end = g.head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (g.head.size() > limits_.maxHeaderBytes)
+                refuse(socket, 431, "application/json", R"({"status":"headers too large"})");
+            return;
+        }
+        g.headersDone = true;
+        const QList<QByteArray> lines = g.head.left(end).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        if (first.size() != 3 || !first[2].startsWith("HTTP/1.")) {
+            refuse(socket, 400, "application/json", R"({"status":"error"})");
+            return;
+        }
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            g.headers.emplace(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+        const QByteArray method = first[0];
+        QByteArray target = first[1];
+        const qsizetype q = target.indexOf('?');
+        const QString path = QString::fromUtf8(q < 0 ? target : target.left(q));
+        if (g.headers.count("origin")) {
+            // Tills and kitchen displays are not browsers: no web page may call either port.
+            refuse(socket, 403, "application/json", R"({"status":"error","message":"Cross-origin requests are not allowed"})");
+            return;
+        }
+        if (g.headers.count("transfer-encoding")) {
+            refuse(socket, 411, "application/json", R"({"status":"length required"})");
+            return;
+        }
+        qint64 length = 0;
+        if (const auto cl = g.headers.find("content-length"); cl != g.headers.end()) {
+            bool ok = false;
+            length = cl->second.toLongLong(&ok);
+            if (!ok || length < 0) {
+                refuse(socket, 400, "application/json", R"({"status":"error"})");
+                return;
+            }
+        }
+        g.isHead = method == "HEAD";
+        g.method = g.isHead ? QByteArray("GET") : method;
+        g.route = find(g.method, path);
+        if (!g.route) {
+            refuse(socket, 404, "text/plain; charset=utf-8", "Route not found");
+            return;
+        }
+        if (g.route->auth == RouteAuth::tillKey) {
+            const auto verdict = TillSyncKey::accepts(g.headers["x-pos-key"], method, path.toUtf8(),
+                                                      g.headers["x-pos-device-id"], &g.nonce);
+            if (verdict != TillSyncKey::Verdict::accepted) {
+                refuse(socket, 403, "application/json", R"({"status":"error","message":"Not this restaurant"})");
+                return;
+            }
+        }
+        if (length > g.route->maxBody) {
+            refuse(socket, 413, "application/json", R"({"status":"too large"})");
+            return;
+        }
+        g.allowed = end + 4 + length;
+        g.head.clear();
+        armDeadline(socket, limits_.requestDeadlineMs);
+    }
+    if (g.received > g.allowed && !g.dispatched)
+        refuse(socket, 400, "application/json", R"({"status":"error","message":"More bytes than declared"})");
+}
+
+bool LanHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    auto it = guards_.find(socket);
+    if (it == guards_.end())
+        return true;
+    Guard& g = *it->second;
+    if (g.refused || g.dispatched || !g.route)
+        return true;
+    g.dispatched = true;
+    g.deadline.reset();
+    LanRequest r;
+    r.method = g.method;
+    r.head = g.isHead;
+    r.path = request.url().path();
+    r.query = request.query();
+    r.headers = g.headers;
+    r.body = request.body();
+    r.remoteAddress = plainAddress(socket->peerAddress());
+    r.keyNonce = g.nonce;
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    serve(g.route, std::move(r), QPointer<QTcpSocket>(socket), std::move(responder));
+    return true;
+}
+
+void LanHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+{
+    socket->write(rawAnswer(404, "text/plain; charset=utf-8", "Route not found"));
+    socket->disconnectFromHost();
+}
+
+QCoro::Task<> LanHttpServer::serve(const LanRoute* route, LanRequest request, QPointer<QTcpSocket> socket,
+                                   std::shared_ptr<QHttpServerResponder> responder)
+{
+    const auto handler = route->handler;
+    const RouteAuth auth = route->auth;
+    const bool head = request.head;
+    const QByteArray nonce = request.keyNonce;
+    LanReply reply;
+    try {
+        reply = co_await handler(std::move(request));
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("LanHttpServer.serve"), ErrorSeverity::recoverable);
+        reply = LanReply::json(500, {{"status", "error"}});
+    } catch (...) {
+        reply = LanReply::json(500, {{"status", "error"}});
+    }
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        co_return;
+    if (auth == RouteAuth::tillKey)
+        reply.headers.emplace_back("x-pos-key", TillSyncKey::answerProof(nonce, reply.body));
+    QHttpServerResponse response(reply.contentType, head ? QByteArray() : reply.body,
+                                 static_cast<QHttpServerResponse::StatusCode>(reply.status));
+    for (const auto& [name, value] : reply.headers)
+        response.addHeader(name, value);
+    response.addHeader(QByteArray("Connection"), QByteArray("close"));
+    response.write(std::move(*responder));
+    socket->disconnectFromHost();
+}
+
+}  // namespace tabrune::till_sync

@@ -1,0 +1,113 @@
+#pragma once
+// The HTTP server behind each of the till's two LAN ports. A route table (method, path, who may
+// call, largest body) decides what a request may do before its body is read: a guard in front of
+// Qt's HTTP parser reads the request line and headers itself, refuses a browser (any "Origin"),
+// an unknown route, a missing or wrong till key (403) and a declared body over the route's cap
+// (413) at once, and cuts a connection that sends more than it declared or is too slow. Each
+// connection carries one request and is closed after the answer; at most `maxConnections` are
+// open at a time.
+
+#include "core/time/clock.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHostAddress>
+#include <QString>
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class QTcpSocket;
+class QTcpServer;
+
+namespace tabrune::till_sync {
+
+struct LanRequest {
+    QByteArray method;  // as routed: HEAD comes as GET with `head` set
+    bool head = false;
+    QString path;
+    QUrlQuery query;
+    std::map<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+    QString remoteAddress;
+    QByteArray keyNonce;  // the accepted till-key proof's nonce (till-key routes)
+
+    QByteArray header(const QByteArray& lowerName) const;
+};
+
+struct LanReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+
+    static LanReply json(int status, const nlohmann::ordered_json& value);
+    static LanReply text(int status, QByteArray body);
+};
+
+enum class RouteAuth {
+    open,     // kitchen displays: no key in their protocol
+    tillKey,  // a till of this restaurant: the "x-pos-key" proof
+};
+
+struct LanRoute {
+    QByteArray method;
+    QString path;
+    RouteAuth auth = RouteAuth::open;
+    qint64 maxBody = 0;  // bytes; a larger declared or sent body is refused with 413
+    std::function<QCoro::Task<LanReply>(LanRequest)> handler;
+};
+
+struct LanServerLimits {
+    int maxConnections = 256;
+    int maxHeaderBytes = 16 * 1024;
+    qint64 headerDeadlineMs = 10'000;   // request line and headers complete
+    qint64 requestDeadlineMs = 30'000;  // whole body received
+};
+
+class LanHttpServer : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    LanHttpServer(std::vector<LanRoute> routes, LanServerLimits limits = {}, QObject* parent = nullptr);
+    ~LanHttpServer() override;
+
+    // Listens on the address and port (0: any free port); the bound port or 0.
+    quint16 start(const QHostAddress& address, quint16 port);
+    quint16 port() const { return port_; }
+    int openConnections() const { return int(guards_.size()); }
+    const std::vector<LanRoute>& routes() const { return routes_; }
+    const LanServerLimits& limits() const { return limits_; }
+
+    static QByteArray rawAnswer(int status, const QByteArray& contentType, const QByteArray& body);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Guard;
+    class Listener;
+    void accept(QTcpSocket* socket);
+    void onBytes(QTcpSocket* socket);
+    void refuse(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body);
+    void armDeadline(QTcpSocket* socket, qint64 ms);
+    const LanRoute* find(const QByteArray& method, const QString& path) const;
+    QCoro::Task<> serve(const LanRoute* route, LanRequest request, QPointer<QTcpSocket> socket,
+                        std::shared_ptr<QHttpServerResponder> responder);
+
+    std::vector<LanRoute> routes_;
+    LanServerLimits limits_;
+    quint16 port_ = 0;
+    QTcpServer* listener_ = nullptr;
+    std::unordered_map<QTcpSocket*, std::unique_ptr<Guard>> guards_;
+};
+
+}  // namespace tabrune::till_sync

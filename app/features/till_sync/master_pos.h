@@ -1,0 +1,59 @@
+#pragma once
+// The master till that the back office names, this till's role, and whether the master
+// answers on the LAN. A slave probes its master every 8 s; the master counts as reachable for
+// 20 s after its last genuine answer (signed with this restaurant's key).
+
+#include "core/reactive/observable.h"
+#include "core/time/clock.h"
+#include "features/till_sync/till_discovery.h"
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+
+namespace tabrune::till_sync {
+
+enum class TillRole { none, master, slave };
+QString roleName(TillRole role);
+
+class MasterPos {
+public:
+    static Observable<QString>& masterDeviceId();
+    static Observable<QString>& masterDeviceName();
+    static Observable<bool>& masterReachable();
+    static Observable<bool>& canSyncRx();
+
+    static TillRole role();
+    static bool isMaster() { return role() == TillRole::master; }
+    static bool isSlave() { return role() == TillRole::slave; }
+    static bool isConnected() { return isSlave() && masterReachable().get(); }
+    static std::optional<NearbyTill> masterTill();
+    static bool relayAvailable();
+    static bool canSyncNow();
+
+    static void load();
+    static void applyFromPacket(const nlohmann::ordered_json& packet);
+    static void clear();
+    // Installs the network gate's hook and arms the probe (slaves only). Again: replaces.
+    static void watch();
+    static void unwatch();
+    static QCoro::Task<> probeMaster();
+    static bool probing();
+    // Probes that ended with a verdict since the process started.
+    static int probesSettled();
+    // The port the master's till server listens on (28083; tests choose theirs).
+    static inline quint16 tillPort = 28083;
+
+    static constexpr qint64 kProbePeriodMs = 8000;
+    static constexpr qint64 kReachableForMs = 20000;
+
+private:
+    static void settle(bool reached, const QString& address);
+    static void recompute();
+    static void armProbe();
+};
+
+}  // namespace tabrune::till_sync

@@ -1,0 +1,60 @@
+#pragma once
+// Back-office calls of a slave till carried by its master over the LAN. The slave side decides
+// which calls go through the master and posts them to "/pos-sync/relay"; the master side
+// carries the calls one at a time, in arrival order, and answers the back office's status and
+// body.
+//
+// A call (with the slave's token in its headers) goes only to a master whose last answer was
+// signed with this restaurant's key less than 20 s ago, and the relay's own answer must be
+// signed as well. A relayed refusal (401-403, or errorCode "100") is never taken on the
+// master's word: this till checks with the back office itself when it can, and otherwise the
+// call ends as not sent, so nothing is wiped or logged out on a peer's say-so.
+
+#include "core/network/master_relay_port.h"
+#include "core/reactive/observable.h"
+#include "features/till_sync/till_discovery.h"
+
+#include <QObject>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace tabrune::till_sync {
+
+class MasterRelay final : public MasterRelayPort {
+public:
+    static bool isRelayable(const QString& url, const QString& apiBase);
+    static bool isRelayable(const QString& url);
+
+    bool mustUseMaster(const QString& url) const override;
+    bool wouldRelay(const QString& url) const override;
+    QCoro::Task<RelayOutcome> tryRelay(QString method, QString url, HeaderList headers, QByteArray body) override;
+
+    // Master side: queue and carry one relayed call; none when it cannot be carried.
+    static QCoro::Task<std::optional<nlohmann::ordered_json>> carry(nlohmann::ordered_json request);
+    static Observable<int>& queueLength();
+
+    static constexpr qint64 kRelayTimeoutMs = 60'000;
+    static constexpr qint64 kQueueExpiryMs = 20'000;
+    static constexpr qint64 kBackOfficeTimeoutMs = 25'000;
+
+private:
+    static QCoro::Task<std::optional<nlohmann::ordered_json>> carryNow(nlohmann::ordered_json request);
+};
+
+// Serialises the master's carried calls.
+class RelayQueueGate : public QObject {
+    Q_OBJECT
+public:
+    QCoro::Task<> acquire();
+    void release();
+
+signals:
+    void released();
+
+private:
+    bool busy_ = false;
+};
+
+}  // namespace tabrune::till_sync

@@ -1,0 +1,79 @@
+#pragma once
+// The till's two LAN servers: the kitchen-display port (28082) and the till port (28083), their
+// route tables and handlers. Handlers check, decode (always through the bounded JSON reader)
+// and hand over; the work is done by the services they call.
+//
+// Who may call what: on the till port every route needs this restaurant's till key, and
+// "/pos-sync/event" only the master; on the kitchen-display port the displays' own routes
+// ("/kds-check", "/receive-data", "/kds-serve-order", and reading "/orders" and "/messages")
+// stay open because displays have no key, the two DELETE routes need the till key. No route
+// answers a browser (a request with "Origin").
+
+#include "features/kds/received_kds_orders.h"
+#include "features/till_sync/lan_http_server.h"
+
+#include <QHostAddress>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace tabrune::till_sync {
+
+class PosReceiver : public QObject {
+    Q_OBJECT
+public:
+    static PosReceiver& instance();
+    PosReceiver();
+    ~PosReceiver() override;
+
+    // Binds what is not bound yet; false when neither port is bound afterwards.
+    bool startServer(const QHostAddress& address = QHostAddress::AnyIPv4, quint16 kdsPort = 28082, quint16 tillPort = 28083);
+    quint16 kdsPort() const;
+    quint16 tillPort() const;
+    LanHttpServer* kdsServer() const { return kdsServer_.get(); }
+    LanHttpServer* tillServer() const { return tillServer_.get(); }
+
+    QString ownRestaurantUuid;
+    kds::ReceivedKdsOrders receivedOrders;
+
+    // Served and recalled orders (kitchen state in the local database); the default uses the
+    // kitchen bump store.
+    std::function<QCoro::Task<bool>(QString displayAddress, QString orderId)> markServed;
+    std::function<QCoro::Task<bool>(QString orderId)> recallOrder;
+    // This till's device id in the restaurant's account, as "/pos-check" answers it (the
+    // session's; tests that run two tills in one process give the second its own).
+    std::function<QString()> ownDeviceId;
+    // A realtime event forwarded by the master.
+    std::function<void(const nlohmann::ordered_json&)> onMasterEvent;
+
+    std::vector<LanRoute> kdsRoutes();
+    std::vector<LanRoute> tillRoutes();
+
+    static constexpr qint64 kRelayMaxBody = 8LL * 1024 * 1024;
+    static constexpr qint64 kPushMaxBody = 8LL * 1024 * 1024;
+    static constexpr qint64 kEventMaxBody = 1024 * 1024;
+    static constexpr qint64 kKdsMaxBody = 1024 * 1024;
+    static constexpr qint64 kServeMaxBody = 64 * 1024;
+
+    LanServerLimits limits;
+
+private:
+    QCoro::Task<LanReply> kdsCheck(LanRequest r);
+    QCoro::Task<LanReply> receiveData(LanRequest r);
+    QCoro::Task<LanReply> getOrders(LanRequest r);
+    QCoro::Task<LanReply> getMessages(LanRequest r);
+    QCoro::Task<LanReply> clearOrders(LanRequest r);
+    QCoro::Task<LanReply> clearMessages(LanRequest r);
+    QCoro::Task<LanReply> kdsServeOrder(LanRequest r);
+    QCoro::Task<LanReply> posCheck(LanRequest r);
+    QCoro::Task<LanReply> tillPush(LanRequest r);
+    QCoro::Task<LanReply> tillChanges(LanRequest r);
+    QCoro::Task<LanReply> masterRelay(LanRequest r);
+    QCoro::Task<LanReply> masterEvent(LanRequest r);
+
+    std::unique_ptr<LanHttpServer> kdsServer_;
+    std::unique_ptr<LanHttpServer> tillServer_;
+};
+
+}  // namespace tabrune::till_sync

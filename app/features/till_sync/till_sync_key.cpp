@@ -1,0 +1,239 @@
+#include "features/till_sync/till_sync_key.h"
+
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/network/link_quality.h"
+#include "core/network/network_gate.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "features/menu/menu_list_controller.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QMessageAuthenticationCode>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+
+#include <map>
+
+namespace tabrune::till_sync {
+
+namespace {
+
+constexpr char kVersion[] = "v1";
+
+KeyMaterial defaultMaterial()
+{
+    const Session& s = Session::instance();
+    KeyMaterial m;
+    m.loggedIn = s.loggedIn;
+    m.brandCode = s.brandCodeValue;
+    m.brandUuid = s.brandUuid;
+    m.restaurantUuid = TillSyncKey::restaurantUuid();
+    return m;
+}
+
+// Nonces accepted lately, with their time stamps; the oldest go first.
+struct NonceMemory {
+    std::set<QByteArray> seen;
+    std::deque<std::pair<qint64, QByteArray>> order;
+};
+
+NonceMemory& nonces()
+{
+    static NonceMemory memory;
+    return memory;
+}
+
+QByteArray proofMessage(const QByteArray& method, const QByteArray& path, const QByteArray& time,
+                        const QByteArray& nonce, const QByteArray& callerId)
+{
+    return QByteArray(kVersion) + '\n' + method.toUpper() + '\n' + path + '\n' + time + '\n' + nonce + '\n' + callerId;
+}
+
+}  // namespace
+
+QString TillSyncKey::restaurantUuid()
+{
+    auto* menu = Container::instance().find<MenuListController>();
+    if (!menu)
+        return {};
+    const auto& uuid = menu->restaurantDetail.get().uuid;
+    return uuid ? *uuid : QString();
+}
+
+QByteArray TillSyncKey::mac(const QByteArray& key, const QByteArray& message)
+{
+    return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
+}
+
+QByteArray TillSyncKey::derive(const KeyMaterial& m)
+{
+    const QString brandCode = m.brandCode.trimmed();
+    const QString brandUuid = m.brandUuid.trimmed();
+    const QString restaurant = m.restaurantUuid.trimmed();
+    if (!m.loggedIn || brandCode.isEmpty() || brandUuid.isEmpty() || restaurant.isEmpty())
+        return {};
+    // The secret inputs form the MAC key; the label and the public restaurant uuid the message.
+    const QByteArray secret = brandCode.toUtf8() + '\x1f' + brandUuid.toUtf8();
+    return mac(secret, QByteArray("tabrune till-sync key ") + kVersion + '\n' + restaurant.toUtf8());
+}
+
+QByteArray TillSyncKey::current()
+{
+    return derive(materialSource ? materialSource() : defaultMaterial());
+}
+
+QByteArray TillSyncKey::requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& callerId)
+{
+    const QByteArray key = current();
+    if (key.isEmpty())
+        return {};
+    QByteArray raw(16, '\0');
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(raw.data()),
+                                         reinterpret_cast<quint32*>(raw.data() + raw.size()));
+    const QByteArray nonce = raw.toHex();
+    const QByteArray time = QByteArray::number(Clock::instance().nowMs());
+    const QByteArray sig = mac(key, proofMessage(method, path, time, nonce, callerId)).toHex();
+    return QByteArray(kVersion) + '.' + time + '.' + nonce + '.' + sig;
+}
+
+HeaderPairs TillSyncKey::requestHeaders(const QByteArray& method, const QByteArray& path, QByteArray* nonceOut)
+{
+    const Session& s = Session::instance();
+    const QByteArray deviceId = s.serverDeviceId.toUtf8();
+    const QByteArray proof = requestProof(method, path, deviceId);
+    if (nonceOut) {
+        const QList<QByteArray> parts = proof.split('.');
+        *nonceOut = parts.size() == 4 ? parts[2] : QByteArray();
+    }
+    HeaderPairs h;
+    h.emplace_back("x-pos-key", proof);
+    h.emplace_back("x-pos-device-id", deviceId);
+    h.emplace_back("x-pos-online", NetworkGate::allows() ? "1" : "0");
+    h.emplace_back("x-pos-online-direct", NetworkGate::allowsDirect() ? "1" : "0");
+    h.emplace_back("x-pos-link-quality", link_quality::toWire(NetworkGate::currentLinkQuality()).toLatin1());
+    if (const auto latency = NetworkGate::currentLatencyMs())
+        h.emplace_back("x-pos-latency-ms", QByteArray::number(*latency));
+    h.emplace_back("x-pos-device-name", asciiName(s.deviceName));
+    return h;
+}
+
+TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, const QByteArray& method, const QByteArray& path,
+                                          const QByteArray& callerId, QByteArray* nonceOut)
+{
+    const QByteArray key = current();
+    if (key.isEmpty())
+        return Verdict::noKey;
+    if (proof.isEmpty())
+        return Verdict::missing;
+    const QList<QByteArray> parts = proof.split('.');
+    if (parts.size() != 4 || parts[0] != kVersion || parts[2].size() != 32 || parts[3].size() != 64)
+        return Verdict::malformed;
+    bool ok = false;
+    const qint64 time = parts[1].toLongLong(&ok);
+    if (!ok)
+        return Verdict::malformed;
+    const QByteArray expected = mac(key, proofMessage(method, path, parts[1], parts[2], callerId)).toHex();
+    // Constant-time comparison of the two hex digests.
+    unsigned char diff = 0;
+    for (int i = 0; i < expected.size(); ++i)
+        diff |= static_cast<unsigned char>(expected[i] ^ parts[3][i]);
+    if (diff != 0)
+        return Verdict::wrong;
+    const qint64 now = Clock::instance().nowMs();
+    if (time < now - kProofWindowMs || time > now + kProofWindowMs)
+        return Verdict::stale;
+    NonceMemory& memory = nonces();
+    while (!memory.order.empty() &&
+           (memory.order.front().first < now - 2 * kProofWindowMs || memory.order.size() >= kNonceMemory)) {
+        memory.seen.erase(memory.order.front().second);
+        memory.order.pop_front();
+    }
+    if (!memory.seen.insert(parts[2]).second)
+        return Verdict::replayed;
+    memory.order.emplace_back(now, parts[2]);
+    if (nonceOut)
+        *nonceOut = parts[2];
+    return Verdict::accepted;
+}
+
+void TillSyncKey::forgetNonces()
+{
+    nonces() = NonceMemory{};
+}
+
+QByteArray TillSyncKey::answerProof(const QByteArray& nonce, const QByteArray& body)
+{
+    const QByteArray key = current();
+    if (key.isEmpty() || nonce.isEmpty())
+        return {};
+    const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    return mac(key, QByteArray(kVersion) + "-answer\n" + nonce + '\n' + digest).toHex();
+}
+
+bool TillSyncKey::answerIsGenuine(const QByteArray& signature, const QByteArray& nonce, const QByteArray& body)
+{
+    const QByteArray expected = answerProof(nonce, body);
+    if (expected.isEmpty() || signature.size() != expected.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < expected.size(); ++i)
+        diff |= static_cast<unsigned char>(expected[i] ^ signature[i]);
+    return diff == 0;
+}
+
+QByteArray TillSyncKey::asciiName(const QString& name)
+{
+    QByteArray out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        out.append(c.unicode() >= 0x20 && c.unicode() <= 0x7E ? static_cast<char>(c.unicode()) : '?');
+    return out;
+}
+
+bool LanAddress::isPrivateIPv4(const QString& address)
+{
+    const QStringList parts = address.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    int n[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        n[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    return n[0] == 10 || (n[0] == 192 && n[1] == 168) || (n[0] == 172 && n[1] >= 16 && n[1] <= 31);
+}
+
+bool LanAddress::isNotLan(const QString& interfaceName)
+{
+    static const char* const prefixes[] = {"rmnet", "ccmni", "pdp_ip", "clat", "v4-", "tun", "ppp", "ipsec", "utun"};
+    const QString lower = interfaceName.toLower();
+    for (const char* p : prefixes)
+        if (lower.startsWith(QLatin1String(p)))
+            return true;
+    return false;
+}
+
+std::optional<QString> LanAddress::wiredIPv4(const QString& tag)
+{
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        if (isNotLan(iface.name()))
+            continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (ip.isLoopback() || ip.isLinkLocal())
+                continue;
+            const QString text = ip.toString();
+            if (isPrivateIPv4(text)) {
+                qDebug().noquote() << tag + QStringLiteral(": no Wi-Fi IP, using ") + iface.name() + QLatin1Char(' ') + text;
+                return text;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tabrune::till_sync

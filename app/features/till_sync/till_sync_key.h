@@ -1,0 +1,80 @@
+#pragma once
+// The restaurant's LAN key and the headers of every till-to-till request.
+//
+// The key itself never travels. Every till of one restaurant derives it alike from values the
+// till keeps after sign-in (brand code, brand uuid, restaurant uuid) with HMAC-SHA256; the
+// restaurant uuid alone is public on the LAN ("/kds-check"), the brand code and brand uuid are
+// never served to the LAN. A request carries in "x-pos-key" a one-time proof of the key: the
+// version, a time stamp, a random nonce and HMAC(key, method, path, time, nonce, caller id).
+// The receiver accepts a proof once (nonce memory) and only within a time window, and signs
+// its answer in the answer's "x-pos-key" with HMAC(key, nonce, body digest), so a caller can
+// tell that the peer holds the key before it trusts the answer or sends a token to it.
+
+#include <QByteArray>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace tabrune::till_sync {
+
+using HeaderPairs = std::vector<std::pair<QByteArray, QByteArray>>;
+
+struct KeyMaterial {
+    bool loggedIn = false;
+    QString brandCode;
+    QString brandUuid;
+    QString restaurantUuid;
+};
+
+class TillSyncKey {
+public:
+    // Where the key's inputs come from; the default reads the Session and the menu
+    // controller's restaurant detail. Tests install their own.
+    static inline std::function<KeyMaterial()> materialSource;
+
+    // The 32-byte key, empty when logged out or when an input is empty.
+    static QByteArray current();
+    static QByteArray derive(const KeyMaterial& material);
+    static QString restaurantUuid();
+
+    // A proof for one request (the "x-pos-key" value); empty without a key.
+    static QByteArray requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& callerId);
+    // The headers of one till-to-till request, in their fixed order. `nonceOut` receives the
+    // proof's nonce, which the answer's signature is checked against.
+    static HeaderPairs requestHeaders(const QByteArray& method, const QByteArray& path, QByteArray* nonceOut = nullptr);
+
+    enum class Verdict { accepted, noKey, missing, malformed, stale, replayed, wrong };
+    // Checks a request's proof; an accepted proof's nonce is remembered and refused again.
+    static Verdict accepts(const QByteArray& proof, const QByteArray& method, const QByteArray& path,
+                           const QByteArray& callerId, QByteArray* nonceOut = nullptr);
+    // The answer's signature for a request nonce and the answer's body.
+    static QByteArray answerProof(const QByteArray& nonce, const QByteArray& body);
+    static bool answerIsGenuine(const QByteArray& signature, const QByteArray& nonce, const QByteArray& body);
+
+    // The device name as sent: every UTF-16 unit outside 0x20..0x7E becomes "?".
+    static QByteArray asciiName(const QString& name);
+
+    static constexpr qint64 kProofWindowMs = 60'000;
+    static constexpr std::size_t kNonceMemory = 100'000;
+    static void forgetNonces();
+
+private:
+    static QByteArray mac(const QByteArray& key, const QByteArray& message);
+};
+
+// The local network address of this machine.
+class LanAddress {
+public:
+    static bool isPrivateIPv4(const QString& address);
+    // Mobile-data and tunnel interfaces.
+    static bool isNotLan(const QString& interfaceName);
+    // The first private IPv4 address of a LAN interface, or none.
+    static std::optional<QString> wiredIPv4(const QString& tag);
+};
+
+}  // namespace tabrune::till_sync

@@ -1,0 +1,28 @@
+#include "features/till_sync/till_sync_startup.h"
+
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/network/networking_manager.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/master_relay.h"
+
+namespace tabrune::till_sync {
+
+void startTillSync(TillOrderStore& store)
+{
+    try {
+        Container& c = Container::instance();
+        if (c.find<TillDiscoveryService>())
+            return;
+        c.put(std::make_unique<TillDiscoveryService>());
+        auto* inbox = c.put(std::make_unique<TillSyncInbox>(store));
+        c.put(std::make_unique<TillSyncService>(store, *inbox));
+        MasterPos::load();
+        MasterPos::watch();
+        NetworkingManager::setRelay(std::make_shared<MasterRelay>());
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("main.startTillSync"), ErrorSeverity::recoverable);
+    }
+}
+
+}  // namespace tabrune::till_sync

@@ -1,0 +1,84 @@
+#pragma once
+// What the LAN tests share: a signed-in till of one restaurant (the key's inputs), a manual
+// clock, and raw HTTP over a plain socket for requests Qt's client would not send.
+
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "features/till_sync/till_sync_key.h"
+#include "support/manual_clock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tabrune::test {
+
+inline till_sync::KeyMaterial harbourKey()
+{
+    return {true, QStringLiteral("HARBOUR"), QStringLiteral("b7d1c2aa-0000-4000-8000-000000000001"),
+            QStringLiteral("r-5f2e-0001")};
+}
+
+inline bool pumpUntil(const std::function<bool()>& done, int realMs = 5000)
+{
+    QDeadlineTimer deadline(realMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Sends raw bytes and reads the answer until the peer closes (bounded by real time).
+inline QByteArray rawExchange(quint16 port, const QByteArray& bytes, int realMs = 5000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(realMs))
+        return {};
+    socket.write(bytes);
+    socket.flush();
+    QByteArray answer;
+    QDeadlineTimer deadline(realMs);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        socket.waitForReadyRead(5);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    return answer;
+}
+
+inline int statusOf(const QByteArray& raw)
+{
+    const QList<QByteArray> first = raw.left(raw.indexOf("\r\n")).split(' ');
+    return first.size() >= 2 ? first[1].toInt() : 0;
+}
+
+inline QByteArray bodyOf(const QByteArray& raw)
+{
+    const qsizetype at = raw.indexOf("\r\n\r\n");
+    return at < 0 ? QByteArray() : raw.mid(at + 4);
+}
+
+class LanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.install();
+        till_sync::TillSyncKey::materialSource = [] { return harbourKey(); };
+        till_sync::TillSyncKey::forgetNonces();
+        Session::instance().serverDeviceId = QStringLiteral("till-A");
+        Session::instance().deviceName = QStringLiteral("Front Counter");
+    }
+    void TearDown() override
+    {
+        till_sync::TillSyncKey::materialSource = nullptr;
+        Session::instance().serverDeviceId.clear();
+    }
+    ManualClock clock;
+};
+
+}  // namespace tabrune::test

@@ -1,0 +1,167 @@
+// The slave's side of the relay against a master on loopback that signs its answers with the
+// restaurant's key (and one that does not).
+
+#include "core/di/container.h"
+#include "core/network/app_url.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/master_relay.h"
+#include "lan_fixture.h"
+#include "support/async_helpers.h"
+#include "support/scripted_http_server.h"
+
+using namespace tabrune;
+using namespace tabrune::till_sync;
+using namespace tabrune::test;
+
+namespace {
+
+// The master's answer, signed for the request's nonce.
+ScriptedResponse signedAnswer(const RecordedRequest& request, int status, const QByteArray& body)
+{
+    const QList<QByteArray> proof = request.header("x-pos-key").split('.');
+    ScriptedResponse r = ScriptedResponse::json(status, body);
+    if (proof.size() == 4)
+        r.headers.append({"x-pos-key", TillSyncKey::answerProof(proof[2], body)});
+    return r;
+}
+
+class MasterRelayTest : public LanTest {
+protected:
+    void SetUp() override
+    {
+        LanTest::SetUp();
+        Container::instance().reset();
+        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>());
+        AppUrl::baseLive = backOffice.baseUrl() + QStringLiteral("/api");
+        url = AppUrl::baseLive + QStringLiteral("/pos/v1/restaurant-employee/order-sync");
+        master.handle("GET", "/pos-check", [](const RecordedRequest& r) {
+            return std::optional(signedAnswer(r, 200, R"({"type":"POS","deviceId":"till-A","deviceName":"Front","online":true})"));
+        });
+        Session::instance().serverDeviceId = QStringLiteral("till-B");
+        MasterPos::tillPort = master.port();
+        MasterPos::applyFromPacket({{"masterPosDeviceId", "till-A"}, {"masterPosDeviceName", "Front"}});
+        NearbyTill a;
+        a.ip = QStringLiteral("127.0.0.1");
+        a.port = master.port();
+        a.deviceId = QStringLiteral("till-A");
+        discovery->noteTill(a);
+        auto probe = start(MasterPos::probeMaster());
+        ASSERT_TRUE(pumpUntil([&] { return probe.done(); }));
+        ASSERT_TRUE(MasterPos::masterReachable().get());
+        ASSERT_TRUE(relay.wouldRelay(url));
+    }
+    void TearDown() override
+    {
+        MasterPos::clear();
+        Container::instance().reset();
+        LanTest::TearDown();
+    }
+
+    RelayOutcome run()
+    {
+        HeaderList headers{{"Authorization", "tok-B"}, {"brandcode", "HARBOUR"}};
+        auto t = start(relay.tryRelay(QStringLiteral("post"), url, headers, R"({"order":1})"));
+        EXPECT_TRUE(pumpUntil([&] { return t.done(); }));
+        return t.done() ? t.result() : RelayOutcome{};
+    }
+
+    ScriptedHttpServer master;
+    ScriptedHttpServer backOffice;
+    TillDiscoveryService* discovery = nullptr;
+    MasterRelay relay;
+    QString url;
+};
+
+TEST_F(MasterRelayTest, OnlyBackOfficeCallsOfItsOwnHostAreRelayed)
+{
+    const QString base = QStringLiteral("https://api.example.com/v2/");
+    const std::pair<const char*, bool> cases[] = {
+        {"https://api.example.com/v2/pos/v1/restaurant-employee/order-sync", true},
+        {"https://api.example.com/v2/pos/v1/reservation/list", false},
+        {"https://api.example.com/v2/auth/restaurant-login", false},
+        {"https://api.example.com/v2/pos/v1/restaurant-employee/save-floor", false},
+        {"https://other.example.com/v2/pos/v1/restaurant-employee/order-sync", false},
+        {"http://api.example.com/v2/pos/v1/restaurant-employee/order-sync", false},
+        {"https://api.example.com/v3/pos/v1/restaurant-employee/order-sync", false},
+    };
+    for (const auto& [u, relayable] : cases) {
+        EXPECT_EQ(MasterRelay::isRelayable(QString::fromLatin1(u), base), relayable) << u;
+        EXPECT_EQ(MasterRelay::isRelayable(QString::fromLatin1(u), QStringLiteral("https://api.example.com/v2")), relayable) << u;
+    }
+}
+
+TEST_F(MasterRelayTest, ACarriedAnswerComesBackWithoutTheBrandCodeOnTheLan)
+{
+    master.handle("POST", "/pos-sync/relay", [](const RecordedRequest& r) {
+        return std::optional(signedAnswer(r, 200, R"({"status":404,"body":"{\"message\":\"gone\"}"})"));
+    });
+    const RelayOutcome out = run();
+    ASSERT_TRUE(out.answer.has_value());
+    EXPECT_EQ(out.answer->status, 404);
+    EXPECT_EQ(out.answer->body, QByteArray(R"({"message":"gone"})"));
+    const RecordedRequest sent = master.requestsTo("POST", "/pos-sync/relay").front();
+    EXPECT_TRUE(sent.body.contains("tok-B"));
+    EXPECT_FALSE(sent.body.contains("HARBOUR"));
+}
+
+TEST_F(MasterRelayTest, AnswersThatCannotBeTrustedOrCarriedEndAsThePartSays)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool sign;
+        bool directAllowed;
+    };
+    const Case cases[] = {
+        {"unsigned answer", 200, R"({"status":200,"body":"{}"})", false, false},
+        {"cannot relay", 503, R"({"status":"cannot relay"})", true, true},
+        {"master offline", 200, R"({"status":0,"body":""})", true, false},
+        {"not JSON", 200, "nope", true, false},
+    };
+    for (const Case& c : cases) {
+        master.handle("POST", "/pos-sync/relay", [c](const RecordedRequest& r) {
+            return std::optional(c.sign ? signedAnswer(r, c.status, c.body) : ScriptedResponse::json(c.status, c.body));
+        });
+        const RelayOutcome out = run();
+        EXPECT_FALSE(out.answer.has_value()) << c.name;
+        EXPECT_EQ(out.directAllowed, c.directAllowed) << c.name;
+    }
+}
+
+TEST_F(MasterRelayTest, ARelayedRefusalIsCheckedWithTheBackOfficeDirectly)
+{
+    master.handle("POST", "/pos-sync/relay", [](const RecordedRequest& r) {
+        return std::optional(signedAnswer(r, 200, R"({"status":200,"body":"{\"errorCode\":\"100\",\"message\":\"Device removed\"}"})"));
+    });
+    backOffice.on("POST", "/api/pos/v1/restaurant-employee/order-sync",
+                  ScriptedResponse::json(200, R"({"errorCode":0,"responsePacket":{"ok":true}})"));
+    RelayOutcome out = run();
+    ASSERT_TRUE(out.answer.has_value());
+    EXPECT_EQ(out.answer->status, 200);
+    EXPECT_TRUE(out.answer->body.contains("\"ok\":true"));  // the back office's own word
+    EXPECT_EQ(backOffice.count("POST", "/api/pos/v1/restaurant-employee/order-sync"), 1);
+
+    master.handle("POST", "/pos-sync/relay", [](const RecordedRequest& r) {
+        return std::optional(signedAnswer(r, 200, R"({"status":401,"body":""})"));
+    });
+    backOffice.on("POST", "/api/pos/v1/restaurant-employee/order-sync", ScriptedResponse::json(401, "{}"));
+    out = run();
+    ASSERT_TRUE(out.answer.has_value());
+    EXPECT_EQ(out.answer->status, 401);  // confirmed by this till's own call
+    EXPECT_EQ(backOffice.count("POST", "/api/pos/v1/restaurant-employee/order-sync"), 2);
+}
+
+TEST_F(MasterRelayTest, NoTokenGoesToAMasterThatHasNotProvenTheKeyLately)
+{
+    master.handle("POST", "/pos-sync/relay", [](const RecordedRequest& r) {
+        return std::optional(signedAnswer(r, 200, R"({"status":200,"body":"{}"})"));
+    });
+    clock.advance(MasterPos::kReachableForMs);
+    const RelayOutcome out = run();
+    EXPECT_FALSE(out.answer.has_value());
+    EXPECT_FALSE(out.directAllowed);
+    EXPECT_EQ(master.count("POST", "/pos-sync/relay"), 0);
+}
+
+}  // namespace

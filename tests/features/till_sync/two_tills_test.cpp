@@ -1,0 +1,223 @@
+// Two tills of one restaurant in one process on loopback: till A's real LAN server with its
+// inbox, till B's sync service pushing to it and pulling from it; the master side of the
+// relay against a late back office; the master gone and back.
+
+#include "core/di/container.h"
+#include "core/network/app_url.h"
+#include "core/json/bounded_json.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/master_relay.h"
+#include "features/till_sync/pos_receiver.h"
+#include "features/till_sync/till_sync_service.h"
+#include "lan_fixture.h"
+#include "support/async_helpers.h"
+#include "support/scripted_http_server.h"
+
+#include <map>
+
+using namespace tabrune;
+using namespace tabrune::till_sync;
+using namespace tabrune::test;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+class MemoryStore final : public TillOrderStore {
+public:
+    std::map<QString, json> orders;
+    std::map<QString, qint64> seqOf;
+    std::set<QString> unsentPayment;
+    qint64 sequence = 0;
+
+    void put(const QString& id, json order)
+    {
+        order["_seq"] = ++sequence;
+        orders[id] = std::move(order);
+        seqOf[id] = sequence;
+    }
+    QCoro::Task<std::optional<json>> orderPayload(QString id) override
+    {
+        const auto it = orders.find(id);
+        co_return it == orders.end() ? std::nullopt : std::optional<json>(it->second);
+    }
+    QCoro::Task<Page> changedSince(qint64 since) override
+    {
+        Page page;
+        for (const auto& [id, order] : orders)
+            if (seqOf[id] > since)
+                page.orders.push_back(order);
+        page.sequence = sequence;
+        co_return page;
+    }
+    QCoro::Task<bool> applyOrder(json payload, QString) override
+    {
+        put(QString::fromStdString(payload["localOrderId"].get<std::string>()), std::move(payload));
+        co_return true;
+    }
+    QCoro::Task<bool> hasUnsentPayment(QString id) override { co_return unsentPayment.count(id) > 0; }
+    QCoro::Task<bool> removeFinished(QString id) override { co_return orders.erase(id) > 0; }
+};
+
+json order(const char* id, const char* status = "Placed")
+{
+    return {{"localOrderId", id}, {"orderStatus", status}, {"itemRequestList", json::array({{{"itemName", "Soup"}}})}};
+}
+
+class TwoTillsTest : public LanTest {
+protected:
+    void SetUp() override
+    {
+        LanTest::SetUp();
+        Container::instance().reset();
+        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>());
+        inboxA = Container::instance().put(std::make_unique<TillSyncInbox>(storeA));
+        serviceA = Container::instance().put(std::make_unique<TillSyncService>(storeA, *inboxA));
+        receiverA = std::make_unique<PosReceiver>();
+        ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, 0));
+        tillA.ip = QStringLiteral("127.0.0.1");
+        tillA.port = receiverA->tillPort();
+        tillA.deviceId = QStringLiteral("till-A");
+        tillA.name = QStringLiteral("Front Counter");
+        inboxB = std::make_unique<TillSyncInbox>(storeB);
+        serviceB = std::make_unique<TillSyncService>(storeB, *inboxB);
+    }
+    void TearDown() override
+    {
+        MasterPos::unwatch();
+        MasterPos::clear();
+        Container::instance().reset();
+        LanTest::TearDown();
+    }
+
+    MemoryStore storeA, storeB;
+    TillDiscoveryService* discovery = nullptr;
+    TillSyncInbox* inboxA = nullptr;
+    TillSyncService* serviceA = nullptr;
+    std::unique_ptr<PosReceiver> receiverA;
+    std::unique_ptr<TillSyncInbox> inboxB;
+    std::unique_ptr<TillSyncService> serviceB;
+    NearbyTill tillA;
+};
+
+TEST_F(TwoTillsTest, AnOrderOpenedOnOneTillAppearsOnTheOther)
+{
+    discovery->noteTill(tillA);  // till A reports itself offline: it gets pushes
+    QStringList updated;
+    QObject::connect(inboxA, &TillSyncInbox::orderUpdated, inboxA, [&](const QString& id) { updated << id; });
+    storeB.put(QStringLiteral("L-100"), order("L-100"));
+    auto pushed = start(serviceB->orderChanged(QStringLiteral("L-100")));
+    ASSERT_TRUE(pumpUntil([&] { return pushed.done() && storeA.orders.count(QStringLiteral("L-100")); }));
+    EXPECT_EQ(pushed.result(), 1);
+    EXPECT_EQ(serviceB->sentToTills.get(), 1);
+    EXPECT_EQ(updated, QStringList{QStringLiteral("L-100")});
+    EXPECT_EQ(storeA.orders[QStringLiteral("L-100")]["itemRequestList"][0]["itemName"], "Soup");
+}
+
+TEST_F(TwoTillsTest, CatchUpFollowsTheOtherTillsOwnSequenceAndAFinishedEntryKeepsAnUnsentPayment)
+{
+    storeA.put(QStringLiteral("L-1"), order("L-1"));
+    storeA.put(QStringLiteral("L-2"), order("L-2"));
+    // Till B's clock is far behind till A's: the cursor does not care.
+    clock.setNow(clock.nowMs() - 3'600'000);
+    auto first = start(serviceB->catchUpFrom(tillA));
+    ASSERT_TRUE(pumpUntil([&] { return first.done(); }));
+    EXPECT_TRUE(first.result());
+    EXPECT_EQ(storeB.orders.size(), 2u);
+    EXPECT_EQ(serviceB->cursorFor(QStringLiteral("till-A")), 2);
+
+    storeA.put(QStringLiteral("L-3"), order("L-3"));
+    storeB.orders.clear();
+    auto second = start(serviceB->catchUpFrom(tillA));
+    ASSERT_TRUE(pumpUntil([&] { return second.done(); }));
+    EXPECT_EQ(storeB.orders.size(), 1u);  // only what changed after the cursor
+    EXPECT_TRUE(storeB.orders.count(QStringLiteral("L-3")));
+
+    // "Finished elsewhere": the order with a payment not yet sent stays, the other goes.
+    storeB.put(QStringLiteral("L-4"), order("L-4"));
+    storeB.unsentPayment.insert(QStringLiteral("L-3"));
+    auto keep = start(inboxB->receive(QStringLiteral("A"), QStringLiteral("L-3"), QStringLiteral("finished"), json()));
+    auto drop = start(inboxB->receive(QStringLiteral("A"), QStringLiteral("L-4"), QStringLiteral("finished"), json()));
+    ASSERT_TRUE(pumpUntil([&] { return keep.done() && drop.done(); }));
+    EXPECT_FALSE(keep.result());
+    EXPECT_TRUE(drop.result());
+    EXPECT_TRUE(storeB.orders.count(QStringLiteral("L-3")));
+    EXPECT_FALSE(storeB.orders.count(QStringLiteral("L-4")));
+}
+
+TEST_F(TwoTillsTest, TheMasterCarriesARelayedCallAnsweredLateAndExpiresOneThatWaitedTooLong)
+{
+    ScriptedHttpServer backOffice;
+    AppUrl::baseLive = backOffice.baseUrl() + QStringLiteral("/api");
+    backOffice.on("GET", "/api/pos/v1/restaurant-employee/menu",
+                  ScriptedResponse::json(200, R"({"errorCode":0,"responsePacket":[]})").after(10'000));
+    MasterPos::applyFromPacket({{"masterPosDeviceId", "till-A"}, {"masterPosDeviceName", "Front Counter"}});
+    ASSERT_TRUE(MasterPos::isMaster());
+
+    const json envelope{{"method", "GET"},
+                        {"url", (AppUrl::baseLive + QStringLiteral("/pos/v1/restaurant-employee/menu")).toStdString()},
+                        {"headers", {{"Authorization", "tok-B"}, {"brandcode", "FORGED"}}},
+                        {"body", "ignored"}};
+    auto first = start(MasterRelay::carry(envelope));
+    auto second = start(MasterRelay::carry(envelope));
+    ASSERT_TRUE(pumpUntil([&] { return backOffice.count("GET", "/api/pos/v1/restaurant-employee/menu") == 1; }));
+    EXPECT_EQ(MasterRelay::queueLength().get(), 2);
+    clock.advance(10'000);  // the back office answers late
+    ASSERT_TRUE(pumpUntil([&] { return first.done(); }));
+    ASSERT_TRUE(first.result().has_value());
+    EXPECT_EQ((*first.result())["status"], 200);
+    const auto sent = backOffice.requestsTo("GET", "/api/pos/v1/restaurant-employee/menu").front();
+    EXPECT_EQ(sent.header("Authorization"), QByteArray("tok-B"));
+    EXPECT_EQ(sent.header("brandcode"), QByteArray("HARBOUR"));  // the master's own, not the envelope's
+    EXPECT_TRUE(sent.body.isEmpty());
+    // The second call waited 10 s behind the first: it is carried too.
+    clock.advance(10'000);
+    ASSERT_TRUE(pumpUntil([&] { return second.done(); }));
+    EXPECT_TRUE(second.result().has_value());
+    EXPECT_EQ(MasterRelay::queueLength().get(), 0);
+
+    // A call that waits more than 20 s behind a slow one is answered "cannot relay".
+    backOffice.on("GET", "/api/pos/v1/restaurant-employee/menu",
+                  ScriptedResponse::json(200, R"({"errorCode":0})").after(22'000));
+    auto slow = start(MasterRelay::carry(envelope));
+    auto late = start(MasterRelay::carry(envelope));
+    ASSERT_TRUE(pumpUntil([&] { return backOffice.count("GET", "/api/pos/v1/restaurant-employee/menu") == 3; }));
+    clock.advance(22'000);
+    ASSERT_TRUE(pumpUntil([&] { return slow.done() && late.done(); }));
+    EXPECT_TRUE(slow.result().has_value());
+    EXPECT_FALSE(late.result().has_value());
+    EXPECT_EQ(backOffice.count("GET", "/api/pos/v1/restaurant-employee/menu"), 3);
+}
+
+TEST_F(TwoTillsTest, TheMasterGoneAndBack)
+{
+    // This process is the slave "till-B"; till A's LAN server answers as the master "till-A".
+    receiverA->ownDeviceId = [] { return QStringLiteral("till-A"); };
+    Session::instance().serverDeviceId = QStringLiteral("till-B");
+    MasterPos::tillPort = tillA.port;
+    MasterPos::applyFromPacket({{"masterPosDeviceId", "till-A"}, {"masterPosDeviceName", "Front Counter"}});
+    ASSERT_TRUE(MasterPos::isSlave());
+    discovery->noteTill(tillA);
+    MasterPos::watch();  // probes at once, then every 8 s
+    ASSERT_TRUE(pumpUntil([] { return MasterPos::masterReachable().get(); }));
+    EXPECT_TRUE(MasterPos::masterTill().has_value());
+
+    // The master goes away: two missed probes keep it, the one 24 s after the last answer drops it.
+    const quint16 port = tillA.port;
+    receiverA.reset();
+    for (int tick = 1; tick <= 3; ++tick) {
+        const int settled = MasterPos::probesSettled();
+        clock.advance(MasterPos::kProbePeriodMs);
+        ASSERT_TRUE(pumpUntil([settled] { return MasterPos::probesSettled() > settled; })) << "probe " << tick;
+        EXPECT_EQ(MasterPos::masterReachable().get(), tick < 3) << "probe " << tick;
+    }
+    EXPECT_FALSE(MasterPos::relayAvailable());
+
+    // Back on its address: the next probe finds it.
+    receiverA = std::make_unique<PosReceiver>();
+    receiverA->ownDeviceId = [] { return QStringLiteral("till-A"); };
+    ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, port));
+    clock.advance(MasterPos::kProbePeriodMs);
+    EXPECT_TRUE(pumpUntil([] { return MasterPos::masterReachable().get(); }));
+}
+
+}  // namespace

@@ -3,9 +3,9 @@
 #include "core/errors/app_errors.h"
 #include "features/till_sync/till_sync_key.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
+#include <QtHttpServer/QHttpServerRequest>
+#include <QtHttpServer/QHttpServerResponder>
+#include <QtHttpServer/QHttpServerResponse>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -132,7 +132,7 @@ QCoro::Task<RelayOutcome> MasterRelay::tryRelay(QString method, QString url, Hea
         co_return RelayOutcome{std::nullopt, true};
     const QByteArray verb = method.toUpper().toUtf8();
     const qint64 now = Clock::instance().monotonicMs();
-    if (master->provenAtMs <= 0 || now - master->provenAtMs >= MasterPos::kReachableForMs) {
+    if (!master->provenAtMs || now - *master->provenAtMs >= MasterPos::kReachableForMs) {
         // No signed answer from that address lately: the token does not go there.
         qDebug().noquote() << QStringLiteral("[MASTER-RELAY] master has not proven the key lately — not sent");
         co_return RelayOutcome{std::nullopt, false};

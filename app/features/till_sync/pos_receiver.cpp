@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/kitchen_bump_store.h"
+#include "features/till_sync/lan_http_server.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/master_relay.h"
 #include "features/till_sync/till_discovery.h"
@@ -225,7 +226,7 @@ QCoro::Task<LanReply> PosReceiver::posCheck(LanRequest r)
         if (ok)
             caller.latencyMs = latency;
         // The caller proved the key with this request.
-        caller.provenAtMs = std::max<qint64>(1, Clock::instance().monotonicMs());
+        caller.provenAtMs = Clock::instance().monotonicMs();
         discovery->noteTill(caller);
     }
     const Session& s = Session::instance();

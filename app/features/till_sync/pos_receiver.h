@@ -10,7 +10,7 @@
 // answers a browser (a request with "Origin").
 
 #include "features/kds/received_kds_orders.h"
-#include "features/till_sync/lan_http_server.h"
+#include "features/till_sync/lan_routes.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -19,6 +19,8 @@
 #include <memory>
 
 namespace tabrune::till_sync {
+
+class LanHttpServer;
 
 class PosReceiver : public QObject {
     Q_OBJECT

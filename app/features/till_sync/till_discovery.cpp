@@ -93,7 +93,7 @@ void TillDiscoveryService::noteTill(NearbyTill till)
         return t.key() == till.key() || (!till.deviceId.isEmpty() && t.ip == till.ip && t.deviceId.isEmpty());
     });
     if (same != list.end()) {
-        if (till.provenAtMs == 0)
+        if (!till.provenAtMs)
             till.provenAtMs = same->provenAtMs;
         list.erase(same);
     }
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<NearbyTill>> TillDiscoveryService::probeOne(QString ip
     target.linkQuality = link_quality::fromWire(text("linkQuality"));
     if (doc.contains("latencyMs") && doc["latencyMs"].is_number_integer())
         target.latencyMs = doc["latencyMs"].get<qint64>();
-    target.provenAtMs = std::max<qint64>(1, Clock::instance().monotonicMs());
+    target.provenAtMs = Clock::instance().monotonicMs();
     noteTill(target);
     co_return target;
 }

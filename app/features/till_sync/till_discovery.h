@@ -28,7 +28,7 @@ struct NearbyTill {
     std::optional<bool> onlineDirect;
     std::optional<LinkQuality> linkQuality;
     std::optional<qint64> latencyMs;
-    qint64 provenAtMs = 0;  // monotonic time of the last answer signed with our key; 0 = never
+    std::optional<qint64> provenAtMs;  // monotonic time of the last answer signed with our key
 
     QString key() const { return deviceId.isEmpty() ? ip : deviceId; }
     QString uri(const QString& path) const;

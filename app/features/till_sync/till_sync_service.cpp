@@ -54,7 +54,15 @@ QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString k
         RelayQueueGate& gate;
         ~Release() { gate.release(); }
     } release{gate_};
-    co_return co_await apply(std::move(fromName), std::move(id), std::move(kind), std::move(payload));
+    // Pushes are applied after their answer: a store that fails is reported here, or nobody
+    // would hear of it.
+    try {
+        auto applying = apply(std::move(fromName), std::move(id), std::move(kind), std::move(payload));
+        co_return co_await std::move(applying);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("TillSyncInbox.receive"), ErrorSeverity::recoverable);
+    }
+    co_return false;
 }
 
 QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kind, json payload)
@@ -121,7 +129,8 @@ QCoro::Task<int> TillSyncService::orderChanged(QString localOrderId)
     const auto payload = co_await store_.orderPayload(localOrderId);
     if (!payload)
         co_return 0;
-    co_return co_await push(audience({}, true), QStringLiteral("order"), localOrderId, *payload);
+    auto pushing = push(audience({}, true), QStringLiteral("order"), localOrderId, *payload);
+    co_return co_await std::move(pushing);
 }
 
 void TillSyncService::forwardFromTill(QString kind, QString id, json payload, QString senderDeviceId)
@@ -238,7 +247,8 @@ QCoro::Task<bool> TillSyncService::catchUpFrom(NearbyTill till)
             for (const json& order : (*read)["orders"]) {
                 if (!order.is_object())
                     continue;
-                const bool stored = co_await inbox_.receive(till.name, textOf(order, "localOrderId"), QStringLiteral("order"), order);
+                auto receiving = inbox_.receive(till.name, textOf(order, "localOrderId"), QStringLiteral("order"), order);
+                const bool stored = co_await std::move(receiving);
                 if (!stored && !isTerminalStatus(textOf(order, "orderStatus")))
                     complete = false;
             }

@@ -70,12 +70,15 @@ protected:
         clock.install();
         till_sync::TillSyncKey::materialSource = [] { return harbourKey(); };
         till_sync::TillSyncKey::forgetNonces();
+        // A signed-in till of that restaurant: its session holds the same brand.
+        Session::instance().brandCodeValue = harbourKey().brandCode;
         Session::instance().serverDeviceId = QStringLiteral("till-A");
         Session::instance().deviceName = QStringLiteral("Front Counter");
     }
     void TearDown() override
     {
         till_sync::TillSyncKey::materialSource = nullptr;
+        Session::instance().brandCodeValue.clear();
         Session::instance().serverDeviceId.clear();
     }
     ManualClock clock;

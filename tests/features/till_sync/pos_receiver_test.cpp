@@ -1,6 +1,7 @@
 #include "features/till_sync/pos_receiver.h"
 
 #include "core/json/bounded_json.h"
+#include "features/till_sync/lan_http_server.h"
 #include "features/till_sync/till_sync_key.h"
 #include "lan_fixture.h"
 

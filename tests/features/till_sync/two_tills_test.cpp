@@ -51,7 +51,9 @@ public:
     }
     QCoro::Task<bool> applyOrder(json payload, QString) override
     {
-        put(QString::fromStdString(payload["localOrderId"].get<std::string>()), std::move(payload));
+        // The id is read before the payload is moved away (arguments have no order).
+        const QString id = QString::fromStdString(payload.at("localOrderId").get<std::string>());
+        put(id, std::move(payload));
         co_return true;
     }
     QCoro::Task<bool> hasUnsentPayment(QString id) override { co_return unsentPayment.count(id) > 0; }
@@ -169,7 +171,9 @@ TEST_F(TwoTillsTest, TheMasterCarriesARelayedCallAnsweredLateAndExpiresOneThatWa
     EXPECT_EQ(sent.header("Authorization"), QByteArray("tok-B"));
     EXPECT_EQ(sent.header("brandcode"), QByteArray("HARBOUR"));  // the master's own, not the envelope's
     EXPECT_TRUE(sent.body.isEmpty());
-    // The second call waited 10 s behind the first: it is carried too.
+    // The second call waited 10 s behind the first: it is carried too (its late answer is
+    // timed from its arrival at the back office).
+    ASSERT_TRUE(pumpUntil([&] { return backOffice.count("GET", "/api/pos/v1/restaurant-employee/menu") == 2; }));
     clock.advance(10'000);
     ASSERT_TRUE(pumpUntil([&] { return second.done(); }));
     EXPECT_TRUE(second.result().has_value());

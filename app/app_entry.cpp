@@ -1,4 +1,5 @@
 #include "app_entry.h"
+#include "lan_entry.h"
 
 #include "core/platform/channel_names.h"
 #include "core/config/client_config.h"
@@ -345,6 +346,9 @@ void AppEntry::connectScreenHooks()
         if (stored)
             tables.raiseOrderEvent();
     };
+
+    // The LAN: kitchen display link, master till and relay, the LAN server's start.
+    connectLan();
 }
 
 std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)

@@ -8,18 +8,30 @@
 
 namespace tabrune::till_sync {
 
-void startTillSync(TillOrderStore& store)
+void startMasterRelay()
 {
     try {
         Container& c = Container::instance();
         if (c.find<TillDiscoveryService>())
             return;
         c.put(std::make_unique<TillDiscoveryService>());
-        auto* inbox = c.put(std::make_unique<TillSyncInbox>(store));
-        c.put(std::make_unique<TillSyncService>(store, *inbox));
         MasterPos::load();
         MasterPos::watch();
         NetworkingManager::setRelay(std::make_shared<MasterRelay>());
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("main.startMasterRelay"), ErrorSeverity::recoverable);
+    }
+}
+
+void startTillSync(TillOrderStore& store)
+{
+    try {
+        startMasterRelay();
+        Container& c = Container::instance();
+        if (c.find<TillSyncInbox>())
+            return;
+        auto* inbox = c.put(std::make_unique<TillSyncInbox>(store));
+        c.put(std::make_unique<TillSyncService>(store, *inbox));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("main.startTillSync"), ErrorSeverity::recoverable);
     }

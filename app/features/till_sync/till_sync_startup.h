@@ -1,12 +1,16 @@
 #pragma once
-// The start-up step of the till exchange, for the application entry: registers the discovery
-// service, the inbox and the sync service (over the order store given), restores and watches
-// the master till, and installs the master relay as the back-office client's relay.
+// The start-up steps of the LAN side, for the application entry.
+//
+// `startMasterRelay` registers the discovery service, restores and watches the master till and
+// installs the master relay as the back-office client's relay. `startTillSync` does the same
+// and registers the inbox and the sync service over the order store given. Both run once; a
+// second call does nothing.
 
 #include "features/till_sync/till_sync_service.h"
 
 namespace tabrune::till_sync {
 
+void startMasterRelay();
 void startTillSync(TillOrderStore& store);
 
 }  // namespace tabrune::till_sync

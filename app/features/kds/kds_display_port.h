@@ -1,0 +1,36 @@
+#pragma once
+// The cart's link to the kitchen displays: one POST of a kitchen message to one display
+// ("/receive-data" on the kitchen-display port, ten-second time-out, success only on 200), the
+// admin's exclusions, the messages not sent, and the toast that sums up one send. The cart
+// decides what goes where and when lines count as sent; this only carries and reports.
+
+#include "features/menu/order_ports.h"
+
+#include <QNetworkAccessManager>
+
+#include <optional>
+
+namespace tabrune::kds {
+
+class KdsDisplayPort final : public cartport::KitchenDisplayPort {
+public:
+    QCoro::Task<cartport::KdsDeviceResult> postToDevice(QString address, cartport::Json message,
+                                                        cartport::KdsSendContext context) override;
+    std::optional<cartport::Json> withoutExcluded(const cartport::Json& message) override;
+    void recordNotSent(cartport::KdsNotSent entry) override;
+    void showSendResult(const QList<cartport::KdsDeviceResult>& results) override;
+
+    // The toast for the results of one send to every display, or none.
+    static std::optional<QString> sendResultText(const QList<cartport::KdsDeviceResult>& results);
+    // "http://<address>:<port>/receive-data"; an address with its own port keeps it.
+    static QString receiveUrl(const QString& address);
+
+    // The kitchen-display port (28082; tests choose theirs).
+    static inline quint16 displayPort = 28082;
+    static constexpr qint64 kTimeoutMs = 10'000;
+
+private:
+    QNetworkAccessManager network_;
+};
+
+}  // namespace tabrune::kds

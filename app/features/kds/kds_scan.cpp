@@ -1,0 +1,256 @@
+#include "features/kds/kds_scan.h"
+
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
+#include "core/network/http_exchange.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/till_sync/till_sync_key.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace tabrune::kds {
+
+namespace {
+
+QString checkUrl(const QString& ip)
+{
+    return QStringLiteral("http://%1:%2/kds-check").arg(ip).arg(KdsScan::port);
+}
+
+QNetworkAccessManager& probeNetwork()
+{
+    static QNetworkAccessManager manager;
+    return manager;
+}
+
+QString ownRestaurantUuid()
+{
+    auto* menu = Container::instance().find<MenuListController>();
+    if (!menu)
+        return {};
+    return menu->restaurantDetail.get().uuid.value_or(QString());
+}
+
+}  // namespace
+
+QCoro::Task<KdsCheck> KdsDeviceProbe::check(QString ip)
+{
+    QElapsedTimer watch;
+    watch.start();
+    const HttpOutcome out = co_await httpExchange(probeNetwork(), "GET", checkUrl(ip), {}, {}, kTimeoutMs);
+    KdsCheck result;
+    result.isReachable = out.answered() && out.status == 200 && out.body.contains("KDS_DEVICE");
+    if (result.isReachable)
+        result.latencyMs = watch.elapsed();
+    co_return result;
+}
+
+KdsScan::KdsScan() = default;
+KdsScan::~KdsScan() = default;
+
+QCoro::Task<> KdsScan::getLocalIP()
+{
+    // This desktop till has no Wi-Fi service of its own: the wired address is the one.
+    const std::optional<QString> address =
+        addressSource ? addressSource() : till_sync::LanAddress::wiredIPv4(QStringLiteral("KDS scan"));
+    localIp = address ? *address : QStringLiteral("No IP");
+    networkStatus = address ? QStringLiteral("Connected via Ethernet") : QStringLiteral("Not Connected");
+    qDebug().noquote() << QStringLiteral("Local IP: ") + localIp;
+    qDebug().noquote() << QStringLiteral("Network Status: ") + networkStatus;
+    if (localIp != QLatin1String("No IP"))
+        co_await scanForKDSDevices();
+}
+
+QCoro::Task<QStringList> KdsScan::sweep(QString subnet)
+{
+    struct Sweep {
+        QStringList open;
+        int pending = 0;
+    };
+    auto state = std::make_shared<Sweep>();
+    auto done = std::make_shared<ObservableNotifier>();
+    std::vector<std::unique_ptr<ClockTimer>> timers;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int host = 1; host <= 255; ++host) {
+        const QString ip = subnet + QLatin1Char('.') + QString::number(host);
+        auto socket = std::make_unique<QTcpSocket>();
+        QTcpSocket* raw = socket.get();
+        ++state->pending;
+        auto finish = [state, done, raw, ip](bool open) {
+            if (raw->property("swept").toBool())
+                return;
+            raw->setProperty("swept", true);
+            if (open)
+                state->open << ip;
+            raw->abort();
+            if (--state->pending == 0)
+                Q_EMIT done->changed();
+        };
+        QObject::connect(raw, &QTcpSocket::connected, raw, [finish] { finish(true); });
+        QObject::connect(raw, &QTcpSocket::errorOccurred, raw, [finish] { finish(false); });
+        timers.push_back(Clock::instance().startTimer(kConnectTimeoutMs, [finish] { finish(false); }));
+        raw->connectToHost(ip, port);
+        sockets.push_back(std::move(socket));
+    }
+    while (state->pending > 0)
+        co_await qCoro(done.get(), &ObservableNotifier::changed);
+    co_return state->open;
+}
+
+QCoro::Task<> KdsScan::scanForKDSDevices()
+{
+    if (localIp.isEmpty() || localIp == QLatin1String("No IP"))
+        co_return;
+    scanning.set(true);
+    const QString subnet = localIp.left(localIp.lastIndexOf(QLatin1Char('.')));
+    qDebug().noquote() << QStringLiteral("[KDS-SCAN] Starting scan on subnet %1.* port %2").arg(subnet).arg(port);
+    QStringList open;
+    try {
+        open = co_await sweep(subnet);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Unhandled scan error: ") + QString::fromUtf8(e.what());
+    }
+    QStringList found;
+    for (const QString& ip : open) {
+        qDebug().noquote() << QStringLiteral("[KDS-SCAN] Port open on %1, checking if KDS...").arg(ip);
+        const bool isKds = co_await checkIfKDSDevice(ip);
+        qDebug().noquote() << QStringLiteral("[KDS-SCAN] %1 isKDS=%2").arg(ip, isKds ? QStringLiteral("true") : QStringLiteral("false"));
+        if (isKds)
+            found << ip;
+    }
+    qDebug().noquote() << QStringLiteral("[KDS-SCAN] Scan done. hostsAlive=%1 found=%2").arg(open.size()).arg(found.size());
+    MenuListController& menu = MenuListController::shared();
+    if (!found.isEmpty())
+        menu.kdsDevices.set(found);
+    kdsDevices.set(menu.kdsDevices.get());
+    scanning.set(false);
+}
+
+QCoro::Task<bool> KdsScan::checkIfKDSDevice(QString ip)
+{
+    HeaderList headers;
+    headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    const HttpOutcome out = co_await httpExchange(network_, "GET", checkUrl(ip), headers, {}, kCheckTimeoutMs);
+    if (!out.answered()) {
+        qDebug().noquote() << QStringLiteral("[KDS-SCAN] %1 check failed: %2").arg(ip, out.errorText);
+        AppErrors::report(out.errorText, {}, QStringLiteral("KDSNetworkManager.checkIfKDSDevice(%1)").arg(ip), ErrorSeverity::expected);
+        co_return false;
+    }
+    qDebug().noquote() << QStringLiteral("[KDS-SCAN] %1 responded status=%2 body=%3")
+                              .arg(ip)
+                              .arg(out.status)
+                              .arg(QString::fromUtf8(out.body.left(512)));
+    if (out.status != 200 || !out.body.contains("KDS_DEVICE")) {
+        qDebug().noquote() << QStringLiteral("[KDS-SCAN] %1 rejected: bad status or no KDS_DEVICE in body").arg(ip);
+        co_return false;
+    }
+    const JsonReadResult read = readBoundedJson(out.body, JsonLimits{16, 64 * 1024});
+    if (!read || !read->is_object()) {
+        const QString why = read ? QStringLiteral("not a JSON object") : read.error().message;
+        qDebug().noquote() << QStringLiteral("[KDS-SCAN] %1 check failed: %2").arg(ip, why);
+        AppErrors::report(why, {}, QStringLiteral("KDSNetworkManager.checkIfKDSDevice(%1)").arg(ip), ErrorSeverity::expected);
+        co_return false;
+    }
+    const auto& doc = *read;
+    auto text = [&doc](const char* key) {
+        return doc.contains(key) && doc[key].is_string() ? QString::fromStdString(doc[key].get<std::string>()) : QString();
+    };
+    if (text("type") == QLatin1String("POS")) {
+        qDebug().noquote() << QStringLiteral("[KDS-SCAN] %1 rejected: type is POS, not KDS").arg(ip);
+        co_return false;
+    }
+    const QString own = ownRestaurantUuid();
+    const QString theirs = text("restaurantUuid");
+    if (!own.isEmpty() && !theirs.isEmpty() && theirs != own) {
+        qDebug().noquote() << QStringLiteral("[KDS-SCAN] KDS at %1 has different restaurant (%2 vs %3), skipping").arg(ip, theirs, own);
+        co_return false;
+    }
+    co_return true;
+}
+
+KdsHealth& KdsHealth::instance()
+{
+    return *Container::instance().findOrCreate<KdsHealth>();
+}
+
+QStringList KdsHealth::devices()
+{
+    auto* menu = Container::instance().find<MenuListController>();
+    return menu ? menu->kdsDevices.get() : QStringList();
+}
+
+void KdsHealth::arm()
+{
+    // One-shot timers: the next tick is armed from the event loop, never inside the callback.
+    timer_ = Clock::instance().startTimer(kPeriodMs, [this] {
+        checkAll();
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            if (watchers_ > 0)
+                arm();
+        });
+    });
+}
+
+void KdsHealth::beginWatching()
+{
+    if (watchers_++ == 0)
+        arm();
+}
+
+void KdsHealth::endWatching()
+{
+    if (watchers_ == 0)
+        return;
+    if (--watchers_ == 0)
+        timer_.reset();
+}
+
+QCoro::Task<> KdsHealth::checkAll()
+{
+    if (running_) {
+        const quint64 seen = runsEnded_;
+        while (runsEnded_ == seen)
+            co_await qCoro(isChecking.notifier(), &ObservableNotifier::changed);
+    }
+    co_await runChecks();
+}
+
+QCoro::Task<> KdsHealth::runChecks()
+{
+    const QStringList list = devices();
+    if (list.isEmpty())
+        co_return;
+    running_ = true;
+    isChecking.set(true);
+    std::vector<QCoro::Task<KdsCheck>> probes;
+    for (const QString& ip : list)
+        probes.push_back(KdsDeviceProbe::check(ip));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const KdsCheck check = co_await std::move(probes[std::size_t(i)]);
+        std::map<QString, KdsCheck> map = results.get();
+        map[list[i]] = check;
+        results.set(std::move(map));
+    }
+    lastCheckedAt.set(Clock::instance().nowMs());
+    running_ = false;
+    ++runsEnded_;
+    isChecking.set(false);
+}
+
+QCoro::Task<> KdsHealth::refresh()
+{
+    if (devices().isEmpty()) {
+        KdsScan scan;
+        co_await scan.getLocalIP();
+    }
+    co_await checkAll();
+}
+
+}  // namespace tabrune::kds

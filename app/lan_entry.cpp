@@ -1,0 +1,68 @@
+#include "lan_entry.h"
+
+#include "core/config/constant.h"
+#include "core/errors/app_errors.h"
+#include "data/sync/realtime_event_service.h"
+#include "features/auth/auth_api_service.h"
+#include "features/auth/login_controller.h"
+#include "features/home/home_screen.h"
+#include "features/kds/kds_display_port.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/tables/order_update_receiver.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/pos_receiver.h"
+#include "features/till_sync/till_sync_startup.h"
+
+#include <QDebug>
+
+namespace tabrune {
+
+void startLanServer(const QString& restaurantUuid)
+{
+    till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();
+    if (receiver.kdsServer() && receiver.tillServer()) {
+        qDebug().noquote() << QStringLiteral("⚠️ KDS server already running on port %1").arg(Constant::kdsPort);
+        return;
+    }
+    receiver.ownRestaurantUuid = restaurantUuid;
+    if (!receiver.startServer(QHostAddress::AnyIPv4, quint16(Constant::kdsPort), quint16(Constant::tillSyncPort)))
+        AppErrors::report(QStringLiteral("PosReceiver: could not open port %1 or %2").arg(Constant::kdsPort).arg(Constant::tillSyncPort),
+                          {}, QStringLiteral("TabsScreen.startKdsServer"), ErrorSeverity::recoverable);
+}
+
+void connectLan()
+{
+    using Json = nlohmann::ordered_json;
+
+    // The cart's kitchen display link; the cart's other ports are set with the cart's wiring.
+    MenuListController& menu = MenuListController::shared();
+    if (!menu.ports().kitchenDisplay) {
+        CartPorts ports = menu.ports();
+        ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
+        menu.setPorts(std::move(ports));
+    }
+
+    // What the kitchen displays and the master till send to this till's LAN server.
+    till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();
+    receiver.receivedOrders.onOrderReceived = [](const Json& message) { OrderUpdateReceiver::deliver(message); };
+    receiver.onMasterEvent = [](const Json& event) {
+        RealtimeEventService::instance().handleEventMessage(event, QStringLiteral("master"));
+    };
+
+    // The master till named by the back office: in the device packets and in its events.
+    AuthApiService::hooks().applyMasterPos = [](const Json& packet) { till_sync::MasterPos::applyFromPacket(packet); };
+    auto& realtime = RealtimeEventService::instance().hooks();
+    realtime.applyMasterPos = [](const EventMap& packet) { till_sync::MasterPos::applyFromPacket(packet); };
+    realtime.isMaster = [] { return till_sync::MasterPos::isMaster(); };
+    till_sync::startMasterRelay();
+
+    // The home screen has the restaurant's detail: the LAN server starts with its uuid.
+    auto previous = homeHooks().startRealtime;
+    homeHooks().startRealtime = [previous](const QString& restaurantUuid) {
+        if (previous)
+            previous(restaurantUuid);
+        startLanServer(restaurantUuid);
+    };
+}
+
+}  // namespace tabrune

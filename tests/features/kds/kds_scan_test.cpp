@@ -1,0 +1,152 @@
+// Finding kitchen displays on loopback: the check that tells a display of this restaurant from a
+// till or another restaurant's display, a sweep of the 127.0.0.* hosts that finds the fake
+// display, and the reachability watch driven by the till's clock.
+
+#include "core/di/container.h"
+#include "features/kds/kds_scan.h"
+#include "features/menu/menu_list_controller.h"
+#include "support/async_helpers.h"
+#include "support/manual_clock.h"
+#include "support/scripted_http_server.h"
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using namespace tabrune::kds;
+using namespace tabrune::test;
+
+namespace {
+
+class KdsScanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.install();
+        Container::instance().reset();
+        KdsScan::addressSource = [] { return std::optional<QString>(QStringLiteral("127.0.0.1")); };
+    }
+    void TearDown() override
+    {
+        KdsScan::addressSource = nullptr;
+        KdsScan::port = 28082;
+        Container::instance().reset();
+    }
+    void ownRestaurant(const QString& uuid)
+    {
+        RestaurentDetailModel detail;
+        detail.uuid = uuid;
+        MenuListController::shared().restaurantDetail.set(detail);
+    }
+    ManualClock clock;
+};
+
+TEST_F(KdsScanTest, TheCheckTakesDisplaysOfThisRestaurantOnly)
+{
+    ownRestaurant(QStringLiteral("rest-1"));
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool isKds;
+    };
+    const Case cases[] = {
+        {"display", 200, R"({"status":"KDS_DEVICE","restaurantUuid":"rest-1"})", true},
+        {"display without a uuid", 200, R"({"status":"KDS_DEVICE"})", true},
+        {"another till", 200, R"({"status":"KDS_DEVICE","type":"POS","restaurantUuid":"rest-1"})", false},
+        {"another restaurant", 200, R"({"status":"KDS_DEVICE","restaurantUuid":"rest-2"})", false},
+        {"no marker", 200, R"({"status":"OK"})", false},
+        {"error", 500, R"({"status":"KDS_DEVICE"})", false},
+        {"not JSON", 200, "KDS_DEVICE", false},
+        {"too deep", 200, QByteArray(100, '[') + "\"KDS_DEVICE\"" + QByteArray(100, ']'), false},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpServer host;
+        host.on("GET", "/kds-check", ScriptedResponse::json(c.status, c.body));
+        KdsScan::port = host.port();
+        KdsScan scan;
+        auto checked = start(scan.checkIfKDSDevice(QStringLiteral("127.0.0.1")));
+        ASSERT_TRUE(waitUntil([&] { return checked.done(); })) << c.name;
+        EXPECT_EQ(checked.result(), c.isKds) << c.name;
+    }
+}
+
+TEST_F(KdsScanTest, ASweepFindsTheDisplayAndAnEmptyScanKeepsTheList)
+{
+    ownRestaurant(QStringLiteral("rest-1"));
+    auto display = std::make_unique<ScriptedHttpServer>();
+    display->on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"KDS_DEVICE","restaurantUuid":"rest-1"})"));
+    KdsScan::port = display->port();
+    MenuListController::shared().kdsDevices.set({QStringLiteral("10.0.0.9")});
+    KdsScan scan;
+    auto scanned = start(scan.getLocalIP());
+    // Loopback hosts refuse at once: no connection waits for its time-out.
+    ASSERT_TRUE(waitUntil([&] { return scanned.done(); }, 20000));
+    EXPECT_EQ(scan.localIp, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(MenuListController::shared().kdsDevices.get(), QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(scan.kdsDevices.get(), QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_FALSE(scan.scanning.get());
+
+    // The display is gone: the next scan finds nothing and the list stays.
+    display.reset();
+    KdsScan again;
+    auto rescanned = start(again.getLocalIP());
+    ASSERT_TRUE(waitUntil([&] { return rescanned.done(); }, 20000));
+    EXPECT_EQ(MenuListController::shared().kdsDevices.get(), QStringList{QStringLiteral("127.0.0.1")});
+}
+
+TEST_F(KdsScanTest, NoAddressMeansNoScan)
+{
+    KdsScan::addressSource = [] { return std::optional<QString>(); };
+    KdsScan scan;
+    auto scanned = start(scan.getLocalIP());
+    ASSERT_TRUE(waitUntil([&] { return scanned.done(); }));
+    EXPECT_EQ(scan.localIp, QStringLiteral("No IP"));
+    EXPECT_EQ(scan.networkStatus, QStringLiteral("Not Connected"));
+    EXPECT_FALSE(Container::instance().find<MenuListController>());
+}
+
+TEST_F(KdsScanTest, ReachabilityIsProbedEveryTenSecondsWhileAScreenWatches)
+{
+    ScriptedHttpServer up;
+    up.on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"KDS_DEVICE"})"));
+    ScriptedHttpServer odd;
+    odd.on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"READY"})"));
+    KdsHealth& health = KdsHealth::instance();
+
+    // No display known: a run changes nothing.
+    auto none = start(health.checkAll());
+    ASSERT_TRUE(waitUntil([&] { return none.done(); }));
+    EXPECT_FALSE(health.lastCheckedAt.get().has_value());
+    EXPECT_FALSE(health.isChecking.get());
+
+    // Displays named with their ports (the fakes listen on their own).
+    const QString a = QStringLiteral("127.0.0.1");
+    MenuListController::shared().kdsDevices.set({a});
+    KdsScan::port = up.port();
+    health.beginWatching();
+    health.beginWatching();
+    EXPECT_EQ(up.count("GET", "/kds-check"), 0);  // no run at once
+    clock.advance(KdsHealth::kPeriodMs);
+    ASSERT_TRUE(waitUntil([&] { return health.lastCheckedAt.get().has_value(); }));
+    EXPECT_TRUE(health.results.get().at(a).isReachable);
+    EXPECT_EQ(up.count("GET", "/kds-check"), 1);
+
+    // The display answers without the marker: not reachable at the next tick.
+    KdsScan::port = odd.port();
+    const qint64 first = *health.lastCheckedAt.get();
+    ASSERT_TRUE(drainPosted());
+    clock.advance(KdsHealth::kPeriodMs);
+    ASSERT_TRUE(waitUntil([&] { return health.lastCheckedAt.get() != first; }));
+    EXPECT_FALSE(health.results.get().at(a).isReachable);
+
+    // Two screens watched: the ticks stop only after both left; a third leave changes nothing.
+    health.endWatching();
+    ASSERT_TRUE(drainPosted());
+    EXPECT_GT(clock.pendingTimers(), 0);
+    health.endWatching();
+    health.endWatching();
+    EXPECT_EQ(health.watchers(), 0);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+}  // namespace

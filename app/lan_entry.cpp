@@ -11,6 +11,7 @@
 #include "features/tables/order_update_receiver.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/pos_receiver.h"
+#include "features/till_sync/till_sync_service.h"
 #include "features/till_sync/till_sync_startup.h"
 
 #include <QDebug>
@@ -54,6 +55,7 @@ void connectLan()
     auto& realtime = RealtimeEventService::instance().hooks();
     realtime.applyMasterPos = [](const EventMap& packet) { till_sync::MasterPos::applyFromPacket(packet); };
     realtime.isMaster = [] { return till_sync::MasterPos::isMaster(); };
+    realtime.forwardToTills = [](const EventMap& event) { till_sync::TillSyncService::forwardEventToTills(event); };
     till_sync::startMasterRelay();
 
     // The home screen has the restaurant's detail: the LAN server starts with its uuid.

@@ -170,6 +170,33 @@ QCoro::Task<int> TillSyncService::push(std::vector<NearbyTill> tills, QString ki
     co_return delivered;
 }
 
+QCoro::Task<int> TillSyncService::forwardEventToTills(json event)
+{
+    if (TillSyncKey::current().isEmpty())
+        co_return 0;
+    auto* discovery = TillDiscoveryService::instance();
+    if (!discovery)
+        co_return 0;
+    const std::vector<NearbyTill> tills = discovery->tills.get();
+    if (tills.empty())
+        co_return 0;
+    const QByteArray text = dumpJson(event);
+    // All posts start at once; each is bounded by its time-out.
+    std::vector<QCoro::Task<TillAnswer>> posts;
+    for (const NearbyTill& till : tills)
+        posts.push_back(callTill(discovery->network(), "POST", till, QStringLiteral("/pos-sync/event"), text, kEventTimeoutMs));
+    int taken = 0;
+    for (std::size_t i = 0; i < posts.size(); ++i) {
+        const TillAnswer answer = co_await std::move(posts[i]);
+        if (answer.outcome.answered() && answer.outcome.status == 200 && answer.genuine)
+            ++taken;
+        else if (!answer.outcome.answered())
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-OUT] event to ") + tills[i].name + QStringLiteral(" (") + tills[i].ip +
+                                      QStringLiteral(") failed: ") + answer.outcome.errorText;
+    }
+    co_return taken;
+}
+
 QCoro::Task<json> TillSyncService::buildChanges(qint64 since)
 {
     const qint64 started = Clock::instance().monotonicMs();

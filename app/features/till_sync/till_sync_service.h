@@ -80,11 +80,16 @@ public:
     QCoro::Task<bool> catchUpFrom(NearbyTill till);
     // On the master: passes a slave's change on to the other tills.
     void forwardFromTill(QString kind, QString id, nlohmann::ordered_json payload, QString senderDeviceId);
+    // On the master: a realtime event of the back office to every discovered till at once
+    // ("/pos-sync/event"; only its slaves take it). Completes when every post ended; the number
+    // of tills that took it.
+    static QCoro::Task<int> forwardEventToTills(nlohmann::ordered_json event);
 
     std::vector<NearbyTill> audience(const QString& except = {}, bool hub = false) const;
     qint64 cursorFor(const QString& tillKey) const;
 
     static constexpr qint64 kPushTimeoutMs = 6000;
+    static constexpr qint64 kEventTimeoutMs = 6000;
     static constexpr qint64 kCatchUpTimeoutMs = 15000;
     static constexpr int kMaxOrdersPerSet = 500;
 

@@ -192,6 +192,34 @@ TEST_F(TwoTillsTest, TheMasterCarriesARelayedCallAnsweredLateAndExpiresOneThatWa
     EXPECT_EQ(backOffice.count("GET", "/api/pos/v1/restaurant-employee/menu"), 3);
 }
 
+TEST_F(TwoTillsTest, TheMasterForwardsABackOfficeEventThatOnlyItsSlavesTake)
+{
+    // Till A's LAN server belongs to a slave of "till-M"; this process sends as each sender.
+    json got;
+    int events = 0;
+    receiverA->onMasterEvent = [&](const json& e) {
+        got = e;
+        ++events;
+    };
+    discovery->noteTill(tillA);
+    MasterPos::applyFromPacket({{"masterPosDeviceId", "till-M"}, {"masterPosDeviceName", "Bar"}});
+    struct Case {
+        const char* sender;
+        int taken;
+    };
+    for (const Case c : {Case{"till-M", 1}, Case{"till-X", 0}}) {
+        // The request carries its sender's id (taken when it starts); the slave then checks it.
+        Session::instance().serverDeviceId = QString::fromLatin1(c.sender);
+        auto forwarded = start(TillSyncService::forwardEventToTills({{"message", "MenuUpdated"}, {"from", c.sender}}));
+        Session::instance().serverDeviceId = QStringLiteral("till-A");
+        ASSERT_TRUE(MasterPos::isSlave());
+        ASSERT_TRUE(pumpUntil([&] { return forwarded.done(); })) << c.sender;
+        EXPECT_EQ(forwarded.result(), c.taken) << c.sender;
+    }
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(got.value("from", ""), "till-M");
+}
+
 TEST_F(TwoTillsTest, TheMasterGoneAndBack)
 {
     // This process is the slave "till-B"; till A's LAN server answers as the master "till-A".

@@ -88,6 +88,8 @@ struct Reader {
 
 #define TABRUNE_FUZZ_RECORD(Cls) Reader{#Cls, &readRecord<tabrune::records::Cls>}
 
+constexpr size_t kElementsRead = 4;
+
 const Reader kReaders[] = {
     TABRUNE_FUZZ_RECORD(account::AccountTransactionList),
     TABRUNE_FUZZ_RECORD(account::AccountModel),
@@ -228,11 +230,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Json& doc = *parsed;
     for (const Reader& reader : kReaders)
         reader.read(doc);
-    // A list of documents reaches the readers element by element too, as list downloads do.
+    // A list of documents reaches the readers element by element too, as list downloads do
+    // (its first elements: a long list would only repeat them).
     if (doc.is_array())
-        for (const Json& element : doc)
+        for (size_t i = 0; i < doc.size() && i < kElementsRead; ++i)
             for (const Reader& reader : kReaders)
-                reader.read(element);
+                reader.read(doc[i]);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // TABRUNE_UPDATE_GOLDEN=1 writes the files from the bytes instead of comparing.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +31,11 @@ inline QString readableBytes(const QByteArray& bytes)
 
 inline QString goldenPath(const QString& name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("golden/") + name + QStringLiteral(".txt"));
+    // The compiler names this file relative to the build folder, the test program's parent.
+    QString here = QString::fromUtf8(__FILE__);
+    if (QFileInfo(here).isRelative())
+        here = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + here;
+    return QFileInfo(here).dir().filePath(QStringLiteral("golden/") + name + QStringLiteral(".txt"));
 }
 
 // `jobId` (random per run) is written as "{job}".

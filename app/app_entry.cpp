@@ -37,6 +37,7 @@
 #include "features/lock/sign_in_hooks.h"
 #include "features/lock/welcome_screen.h"
 #include "features/order_entry/menu_screen.h"
+#include "features/payment/payment_screen.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
@@ -295,6 +296,7 @@ void AppEntry::connectScreenHooks()
         RealtimeEventService::instance().startListening(restaurantUuid);
     };
     order_entry::registerOrderEntryScreens();
+    payment::registerPaymentScreens();
     SignInHooks::instance().closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();

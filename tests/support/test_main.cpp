@@ -1,5 +1,7 @@
 // Entry of every test executable: one offscreen QApplication for the whole run, so widgets,
 // sockets and timers behave as they do in the till.
+#include "core/platform/platform_channels.h"
+
 #include <QApplication>
 #include <gmock/gmock.h>
 
@@ -9,5 +11,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Calls still waiting on a plug-in's answer end with their channels, and their callers
+    // finish while the event loop is still there: no coroutine is left suspended at exit.
+    tabrune::PlatformChannels::instance().clear();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return result;
 }

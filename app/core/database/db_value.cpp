@@ -1,5 +1,7 @@
 #include "core/database/db_value.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace tabrune {

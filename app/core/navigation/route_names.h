@@ -23,6 +23,8 @@ inline const QString homeMobile = QStringLiteral("TabMobileScreen");
 // order's values into the menu controller before it opens it.
 inline const QString orderEntry = QStringLiteral("MenuScreen");
 inline const QString orderEntryMobile = QStringLiteral("MenuMobileScreen");
+// The settle-an-order screen of the open order.
+inline const QString payment = QStringLiteral("PaymentTable");
 // The data-sync screen with none of its options set: uploads, downloads, then the sign-in.
 inline const QString firstSync = QStringLiteral("SyncScreen");
 // The data-sync screen opened as the first sync after binding the till to a device or pairing

@@ -7,6 +7,9 @@
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstdint>
+#include <limits>
+
 namespace tabrune {
 
 namespace {
@@ -81,11 +84,21 @@ QCoro::Task<MappedAnswer> mapEnvelope(int status, QByteArray body, QByteArray co
     co_return mapped;
 }
 
+// A server error's own code: a positive whole number within int, so it neither wraps nor
+// reads as one of the till's own codes (0, -1 failed here, -2 not sent).
+bool isServerCode(const json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() >= 1 && value.get<std::uint64_t>() <= std::numeric_limits<int>::max();
+    return value.is_number_integer() && value.get<std::int64_t>() >= 1 &&
+           value.get<std::int64_t>() <= std::numeric_limits<int>::max();
+}
+
 ApiResponse mapServerError(const QByteArray& body, const QByteArray& contentType)
 {
     const JsonReadResult read = readBoundedJson(AnswerMapping::decodeBody(body, contentType).toUtf8());
     const json doc = read ? *read : json();
-    const bool shapeOk = doc.is_object() && (!doc.contains("statusCode") || doc["statusCode"].is_number_integer()) &&
+    const bool shapeOk = doc.is_object() && (!doc.contains("statusCode") || isServerCode(doc["statusCode"])) &&
                          (!doc.contains("message") || doc["message"].is_string());
     if (!shapeOk) {
         AppErrors::report(QStringLiteral("server error body of another shape"), {},

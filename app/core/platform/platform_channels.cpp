@@ -41,7 +41,13 @@ void PlatformChannels::setMethodHandler(const QString& channel, engine::MethodHa
     if (handler)
         handlers_.insert(channel, std::move(handler));
     else
-        handlers_.remove(channel);
+        removeMethodHandler(channel);
+}
+
+void PlatformChannels::removeMethodHandler(const QString& channel)
+{
+    handlers_.remove(channel);
+    endPending(channel);
 }
 
 namespace {
@@ -64,6 +70,22 @@ Q_SIGNALS:
 };
 }  // namespace
 
+void PlatformChannels::endPending(const QString& channel)
+{
+    // Taken out first: a call that ends here resumes its caller, which may call again.
+    std::vector<std::shared_ptr<QObject>> ending;
+    std::erase_if(pending_, [&](const auto& entry) {
+        if (!channel.isEmpty() && entry.first != channel)
+            return false;
+        if (auto p = entry.second.lock())
+            ending.push_back(std::move(p));
+        return true;
+    });
+    for (const auto& p : ending)
+        static_cast<PendingReply*>(p.get())->finish(engine::ChannelReply::error(QString::fromLatin1(kChannelClosed),
+                                              QStringLiteral("The channel's handler went away before it answered")));
+}
+
 QCoro::Task<engine::ChannelReply> PlatformChannels::invoke(QString channel, QString method, QVariant arguments)
 {
     const auto it = handlers_.constFind(channel);
@@ -76,8 +98,11 @@ QCoro::Task<engine::ChannelReply> PlatformChannels::invoke(QString channel, QStr
         if (weak)
             weak->finish(std::move(r));
     });
-    if (!pending->done)
+    if (!pending->done) {
+        std::erase_if(pending_, [](const auto& entry) { return entry.second.expired(); });
+        pending_.emplace_back(channel, pending);
         co_await qCoro(pending.get(), &PendingReply::finished);
+    }
     co_return pending->reply;
 }
 
@@ -86,6 +111,7 @@ void PlatformChannels::clear()
     registrars_.clear();
     order_.clear();
     handlers_.clear();
+    endPending({});
 }
 
 }  // namespace tabrune

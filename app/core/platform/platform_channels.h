@@ -6,9 +6,12 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QObject>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tabrune {
 
@@ -22,17 +25,26 @@ public:
     QStringList registeredPlugins() const { return order_; }
     bool hasChannel(const QString& channel) const { return handlers_.contains(channel); }
 
+    // A null handler removes the channel, as removeMethodHandler does.
     void setMethodHandler(const QString& channel, engine::MethodHandler handler);
-    void removeMethodHandler(const QString& channel) { handlers_.remove(channel); }
+    // Calls of the channel still waiting for their answer end with the error "ChannelClosed":
+    // the handler that would have answered them is gone, so nothing waits for ever.
+    void removeMethodHandler(const QString& channel);
 
     // Calls a method; a channel nobody registered answers NotImplemented.
     QCoro::Task<engine::ChannelReply> invoke(QString channel, QString method, QVariant arguments = {});
 
-    // Forgets every plug-in and handler (tests).
+    // Forgets every plug-in and handler (tests); waiting calls end as on removeMethodHandler.
     void clear();
+
+    static constexpr const char* kChannelClosed = "ChannelClosed";
 
 private:
     class Registrar;
+    // Ends the waiting calls of `channel` (of every channel when empty) with ChannelClosed.
+    void endPending(const QString& channel);
+    // The calls waiting for an answer (each a bridge object of the .cpp), by channel.
+    std::vector<std::pair<QString, std::weak_ptr<QObject>>> pending_;
     QHash<QString, std::shared_ptr<Registrar>> registrars_;
     QStringList order_;
     QHash<QString, engine::MethodHandler> handlers_;

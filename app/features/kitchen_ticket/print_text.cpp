@@ -1,6 +1,7 @@
 #include "features/kitchen_ticket/print_text.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 
 #include <algorithm>
@@ -222,6 +223,74 @@ QByteArray EscPosGenerator::cut()
 QByteArray EscPosGenerator::reset()
 {
     return QByteArray("\x1b\x40\x1b\x74\x00\x1b\x4d\x00", 8);
+}
+
+QByteArray EscPosGenerator::rowSafe(const std::vector<PosColumn>& columns) const
+{
+    constexpr int kUnitChars = kLineChars / 12;
+    std::vector<QStringList> pieces;
+    int lines = 1;
+    for (const PosColumn& c : columns) {
+        const int width = std::clamp(c.width, 1, 12) * kUnitChars;
+        const QString text = PrintText::safe(c.text);
+        QStringList cut;
+        for (int at = 0; at < text.size(); at += width)
+            cut << text.mid(at, width);
+        if (cut.isEmpty())
+            cut << QString();
+        lines = std::max(lines, static_cast<int>(cut.size()));
+        pieces.push_back(cut);
+    }
+    QByteArray out = styles(PosStyles{});
+    for (int line = 0; line < lines; ++line) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const PosColumn& c = columns[i];
+            const int width = std::clamp(c.width, 1, 12) * kUnitChars;
+            const QString piece = line < pieces[i].size() ? pieces[i][line] : QString();
+            const int room = width - static_cast<int>(piece.size());
+            QString cell;
+            if (c.align == PosAlign::right)
+                cell = QString(room, QLatin1Char(' ')) + piece;
+            else if (c.align == PosAlign::center)
+                cell = QString(room / 2, QLatin1Char(' ')) + piece + QString(room - room / 2, QLatin1Char(' '));
+            else
+                cell = piece + QString(room, QLatin1Char(' '));
+            out.append("\x1b\x45", 2).append(static_cast<char>(c.bold ? 1 : 0));
+            out.append(PrintText::encodeCp437(cell));
+        }
+        out.append("\x1b\x45\x00", 3);
+        out.append('\n');
+    }
+    return out;
+}
+
+QByteArray EscPosGenerator::imageRaster(const QImage& image, PosAlign align) const
+{
+    if (image.isNull())
+        return {};
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    const int w = gray.width();
+    const int h = gray.height();
+    const int bytesPerRow = (w + 7) / 8;
+    PosStyles s;
+    s.align = align;
+    QByteArray out = styles(s);
+    out.append("\x1d\x76\x30\x00", 4);  // GS v 0, normal density
+    out.append(static_cast<char>(bytesPerRow & 0xff)).append(static_cast<char>((bytesPerRow >> 8) & 0xff));
+    out.append(static_cast<char>(h & 0xff)).append(static_cast<char>((h >> 8) & 0xff));
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = gray.constScanLine(y);
+        for (int b = 0; b < bytesPerRow; ++b) {
+            quint8 byte = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int x = b * 8 + bit;
+                if (x < w && line[x] < 128)
+                    byte |= static_cast<quint8>(0x80 >> bit);
+            }
+            out.append(static_cast<char>(byte));
+        }
+    }
+    return out;
 }
 
 }  // namespace tabrune::kitchen

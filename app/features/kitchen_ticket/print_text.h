@@ -9,6 +9,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
+class QImage;
+
 namespace tabrune::kitchen {
 
 namespace PrintText {
@@ -43,10 +47,19 @@ struct PosStyles {
     }
 };
 
+// One column of a row on the twelve-unit grid: a unit is four characters of font A.
+struct PosColumn {
+    QString text;
+    int width = 6;  // units, 1 to 12
+    PosAlign align = PosAlign::left;
+    bool bold = false;
+};
+
 // The ESC/POS generator of one ticket: 80 mm paper, code table CP437 (ESC t 0).
 class EscPosGenerator {
 public:
     static constexpr int kPaperDots = 576;
+    static constexpr int kLineChars = 48;
 
     // The style commands of `style`: code table, font, size, bold, underline, reverse, alignment.
     QByteArray styles(const PosStyles& style) const;
@@ -60,6 +73,12 @@ public:
     static QByteArray cut();
     // ESC @, then the code table and font A.
     static QByteArray reset();
+    // A row of columns (folded texts) on the twelve-unit grid of font A at normal size. A text
+    // longer than its column goes on in the same column on the next lines.
+    QByteArray rowSafe(const std::vector<PosColumn>& columns) const;
+    // GS v 0 raster of `image` (dark pixels, luminance below 128, print), aligned as asked; the
+    // width is padded to whole bytes with white. Nothing for a null image.
+    QByteArray imageRaster(const QImage& image, PosAlign align = PosAlign::center) const;
 };
 
 }  // namespace tabrune::kitchen

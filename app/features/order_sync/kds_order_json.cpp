@@ -20,16 +20,7 @@ namespace oi = db::OrderItemTable;
 QString col(const char* name) { return QString::fromLatin1(name); }
 std::string s(const QString& t) { return t.toStdString(); }
 
-Json asStored(const DbValue& v)
-{
-    if (auto i = v.integer())
-        return *i;
-    if (auto r = v.real())
-        return *r;
-    if (auto t = v.text())
-        return s(*t);
-    return nullptr;
-}
+Json asStored(const DbValue& v) { return asStoredJson(v); }
 
 QString placeholders(qsizetype n)
 {
@@ -118,6 +109,7 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
 
     Json items = Json::array();
     double subTotal = 0.0;
+    OptionGroupCache groupCache;
     for (const DbRow& line : *sorted) {
         const bool voided = line.value(col(oi::deleteFlag)).toString() == QLatin1String("true");
         if (line.value(col(oi::isKotSend)).toString() == QLatin1String("true") && !voided)
@@ -134,75 +126,13 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
             return sequence.error();
 
         // Option groups, as in the order JSON.
-        Json groupIds = Json::array();
-        Json groups = Json::array();
         auto custom = c.query(QStringLiteral("SELECT optionItems FROM ItemCustomizationTable WHERE itemId = ?"),
                               {line.value(col(oi::itemId))});
         if (!custom)
             return custom.error();
-        QStringList order;
-        QHash<QString, Json> options;
-        for (const DbRow& r : *custom) {
-            const DbValue v = r.value(QStringLiteral("optionItems"));
-            if (!v.isText() || v.toString().isEmpty())
-                continue;
-            const QByteArray utf8 = v.toString().toUtf8();
-            const JsonReadResult read = readBoundedJson(utf8);
-            if (!read.ok() || !read->is_array()) {
-                AppErrors::report(QStringLiteral("Stored option list is not a JSON list"), QString(),
-                                  QStringLiteral("KdsOrderJsonBuilder.decodeOptionItems"), ErrorSeverity::recoverable);
-                continue;
-            }
-            for (const Json& e : *read) {
-                if (!e.is_object() || !e.contains("customizationUuid") || !e["customizationUuid"].is_string())
-                    continue;
-                const QString u = QString::fromStdString(e["customizationUuid"].get<std::string>());
-                if (u.isEmpty())
-                    continue;
-                if (!options.contains(u)) {
-                    order << u;
-                    options.insert(u, Json::array());
-                }
-                options[u].push_back(e);
-            }
-        }
-        for (const QString& u : order) {
-            auto def = c.query(QStringLiteral("SELECT * FROM customizationTable WHERE uuid = ? LIMIT 1"), {u});
-            if (!def)
-                return def.error();
-            if (def->empty())
-                continue;
-            const DbRow& g = def->front();
-            auto orDefault = [&](const char* name, Json fallback) {
-                const DbValue v = g.value(QString::fromLatin1(name));
-                return v.isNull() ? fallback : asStored(v);
-            };
-            Json group = Json::object();
-            group["itemCustomizationId"] = s(u);
-            group["itemCustomizationDetail"] = parentDetail(orDefault("title", ""));
-            group["title"] = orDefault("title", "");
-            group["description"] = orDefault("description", "");
-            group["sortOrder"] = orDefault("sortOrder", 0);
-            group["iconUrl"] = orDefault("iconUrl", "");
-            group["customizationType"] = orDefault("customizationType", "FixedSelection");
-            group["minimumSelection"] = orDefault("minimumSelection", 1);
-            group["maximumSelection"] = orDefault("maximumSelection", 1);
-            Json chosen = Json::array();
-            for (const Json& e : options[u]) {
-                Json opt = Json::object();
-                opt["sequenceNumber"] = e.value("sequenceNumber", Json(0));
-                opt["title"] = e.value("title", Json(""));
-                const Json price = e.value("price", Json(0));
-                opt["price"] = price.is_number() ? price : Json(0);
-                const Json active = e.value("active", Json(nullptr));
-                opt["active"] = active.is_number() && active.get<double>() == 1.0;
-                opt["iconUrl"] = e.value("iconUrl", Json(""));
-                chosen.push_back(std::move(opt));
-            }
-            group["customizationOptions"] = std::move(chosen);
-            groupIds.push_back(s(u));
-            groups.push_back(std::move(group));
-        }
+        auto groups = optionGroupsOf(c, *custom, groupCache, QStringLiteral("KdsOrderJsonBuilder.decodeOptionItems"));
+        if (!groups)
+            return groups.error();
 
         // Condiments and preparation time from the item.
         Json condiments = Json::array();
@@ -253,8 +183,8 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
         l["itemSpecialInstruction"] = asStored(line.value(col(oi::itemSpecialInstruction)));
         l["removeItemIngredientList"] = removedIngredientsFromRow(line.value(col(oi::removeItemIngredientList)));
         l["maximumRetailPrice"] = "";
-        l["itemCustomizationIds"] = std::move(groupIds);
-        l["itemCustomizations"] = std::move(groups);
+        l["itemCustomizationIds"] = std::move(groups->ids);
+        l["itemCustomizations"] = std::move(groups->entries);
         l["deleteFlag"] = asStored(line.value(col(oi::deleteFlag)));
         l["miscellaneousItem"] = asStored(line.value(col(oi::miscellaneousItem)));
         l["itemCondiments"] = std::move(condiments);

@@ -1,24 +1,21 @@
 #include "features/order_sync/net_gst.h"
 
+#include "domain/entities/money/decimal_rounding.h"
+
 #include <cmath>
 
 namespace tabrune::order_sync {
 
 namespace {
 
-double finiteOr0(double x) { return std::isfinite(x) ? x : 0.0; }
-
-// Plain two-decimal rounding, halves away from zero.
-double plainRound2(double x) { return finiteOr0(std::round(x * 100.0) / 100.0); }
+// Plain two-decimal rounding of the double product, without the nudge of round2.
+double plainRound2(double x) { return money::rounded(x, 2, money::Rounding::product); }
 
 }  // namespace
 
 double NetGst::round2(double x)
 {
-    if (!std::isfinite(x))
-        return 0.0;
-    const double r = std::round((x + 0.000000001) * 100.0) / 100.0;
-    return r == 0.0 ? 0.0 : r;  // no negative zero
+    return money::rounded(x, 2, money::Rounding::nudged);
 }
 
 double NetGst::compute(double accountDiscount, double itemsTotalWithTax, double discount, double itemsTotalBeforeTax,

@@ -32,17 +32,7 @@ QString txt(const DbRow& row, const char* name) { return row.value(col(name)).to
 // The value's text form; null gives "null".
 QString textForm(const DbValue& v) { return v.isNull() ? QStringLiteral("null") : v.toString(); }
 
-// A stored value as it is: numbers keep their kind, texts stay texts, null stays null.
-Json asStored(const DbValue& v)
-{
-    if (auto i = v.integer())
-        return *i;
-    if (auto r = v.real())
-        return *r;
-    if (auto t = v.text())
-        return s(*t);
-    return nullptr;
-}
+Json asStored(const DbValue& v) { return asStoredJson(v); }
 
 Json textOrNull(const DbRow& row, const char* name)
 {
@@ -98,90 +88,6 @@ Json parentDetail(const Json& uuid, const Json& title)
     d["parentUuid"] = uuid;
     d["parentTitle"] = title;
     return d;
-}
-
-// Option groups of a line: rows decoded, grouped by their group uuid (first appearance), each
-// group kept only when its group definition is stored.
-struct Groups {
-    Json ids = Json::array();
-    Json entries = Json::array();
-};
-
-// Group definitions read once per build.
-using GroupCache = QHash<QString, std::optional<DbRow>>;
-
-DbResult<Groups> groupsOf(SqliteConnection& c, const std::vector<DbRow>& rows, GroupCache& cache)
-{
-    Groups out;
-    QStringList order;
-    QHash<QString, Json> options;
-    for (const DbRow& row : rows) {
-        const DbValue v = row.value(QStringLiteral("optionItems"));
-        if (!v.isText() || v.toString().isEmpty())
-            continue;
-        const QByteArray utf8 = v.toString().toUtf8();
-        const JsonReadResult read = readBoundedJson(utf8);
-        if (!read.ok() || !read->is_array()) {
-            AppErrors::report(QStringLiteral("Stored option list is not a JSON list"), QString(),
-                              QStringLiteral("OrderJsonBuilder.syncConstructOrderJson1.decodeOptionItems"),
-                              ErrorSeverity::recoverable);
-            continue;
-        }
-        for (const Json& option : *read) {
-            if (!option.is_object() || !option.contains("customizationUuid") || !option["customizationUuid"].is_string())
-                continue;
-            const QString uuid = QString::fromStdString(option["customizationUuid"].get<std::string>());
-            if (uuid.isEmpty())
-                continue;
-            if (!options.contains(uuid)) {
-                order << uuid;
-                options.insert(uuid, Json::array());
-            }
-            options[uuid].push_back(option);
-        }
-    }
-    for (const QString& uuid : order) {
-        auto cached = cache.find(uuid);
-        if (cached == cache.end()) {
-            auto def = c.query(QStringLiteral("SELECT * FROM customizationTable WHERE uuid = ? LIMIT 1"), {uuid});
-            if (!def)
-                return def.error();
-            cached = cache.insert(uuid, def->empty() ? std::nullopt : std::optional<DbRow>(def->front()));
-        }
-        if (!cached->has_value())
-            continue;
-        const DbRow& g = **cached;
-        auto orDefault = [&](const char* name, Json fallback) {
-            const DbValue v = g.value(QString::fromLatin1(name));
-            return v.isNull() ? fallback : asStored(v);
-        };
-        Json entry = Json::object();
-        entry["itemCustomizationId"] = s(uuid);
-        entry["itemCustomizationDetail"] = parentDetail("", orDefault("title", ""));
-        entry["title"] = orDefault("title", "");
-        entry["description"] = orDefault("description", "");
-        entry["sortOrder"] = orDefault("sortOrder", 0);
-        entry["iconUrl"] = orDefault("iconUrl", "");
-        entry["customizationType"] = orDefault("customizationType", "FixedSelection");
-        entry["minimumSelection"] = orDefault("minimumSelection", 1);
-        entry["maximumSelection"] = orDefault("maximumSelection", 1);
-        Json chosen = Json::array();
-        for (const Json& o : options[uuid]) {
-            Json opt = Json::object();
-            opt["sequenceNumber"] = o.value("sequenceNumber", Json(0));
-            opt["title"] = o.value("title", Json(""));
-            const Json price = o.value("price", Json(0.0));
-            opt["price"] = price.is_number() ? price.get<double>() : 0.0;
-            const Json active = o.value("active", Json(nullptr));
-            opt["active"] = active.is_number() && active.get<double>() == 1.0;
-            opt["iconUrl"] = o.value("iconUrl", Json(""));
-            chosen.push_back(std::move(opt));
-        }
-        entry["customizationOptions"] = std::move(chosen);
-        out.ids.push_back(s(uuid));
-        out.entries.push_back(std::move(entry));
-    }
-    return out;
 }
 
 Json listOfTexts(const DbValue& v)
@@ -281,6 +187,103 @@ Json addressDetailOf(SqliteConnection& c, const QString& addressUuid, bool& ok)
 
 }  // namespace
 
+Json asStoredJson(const DbValue& v)
+{
+    if (auto i = v.integer())
+        return *i;
+    if (auto r = v.real())
+        return *r;
+    if (auto t = v.text())
+        return t->toStdString();
+    return nullptr;
+}
+
+namespace {
+
+Json optionGroupDetail(const Json& title)
+{
+    Json d = Json::object();
+    d["parentUuid"] = "";
+    d["parentTitle"] = title;
+    return d;
+}
+
+}  // namespace
+
+DbResult<OptionGroups> optionGroupsOf(SqliteConnection& c, const std::vector<DbRow>& rows, OptionGroupCache& cache,
+                                      const QString& errorTag)
+{
+    OptionGroups out;
+    QStringList order;
+    QHash<QString, Json> options;
+    for (const DbRow& row : rows) {
+        const DbValue v = row.value(QStringLiteral("optionItems"));
+        if (!v.isText() || v.toString().isEmpty())
+            continue;
+        const QByteArray utf8 = v.toString().toUtf8();
+        const JsonReadResult read = readBoundedJson(utf8);
+        if (!read.ok() || !read->is_array()) {
+            AppErrors::report(QStringLiteral("Stored option list is not a JSON list"), QString(), errorTag,
+                              ErrorSeverity::recoverable);
+            continue;
+        }
+        for (const Json& option : *read) {
+            if (!option.is_object() || !option.contains("customizationUuid") || !option["customizationUuid"].is_string())
+                continue;
+            const QString uuid = QString::fromStdString(option["customizationUuid"].get<std::string>());
+            if (uuid.isEmpty())
+                continue;
+            if (!options.contains(uuid)) {
+                order << uuid;
+                options.insert(uuid, Json::array());
+            }
+            options[uuid].push_back(option);
+        }
+    }
+    for (const QString& uuid : order) {
+        auto cached = cache.find(uuid);
+        if (cached == cache.end()) {
+            auto def = c.query(QStringLiteral("SELECT * FROM customizationTable WHERE uuid = ? LIMIT 1"), {uuid});
+            if (!def)
+                return def.error();
+            cached = cache.insert(uuid, def->empty() ? std::nullopt : std::optional<DbRow>(def->front()));
+        }
+        if (!cached->has_value())
+            continue;
+        const DbRow& g = **cached;
+        auto orDefault = [&](const char* name, Json fallback) {
+            const DbValue v = g.value(QString::fromLatin1(name));
+            return v.isNull() ? fallback : asStoredJson(v);
+        };
+        Json entry = Json::object();
+        entry["itemCustomizationId"] = uuid.toStdString();
+        entry["itemCustomizationDetail"] = optionGroupDetail(orDefault("title", ""));
+        entry["title"] = orDefault("title", "");
+        entry["description"] = orDefault("description", "");
+        entry["sortOrder"] = orDefault("sortOrder", 0);
+        entry["iconUrl"] = orDefault("iconUrl", "");
+        entry["customizationType"] = orDefault("customizationType", "FixedSelection");
+        entry["minimumSelection"] = orDefault("minimumSelection", 1);
+        entry["maximumSelection"] = orDefault("maximumSelection", 1);
+        Json chosen = Json::array();
+        for (const Json& o : options[uuid]) {
+            Json opt = Json::object();
+            opt["sequenceNumber"] = o.value("sequenceNumber", Json(0));
+            opt["title"] = o.value("title", Json(""));
+            const Json price = o.value("price", Json(0.0));
+            opt["price"] = price.is_number() ? price.get<double>() : 0.0;
+            const Json active = o.value("active", Json(nullptr));
+            opt["active"] = active.is_number() && active.get<double>() == 1.0;
+            opt["iconUrl"] = o.value("iconUrl", Json(""));
+            chosen.push_back(std::move(opt));
+        }
+        entry["customizationOptions"] = std::move(chosen);
+        out.ids.push_back(uuid.toStdString());
+        out.entries.push_back(std::move(entry));
+    }
+    return out;
+}
+
 Json removedIngredientsFromRow(const DbValue& v)
 {
     if (!v.isText())
@@ -344,7 +347,7 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
         for (DbRow& r : *optionRows)
             optionsByLine[r.value(QStringLiteral("itemId")).toInt(-1)].push_back(std::move(r));
     }
-    GroupCache groupCache;
+    OptionGroupCache groupCache;
     const std::vector<DbRow> none;
 
     Json itemRequestList = Json::array();
@@ -397,7 +400,8 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
         }
 
         auto found = rowId.isNull() ? optionsByLine.constEnd() : optionsByLine.constFind(rowId.toInt(-1));
-        auto groups = groupsOf(c, found == optionsByLine.constEnd() ? none : *found, groupCache);
+        auto groups = optionGroupsOf(c, found == optionsByLine.constEnd() ? none : *found, groupCache,
+                                     QStringLiteral("OrderJsonBuilder.syncConstructOrderJson1.decodeOptionItems"));
         if (!groups)
             return groups.error();
 

@@ -10,10 +10,12 @@
 #include "core/database/db_result.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace tabrune::order_sync {
 
@@ -44,5 +46,21 @@ QCoro::Task<StoredOrderContext> currentStoredOrderContext();
 
 // A stored removed-ingredient value as a list of texts.
 Json removedIngredientsFromRow(const DbValue& v);
+
+// A stored value as it is: numbers keep their kind, texts stay texts, null stays null.
+Json asStoredJson(const DbValue& v);
+
+// The option groups of a line, in the form both the order JSON and the kitchen display's JSON
+// carry: the line's ItemCustomizationTable rows decoded and grouped by their group uuid (in the
+// order of first appearance), each group kept only when its definition is stored. A row whose
+// option list is not JSON is reported under `errorTag` and left out.
+struct OptionGroups {
+    Json ids = Json::array();
+    Json entries = Json::array();
+};
+// Group definitions read once per build.
+using OptionGroupCache = QHash<QString, std::optional<DbRow>>;
+DbResult<OptionGroups> optionGroupsOf(SqliteConnection& c, const std::vector<DbRow>& customizationRows,
+                                      OptionGroupCache& cache, const QString& errorTag);
 
 }  // namespace tabrune::order_sync

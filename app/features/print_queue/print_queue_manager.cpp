@@ -93,6 +93,7 @@ PrintQueueManager::PrintQueueManager(DatabaseHelper& helper) : helper_(helper)
             worker->kick();
     };
     requester = &sessionRequester;
+    billPrinterId = [] { return Session::instance().billPrinterId; };
     notifyFailure = [](const PrintJob& job) { PrintFailureNotice::instance().notify(job); };
 }
 
@@ -244,6 +245,116 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotImpl(KotBatch batch)
         stored.ticketStatus = std::move(statuses);
         co_return stored;
     }
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::enqueueSingle(SingleJob single)
+{
+    const QString tag = QStringLiteral("PrintQueueManager._enqueueSingle(PrintType.%1)")
+                            .arg(QLatin1String(records::enumValueName(single.printType)));
+    EnqueueResult result;
+    std::exception_ptr failure;
+    try {
+        const QString requestId = newUuid();
+        PrintJob::NewJob n;
+        fillRequester(n, requester ? requester() : PrintRequester{});
+        n.action = single.action;
+        n.encoderName = single.encoderName;
+        n.jobId = newUuid();
+        n.now = micro(Clock::instance().nowMs());
+        n.orderId = single.orderId;
+        n.posOrderId = single.posOrderId;
+        n.printType = single.printType;
+        n.printedLines = single.printedLines;
+        n.restaurantId = single.restaurantId;
+        n.printerType = PrinterType::receipt;
+        if (single.target) {
+            n.printerId = single.target->printerId;
+            n.printerIp = single.target->ip;
+            n.printerName = single.target->name;
+            n.printerPort = single.target->port;
+            n.printerType = single.target->type;
+        }
+
+        PayloadRecorder recorder(n.jobId);
+        QString encodeError;
+        try {
+            if (single.encoder)
+                single.encoder(recorder);
+        } catch (const std::exception& e) {
+            encodeError = QString::fromUtf8(e.what()).trimmed();
+            AppErrors::report(e, QStringLiteral("PrintQueueManager._encode"), ErrorSeverity::expected);
+        }
+        n.backendOrderId = co_await resolveBackendOrderId(single.orderId.value_or(QString()), single.showYearInvoiceNumber);
+
+        std::vector<PrintJob> jobs;
+        QStringList queued, skipped, failed;
+        if (recorder.ticketCount() < 1) {
+            QString message = n.encoderName + QStringLiteral(" produced no bytes");
+            if (!encodeError.isEmpty())
+                message += QStringLiteral(" — ") +
+                           (encodeError.size() > 400 ? encodeError.left(400) + QStringLiteral("…") : encodeError);
+            n.errorMessage = message;
+            jobs.push_back(PrintJob::encodeFailure(n));
+            failed << n.jobId;
+        } else {
+            n.payload = recorder.bytes();
+            if (single.target) {
+                n.status = PrintJobStatus::queued;
+                queued << n.jobId;
+            } else {
+                n.status = PrintJobStatus::skipped;
+                n.failureReason = FailureReason::noPrinter;
+                n.remarks = QString::fromLatin1(kNoPrinterRemarks);
+                skipped << n.jobId;
+            }
+            jobs.push_back(PrintJob::create(n));
+        }
+        auto stored = persist(requestId, std::move(jobs), queued, skipped, failed);
+        result = co_await std::move(stored);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, tag, ErrorSeverity::critical);
+        failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
+QCoro::Task<std::optional<PrinterTarget>> PrintQueueManager::resolveBillPrinter()
+{
+    const QString id = billPrinterId ? billPrinterId().trimmed() : QString();
+    if (!id.isEmpty()) {
+        data::PrinterRepository printers(helper_);
+        const auto all = co_await printers.getPrinters();
+        if (all) {
+            for (const PrinterModel& p : *all) {
+                if (p.id.value_or(QString()) != id)
+                    continue;
+                const QString ip = addressText(p.ipAddress).trimmed();
+                if (!ip.isEmpty())
+                    co_return PrinterTarget{id, ip, p.name, printerPort, PrinterType::receipt};
+            }
+        }
+        qDebug().noquote() << QStringLiteral("[QUEUE] billPrinterId %1 unusable — falling back").arg(id);
+    }
+    auto fallback = resolveDefaultPrinter();
+    co_return co_await std::move(fallback);
+}
+
+QCoro::Task<std::optional<PrinterTarget>> PrintQueueManager::resolveDefaultPrinter()
+{
+    data::PrinterRepository printers(helper_);
+    const auto all = co_await printers.getPrinters();
+    if (!all)
+        co_return std::nullopt;
+    for (const PrinterModel& p : *all) {
+        if (!p.defaultPrinter.value_or(false))
+            continue;
+        const QString ip = addressText(p.ipAddress).trimmed();
+        if (!ip.isEmpty())
+            co_return PrinterTarget{p.id.value_or(QString()), ip, p.name, printerPort, PrinterType::receipt};
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<EnqueueResult> PrintQueueManager::persist(QString requestId, std::vector<PrintJob> jobs,

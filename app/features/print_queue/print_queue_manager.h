@@ -54,6 +54,54 @@ struct KotBatch {
     std::optional<QString> tokenNo;
 };
 
+// The recording printer of one job's encode step: collects the ESC/POS bytes of the job's
+// tickets and carries the job id that the footer prints.
+class PayloadRecorder {
+public:
+    explicit PayloadRecorder(QString jobId) : jobId_(std::move(jobId)) {}
+    const QString& jobId() const { return jobId_; }
+    // Appends a copy of one ticket's bytes and counts the ticket.
+    void printTicket(const QByteArray& bytes)
+    {
+        bytes_ += bytes;
+        ++tickets_;
+    }
+    int ticketCount() const { return tickets_; }
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QString jobId_;
+    QByteArray bytes_;
+    int tickets_ = 0;
+};
+
+// Where a single job goes: one configured network printer.
+struct PrinterTarget {
+    QString printerId;
+    QString ip;
+    std::optional<QString> name;
+    int port = 9100;
+    records::print::PrinterType type = records::print::PrinterType::receipt;
+};
+
+// One job that is not a kitchen ticket (bills, receipts, the drawer kick): its encoder runs
+// once, now, with a fresh recorder; a throw or no ticket makes the job an encode failure.
+struct SingleJob {
+    std::function<void(PayloadRecorder&)> encoder;
+    QString encoderName;
+    records::print::PrintType printType = records::print::PrintType::bot;
+    records::print::PrintAction action = records::print::PrintAction::settlementPay;
+    std::optional<QString> restaurantId;
+    std::optional<PrinterTarget> target;
+    std::optional<QString> orderId;
+    std::optional<QString> posOrderId;
+    std::optional<records::List<QString>> printedLines;
+    bool showYearInvoiceNumber = false;
+};
+
+// The remarks of a single job stored without a printer.
+inline constexpr const char* kNoPrinterRemarks = "no printer configured";
+
 // Who asks: taken from the session on every enqueue.
 struct PrintRequester {
     QString posId;
@@ -74,6 +122,22 @@ public:
     // Stores one job per ticket (all in one transaction). A copy count below 1 prints one copy.
     // Throws after reporting when the jobs cannot be stored.
     QCoro::Task<EnqueueResult> enqueueKotTickets(KotBatch batch);
+
+    // Encodes and stores one job: QUEUED with a target, SKIPPED ("no printer configured",
+    // NO_PRINTER) without one, FAILED when the encoder throws or records nothing. Throws after
+    // reporting when the job cannot be stored.
+    QCoro::Task<EnqueueResult> enqueueSingle(SingleJob job);
+
+    // The bill printer: the session's bill printer when it is configured with an address,
+    // otherwise the default printer. None when neither is.
+    QCoro::Task<std::optional<PrinterTarget>> resolveBillPrinter();
+    // The printer flagged default that has an address; none otherwise.
+    QCoro::Task<std::optional<PrinterTarget>> resolveDefaultPrinter();
+
+    // The till's bill printer id; defaults to the session's.
+    std::function<QString()> billPrinterId;
+    // The port of the resolved printers (network receipt printers listen on 9100).
+    int printerPort = 9100;
 
     // Queues a stored kitchen ticket again, with the "DUPLICATE KOT" banner in front. Never throws.
     QCoro::Task<ReprintOutcome> reprintKotJob(QString jobId);

@@ -127,6 +127,15 @@ TEST_F(AnswerMappingTest, StatusesMapWithoutTheNetwork)
         {500, R"({"message":"Down"})", 500, false, "Down"},
         {500, "{}", 500, false, "Server error"},
         {500, R"({"message":5})", 500, false, "Server error"},
+        // A code the till's own codes could be mistaken for (0 none, -1 failed here, -2 not
+        // sent) or one beyond a whole number of the till (it would wrap: 2^32 + 401 to 401)
+        // is a body of another shape.
+        {500, R"({"statusCode":9223372036854775808,"message":"x"})", 500, false, "Server error"},
+        {500, R"({"statusCode":4294967697,"message":"x"})", 500, false, "Server error"},
+        {500, R"({"statusCode":-9223372036854775808,"message":"x"})", 500, false, "Server error"},
+        {500, R"({"statusCode":-2,"message":"x"})", 500, false, "Server error"},
+        {500, R"({"statusCode":0,"message":"x"})", 500, false, "Server error"},
+        {500, R"({"statusCode":2147483647,"message":"x"})", 2147483647, false, "x"},
         {418, "{}", 418, false, "Request failed (418)"},
     };
     for (const auto& c : cases) {

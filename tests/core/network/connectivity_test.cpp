@@ -4,10 +4,13 @@
 #include "core/network/local_network_permission.h"
 #include "core/network/network_controller.h"
 #include "core/network/networking_manager.h"
+#include "core/platform/channel_names.h"
 #include "core/platform/platform_channels.h"
 #include "plugins/connectivity_plugin.h"
 #include "plugins/native_plugins.h"
 #include "support/async_helpers.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -110,4 +113,37 @@ TEST(LocalNetworkPermissionCheck, GrantedOnTheTillWithoutAPrompt)
     PlatformChannels::instance().clear();
     EXPECT_TRUE(QCoro::waitFor(LocalNetworkPermission::ensureGranted()));
     QCoro::waitFor(LocalNetworkPermission::openSettings());  // no plug-in: only a debug line
+}
+
+// The change stream's loop waits on the plug-in's "nextChange"; when the plug-in's channel goes
+// away the waiting call ends and so does the loop (no coroutine left suspended), and a later
+// ensureWatching starts a new one.
+TEST(ConnectivityEventsWatch, TheLoopEndsWithItsChannelAndStartsAgainLater)
+{
+    auto& platform = PlatformChannels::instance();
+    platform.clear();
+    QCoreApplication::processEvents();
+    const QString channel = QString::fromLatin1(channels::kConnectivity);
+    int nextChangeCalls = 0;
+    std::vector<engine::ReplyFn> kept;
+    const auto handler = [&](const QString& method, const QVariant&, engine::ReplyFn reply) {
+        if (method == QLatin1String("nextChange")) {
+            ++nextChangeCalls;
+            kept.push_back(std::move(reply));
+        } else {
+            reply(engine::ChannelReply::notImplemented());
+        }
+    };
+    platform.setMethodHandler(channel, handler);
+    ConnectivityEvents::instance().ensureWatching();
+    EXPECT_EQ(nextChangeCalls, 1);
+
+    platform.clear();
+    QCoreApplication::processEvents();
+    platform.setMethodHandler(channel, handler);
+    ConnectivityEvents::instance().ensureWatching();
+    EXPECT_EQ(nextChangeCalls, 2);
+
+    platform.clear();
+    QCoreApplication::processEvents();
 }

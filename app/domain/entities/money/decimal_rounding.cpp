@@ -1,5 +1,6 @@
 #include "domain/entities/money/decimal_rounding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -150,6 +151,25 @@ std::string multiplied(const std::string& digits, unsigned long long factor)
     return nz == std::string::npos ? std::string("0") : s.substr(nz);
 }
 
+// The two arithmetic recipes first round in double arithmetic to a whole number of the last
+// place; what is left to do is exact.
+bool isArithmetic(Rounding mode) { return mode == Rounding::nudged || mode == Rounding::product; }
+
+double arithmeticWhole(double value, double multiplier, Rounding mode)
+{
+    const double shifted = mode == Rounding::nudged ? (value + 0.000000001) * multiplier : value * multiplier;
+    const double whole = std::round(shifted);  // halves away from zero
+    return whole == 0.0 ? 0.0 : whole;         // no negative zero
+}
+
+double powerOfTen(int decimals)
+{
+    double p = 1.0;
+    for (int i = 0; i < decimals; ++i)
+        p *= 10.0;
+    return p;
+}
+
 Decimal decimalOf(double value, Rounding mode)
 {
     return mode == Rounding::binary ? exactDecimal(value) : shortestDecimal(value);
@@ -161,6 +181,14 @@ QString fixed(double value, int decimals, Rounding mode)
 {
     if (!std::isfinite(value))
         return fixedFrom(Decimal{}, decimals);
+    if (isArithmetic(mode)) {
+        decimals = std::max(0, decimals);
+        const double whole = arithmeticWhole(value, powerOfTen(decimals), mode);
+        if (!std::isfinite(whole))
+            return fixedFrom(Decimal{}, decimals);
+        const Decimal d = exactDecimal(whole);  // a whole number: its digits are exact
+        return formatScaled(d.negative, scaledRoundedDigits(d, 0), decimals);
+    }
     return fixedFrom(decimalOf(value, mode), decimals);
 }
 
@@ -168,6 +196,16 @@ qint64 scaled(double value, qint64 multiplier, Rounding mode)
 {
     if (!std::isfinite(value) || multiplier == 0)
         return 0;
+    if (isArithmetic(mode)) {
+        const double whole = arithmeticWhole(value, static_cast<double>(multiplier), mode);
+        if (!std::isfinite(whole))
+            return 0;
+        if (whole >= 9.2233720368547758e18)
+            return std::numeric_limits<qint64>::max();
+        if (whole <= -9.2233720368547758e18)
+            return std::numeric_limits<qint64>::min();
+        return static_cast<qint64>(whole);
+    }
     Decimal d = decimalOf(value, mode);
     const bool negativeFactor = multiplier < 0;
     const unsigned long long factor = negativeFactor ? 0ULL - static_cast<unsigned long long>(multiplier)
@@ -191,6 +229,20 @@ qint64 scaled(double value, qint64 multiplier, Rounding mode)
         return -static_cast<qint64>(magnitude);
     }
     return magnitude > static_cast<unsigned long long>(maxValue) ? maxValue : static_cast<qint64>(magnitude);
+}
+
+double rounded(double value, int decimals, Rounding mode)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    decimals = std::clamp(decimals, 0, 15);
+    const double p = powerOfTen(decimals);
+    if (isArithmetic(mode)) {
+        const double whole = arithmeticWhole(value, p, mode);
+        return std::isfinite(whole) ? whole / p : 0.0;
+    }
+    const double r = QString(fixed(value, decimals, mode)).toDouble();
+    return r == 0.0 ? 0.0 : r;
 }
 
 }  // namespace tabrune::money

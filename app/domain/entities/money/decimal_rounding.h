@@ -8,6 +8,12 @@
 //   Rounding::binary   the exact binary value of the double: 2.675 gives 2.67, 0.005 (stored
 //                      as 0.00500000000000000010...) gives 0.01, 0.125 gives 0.13. Used where a
 //                      peer's format asks for the stored value (the card terminal's amount).
+// Two recipes work on the double arithmetic itself, for figures whose calculation the back office
+// fixes step by step (the order's net tax):
+//   Rounding::nudged   (value + 0.000000001) × 10^places, rounded: decimal halves that doubles
+//                      store slightly low go up (1.005 gives 1.01), and -0.005 gives 0.
+//   Rounding::product  value × 10^places as the double product, rounded: 1.005 gives 1.00,
+//                      1.115 gives 1.12 (stored below 1.115, its product is exactly 111.5).
 // Printing a double with a fixed number of decimals (printf, QString::number) sends ties to the
 // even digit and works on the binary value, so neither is used for amounts.
 
@@ -15,7 +21,7 @@
 
 namespace tabrune::money {
 
-enum class Rounding { decimal, binary };
+enum class Rounding { decimal, binary, nudged, product };
 
 // `value` rounded to `decimals` places as text: no thousands separator, a result of zero never
 // carries a minus sign, a non-finite value gives zero ("0.00").
@@ -26,5 +32,8 @@ QString fixed(double value, int decimals, Rounding mode);
 // 267. Always the same digits as `fixed` with as many decimals as `multiplier` has zeros.
 // Saturates at the 64-bit range; a non-finite value gives 0.
 qint64 scaled(double value, qint64 multiplier, Rounding mode);
+
+// `value` rounded to `decimals` places as a double (the whole number of `scaled` over 10^decimals).
+double rounded(double value, int decimals, Rounding mode);
 
 }  // namespace tabrune::money

@@ -77,3 +77,35 @@ TEST(MoneyRounding, ScaledByOtherMultipliers)
     EXPECT_EQ(scaled(2.675, 1000, Rounding::binary), 2675);  // a third place shows the stored value's 4..9
     EXPECT_EQ(scaled(2.675, 100, Rounding::binary), 267);
 }
+
+TEST(MoneyRounding, ArithmeticRecipesFollowTheirSteps)
+{
+    struct Case {
+        double value;
+        const char* nudged;   // (value + 0.000000001) x 100, rounded
+        const char* product;  // value x 100 as a double, rounded
+    };
+    const Case cases[] = {
+        {1.005, "1.01", "1.00"},   // the nudge lifts a decimal half stored low
+        {2.675, "2.68", "2.68"},   // the product comes out as exactly 267.5
+        {1.115, "1.12", "1.12"},   // stored below 1.115, but the product is exactly 111.5
+        {-0.005, "0.00", "-0.01"}, // the nudge pulls a negative half towards zero, with no minus
+        {12.344, "12.34", "12.34"},
+        {-2.5, "-2.50", "-2.50"},
+        {0.125, "0.13", "0.13"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fixed(c.value, 2, Rounding::nudged), QLatin1String(c.nudged)) << c.value;
+        EXPECT_EQ(fixed(c.value, 2, Rounding::product), QLatin1String(c.product)) << c.value;
+        for (const Rounding mode : {Rounding::nudged, Rounding::product}) {
+            const QString text = fixed(c.value, 2, mode);
+            EXPECT_EQ(scaled(c.value, 100, mode), QString(text).remove(QLatin1Char('.')).toLongLong()) << c.value;
+            EXPECT_DOUBLE_EQ(rounded(c.value, 2, mode), text.toDouble()) << c.value;
+        }
+    }
+    EXPECT_FALSE(std::signbit(rounded(-0.001, 2, Rounding::nudged)));
+    EXPECT_EQ(rounded(std::nan(""), 2, Rounding::nudged), 0.0);
+    EXPECT_EQ(scaled(1e300, 100, Rounding::product), std::numeric_limits<qint64>::max());
+    EXPECT_DOUBLE_EQ(rounded(2.675, 2, Rounding::decimal), 2.68);
+    EXPECT_DOUBLE_EQ(rounded(2.675, 2, Rounding::binary), 2.67);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What the customer bills share: the order number they print, the stored delivery address,
+// delivery provider and round-off of an order, the minor-to-major unit conversions, and the
+// round-off row and "CHARGED TO ACCOUNT" block. The lookups only read and never fail.
+
+#include "core/database/database_helper.h"
+#include "features/bill/bill_staff.h"
+#include "features/kitchen_ticket/print_text.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace tabrune::bill {
+
+struct BillOrderInfo {
+    QString orderNumber;
+    QString tillSerial;
+
+    // The fiscal-year invoice number when it is shown and not empty; the order id otherwise.
+    static BillOrderInfo resolve(const QString& invoiceNumber, const QString& tillSerial, const QString& orderId,
+                                 bool showYearInvoiceNumber);
+};
+
+class BillLookups {
+public:
+    BillLookups(DatabaseHelper& helper, int unitSubdivision) : helper_(helper), unitSubdivision_(unitSubdivision) {}
+
+    // The number and till serial of a live order ("tillName-sno", or the serial alone).
+    QCoro::Task<BillOrderInfo> liveOrderInfo(QString orderId, bool showYearInvoiceNumber);
+    QCoro::Task<QString> deliveryAddressForOrder(QString orderId);
+    QCoro::Task<QString> deliveryProviderForOrder(QString orderId);
+    // The stored round-off (minor units) in currency units, rounded to a whole minor unit.
+    QCoro::Task<double> roundOffForOrder(QString orderId);
+
+    double centsToMajor(qint64 amount) const;
+    double centsToMajorDouble(double amount) const;
+
+private:
+    int divisor() const { return unitSubdivision_ < 1 ? 100 : unitSubdivision_; }
+    DatabaseHelper& helper_;
+    int unitSubdivision_;
+};
+
+// Two decimals, halves away from zero, after a nudge of 1e-9.
+double round2(double value);
+
+// "Round Off" with "(+)" or "(-)" and the amount; nothing for 0.
+QByteArray roundOffRow(const kitchen::EscPosGenerator& gen, double amount);
+// The "CHARGED TO ACCOUNT" block; nothing without a charge.
+QByteArray accountChargeRows(const kitchen::EscPosGenerator& gen, const AccountChargeLine* charge);
+
+}  // namespace tabrune::bill

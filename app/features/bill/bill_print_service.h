@@ -1,0 +1,51 @@
+#pragma once
+// What the payment flow asks of printing: the live bill of an order, the cash-drawer kick and
+// the EFTPOS signature receipt. Each call queues one print job and answers with a value:
+// queued, stored without a printer ("no printer configured"; the bill can be printed again
+// later), not done (no order, or the till reports only a mobile link), or an error message.
+
+#include "core/database/database_helper.h"
+#include "domain/entities/print/print_enums.h"
+#include "features/bill/bill_ticket_builder.h"
+#include "features/print_queue/print_queue_manager.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace tabrune::bill {
+
+class BillPrintService {
+public:
+    BillPrintService(DatabaseHelper& helper = DatabaseHelper::instance(),
+                     kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance());
+
+    // The live bill of `orderId` from its stored rows, on the bill printer. `paymentMode` is the
+    // tender's name ("Cash", "Account", ...) or empty when the bill is only viewed.
+    QCoro::Task<BillPrintResult> printBill(QString orderId, QString paymentMode = {},
+                                           records::print::PrintAction action = records::print::PrintAction::settlementPay);
+    // The drawer kick (ESC p 0 51 48) on the default printer.
+    QCoro::Task<BillPrintResult> openCashDrawer(
+        records::print::PrintAction action = records::print::PrintAction::settlementOpenDrawer);
+    // The merchant copy of a card payment for the customer to sign, on the bill printer; it
+    // counts as a bill print of the order.
+    QCoro::Task<BillPrintResult> printSignatureReceipt(QString orderId, SignatureReceipt receipt);
+
+    // The store's and the screen's values, taken at every bill; defaults to the cart and
+    // sign-in controllers (see bill_settings_source.h).
+    std::function<BillSettings()> settings;
+    // The platform's connection results (tests give their own).
+    std::function<QCoro::Task<std::optional<QStringList>>()> linkCheck;
+
+    // The five bytes of the drawer kick.
+    static QByteArray drawerKick();
+
+private:
+    static BillPrintResult resultOf(const kitchen::EnqueueResult& result, const QString& encoderName);
+
+    DatabaseHelper& helper_;
+    kitchen::PrintQueueManager& queue_;
+};
+
+}  // namespace tabrune::bill

@@ -1,0 +1,316 @@
+#include "features/bill/bill_staff.h"
+
+#include "core/database/schema/columns.h"
+#include "data/repositories/db_jobs.h"
+#include "domain/entities/money/decimal_rounding.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace tabrune::bill {
+
+namespace {
+
+QString textOr(const std::optional<QString>& v) { return v.value_or(QString()); }
+
+double numberOf(const DbValue& v)
+{
+    if (auto i = v.integer())
+        return static_cast<double>(*i);
+    if (auto r = v.real())
+        return *r;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+
+qint64 wholeOf(const DbValue& v)
+{
+    if (auto i = v.integer())
+        return *i;
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+}  // namespace
+
+std::optional<QString> OrderStaffService::nameForUuid(const QString& raw) const
+{
+    const QString uuid = raw.trimmed();
+    if (uuid.isEmpty())
+        return std::nullopt;
+    for (const auto& e : directory_.employees) {
+        if (textOr(e.uuid).trimmed() != uuid)
+            continue;
+        const QString name = (textOr(e.firstName) + QLatin1Char(' ') + textOr(e.lastName)).trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    if (directory_.signedInUuid.trimmed() == uuid && !directory_.signedInName.trimmed().isEmpty())
+        return directory_.signedInName.trimmed();
+    return std::nullopt;
+}
+
+QStringList OrderStaffService::resolveDistinct(const QStringList& uuids) const
+{
+    QStringList seen;
+    QStringList names;
+    for (const QString& raw : uuids) {
+        const QString uuid = raw.trimmed();
+        if (uuid.isEmpty() || seen.contains(uuid))
+            continue;
+        seen << uuid;
+        const auto name = nameForUuid(uuid);
+        if (name && !names.contains(*name))
+            names << *name;
+    }
+    return names;
+}
+
+QCoro::Task<OrderStaff> OrderStaffService::forLocalOrder(QString orderId)
+{
+    if (orderId.trimmed().isEmpty())
+        co_return OrderStaff{};
+    namespace I = db::OrderItemTable;
+    namespace S = db::OrderBillSettlement;
+    const QString linesSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND IFNULL(%4,'false') != 'true'")
+                                 .arg(QLatin1String(I::orderCreatedByUserUuid), QLatin1String(I::table),
+                                      QLatin1String(I::orderId), QLatin1String(I::deleteFlag));
+    const QString settleSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(QLatin1String(S::employeeUuid), QLatin1String(S::table), QLatin1String(S::orderId));
+    auto job = [linesSql, settleSql, orderId](SqliteConnection& c) -> DbResult<std::pair<DbRows, DbRows>> {
+        auto lines = c.query(linesSql, {orderId});
+        if (!lines)
+            return lines.error();
+        auto settlements = c.query(settleSql, {orderId});
+        if (!settlements)
+            return settlements.error();
+        return std::make_pair(std::move(*lines), std::move(*settlements));
+    };
+    const auto found = co_await data::runJob(helper_, std::move(job));
+    if (!found) {
+        qDebug().noquote() << QStringLiteral("OrderStaffService.forLocalOrder(%1) failed: %2\n")
+                                  .arg(orderId, found.error().message);
+        co_return OrderStaff{};
+    }
+    QStringList creators, settlers;
+    for (const DbRow& r : found->first)
+        creators << r.value(QLatin1String(I::orderCreatedByUserUuid)).toString();
+    for (const DbRow& r : found->second)
+        settlers << r.value(QLatin1String(S::employeeUuid)).toString();
+    OrderStaff staff;
+    staff.captains = resolveDistinct(creators);
+    const QStringList cashiers = resolveDistinct(settlers);
+    staff.cashier = cashiers.isEmpty() ? QString() : cashiers.last();
+    co_return staff;
+}
+
+namespace {
+
+QString jsonText(const nlohmann::ordered_json& map, const char* key)
+{
+    if (!map.is_object() || !map.contains(key))
+        return {};
+    const auto& v = map[key];
+    if (v.is_null())
+        return {};
+    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+}
+
+}  // namespace
+
+QString OrderStaffService::cashierFromSettlements(const nlohmann::ordered_json& settlements) const
+{
+    if (!settlements.is_array() || settlements.empty())
+        return {};
+    QString last;
+    for (const auto& entry : settlements) {
+        if (!entry.is_object())
+            continue;
+        QString name;
+        for (const char* key : {"employeeDetail", "userDetail", "createdByUserDetail", "orderSettledByUserDetail",
+                                "settledByUserDetail"}) {
+            const auto found = entry.find(key);
+            if (found == entry.end() || !found->is_object())
+                continue;
+            name = jsonText(*found, "parentTitle").trimmed();
+            if (name.isEmpty())
+                name = nameForUuid(jsonText(*found, "parentUuid")).value_or(QString());
+            if (!name.isEmpty())
+                break;
+        }
+        if (name.isEmpty())
+            for (const char* key : {"settleByEmployeeName", "settledByEmployeeName", "orderSettleByEmployeeName", "employeeName"}) {
+                name = jsonText(entry, key).trimmed();
+                if (!name.isEmpty())
+                    break;
+            }
+        if (name.isEmpty())
+            for (const char* key : {"settleByEmployeeUuid", "settledByEmployeeUuid", "employeeUuid", "userUuid",
+                                    "createdByUserUuid"}) {
+                name = nameForUuid(jsonText(entry, key)).value_or(QString());
+                if (!name.isEmpty())
+                    break;
+            }
+        if (!name.isEmpty())
+            last = name;
+    }
+    return last;
+}
+
+OrderStaff OrderStaffService::fromOrderDetail(const records::orderdetail::OrderDetailModel& order) const
+{
+    OrderStaff staff;
+    for (const auto& line : order.foodOrderItems) {
+        if (!line.orderCreatedByUserDetail)
+            continue;
+        QString name = textOr(line.orderCreatedByUserDetail->parentTitle).trimmed();
+        if (name.isEmpty())
+            name = nameForUuid(textOr(line.orderCreatedByUserDetail->parentUuid)).value_or(QString());
+        if (!name.isEmpty() && !staff.captains.contains(name))
+            staff.captains << name;
+    }
+    const auto& settledBy = order.orderSettleByEmployeeDetail;
+    if (settledBy.is_object()) {
+        staff.cashier = jsonText(settledBy, "parentTitle").trimmed();
+        if (staff.cashier.isEmpty())
+            staff.cashier = nameForUuid(jsonText(settledBy, "parentUuid")).value_or(QString());
+    }
+    auto textOfLoose = [](const nlohmann::ordered_json& v) {
+        return v.is_null() ? QString()
+                           : v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+    };
+    if (staff.cashier.isEmpty())
+        staff.cashier = nameForUuid(textOfLoose(order.orderSettleByEmployeeUuid)).value_or(QString());
+    if (staff.cashier.isEmpty())
+        staff.cashier = nameForUuid(textOfLoose(order.orderSettleByEmployeeId)).value_or(QString());
+    if (staff.cashier.isEmpty())
+        staff.cashier = cashierFromSettlements(order.orderBillSettlementList);
+    return staff;
+}
+
+namespace AccountCharge {
+
+namespace {
+namespace A = db::accountTable;
+namespace T = db::accountTransactionTable;
+
+DbResult<std::optional<QString>> nameIn(SqliteConnection& c, const QString& localId, const QString& serverId)
+{
+    QStringList where;
+    DbArgs args;
+    if (!localId.isEmpty()) {
+        where << QStringLiteral("%1 = ?").arg(QLatin1String(A::localAccountId));
+        args.emplace_back(localId);
+    }
+    if (!serverId.isEmpty()) {
+        where << QStringLiteral("%1 = ?").arg(QLatin1String(A::accountId));
+        args.emplace_back(serverId);
+    }
+    if (where.isEmpty())
+        return std::optional<QString>();
+    auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                            .arg(QLatin1String(A::name), QLatin1String(A::table), where.join(QStringLiteral(" OR "))),
+                        args);
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<QString>();
+    const QString name = rows->front().value(QLatin1String(A::name)).toString().trimmed();
+    return name.isEmpty() ? std::optional<QString>() : std::optional<QString>(name);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> accountName(DatabaseHelper& helper, QString localId,
+                                                std::optional<QString> serverAccountId)
+{
+    const QString server = serverAccountId.value_or(QString());
+    auto job = [localId, server](SqliteConnection& c) { return nameIn(c, localId, server); };
+    const auto found = co_await data::runJob(helper, std::move(job));
+    co_return found ? *found : std::nullopt;
+}
+
+QCoro::Task<std::optional<AccountChargeLine>> forOrder(DatabaseHelper& helper, QStringList orderIds,
+                                                       std::optional<QString> accountId, double fallbackAmount)
+{
+    QStringList ids;
+    for (const QString& raw : orderIds) {
+        const QString id = raw.trimmed();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids << id;
+    }
+    const QString fallbackId = accountId.value_or(QString()).trimmed();
+    auto job = [ids, fallbackId, fallbackAmount](SqliteConnection& c) -> DbResult<std::optional<AccountChargeLine>> {
+        if (!ids.isEmpty()) {
+            QStringList marks;
+            DbArgs args;
+            for (const QString& id : ids) {
+                marks << QStringLiteral("?");
+                args.emplace_back(id);
+            }
+            auto charge = c.query(
+                QStringLiteral("SELECT rowid AS chargeRow, %1, %2, %3, %4 FROM %5 WHERE %6 = 'LESS' AND %7 IN (%8) "
+                               "ORDER BY CAST(%4 AS INTEGER) DESC, rowid DESC LIMIT 1")
+                    .arg(QLatin1String(T::localAccountId), QLatin1String(T::transactionAmount),
+                         QLatin1String(T::discountAmount), QLatin1String(T::createdOn), QLatin1String(T::table),
+                         QLatin1String(T::transactionType), QLatin1String(T::orderID), marks.join(QLatin1Char(','))),
+                args);
+            if (!charge)
+                return charge.error();
+            if (!charge->empty()) {
+                const DbRow& row = charge->front();
+                const QString localId = row.value(QLatin1String(T::localAccountId)).toString();
+                auto name = nameIn(c, localId, QString());
+                if (!name)
+                    return name.error();
+                if (*name) {
+                    const qint64 createdOn = wholeOf(row.value(QLatin1String(T::createdOn)));
+                    const qint64 rowId = wholeOf(row.value(QStringLiteral("chargeRow")));
+                    auto sums = c.query(
+                        QStringLiteral("SELECT SUM(CASE WHEN %1 = 'LESS' THEN %2 ELSE 0 END) AS lessTotal, "
+                                       "SUM(CASE WHEN %1 = 'ADD' THEN %2 ELSE 0 END) AS addTotal FROM %3 "
+                                       "WHERE %4 = ? AND (CAST(%5 AS INTEGER) < ? OR (CAST(%5 AS INTEGER) = ? AND rowid <= ?))")
+                            .arg(QLatin1String(T::transactionType), QLatin1String(T::transactionAmount),
+                                 QLatin1String(T::table), QLatin1String(T::localAccountId), QLatin1String(T::createdOn)),
+                        {localId, createdOn, createdOn, rowId});
+                    if (!sums)
+                        return sums.error();
+                    const DbRow totals = sums->empty() ? DbRow() : sums->front();
+                    const double balance = numberOf(totals.value(QStringLiteral("lessTotal"))) -
+                                           numberOf(totals.value(QStringLiteral("addTotal")));
+                    AccountChargeLine line;
+                    line.accountName = **name;
+                    line.amount = numberOf(row.value(QLatin1String(T::transactionAmount)));
+                    line.balance = money::fixed(balance, 2, money::Rounding::decimal).toDouble();
+                    line.discount = numberOf(row.value(QLatin1String(T::discountAmount)));
+                    return std::optional<AccountChargeLine>(line);
+                }
+            }
+        }
+        if (!fallbackId.isEmpty()) {
+            auto name = nameIn(c, fallbackId, fallbackId);
+            if (!name)
+                return name.error();
+            if (*name) {
+                AccountChargeLine line;
+                line.accountName = **name;
+                line.amount = fallbackAmount;
+                return std::optional<AccountChargeLine>(line);
+            }
+        }
+        return std::optional<AccountChargeLine>();
+    };
+    const auto found = co_await data::runJob(helper, std::move(job));
+    if (!found) {
+        qDebug().noquote() << QStringLiteral("AccountChargeLine.forOrder failed: ") + found.error().message;
+        co_return std::nullopt;
+    }
+    co_return *found;
+}
+
+}  // namespace AccountCharge
+
+}  // namespace tabrune::bill

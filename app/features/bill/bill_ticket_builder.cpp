@@ -1,0 +1,526 @@
+#include "features/bill/bill_ticket_builder.h"
+
+#include "core/database/schema/columns.h"
+#include "core/errors/app_errors.h"
+#include "core/network/connectivity_events.h"
+#include "core/time/clock.h"
+#include "data/repositories/db_jobs.h"
+#include "domain/entities/money/decimal_rounding.h"
+#include "features/bill/bill_lookups.h"
+#include "features/bill/bot_layout.h"
+#include "features/bill/bot_logo.h"
+#include "features/kitchen_ticket/kot_encoder.h"
+#include "features/menu/cart_line.h"
+#include "features/menu/cart_totals.h"
+#include "features/menu/item_variation.h"
+#include "features/order_sync/net_gst.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cmath>
+
+namespace tabrune::bill {
+
+using kitchen::EscPosGenerator;
+using kitchen::PosAlign;
+using kitchen::PosColumn;
+using kitchen::PosStyles;
+using records::print::PrintAction;
+using records::print::PrintJobStatus;
+using records::print::PrintType;
+namespace O = db::OrderTable;
+namespace I = db::OrderItemTable;
+
+QString billDateText(const QDateTime& at)
+{
+    return QLocale(QLocale::English).toString(at.toLocalTime(), QStringLiteral("dddd dd MMM yyyy, hh:mmAP"));
+}
+
+bool BillTicketBuilder::linkAllowsBill(const std::optional<QStringList>& results)
+{
+    if (!results || results->isEmpty())
+        return true;  // the platform cannot tell (no network manager): never a reason to refuse
+    for (const QString& r : *results)
+        if (r != QLatin1String("mobile") && r != QLatin1String("none"))
+            return true;  // Wi-Fi, Ethernet, or a link the platform reports only as "other"
+    return false;
+}
+
+namespace {
+
+PosStyles centred(bool bold = false)
+{
+    PosStyles s;
+    s.align = PosAlign::center;
+    s.bold = bold;
+    return s;
+}
+
+QByteArray twoColumns(const EscPosGenerator& gen, const QString& label, int labelUnits, const QString& value,
+                      bool bold = false)
+{
+    return gen.rowSafe({PosColumn{label, labelUnits, PosAlign::left, bold},
+                        PosColumn{value, 12 - labelUnits, PosAlign::right, bold}});
+}
+
+double numberOf(const DbValue& v, bool* ok = nullptr)
+{
+    if (ok)
+        *ok = true;
+    if (auto i = v.integer())
+        return static_cast<double>(*i);
+    if (auto r = v.real())
+        return *r;
+    bool read = false;
+    const double d = v.toString().trimmed().toDouble(&read);
+    if (ok)
+        *ok = read && std::isfinite(d);
+    return read && std::isfinite(d) ? d : 0.0;
+}
+
+QVariantMap mapOf(const DbRow& row)
+{
+    QVariantMap m;
+    for (const auto& [name, value] : row.cells())
+        m.insert(name, value.toVariant());
+    return m;
+}
+
+// What the gathering reads in one job: the order header, its live lines and their options.
+struct StoredOrder {
+    DbRow header;
+    std::vector<DbRow> lines;
+    std::vector<QStringList> options;  // per line: the option titles
+    double accountDiscount = 0;
+};
+
+QStringList optionTitles(const DbRows& customizations)
+{
+    QStringList titles;
+    auto add = [&titles](const nlohmann::ordered_json& option) {
+        if (option.is_object() && option.contains("title")) {
+            const auto& t = option["title"];
+            titles << (t.is_string() ? QString::fromStdString(t.get<std::string>()) : QString::fromStdString(t.dump()));
+        }
+    };
+    for (const DbRow& c : customizations) {
+        const QString text = c.value(QLatin1String(db::ItemCustomizationTable::optionItems)).toString();
+        if (text.isEmpty())
+            continue;
+        const auto json = cartline::readStoredJson(text);
+        if (!json) {
+            titles << text;
+        } else if (json->is_array()) {
+            for (const auto& o : *json)
+                add(o);
+        } else {
+            add(*json);
+        }
+    }
+    return titles;
+}
+
+}  // namespace
+
+QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString paymentMode, PrintAction action,
+                                                          QString orderId, BillSettings settings)
+{
+    // 1-2. The link: refused only on a link the platform reports as mobile or none.
+    std::optional<QStringList> link;
+    if (linkCheck) {
+        auto checked = linkCheck();
+        link = co_await std::move(checked);
+    } else {
+        link = co_await ConnectivityEvents::check();
+    }
+    if (!linkAllowsBill(link))
+        co_return BillPrintResult{BillPrintStatus::notConnected, QString(), std::nullopt};
+
+    // 3. The order and its bill print count.
+    const QString countSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                                 .arg(QLatin1String(O::orderBillPrintCount), QLatin1String(O::table), QLatin1String(O::orderId));
+    auto countJob = [countSql, orderId](SqliteConnection& c) { return c.query(countSql, {orderId}); };
+    const DbResult<DbRows> counted = co_await data::runJob(helper_, std::move(countJob));
+    if (!counted)
+        co_return BillPrintResult{BillPrintStatus::error, counted.error().message, std::nullopt};
+    if (counted->empty())
+        co_return BillPrintResult{BillPrintStatus::noOrder, QString(), std::nullopt};
+    const bool duplicate = numberOf(counted->front().value(QLatin1String(O::orderBillPrintCount))) > 0;
+
+    try {
+        // 6. The order's header, its live lines and their options, read in one job.
+        auto readJob = [orderId](SqliteConnection& c) -> DbResult<StoredOrder> {
+            StoredOrder order;
+            auto header = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1")
+                                      .arg(QLatin1String(O::table), QLatin1String(O::orderId)),
+                                  {orderId});
+            if (!header)
+                return header.error();
+            if (!header->empty())
+                order.header = header->front();
+            auto lines = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND (%3 IS NULL OR %3 != ?)")
+                                     .arg(QLatin1String(I::table), QLatin1String(I::orderId), QLatin1String(I::deleteFlag)),
+                                 {orderId, QStringLiteral("true")});
+            if (!lines)
+                return lines.error();
+            namespace C = db::ItemCustomizationTable;
+            for (const DbRow& line : *lines) {
+                QStringList titles;
+                const QString localItemId = line.value(QLatin1String(I::localItemId)).toString();
+                if (!localItemId.isEmpty()) {
+                    auto options = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                               .arg(QLatin1String(C::optionItems), QLatin1String(C::table),
+                                                    QLatin1String(C::localItemId)),
+                                           {localItemId});
+                    if (!options)
+                        return options.error();
+                    titles = optionTitles(*options);
+                }
+                order.lines.push_back(line);
+                order.options.push_back(titles);
+            }
+            namespace S = db::OrderBillSettlement;
+            auto settlements = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                           .arg(QLatin1String(S::accountDiscountAmount), QLatin1String(S::table),
+                                                QLatin1String(S::orderId)),
+                                       {orderId});
+            if (!settlements)
+                return settlements.error();
+            order.accountDiscount = order_sync::NetGst::accountDiscountOf(*settlements);
+            return order;
+        };
+        const DbResult<StoredOrder> stored = co_await data::runJob(helper_, std::move(readJob));
+        if (!stored)
+            throw std::runtime_error(stored.error().message.toStdString());
+        const DbRow& h = stored->header;
+        auto text = [&h](const char* column) { return h.value(QLatin1String(column)).toString(); };
+        const QString orderType = text(O::orderType);
+        const bool dineIn = orderType == QLatin1String("DineIn");
+
+        // 8. One item text and one bill item per line.
+        QStringList itemTexts;
+        auto botItems = std::make_shared<std::vector<BotTicketItem>>();
+        RowMaps lineMaps;
+        for (size_t i = 0; i < stored->lines.size(); ++i) {
+            const DbRow& row = stored->lines[i];
+            const QVariantMap line = mapOf(row);
+            lineMaps << line;
+            const DbValue titleValue = row.value(QLatin1String(I::itemTitle));
+            const QString title = titleValue.isNull() ? QStringLiteral("Unknown") : titleValue.toString();
+            const bool packed = row.value(QLatin1String(I::pack)).toString().toLower() == QLatin1String("true");
+            QString label;
+            if (packed && dineIn)
+                label = QStringLiteral("(Pack Item)");
+            else if (!packed && !dineIn)
+                label = QStringLiteral("(Dine-In Item)");
+            bool ok = false;
+            const double amount = row.value(QLatin1String(I::itemTotalPrice)).toString().trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(amount))
+                throw std::runtime_error(QStringLiteral("The amount of line %1 is not a number")
+                                             .arg(row.value(QLatin1String(I::localItemId)).toString())
+                                             .toStdString());
+            const qint64 quantity = row.value(QLatin1String(I::quantity)).toString().trimmed().toLongLong(&ok);
+            const double qty = ok ? static_cast<double>(quantity) : 1.0;
+            const auto variation = LineVariation::fromRow(line);
+
+            QStringList extra;
+            if (variation)
+                extra << variation->billLine();
+            if (!label.isEmpty())
+                extra << QStringLiteral("  ") + label;
+            for (const QString& o : stored->options[i])
+                extra << QStringLiteral("  > ") + o;
+            QString itemText = QStringLiteral("%1. %2 %3 %4\n")
+                                   .arg(i + 1)
+                                   .arg(title)
+                                   .arg(ok ? quantity : 1)
+                                   .arg(QString::number(amount, 'g', QLocale::FloatingPointShortest));
+            if (!extra.isEmpty())
+                itemText += extra.join(QLatin1Char('\n')) + QLatin1Char('\n');
+            itemTexts << itemText;
+
+            BotTicketItem item;
+            item.quantity = qty;
+            item.title = title;
+            item.amount = amount;
+            if (variation)
+                item.note = variation->ticketLine();
+            for (const QString& o : stored->options[i])
+                if (!o.trimmed().isEmpty())
+                    item.customizations << o.trimmed();
+            botItems->push_back(item);
+        }
+
+        // 9-11. Date, order number, lookups.
+        const QString date = billDateText(Clock::instance().now());
+        BillLookups lookups(helper_, settings.unitSubdivision);
+        const bool showYear = settings.restaurant.showYearInvoiceNumber.value_or(false);
+        const BillOrderInfo info = co_await lookups.liveOrderInfo(orderId, showYear);
+        const QString address = co_await lookups.deliveryAddressForOrder(orderId);
+        const double roundOff = co_await lookups.roundOffForOrder(orderId);
+        OrderStaffService staffService(helper_, settings.staff);
+        const OrderStaff staff = co_await staffService.forLocalOrder(orderId);
+        std::shared_ptr<const AccountChargeLine> charge;
+        if (paymentMode == QLatin1String("Account")) {
+            QStringList chargedIds;
+            chargedIds << orderId;
+            auto lookup = AccountCharge::forOrder(helper_, chargedIds);
+            const auto found = co_await std::move(lookup);
+            if (found)
+                charge = std::make_shared<const AccountChargeLine>(*found);
+        }
+
+        // 12. The totals of the stored lines: tax, items before tax, surcharge, less the discount.
+        double lineTax = 0;
+        for (const QVariantMap& l : lineMaps)
+            lineTax += cartline::lineTax(l);
+        const double taxTotal = static_cast<double>(money::scaled(lineTax, 100, money::Rounding::decimal)) / 100.0;
+        const CartTotals totals = computeCartTotals(lineMaps, taxTotal);
+        const double discount = numberOf(h.value(QLatin1String(O::couponDiscountAmount)));
+        const double tip = numberOf(h.value(QLatin1String(O::tipAmount)));
+        const double finalAmount = totals.billTotal - discount;
+
+        // 13. The receipt.
+        ReceiptOptions options;
+        options.accountCharge = charge;
+        options.accountDiscount = stored->accountDiscount;
+        options.botItems = botItems;
+        options.captain = staff.captainLine();
+        options.cashier = staff.cashier.isEmpty() ? settings.staff.signedInName : staff.cashier;
+        options.deliveryAddress = address;
+        options.kotId = info.tillSerial;
+        options.roundOff = roundOff;
+        options.surchargeTotal = totals.surchargeTotal;
+        options.tip = tip;
+        options.orderType = orderType;
+        const QString token = kitchen::TicketIdentity::resolve(dineIn ? settings.tableTitle : QString(),
+                                                               text(O::tokenNumber))
+                                  .token;
+        const ReceiptWidget receipt(settings.staff.signedInName, text(O::deliveryProvider).trimmed(), duplicate, itemTexts,
+                                    info.orderNumber, 0, totals.itemTotal, taxTotal, date, QStringList{},
+                                    amountText(finalAmount), paymentMode, text(O::mobileNumber), date, key,
+                                    text(O::customerName), QString(), ReceiptWidget::TaxWiseTotal{}, token, options);
+
+        // 15. Encode and queue on the bill printer.
+        BillEncodeValues values;
+        values.currencySymbol = settings.currencySymbol;
+        values.restaurant = settings.restaurant;
+        values.itemsTaxTotal = taxTotal;
+        values.surcharge = totals.surchargeTotal;
+        values.discount = discount;
+        values.tip = tip;
+        values.cardSurcharge = settings.cardSurcharge;
+
+        kitchen::SingleJob job;
+        job.encoder = [receipt, values](kitchen::PayloadRecorder& recorder) {
+            try {
+                recorder.printTicket(encodeBill(receipt, values, recorder.jobId()));
+            } catch (const std::exception& e) {
+                AppErrors::report(e, QStringLiteral("BillTicketBuilder.printBillFunction"), ErrorSeverity::recoverable);
+                throw;
+            }
+        };
+        job.encoderName = QStringLiteral("printBillFunction");
+        job.printType = PrintType::bot;
+        job.action = action;
+        job.restaurantId = settings.restaurant.uuid;
+        job.target = co_await queue_.resolveBillPrinter();
+        job.orderId = orderId;
+        if (!info.tillSerial.trimmed().isEmpty())
+            job.posOrderId = info.tillSerial.trimmed();
+        if (!itemTexts.isEmpty())
+            job.printedLines = records::List<QString>(std::vector<QString>(itemTexts.begin(), itemTexts.end()));
+        job.showYearInvoiceNumber = showYear;
+        auto enqueued = queue_.enqueueSingle(std::move(job));
+        const kitchen::EnqueueResult result = co_await std::move(enqueued);
+        if (!result.queued.isEmpty())
+            co_return BillPrintResult{BillPrintStatus::queued, QString(), result.queued.front()};
+        if (!result.skipped.isEmpty())
+            co_return BillPrintResult{BillPrintStatus::noPrinter, QString::fromLatin1(kitchen::kNoPrinterRemarks),
+                                      result.skipped.front()};
+        co_return BillPrintResult{BillPrintStatus::error, QStringLiteral("printBillFunction produced no bytes"),
+                                  result.failed.isEmpty() ? std::nullopt : std::optional<QString>(result.failed.front())};
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("BillTicketBuilder.printBILL"), ErrorSeverity::critical, true);
+        co_return BillPrintResult{BillPrintStatus::error, QString::fromUtf8(e.what()), std::nullopt};
+    }
+}
+
+QByteArray BillTicketBuilder::encodeBill(const ReceiptWidget& r, const BillEncodeValues& v, const QString& jobId)
+{
+    const EscPosGenerator gen;
+    QByteArray out;
+    out += BotLogo::rasterFor(gen);
+    if (r.isDuplicate())
+        out += gen.textSafe(QStringLiteral("DUPLICATE BILL"), centred(true));
+    out += BotLayout::header(gen, v.restaurant, r, r.orderTime());
+
+    const auto* setup = v.restaurant.printerSetup.get();
+    const bool printCustomizations = setup && setup->printItemCustomization.value_or(false);
+    const std::vector<BotTicketItem> items =
+        r.hasBotItems() ? *r.botItems() : BotLayout::fromLegacy(r.itemLines());
+    const auto [itemBytes, itemsSum] = BotLayout::items(gen, items, printCustomizations);
+    out += itemBytes;
+
+    bool ok = false;
+    double finalAmount = r.totalText().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(finalAmount))
+        finalAmount = 0;
+    const double tax = v.itemsTaxTotal > 0 ? v.itemsTaxTotal : r.taxTotal();
+    const double surcharge = v.surcharge > 0 ? money::fixed(v.surcharge, 2, money::Rounding::decimal).toDouble()
+                                             : r.surchargeTotal().value_or(0.0);
+
+    PosStyles dividerStyle;
+    dividerStyle.align = PosAlign::right;
+    out += gen.textSafe(BotLayout::divider(), dividerStyle);
+    out += twoColumns(gen, QStringLiteral("Total (Inclusive GST)"), 8, amountText(itemsSum));
+    if (surcharge > 0)
+        out += twoColumns(gen, QStringLiteral("Surcharge        "), 8, amountText(surcharge));
+    if (v.cardSurcharge > 0)
+        out += twoColumns(gen, QStringLiteral("Card Surcharge   "), 8, amountText(v.cardSurcharge));
+    if (v.discount != 0)
+        out += twoColumns(gen, QStringLiteral("Discount                  "), 9, amountText(v.discount));
+    if (v.tip > 0)
+        out += twoColumns(gen, QStringLiteral("Voluntary Tip"), 8, amountText(v.tip));
+    if (r.roundOff() != 0)
+        out += roundOffRow(gen, r.roundOff());
+    out += gen.textSafe(BotLayout::divider(), dividerStyle);
+
+    const double total = finalAmount + v.tip + v.cardSurcharge + r.roundOff() - r.accountDiscount();
+    out += BotLayout::totalLine(gen, v.currencySymbol + amountText(total));
+    const double gst = order_sync::NetGst::compute(r.accountDiscount(), itemsSum, v.discount, r.grandTotal(), surcharge, tax);
+    out += twoColumns(gen, QStringLiteral("GST Amount "), 8, amountText(gst));
+    out += twoColumns(gen, QStringLiteral("Payment Mode              "), 7,
+                      r.paymentMode().isEmpty() ? QStringLiteral("N/A") : r.paymentMode());
+    out += accountChargeRows(gen, r.accountCharge());
+    out += gen.textSafe(QString(47, QLatin1Char('-')));
+    const QString signOff = setup ? setup->signOffMessage.value_or(QString()) : QString();
+    if (signOff.isEmpty())
+        out += QByteArray("\n", 1);
+    else
+        out += gen.textSafe(signOff, centred(true));
+    out += kitchen::jobIdFooter(jobId);
+    out += EscPosGenerator::cut();
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// EFTPOS signature receipt
+
+namespace {
+
+// The ISO 4217 codes the locale data knows: only these count as a currency code on a receipt.
+const QSet<QString>& currencyCodes()
+{
+    static const QSet<QString> codes = [] {
+        QSet<QString> s;
+        for (const QLocale& l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            const QString code = l.currencySymbol(QLocale::CurrencyIsoCode);
+            if (code.size() == 3)
+                s.insert(code);
+        }
+        return s;
+    }();
+    return codes;
+}
+
+}  // namespace
+
+QString replaceCurrencyCode(const QString& line, const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return line;
+    // Three capitals standing on their own (not the end of a longer word) directly in front of
+    // an amount with decimals; a reference such as "REF123456" or "AUTH0042" stays as it is.
+    static const QRegularExpression code(QStringLiteral("(?<![A-Za-z0-9])([A-Z]{3})(?=-?\\d[\\d,]*\\.\\d+(?![\\d.]))"));
+    QString out;
+    qsizetype last = 0;
+    auto it = code.globalMatch(line);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (!currencyCodes().contains(m.captured(1)))
+            continue;
+        out += line.mid(last, m.capturedStart(1) - last);
+        out += symbol;
+        last = m.capturedEnd(1);
+    }
+    out += line.mid(last);
+    return out;
+}
+
+QByteArray encodeSignatureReceipt(const SignatureReceipt& s, const QString& jobId, const QDateTime& now)
+{
+    const EscPosGenerator gen;
+    const QString rule(47, QLatin1Char('-'));
+    QByteArray out;
+    if (!s.eftposReceiptText.trimmed().isEmpty()) {
+        QStringList lines;
+        if (s.receiptWidth < 1 || s.eftposReceiptText.contains(QLatin1Char('\n'))) {
+            lines = s.eftposReceiptText.split(QLatin1Char('\n'));
+        } else {
+            for (qsizetype at = 0; at < s.eftposReceiptText.size(); at += s.receiptWidth)
+                lines << s.eftposReceiptText.mid(at, s.receiptWidth);
+        }
+        qsizetype start = -1;
+        qsizetype end = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (start < 0 && lines[i].toUpper().contains(QLatin1String("EFTPOS")))
+                start = i;
+            if (lines[i].trimmed().toUpper().startsWith(QLatin1String("TOTAL")))
+                end = i;
+        }
+        if (start >= 0 && end >= start)
+            lines = lines.mid(start, end - start + 1);
+        for (const QString& raw : lines) {
+            const QString line = replaceCurrencyCode(raw.trimmed(), s.currencySymbol);
+            if (line.isEmpty()) {
+                out += '\n';
+                continue;
+            }
+            const QString upper = line.toUpper();
+            const bool heading = upper.contains(QLatin1String("EFTPOS")) || upper.startsWith(QLatin1String("TOTAL"));
+            out += gen.textSafe(line, centred(heading));
+        }
+    } else {
+        out += gen.textSafe(QStringLiteral("-----------EFTPOS-----------"), centred(true));
+        const QLocale english(QLocale::English);
+        const QDateTime local = now.toLocalTime();
+        out += gen.textSafe(english.toString(local, QStringLiteral("dd MMM yy")).toUpper() + QStringLiteral("  ") +
+                                english.toString(local, QStringLiteral("HH:mm")),
+                            centred());
+        out += '\n';
+        if (!s.accountType.isEmpty())
+            out += gen.textSafe(s.accountType.toUpper(), centred(true));
+        if (!s.cardType.isEmpty())
+            out += gen.textSafe(s.cardType.toUpper(), centred(true));
+        if (!s.maskedCardNo.isEmpty())
+            out += gen.textSafe(QStringLiteral("CARD  ") + s.maskedCardNo, centred());
+        out += gen.textSafe(rule);
+        if (!s.authCode.isEmpty())
+            out += twoColumns(gen, QStringLiteral("AUTHORISATION"), 6, s.authCode);
+        if (!s.referenceNo.isEmpty())
+            out += twoColumns(gen, QStringLiteral("REFERENCE"), 6, s.referenceNo);
+        out += gen.textSafe(rule);
+        const QString amount = s.currencySymbol + QLatin1Char(' ') + amountText(s.amount);
+        out += twoColumns(gen, QStringLiteral("PURCHASE"), 6, amount);
+        out += twoColumns(gen, QStringLiteral("TOTAL"), 6, amount, true);
+    }
+    out += '\n';
+    out += gen.textSafe(rule);
+    out += gen.textSafe(QStringLiteral("PLEASE SIGN BELOW"), centred(true));
+    out += QByteArray(3, '\n');
+    out += gen.textSafe(QString(32, QLatin1Char('_')), centred());
+    out += gen.textSafe(QStringLiteral("CARDHOLDER SIGNATURE"), centred());
+    out += '\n';
+    out += gen.textSafe(rule);
+    out += gen.textSafe(QStringLiteral("MERCHANT COPY"), centred(true));
+    out += gen.textSafe(QStringLiteral("PLEASE RETAIN FOR YOUR RECORDS"), centred());
+    out += '\n';
+    out += kitchen::jobIdFooter(jobId);
+    out += EscPosGenerator::cut();
+    return out;
+}
+
+}  // namespace tabrune::bill

@@ -1,0 +1,25 @@
+#pragma once
+// What the payment flow needs of the bill printing: print the bill of an order and open the cash
+// drawer. The bill side provides the real service; the entry sets it on the payment controller.
+// Both only queue a print job (the print queue keeps it until the printer takes it), so a
+// missing printer never loses the sale: the bill can be printed again later.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace tabrune::payment {
+
+struct PrintOutcome {
+    bool queued = false;
+    QString message;  // shown to the staff when not empty (for example why nothing was queued)
+};
+
+class BillPrintPort {
+public:
+    virtual ~BillPrintPort() = default;
+    // `paymentMode` is the label the bill prints for the last tender ("Cash", "Card", ...).
+    virtual QCoro::Task<PrintOutcome> printBill(QString orderId, QString paymentMode) = 0;
+    virtual QCoro::Task<PrintOutcome> openCashDrawer() = 0;
+};
+
+}  // namespace tabrune::payment

@@ -1,0 +1,670 @@
+#include "features/payment/payment_screen.h"
+
+#include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
+#include "core/network/network_gate.h"
+#include "data/repositories/settlement_merge_repository.h"
+#include "domain/entities/money/decimal_rounding.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/payment/cash_tender_dialog.h"
+#include "features/payment/payment_controller.h"
+#include "features/payment/payment_summary_panel.h"
+#include "features/payment/tender_rules.h"
+#include "features/settlement/notice.h"
+#include "features/settlement/order_settlement_service.h"
+#include "features/settlement/payment_dispatch_service.h"
+#include "features/settlement/remaining_amount_service.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/dialog_route.h"
+#include "shared/ui/dimen.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace tabrune::payment {
+
+using settlement::Notice;
+
+namespace {
+
+const QStringList kSectionTitles{QStringLiteral("Split"), QStringLiteral("Items"), QStringLiteral("Partial"),
+                                 QStringLiteral("Remainder"), QStringLiteral("Discount"), QStringLiteral("Coupon"),
+                                 QStringLiteral("Advance")};
+
+QString fixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
+
+// The phone layout follows the size of the till's window (the navigator fills it).
+bool isPhone(QWidget* w)
+{
+    if (Navigator* nav = Navigator::instance(); nav && nav->window() && nav->window()->size().isValid())
+        return layoutForSize(nav->window()->size()) == LayoutKind::Phone;
+    return layoutForSize(Dimen::screenOf(w)) == LayoutKind::Phone;
+}
+
+QPushButton* pill(const QString& text, const QColor& fill, const QString& name)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setMinimumHeight(52);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: 16px; font-weight: bold; "
+                                    "border-radius: 26px; padding: 0 18px; } QPushButton:pressed { background: #424242; }")
+                         .arg(fill.name()));
+    return b;
+}
+
+// The signature of the order's live lines: a change of any line's id, quantity, price or
+// surcharge, or of the lines themselves, changes it.
+QString itemsSignature(const RowMaps& lines)
+{
+    QStringList parts;
+    for (const QVariantMap& line : lines) {
+        if (line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"))
+            continue;
+        QStringList cells;
+        for (const char* key : {"localItemId", "quantity", "itemPrice", "itemSurchargeAmount"}) {
+            const QVariant v = line.value(QLatin1String(key));
+            cells << (v.isNull() ? QStringLiteral("null") : v.toString());
+        }
+        parts << cells.join(QLatin1Char('|'));
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+PaymentScreen::PaymentScreen(QString orderId, bool isAccountPayment, bool loadOrder, QWidget* parent)
+    : QWidget(parent), orderId_(std::move(orderId)), isAccountPayment_(isAccountPayment), loadOrder_(loadOrder)
+{
+    setObjectName(QStringLiteral("PaymentScreen"));
+    PaymentController& pc = PaymentController::shared();
+    pc.resetForScreen(isAccountPayment_);
+    pc.orderId.set(isAccountPayment_ ? QString() : orderId_);
+    pc.isPayTapRunning.set(false);
+    buildUi();
+
+    pc.remainingAmount.listen(this, [this](double) { refreshBalance(); });
+    pc.paymentIndex.listen(this, [this](int) { refreshSections(); });
+    pc.calcDisplayAmount.listen(this, [this](double) { refreshBalance(); });
+    pc.displayOrderNumber.listen(this, [this](const QString& n) { orderNumber_->setText(n); });
+
+    // Lines changed on another screen: the bill is rebuilt 400 ms after the last change.
+    cartDebounce_ = new QTimer(this);
+    cartDebounce_->setSingleShot(true);
+    cartDebounce_->setInterval(400);
+    connect(cartDebounce_, &QTimer::timeout, this, [this] {
+        auto reload = reloadBill();
+        (void)reload;
+    });
+    MenuListController::shared().cartItems.listen(this, [this](const RowMaps&) { cartDebounce_->start(); });
+    data::SettlementMergeRepository::settlementsRevision().listen(this, [this](int) { cartDebounce_->start(); });
+
+    auto opening = openSequence();
+    (void)opening;
+}
+
+PaymentScreen::~PaymentScreen()
+{
+    PaymentController& pc = PaymentController::shared();
+    pc.confirmedAdvance.reset();
+    pc.accountRemark.set(QString());
+}
+
+QCoro::Task<> PaymentScreen::opened()
+{
+    if (!opening_)
+        co_return;
+    co_await qCoro(this, &PaymentScreen::openFinished);
+}
+
+QCoro::Task<> PaymentScreen::openSequence()
+{
+    QPointer<PaymentScreen> self(this);
+    PaymentController& pc = PaymentController::shared();
+    const QString id = orderId_;
+    if (loadOrder_ && !isAccountPayment_ && !id.isEmpty()) {
+        const bool loaded = co_await pc.remaining().getRemainingAmount(id);
+        if (loaded && self)
+            co_await pc.settlement().healUnsettledPaidOrder(id);
+    }
+    if (!self)
+        co_return;
+    itemsSignature_ = itemsSignature(MenuListController::shared().cartItems.get());
+    opening_ = false;
+    refreshBalance();
+    Q_EMIT openFinished();
+}
+
+QCoro::Task<> PaymentScreen::reloadBill()
+{
+    QPointer<PaymentScreen> self(this);
+    if (opening_ || isAccountPayment_ || !loadOrder_)
+        co_return;
+    MenuListController& menu = MenuListController::shared();
+    if (menu.orderId.get() != orderId_ && !menu.orderId.get().isEmpty())
+        co_return;
+    // A tender in progress: try again in a second.
+    if (paymentRunning_ || PaymentController::shared().dispatch().busy()) {
+        QTimer::singleShot(1000, this, [this] { cartDebounce_->start(); });
+        co_return;
+    }
+    itemsSignature_ = itemsSignature(menu.cartItems.get());
+    const QString id = orderId_;
+    auto reloaded = PaymentController::shared().remaining().getRemainingAmount(id);
+    co_await std::move(reloaded);
+    if (self)
+        refreshBalance();
+}
+
+void PaymentScreen::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("#PaymentScreen { background: white; }"));
+
+    // Header: title, order number, close.
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("paymentHeader"));
+    header->setStyleSheet(QStringLiteral("#paymentHeader { background: %1; } QLabel { color: white; }").arg(AppColor::mainColor().name()));
+    header->setFixedHeight(60);
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(16, 0, 8, 0);
+    auto* title = new QLabel(QStringLiteral("Payment"));
+    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
+    h->addWidget(title);
+    h->addStretch(1);
+    orderNumber_ = new QLabel;
+    orderNumber_->setObjectName(QStringLiteral("paymentOrderNumber"));
+    orderNumber_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    orderNumber_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    h->addWidget(orderNumber_);
+    h->addStretch(1);
+    auto* closeButton = new QPushButton(QStringLiteral("✕"));
+    closeButton->setObjectName(QStringLiteral("paymentClose"));
+    closeButton->setFixedSize(52, 52);
+    closeButton->setCursor(Qt::PointingHandCursor);
+    closeButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; font-size: 24px; border: none; }"));
+    connect(closeButton, &QPushButton::clicked, this, [this] {
+        if (Navigator* nav = Navigator::instance(); nav && nav->top() == this)
+            nav->pop();
+        else
+            close();
+    });
+    h->addWidget(closeButton);
+    root->addWidget(header);
+
+    auto* body = new QWidget;
+    const bool phone = isPhone(this);
+    auto* bodyLayout = new QBoxLayout(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    QWidget* left = buildLeftPanel();
+    QWidget* right = buildRightPanel();
+    if (phone) {
+        bodyLayout->addWidget(left);
+        bodyLayout->addWidget(right, 1);
+    } else {
+        left->setFixedWidth(std::max(220, Dimen::screenOf(this).width() / 5));
+        bodyLayout->addWidget(left);
+        bodyLayout->addWidget(right, 1);
+    }
+    root->addWidget(body, 1);
+
+    overlay_ = new QWidget(this);
+    overlay_->setObjectName(QStringLiteral("paymentBusy"));
+    overlay_->setStyleSheet(QStringLiteral("#paymentBusy { background: rgba(0, 0, 0, 66); }"));
+    auto* spinnerLayout = new QVBoxLayout(overlay_);
+    auto* spinner = new QLabel(QStringLiteral("Settling…"));
+    spinner->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: bold;"));
+    spinner->setAlignment(Qt::AlignCenter);
+    spinnerLayout->addWidget(spinner);
+    overlay_->hide();
+    refreshSections();
+    refreshBalance();
+}
+
+QWidget* PaymentScreen::buildLeftPanel()
+{
+    const bool phone = isPhone(this);
+    auto* left = new QWidget;
+    left->setObjectName(QStringLiteral("paymentLeft"));
+    left->setStyleSheet(QStringLiteral("#paymentLeft { background: #263238; }"));
+    auto* v = new QVBoxLayout(left);
+    v->setContentsMargins(12, 12, 12, 12);
+    v->setSpacing(10);
+
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("balanceCard"));
+    card->setStyleSheet(QStringLiteral("#balanceCard { background: %1; border-radius: 12px; } QLabel { color: white; }")
+                            .arg(AppColor::mainColor().name()));
+    auto* cv = new QVBoxLayout(card);
+    auto* caption = new QLabel(QStringLiteral("Balance"));
+    caption->setStyleSheet(QStringLiteral("font-size: 16px;"));
+    balance_ = new QLabel;
+    balance_->setObjectName(QStringLiteral("balanceAmount"));
+    balance_->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold;"));
+    balance_->setWordWrap(true);
+    cv->addWidget(caption);
+    cv->addWidget(balance_);
+    v->addWidget(card);
+
+    tenderList_ = new QWidget;
+    tenderList_->setStyleSheet(QStringLiteral("background: transparent;"));
+    QStringList labels{QStringLiteral("Cash"), QStringLiteral("Card")};
+    if (!isAccountPayment_)
+        labels << QStringLiteral("Pay Later");
+    labels << QStringLiteral("Other");
+    if (!isAccountPayment_)
+        labels << QStringLiteral("Account");
+    if (!isAccountPayment_ && MenuListController::shared().restaurantDetail.get().tip.value_or(false))
+        labels << QStringLiteral("Tip");
+    auto* grid = new QGridLayout(tenderList_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    const QString device = MenuListController::shared().tillDeviceType.get();
+    int i = 0;
+    for (const QString& label : labels) {
+        const bool grey = !deviceRefusal(label, device).isEmpty();
+        QColor fill = label == QLatin1String("Cash") ? QColor(0x2E, 0x7D, 0x32) : QColor(0x37, 0x47, 0x4F);
+        if (grey)
+            fill = QColor(0x9E, 0x9E, 0x9E);
+        QPushButton* b = pill(label, fill, QStringLiteral("tender-") + QString(label).remove(QLatin1Char(' ')));
+        b->setStyleSheet(b->styleSheet().replace(QStringLiteral("border-radius: 26px"), QStringLiteral("border-radius: 10px")));
+        b->setMinimumHeight(phone ? 48 : 60);
+        connect(b, &QPushButton::clicked, this, [this, label] { paymentModeTap(label); });
+        if (phone)
+            b->setMinimumWidth(0);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        const int columns = phone ? 2 : 1;
+        grid->addWidget(b, i / columns, i % columns);
+        ++i;
+    }
+    if (phone) {
+        v->addWidget(tenderList_);
+    } else {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+        auto* holder = new QWidget;
+        auto* hv = new QVBoxLayout(holder);
+        hv->setContentsMargins(0, 0, 0, 0);
+        hv->addWidget(tenderList_);
+        hv->addStretch(1);
+        scroll->setWidget(holder);
+        v->addWidget(scroll, 1);
+    }
+    return left;
+}
+
+QWidget* PaymentScreen::buildKeypad()
+{
+    auto* pad = new QWidget;
+    auto* v = new QVBoxLayout(pad);
+    keypadDisplay_ = new QLabel;
+    keypadDisplay_->setObjectName(QStringLiteral("keypadDisplay"));
+    keypadDisplay_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    keypadDisplay_->setMinimumHeight(56);
+    keypadDisplay_->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold; border: 1px solid #BDBDBD; "
+                                                 "border-radius: 8px; padding: 0 12px;"));
+    v->addWidget(keypadDisplay_);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(8);
+    const QStringList keys{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                           QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                           QStringLiteral("9"), QStringLiteral("."), QStringLiteral("0"), QStringLiteral("C")};
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString key = keys[i];
+        auto* b = new QPushButton(key);
+        b->setObjectName(QStringLiteral("key-") + key);
+        b->setMinimumHeight(52);
+        b->setStyleSheet(QStringLiteral("QPushButton { font-size: 22px; font-weight: bold; background: #ECEFF1; "
+                                        "border-radius: 8px; } QPushButton:pressed { background: #CFD8DC; }"));
+        connect(b, &QPushButton::clicked, this, [key] {
+            PaymentController& pc = PaymentController::shared();
+            if (key == QLatin1String("C"))
+                pc.clearKeypad();
+            else if (key == QLatin1String("."))
+                pc.calculations(-1);
+            else
+                pc.calculations(key.toInt());
+        });
+        grid->addWidget(b, i / 3, i % 3);
+    }
+    v->addLayout(grid);
+    v->addStretch(1);
+    return pad;
+}
+
+QWidget* PaymentScreen::buildRightPanel()
+{
+    auto* right = new QWidget;
+    auto* v = new QVBoxLayout(right);
+    v->setContentsMargins(12, 10, 12, 10);
+    v->setSpacing(8);
+
+    auto* tabs = new QHBoxLayout;
+    tabs->setSpacing(8);
+    // Split, Items, Discount and Coupon join with their panels; the till settles the remainder
+    // and typed part payments.
+    QList<int> offered;
+    if (isAccountPayment_)
+        offered = {Section::partial, Section::remainder, Section::advance};
+    else
+        offered = {Section::partial, Section::remainder};
+    for (int section : offered) {
+        auto* tab = new QPushButton(kSectionTitles[section]);
+        tab->setObjectName(QStringLiteral("section-") + kSectionTitles[section]);
+        tab->setCheckable(true);
+        tab->setProperty("section", section);
+        tab->setMinimumHeight(48);
+        tab->setMinimumWidth(isPhone(this) ? 96 : 120);
+        tab->setStyleSheet(QStringLiteral("QPushButton { font-size: 16px; font-weight: bold; border-radius: 24px; "
+                                          "background: #ECEFF1; color: #37474F; padding: 0 16px; } "
+                                          "QPushButton:checked { background: %1; color: white; }")
+                               .arg(AppColor::mainColor().name()));
+        connect(tab, &QPushButton::clicked, this, [section] { PaymentController::shared().paymentIndex.set(section); });
+        sectionTabs_ << tab;
+        tabs->addWidget(tab);
+    }
+    tabs->addStretch(1);
+    v->addLayout(tabs);
+
+    dueLabel_ = new QLabel;
+    dueLabel_->setObjectName(QStringLiteral("amountDue"));
+    dueLabel_->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #212121;"));
+    v->addWidget(dueLabel_);
+
+    panels_ = new QStackedWidget;
+    auto* remainderPanel = new QWidget;
+    auto* rv = new QVBoxLayout(remainderPanel);
+    rv->setContentsMargins(0, 0, 0, 0);
+    rv->addWidget(new LivePaymentSummaryPanel(isPhone(this)), 1);
+    auto* partialPanel = new QWidget;
+    auto* pv = new QHBoxLayout(partialPanel);
+    pv->setContentsMargins(0, 0, 0, 0);
+    QWidget* pad = buildKeypad();
+    pad->setMaximumWidth(420);
+    pv->addWidget(pad, 1);
+    if (!isPhone(this))
+        pv->addWidget(new LivePaymentSummaryPanel(true), 1);
+    panels_->addWidget(remainderPanel);
+    panels_->addWidget(partialPanel);
+    v->addWidget(panels_, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(10);
+    QPushButton* clear = pill(QStringLiteral("Clear Balance"), QColor(0x6A, 0x1B, 0x9A), QStringLiteral("clearBalance"));
+    connect(clear, &QPushButton::clicked, this, [this] { clearBalanceTap(); });
+    clearBalanceButton_ = clear;
+    bottom->addWidget(clear);
+    bottom->addStretch(1);
+    if (!isAccountPayment_) {
+        QPushButton* bill = pill(QStringLiteral("Print Bill"), QColor(0x37, 0x47, 0x4F), QStringLiteral("printBill"));
+        connect(bill, &QPushButton::clicked, this, [this] {
+            PaymentController& pc = PaymentController::shared();
+            if (!pc.billPrint) {
+                Notice::show(QStringLiteral("Printing bills is not available on this till yet"));
+                return;
+            }
+            const std::shared_ptr<BillPrintPort> port = pc.billPrint;
+            auto print = [](std::shared_ptr<BillPrintPort> p, QString id) -> QCoro::Task<> {
+                const PrintOutcome outcome = co_await p->printBill(id, QString());
+                Notice::show(outcome.message);
+            };
+            auto started = print(port, orderId_);
+            (void)started;
+        });
+        bottom->addWidget(bill);
+    }
+    v->addLayout(bottom);
+    return right;
+}
+
+void PaymentScreen::refreshSections()
+{
+    const int section = PaymentController::shared().paymentIndex.get();
+    for (QPushButton* tab : sectionTabs_)
+        tab->setChecked(tab->property("section").toInt() == section);
+    if (panels_)
+        panels_->setCurrentIndex(section == Section::partial ? 1 : 0);
+    // No tender can be tapped on the Discount and Coupon sections.
+    if (tenderList_)
+        tenderList_->setVisible(section != Section::discount && section != Section::coupon);
+    refreshBalance();
+}
+
+void PaymentScreen::refreshBalance()
+{
+    PaymentController& pc = PaymentController::shared();
+    if (balance_)
+        balance_->setText(PaymentController::moneyText(pc.remainingAmount.get()));
+    if (dueLabel_)
+        dueLabel_->setText(QStringLiteral("Amount Due: ") + PaymentController::moneyText(pc.remainingAmount.get()));
+    if (keypadDisplay_)
+        keypadDisplay_->setText(PaymentController::currencySymbol() + fixed2(pc.calcDisplayAmount.get()));
+    if (clearBalanceButton_) {
+        const bool partialOk = pc.paymentIndex.get() != Section::partial || pc.calcAmount.get() - pc.remainingAmount.get() <= 0.005;
+        clearBalanceButton_->setVisible(pc.accountMode.get() && pc.paymentIndex.get() != Section::advance &&
+                                        pc.remainingAmount.get() > 0 && partialOk);
+    }
+}
+
+void PaymentScreen::setPaymentRunning(bool running)
+{
+    paymentRunning_ = running;
+    overlay_->setGeometry(rect());
+    overlay_->setVisible(running);
+    if (running)
+        overlay_->raise();
+}
+
+void PaymentScreen::paymentModeTap(const QString& label)
+{
+    if (paymentRunning_ || tenderTapRunning_)
+        return;
+    auto tap = tenderTap(label);
+    (void)tap;
+}
+
+QCoro::Task<> PaymentScreen::tenderTap(QString label)
+{
+    QPointer<PaymentScreen> self(this);
+    tenderTapRunning_ = true;
+    struct Reset {
+        QPointer<PaymentScreen> s;
+        ~Reset()
+        {
+            if (s)
+                s->tenderTapRunning_ = false;
+        }
+    } reset{self};
+    PaymentController& pc = PaymentController::shared();
+    if (label == QLatin1String("Card")) {
+        auto online = NetworkGate::checkInternet();
+        const bool ok = co_await std::move(online);
+        if (!self)
+            co_return;
+        if (!ok) {
+            Notice::show(QStringLiteral("Online payment needs internet. Use Cash, Account or Other while offline."));
+            co_return;
+        }
+    }
+    const QString device = MenuListController::shared().tillDeviceType.get();
+    if (const QString refused = deviceRefusal(label, device); !refused.isEmpty()) {
+        Notice::show(refused);
+        co_return;
+    }
+    if (label == QLatin1String("Pay Later")) {
+        auto dispatched = pc.dispatch().runPaymentDispatch(label, {});
+        co_await std::move(dispatched);
+        co_return;
+    }
+    if (label != QLatin1String("Cash") && label != QLatin1String("Card")) {
+        // "Other", "Account" and "Tip" open dialogs of their own that join later.
+        Notice::show(label + QStringLiteral(" is not available on this till yet"));
+        co_return;
+    }
+    TenderInputs in;
+    in.section = pc.paymentIndex.get();
+    in.remaining = pc.remainingAmount.get();
+    in.calcAmount = pc.calcAmount.get();
+    in.calcDisplayAmount = pc.calcDisplayAmount.get();
+    if (isAccountPayment_ && pc.isConfirmedAdvance(pc.confirmedAdvance.value_or(-1)))
+        in.confirmedAdvance = pc.confirmedAdvance;
+    const TenderAmount amount = tenderAmountFor(label, in);
+    if (!amount.amount) {
+        if (!amount.refusal.isEmpty()) {
+            Notice::show(amount.refusal);
+        } else {
+            auto dispatched = pc.dispatch().runPaymentDispatch(label, {});
+            co_await std::move(dispatched);
+        }
+        co_return;
+    }
+    if (label == QLatin1String("Cash"))
+        pc.changeDue.set(0.0);
+    else
+        pc.txnReferenceId.clear();
+    showCashInOutDialog(label, *amount.amount);
+}
+
+DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amount)
+{
+    PaymentController& pc = PaymentController::shared();
+    const bool isCash = label == QLatin1String("Cash");
+    const bool isAdvance = isAccountPayment_ && pc.isConfirmedAdvance(amount);
+    CashDialogSpec spec;
+    spec.isCash = isCash;
+    spec.currencySymbol = PaymentController::currencySymbol();
+    spec.amount = amount;
+    if (isCash) {
+        const CashDialogAmount rounded =
+            cashDialogAmount(pc.paymentIndex.get(), pc.remainingAmount.get(), amount, PaymentController::subdivision(), isAdvance);
+        spec.amount = rounded.amount;
+        spec.roundOff = rounded.roundOff;
+    }
+    spec.title = QStringLiteral("Amount Due: ") + spec.currencySymbol + fixed2(spec.amount);
+    // One token per opening of the dialog: a second Proceed of this dialog is the same tender,
+    // another tap on Cash is a new one.
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QPointer<PaymentScreen> self(this);
+    return CashTenderDialog::open(this, spec, [self, isCash, token](CashDialogAnswer answer) {
+        if (!self)
+            return;
+        if (isCash) {
+            auto settle = self->settleCash(token, answer.cashIn, answer.cashOut);
+            (void)settle;
+        } else {
+            PaymentController::shared().clearKeypad();
+            settlement::DispatchArgs args;
+            args.cashIn = answer.cashIn;
+            args.cashOut = answer.cashOut;
+            args.tapToken = token;
+            auto card = PaymentController::shared().dispatch().runPaymentDispatch(QStringLiteral("Card"), args);
+            (void)card;
+        }
+    });
+}
+
+QCoro::Task<> PaymentScreen::settleCash(QString token, double cashIn, double cashOut)
+{
+    QPointer<PaymentScreen> self(this);
+    PaymentController& pc = PaymentController::shared();
+    setPaymentRunning(true);
+    settlement::DispatchArgs args;
+    args.cashIn = cashIn;
+    args.cashOut = cashOut;
+    args.tapToken = token;
+    auto dispatched = pc.dispatch().runPaymentDispatch(QStringLiteral("Cash"), args);
+    const settlement::RecordResult result = co_await std::move(dispatched);
+    if (self) {
+        setPaymentRunning(false);
+        pc.clearKeypad();
+    }
+    // The drawer opens for money taken now (never for a repeat or a refusal); a failed kick
+    // never touches the payment.
+    if (!result.rows.empty() && pc.billPrint) {
+        const std::shared_ptr<BillPrintPort> port = pc.billPrint;
+        auto kick = [](std::shared_ptr<BillPrintPort> p) -> QCoro::Task<> {
+            try {
+                const PrintOutcome opened = co_await p->openCashDrawer();
+                if (!opened.queued)
+                    qDebug().noquote() << "Cash drawer enqueue skipped: " + opened.message;
+            } catch (const std::exception& e) {
+                qDebug().noquote() << "Cash drawer enqueue skipped: " + QString::fromUtf8(e.what());
+            }
+        };
+        auto started = kick(port);
+        (void)started;
+    }
+}
+
+void PaymentScreen::clearBalanceTap()
+{
+    if (clearingBalance_)
+        return;
+    PaymentController& pc = PaymentController::shared();
+    if (!isAccountPayment_ || !(pc.remainingAmount.get() > 0)) {
+        Notice::show(QStringLiteral("Total bill is settled"));
+        return;
+    }
+    if (!ClearBalanceDialog::allowed()) {
+        Notice::show(QString::fromUtf8(ClearBalanceDialog::kNotAllowed));
+        return;
+    }
+    double amount = pc.remainingAmount.get();
+    if (pc.paymentIndex.get() == Section::partial) {
+        if (pc.calcAmount.get() == 0.0 || pc.calcAmount.get() > pc.remainingAmount.get()) {
+            Notice::show(QStringLiteral("Please enter valid amount"));
+            return;
+        }
+        amount = money::fixed(pc.calcAmount.get(), 2, money::Rounding::decimal).toDouble();
+    }
+    clearingBalance_ = true;
+    auto run = clearBalance(amount);
+    (void)run;
+}
+
+QCoro::Task<> PaymentScreen::clearBalance(double amount)
+{
+    QPointer<PaymentScreen> self(this);
+    QPointer<DialogRoute> route = ClearBalanceDialog::open(this, amount, {});
+    const DialogResult answer = co_await DialogRoute::answer(route);
+    if (!self)
+        co_return;
+    clearingBalance_ = false;
+    if (!answer || !answer->toBool())
+        co_return;
+    // Writing off goes to the customer account's ledger, which joins with the accounts.
+    auto dispatched = PaymentController::shared().dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {});
+    co_await std::move(dispatched);
+}
+
+void openPaymentScreen(const QString& orderId, const QString& undoSettlement)
+{
+    (void)undoSettlement;  // the Split and Items sections read it; they join later
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    nav->push(new PaymentScreen(orderId), routes::payment);
+}
+
+void registerPaymentScreens()
+{
+    RouteRegistry::setFactory(routes::payment, [] { return new PaymentScreen(MenuListController::shared().orderId.get()); });
+}
+
+}  // namespace tabrune::payment

@@ -1,0 +1,90 @@
+#pragma once
+// The settle-an-order screen: the balance and the tender buttons on the left, the section
+// chooser, the section's panel and the summary on the right, a bottom row of bill actions, and a
+// busy overlay that takes every tap while a tender is settled.
+//
+// Its life: when it opens it resets the payment controller for the order, loads the remaining
+// amount and summary from the stored rows and closes an order that was fully paid but never
+// closed (a till stopped between the last tender and the closing). While open it follows the
+// order's lines (400 ms after the last change) and settlements merged from elsewhere.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QVBoxLayout;
+
+namespace tabrune {
+class DialogRoute;
+}
+
+namespace tabrune::payment {
+
+class PaymentScreen : public QWidget {
+    Q_OBJECT
+public:
+    // `loadOrder` false shows the payment controller's values as they stand (previews).
+    explicit PaymentScreen(QString orderId, bool isAccountPayment = false, bool loadOrder = true, QWidget* parent = nullptr);
+    ~PaymentScreen() override;
+
+    QString orderId() const { return orderId_; }
+    // A tap on a tender button ("Cash", "Card", "Pay Later", "Other", "Account", "Tip").
+    void paymentModeTap(const QString& label);
+    // Opens the amount dialog of "Cash" or "Card" for `amount` (the rules have passed).
+    DialogRoute* showCashInOutDialog(const QString& label, double amount);
+    // The "Clear Balance" tap of an account payment.
+    void clearBalanceTap();
+    bool isPaymentRunning() const { return paymentRunning_; }
+    // Completes when the opening (loading and healing) has finished.
+    QCoro::Task<> opened();
+
+Q_SIGNALS:
+    void openFinished();
+
+private:
+    QCoro::Task<> openSequence();
+    QCoro::Task<> tenderTap(QString label);
+    QCoro::Task<> settleCash(QString token, double cashIn, double cashOut);
+    QCoro::Task<> clearBalance(double amount);
+    QCoro::Task<> reloadBill();
+    void buildUi();
+    QWidget* buildLeftPanel();
+    QWidget* buildRightPanel();
+    QWidget* buildKeypad();
+    void refreshSections();
+    void refreshBalance();
+    void setPaymentRunning(bool running);
+
+    QString orderId_;
+    bool isAccountPayment_;
+    bool loadOrder_;
+    bool paymentRunning_ = false;
+    bool tenderTapRunning_ = false;
+    bool clearingBalance_ = false;
+    bool opening_ = true;
+    QLabel* balance_ = nullptr;
+    QLabel* orderNumber_ = nullptr;
+    QLabel* dueLabel_ = nullptr;
+    QLabel* keypadDisplay_ = nullptr;
+    QWidget* overlay_ = nullptr;
+    QWidget* tenderList_ = nullptr;
+    QVBoxLayout* tenderLayout_ = nullptr;
+    QWidget* clearBalanceButton_ = nullptr;
+    QStackedWidget* panels_ = nullptr;
+    QList<QPushButton*> sectionTabs_;
+    QTimer* cartDebounce_ = nullptr;
+    QString itemsSignature_;
+};
+
+// Opens the payment screen for the order (the cart's pay action ends here).
+void openPaymentScreen(const QString& orderId, const QString& undoSettlement = {});
+// Registers the screen under its route name (the current order of the cart).
+void registerPaymentScreens();
+
+}  // namespace tabrune::payment

@@ -1,0 +1,39 @@
+#pragma once
+// The order's totals, every tender taken so far and a PAID / PARTIALLY PAID / UNPAID chip.
+// `PaymentSummaryPanel` draws one summary; `LivePaymentSummaryPanel` follows the payment
+// controller's summary of the order open on the payment screen.
+
+#include "features/settlement/payment_summary.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace tabrune::payment {
+
+class PaymentSummaryPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaymentSummaryPanel(bool compact = false, QWidget* parent = nullptr);
+    void setSummary(const settlement::PaymentSummary& summary, const QString& currencySymbol);
+    // Run with a paid tender line when its print link is tapped.
+    std::function<void(const settlement::PaymentTenderLine&)> onPrint;
+
+private:
+    bool compact_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+};
+
+class LivePaymentSummaryPanel : public PaymentSummaryPanel {
+    Q_OBJECT
+public:
+    explicit LivePaymentSummaryPanel(bool compact = false, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+};
+
+}  // namespace tabrune::payment

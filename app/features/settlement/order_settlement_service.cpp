@@ -1,0 +1,109 @@
+#include "features/settlement/order_settlement_service.h"
+
+#include "core/errors/app_errors.h"
+#include "core/time/clock.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/order_sync/order_sync_worker.h"
+#include "features/payment/payment_controller.h"
+#include "features/settlement/notice.h"
+#include "features/settlement/post_settlement_navigator.h"
+#include "features/settlement/settlement_store.h"
+
+namespace tabrune::settlement {
+
+QString OrderSettlementService::billPaymentLabel(const QString& type, bool isCardFlow) const
+{
+    if (type == QLatin1String("Other"))
+        return pc_.selectedPaymentLabel.value_or(QStringLiteral("Other"));
+    if (isCardFlow)
+        return QStringLiteral("Card");
+    if (type == QLatin1String("Complementary") || type == QLatin1String("Account"))
+        return type;
+    return QStringLiteral("Cash");
+}
+
+QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QString paymentType, bool isCardFlow,
+                                                          bool navigateToCashOut)
+{
+    const RestaurentDetailModel store = MenuListController::shared().restaurantDetail.get();
+    const bool autoBill = store.autoPrintBot.value_or(false);
+    // The bill only joins the print queue here; a printer that is missing or off keeps the job
+    // (and the staff see why), and the sale is closed all the same.
+    if (autoBill && pc_.billPrint) {
+        try {
+            const std::shared_ptr<payment::BillPrintPort> port = pc_.billPrint;
+            const payment::PrintOutcome printed = co_await port->printBill(orderId, billPaymentLabel(paymentType, isCardFlow));
+            if (!printed.message.isEmpty())
+                Notice::show(printed.message);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("finalizeBillCleared.printBill"), ErrorSeverity::recoverable);
+        }
+    }
+    const bool navigate = !isCardFlow && navigateToCashOut;
+    const bool closed = co_await markOrderAsDelivered(orderId, navigate);
+    (void)closed;
+}
+
+QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, bool navigateToCashOut, QString orderStatus,
+                                                               std::optional<QString> cancelNote)
+{
+    try {
+        CloseRequest request;
+        request.orderId = orderId;
+        request.orderStatus = orderStatus;
+        request.settledAtMs = Clock::instance().nowMs();
+        request.tipAmount = pc_.tipAmount.get();
+        request.tipPercentage = MenuListController::shared().restaurantDetail.get().tipPercentage;
+        request.subdivision = payment::PaymentController::subdivision();
+        request.cancelNote = cancelNote;
+        auto closed = co_await SettlementStore::closeOrder(request);
+        if (!closed) {
+            AppErrors::report(closed.error().message, {}, QStringLiteral("markOrderAsDelivered"), ErrorSeverity::critical, true);
+            co_return false;
+        }
+        if (!closed->closed) {
+            Notice::show(QStringLiteral("Order not found. maybe order already settled"));
+            co_return false;
+        }
+        // The outbox uploads the finished order and removes its rows once the back office
+        // accepted it; offline it waits there.
+        order_sync::OrderOutbox::enqueue(orderId);
+        order_sync::OrderSyncWorker::refreshNow();
+        if (navigateToCashOut && orderStatus == QLatin1String("Delivered"))
+            PostSettlementNavigator::leave(true);
+        co_return true;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("markOrderAsDelivered"), ErrorSeverity::critical, true);
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> OrderSettlementService::healUnsettledPaidOrder(QString orderId)
+{
+    if (orderId.isEmpty() || !(pc_.remainingAmount.get() < 0.02))
+        co_return false;
+    auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentController::subdivision());
+    if (!loaded) {
+        AppErrors::report(loaded.error().message, {}, QStringLiteral("OrderSettlementService.healUnsettledPaidOrder"),
+                          ErrorSeverity::recoverable);
+        co_return false;
+    }
+    if (!(SettlementStore::paidOf(loaded->settlements) > 0) || !loaded->exists ||
+        SettlementStore::isFinishedStatus(loaded->orderStatus) || loaded->paymentStatus == QLatin1String("Completed"))
+        co_return false;
+    pc_.remainingAmount.set(0.0);
+    co_return co_await markOrderAsDelivered(orderId, false);
+}
+
+void OrderSettlementService::announcePaymentLeft(bool isCardFlow)
+{
+    if (isCardFlow)
+        return;
+    Notice::show(payment::PaymentController::moneyText(pc_.remainingAmount.get()) + QStringLiteral(" payment left"));
+    if (pc_.changeDue.get() > 0) {
+        payment::PaymentController* pc = &pc_;
+        PostSettlementNavigator::showCashChangeDialog(nullptr, pc_.changeDue.get(), [pc] { pc->changeDue.set(0.0); });
+    }
+}
+
+}  // namespace tabrune::settlement

@@ -1,0 +1,38 @@
+#pragma once
+// Closes an order once it is fully paid and carries it to the back office: prints the bill,
+// stores the closing status with the order's totals in one transaction, hands the order to the
+// order outbox (uploaded, then removed locally once accepted) and leads the till on.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace tabrune::payment {
+class PaymentController;
+}
+
+namespace tabrune::settlement {
+
+class OrderSettlementService {
+public:
+    explicit OrderSettlementService(payment::PaymentController& controller) : pc_(controller) {}
+
+    QCoro::Task<> finalizeBillCleared(QString orderId, QString paymentType, bool isCardFlow, bool navigateToCashOut = true);
+    // True when the open order was closed now.
+    QCoro::Task<bool> markOrderAsDelivered(QString orderId, bool navigateToCashOut = true,
+                                           QString orderStatus = QStringLiteral("Delivered"),
+                                           std::optional<QString> cancelNote = std::nullopt);
+    // An order fully paid but never closed (the till stopped between the last tender and the
+    // closing) is closed now. True when it closed it.
+    QCoro::Task<bool> healUnsettledPaidOrder(QString orderId);
+    void announcePaymentLeft(bool isCardFlow);
+
+    // The bill's label for the last tender.
+    QString billPaymentLabel(const QString& paymentType, bool isCardFlow) const;
+
+private:
+    payment::PaymentController& pc_;
+};
+
+}  // namespace tabrune::settlement

@@ -1,0 +1,100 @@
+#include "features/settlement/payment_dispatch_service.h"
+
+#include "features/menu/menu_list_controller.h"
+#include "features/payment/payment_controller.h"
+#include "features/settlement/notice.h"
+#include "features/settlement/payment_record_service.h"
+
+namespace tabrune::settlement {
+
+using payment::Section;
+
+namespace {
+
+// Clears the busy flag however the dispatch ends.
+struct BusyGuard {
+    bool& flag;
+    explicit BusyGuard(bool& f) : flag(f) { flag = true; }
+    ~BusyGuard() { flag = false; }
+};
+
+}  // namespace
+
+QCoro::Task<RecordResult> PaymentDispatchService::runPaymentDispatch(QString label, DispatchArgs args)
+{
+    if (busy_)
+        co_return RecordResult{};
+    BusyGuard guard(busy_);
+    RecordResult result = co_await inner(label, args);
+    co_return result;
+}
+
+QCoro::Task<> PaymentDispatchService::toSlot(QString name, QString label, DispatchArgs args)
+{
+    const auto it = slots_.constFind(name);
+    if (it == slots_.constEnd() || !*it) {
+        Notice::show(name + QStringLiteral(" is not available on this till yet"));
+        co_return;
+    }
+    const TenderSlot slot = *it;
+    co_await slot(label, args);
+}
+
+QCoro::Task<RecordResult> PaymentDispatchService::inner(QString label, DispatchArgs args)
+{
+    const QString orderId = pc_.orderId.get().isEmpty() ? MenuListController::shared().orderId.get() : pc_.orderId.get();
+    const double r = pc_.remainingAmount.get();
+    const int section = pc_.paymentIndex.get();
+    pc_.changeDue.set(args.cashOut > 0 ? args.cashOut : 0.0);
+    const bool orderMode = !orderId.isEmpty() && r >= 0 && !pc_.accountMode.get();
+
+    if (label == QLatin1String("Pay Later") || label == QLatin1String("Clear Balance") || (label == QLatin1String("Card") && !args.isCardFlow))
+        {
+            co_await toSlot(label, label, args);
+            co_return RecordResult{};
+        }
+    if (!orderMode)
+        {
+            co_await toSlot(QStringLiteral("Account mode"), label, args);
+            co_return RecordResult{};
+        }
+
+    TenderRequest request;
+    request.orderId = orderId;
+    request.paymentType = label;
+    request.cashIn = args.cashIn;
+    request.cashOut = args.cashOut;
+    request.isCardFlow = args.isCardFlow;
+    request.tapToken = args.tapToken;
+    switch (section) {
+    case Section::remainder:
+        request.amount = r;
+        break;
+    case Section::partial:
+        if (!(pc_.calcAmount.get() > 0 && pc_.calcAmount.get() <= r)) {
+            Notice::show(QStringLiteral("Please enter valid amount"));
+            co_return RecordResult{};
+        }
+        request.amount = pc_.calcAmount.get();
+        break;
+    case Section::split:
+        {
+            co_await toSlot(QStringLiteral("Split"), label, args);
+            co_return RecordResult{};
+        }
+    case Section::items:
+        {
+            co_await toSlot(QStringLiteral("Items"), label, args);
+            co_return RecordResult{};
+        }
+    default:
+        {
+            co_await toSlot(QStringLiteral("Account mode"), label, args);
+            co_return RecordResult{};
+        }
+    }
+    RecordResult recorded = co_await pc_.paymentRecord().updatePaymentRecord(request);
+    co_return recorded;
+}
+
+}  // namespace tabrune::settlement

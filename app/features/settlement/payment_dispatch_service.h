@@ -1,0 +1,53 @@
+#pragma once
+// Between the payment screen's tender buttons and the payment record: one tender at a time,
+// the amount by the screen's section, the order's payment type, then the record. Tenders and
+// sections this till does not settle itself yet (card terminals, split shares, items, accounts,
+// Pay Later) go to a slot the owning feature sets; an empty slot refuses with a message.
+
+#include "features/settlement/payment_record_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace tabrune::payment {
+class PaymentController;
+}
+
+namespace tabrune::settlement {
+
+struct DispatchArgs {
+    double cashIn = 0.0;
+    double cashOut = 0.0;
+    bool isCardFlow = false;
+    QString tapToken;
+};
+
+class PaymentDispatchService {
+public:
+    using TenderSlot = std::function<QCoro::Task<>(QString label, DispatchArgs args)>;
+
+    explicit PaymentDispatchService(payment::PaymentController& controller) : pc_(controller) {}
+
+    // Slot names: a tender label ("Pay Later", "Card"), a section ("Split", "Items") or
+    // "Account mode" (a payment into a customer account).
+    void setSlot(const QString& name, TenderSlot slot) { slots_[name] = std::move(slot); }
+    bool hasSlot(const QString& name) const { return slots_.contains(name); }
+
+    // A second call while one runs returns at once (the tender is dropped). Answers what the
+    // payment record wrote (nothing for a tender handed to a slot).
+    QCoro::Task<RecordResult> runPaymentDispatch(QString label, DispatchArgs args);
+    bool busy() const { return busy_; }
+
+private:
+    QCoro::Task<RecordResult> inner(QString label, DispatchArgs args);
+    QCoro::Task<> toSlot(QString name, QString label, DispatchArgs args);
+
+    payment::PaymentController& pc_;
+    QHash<QString, TenderSlot> slots_;
+    bool busy_ = false;
+};
+
+}  // namespace tabrune::settlement

@@ -1,0 +1,210 @@
+#include "features/settlement/payment_record_service.h"
+
+#include "core/errors/app_errors.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "domain/entities/money/decimal_rounding.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/order_sync/order_sync_worker.h"
+#include "features/payment/payment_controller.h"
+#include "features/settlement/cash_rounding.h"
+#include "features/settlement/notice.h"
+#include "features/settlement/order_settlement_service.h"
+#include "features/settlement/remaining_amount_service.h"
+#include "features/settlement/settlement_store.h"
+#include "features/settlement/tender_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabrune::settlement {
+
+using payment::Section;
+
+namespace {
+
+double round2(double x) { return money::fixed(x, 2, money::Rounding::decimal).toDouble(); }
+
+const QStringList& allowedTypes()
+{
+    static const QStringList types{QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Account"),
+                                   QStringLiteral("Complementary"), QStringLiteral("Other")};
+    return types;
+}
+
+QString sectionText(int section)
+{
+    switch (section) {
+    case Section::split:
+        return QStringLiteral("Split");
+    case Section::items:
+        return QStringLiteral("Item");
+    case Section::partial:
+        return QStringLiteral("Partial");
+    default:
+        return QStringLiteral("Remainder");
+    }
+}
+
+// The plan of one tender: cash in minor units, other types as they come.
+struct CashTender {
+    qint64 charged = 0;
+    int subdivision = 100;
+    std::optional<double> plainAmount;
+    qint64 roundOff = 0;
+    bool clears = false;
+    int count = 1;
+};
+
+CashTender resolveCashTender(const payment::PaymentController& pc, bool keepRoundOff, const QString& type, int count,
+                             double amount)
+{
+    CashTender t;
+    t.count = count < 1 ? 1 : count;
+    if (type != QLatin1String("Cash")) {
+        t.plainAmount = amount;
+        return t;
+    }
+    const int s = payment::PaymentController::subdivision();
+    t.subdivision = s;
+    const qint64 balance = CashRoundingService::toMinorUnits(pc.remainingAmount.get(), s);
+    qint64 tender = 0;
+    if (pc.paymentIndex.get() != Section::split || t.count < pc.splitSharesLeft.get())
+        tender = CashRoundingService::toMinorUnits(amount * t.count, s);
+    else
+        tender = balance < 0 ? 0 : balance;
+    const CashTenderPlan plan = CashRoundingService::planCashTender(keepRoundOff, balance, tender);
+    t.charged = plan.charged;
+    t.roundOff = plan.roundOff;
+    t.clears = plan.clears;
+    return t;
+}
+
+}  // namespace
+
+QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderRequest r)
+{
+    RecordResult result;
+    const QString type = r.paymentType;
+    const bool allowed = allowedTypes().contains(type);
+    const int section = pc_.paymentIndex.get();
+    const int n = section == Section::split ? std::max(1, pc_.splitSelectedCount.get()) : 1;
+    const bool keepRoundOff = section == Section::split || section == Section::items;
+    const CashTender plan = resolveCashTender(pc_, keepRoundOff, type, n, r.amount);
+    const bool cash = !plan.plainAmount.has_value();
+
+    // A cash tender that charges nothing (or less than nothing) without clearing the balance is
+    // worthless; only a zero Item tender settles zero-priced lines.
+    if (cash && plan.charged <= 0 && !plan.clears && !(section == Section::items && r.amount == 0)) {
+        result.refusal = QString::fromUtf8(kTenRefusal);
+        Notice::show(result.refusal);
+        co_return result;
+    }
+    if (!cash && !(r.amount >= 0)) {
+        result.refusal = QStringLiteral("Please enter valid amount");
+        Notice::show(result.refusal);
+        co_return result;
+    }
+    const int s = plan.subdivision;
+    const qint64 share = cash ? plan.charged / n : 0;
+    const double tenderAmount = cash ? (n > 1 ? CashRoundingService::toUnits(share, s) : CashRoundingService::toUnits(plan.charged, s))
+                                     : *plan.plainAmount;
+    if (!allowed) {
+        // "Pay Later" and unknown types write nothing; the dispatch's slot takes Pay Later.
+        co_await pc_.remaining().refreshPaymentSummary(r.orderId);
+        co_return result;
+    }
+    if (!r.tapToken.isEmpty()) {
+        if (usedTokens_.contains(r.tapToken)) {
+            result.repeat = true;
+            co_return result;
+        }
+        usedTokens_.insert(r.tapToken);
+    }
+
+    TenderWrite w;
+    w.orderId = r.orderId;
+    w.settlementType = type;
+    w.settlementSection = sectionText(section);
+    if (type == QLatin1String("Other"))
+        w.otherSettlementType = r.otherSettlementType && !r.otherSettlementType->isEmpty()
+                                    ? *r.otherSettlementType
+                                    : pc_.selectedPaymentLabel.value_or(QString());
+    for (int i = 0; i < n; ++i) {
+        if (!cash)
+            w.rowAmounts << r.amount;
+        else if (n > 1 && i < n - 1)
+            w.rowAmounts << CashRoundingService::toUnits(share, s);
+        else if (n > 1)
+            w.rowAmounts << CashRoundingService::toUnits(plan.charged - (n - 1) * share, s);
+        else
+            w.rowAmounts << CashRoundingService::toUnits(plan.charged, s);
+    }
+    if (r.isCardFlow || type == QLatin1String("Card"))
+        w.paymentTransactionId = pc_.txnReferenceId.isEmpty() ? std::nullopt : std::optional<QString>(pc_.txnReferenceId);
+    if (!r.complementaryHead.isEmpty())
+        w.complementaryHead = r.complementaryHead;
+    if (!r.complementaryNote.isEmpty())
+        w.complementaryNote = r.complementaryNote;
+    w.localOrderItemIds = r.lineIds.join(QLatin1Char(','));
+    if (r.isCardFlow || type == QLatin1String("Cash")) {
+        w.cashIn = r.cashIn.value_or(0.0);
+        w.cashOut = r.cashOut.value_or(0.0);
+    }
+    w.employeeUuid = MenuListController::shared().employeeUuid.get();
+    w.deviceId = Session::instance().serverDeviceId;
+    w.createdAtMs = Clock::instance().nowMs();
+    w.roundOffDeltaCents = plan.roundOff;
+
+    const QString orderId = r.orderId;
+    auto written = co_await SettlementStore::recordTender(w);
+    if (!written) {
+        usedTokens_.remove(r.tapToken);  // nothing was written: the same tap may try again
+        result.refusal = written.error().message;
+        AppErrors::report(result.refusal, {}, QStringLiteral("PaymentRecordService.updatePaymentRecord"),
+                          ErrorSeverity::recoverable);
+        Notice::show(result.refusal);
+        co_return result;
+    }
+    result.rows = *written;
+    if (afterTenderWritten)
+        afterTenderWritten(orderId);
+
+    // The balance moves by what was written.
+    if (plan.roundOff != 0) {
+        pc_.remainingAmount.set(round2(pc_.remainingAmount.get() + CashRoundingService::toUnits(plan.roundOff, s)));
+        pc_.roundOffCents.set(pc_.roundOffCents.get() + plan.roundOff);
+    }
+    pc_.remainingAmount.set(round2(pc_.remainingAmount.get()));
+    bool cleared = false;
+    const double remainingBefore = pc_.remainingAmount.get();
+    if (section == Section::split) {
+        pc_.splitSharesLeft.set(pc_.splitSharesLeft.get() - n);
+        pc_.splitSelectedCount.set(1);
+        const double left = cash ? CashRoundingService::toUnits(plan.charged, s) : r.amount * n;
+        pc_.remainingAmount.set(round2(remainingBefore - left));
+        cleared = !(pc_.remainingAmount.get() >= 0.10) && !std::isnan(pc_.remainingAmount.get());
+    } else if (section == Section::items || section == Section::partial || section == Section::remainder) {
+        pc_.remainingAmount.set(round2(remainingBefore - tenderAmount));
+        if (section == Section::partial)
+            pc_.clearKeypad();
+        cleared = !(pc_.remainingAmount.get() >= 0.02) && !std::isnan(pc_.remainingAmount.get());
+    } else if (pc_.remainingAmount.get() != 0.0) {
+        pc_.remainingAmount.set(round2(remainingBefore - tenderAmount));
+    }
+    if (cleared)
+        pc_.remainingAmount.set(0.0);
+    else if (section <= Section::remainder)
+        pc_.settlement().announcePaymentLeft(r.isCardFlow);
+
+    co_await pc_.remaining().refreshPaymentSummary(orderId);
+    if (cleared) {
+        result.cleared = true;
+        co_await pc_.settlement().finalizeBillCleared(orderId, type, r.isCardFlow);
+    } else {
+        order_sync::OrderOutbox::enqueue(orderId);
+    }
+    co_return result;
+}
+
+}  // namespace tabrune::settlement

@@ -1,0 +1,65 @@
+#pragma once
+// Where a tender becomes money on the order's bill: plans cash rounding, refuses a worthless cash
+// tender and a repeat of the same tap, writes the tender's settlement rows with the order's totals
+// in one transaction, moves the remaining amount, and hands a cleared bill to the order
+// settlement.
+//
+// A repeat is told by the tap's token, never by amount and time: the payment screen gives each
+// tender tap (each opening of the cash dialog) a token of its own, so a second Proceed of the same
+// dialog is dropped while a genuine second tender of the same amount is recorded.
+
+#include "core/database/db_value.h"
+
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tabrune::payment {
+class PaymentController;
+}
+
+namespace tabrune::settlement {
+
+struct TenderRequest {
+    QString orderId;
+    double amount = 0.0;  // currency units
+    QString paymentType;  // "Cash", "Card", "Complementary", "Other", "Pay Later", ...
+    QString complementaryHead;
+    QString complementaryNote;
+    QStringList lineIds;
+    std::optional<double> cashIn;
+    std::optional<double> cashOut;
+    bool isCardFlow = false;
+    std::optional<QString> otherSettlementType;
+    QString tapToken;  // one per tender tap; empty: every call is a tap of its own
+};
+
+struct RecordResult {
+    DbRows rows;            // the rows written (empty when nothing was recorded)
+    bool repeat = false;    // the tap's token was already recorded
+    bool cleared = false;   // the bill is cleared and the order was handed to the settlement
+    QString refusal;        // why nothing was written (shown to the staff), or a database error
+};
+
+class PaymentRecordService {
+public:
+    explicit PaymentRecordService(payment::PaymentController& controller) : pc_(controller) {}
+
+    QCoro::Task<RecordResult> updatePaymentRecord(TenderRequest request);
+
+    // Runs after a tender's rows are committed and before anything else happens (tests stop a
+    // process there).
+    static inline std::function<void(const QString& orderId)> afterTenderWritten;
+
+    static constexpr const char* kTenRefusal = "Cash amounts are taken to the nearest 10c — enter at least 0.10.";
+
+private:
+    payment::PaymentController& pc_;
+    QSet<QString> usedTokens_;
+};
+
+}  // namespace tabrune::settlement

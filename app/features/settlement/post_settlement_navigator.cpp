@@ -1,0 +1,83 @@
+#include "features/settlement/post_settlement_navigator.h"
+
+#include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/payment/payment_controller.h"
+#include "shared/ui/app_dialog.h"
+#include "shared/ui/toasts.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tabrune::settlement {
+
+PostSettlementScreen PostSettlementNavigator::resolve(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("pinscreen"))
+        return PostSettlementScreen::pin;
+    if (t == QLatin1String("menu"))
+        return PostSettlementScreen::menu;
+    return PostSettlementScreen::home;
+}
+
+PostSettlementScreen PostSettlementNavigator::current()
+{
+    return resolve(MenuListController::shared().restaurantDetail.get().postSettlementScreen.value_or(QString()));
+}
+
+void PostSettlementNavigator::leave(bool cashOut)
+{
+    Navigator* nav = Navigator::instance();
+    payment::PaymentController& pc = payment::PaymentController::shared();
+    const double change = pc.changeDue.get();
+    if (nav) {
+        const PostSettlementScreen to = current();
+        // The settled order's screens go: the stack holds the home screen again, never a
+        // growing pile of earlier sales.
+        QWidget* home = RouteRegistry::create(routes::home);
+        if (home)
+            nav->pushAndClear(home, routes::home);
+        if (to == PostSettlementScreen::pin) {
+            if (QWidget* welcome = RouteRegistry::create(routes::welcome))
+                nav->push(welcome, routes::welcome);
+        }
+    }
+    pc.changeDue.set(0.0);
+    if (cashOut && change > 0)
+        showCashChangeDialog(nav ? nav->top() : nullptr, change);
+}
+
+void PostSettlementNavigator::showCashChangeDialog(QWidget* context, double amount, std::function<void()> onOk)
+{
+    if (!context) {
+        if (Navigator* nav = Navigator::instance())
+            context = nav->top();
+        if (!context)
+            context = ToastHost::window();
+    }
+    if (!context)
+        return;
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    auto* text = new QLabel(QStringLiteral("Return ") + payment::PaymentController::moneyText(amount) + QStringLiteral(" to customer"));
+    text->setObjectName(QStringLiteral("cashChangeText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
+    layout->addWidget(text);
+    AppDialogOptions options;
+    options.barrierDismissible = false;
+    options.canPop = false;
+    options.showCloseIcon = false;
+    options.actions = {AppDialogAction{QStringLiteral("OK"), [onOk](DialogRoute& route) {
+                                           if (onOk)
+                                               onOk();
+                                           route.closeWith(true);
+                                       }, std::nullopt}};
+    AppDialog::open(body, context, QStringLiteral("Cash Change"), options);
+}
+
+}  // namespace tabrune::settlement

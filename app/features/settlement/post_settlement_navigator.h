@@ -1,0 +1,28 @@
+#pragma once
+// Leads the till on after an order was settled, to the screen the store's settings name, and
+// shows the change to hand back after a cash settlement.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tabrune::settlement {
+
+enum class PostSettlementScreen { home, pin, menu };
+
+class PostSettlementNavigator {
+public:
+    // "pinscreen" (any case, blanks around) gives pin, "menu" menu, anything else home.
+    static PostSettlementScreen resolve(const QString& text);
+    static PostSettlementScreen current();
+    // Replaces the screens by the destination (a quick order needs the home screen's quick-order
+    // table, which this till does not raise here: "menu" leads home). With `cashOut` and change
+    // due, the change dialog shows over the new screen and the change due is cleared.
+    static void leave(bool cashOut = false);
+    // "Cash Change": "Return " + the amount + " to customer", one "OK".
+    static void showCashChangeDialog(QWidget* context, double amount, std::function<void()> onOk = {});
+};
+
+}  // namespace tabrune::settlement

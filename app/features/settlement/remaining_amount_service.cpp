@@ -1,0 +1,98 @@
+#include "features/settlement/remaining_amount_service.h"
+
+#include "core/errors/app_errors.h"
+#include "features/payment/payment_controller.h"
+#include "features/settlement/cash_rounding.h"
+#include "features/settlement/settlement_store.h"
+
+namespace tabrune::settlement {
+
+namespace {
+
+QList<PaymentTenderLine> linesOf(const DbRows& rows)
+{
+    QList<PaymentTenderLine> lines;
+    for (const DbRow& row : rows)
+        lines << PaymentTenderLine::fromRow(row);
+    return lines;
+}
+
+double accountDiscountOf(const DbRows& rows)
+{
+    double sum = 0.0;
+    for (const DbRow& row : rows) {
+        bool ok = false;
+        const double d = row.value(QStringLiteral("accountDiscountAmount")).toString().toDouble(&ok);
+        if (ok && d > 0)
+            sum += d;
+    }
+    return sum;
+}
+
+}  // namespace
+
+QCoro::Task<bool> RemainingAmountService::getRemainingAmount(QString orderId)
+{
+    const int s = payment::PaymentController::subdivision();
+    auto loaded = co_await SettlementStore::loadOrder(orderId, s);
+    if (!loaded) {
+        AppErrors::report(loaded.error().message, {}, QStringLiteral("RemainingAmountService.getRemainingAmount"),
+                          ErrorSeverity::recoverable);
+        co_return false;
+    }
+    const OrderPayState& state = *loaded;
+    const double paid = SettlementStore::paidOf(state.settlements);
+    if (state.exists) {
+        pc_.roundOffCents.set(state.roundOffCents);
+        if (paid > 0)
+            pc_.tipAmount.set(state.tipAmount);
+    }
+    const double discount = state.exists ? state.couponDiscount : 0.0;
+    const double roundOff = CashRoundingService::toUnits(pc_.roundOffCents.get(), s);
+    const double due = state.billTotal - paid - discount + roundOff + pc_.tipAmount.get();
+    pc_.remainingAmount.set(due);
+    pc_.baseRemainingAmount = due;
+    pc_.couponDiscountAmount.set(discount);
+    pc_.hasPayment.set(paid > 0);
+    PaymentSummary summary;
+    summary.orderId = orderId;
+    summary.orderTotal = state.billTotal;
+    summary.discount = discount;
+    summary.tip = pc_.tipAmount.get();
+    summary.roundOff = roundOff;
+    summary.totalPaid = paid;
+    summary.balanceDue = due;
+    summary.lines = linesOf(state.settlements);
+    summary.subdivision = s;
+    summary.accountDiscount = accountDiscountOf(state.settlements);
+    pc_.paymentSummary.set(summary);
+    co_return true;
+}
+
+QCoro::Task<> RemainingAmountService::refreshPaymentSummary(QString orderId)
+{
+    if (orderId.isEmpty())
+        co_return;
+    const int s = payment::PaymentController::subdivision();
+    auto loaded = co_await SettlementStore::loadOrder(orderId, s);
+    if (!loaded) {
+        AppErrors::report(loaded.error().message, {}, QStringLiteral("RemainingAmountService.refreshPaymentSummary"),
+                          ErrorSeverity::recoverable);
+        co_return;
+    }
+    PaymentSummary summary;
+    summary.orderId = orderId;
+    summary.orderTotal = loaded->billTotal;
+    summary.discount = pc_.couponDiscountAmount.get();
+    summary.tip = pc_.tipAmount.get();
+    summary.roundOff = CashRoundingService::toUnits(pc_.roundOffCents.get(), s);
+    summary.totalPaid = SettlementStore::paidOf(loaded->settlements);
+    summary.balanceDue = pc_.remainingAmount.get();
+    summary.lines = linesOf(loaded->settlements);
+    summary.subdivision = s;
+    summary.accountDiscount = accountDiscountOf(loaded->settlements);
+    pc_.hasPayment.set(summary.totalPaid > 0);
+    pc_.paymentSummary.set(summary);
+}
+
+}  // namespace tabrune::settlement

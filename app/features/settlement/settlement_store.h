@@ -1,0 +1,81 @@
+#pragma once
+// The settlement's own reads and writes of the local order tables. Every write is one
+// transaction together with the order's stored totals: a tender's rows and the order's totals,
+// or the closing of an order and its totals, land together or not at all.
+
+#include "core/database/db_result.h"
+#include "core/database/db_value.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace tabrune::settlement {
+
+// What the remaining amount is computed from, read in one job.
+struct OrderPayState {
+    bool exists = false;
+    QString orderStatus;
+    QString paymentStatus;
+    bool undoSettlement = false;
+    double billTotal = 0.0;        // the live lines: tax (to the cent) + items + surcharges
+    double couponDiscount = 0.0;   // the stored discount (0 when none)
+    qint64 roundOffCents = 0;      // the order's cash round-off in minor units
+    double tipAmount = 0.0;
+    DbRows settlements;            // the order's settlement rows in seqId order
+};
+
+// One tender as it is written: rows of `rowAmounts` (one per share), each carrying the rest.
+struct TenderWrite {
+    QString orderId;
+    QString settlementType;  // "Cash", "Card", "Account", "Complementary" or "Other"
+    QString settlementSection;
+    QString otherSettlementType;
+    QList<double> rowAmounts;
+    std::optional<QString> paymentTransactionId;
+    std::optional<QString> complementaryHead;
+    std::optional<QString> complementaryNote;
+    QString localOrderItemIds;
+    QString localOrderItemQuantities;
+    double cashIn = 0.0;
+    double cashOut = 0.0;
+    QString employeeUuid;
+    QString deviceId;
+    qint64 createdAtMs = 0;
+    qint64 roundOffDeltaCents = 0;  // added to the order's round-off in the same transaction
+};
+
+struct CloseRequest {
+    QString orderId;
+    QString orderStatus = QStringLiteral("Delivered");
+    qint64 settledAtMs = 0;
+    double tipAmount = 0.0;
+    std::optional<double> tipPercentage;
+    int subdivision = 100;
+    std::optional<QString> cancelNote;
+};
+
+struct CloseOutcome {
+    bool closed = false;           // false: no open order of that id (missing or already finished)
+    QString paymentStatus;         // "Completed" or "Pending"
+};
+
+class SettlementStore {
+public:
+    static bool isFinishedStatus(const QString& status);
+
+    static QCoro::Task<DbResult<OrderPayState>> loadOrder(QString orderId, int subdivision);
+    // Writes the tender's rows (seqIds after the order's largest), its round-off and payment
+    // type, and the order's totals, in one transaction. Refused for a missing or finished
+    // order. Answers the rows as written.
+    static QCoro::Task<DbResult<DbRows>> recordTender(TenderWrite write);
+    // Stores the order's totals and closes it ("Completed" only when the stored settlements
+    // are known to cover the bill, "Pending" otherwise), with a status-log entry, in one
+    // transaction. An order that is missing or already finished is left alone.
+    static QCoro::Task<DbResult<CloseOutcome>> closeOrder(CloseRequest request);
+    // The sum the order's paid rows cover.
+    static double paidOf(const DbRows& settlements);
+};
+
+}  // namespace tabrune::settlement

@@ -1,0 +1,169 @@
+#include "features/settlement/tender_line.h"
+
+#include "core/database/schema/columns.h"
+#include "core/json/bounded_json.h"
+
+#include <QRegularExpression>
+
+namespace tabrune::settlement {
+
+namespace col = db::OrderBillSettlement;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+QString text(const DbRow& row, const char* column) { return row.value(QLatin1String(column)).toString(); }
+
+std::optional<Json> readJson(const QString& value)
+{
+    auto read = readBoundedJson(value.toUtf8());
+    if (!read)
+        return std::nullopt;
+    return std::move(read).value();
+}
+
+QString jsonText(const Json& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_null())
+        return {};
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
+    return QString::fromStdString(v.dump());
+}
+
+int jsonUnits(const Json& v)
+{
+    if (v.is_number())
+        return static_cast<int>(v.get<double>());
+    if (v.is_string()) {
+        bool ok = false;
+        const int n = QString::fromStdString(v.get<std::string>()).trimmed().toInt(&ok);
+        return ok ? n : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool PaymentTenderLine::countsAsPaid(const DbRow& row)
+{
+    return text(row, col::paymentStatus).toLower() == QLatin1String("success") ||
+           text(row, col::settlementType).toLower() == QLatin1String("account");
+}
+
+double PaymentTenderLine::coveredAmount(const DbRow& row)
+{
+    double covered = row.value(QLatin1String(col::amount)).toDouble(0.0);
+    if (text(row, col::settlementType).toLower() == QLatin1String("account")) {
+        bool ok = false;
+        const double discount = text(row, col::accountDiscountAmount).toDouble(&ok);
+        if (ok && discount > 0)
+            covered += discount;
+    }
+    return covered;
+}
+
+QStringList PaymentTenderLine::parseItemIds(const QString& value)
+{
+    const QString t = value.trimmed();
+    if (t.isEmpty())
+        return {};
+    if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char('"'))) {
+        if (auto json = readJson(t); json && json->is_array()) {
+            QStringList ids;
+            for (const Json& element : *json) {
+                Json v = element;
+                if (element.is_object())
+                    v = element.contains("localItemId") ? element["localItemId"] : Json();
+                const QString id = jsonText(v).trimmed();
+                if (!id.isEmpty() && id != QLatin1String("null"))
+                    ids << id;
+            }
+            return ids;
+        }
+    }
+    QString plain = t;
+    plain.remove(QRegularExpression(QStringLiteral("[\\[\\]\\s]")));
+    return plain.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+std::optional<QDateTime> PaymentTenderLine::parseCreatedAt(const DbValue& value)
+{
+    const QString t = value.toString().trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 ms = t.toLongLong(&ok);
+    if (ok)
+        return QDateTime::fromMSecsSinceEpoch(ms);
+    const QDateTime parsed = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
+PaymentTenderLine PaymentTenderLine::fromRow(const DbRow& row)
+{
+    PaymentTenderLine line;
+    line.settlementType = text(row, col::settlementType);
+    const QString other = text(row, col::otherSettlementType);
+    const QString head = text(row, col::complementaryHead);
+    if (line.settlementType == QLatin1String("Other") && !other.isEmpty())
+        line.label = other;
+    else if (line.settlementType == QLatin1String("Complementary") && !head.isEmpty())
+        line.label = QStringLiteral("Comp (") + head + QLatin1Char(')');
+    else
+        line.label = line.settlementType;
+    if (line.label.isEmpty())
+        line.label = QStringLiteral("N/A");
+    line.seqId = row.value(QLatin1String(col::seqId)).toInt(0);
+    line.amount = row.value(QLatin1String(col::amount)).toDouble(0.0);
+    line.cashOut = row.value(QLatin1String(col::cashOut)).toDouble(0.0);
+    line.settlementSection = text(row, col::settlementSection);
+    line.paid = countsAsPaid(row);
+    line.createdAt = parseCreatedAt(row.value(QLatin1String(col::createdAt)));
+    line.localOrderItemIds = parseItemIds(text(row, col::localOrderItemIds));
+    line.localOrderItemQuantities = ItemQuantityShare::parse(text(row, col::localOrderItemQuantities));
+    return line;
+}
+
+QMap<QString, int> ItemQuantityShare::parse(const QString& value)
+{
+    QMap<QString, int> units;
+    const QString t = value.trimmed();
+    if (t.isEmpty())
+        return units;
+    const auto json = readJson(t);
+    if (!json)
+        return units;
+    auto add = [&units](const Json& key, const Json& count) {
+        const QString id = jsonText(key).trimmed();
+        const int n = jsonUnits(count);
+        if (id.isEmpty() || id == QLatin1String("null") || n <= 0)
+            return;
+        units[id] += n;
+    };
+    if (json->is_array()) {
+        for (const Json& e : *json)
+            if (e.is_object())
+                add(e.contains("localOrderItemId") ? e["localOrderItemId"] : Json(),
+                    e.contains("quantity") ? e["quantity"] : Json());
+    } else if (json->is_object()) {
+        for (auto it = json->begin(); it != json->end(); ++it)
+            add(Json(it.key()), it.value());
+    }
+    return units;
+}
+
+QString ItemQuantityShare::encode(const QMap<QString, int>& units)
+{
+    Json list = Json::array();
+    for (auto it = units.constBegin(); it != units.constEnd(); ++it)
+        if (!it.key().isEmpty() && it.value() > 0)
+            list.push_back(Json{{"localOrderItemId", it.key().toStdString()}, {"quantity", it.value()}});
+    return list.empty() ? QString() : QString::fromStdString(list.dump());
+}
+
+}  // namespace tabrune::settlement

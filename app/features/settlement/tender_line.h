@@ -1,0 +1,49 @@
+#pragma once
+// The read model of an order's settlement rows ("OrderBillSettlement"), with the lenient readers
+// every reader of that table shares: what counts as paid, what a row covers, and the encodings of
+// the cart lines and units a tender paid for.
+
+#include "core/database/db_value.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tabrune::settlement {
+
+struct PaymentTenderLine {
+    qint64 seqId = 0;
+    QString label;  // the other payment type's name, "Comp (head)", the type, or "N/A"
+    QString settlementType;
+    double amount = 0.0;
+    double cashOut = 0.0;
+    QString settlementSection;
+    bool paid = false;
+    std::optional<QDateTime> createdAt;
+    QStringList localOrderItemIds;
+    QMap<QString, int> localOrderItemQuantities;
+
+    // A row counts as paid when its status is "success" (any case) or it is an Account row.
+    static bool countsAsPaid(const DbRow& row);
+    // `amount`, plus a positive account discount on an Account row.
+    static double coveredAmount(const DbRow& row);
+    // Line ids from a comma list, a JSON array of ids or a JSON array of line objects.
+    static QStringList parseItemIds(const QString& value);
+    static std::optional<QDateTime> parseCreatedAt(const DbValue& value);
+    static PaymentTenderLine fromRow(const DbRow& row);
+};
+
+// Units paid per cart line by an Item tender.
+class ItemQuantityShare {
+public:
+    // From the stored text: a JSON array of {"localOrderItemId", "quantity"} or a JSON object
+    // of id to units; anything unreadable gives an empty map.
+    static QMap<QString, int> parse(const QString& value);
+    // The stored text: empty when nothing is recorded, else the JSON array, in map order.
+    static QString encode(const QMap<QString, int>& units);
+};
+
+}  // namespace tabrune::settlement

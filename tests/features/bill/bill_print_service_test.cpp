@@ -1,0 +1,317 @@
+#include "data/repositories/repository_fixtures.h"
+#include "features/bill/bill_print_service.h"
+#include "features/bill/bot_logo.h"
+#include "features/print_queue/print_failure_notice.h"
+#include "features/print_queue/print_queue_manager.h"
+#include "features/print_queue/print_queue_worker.h"
+#include "support/async_helpers.h"
+#include "support/manual_clock.h"
+#include "support/tcp_sink.h"
+#include "support/temp_home.h"
+
+#include "golden.h"
+
+#include <ctime>
+
+namespace tabrune::testing {
+namespace {
+
+using namespace bill;
+using namespace kitchen;
+using namespace records::print;
+
+constexpr qint64 kNow = 1'765'000'000'000;  // Sat 06 Dec 2025, 05:46AM UTC
+
+records::staff::RestaurentEmployeList employee(const QString& uuid, const QString& first, const QString& last)
+{
+    records::staff::RestaurentEmployeList e;
+    e.uuid = uuid;
+    e.firstName = first;
+    e.lastName = last;
+    return e;
+}
+
+class BillPrintTest : public RepositoryTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+        RepositoryTest::SetUp();
+        clock.install();
+        BotLogo::setFolder(home.documents());
+        BotLogo::resetForTests();
+        PrintFailureNotice::instance().resetForTests();
+        PrintFailureNotice::instance().show = [this](const QString& t) { toasts << t; };
+        PrintFailureNotice::instance().isForeground = [] { return true; };
+        ASSERT_TRUE(sink.listen());
+        queue = std::make_unique<PrintQueueManager>(helper());
+        queue->requester = [] { return PrintRequester{"pos-1", "dev-1", "Front", "emp-1", "Maya Chen", "4.0.9+75"}; };
+        queue->billPrinterId = [this] { return billPrinterId; };
+        queue->printerPort = sink.port();
+        worker = std::make_unique<PrintQueueWorker>(helper());
+        queue->kickWorker = [this] { worker->kick(); };
+        service = std::make_unique<BillPrintService>(helper(), *queue);
+        service->settings = [this] { return settings; };
+        service->linkCheck = [this]() -> QCoro::Task<std::optional<QStringList>> { co_return link; };
+
+        settings.currencySymbol = QStringLiteral("£");
+        settings.unitSubdivision = 100;
+        records::venue::PrinterSetup setup;
+        setup.restaurantName = "Harbour Kitchen";
+        setup.restaurantAddress = "12 Quay Street, Auckland";
+        setup.restaurantPhoneNumber = "09 555 0100";
+        setup.taxNumber = "123-456-789";
+        setup.signOffMessage = "Thank you!";
+        setup.printItemCustomization = true;
+        settings.restaurant.uuid = "rest-1";
+        settings.restaurant.printerSetup = setup;
+        settings.staff.employees = {employee("emp-1", "Maya", "Chen"), employee("emp-2", "Ana", "Ruiz"),
+                                    employee("emp-3", "Tom", "Hale")};
+        settings.staff.signedInUuid = "emp-2";
+        settings.staff.signedInName = "Ana Ruiz";
+        test::start(worker->start());
+    }
+    void TearDown() override
+    {
+        worker->stop();
+        BotLogo::setFolder({});
+        BotLogo::resetForTests();
+    }
+
+    void addPrinter(const QString& id, bool isDefault)
+    {
+        insertRow("PrinterTable", values({{"id", id}, {"name", "Counter"}, {"defaultPrinter", isDefault ? 1 : 0},
+                                          {"ipAddress", "127.0.0.1"}}));
+    }
+    // A takeaway order of two lines: Flat White x2 (9.00) and a large soup with croutons (12.55).
+    void addOrder(const QString& orderId, const QString& type = "TakeAway")
+    {
+        insertRow("OrderTable", values({{"orderId", orderId}, {"orderId1", "1042"}, {"sno", 7}, {"tillName", "Front"},
+                                        {"orderType", type}, {"customerName", "Lee"}, {"mobileNumber", "021 555 0199"},
+                                        {"orderBillPrintCount", 0}, {"orderRoundOffAmount", -5}, {"tipAmount", 0.0},
+                                        {"couponDiscountAmount", 0.0}}));
+        insertRow("OrderItemTable", values({{"localItemId", "line-1"}, {"orderId", orderId}, {"itemTitle", "Flat White"},
+                                            {"quantity", 2}, {"itemPrice", 7.83}, {"itemTotalTax", 1.17},
+                                            {"itemTotalPrice", 9.0}, {"orderCreatedByUserUuid", "emp-1"},
+                                            {"pack", "false"}, {"deleteFlag", "false"}}));
+        insertRow("OrderItemTable", values({{"localItemId", "line-2"}, {"orderId", orderId}, {"itemTitle", "Seafood Chowder"},
+                                            {"quantity", 1}, {"itemPrice", 10.91}, {"itemTotalTax", 1.64},
+                                            {"itemTotalPrice", 12.55}, {"orderCreatedByUserUuid", "emp-3"},
+                                            {"variationTitle", "Large"}, {"itemVariationTitle", "Size"},
+                                            {"pack", "false"}}));
+        insertRow("ItemCustomizationTable", values({{"localItemId", "line-2"}, {"optionItems", R"([{"title":"Croutons"}])"}}));
+        // A voided line prints nothing.
+        insertRow("OrderItemTable", values({{"localItemId", "line-3"}, {"orderId", orderId}, {"itemTitle", "Scone"},
+                                            {"quantity", 1}, {"itemTotalPrice", 5.0}, {"deleteFlag", "true"}}));
+    }
+    QString jobStatus(const QString& id) { return scalar("SELECT Status FROM PrintJobs WHERE JobId = ?", {id}).toString(); }
+    QByteArray payload(const QString& id)
+    {
+        const DbValue v = scalar("SELECT Payload FROM PrintJobs WHERE JobId = ?", {id});
+        return v.blob().value_or(v.toString().toUtf8());
+    }
+    // The bytes the printer received for a job once the worker printed it.
+    QByteArray printed(const QString& id)
+    {
+        EXPECT_TRUE(test::waitUntil([&] { return jobStatus(id) == "PRINTED"; })) << jobStatus(id).toStdString();
+        const QByteArray bytes = payload(id);
+        EXPECT_TRUE(test::waitUntil([&] { return sink.connections().contains(bytes); }));
+        return sink.connections().contains(bytes) ? bytes : QByteArray();
+    }
+
+public:
+    void add(const QString& table, const DbValues& row) { insertRow(table, row); }
+
+protected:
+    BillPrintResult printBill(const QString& orderId, const QString& mode)
+    {
+        return await(service->printBill(orderId, mode));
+    }
+
+    test::TempHome home;
+    test::ManualClock clock{kNow};
+    test::TcpSink sink;
+    std::unique_ptr<PrintQueueManager> queue;
+    std::unique_ptr<PrintQueueWorker> worker;
+    std::unique_ptr<BillPrintService> service;
+    BillSettings settings;
+    std::optional<QStringList> link;
+    QString billPrinterId;
+    QStringList toasts;
+};
+
+struct BillCase {
+    const char* golden;
+    const char* paymentMode;
+    std::function<void(BillPrintTest&)> setup;
+};
+
+class BillGoldenTest : public BillPrintTest, public ::testing::WithParamInterface<BillCase> {};
+
+TEST_P(BillGoldenTest, TheLoopbackPrinterReceivesTheGoldenBill)
+{
+    addPrinter("p-bill", true);
+    addOrder("order-1");
+    GetParam().setup(*this);
+    const BillPrintResult result = printBill("order-1", QString::fromLatin1(GetParam().paymentMode));
+    ASSERT_EQ(result.status, BillPrintStatus::queued) << result.message.toStdString();
+    ASSERT_TRUE(result.jobId);
+    const QByteArray bytes = printed(*result.jobId);
+    EXPECT_EQ(bytes, payload(*result.jobId));
+    expectGolden(QString::fromLatin1(GetParam().golden), bytes, *result.jobId);
+    // The job row: a bill on the bill printer, for the order, with the till's serial.
+    const DbRow job = rows("SELECT * FROM PrintJobs WHERE JobId = ?", {*result.jobId}).front();
+    EXPECT_EQ(job.value("EncoderName").toString(), "printBillFunction");
+    EXPECT_EQ(job.value("PrintType").toString(), "BOT");
+    EXPECT_EQ(job.value("OrderId").toString(), "order-1");
+    EXPECT_EQ(job.value("PosOrderId").toString(), "Front-7");
+    EXPECT_EQ(job.value("BackendOrderId").toString(), "1042");
+    // A printed bill counts: the order's next bill is a duplicate.
+    EXPECT_TRUE(test::waitUntil([&] { return scalar("SELECT orderBillPrintCount FROM OrderTable").toInt() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bills, BillGoldenTest,
+    ::testing::Values(
+        // A cash sale: 21.55 rounded down by 5 c to 21.50 with the store's own currency symbol.
+        BillCase{"cash_sale", "Cash", [](BillPrintTest&) {}},
+        // Settled by two employees: the later one is the cashier; two captains took the lines.
+        BillCase{"staff_lines", "Cash",
+                 [](BillPrintTest& t) {
+                     t.add("OrderBillSettlement", values({{"orderId", "order-1"}, {"employeeUuid", "emp-1"},
+                                                                {"settlementType", "Card"}, {"amount", 10.0}}));
+                     t.add("OrderBillSettlement", values({{"orderId", "order-1"}, {"employeeUuid", "emp-3"},
+                                                                {"settlementType", "Cash"}, {"amount", 11.5}}));
+                 }},
+        // Charged to an account that holds an advance afterwards.
+        BillCase{"account_charge_advance", "Account",
+                 [](BillPrintTest& t) {
+                     t.add("accountTable", values({{"localAccountId", "acc-1"}, {"accountId", "srv-acc-1"},
+                                                         {"name", "Harbour Rowing Club Social Fund"}}));
+                     t.add("accountTransactionTable",
+                                 values({{"localAccountId", "acc-1"}, {"transactionType", "ADD"}, {"transactionAmount", 50.0},
+                                         {"createdOn", "1764990000000"}}));
+                     t.add("accountTransactionTable",
+                                 values({{"localAccountId", "acc-1"}, {"orderID", "order-1"}, {"transactionType", "LESS"},
+                                         {"transactionAmount", 21.5}, {"discountAmount", 1.25},
+                                         {"createdOn", "1764999000000"}}));
+                 }},
+        // Charged to an account that owes afterwards: no advance row.
+        BillCase{"account_charge_owing", "Account",
+                 [](BillPrintTest& t) {
+                     t.add("accountTable", values({{"localAccountId", "acc-2"}, {"name", "Quay Office"}}));
+                     t.add("accountTransactionTable",
+                                 values({{"localAccountId", "acc-2"}, {"orderID", "order-0"}, {"transactionType", "LESS"},
+                                         {"transactionAmount", 18.5}, {"createdOn", 1764990000000LL}}));
+                     t.add("accountTransactionTable",
+                                 values({{"localAccountId", "acc-2"}, {"orderID", "order-1"}, {"transactionType", "LESS"},
+                                         {"transactionAmount", 21.5}, {"createdOn", 1764999000000LL}}));
+                 }}),
+    [](const ::testing::TestParamInfo<BillCase>& info) { return std::string(info.param.golden); });
+
+TEST_F(BillPrintTest, WithoutAPrinterTheBillIsKeptAndPrintsOnceAPrinterIsThere)
+{
+    addOrder("order-1");
+    const BillPrintResult missing = printBill("order-1", "Cash");
+    EXPECT_EQ(missing.status, BillPrintStatus::noPrinter);
+    EXPECT_EQ(missing.message, "no printer configured");
+    ASSERT_TRUE(missing.jobId);
+    const DbRow skipped = rows("SELECT * FROM PrintJobs WHERE JobId = ?", {*missing.jobId}).front();
+    EXPECT_EQ(skipped.value("Status").toString(), "SKIPPED");
+    EXPECT_EQ(skipped.value("Remarks").toString(), "no printer configured");
+    EXPECT_EQ(skipped.value("FailureReason").toString(), "NO_PRINTER");
+    EXPECT_EQ(skipped.value("PrinterType").toString(), "RECEIPT");
+    EXPECT_FALSE(payload(*missing.jobId).isEmpty());
+    EXPECT_EQ(toasts, QStringList{"BOT not printed"});
+
+    // A bill printer id whose printer is gone falls back to the default printer.
+    billPrinterId = "p-gone";
+    addPrinter("p-bill", true);
+    const BillPrintResult later = printBill("order-1", "Cash");
+    ASSERT_EQ(later.status, BillPrintStatus::queued);
+    const QByteArray first = printed(*later.jobId);
+    // The skipped bill never printed, so this one is the first: no duplicate mark.
+    EXPECT_FALSE(first.contains("DUPLICATE BILL"));
+    EXPECT_TRUE(first.contains("TOTAL"));
+    ASSERT_TRUE(test::waitUntil([&] { return scalar("SELECT orderBillPrintCount FROM OrderTable").toInt() == 1; }));
+
+    const BillPrintResult again = printBill("order-1", "Cash");
+    ASSERT_EQ(again.status, BillPrintStatus::queued);
+    EXPECT_TRUE(printed(*again.jobId).contains("DUPLICATE BILL"));
+}
+
+TEST_F(BillPrintTest, TheDrawerKickIsFiveBytesOnTheDefaultPrinter)
+{
+    const BillPrintResult none = await(service->openCashDrawer());
+    EXPECT_EQ(none.status, BillPrintStatus::noPrinter);
+    EXPECT_EQ(none.message, "no printer configured");
+    EXPECT_TRUE(toasts.isEmpty());  // a drawer job raises no notice
+
+    addPrinter("p-bill", true);
+    const BillPrintResult kicked = await(service->openCashDrawer());
+    ASSERT_EQ(kicked.status, BillPrintStatus::queued);
+    EXPECT_EQ(printed(*kicked.jobId), QByteArray("\x1b\x70\x30\x33\x30", 5));
+    const DbRow job = rows("SELECT * FROM PrintJobs WHERE JobId = ?", {*kicked.jobId}).front();
+    EXPECT_EQ(job.value("EncoderName").toString(), "openCashDrawer");
+    EXPECT_EQ(job.value("PrintType").toString(), "DRAWER");
+    EXPECT_EQ(job.value("ActionType").toString(), "SETTLEMENT_OPEN_DRAWER");
+}
+
+TEST_F(BillPrintTest, OnlyAReportedMobileOrMissingLinkStopsTheBill)
+{
+    addPrinter("p-bill", true);
+    addOrder("order-1");
+    struct Case {
+        std::optional<QStringList> link;
+        BillPrintStatus expected;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, BillPrintStatus::queued},  // no network manager: the link is unknown
+        {QStringList{}, BillPrintStatus::queued},
+        {QStringList{"ethernet"}, BillPrintStatus::queued},
+        {QStringList{"wifi", "mobile"}, BillPrintStatus::queued},
+        {QStringList{"other"}, BillPrintStatus::queued},
+        {QStringList{"mobile"}, BillPrintStatus::notConnected},
+        {QStringList{"none"}, BillPrintStatus::notConnected},
+    };
+    for (const Case& c : cases) {
+        link = c.link;
+        const qint64 before = scalar("SELECT COUNT(*) FROM PrintJobs").toInt();
+        const BillPrintResult result = printBill("order-1", "Cash");
+        EXPECT_EQ(result.status, c.expected) << (c.link ? c.link->join(",").toStdString() : "unknown");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrintJobs").toInt() - before, c.expected == BillPrintStatus::queued ? 1 : 0);
+    }
+}
+
+TEST_F(BillPrintTest, AnUnknownOrderOrAnUnreadableLineStoresNoBill)
+{
+    addPrinter("p-bill", true);
+    EXPECT_EQ(printBill("order-x", "Cash").status, BillPrintStatus::noOrder);
+    addOrder("order-1");
+    exec("UPDATE OrderItemTable SET itemTotalPrice = 'abc' WHERE localItemId = 'line-1'");
+    const BillPrintResult broken = printBill("order-1", "Cash");
+    EXPECT_EQ(broken.status, BillPrintStatus::error);
+    EXPECT_TRUE(broken.message.contains("line-1")) << broken.message.toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrintJobs").toInt(), 0);
+}
+
+TEST_F(BillPrintTest, ASignatureReceiptPrintsAndMakesTheNextBillADuplicate)
+{
+    addPrinter("p-bill", true);
+    addOrder("order-1");
+    SignatureReceipt receipt;
+    receipt.eftposReceiptText = "HARBOUR KITCHEN\n*** EFTPOS ***\nCREDIT  VISA\nREF123456 AUTH0042\nTOTAL NZD25.00\nTHANK YOU";
+    receipt.amount = 25;
+    const BillPrintResult signature = await(service->printSignatureReceipt("order-1", receipt));
+    ASSERT_EQ(signature.status, BillPrintStatus::queued);
+    const QByteArray bytes = printed(*signature.jobId);
+    expectGolden("signature_terminal_text", bytes, *signature.jobId);
+    ASSERT_TRUE(test::waitUntil([&] { return scalar("SELECT orderBillPrintCount FROM OrderTable").toInt() == 1; }));
+    const BillPrintResult bill = printBill("order-1", "Card");
+    ASSERT_EQ(bill.status, BillPrintStatus::queued);
+    EXPECT_TRUE(printed(*bill.jobId).contains("DUPLICATE BILL"));
+}
+
+}  // namespace
+}  // namespace tabrune::testing

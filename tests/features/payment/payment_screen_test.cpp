@@ -1,0 +1,152 @@
+// The payment screen offscreen: the balance in the store's currency, the cash dialog from the
+// Cash button to the settled order, the short-cash refusal, Proceed tapped twice, and the
+// clear-balance action that refuses without the right.
+#include "features/settlement/settlement_fixture.h"
+
+#include "core/navigation/navigator.h"
+#include "features/payment/cash_tender_dialog.h"
+#include "features/payment/payment_screen.h"
+#include "shared/ui/dialog_route.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace tabrune;
+using namespace tabrune::payment;
+
+namespace {
+
+class PaymentScreenTest : public SettlementFixture {
+protected:
+    void SetUp() override
+    {
+        SettlementFixture::SetUp();
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(window.get());
+        layout->addWidget(navigator);
+        navigator->push(new QWidget, QStringLiteral("home"));
+        window->resize(1280, 720);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SettlementFixture::TearDown();
+    }
+
+    PaymentScreen* open(const QString& orderId, bool account = false)
+    {
+        auto* screen = new PaymentScreen(orderId, account);
+        navigator->push(screen, QStringLiteral("PaymentTable"));
+        auto opened = tabrune::test::start(screen->opened());
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return opened.done(); }));
+        return screen;
+    }
+
+    template <class T>
+    T* named(const QString& name)
+    {
+        return window->findChild<T*>(name);
+    }
+
+    QAbstractButton* button(QWidget* root, const QString& text)
+    {
+        for (auto* b : root->findChildren<QAbstractButton*>())
+            if (b->text() == text && b->isVisible())
+                return b;
+        return nullptr;
+    }
+
+    DialogRoute* topDialog() { return DialogRoute::topmost(window.get()); }
+
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+};
+
+TEST_F(PaymentScreenTest, TheBalanceShowsTheStoresCurrency)
+{
+    order("s1", "Ordered");
+    line("s1", 1, "L1", 10.00, 2.34);
+    open("s1");
+    ASSERT_NE(named<QLabel>("balanceAmount"), nullptr);
+    EXPECT_EQ(named<QLabel>("balanceAmount")->text(), "€12.34");
+    EXPECT_FALSE(window->findChild<QLabel*>("balanceAmount")->text().contains('$'));
+}
+
+TEST_F(PaymentScreenTest, CashFromTheButtonToTheSettledOrderOnceWhenProceedIsTappedTwice)
+{
+    order("s2", "Ordered");
+    line("s2", 1, "L1", 10.00, 2.34);
+    PaymentScreen* screen = open("s2");
+    screen->paymentModeTap("Cash");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    DialogRoute* dialog = topDialog();
+    auto* roundOff = dialog->findChild<QLabel*>("cashRoundOff");
+    ASSERT_NE(roundOff, nullptr);
+    EXPECT_EQ(roundOff->text(), "Round Off: -€0.04");
+    auto* entry = dialog->findChild<QLineEdit*>("cashEntry");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "12.30");
+
+    entry->setText("12.29");
+    QAbstractButton* proceed = button(dialog, "Proceed");
+    ASSERT_NE(proceed, nullptr);
+    proceed->click();
+    EXPECT_TRUE(notices.contains("Enter cash should not be less than due amount"));
+    EXPECT_EQ(topDialog(), dialog);  // stays open
+
+    entry->setText("20");
+    EXPECT_EQ(dialog->findChild<QLabel*>("changeDue")->text(), "€7.70");
+    proceed->click();
+    proceed->click();  // the second tap reaches a closed dialog: nothing more
+    ASSERT_TRUE(tabrune::test::waitUntil(
+        [&] { return scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 's2'").toString() == "Delivered"; }));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return printer->drawerKicks == 1; }));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 's2'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT cashOut FROM OrderBillSettlement WHERE orderId = 's2'").toDouble(), 7.70);
+}
+
+TEST_F(PaymentScreenTest, ATillWithoutADeviceTypeRefusesCash)
+{
+    order("s3", "Ordered");
+    line("s3", 1, "L1", 10.00, 0.0);
+    MenuListController::shared().tillDeviceType.set(QString());
+    PaymentScreen* screen = open("s3");
+    screen->paymentModeTap("Cash");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains("User not allowed!"); }));
+    EXPECT_EQ(topDialog(), nullptr);
+}
+
+TEST_F(PaymentScreenTest, ClearingABalanceWithoutTheRightIsRefused)
+{
+    // Nobody with a recorded right is signed in: the write-off is refused before any dialog.
+    PaymentScreen* screen = open(QString(), true);
+    pc().remainingAmount.set(30.0);
+    screen->clearBalanceTap();
+    EXPECT_TRUE(notices.contains(QString::fromUtf8(ClearBalanceDialog::kNotAllowed)));
+    EXPECT_EQ(topDialog(), nullptr);
+    notices.clear();
+    pc().remainingAmount.set(0.0);
+    screen->clearBalanceTap();
+    EXPECT_EQ(notices, QStringList{"Total bill is settled"});
+}
+
+TEST_F(PaymentScreenTest, TheWriteOffConfirmationAnswersOnlyForTheRedAction)
+{
+    bool answered = false;
+    bool answer = true;
+    DialogRoute* route = ClearBalanceDialog::open(window.get(), 5.0, [&](bool a) {
+        answered = true;
+        answer = a;
+    });
+    ASSERT_NE(button(route, "Write Off €5.00"), nullptr);
+    button(route, "Cancel")->click();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(answer);
+}
+
+}  // namespace

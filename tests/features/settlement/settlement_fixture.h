@@ -1,0 +1,116 @@
+#pragma once
+// A signed-in till against the back-office stand-in with the payment controller reset, the
+// store's currency set (a symbol other than "$"), a fake bill printer and the staff messages
+// collected instead of shown.
+
+#include "features/order_sync/order_sync_fixture.h"
+
+#include "features/menu/menu_list_controller.h"
+#include "features/payment/payment_controller.h"
+#include "features/settlement/notice.h"
+#include "features/settlement/payment_dispatch_service.h"
+#include "features/settlement/payment_record_service.h"
+#include "features/settlement/remaining_amount_service.h"
+#include "features/order_sync/order_sync_worker.h"
+
+#include <memory>
+
+using Json = nlohmann::ordered_json;
+
+// Records what it was asked to print; `missing` plays a till without a bill printer.
+class FakeBillPrinter : public tabrune::payment::BillPrintPort {
+public:
+    QStringList bills;
+    int drawerKicks = 0;
+    bool missing = false;
+
+    QCoro::Task<tabrune::payment::PrintOutcome> printBill(QString orderId, QString paymentMode) override
+    {
+        if (missing)
+            co_return tabrune::payment::PrintOutcome{false, QStringLiteral("Printer not found")};
+        bills << orderId + QLatin1Char('/') + paymentMode;
+        co_return tabrune::payment::PrintOutcome{true, {}};
+    }
+    QCoro::Task<tabrune::payment::PrintOutcome> openCashDrawer() override
+    {
+        if (missing)
+            co_return tabrune::payment::PrintOutcome{false, QStringLiteral("Printer not found")};
+        ++drawerKicks;
+        co_return tabrune::payment::PrintOutcome{true, {}};
+    }
+};
+
+// The controller, the cart's store values and the fake printer set as a till leaves them.
+inline void preparePaymentTill(const std::shared_ptr<FakeBillPrinter>& printer, QStringList* notices)
+{
+    using namespace tabrune;
+    payment::PaymentController& pc = payment::PaymentController::shared();
+    pc.resetForScreen(false);
+    pc.remainingAmount.set(0.0);
+    pc.billPrint = printer;
+    MenuListController& menu = MenuListController::shared();
+    menu.unitSubdivision.set(100);
+    menu.currencySymbol.set(QStringLiteral("€"));
+    menu.tillDeviceType.set(QStringLiteral("Till"));
+    RestaurentDetailModel store;
+    store.autoPrintBot = true;
+    menu.restaurantDetail.set(store);
+    settlement::Notice::sink = [notices](const QString& m) {
+        if (notices)
+            notices->append(m);
+    };
+}
+
+class SettlementFixture : public OrderSyncFixture {
+protected:
+    void SetUp() override
+    {
+        OrderSyncFixture::SetUp();
+        currency();
+        printer = std::make_shared<FakeBillPrinter>();
+        preparePaymentTill(printer, &notices);
+        backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
+            const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+            Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-" + sent.value("localOrderId", std::string())},
+                      {"orderSyncedDateTimestamp", 1700000009000}};
+            return std::optional<ScriptedResponse>(tabrune::test::BackOfficeStandIn::envelope(copy));
+        });
+    }
+
+    void TearDown() override
+    {
+        tabrune::settlement::Notice::sink = nullptr;
+        tabrune::settlement::PaymentRecordService::afterTenderWritten = nullptr;
+        pc().billPrint = nullptr;
+        OrderSyncFixture::TearDown();
+    }
+
+    static tabrune::payment::PaymentController& pc() { return tabrune::payment::PaymentController::shared(); }
+
+    // Opens the order for payment as the payment screen does.
+    void openForPayment(const QString& orderId)
+    {
+        pc().resetForScreen(false);
+        pc().orderId.set(orderId);
+        ASSERT_TRUE(QCoro::waitFor(pc().remaining().getRemainingAmount(orderId)));
+    }
+
+    tabrune::settlement::RecordResult tender(const QString& label, double cashIn, double cashOut, const QString& token)
+    {
+        tabrune::settlement::DispatchArgs args;
+        args.cashIn = cashIn;
+        args.cashOut = cashOut;
+        args.tapToken = token;
+        return QCoro::waitFor(pc().dispatch().runPaymentDispatch(label, args));
+    }
+
+    void typeOnKeypad(const QString& amount)
+    {
+        pc().clearKeypad();
+        for (QChar ch : amount)
+            pc().calculations(ch == QLatin1Char('.') ? -1 : ch.digitValue());
+    }
+
+    std::shared_ptr<FakeBillPrinter> printer;
+    QStringList notices;
+};

@@ -1,0 +1,229 @@
+// A sale from the first tender to the settled order the back office receives: the settlement
+// rows, the order's state, the bill and the drawer, repeats told by the tap's token, and the
+// refusals of worthless or unreadable amounts.
+#include "settlement_fixture.h"
+
+#include "features/settlement/order_settlement_service.h"
+#include "features/settlement/settlement_store.h"
+
+using namespace tabrune;
+using namespace tabrune::settlement;
+using tabrune::payment::Section;
+
+namespace {
+
+class SettlementFlow : public SettlementFixture {
+protected:
+    qint64 settlementRows(const QString& orderId)
+    {
+        return scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = ?", {orderId}).toInt(-1);
+    }
+    QString orderValue(const QString& orderId, const QString& column)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM OrderTable WHERE orderId = ?").arg(column), {orderId}).toString();
+    }
+};
+
+TEST_F(SettlementFlow, ACashSaleIsRoundedSettledPrintedAndUploadedOnce)
+{
+    order("o1", "Ordered");
+    line("o1", 1, "L1", 10.00, 2.34);  // bill 12.34
+    openForPayment("o1");
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 12.34);
+
+    const RecordResult result = tender("Cash", 20.0, 7.70, "tap-1");
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_TRUE(result.cleared);
+
+    const DbRows rows = this->rows("SELECT * FROM OrderBillSettlement WHERE orderId = 'o1'");
+    ASSERT_EQ(rows.size(), 1u);
+    const DbRow& r = rows.front();
+    EXPECT_EQ(r.value("seqId").toInt(), 1);
+    EXPECT_EQ(r.value("settlementType").toString(), "Cash");
+    EXPECT_EQ(r.value("settlementSection").toString(), "Remainder");
+    EXPECT_DOUBLE_EQ(r.value("amount").toDouble(), 12.30);  // rounded to 10 c, a final 4 down
+    EXPECT_DOUBLE_EQ(r.value("cashIn").toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(r.value("cashOut").toDouble(), 7.70);
+    EXPECT_EQ(r.value("paymentStatus").toString(), "Success");
+    EXPECT_TRUE(r.value("paymentTransactionId").isNull());
+
+    EXPECT_EQ(orderValue("o1", "orderStatus"), "Delivered");
+    EXPECT_EQ(orderValue("o1", "paymentStatus"), "Completed");
+    EXPECT_EQ(orderValue("o1", "orderRoundOffAmount").toInt(), -4);
+    EXPECT_EQ(orderValue("o1", "paymentType"), "Cash");
+    EXPECT_DOUBLE_EQ(orderValue("o1", "orderTotal").toDouble(), 12.34);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderStatusLogTable WHERE orderId = 'o1' AND orderStatus = 'Delivered'").toInt(), 1);
+    EXPECT_EQ(printer->bills, QStringList{"o1/Cash"});
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 0.0);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(" | ").toStdString();
+
+    // The back office gets the settled order with its settlement; then its local rows go.
+    order_sync::OrderSyncWorker worker;
+    QCoro::waitFor(worker.drainToEnd(false));
+    const auto sent = backOffice.server().requestsTo("POST", kSyncOrder);
+    ASSERT_EQ(sent.size(), 1);
+    const Json body = Json::parse(sent.front().body.toStdString());
+    ASSERT_EQ(body["orderBillSettlementList"].size(), 1u);
+    EXPECT_EQ(body["orderBillSettlementList"][0]["settlementType"], "Cash");
+    EXPECT_EQ(settlementRows("o1"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'o1'").toInt(), 0);
+}
+
+TEST_F(SettlementFlow, AGenuineSecondTenderOfTheSameAmountIsRecordedARepeatedTapIsNot)
+{
+    order("o2", "Ordered");
+    line("o2", 1, "L1", 17.39, 2.61);  // bill 20.00
+    openForPayment("o2");
+    pc().paymentIndex.set(Section::partial);
+
+    typeOnKeypad("5");
+    EXPECT_EQ(tender("Cash", 5.0, 0.0, "tap-a").rows.size(), 1u);
+    typeOnKeypad("5");
+    EXPECT_EQ(tender("Cash", 5.0, 0.0, "tap-b").rows.size(), 1u);  // same amount, same second: a new tap
+    typeOnKeypad("5");
+    const RecordResult again = tender("Cash", 5.0, 0.0, "tap-b");  // the same tap delivered twice
+    EXPECT_TRUE(again.repeat);
+    EXPECT_TRUE(again.rows.empty());
+
+    EXPECT_EQ(settlementRows("o2"), 2);
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 10.0);
+    EXPECT_EQ(orderValue("o2", "orderStatus"), "Ordered");
+    EXPECT_TRUE(notices.contains("€10.00 payment left"));
+    EXPECT_EQ(pc().paymentSummary.get().lines.size(), 2);
+    EXPECT_EQ(pc().paymentSummary.get().statusLabel(), "PARTIALLY PAID");
+}
+
+TEST_F(SettlementFlow, PayTappedTwiceWhileTheFirstRunsRecordsOnce)
+{
+    order("o3", "Ordered");
+    line("o3", 1, "L1", 10.00, 0.0);
+    openForPayment("o3");
+    DispatchArgs args;
+    args.cashIn = 10.0;
+    args.tapToken = "tap-x";
+    auto first = tabrune::test::start(pc().dispatch().runPaymentDispatch("Cash", args));
+    args.tapToken = "tap-y";  // even another tap: one tender runs at a time
+    auto second = tabrune::test::start(pc().dispatch().runPaymentDispatch("Cash", args));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return first.done() && second.done(); }));
+    EXPECT_EQ(settlementRows("o3"), 1);
+    EXPECT_EQ(orderValue("o3", "orderStatus"), "Delivered");
+}
+
+TEST_F(SettlementFlow, WorthlessOrUnreadableAmountsWriteNothing)
+{
+    order("o4", "Ordered");
+    line("o4", 1, "L1", 20.00, 0.0);
+    openForPayment("o4");
+    pc().paymentIndex.set(Section::partial);
+
+    typeOnKeypad("0.04");  // below the cash step
+    EXPECT_TRUE(tender("Cash", 0.04, 0.0, "t1").rows.empty());
+    EXPECT_TRUE(notices.contains(QString::fromUtf8(PaymentRecordService::kTenRefusal)));
+
+    for (const QString& typed : {QStringLiteral(""), QStringLiteral("0"), QStringLiteral("20.01")}) {
+        notices.clear();
+        typeOnKeypad(typed);
+        EXPECT_TRUE(tender("Cash", 0.0, 0.0, "t-" + typed).rows.empty()) << typed.toStdString();
+        EXPECT_EQ(notices, QStringList{"Please enter valid amount"}) << typed.toStdString();
+    }
+    // A negative amount cannot be typed; one handed in is refused by the record as worthless.
+    pc().paymentIndex.set(Section::remainder);
+    pc().remainingAmount.set(20.0);
+    TenderRequest negative;
+    negative.orderId = "o4";
+    negative.amount = -5.0;
+    negative.paymentType = "Cash";
+    pc().paymentIndex.set(Section::partial);
+    EXPECT_TRUE(QCoro::waitFor(pc().paymentRecord().updatePaymentRecord(negative)).rows.empty());
+    EXPECT_EQ(settlementRows("o4"), 0);
+    EXPECT_EQ(orderValue("o4", "orderStatus"), "Ordered");
+}
+
+TEST_F(SettlementFlow, AMissingPrinterKeepsTheSaleAndNeverSettlesTwice)
+{
+    order("o5", "Ordered");
+    line("o5", 1, "L1", 8.00, 1.20);  // 9.20
+    printer->missing = true;
+    openForPayment("o5");
+    EXPECT_EQ(tender("Cash", 10.0, 0.80, "tap-o5-1").rows.size(), 1u);
+    EXPECT_TRUE(notices.contains("Printer not found"));
+    EXPECT_EQ(orderValue("o5", "orderStatus"), "Delivered");
+
+    // Settling the same order again changes nothing.
+    notices.clear();
+    EXPECT_FALSE(QCoro::waitFor(pc().settlement().markOrderAsDelivered("o5")));
+    EXPECT_EQ(notices, QStringList{"Order not found. maybe order already settled"});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderStatusLogTable WHERE orderId = 'o5'").toInt(), 1);
+    // And no tender lands on a settled order.
+    pc().remainingAmount.set(9.20);
+    EXPECT_TRUE(tender("Cash", 10.0, 0.80, "tap-o5-2").rows.empty());
+    EXPECT_EQ(settlementRows("o5"), 1);
+}
+
+TEST_F(SettlementFlow, AnOrderNotShownToBePaidIsClosedAsPendingNeverCompleted)
+{
+    order("o6", "Ordered");
+    line("o6", 1, "L1", 10.00, 0.0);
+    insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"createdAt", qint64(1700000000000)}, {"settlementSection", "Remainder"},
+                                   {"settlementType", "Card"}, {"amount", 10.0}, {"orderId", "o6"},
+                                   {"paymentStatus", "Failure"}, {"cashIn", 0.0}, {"cashOut", 0.0}});
+    EXPECT_TRUE(QCoro::waitFor(pc().settlement().markOrderAsDelivered("o6", false)));
+    EXPECT_EQ(orderValue("o6", "paymentStatus"), "Pending");
+
+    order("o7", "Ordered");  // nothing paid at all
+    line("o7", 2, "L2", 10.00, 0.0);
+    EXPECT_TRUE(QCoro::waitFor(pc().settlement().markOrderAsDelivered("o7", false)));
+    EXPECT_EQ(orderValue("o7", "paymentStatus"), "Pending");
+}
+
+TEST_F(SettlementFlow, AFullyPaidOrderLeftOpenIsClosedOnceWhenItsScreenOpens)
+{
+    order("o8", "Ordered");
+    line("o8", 1, "L1", 10.00, 0.0);
+    insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"createdAt", qint64(1700000000000)}, {"settlementSection", "Remainder"},
+                                   {"settlementType", "Cash"}, {"amount", 10.0}, {"orderId", "o8"},
+                                   {"paymentStatus", "Success"}, {"cashIn", 10.0}, {"cashOut", 0.0}});
+    openForPayment("o8");
+    EXPECT_TRUE(QCoro::waitFor(pc().settlement().healUnsettledPaidOrder("o8")));
+    EXPECT_EQ(orderValue("o8", "orderStatus"), "Delivered");
+    EXPECT_EQ(orderValue("o8", "paymentStatus"), "Completed");
+    EXPECT_FALSE(QCoro::waitFor(pc().settlement().healUnsettledPaidOrder("o8")));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderStatusLogTable WHERE orderId = 'o8'").toInt(), 1);
+}
+
+TEST_F(SettlementFlow, TendersOfLaterIssuesAskTheirSlot)
+{
+    order("o9", "Ordered");
+    line("o9", 1, "L1", 10.00, 0.0);
+    openForPayment("o9");
+    EXPECT_TRUE(tender("Card", 0, 0, "c1").rows.empty());
+    EXPECT_TRUE(notices.contains("Card is not available on this till yet"));
+    bool called = false;
+    pc().dispatch().setSlot("Pay Later", [&called](QString, DispatchArgs) -> QCoro::Task<> {
+        called = true;
+        co_return;
+    });
+    EXPECT_TRUE(tender("Pay Later", 0, 0, "p1").rows.empty());
+    EXPECT_TRUE(called);
+    pc().dispatch().setSlot("Pay Later", nullptr);
+    EXPECT_EQ(settlementRows("o9"), 0);
+}
+
+TEST_F(SettlementFlow, RemainingAmountCountsPaidRowsDiscountRoundOffAndAccountDiscount)
+{
+    order("o10", "Ordered", {{"couponDiscountAmount", 5.0}, {"orderRoundOffAmount", qint64(-3)}});
+    line("o10", 1, "L1", 50.00, 0.0);
+    insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"createdAt", "1700000000000"}, {"settlementSection", "Partial"},
+                                   {"settlementType", "Cash"}, {"amount", 20.0}, {"orderId", "o10"},
+                                   {"paymentStatus", "Success"}, {"cashIn", 20.0}, {"cashOut", 0.0}});
+    insert("OrderBillSettlement", {{"seqId", qint64(2)}, {"createdAt", "1700000000001"}, {"settlementSection", "Remainder"},
+                                   {"settlementType", "Account"}, {"amount", 10.0}, {"orderId", "o10"},
+                                   {"paymentStatus", "Pending"}, {"cashIn", 0.0}, {"cashOut", 0.0},
+                                   {"accountDiscountAmount", 2.0}});
+    openForPayment("o10");
+    EXPECT_NEAR(pc().remainingAmount.get(), 12.97, 1e-9);
+    EXPECT_EQ(pc().paymentSummary.get().lines.size(), 2);
+    EXPECT_DOUBLE_EQ(pc().paymentSummary.get().totalPaid, 32.0);
+}
+
+}  // namespace

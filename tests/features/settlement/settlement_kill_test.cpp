@@ -1,0 +1,101 @@
+// A till killed between writing a cash tender and closing its order loses nothing and, once
+// restarted, closes the order with the payment present once. The till is this test executable
+// run again as a child process; it stops itself with SIGKILL right after the tender's commit.
+#include "settlement_fixture.h"
+
+#include "features/settlement/order_settlement_service.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+
+using namespace tabrune;
+using namespace tabrune::settlement;
+
+namespace {
+
+constexpr const char* kChildFolder = "TABRUNE_SETTLEMENT_CHILD_DB";
+constexpr const char* kChildUrl = "TABRUNE_SETTLEMENT_CHILD_URL";
+constexpr const char* kChildStep = "TABRUNE_SETTLEMENT_CHILD_STEP";
+
+// The child: the till whose database is in the parent's folder. Step "tender" takes the cash
+// and dies after the commit; step "reopen" opens the order's payment as the screen does.
+class SettlementChild : public OrderSyncFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        signInFully();
+        DatabaseHelper::setFolder(qEnvironmentVariable(kChildFolder));
+        AppUrl::baseLive = qEnvironmentVariable(kChildUrl);
+        preparePaymentTill(std::make_shared<FakeBillPrinter>(), nullptr);
+    }
+};
+
+TEST_F(SettlementChild, DISABLED_RunsOneStep)
+{
+    if (qEnvironmentVariableIsEmpty(kChildFolder))
+        GTEST_SKIP();
+    payment::PaymentController& pc = payment::PaymentController::shared();
+    pc.orderId.set("order-k");
+    ASSERT_TRUE(QCoro::waitFor(pc.remaining().getRemainingAmount("order-k")));
+    if (qEnvironmentVariable(kChildStep) == QLatin1String("tender")) {
+        PaymentRecordService::afterTenderWritten = [](const QString&) { ::raise(SIGKILL); };
+        DispatchArgs args;
+        args.cashIn = 20.0;
+        args.cashOut = 7.70;
+        args.tapToken = "tap-k";
+        QCoro::waitFor(pc.dispatch().runPaymentDispatch("Cash", args));
+        FAIL() << "the till should have stopped after the tender's commit";
+    }
+    // What the payment screen does when it opens: a fully paid order left open is closed.
+    const bool healed = QCoro::waitFor(pc.settlement().healUnsettledPaidOrder("order-k"));
+    (void)healed;
+}
+
+class SettlementKill : public SettlementFixture {
+protected:
+    int runChild(const QString& step)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildFolder), dataTestDatabaseFolder());
+        env.insert(QString::fromLatin1(kChildUrl), backOffice.baseUrl());
+        env.insert(QString::fromLatin1(kChildStep), step);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=SettlementChild.DISABLED_RunsOneStep"),
+                     QStringLiteral("--gtest_also_run_disabled_tests")});
+        EXPECT_TRUE(child.waitForStarted());
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 120'000));
+        if (child.exitStatus() == QProcess::CrashExit)
+            return -9;
+        return child.exitCode();
+    }
+};
+
+TEST_F(SettlementKill, APaymentCutOffBeforeItsSettlementIsPresentOnceAfterRestart)
+{
+    order("order-k", "Ordered");
+    line("order-k", 1, "K1", 10.00, 2.34);
+
+    EXPECT_EQ(runChild("tender"), -9);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-k'").toInt(), 1);
+    // The tender and the order's totals landed together; the order is still open.
+    EXPECT_EQ(scalar("SELECT orderRoundOffAmount FROM OrderTable WHERE orderId = 'order-k'").toInt(), -4);
+    EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'order-k'").toString(), "Ordered");
+
+    EXPECT_EQ(runChild("reopen"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-k'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'order-k'").toString(), "Delivered");
+    EXPECT_EQ(scalar("SELECT paymentStatus FROM OrderTable WHERE orderId = 'order-k'").toString(), "Completed");
+
+    EXPECT_EQ(runChild("reopen"), 0);  // nothing left to heal
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-k'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderStatusLogTable WHERE orderId = 'order-k'").toInt(), 1);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "app_entry.h"
 #include "lan_entry.h"
+#include "payment_entry.h"
 
 #include "core/platform/channel_names.h"
 #include "core/config/client_config.h"
@@ -351,6 +352,8 @@ void AppEntry::connectScreenHooks()
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
     connectLan();
+    // Bills and the cash drawer for the payment screens.
+    connectPayment();
 }
 
 std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)

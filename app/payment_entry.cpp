@@ -1,0 +1,55 @@
+#include "payment_entry.h"
+
+#include "features/bill/bill_print_service.h"
+#include "features/payment/bill_print_port.h"
+#include "features/payment/payment_controller.h"
+
+#include <memory>
+
+namespace tabrune {
+
+namespace {
+
+payment::PrintOutcome outcomeOf(const bill::BillPrintResult& result)
+{
+    payment::PrintOutcome out;
+    out.queued = result.status == bill::BillPrintStatus::queued;
+    out.message = out.queued ? QString() : result.message;
+    return out;
+}
+
+// The payment flow's view of the bill service: one job each, the outcome's message for staff.
+class BillServicePort final : public payment::BillPrintPort {
+public:
+    QCoro::Task<payment::PrintOutcome> printBill(QString orderId, QString paymentMode) override
+    {
+        const bill::BillPrintResult result = co_await service().printBill(orderId, paymentMode);
+        co_return outcomeOf(result);
+    }
+    QCoro::Task<payment::PrintOutcome> openCashDrawer() override
+    {
+        const bill::BillPrintResult result = co_await service().openCashDrawer();
+        co_return outcomeOf(result);
+    }
+
+private:
+    // Made on first use, once the database and the print queue are up.
+    bill::BillPrintService& service()
+    {
+        if (!service_)
+            service_ = std::make_unique<bill::BillPrintService>();
+        return *service_;
+    }
+    std::unique_ptr<bill::BillPrintService> service_;
+};
+
+}  // namespace
+
+void connectPayment()
+{
+    payment::PaymentController& payments = payment::PaymentController::shared();
+    if (!payments.billPrint)
+        payments.billPrint = std::make_shared<BillServicePort>();
+}
+
+}  // namespace tabrune

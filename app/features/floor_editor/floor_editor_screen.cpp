@@ -548,6 +548,7 @@ void AddTableScreen::buildAppBar()
                                    .arg(std::max(size, 12)),
                                appBar_);
     addFloor->setObjectName(QStringLiteral("addFloorButton"));
+    addFloorButton_ = addFloor;
     connect(addFloor, &QPushButton::clicked, this, [this] { openAddFloorConfirmation(); });
     auto* deleteFloor = barButton(QStringLiteral("Floor"),
                                   QStringLiteral("QPushButton { background: transparent; color: white; border: 2px solid "
@@ -556,12 +557,14 @@ void AddTableScreen::buildAppBar()
                                       .arg(std::max(size, 12)),
                                   appBar_);
     deleteFloor->setObjectName(QStringLiteral("deleteFloorButton"));
+    deleteFloor->setAccessibleName(QStringLiteral("Delete Floor"));
+    deleteFloorButton_ = deleteFloor;
     deleteFloor->setIcon(QIcon(binIcon(20, Qt::white)));
     deleteFloor->setIconSize(QSize(20, 20));
     connect(deleteFloor, &QPushButton::clicked, this, [this] { openDeleteFloorConfirmation(); });
     saveButton_ = barButton(QStringLiteral("Save"),
                             QStringLiteral("QPushButton { background: white; color: %1; border: none; border-radius: 8px; "
-                                           "font-weight: bold; font-size: %2px; padding: 0 18px; }"
+                                           "font-weight: bold; font-size: %2px; padding: 0 12px; }"
                                            "QPushButton:disabled { color: #9E9E9E; }")
                                 .arg(main)
                                 .arg(std::max(size, 12)),
@@ -660,6 +663,12 @@ void AddTableScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const QSize s = screen();
     appBar_->setFixedHeight(std::max(64, int(s.height() * 0.10)));
+    // A phone-wide window keeps the three buttons by shortening their labels.
+    const bool narrow = width() < 600;
+    addFloorButton_->setText(narrow ? QStringLiteral("+ Floor") : QStringLiteral("+  Add Floor"));
+    deleteFloorButton_->setText(narrow ? QString() : QStringLiteral("Floor"));
+    if (auto* title = appBar_->findChild<QLabel*>(QStringLiteral("editorTitle")))
+        title->setVisible(!narrow);
     toolbar_->setFixedHeight(std::max(72, int(s.height() * 0.10)));
     layoutOverlays();
 }

@@ -74,6 +74,8 @@ public:
     ~AddTableScreen() override;
 
     FloorEditorController& editor() const { return *editor_; }
+    // The window decides the size: on a phone the bars shorten their labels instead.
+    QSize minimumSizeHint() const override { return {0, 0}; }
     QWidget* canvas() const { return canvas_; }
     QScrollArea* canvasScroll() const { return scroll_; }
     QWidget* deleteArea() const { return deleteArea_; }
@@ -147,6 +149,8 @@ private:
 
     QWidget* appBar_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QPushButton* addFloorButton_ = nullptr;
+    QPushButton* deleteFloorButton_ = nullptr;
     QWidget* canvasHost_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* canvas_ = nullptr;

@@ -26,6 +26,7 @@
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
 #include "features/device/device_detail_update_worker.h"
+#include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
@@ -292,6 +293,10 @@ void AppEntry::connectScreenHooks()
     registerSyncRoutes();
     registerWelcomeScreens();
     registerHomeScreens();
+    // The floor-plan editor, reached through the drawer's "Table Builder".
+    registerFloorEditorScreens();
+    if (!homeHooks().openDrawer)
+        homeHooks().openDrawer = [](QWidget* context) { openTableBuilderMenu(context); };
     homeHooks().createScreen = [](const QString& route) { return createScreen(route); };
     homeHooks().startRealtime = [](const QString& restaurantUuid) {
         RealtimeEventService::instance().startListening(restaurantUuid);

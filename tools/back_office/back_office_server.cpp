@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <optional>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -24,6 +25,8 @@ const QString kDeviceDetailKind = QStringLiteral("device-detail");
 const QString kTransactionIdKind = QStringLiteral("settlement:transaction-id");
 const QString kOrderKind = QStringLiteral("order");
 const QString kPrintLogKind = QStringLiteral("log:print");
+const QString kFloorKind = QStringLiteral("floor");
+const QString kTableLayoutKind = QStringLiteral("table-layout");
 const QString kNotAPrintLog = QStringLiteral("The print log is not {\"logs\": [...]}");
 const char* const kSecretKey = "secretKey";
 const char* const kRefreshKey = "refreshToken";
@@ -37,8 +40,6 @@ const std::pair<const char*, const char*> kUploads[] = {
     {"update-transaction", "settlement:card-transaction"},
     {"initiate-refund", "settlement:refund"},
     {"update-refund-status", "settlement:refund-status"},
-    {"update-table-layout", "table-layout"},
-    {"save-floor", "floor"},
     {"sync-bulk-cashup-audit-log", "log:cash-up"},
     {"sync-bulk-account-audit-log", "log:account"},
     {"sync-bulk-firebase-event-log", "log:event"},
@@ -85,6 +86,8 @@ HttpAnswer envelope(const Json& packet, int status, const QString& message, Json
 }
 
 HttpAnswer failure(int status, const QString& message) { return envelope(nullptr, status, message, 1); }
+
+HttpAnswer refusal(const QString& message) { return envelope(nullptr, 200, message, 1); }
 
 struct BackOfficeServer::Call {
     HttpRequest request;
@@ -252,6 +255,19 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
     }
     if (call.is("GET", kEmployee + QStringLiteral("get-floor-list")))
         co_return envelope(restaurant_.floors);
+    if (call.is("POST", kEmployee + QStringLiteral("save-floor"))) {
+        Json floor;
+        if (auto refused = saveFloor(call, floor))
+            co_return *refused;
+        co_return co_await upload(call, kFloorKind, floor);
+    }
+    if (call.is("POST", kEmployee + QStringLiteral("update-table-layout"))) {
+        if (auto refused = updateTableLayout(call))
+            co_return *refused;
+        co_return co_await upload(call, kTableLayoutKind, Json::object());
+    }
+    if (auto floorUuid = call.segmentAfter(kEmployee + QStringLiteral("delete-floor/")); floorUuid && method == "DELETE")
+        co_return deleteFloor(*floorUuid);
     if (call.is("GET", QStringLiteral("/pos/v1/customer-request/types")))
         co_return envelope(restaurant_.lists.count("customer-request/types") ? restaurant_.lists.at("customer-request/types")
                                                                               : Json::array());
@@ -582,6 +598,95 @@ HttpAnswer BackOfficeServer::media(const QByteArray& path) const
 }  // namespace tabrune::back_office
 
 namespace tabrune::back_office {
+
+// A new floor with a fresh id and no tables: {"floorTitle", "floorDimension"}.
+std::optional<HttpAnswer> BackOfficeServer::saveFloor(const Call& call, Json& floor)
+{
+    const Json& body = call.body;
+    const QString title = textOf(body, "floorTitle");
+    if (title.isEmpty())
+        return refusal(QStringLiteral("floorTitle is required"));
+    floor = Json::object();
+    floor["uuid"] = QStringLiteral("floor-%1").arg(nextFloorId_++).toStdString();
+    floor["active"] = true;
+    floor["deleted"] = false;
+    floor["floorTitle"] = title.toStdString();
+    Json dimension = body.value("floorDimension", Json::object());
+    if (!dimension.is_object())
+        dimension = Json::object();
+    floor["floorDimension"] = dimension;
+    floor["floorTableList"] = Json::array();
+    restaurant_.floors.push_back(floor);
+    return std::nullopt;
+}
+
+// A floor's tables as the editor sends them: new ones (no "tableNumberUuid") get an id, known
+// ones are changed or, with "deleted" true, removed. Nothing changes unless the floor exists
+// and every entry is understood.
+std::optional<HttpAnswer> BackOfficeServer::updateTableLayout(const Call& call)
+{
+    const Json& body = call.body;
+    const std::string floorUuid = textOf(body, "tableFloorUuid").toStdString();
+    if (!body.is_object() || !body.value("updateTableLayoutList", Json()).is_array())
+        return refusal(QStringLiteral("updateTableLayoutList is required"));
+    Json* floor = nullptr;
+    for (Json& f : restaurant_.floors)
+        if (f.value("uuid", std::string()) == floorUuid)
+            floor = &f;
+    if (!floor)
+        return refusal(QStringLiteral("Unknown floor"));
+    Json tables = floor->value("floorTableList", Json::array());
+    for (const Json& entry : body["updateTableLayoutList"]) {
+        const Json update = entry.is_object() ? entry.value("updateTable", Json()) : Json();
+        if (!update.is_object())
+            return refusal(QStringLiteral("An entry has no updateTable"));
+        const std::string uuid = textOf(entry, "tableNumberUuid").toStdString();
+        const bool deleted = entry.value("deleted", Json()).is_boolean() && entry["deleted"].get<bool>();
+        auto found = std::find_if(tables.begin(), tables.end(),
+                                  [&](const Json& t) { return !uuid.empty() && t.value("uuid", std::string()) == uuid; });
+        if (!uuid.empty() && found == tables.end())
+            return refusal(QStringLiteral("Unknown table %1").arg(QString::fromStdString(uuid)));
+        if (deleted) {
+            if (found != tables.end())
+                tables.erase(found);
+            continue;
+        }
+        Json table = found != tables.end() ? *found : Json::object();
+        if (found == tables.end()) {
+            const std::string id = QStringLiteral("table-%1").arg(nextTableId_++).toStdString();
+            table["uuid"] = id;
+            table["tableId"] = id;
+            table["active"] = true;
+            table["deleted"] = false;
+            table["qrCode"] = "";
+            table["scaleX"] = 1.0;
+            table["scaleY"] = 1.0;
+        }
+        for (const char* key : {"tableNumber", "sittingCapacity", "maximumCapacity", "tableType", "tablePosition",
+                                "tableDimension"})
+            if (update.contains(key))
+                table[key] = update[key];
+        table["tableFloorDetail"] = Json{{"parentUuid", floorUuid}, {"parentTitle", floor->value("floorTitle", Json())}};
+        if (found != tables.end())
+            *found = table;
+        else
+            tables.push_back(table);
+    }
+    (*floor)["floorTableList"] = tables;
+    return std::nullopt;
+}
+
+// A floor goes with its tables, in one step.
+HttpAnswer BackOfficeServer::deleteFloor(const QString& floorUuid)
+{
+    auto& floors = restaurant_.floors;
+    for (auto it = floors.begin(); it != floors.end(); ++it)
+        if (it->value("uuid", std::string()) == floorUuid.toStdString()) {
+            floors.erase(it);
+            return envelope(nullptr, 200, QStringLiteral("Floor deleted"));
+        }
+    return refusal(QStringLiteral("Unknown floor"));
+}
 
 // A request raised at a table: answered with its id, the table's number and the type's label.
 HttpAnswer BackOfficeServer::raiseCustomerRequest(const Call& call)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tabrune::back_office {
 
@@ -63,6 +64,10 @@ private:
     HttpAnswer media(const QByteArray& path) const;
     Json deviceDetail(const Json& device) const;
     HttpAnswer raiseCustomerRequest(const Call& call);
+    // The floor-plan editor's calls; a refusal, or none after the change was made.
+    std::optional<HttpAnswer> saveFloor(const Call& call, Json& floor);
+    std::optional<HttpAnswer> updateTableLayout(const Call& call);
+    HttpAnswer deleteFloor(const QString& floorUuid);
     HttpAnswer completeCustomerRequest(const QString& requestId);
 
     RestaurantData restaurant_;
@@ -72,11 +77,15 @@ private:
     QStringList served_;
     std::map<QString, Json> customerRequests_;  // pending requests by id, kept while running
     qint64 nextRequest_ = 1;
+    qint64 nextFloorId_ = 1;
+    qint64 nextTableId_ = 1;
 };
 
 // The answer in the envelope; a status other than 200 carries errorCode 1 unless given.
 HttpAnswer envelope(const Json& packet, int status = 200, const QString& message = QStringLiteral("Success"),
                     Json errorCode = 0);
 HttpAnswer failure(int status, const QString& message);
+// A refusal the till shows as it is: status 200, errorCode 1 and the reason as the message.
+HttpAnswer refusal(const QString& message);
 
 }  // namespace tabrune::back_office

@@ -236,4 +236,18 @@ QCoro::Task<DbResult<qint64>> UploadStore::uploadCount(QString kind)
     co_return co_await future;
 }
 
+QCoro::Task<DbResult<QStringList>> UploadStore::uploadBodies(QString kind)
+{
+    auto future = worker_->submit([kind](SqliteConnection& c) -> DbResult<QStringList> {
+        auto rows = c.query(QStringLiteral("SELECT body FROM uploads WHERE kind = ? ORDER BY id"), {kind});
+        if (!rows)
+            return rows.error();
+        QStringList bodies;
+        for (const auto& row : *rows)
+            bodies << row.value(QStringLiteral("body")).toString();
+        return bodies;
+    });
+    co_return co_await future;
+}
+
 }  // namespace tabrune::back_office

@@ -50,6 +50,8 @@ public:
 
     // How many uploads of a kind are kept (every kind for an empty text).
     QCoro::Task<DbResult<qint64>> uploadCount(QString kind);
+    // The bodies kept for a kind, oldest first.
+    QCoro::Task<DbResult<QStringList>> uploadBodies(QString kind);
 
 private:
     std::unique_ptr<DbWorker> worker_;

@@ -62,6 +62,9 @@ class MenuListController {
 public:
     MenuListController();
     ~MenuListController();
+    // Expires with this controller: a step that awaits holds it and, once resumed, touches the
+    // controller only while it has not expired (a new session or a test may replace it).
+    std::weak_ptr<int> liveness() const { return lifetime_; }
     MenuListController(const MenuListController&) = delete;
     MenuListController& operator=(const MenuListController&) = delete;
 

@@ -121,18 +121,29 @@ DbStatus storeOrderTotals(SqliteConnection& c, const QString& orderId)
 
 QCoro::Task<DbStatus> loadCart(MenuListController& menu)
 {
+    const std::weak_ptr<int> alive = menu.liveness();
     menu.isCartLoading.set(true);
     auto reload = menu.fetchCartData();
     const DbStatus done = co_await std::move(reload);
     // The controller may have been replaced while the cart loaded (a new session).
-    if (Container::instance().find<MenuListController>() == &menu)
+    if (!alive.expired())
         menu.isCartLoading.set(false);
     co_return done;
+}
+
+// The cart reload at the end of a step that awaited: nothing when the controller the step began
+// with has gone meanwhile.
+QCoro::Task<DbStatus> loadCartIfAlive(MenuListController& menu, std::weak_ptr<int> alive)
+{
+    if (alive.expired())
+        co_return DbStatus();
+    co_return co_await loadCart(menu);
 }
 
 QCoro::Task<DbStatus> applyOrderType(MenuListController& menu, QString type, std::optional<QString> customerName,
                                      std::optional<QString> mobileNo)
 {
+    const std::weak_ptr<int> alive = menu.liveness();
     const QString orderId = menu.orderId.get();
     menu.orderType.set(type);
     menu.serveType.set(type);
@@ -161,7 +172,7 @@ QCoro::Task<DbStatus> applyOrderType(MenuListController& menu, QString type, std
                               .arg(type, orderId)
                               .arg(changed->first)
                               .arg(changed->second);
-    co_return co_await loadCart(menu);
+    co_return co_await loadCartIfAlive(menu, alive);
 }
 
 QCoro::Task<DbStatus> clearDetailsOnOrderTypeChange(MenuListController& menu)
@@ -286,6 +297,7 @@ QCoro::Task<DbResult<bool>> isLinePaidFor(QString orderId, RowMap line)
 
 QCoro::Task<DbStatus> deleteLine(MenuListController& menu, RowMap line)
 {
+    const std::weak_ptr<int> alive = menu.liveness();
     if (isPlacedItem(line))
         co_return DbError{0, QStringLiteral("A line sent to the kitchen is voided, not deleted")};
     const QString orderId = menu.orderId.get();
@@ -309,14 +321,17 @@ QCoro::Task<DbStatus> deleteLine(MenuListController& menu, RowMap line)
     const DbStatus done = co_await data::runTransaction(helper(), std::move(job));
     if (!done)
         co_return done;
+    if (alive.expired())
+        co_return DbStatus();
     QStringList titles = menu.addedItemTitles.get();
     titles.removeOne(line.value(col(OI::itemTitle)).toString());
     menu.addedItemTitles.set(titles);
-    co_return co_await loadCart(menu);
+    co_return co_await loadCartIfAlive(menu, alive);
 }
 
 QCoro::Task<DbStatus> voidLine(MenuListController& menu, RowMap line)
 {
+    const std::weak_ptr<int> alive = menu.liveness();
     const QString orderId = menu.orderId.get();
     const QString localItemId = line.value(col(OI::localItemId)).toString();
     const qint64 itemId = line.value(col(OI::itemId)).toLongLong();
@@ -330,11 +345,12 @@ QCoro::Task<DbStatus> voidLine(MenuListController& menu, RowMap line)
     const DbStatus done = co_await data::runTransaction(helper(), std::move(job));
     if (!done)
         co_return done;
-    co_return co_await loadCart(menu);
+    co_return co_await loadCartIfAlive(menu, alive);
 }
 
 QCoro::Task<DbStatus> saveOrderLocally(MenuListController& menu, QString undoSettlement)
 {
+    const std::weak_ptr<int> alive = menu.liveness();
     const QString orderId = menu.orderId.get();
     const QString now = QString::number(Clock::instance().nowMs());
     const bool rewriteTotals = undoSettlement != QLatin1String("true");
@@ -354,11 +370,12 @@ QCoro::Task<DbStatus> saveOrderLocally(MenuListController& menu, QString undoSet
     const DbStatus done = co_await data::runTransaction(helper(), std::move(job));
     if (!done)
         co_return done;
-    co_return co_await loadCart(menu);
+    co_return co_await loadCartIfAlive(menu, alive);
 }
 
 QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainItemContext context)
 {
+    const std::weak_ptr<int> alive = menu.liveness();
     const QString orderId = menu.orderId.get();
     if (orderId.isEmpty())
         co_return DbError{0, QStringLiteral("No open order")};
@@ -414,6 +431,8 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
     if (!merged)
         co_return merged.error();
     if (!*merged) {
+        if (alive.expired())
+            co_return DbStatus();
         data::OrderEntryContext orderContext;
         orderContext.tillName = menu.tillName.get();
         order.amount = price;
@@ -446,11 +465,13 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
         if (!stored)
             co_return stored;
     }
+    if (alive.expired())
+        co_return DbStatus();
     QStringList titles = menu.addedItemTitles.get();
     titles << item.value(QStringLiteral("title")).toString();
     menu.addedItemTitles.set(titles);
     menu.scrollCartToEnd.set(true);
-    co_return co_await loadCart(menu);
+    co_return co_await loadCartIfAlive(menu, alive);
 }
 
 QCoro::Task<DbStatus> openOrder(MenuListController& menu, OpenOrderRequest opening)

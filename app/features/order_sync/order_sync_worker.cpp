@@ -137,7 +137,10 @@ QCoro::Task<> OrderSyncWorker::drainToEnd(bool force)
 
 QCoro::Task<> OrderSyncWorker::refreshCount()
 {
+    QPointer<OrderSyncWorker> self(this);
     auto count = co_await data::OrderOutboxRepository::instance().pendingCount();
+    if (!self)
+        co_return;  // the worker went (a new session) while the count was read
     if (!count) {
         AppErrors::report(count.error().message, QString(), QStringLiteral("OrderSyncWorker.refreshCount"),
                           ErrorSeverity::recoverable);

@@ -1,5 +1,9 @@
 #include "back_office/back_office_server.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+
 #include "back_office/envelope.h"
 #include "back_office/media.h"
 #include "core/json/bounded_json.h"
@@ -116,7 +120,15 @@ BackOfficeServer::BackOfficeServer(RestaurantData restaurant, QObject* parent)
     now = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
-BackOfficeServer::~BackOfficeServer() { stop(); }
+BackOfficeServer::~BackOfficeServer()
+{
+    stop();
+    // A request still awaiting the store would resume into a freed server: let the answers in
+    // flight finish first (their database jobs are quick; the wait is bounded all the same).
+    QDeadlineTimer deadline(5000);
+    while (inFlight_ > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 bool BackOfficeServer::start(const QString& databaseFile, quint16 port)
 {
@@ -138,6 +150,8 @@ QString BackOfficeServer::baseUrl() const { return QStringLiteral("http://127.0.
 
 QCoro::Task<HttpAnswer> BackOfficeServer::handle(HttpRequest request)
 {
+    ++inFlight_;
+    const auto landed = qScopeGuard([this] { --inFlight_; });
     Call call;
     call.request = std::move(request);
     call.path = QString::fromUtf8(call.request.path);

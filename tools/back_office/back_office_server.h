@@ -78,6 +78,7 @@ private:
     std::map<QString, Json> customerRequests_;  // pending requests by id, kept while running
     qint64 nextRequest_ = 1;
     qint64 nextFloorId_ = 1;
+    int inFlight_ = 0;  // requests being answered (their steps may still await the store)
     qint64 nextTableId_ = 1;
 };
 

@@ -789,6 +789,8 @@ QCoro::Task<> HomeScreen::callApi()
     if (homeHooks().startRealtime)
         homeHooks().startRealtime(menu_->restaurantDetail.get().uuid.value_or(QString()));
     co_await menu_->getSurchargeDetail();
+    if (!self)
+        co_return;
     co_await menu_->getPrinterDetail();
     if (!self)
         co_return;
@@ -811,6 +813,8 @@ QCoro::Task<> HomeScreen::callApi()
     if (!self)
         co_return;
     (void)co_await menu_->getMenuBuilderValue();
+    if (!self)
+        co_return;
     co_await menu_->loadCurrencySymbol();
     if (!self)
         co_return;
@@ -853,7 +857,7 @@ QCoro::Task<> HomeScreen::triggerEventRefresh()
     if (!orders)
         AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.eventRefresh"), ErrorSeverity::recoverable);
     if (self && tables)
-        (void)co_await tables_->getTableListData(false);
+        (void)co_await tables->getTableListData(false);
     if (tables)
         tables->orderEventFlag.set(QStringLiteral("false"));
     if (self)

@@ -177,8 +177,12 @@ QCoro::Task<DbStatus> saveOrder(QString undoSettlement)
 
 QCoro::Task<DbStatus> payOrder(QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement)
 {
-    (void)context;
     MenuListController& menu = MenuListController::shared();
+    // A scheduled order asks for its time first; the schedule dialog then runs the pay tap.
+    if (menu.restaurantDetail.get().scheduleOrder.value_or(false) && menu.isOrderScheduled.get()) {
+        menu.scheduleSetDialog(context, menu.orderId.get(), prePaid, undoSettlement);
+        co_return DbStatus();
+    }
     auto tap = menu.payTap(false, QString(), undoSettlement, prePaid, settleDirectly);
     co_await std::move(tap);
     co_return DbStatus();

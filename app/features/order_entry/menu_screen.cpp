@@ -202,6 +202,8 @@ MenuScreen::MenuScreen(OrderEntryArgs args, QWidget* parent) : QWidget(parent), 
                                        &menu_.thirdPartyProviderName})
         value->listen(this, [this](const QString&) { refreshHeader(); });
     OrderActionState::shared().busy.listen(this, [this](bool) { refreshFooter(); });
+    menu_.isOrderScheduled.listen(this, [this](bool) { refreshFooter(); });
+    menu_.restaurantDetail.listen(this, [this](const auto&) { refreshFooter(); });
     rebuildCategories();
     refreshMenuArea();
     refreshHeader();
@@ -341,6 +343,11 @@ QWidget* MenuScreen::buildCartPanel()
     totals_ = new TotalsBox;
     totals_->setStyleSheet(QStringLiteral("#totalsBox{border-top:1px solid #E0E0E0;}"));
     totals_->onInfo = [] {};
+    totals_->onScheduleChanged = [this](bool ticked) {
+        menu_.isOrderScheduled.set(ticked);
+        auto store = storeScheduleChoice(args_.orderId, ticked, menu_.scheduleDateTime.get());  // not awaited
+        Q_UNUSED(store);
+    };
     column->addWidget(totals_);
     buttonRow_ = new QWidget;
     auto* buttons = new QHBoxLayout(buttonRow_);
@@ -497,6 +504,7 @@ void MenuScreen::refreshFooter()
     const CartTotals totals = cartTotals(lines, menu_.cartTaxTotal.get(), menu_.cartSurchargeTotal.get());
     totals_->setTotals(totals, currency, totals.surcharge != 0);
     const auto& detail = menu_.restaurantDetail.get();
+    totals_->setSchedule(detail.scheduleOrder.value_or(false), menu_.isOrderScheduled.get());
     const bool none = nothingLive(lines);
     const bool prePaid = isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid});
     const bool busy = OrderActionState::shared().busy.get();

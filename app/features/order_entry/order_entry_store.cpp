@@ -460,4 +460,15 @@ QCoro::Task<DbStatus> openOrder(MenuListController& menu, OpenOrderRequest openi
     co_return DbStatus();
 }
 
+QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::optional<QDateTime> at)
+{
+    const QString flag = scheduled ? QStringLiteral("true") : QStringLiteral("false");
+    const QString when = at ? QString::number(at->toMSecsSinceEpoch()) : QString();
+    auto job = [orderId, flag, when](SqliteConnection& c) -> DbStatus {
+        return c.update(col(OT::table), DbValues({{col(OT::isOrderSchedule), flag}, {col(OT::scheduleDateTimestamp), when}}),
+                        col(OT::orderId) + QStringLiteral(" = ?"), {orderId});
+    };
+    co_return co_await data::runJob(helper(), std::move(job));
+}
+
 }  // namespace tabrune::order_entry

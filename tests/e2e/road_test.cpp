@@ -54,6 +54,22 @@ bool builtScreen(const QString& route)
     return false;
 }
 
+// The rows of a query as text, for failure messages.
+std::string dump(const QString& sql)
+{
+    auto read = QCoro::waitFor(DatabaseHelper::instance().rawQuery(sql, {}));
+    if (!read.ok())
+        return read.error().message.toStdString();
+    QStringList lines;
+    for (const DbRow& row : *read) {
+        QStringList cells;
+        for (const auto& [name, value] : row.cells())
+            cells << name + QLatin1Char('=') + value.toVariant().toString();
+        lines << cells.join(QStringLiteral(", "));
+    }
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
 qint64 rows(const QString& table)
 {
     auto read = QCoro::waitFor(DatabaseHelper::instance().query(table));
@@ -176,8 +192,9 @@ TEST_F(Road, FromAFreshTillToAnOrderInTheKitchenAsFarAsThisBuildGoes)
                                                    {QString(), QStringLiteral("Toasted Banana Bread")},
                                                    {QStringLiteral("Starters"), QStringLiteral("Garlic & Herb Flatbread")}};
     for (const auto& [category, item] : order) {
-        if (!category.isEmpty())
+        if (!category.isEmpty()) {
             ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(category); })) << driver.describe().toStdString();
+        }
         ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(item); })) << driver.describe().toStdString();
         ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Add")); })) << driver.describe().toStdString();
         ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').contains(item); }))
@@ -193,12 +210,17 @@ TEST_F(Road, FromAFreshTillToAnOrderInTheKitchenAsFarAsThisBuildGoes)
     ASSERT_TRUE(driver.waitFor(
         [&] {
             const QByteArray bytes = kitchenPrinter().allBytes();
+            // Item names are printed large: a long one wraps onto a second line.
             return bytes.contains("Bircher Muesli") && bytes.contains("Toasted Banana Bread") &&
-                   bytes.contains("Garlic & Herb Flatbread");
+                   bytes.contains("Garlic & Herb") && bytes.contains("Flatbread");
         },
         60000))
-        << kitchenPrinter().allBytes().toStdString();
-    EXPECT_TRUE(kitchenPrinter().allBytes().contains("Road Test")) << kitchenPrinter().allBytes().toStdString();
+        << kitchenPrinter().allBytes().toStdString() << "\nprint jobs:\n"
+        << dump(QStringLiteral("SELECT Status, PrinterIP, PrinterPort, ErrorCode, ErrorMessage FROM PrintJobs")) << "\nlines:\n"
+        << dump(QStringLiteral("SELECT itemTitle, isKotPrint, punchAt, printerId FROM OrderItemTable"));
+    EXPECT_TRUE(kitchenPrinter().allBytes().contains("Table     1")) << kitchenPrinter().allBytes().toStdString();
+    EXPECT_TRUE(kitchenPrinter().allBytes().contains("Customer  Road Test")) << kitchenPrinter().allBytes().toStdString();
+    EXPECT_TRUE(kitchenPrinter().allBytes().endsWith("\x1dV0")) << "the ticket ends with its cut";
 
     // The order is uploaded to the back office.
     ASSERT_TRUE(driver.waitFor(

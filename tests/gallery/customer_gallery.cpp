@@ -1,12 +1,10 @@
 // Pictures of the customer dialogs of takeaway and delivery orders (with a found customer, two
-// addresses and two past orders, one of them opened) and of the order screen's delete-order
-// confirmation.
+// addresses and two past orders, one of them opened) and of the add-address dialog.
 #include "gallery.h"
 
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_dialog.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/order_entry/order_delete_dialog.h"
 
 namespace tabrune::gallery {
 namespace {
@@ -105,10 +103,6 @@ TABRUNE_GALLERY("dialog-add-address", [](Stage& s) {
     form.otherTypeField.setText(QStringLiteral("Holiday flat"));
     auto open = showAddAddressDialog(s.screen);
     Q_UNUSED(open);
-});
-
-TABRUNE_GALLERY("dialog-delete-order", [](Stage& s) {
-    order_entry::showDeleteOrderConfirmation(s.screen, QStringLiteral("gallery-order"));
 });
 
 }  // namespace tabrune::gallery

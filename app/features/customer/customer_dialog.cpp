@@ -127,7 +127,7 @@ QString addressGlyph(const QString& type)
         return QStringLiteral("\u2302");
     if (t == QLatin1String("work") || t == QLatin1String("office"))
         return QStringLiteral("\u25A4");
-    return QStringLiteral("\u22EF");
+    return QStringLiteral("\u2022");
 }
 
 QString quantityText(double q)
@@ -151,8 +151,11 @@ DialogRoute* openPanel(QWidget* context, QWidget* panel)
     return DialogRoute::open(context, panel, options);
 }
 
-bool phoneLayout()
+bool phoneLayout(QWidget* context)
 {
+    QWidget* window = context ? context->window() : nullptr;
+    if (window)
+        return layoutForSize(window->size()) == LayoutKind::Phone;
     Navigator* nav = Navigator::instance();
     return nav && nav->layout() == LayoutKind::Phone;
 }
@@ -235,9 +238,9 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerDialogRequest request, bool
         when->setObjectName(QStringLiteral("customerDateTime"));
         when->setReadOnly(true);
         auto* pick = new QToolButton;
-        pick->setText(QStringLiteral("\u231A"));
+        pick->setText(QStringLiteral("Pick"));
         pick->setAccessibleName(QStringLiteral("Pick date and time"));
-        pick->setFixedSize(48, 48);
+        pick->setFixedSize(56, 48);
         connect(pick, &QToolButton::clicked, this, [this] { pickDateTime(); });
         nameRow->addWidget(when, 1);
         nameRow->addWidget(pick);
@@ -257,7 +260,7 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerDialogRequest request, bool
     if (request_.delivery) {
         auto* addressBlock = new QVBoxLayout;
         auto* head = new QHBoxLayout;
-        head->addWidget(heading(QStringLiteral("\u2316 Address List")), 1);
+        head->addWidget(heading(QStringLiteral("Address List")), 1);
         QPushButton* add = mainButton(QStringLiteral("Add"));
         add->setObjectName(QStringLiteral("addAddress"));
         connect(add, &QPushButton::clicked, this, [this] { addAddress(); });
@@ -266,6 +269,7 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerDialogRequest request, bool
         auto* frame = new QScrollArea;
         frame->setObjectName(QStringLiteral("addressList"));
         frame->setWidgetResizable(true);
+        frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frame->setMinimumHeight(std::max(150, sh(0.29)));
         frame->setStyleSheet(QStringLiteral("#addressList{border:1px solid #BDBDBD;border-radius:6px;}"));
         addressContent_ = new QWidget;
@@ -346,14 +350,23 @@ void TakeawayDeliveryPanel::rebuildAddresses()
     for (int i = 0; i < list.size(); ++i) {
         const AddressModel& a = list[i];
         const QString type = text(a.addressType).isEmpty() ? QStringLiteral("Other") : text(a.addressType);
-        auto* entry = new QRadioButton(addressGlyph(text(a.addressType)) + QLatin1Char(' ') + type + QStringLiteral("\n") + addressText(a));
-        entry->setObjectName(QStringLiteral("addressEntry"));
-        entry->setMinimumHeight(56);
-        entry->setStyleSheet(QStringLiteral("QRadioButton{font-size:14px;color:#212121;}"));
-        entry->setChecked(form.selectedAddress.get() && text(a.uuid) == chosen &&
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("addressEntry"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        auto* radio = new QRadioButton;
+        radio->setMinimumSize(32, 48);
+        radio->setAccessibleName(type + QStringLiteral(": ") + addressText(a));
+        radio->setChecked(form.selectedAddress.get() && text(a.uuid) == chosen &&
                           addressText(*form.selectedAddress.get()) == addressText(a));
-        connect(entry, &QRadioButton::clicked, this, [a] { CustomerController::shared().selectedAddress.set(a); });
-        addresses_->addWidget(entry);
+        connect(radio, &QRadioButton::clicked, this, [a] { CustomerController::shared().selectedAddress.set(a); });
+        line->addWidget(radio, 0, Qt::AlignTop);
+        auto* words = new QLabel(QStringLiteral("<b>%1 %2</b><br>%3")
+                                     .arg(addressGlyph(text(a.addressType)), type.toHtmlEscaped(), addressText(a).toHtmlEscaped()));
+        words->setWordWrap(true);
+        words->setStyleSheet(QStringLiteral("font-size:14px;color:#212121;"));
+        line->addWidget(words, 1);
+        addresses_->addWidget(row);
     }
     addresses_->addStretch(1);
 }
@@ -368,6 +381,7 @@ void TakeawayDeliveryPanel::rebuildOrders()
     CustomerController& form = CustomerController::shared();
     const QString currency = MenuListController::shared().currencySymbol.get();
     auto* header = new QWidget;
+    header->setVisible(!phone_);
     auto* grid = new QGridLayout(header);
     grid->setContentsMargins(40, 4, 4, 4);
     const QStringList titles{QStringLiteral("Order ID"), QStringLiteral("App Type"), QStringLiteral("Order Type"),
@@ -410,10 +424,13 @@ void TakeawayDeliveryPanel::rebuildOrders()
                                 text(order.pointOfSell).isEmpty() ? QStringLiteral("-") : text(order.pointOfSell),
                                 text(order.orderType).isEmpty() ? QStringLiteral("-") : text(order.orderType),
                                 currency + QString::number(order.orderTotal, 'f', 2), date};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* cell = new QPushButton(cells[c]);
+        const QStringList shown = phone_ ? QStringList{cells[0] + QStringLiteral(" \u00B7 ") + cells[2] + QStringLiteral("\n") + cells[3] +
+                                                           QStringLiteral(" \u00B7 ") + cells[4]}
+                                         : cells;
+        for (int c = 0; c < shown.size(); ++c) {
+            auto* cell = new QPushButton(shown[c]);
             cell->setFlat(true);
-            cell->setMinimumHeight(40);
+            cell->setMinimumHeight(phone_ ? 52 : 40);
             cell->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;font-size:14px;color:#212121;}"));
             connect(cell, &QPushButton::clicked, this, [id] {
                 CustomerController& f = CustomerController::shared();
@@ -612,7 +629,7 @@ QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerDialogReq
         form.selectedIsdCode.set(code);
     }
     const bool delivery = request.delivery;
-    auto* panel = new TakeawayDeliveryPanel(std::move(request), phoneLayout());
+    auto* panel = new TakeawayDeliveryPanel(std::move(request), phoneLayout(context));
     QPointer<DialogRoute> route = openPanel(context, panel);
     QPointer<TakeawayDeliveryPanel> guard(panel);
     QObject::connect(panel, &TakeawayDeliveryPanel::closeRequested, route, [route] {
@@ -742,7 +759,7 @@ QCoro::Task<bool> AddAddressPanel::save()
 
 QCoro::Task<bool> showAddAddressDialog(QWidget* context)
 {
-    auto* panel = new AddAddressPanel(phoneLayout());
+    auto* panel = new AddAddressPanel(phoneLayout(context));
     QPointer<DialogRoute> route = openPanel(context, panel);
     QObject::connect(panel, &AddAddressPanel::closeRequested, route, [route] {
         if (route)

@@ -31,6 +31,10 @@ QString col(const char* name) { return QString::fromLatin1(name); }
 
 DatabaseHelper& helper() { return DatabaseHelper::instance(); }
 
+// False once the controller a flow started with has been replaced (a new session, a test's
+// reset): a flow that resumes then touches it no more.
+bool controllerLives(const MenuListController& menu) { return Container::instance().find<MenuListController>() == &menu; }
+
 [[maybe_unused]] QVariantList optionsOf(const DbRows& rows)
 {
     QVariantList options;
@@ -121,11 +125,13 @@ DbStatus storeOrderTotals(SqliteConnection& c, const QString& orderId)
 
 QCoro::Task<DbStatus> loadCart(MenuListController& menu)
 {
+    if (!controllerLives(menu))
+        co_return DbStatus();
     menu.isCartLoading.set(true);
     auto reload = menu.fetchCartData();
     const DbStatus done = co_await std::move(reload);
     // The controller may have been replaced while the cart loaded (a new session).
-    if (Container::instance().find<MenuListController>() == &menu)
+    if (controllerLives(menu))
         menu.isCartLoading.set(false);
     co_return done;
 }
@@ -307,7 +313,7 @@ QCoro::Task<DbStatus> deleteLine(MenuListController& menu, RowMap line)
         return storeOrderTotals(c, orderId);
     };
     const DbStatus done = co_await data::runTransaction(helper(), std::move(job));
-    if (!done)
+    if (!done || !controllerLives(menu))
         co_return done;
     QStringList titles = menu.addedItemTitles.get();
     titles.removeOne(line.value(col(OI::itemTitle)).toString());
@@ -410,12 +416,13 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
         TABRUNE_DB_TRY(storeOrderTotals(c, orderId));
         return true;
     };
+    const QString tillName = menu.tillName.get();
     auto merged = co_await data::runTransaction(helper(), std::move(merge));
     if (!merged)
         co_return merged.error();
     if (!*merged) {
         data::OrderEntryContext orderContext;
-        orderContext.tillName = menu.tillName.get();
+        orderContext.tillName = tillName;
         order.amount = price;
         auto created = co_await data::OrderEntryRepository::instance().insertOrder(order, orderContext);
         if (!created)
@@ -446,6 +453,9 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
         if (!stored)
             co_return stored;
     }
+    // The controller may have been replaced while the line was stored: nothing more to show.
+    if (!controllerLives(menu))
+        co_return DbStatus();
     QStringList titles = menu.addedItemTitles.get();
     titles << item.value(QStringLiteral("title")).toString();
     menu.addedItemTitles.set(titles);

@@ -137,7 +137,11 @@ QCoro::Task<> OrderSyncWorker::drainToEnd(bool force)
 
 QCoro::Task<> OrderSyncWorker::refreshCount()
 {
-    auto count = co_await data::OrderOutboxRepository::instance().pendingCount();
+    QPointer<OrderSyncWorker> self(this);
+    auto read = data::OrderOutboxRepository::instance().pendingCount();
+    auto count = co_await std::move(read);
+    if (!self)
+        co_return;  // the worker was stopped while the count was read
     if (!count) {
         AppErrors::report(count.error().message, QString(), QStringLiteral("OrderSyncWorker.refreshCount"),
                           ErrorSeverity::recoverable);

@@ -92,19 +92,18 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
 
     QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, QStringLiteral("order-1"));
     ASSERT_NE(route, nullptr);
-    auto* panel = route->findChild<DeleteOrderPanel*>();
-    ASSERT_NE(panel, nullptr);
     menu().cancelNoteController.setText(QStringLiteral("Guest left"));
 
     sync->answer = DbError{1, QStringLiteral("offline and no settlement")};
-    EXPECT_FALSE(QCoro::waitFor(panel->confirm()));
+    EXPECT_FALSE(QCoro::waitFor(runOrderDeletion(route, QStringLiteral("order-1"))));
     EXPECT_TRUE(toastShown(QStringLiteral("Failed to delete order. Please try again.")));
     ASSERT_TRUE(route);
     EXPECT_FALSE(route->isFinished());
-    EXPECT_TRUE(panel->okButton()->isEnabled());
+    for (QPushButton* b : route->findChildren<QPushButton*>())
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
 
     sync->answer = true;
-    EXPECT_TRUE(QCoro::waitFor(panel->confirm()));
+    EXPECT_TRUE(QCoro::waitFor(runOrderDeletion(route, QStringLiteral("order-1"))));
     EXPECT_EQ(sync->cancelled, (QStringList{QStringLiteral("order-1"), QStringLiteral("order-1")}));
     ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() != QLatin1String("MenuScreen"); }));
     const DbRows notes = rows(QStringLiteral("SELECT note FROM OrderAuditLogTable WHERE orderId = ? AND action = 'orderDelete'"),

@@ -45,6 +45,7 @@
 #include "features/order_sync/outbox_up_sync.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
+#include "order_screen_wiring.h"
 #include "core/settings/shared_pref.h"
 #include "shared/ui/app_color.h"
 #include "shared/utils/versioning.h"
@@ -303,6 +304,8 @@ void AppEntry::connectScreenHooks()
     };
     order_entry::registerOrderEntryScreens();
     payment::registerPaymentScreens();
+    // The order screens joined to the cart, item dialogs, kitchen tickets and order sync.
+    wireOrderScreens();
     SignInHooks::instance().closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();

@@ -1,7 +1,9 @@
 #include "payment_entry.h"
+#include "order_screen_wiring.h"
 
 #include "features/bill/bill_print_service.h"
 #include "features/payment/bill_print_port.h"
+#include "features/payment/cart_payment_port.h"
 #include "features/payment/payment_controller.h"
 
 #include <memory>
@@ -50,6 +52,12 @@ void connectPayment()
     payment::PaymentController& payments = payment::PaymentController::shared();
     if (!payments.billPrint)
         payments.billPrint = std::make_shared<BillServicePort>();
+    // Pay on the order screen ends on the payment screen.
+    auto& open = OrderScreenWiring::instance().openPaymentScreen;
+    if (!open)
+        open = [](const QString& orderId, const QString& undoSettlement) {
+            payment::CartPaymentPort().openPaymentScreen(orderId, undoSettlement);
+        };
 }
 
 }  // namespace tabrune

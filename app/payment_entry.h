@@ -1,6 +1,6 @@
 #pragma once
-// The payment screens joined to the bill printing at start: the payment flow prints its bills
-// and opens the cash drawer through the bill service.
+// The payment screens joined at start: Pay on the order screen opens them, and the payment flow
+// prints its bills and opens the cash drawer through the bill service.
 
 namespace tabrune {
 

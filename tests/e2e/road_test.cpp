@@ -3,6 +3,8 @@
 // (offscreen) with TABRUNE_BACK_OFFICE_URL pointing at it, and the driver goes through the
 // screens as staff would. The road goes as far as the screens of this build reach: a screen that
 // is still a placeholder ends it there (the test says where), so each area that lands extends it.
+// The sample restaurant's two printers point at a TCP sink on a loopback address of its own,
+// listening on the printers' fixed port: the kitchen ticket of the order arrives there.
 
 #include "till_driver.h"
 
@@ -12,6 +14,7 @@
 #include "core/database/database_helper.h"
 #include "core/navigation/route_registry.h"
 #include "core/network/app_url.h"
+#include "support/tcp_sink.h"
 #include "support/temp_home.h"
 #include "window/engine_window.h"
 
@@ -29,6 +32,7 @@ namespace {
 
 struct Stand {
     std::unique_ptr<test::TempHome> home;
+    std::unique_ptr<test::TcpSink> kitchenPrinter;
     QTemporaryDir backOfficeFolder;
     std::unique_ptr<back_office::BackOfficeServer> backOffice;
     std::unique_ptr<host::EngineWindow> window;
@@ -50,6 +54,22 @@ bool builtScreen(const QString& route)
     return false;
 }
 
+// The rows of a query as text, for failure messages.
+std::string dump(const QString& sql)
+{
+    auto read = QCoro::waitFor(DatabaseHelper::instance().rawQuery(sql, {}));
+    if (!read.ok())
+        return read.error().message.toStdString();
+    QStringList lines;
+    for (const DbRow& row : *read) {
+        QStringList cells;
+        for (const auto& [name, value] : row.cells())
+            cells << name + QLatin1Char('=') + value.toVariant().toString();
+        lines << cells.join(QStringLiteral(", "));
+    }
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
 qint64 rows(const QString& table)
 {
     auto read = QCoro::waitFor(DatabaseHelper::instance().query(table));
@@ -65,6 +85,11 @@ protected:
         QString error;
         auto restaurant = back_office::RestaurantData::load(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR), &error);
         ASSERT_TRUE(restaurant) << error.toStdString();
+        // The printers, at their fixed port, on a loopback address of the sink's own.
+        s.kitchenPrinter = std::make_unique<test::TcpSink>();
+        ASSERT_TRUE(s.kitchenPrinter->listenOnOwnLoopback(9100)) << "no loopback address free for the printer sink";
+        for (auto& printer : restaurant->lists.at("printer-list"))
+            printer["ipAddress"] = s.kitchenPrinter->address().toStdString();
         s.backOffice = std::make_unique<back_office::BackOfficeServer>(std::move(*restaurant));
         ASSERT_TRUE(s.backOffice->start(s.backOfficeFolder.filePath(QStringLiteral("back_office.db"))))
             << s.backOffice->errorString().toStdString();
@@ -82,17 +107,19 @@ protected:
         Stand& s = stand();
         s.window.reset();
         s.backOffice.reset();
+        s.kitchenPrinter.reset();
         qunsetenv(kBackOfficeUrlVariable);
         s.home.reset();
     }
 
     test::TillDriver driver{stand().window ? stand().window->contentWidget() : nullptr};
     back_office::BackOfficeServer& backOffice() { return *stand().backOffice; }
+    test::TcpSink& kitchenPrinter() { return *stand().kitchenPrinter; }
 };
 
 }  // namespace
 
-TEST_F(Road, FromAFreshTillToTheHomeScreenAsFarAsThisBuildGoes)
+TEST_F(Road, FromAFreshTillToAnOrderInTheKitchenAsFarAsThisBuildGoes)
 {
     // A fresh till opens on the brand-code screen, talking to the local back office.
     ASSERT_TRUE(driver.waitForRoute(routes::brandCode, 30000)) << driver.describe().toStdString();
@@ -149,4 +176,54 @@ TEST_F(Road, FromAFreshTillToTheHomeScreenAsFarAsThisBuildGoes)
     // The home screen draws the sample restaurant's Dining Room with its tables.
     ASSERT_TRUE(driver.waitFor([&] { return driver.describe().contains(QStringLiteral("Dining Room")); }))
         << driver.describe().toStdString();
+
+    // A tab on Table 1: its start dialog, then the order screen.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Table 1")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("tabNameField"), QStringLiteral("Road Test")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.typeInto(QStringLiteral("coversField"), QStringLiteral("2")));
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Start"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
+    if (!builtScreen(routes::orderEntry))
+        return;
+
+    // Three items of the sample menu through the item dialog: two breakfasts, then a starter.
+    const QList<std::pair<QString, QString>> order{{QString(), QStringLiteral("Bircher Muesli")},
+                                                   {QString(), QStringLiteral("Toasted Banana Bread")},
+                                                   {QStringLiteral("Starters"), QStringLiteral("Garlic & Herb Flatbread")}};
+    for (const auto& [category, item] : order) {
+        if (!category.isEmpty()) {
+            ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(category); })) << driver.describe().toStdString();
+        }
+        ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(item); })) << driver.describe().toStdString();
+        ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Add")); })) << driver.describe().toStdString();
+        ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').contains(item); }))
+            << item.toStdString() << " not in the cart: " << driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').toStdString();
+    }
+    EXPECT_EQ(driver.labelTexts(QStringLiteral("lineTitle")).size(), 3);
+
+    // "Place Order": the order is saved, the screen goes back to the floor.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Place Order")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+
+    // The kitchen ticket reaches the kitchen printer with the three items.
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            const QByteArray bytes = kitchenPrinter().allBytes();
+            // Item names are printed large: a long one wraps onto a second line.
+            return bytes.contains("Bircher Muesli") && bytes.contains("Toasted Banana Bread") &&
+                   bytes.contains("Garlic & Herb") && bytes.contains("Flatbread");
+        },
+        60000))
+        << kitchenPrinter().allBytes().toStdString() << "\nprint jobs:\n"
+        << dump(QStringLiteral("SELECT Status, PrinterIP, PrinterPort, ErrorCode, ErrorMessage FROM PrintJobs")) << "\nlines:\n"
+        << dump(QStringLiteral("SELECT itemTitle, isKotPrint, punchAt, printerId FROM OrderItemTable"));
+    EXPECT_TRUE(kitchenPrinter().allBytes().contains("Table     1")) << kitchenPrinter().allBytes().toStdString();
+    EXPECT_TRUE(kitchenPrinter().allBytes().contains("Customer  Road Test")) << kitchenPrinter().allBytes().toStdString();
+    EXPECT_TRUE(kitchenPrinter().allBytes().endsWith("\x1dV0")) << "the ticket ends with its cut";
+
+    // The order is uploaded to the back office.
+    ASSERT_TRUE(driver.waitFor(
+        [&] { return backOffice().served().contains(QStringLiteral("POST /pos/v1/restaurant-employee/sync-order")); }, 60000))
+        << backOffice().served().join(QStringLiteral(", ")).toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "app_entry.h"
 #include "core/navigation/navigator.h"
+#include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
 
 #include <QAbstractButton>
@@ -45,6 +46,13 @@ QList<QWidget*> TillDriver::searchRoots() const
     QList<QWidget*> roots;
     if (QWidget* modal = QApplication::activeModalWidget())
         roots << modal;
+    // The till's own dialogs are drawn inside its window, over the screen: the topmost first.
+    if (Navigator* nav = navigator()) {
+        const QList<DialogRoute*> open = DialogRoute::openRoutes(nav->window());
+        for (auto it = open.crbegin(); it != open.crend(); ++it)
+            if ((*it)->isVisible() && !(*it)->isFinished())
+                roots << *it;
+    }
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QDialog*>(w) && w->isVisible() && !roots.contains(w))
             roots << w;
@@ -128,6 +136,15 @@ bool TillDriver::tapWidget(const QString& objectName) const
         }
     }
     return false;
+}
+
+QStringList TillDriver::labelTexts(const QString& objectName) const
+{
+    QStringList texts;
+    for (QLabel* label : visible<QLabel>())
+        if (label->objectName() == objectName)
+            texts << label->text();
+    return texts;
 }
 
 QString TillDriver::describe() const

@@ -41,6 +41,9 @@ public:
     // Taps the visible label or button that shows exactly `text` (a list tile's title).
     bool tapText(const QString& text) const;
 
+    // The texts of the visible labels with this object name (cart line titles, toasts).
+    QStringList labelTexts(const QString& objectName) const;
+
     // What a failure message shows: the current route and the visible buttons' texts.
     QString describe() const;
 

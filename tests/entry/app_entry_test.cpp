@@ -14,7 +14,11 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/print/print_job.h"
+#include "features/item_entry/move_item_dialog.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/order_entry/order_entry_hooks.h"
 #include "features/sync/sync_screen.h"
+#include "order_screen_wiring.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -362,3 +366,53 @@ TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
     ASSERT_TRUE(replaced) << topName().toStdString() << " open=" << realtime.menuPromptOpen();
     EXPECT_FALSE(realtime.menuPromptOpen());
 }
+
+namespace {
+
+// A kitchen display link set before the order screens are joined (the LAN area's own block).
+class KeptDisplayLink final : public cartport::KitchenDisplayPort {
+public:
+    QCoro::Task<cartport::KdsDeviceResult> postToDevice(QString address, cartport::Json, cartport::KdsSendContext) override
+    {
+        co_return cartport::KdsDeviceResult{address, 200};
+    }
+    std::optional<cartport::Json> withoutExcluded(const cartport::Json& message) override { return message; }
+    void recordNotSent(cartport::KdsNotSent) override {}
+    void showSendResult(const QList<cartport::KdsDeviceResult>&) override {}
+};
+
+TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentSlot)
+{
+    auto display = std::make_shared<KeptDisplayLink>();
+    CartPorts before;
+    before.kitchenDisplay = display;
+    MenuListController::shared().setPorts(before);
+    ASSERT_TRUE(runEntry());
+
+    const CartPorts& ports = MenuListController::shared().ports();
+    EXPECT_TRUE(ports.lineTax && ports.orderSync && ports.kitchenTicket && ports.payment);
+    EXPECT_EQ(ports.kitchenDisplay, display) << "the display link belongs to the LAN area and is kept";
+
+    const auto& hooks = order_entry::OrderEntryHooks::instance();
+    EXPECT_TRUE(hooks.openItemDialog && hooks.editLine && hooks.moveLine && hooks.openMiscItem && hooks.openTabInfo &&
+                hooks.openCustomerDialog && hooks.saveOrder && hooks.payOrder && hooks.syncOrderDetailsChange &&
+                hooks.closeOrder && hooks.deleteOrder && hooks.floors);
+    EXPECT_TRUE(item_entry::MoveFollowUp::instance().moved);
+
+    // Pay ends in the payment screen's slot, which the payment area fills.
+    QStringList opened;
+    OrderScreenWiring::instance().openPaymentScreen = [&](const QString& orderId, const QString& undo) {
+        opened << orderId + QLatin1Char('/') + undo;
+    };
+    ports.payment->openPaymentScreen(QStringLiteral("order-7"), QStringLiteral("true"));
+    OrderScreenWiring::instance().openPaymentScreen = nullptr;
+    EXPECT_EQ(opened, QStringList{QStringLiteral("order-7/true")});
+    // The pay button's busy flag is cleared through the same port.
+    order_entry::OrderActionState::shared().busy.set(true);
+    ports.payment->clearPayBusy();
+    EXPECT_FALSE(order_entry::OrderActionState::shared().busy.get());
+    order_entry::OrderEntryHooks::instance() = {};
+    item_entry::MoveFollowUp::instance().moved = nullptr;
+}
+
+}  // namespace

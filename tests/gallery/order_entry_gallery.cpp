@@ -31,8 +31,9 @@ RowMap line(int id, const char* title, int qty, double price, const char* extra 
              {QStringLiteral("quantity"), qty},
              {QStringLiteral("itemPrice"), price},
              {QStringLiteral("itemTotalPrice"), QString::number(price * 1.1, 'f', 2)},
+             // A takeaway order's lines as the item dialog stores them: packed, served as takeaway.
              {QStringLiteral("itemServeType"), QStringLiteral("TakeAway")},
-             {QStringLiteral("pack"), QStringLiteral("false")},
+             {QStringLiteral("pack"), QStringLiteral("true")},
              {QStringLiteral("deleteFlag"), QStringLiteral("false")},
              {QStringLiteral("removeItemIngredientList"), QStringLiteral("[]")}};
     const QString e = QString::fromUtf8(extra);

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -40,6 +41,20 @@ bool TcpSink::listen(Mode mode)
 {
     mode_ = mode;
     return server_.listen(QHostAddress::LocalHost, 0);
+}
+
+bool TcpSink::listenOnOwnLoopback(quint16 port, Mode mode)
+{
+    mode_ = mode;
+    // Every address of 127.0.0.0/8 is this machine's loopback; one picked at random keeps
+    // parallel runs off each other's port.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const quint32 host = QRandomGenerator::global()->bounded(1u, 0xFFFEu);
+        const QHostAddress address((127u << 24) | (1u << 16) | host);
+        if (server_.listen(address, port))
+            return true;
+    }
+    return false;
 }
 
 void TcpSink::close() { server_.close(); }

@@ -22,7 +22,11 @@ public:
     ~TcpSink() override;
 
     bool listen(Mode mode = Mode::Keep);  // on an ephemeral port
+    // On a fixed port of a loopback address of its own (127.a.b.c, tried until one is free):
+    // the stand-in for a printer the till reaches at its fixed port.
+    bool listenOnOwnLoopback(quint16 port, Mode mode = Mode::Keep);
     quint16 port() const { return server_.serverPort(); }
+    QString address() const { return server_.serverAddress().toString(); }
     void setMode(Mode mode) { mode_ = mode; }
     void close();  // stop listening: later connections are refused
 

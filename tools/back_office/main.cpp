@@ -3,7 +3,8 @@
 // Serves the restaurant of the data folder to tills on this machine, at http://127.0.0.1:<port>
 // (port 0: a free port). Once listening it writes one line "listening http://127.0.0.1:<port>"
 // to standard output, then one line per request answered ("GET /path 200"); uploads are kept in
-// the database file.
+// the database file. With TABRUNE_SAMPLE_PRINTER_ADDRESS set, every printer of the restaurant
+// is served at that address (scripts/run points them at a loopback stand-in for the printers).
 
 #include "back_office/back_office_server.h"
 
@@ -35,6 +36,14 @@ int main(int argc, char** argv)
     if (!restaurant) {
         err << "tabrune_back_office: " << error << "\n";
         return 1;
+    }
+    const QString printerAddress = qEnvironmentVariable("TABRUNE_SAMPLE_PRINTER_ADDRESS").trimmed();
+    if (!printerAddress.isEmpty()) {
+        auto printers = restaurant->lists.find("printer-list");
+        if (printers != restaurant->lists.end() && printers->second.is_array())
+            for (auto& printer : printers->second)
+                if (printer.is_object())
+                    printer["ipAddress"] = printerAddress.toStdString();
     }
     tabrune::back_office::BackOfficeServer server(std::move(*restaurant));
     if (!server.start(args[3], static_cast<quint16>(port))) {

@@ -1,5 +1,7 @@
 #include "features/home/home_screen.h"
 
+#include "features/customer/customer_dialog.h"
+
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
@@ -918,6 +920,7 @@ bool HomeScreen::startTab(const FloorTableList& table, const QString& name, cons
     menu_->orderType.set(QStringLiteral("DineIn"));
     menu_->orderId.set(newOrderId());
     menu_->openedOrderId.set(QString());
+    menu_->isUndoSettlement.set(false);
     menu_->tokenNumber.set(QString());
     menu_->customerName.set(name.trimmed());
     menu_->covers.set(ok && guests > 0 ? QString::number(guests) : QString());
@@ -943,6 +946,7 @@ void HomeScreen::quickOrder(const QString& orderType)
     }
     menu_->defaultTableUuid.set(table->tableId.value_or(QString()));
     menu_->orderId.set(newOrderId());
+    menu_->isUndoSettlement.set(false);
     menu_->openedOrderId.set(QString());
     menu_->tokenNumber.set(QString());
     menu_->customerName.set(QString());
@@ -954,7 +958,38 @@ void HomeScreen::quickOrder(const QString& orderType)
     menu_->thirdPartyProviderUuid.set(QString());
     menu_->thirdPartyItemUuids.set({});
     menu_->thirdPartyMenuRows.set({});
+    menu_->mobileNumber.set(QString());
+    CustomerController::shared().clearAll();
+    if (orderType == QLatin1String("HomeDelivery")) {
+        // A delivery asks for its customer first; closing the form opens nothing.
+        menu_->scheduleDateTime.set(std::nullopt);
+        auto ask = askDeliveryCustomer();
+        Q_UNUSED(ask);
+        return;
+    }
     pushOrderEntry();
+}
+
+namespace {
+QCoro::Task<> noFurtherStep() { co_return; }
+}  // namespace
+
+QCoro::Task<> HomeScreen::askDeliveryCustomer()
+{
+    QPointer<HomeScreen> self(this);
+    CustomerDialogRequest request;
+    request.delivery = true;
+    request.detailsRequired = true;
+    request.userUuid = menu_->employeeUuid.get();
+    auto show = showTakeawayDeliveryDialog(this, request, [self](QString, QString mobile) {
+        if (self) {
+            self->menu_->mobileNumber.set(mobile);
+            self->menu_->customerName.set(CustomerController::shared().nameField.text().trimmed());
+            self->pushOrderEntry();
+        }
+        return noFurtherStep();
+    });
+    (void)co_await std::move(show);
 }
 
 QCoro::Task<> HomeScreen::restoreThirdParty(QString provider)

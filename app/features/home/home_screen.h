@@ -157,6 +157,8 @@ private:
     QWidget* section(const QString& title, int count, QWidget* content);
     bool pushOrderEntry();
     void quickOrder(const QString& orderType);
+    // The customer form of a new delivery order; the order entry opens after "Checkout".
+    QCoro::Task<> askDeliveryCustomer();
     QCoro::Task<> restoreThirdParty(QString provider);
 
     Options options_;

@@ -7,6 +7,7 @@
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
 #include "data/repositories/menu_store.h"
+#include "data/repositories/order_merge_repository.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_dialogs.h"
 #include "features/order_entry/order_entry_widgets.h"
@@ -201,6 +202,8 @@ MenuScreen::MenuScreen(OrderEntryArgs args, QWidget* parent) : QWidget(parent), 
                                        &menu_.thirdPartyProviderName})
         value->listen(this, [this](const QString&) { refreshHeader(); });
     OrderActionState::shared().busy.listen(this, [this](bool) { refreshFooter(); });
+    menu_.isOrderScheduled.listen(this, [this](bool) { refreshFooter(); });
+    menu_.restaurantDetail.listen(this, [this](const auto&) { refreshFooter(); });
     rebuildCategories();
     refreshMenuArea();
     refreshHeader();
@@ -340,6 +343,11 @@ QWidget* MenuScreen::buildCartPanel()
     totals_ = new TotalsBox;
     totals_->setStyleSheet(QStringLiteral("#totalsBox{border-top:1px solid #E0E0E0;}"));
     totals_->onInfo = [] {};
+    totals_->onScheduleChanged = [this](bool ticked) {
+        menu_.isOrderScheduled.set(ticked);
+        auto store = storeScheduleChoice(args_.orderId, ticked, menu_.scheduleDateTime.get());  // not awaited
+        Q_UNUSED(store);
+    };
     column->addWidget(totals_);
     buttonRow_ = new QWidget;
     auto* buttons = new QHBoxLayout(buttonRow_);
@@ -496,6 +504,7 @@ void MenuScreen::refreshFooter()
     const CartTotals totals = cartTotals(lines, menu_.cartTaxTotal.get(), menu_.cartSurchargeTotal.get());
     totals_->setTotals(totals, currency, totals.surcharge != 0);
     const auto& detail = menu_.restaurantDetail.get();
+    totals_->setSchedule(detail.scheduleOrder.value_or(false), menu_.isOrderScheduled.get());
     const bool none = nothingLive(lines);
     const bool prePaid = isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid});
     const bool busy = OrderActionState::shared().busy.get();
@@ -696,13 +705,38 @@ QCoro::Task<> MenuScreen::closeMenu()
         co_return;
     closing_ = true;
     QPointer<MenuScreen> self(this);
-    qDebug().noquote() << "Close tapped, orderType=" << menu_.orderType.get();
-    if (auto& hook = OrderEntryHooks::instance().cleanupOnClose)
-        co_await hook();
+    MenuListController* menu = &menu_;
+    qDebug().noquote() << "Close tapped, orderType=" << menu->orderType.get() << ", isPrePaid=" << menu->isPrePaidOrder();
+    // An order left with no live line is offered for deletion instead; the screen stays.
+    const QString orderId = menu->orderId.get();
+    if (!orderId.isEmpty()) {
+        auto exists = data::OrderMergeRepository::instance().orderRowExists(orderId);
+        const DbResult<bool> stored = co_await std::move(exists);
+        if (!self)
+            co_return;
+        if (stored && *stored) {
+            auto reload = menu->fetchCartData();
+            (void)co_await std::move(reload);
+            if (!self)
+                co_return;
+            if (nothingLive(menu->cartItems.get())) {
+                closing_ = false;
+                if (auto& hook = OrderEntryHooks::instance().deleteOrder)
+                    hook(this);
+                co_return;
+            }
+        }
+    }
+    bool leave = true;
+    if (auto& hook = OrderEntryHooks::instance().closeOrder) {
+        auto close = hook(this);
+        leave = co_await std::move(close);
+    }
     if (!self)
         co_return;
-    if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == self.data())
-        nav->pop();
+    if (leave)
+        if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == self.data())
+            nav->pop();
     if (self)
         self->closing_ = false;
 }
@@ -1108,10 +1142,19 @@ void CartMobileScreen::close()
 void registerOrderEntryScreens()
 {
     auto make = [](bool phone) -> QWidget* {
+        // The opener put the order's values into the controller (the home screen's start and
+        // open); the screen opens the order with them.
         MenuListController& menu = MenuListController::shared();
         OrderEntryArgs args;
         args.orderId = menu.orderId.get().isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : menu.orderId.get();
-        args.tableNumber = QStringLiteral("default");
+        args.tableNumber = menu.tableTitle.get().isEmpty() ? QStringLiteral("default") : menu.tableTitle.get();
+        args.tableUuid = menu.tableUuid.get();
+        args.customerName = menu.customerName.get();
+        args.covers = menu.covers.get().toLongLong();
+        args.mobileNo = menu.mobileNumber.get();
+        args.tableInstruction = menu.tableInstruction.get();
+        args.cookingInstruction = menu.cookingInstruction.get();
+        args.undoSettlement = menu.isUndoSettlement.get() ? QStringLiteral("true") : QString();
         args.userUuid = menu.employeeUuid.get();
         if (menu.orderType.get().isEmpty())
             menu.orderType.set(QStringLiteral("TakeAway"));

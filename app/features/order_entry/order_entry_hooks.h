@@ -67,8 +67,9 @@ struct OrderEntryHooks {
     std::function<void(QWidget* screen)> afterPlaceOrder;
     // "Delete" of an order with nothing live: the confirmation and the order's deletion.
     std::function<void(QWidget* screen)> deleteOrder;
-    // The close routine's tidy-up before the screen pops. Default: nothing.
-    std::function<QCoro::Task<>()> cleanupOnClose;
+    // The close routine after the screen's own checks (clean-up, tickets, syncs); true when the
+    // screen may leave, false when it stays (another flow took over). Default: leave.
+    std::function<QCoro::Task<bool>(QWidget* screen)> closeOrder;
     // May this till talk to the back office now (the phone Save only tells the user).
     std::function<QCoro::Task<bool>()> networkCheck;
     // The store's token prefixes (default: the customer controller's) and the floor plan.

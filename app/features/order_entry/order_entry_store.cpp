@@ -427,6 +427,7 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
         TABRUNE_DB_TRY(storeOrderTotals(c, orderId));
         return true;
     };
+    const QString tillName = menu.tillName.get();
     auto merged = co_await data::runTransaction(helper(), std::move(merge));
     if (!merged)
         co_return merged.error();
@@ -434,7 +435,7 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
         if (alive.expired())
             co_return DbStatus();
         data::OrderEntryContext orderContext;
-        orderContext.tillName = menu.tillName.get();
+        orderContext.tillName = tillName;
         order.amount = price;
         auto created = co_await data::OrderEntryRepository::instance().insertOrder(order, orderContext);
         if (!created)
@@ -479,6 +480,17 @@ QCoro::Task<DbStatus> openOrder(MenuListController& menu, OpenOrderRequest openi
     auto open = menu.getUserDetails(std::move(opening));
     co_await std::move(open);
     co_return DbStatus();
+}
+
+QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::optional<QDateTime> at)
+{
+    const QString flag = scheduled ? QStringLiteral("true") : QStringLiteral("false");
+    const QString when = at ? QString::number(at->toMSecsSinceEpoch()) : QString();
+    auto job = [orderId, flag, when](SqliteConnection& c) -> DbStatus {
+        return c.update(col(OT::table), DbValues({{col(OT::isOrderSchedule), flag}, {col(OT::scheduleDateTimestamp), when}}),
+                        col(OT::orderId) + QStringLiteral(" = ?"), {orderId});
+    };
+    co_return co_await data::runJob(helper(), std::move(job));
 }
 
 }  // namespace tabrune::order_entry

@@ -12,6 +12,7 @@
 #include "features/order_entry/order_entry_rules.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 
 #include <optional>
 
@@ -76,6 +77,10 @@ struct PlainItemContext {
     QString mobileNumber;
 };
 QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainItemContext context);
+
+// The footer's "Schedule" box: the order row's isOrderSchedule ("true"/"false") and its
+// scheduleDateTimestamp (milliseconds, empty without a time).
+QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::optional<QDateTime> at);
 
 // Opens an order in the controller through the cart's own opening (header, categories, cart).
 QCoro::Task<DbStatus> openOrder(MenuListController& menu, OpenOrderRequest opening);

@@ -5,6 +5,7 @@
 #include "shared/ui/dimen.h"
 
 #include <QGridLayout>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -541,6 +542,22 @@ TotalsBox::TotalsBox(QWidget* parent) : QWidget(parent)
             onInfo();
     });
     info_ = info;
+    scheduleRow_ = new QWidget(this);
+    auto* scheduleLayout = new QHBoxLayout(scheduleRow_);
+    scheduleLayout->setContentsMargins(0, 0, 0, 0);
+    schedule_ = new QCheckBox(QStringLiteral("Schedule"), scheduleRow_);
+    schedule_->setObjectName(QStringLiteral("scheduleBox"));
+    schedule_->setMinimumHeight(40);
+    schedule_->setStyleSheet(QStringLiteral("QCheckBox{font-size:15px;color:#212121;}"
+                                            "QCheckBox::indicator{width:24px;height:24px;}"));
+    scheduleLayout->addWidget(schedule_);
+    scheduleLayout->addStretch(1);
+    column->addWidget(scheduleRow_);
+    scheduleRow_->hide();
+    connect(schedule_, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (onScheduleChanged)
+            onScheduleChanged(ticked);
+    });
     addRow(QStringLiteral("Item Total"), false);
     addRow(QStringLiteral("Surcharge"), false);
     addRow(QStringLiteral("GST"), false, info);
@@ -551,6 +568,15 @@ TotalsBox::TotalsBox(QWidget* parent) : QWidget(parent)
     dots->setStyleSheet(QStringLiteral("color:#9E9E9E;letter-spacing:2px;"));
     column->addWidget(dots);
     addRow(QStringLiteral("Total Bill"), true);
+}
+
+void TotalsBox::setSchedule(bool shown, bool ticked)
+{
+    scheduleRow_->setVisible(shown);
+    if (schedule_->isChecked() != ticked) {
+        const QSignalBlocker quiet(schedule_);
+        schedule_->setChecked(ticked);
+    }
 }
 
 QLabel* TotalsBox::addRow(const QString& name, bool bold, QAbstractButton* extra)

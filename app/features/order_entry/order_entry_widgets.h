@@ -18,6 +18,8 @@ class QVBoxLayout;
 class QGridLayout;
 class QPushButton;
 
+class QCheckBox;
+
 namespace tabrune::order_entry {
 
 // A category tile: a circle with the category's first letter and its title on one line; the
@@ -149,12 +151,18 @@ public:
     QString valueOf(const QString& label) const;  // "" when the row is hidden
     QAbstractButton* infoButton() const { return info_; }
     std::function<void()> onInfo;
+    // The "Schedule" row above the totals (stores that schedule orders): shown, ticked.
+    void setSchedule(bool shown, bool ticked);
+    QCheckBox* scheduleBox() const { return schedule_; }
+    std::function<void(bool ticked)> onScheduleChanged;
 
 private:
     QLabel* addRow(const QString& label, bool bold, QAbstractButton* extra = nullptr);
     QHash<QString, QLabel*> values_;
     QHash<QString, QWidget*> rows_;
     QAbstractButton* info_;
+    QWidget* scheduleRow_ = nullptr;
+    QCheckBox* schedule_ = nullptr;
 };
 
 // A labelled, filled push button of at least 48 px.

@@ -328,7 +328,7 @@ TEST_F(BackOffice, AnswersEveryListTheFirstSyncReads)
         {"menu-structure", 4},     {"get-floor-list", 2},        {"printer-list", 2},
         {"get-payment-mode-list", 5}, {"get-assigned-delivery-provider-list", 1},
         {"get-delivery-provider-menu-list", 1}, {"profile/get-lock-code-character-set", 12},
-        {"get-token-prefix-list", 3}, {"get-menu-builder/PosApp/All", 0},
+        {"get-token-prefix-list", 3}, {"get-menu-builder/PosApp/All", 8},
     };
     for (const auto& [path, size] : lists) {
         const HttpReply r = call("GET", kEmp + path, {}, token);

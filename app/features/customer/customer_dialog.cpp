@@ -1,0 +1,776 @@
+#include "features/customer/customer_dialog.h"
+
+#include "core/database/database_helper.h"
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/navigation/navigator.h"
+#include "core/network/network_gate.h"
+#include "features/customer/customer_forms.h"
+#include "features/customer/customer_lookup_service.h"
+#include "features/menu/menu_list_controller.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/dialog_panel.h"
+#include "shared/ui/dialog_route.h"
+#include "shared/ui/dimen.h"
+#include "shared/ui/input_builders.h"
+#include "shared/ui/schedule_date_time_picker.h"
+#include "shared/ui/toasts.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tabrune {
+
+namespace {
+
+const QString kDateTimePattern = QStringLiteral("d MMM yyyy, h:mm a");
+
+int sw(double share) { return static_cast<int>(Dimen::dynamicScreenWidth() * share); }
+int sh(double share) { return static_cast<int>(Dimen::dynamicScreenHeight() * share); }
+
+QString text(const std::optional<QString>& value) { return value.value_or(QString()); }
+
+// A one-line field showing and writing a controller's text.
+QLineEdit* boundField(TextController& controller, const QString& hint, QWidget* owner)
+{
+    auto* field = new QLineEdit(controller.text(), owner);
+    field->setPlaceholderText(hint);
+    field->setMinimumHeight(48);
+    field->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #757575;border-radius:6px;padding:0 10px;font-size:16px;"
+                                        "background:white;}"));
+    QObject::connect(field, &QLineEdit::textEdited, &controller, [&controller](const QString& t) { controller.setText(t); });
+    QObject::connect(&controller, &TextController::textChanged, field, [field](const QString& t) {
+        if (field->text() != t)
+            field->setText(t);
+    });
+    return field;
+}
+
+QPushButton* mainButton(const QString& label)
+{
+    auto* b = new QPushButton(label);
+    b->setMinimumHeight(48);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;font-size:16px;"
+                                    "font-weight:600;padding:0 16px;}QPushButton:disabled{background:%2;}")
+                         .arg(AppColor::css(AppColor::mainColor()), AppColor::css(AppColor::mainColor().lighter(150))));
+    return b;
+}
+
+QPushButton* plainButton(const QString& label)
+{
+    auto* b = new QPushButton(label);
+    b->setMinimumHeight(48);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#424242;border:1px solid #9E9E9E;border-radius:8px;"
+                                    "font-size:16px;padding:0 16px;}"));
+    return b;
+}
+
+QLabel* heading(const QString& label)
+{
+    auto* l = new QLabel(label);
+    l->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#212121;"));
+    return l;
+}
+
+// The title band of both dialogs: the title and a close cross.
+QWidget* titleRow(const QString& title, std::function<void()> close)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("customerTitle"));
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(QStringLiteral("#customerTitle{background:%1;border-top-left-radius:12px;border-top-right-radius:12px;}")
+                           .arg(AppColor::css(AppColor::mainColor())));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 4, 4, 4);
+    auto* t = new QLabel(title);
+    t->setObjectName(QStringLiteral("dialogTitle"));
+    t->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:bold;"));
+    layout->addWidget(t, 1);
+    auto* x = new QToolButton;
+    x->setText(QStringLiteral("\u2715"));
+    x->setAccessibleName(QStringLiteral("Close"));
+    x->setFixedSize(48, 48);
+    x->setStyleSheet(QStringLiteral("QToolButton{border:none;color:white;font-size:20px;}"));
+    QObject::connect(x, &QToolButton::clicked, row, [close] { close(); });
+    layout->addWidget(x);
+    return row;
+}
+
+QString addressText(const AddressModel& a)
+{
+    const QStringList parts{text(a.addressLine1), text(a.addressLine2), text(a.addressLine3), text(a.cityTitle), text(a.stateTitle)};
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" - ") + text(a.pinCode);
+}
+
+// The glyph standing for the address type's icon.
+QString addressGlyph(const QString& type)
+{
+    const QString t = type.toLower();
+    if (t == QLatin1String("home"))
+        return QStringLiteral("\u2302");
+    if (t == QLatin1String("work") || t == QLatin1String("office"))
+        return QStringLiteral("\u25A4");
+    return QStringLiteral("\u2022");
+}
+
+QString quantityText(double q)
+{
+    QString s = QString::number(q, 'f', 6);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s += QLatin1Char('0');
+    if (!s.contains(QLatin1Char('.')))
+        s += QStringLiteral(".0");
+    return s;
+}
+
+DialogRoute* openPanel(QWidget* context, QWidget* panel)
+{
+    DialogRoute::Options options;
+    options.barrierDismissible = true;
+    options.insetHorizontal = 12;
+    options.insetVertical = 12;
+    return DialogRoute::open(context, panel, options);
+}
+
+bool phoneLayout(QWidget* context)
+{
+    QWidget* window = context ? context->window() : nullptr;
+    if (window)
+        return layoutForSize(window->size()) == LayoutKind::Phone;
+    Navigator* nav = Navigator::instance();
+    return nav && nav->layout() == LayoutKind::Phone;
+}
+
+}  // namespace
+
+// ============================== takeaway / delivery ==============================
+
+TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerDialogRequest request, bool phone)
+    : request_(std::move(request)), phone_(phone)
+{
+    setObjectName(QStringLiteral("takeawayDeliveryDialog"));
+    CustomerController& form = CustomerController::shared();
+    MenuListController& menu = MenuListController::shared();
+    openSchedule_ = menu.scheduleDateTime.get();
+    openDateTimeText_ = form.dateTimeField.text();
+    const bool scheduling = menu.restaurantDetail.get().scheduleOrder.value_or(false);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new DialogPanel(this);
+    outer->addWidget(panel);
+    panel->setFixedWidth(phone_ ? std::max(300, Dimen::dynamicScreenWidth() - 24) : std::max(640, sw(0.70)));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(0);
+    column->addWidget(titleRow((request_.delivery ? QStringLiteral("Delivery") : QStringLiteral("Takeaway")) + QStringLiteral(" Order"),
+                               [this] { Q_EMIT closeRequested(); }));
+
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(16, 12, 16, 8);
+    body->setSpacing(10);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->setMinimumHeight(std::min(phone_ ? sh(0.70) : sh(0.62), 640));
+    column->addWidget(scroll, 1);
+
+    // ---- customer block, with the address block beside it for a delivery ----
+    auto* top = new QBoxLayout(phone_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    top->setSpacing(16);
+    auto* customer = new QVBoxLayout;
+    customer->setSpacing(10);
+    auto* numberRow = new QHBoxLayout;
+    isd_ = new QComboBox;
+    isd_->setObjectName(QStringLiteral("isdCode"));
+    isd_->setFixedSize(90, 48);
+    isd_->setStyleSheet(QStringLiteral("QComboBox{font-size:15px;padding:0 6px;}"));
+    isd_->addItems(form.isdCodeList.get());
+    if (!form.selectedIsdCode.get().isEmpty() && isd_->findText(form.selectedIsdCode.get()) < 0)
+        isd_->addItem(form.selectedIsdCode.get());
+    isd_->setCurrentText(form.selectedIsdCode.get());
+    connect(isd_, &QComboBox::currentTextChanged, this, [](const QString& code) { CustomerController::shared().selectedIsdCode.set(code); });
+    numberRow->addWidget(isd_);
+    number_ = boundField(form.mobileField, request_.delivery ? QStringLiteral("Enter number*") : QStringLiteral("Enter number"), this);
+    number_->setObjectName(QStringLiteral("customerNumber"));
+    number_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    if (request_.delivery) {
+        static const QRegularExpression digits(QStringLiteral("[0-9]{0,15}"));
+        number_->setValidator(new QRegularExpressionValidator(digits, number_));
+    }
+    connect(number_, &QLineEdit::textEdited, this, [this] { numberEdited(); });
+    numberRow->addWidget(number_, 1);
+    search_ = mainButton(QStringLiteral("Search"));
+    search_->setObjectName(QStringLiteral("customerSearch"));
+    connect(search_, &QPushButton::clicked, this, [this] { search(); });
+    numberRow->addWidget(search_);
+    customer->addLayout(numberRow);
+
+    auto* nameRow = new QHBoxLayout;
+    QLineEdit* name = boundField(form.nameField, request_.delivery ? QStringLiteral("Name here*") : QStringLiteral("Name here"), this);
+    name->setObjectName(QStringLiteral("customerName"));
+    name->setMaxLength(kMaxCustomerTextLength);
+    nameRow->addWidget(name, 1);
+    if (scheduling) {
+        QLineEdit* when = boundField(form.dateTimeField, QStringLiteral("Delivery/Pickup DT"), this);
+        when->setObjectName(QStringLiteral("customerDateTime"));
+        when->setReadOnly(true);
+        auto* pick = new QToolButton;
+        pick->setText(QStringLiteral("Pick"));
+        pick->setAccessibleName(QStringLiteral("Pick date and time"));
+        pick->setFixedSize(56, 48);
+        connect(pick, &QToolButton::clicked, this, [this] { pickDateTime(); });
+        nameRow->addWidget(when, 1);
+        nameRow->addWidget(pick);
+    }
+    customer->addLayout(nameRow);
+    QLineEdit* email = boundField(form.emailField, QStringLiteral("Email here (Optional)"), this);
+    email->setObjectName(QStringLiteral("customerEmail"));
+    email->setMaxLength(kMaxCustomerTextLength);
+    customer->addWidget(email);
+    QLineEdit* instruction = boundField(form.instructionField, QStringLiteral("Special Instruction (Optional)"), this);
+    instruction->setObjectName(QStringLiteral("customerInstruction"));
+    instruction->setMaxLength(kMaxCustomerTextLength);
+    customer->addWidget(instruction);
+    customer->addStretch(1);
+    top->addLayout(customer, 7);
+
+    if (request_.delivery) {
+        auto* addressBlock = new QVBoxLayout;
+        auto* head = new QHBoxLayout;
+        head->addWidget(heading(QStringLiteral("Address List")), 1);
+        QPushButton* add = mainButton(QStringLiteral("Add"));
+        add->setObjectName(QStringLiteral("addAddress"));
+        connect(add, &QPushButton::clicked, this, [this] { addAddress(); });
+        head->addWidget(add);
+        addressBlock->addLayout(head);
+        auto* frame = new QScrollArea;
+        frame->setObjectName(QStringLiteral("addressList"));
+        frame->setWidgetResizable(true);
+        frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frame->setMinimumHeight(std::max(150, sh(0.29)));
+        frame->setStyleSheet(QStringLiteral("#addressList{border:1px solid #BDBDBD;border-radius:6px;}"));
+        addressContent_ = new QWidget;
+        addresses_ = new QVBoxLayout(addressContent_);
+        addresses_->setContentsMargins(6, 6, 6, 6);
+        frame->setWidget(addressContent_);
+        addressBlock->addWidget(frame, 1);
+        top->addLayout(addressBlock, 3);
+    }
+    body->addLayout(top);
+
+    // ---- order history ----
+    body->addWidget(heading(QStringLiteral("Order History")));
+    auto* history = new QWidget;
+    history->setObjectName(QStringLiteral("orderHistory"));
+    history->setAttribute(Qt::WA_StyledBackground);
+    history->setStyleSheet(QStringLiteral("#orderHistory{border:1px solid #BDBDBD;border-radius:6px;background:white;}"));
+    orders_ = new QVBoxLayout(history);
+    orders_->setContentsMargins(6, 6, 6, 6);
+    orders_->setSpacing(0);
+    history->setMinimumHeight(std::max(120, sh(0.20)));
+    body->addWidget(history);
+    body->addStretch(1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(16, 8, 16, 0);
+    bottom->addStretch(1);
+    QPushButton* go = mainButton(QStringLiteral("Checkout"));
+    go->setObjectName(QStringLiteral("customerCheckout"));
+    go->setMinimumWidth(160);
+    connect(go, &QPushButton::clicked, this, [this] { checkout(); });
+    bottom->addWidget(go);
+    column->addLayout(bottom);
+
+    form.addressList.listen(this, [this](const auto&) { rebuildAddresses(); });
+    form.selectedAddress.listen(this, [this](const auto&) { rebuildAddresses(); });
+    form.orderList.listen(this, [this](const auto&) { rebuildOrders(); });
+    form.selectedOrder.listen(this, [this](const auto&) { rebuildOrders(); });
+    form.expandedOrderIds.listen(this, [this](const auto&) { rebuildOrders(); });
+    form.isSearching.listen(this, [this](bool searching) {
+        search_->setEnabled(!searching);
+        search_->setText(searching ? QStringLiteral("Searching..") : QStringLiteral("Search"));
+    });
+    rebuildAddresses();
+    rebuildOrders();
+}
+
+TakeawayDeliveryPanel::~TakeawayDeliveryPanel()
+{
+    // Closed without "Checkout": the schedule goes back to what it was when the dialog opened.
+    if (confirmed_)
+        return;
+    if (auto* menu = Container::instance().find<MenuListController>())
+        menu->scheduleDateTime.set(openSchedule_);
+    if (auto* form = Container::instance().find<CustomerController>())
+        form->dateTimeField.setText(openDateTimeText_);
+}
+
+void TakeawayDeliveryPanel::rebuildAddresses()
+{
+    if (!addresses_)
+        return;
+    while (QLayoutItem* item = addresses_->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    CustomerController& form = CustomerController::shared();
+    const QList<AddressModel> list = form.addressList.get();
+    if (list.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No saved addresses"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("color:#757575;font-size:15px;"));
+        addresses_->addWidget(none, 1);
+        return;
+    }
+    const QString chosen = form.selectedAddress.get() ? text(form.selectedAddress.get()->uuid) : QString();
+    for (int i = 0; i < list.size(); ++i) {
+        const AddressModel& a = list[i];
+        const QString type = text(a.addressType).isEmpty() ? QStringLiteral("Other") : text(a.addressType);
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("addressEntry"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        auto* radio = new QRadioButton;
+        radio->setMinimumSize(32, 48);
+        radio->setAccessibleName(type + QStringLiteral(": ") + addressText(a));
+        radio->setChecked(form.selectedAddress.get() && text(a.uuid) == chosen &&
+                          addressText(*form.selectedAddress.get()) == addressText(a));
+        connect(radio, &QRadioButton::clicked, this, [a] { CustomerController::shared().selectedAddress.set(a); });
+        line->addWidget(radio, 0, Qt::AlignTop);
+        auto* words = new QLabel(QStringLiteral("<b>%1 %2</b><br>%3")
+                                     .arg(addressGlyph(text(a.addressType)), type.toHtmlEscaped(), addressText(a).toHtmlEscaped()));
+        words->setWordWrap(true);
+        words->setStyleSheet(QStringLiteral("font-size:14px;color:#212121;"));
+        line->addWidget(words, 1);
+        addresses_->addWidget(row);
+    }
+    addresses_->addStretch(1);
+}
+
+void TakeawayDeliveryPanel::rebuildOrders()
+{
+    while (QLayoutItem* item = orders_->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    CustomerController& form = CustomerController::shared();
+    const QString currency = MenuListController::shared().currencySymbol.get();
+    auto* header = new QWidget;
+    header->setVisible(!phone_);
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(40, 4, 4, 4);
+    const QStringList titles{QStringLiteral("Order ID"), QStringLiteral("App Type"), QStringLiteral("Order Type"),
+                             QStringLiteral("Order Total"), QStringLiteral("Date")};
+    for (int c = 0; c < titles.size(); ++c) {
+        auto* l = new QLabel(titles[c]);
+        l->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14px;color:#424242;"));
+        grid->addWidget(l, 0, c);
+        grid->setColumnStretch(c, 1);
+    }
+    orders_->addWidget(header);
+    const QList<CustomerOrderModel> list = form.orderList.get();
+    if (list.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No Orders"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setMinimumHeight(60);
+        none->setStyleSheet(QStringLiteral("color:#757575;font-size:15px;"));
+        orders_->addWidget(none);
+        return;
+    }
+    const QString ticked = form.selectedOrder.get() ? text(form.selectedOrder.get()->orderId) : QString();
+    const QSet<QString> open = form.expandedOrderIds.get();
+    for (const CustomerOrderModel& order : list) {
+        const QString id = text(order.orderId);
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("pastOrder"));
+        auto* line = new QGridLayout(row);
+        line->setContentsMargins(0, 2, 4, 2);
+        auto* tick = new QCheckBox;
+        tick->setFixedSize(40, 40);
+        tick->setChecked(!id.isEmpty() && id == ticked);
+        connect(tick, &QCheckBox::toggled, this, [order](bool on) {
+            CustomerController::shared().selectedOrder.set(on ? std::optional<CustomerOrderModel>(order) : std::nullopt);
+        });
+        line->addWidget(tick, 0, 0);
+        const QString date = order.createdAtTimeStamp
+                                 ? QDateTime::fromMSecsSinceEpoch(*order.createdAtTimeStamp).toString(kDateTimePattern)
+                                 : QStringLiteral("-");
+        const QStringList cells{id.isEmpty() ? QStringLiteral("-") : id,
+                                text(order.pointOfSell).isEmpty() ? QStringLiteral("-") : text(order.pointOfSell),
+                                text(order.orderType).isEmpty() ? QStringLiteral("-") : text(order.orderType),
+                                currency + QString::number(order.orderTotal, 'f', 2), date};
+        const QStringList shown = phone_ ? QStringList{cells[0] + QStringLiteral(" \u00B7 ") + cells[2] + QStringLiteral("\n") + cells[3] +
+                                                           QStringLiteral(" \u00B7 ") + cells[4]}
+                                         : cells;
+        for (int c = 0; c < shown.size(); ++c) {
+            auto* cell = new QPushButton(shown[c]);
+            cell->setFlat(true);
+            cell->setMinimumHeight(phone_ ? 52 : 40);
+            cell->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;font-size:14px;color:#212121;}"));
+            connect(cell, &QPushButton::clicked, this, [id] {
+                CustomerController& f = CustomerController::shared();
+                QSet<QString> ids = f.expandedOrderIds.get();
+                if (ids.contains(id))
+                    ids.remove(id);
+                else
+                    ids.insert(id);
+                f.expandedOrderIds.set(ids);
+            });
+            line->addWidget(cell, 0, c + 1);
+            line->setColumnStretch(c + 1, 1);
+        }
+        orders_->addWidget(row);
+        if (open.contains(id) && !order.items.isEmpty()) {
+            auto* items = new QLabel;
+            items->setWordWrap(true);
+            items->setStyleSheet(QStringLiteral("background:#EEEEEE;padding:6px 12px;font-size:14px;color:#212121;"));
+            QStringList texts;
+            for (const auto& item : order.items) {
+                QStringList options;
+                for (const auto& c : item.customizations)
+                        if (!text(c.itemCustomizationTitle).isEmpty())
+                            options << text(c.itemCustomizationTitle);
+                QString t = QString::number(item.sequenceNumber.value_or(0)) + QLatin1Char(' ') + text(item.itemTitle);
+                if (!options.isEmpty())
+                    t += QStringLiteral(" (") + options.join(QStringLiteral(", ")) + QLatin1Char(')');
+                t += QStringLiteral(" \u00D7") + quantityText(item.quantity) + QStringLiteral("  ") + currency +
+                     QString::number(item.itemTotalPrice, 'f', 2);
+                texts << t.toHtmlEscaped();
+            }
+            items->setText(texts.join(QStringLiteral("<br>")));
+            orders_->addWidget(items);
+        }
+        auto* divider = new QFrame;
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
+        orders_->addWidget(divider);
+    }
+}
+
+void TakeawayDeliveryPanel::numberEdited()
+{
+    CustomerController& form = CustomerController::shared();
+    const bool empty = form.nameField.text().isEmpty() && form.emailField.text().isEmpty() && form.dateTimeField.text().isEmpty() &&
+                       form.instructionField.text().isEmpty() && !form.foundCustomer.get() && form.addressList.get().isEmpty() &&
+                       form.orderList.get().isEmpty();
+    if (empty)
+        return;
+    form.nameField.clear();
+    form.emailField.clear();
+    form.dateTimeField.clear();
+    form.instructionField.clear();
+    form.foundCustomer.set(std::nullopt);
+    form.addressList.set({});
+    form.orderList.set({});
+    form.selectedOrder.set(CustomerOrderModel{});
+    form.selectedAddress.set(AddressModel{});
+    form.addressType.set(QStringLiteral("Home"));
+}
+
+QCoro::Task<> TakeawayDeliveryPanel::search()
+{
+    CustomerController& form = CustomerController::shared();
+    if (form.isSearching.get())
+        co_return;
+    Utils::keyWordFoucus(this);
+    const QString mobile = form.mobileField.text();
+    if (mobile.isEmpty()) {
+        Utils::showToast(QStringLiteral("Please enter the number"));
+        co_return;
+    }
+    if (mobile.size() < 7) {
+        Utils::showToast(QStringLiteral("Number must be at least 7 digits"));
+        co_return;
+    }
+    if (mobile.size() > 15) {
+        Utils::showToast(QStringLiteral("Number must not exceed 15 digits"));
+        co_return;
+    }
+    form.nameField.clear();
+    form.dateTimeField.clear();
+    form.emailField.clear();
+    form.instructionField.clear();
+    form.foundCustomer.set(CustomerModel{});
+    form.isSearching.set(true);
+    QPointer<TakeawayDeliveryPanel> self(this);
+    auto gate = NetworkGate::check();
+    const bool online = co_await std::move(gate);
+    DbStatus found;
+    if (online) {
+        auto lookup = CustomerLookupService::getCustomerDetail(self, form.selectedIsdCode.get(), mobile, form);
+        found = co_await std::move(lookup);
+    } else {
+        auto lookup = CustomerLookupService::checkCustomerAllReadyRegisterOrNotAndDetails(form);
+        found = co_await std::move(lookup);
+    }
+    form.isSearching.set(false);
+    if (!found)
+        AppErrors::report(found.error().message, {}, QStringLiteral("TakeawayDeliveryDialog.search"), ErrorSeverity::recoverable);
+}
+
+QCoro::Task<> TakeawayDeliveryPanel::pickDateTime()
+{
+    MenuListController& menu = MenuListController::shared();
+    QPointer<TakeawayDeliveryPanel> self(this);
+    auto pick = schedule_date_time_picker::showScheduleDateTimePicker(
+        this, menu.scheduleDateTime.get(), request_.delivery ? QStringLiteral("Delivery Date & Time") : QStringLiteral("Pickup Date & Time"));
+    const std::optional<QDateTime> chosen = co_await std::move(pick);
+    if (!chosen || !self)
+        co_return;
+    QDateTime at = *chosen;
+    at.setTime(QTime(at.time().hour(), at.time().minute()));
+    CustomerController::shared().dateTimeField.setText(at.toString(kDateTimePattern));
+    menu.scheduleDateTime.set(at);
+}
+
+QCoro::Task<> TakeawayDeliveryPanel::addAddress()
+{
+    CustomerController& form = CustomerController::shared();
+    Utils::keyWordFoucus(this);
+    if (form.mobileField.text().isEmpty()) {
+        Utils::showToast(QStringLiteral("Please add number"));
+        co_return;
+    }
+    QPointer<TakeawayDeliveryPanel> self(this);
+    const std::optional<AddressModel> remembered = form.selectedAddress.get();
+    auto store = form.saveTypedCustomer();
+    const DbStatus saved = co_await std::move(store);
+    if (!saved)
+        AppErrors::report(saved.error().message, {}, QStringLiteral("TakeawayDeliveryDialog.addAddress"), ErrorSeverity::recoverable);
+    if (remembered && !text(remembered->uuid).isEmpty())
+        for (const AddressModel& a : form.addressList.get())
+            if (text(a.uuid) == text(remembered->uuid))
+                form.selectedAddress.set(a);
+    if (!self)
+        co_return;
+    if (form.foundCustomer.get() && !text(form.foundCustomer.get()->uuid).isEmpty()) {
+        auto open = showAddAddressDialog(self);
+        (void)co_await std::move(open);
+    } else {
+        Utils::showToast(QStringLiteral("Customer detail not found"));
+    }
+}
+
+QCoro::Task<bool> TakeawayDeliveryPanel::checkout()
+{
+    if (busy_)
+        co_return false;
+    busy_ = true;
+    QPointer<TakeawayDeliveryPanel> self(this);
+    CustomerController& form = CustomerController::shared();
+    MenuListController& menu = MenuListController::shared();
+    Utils::keyWordFoucus(this);
+    // A customer with a number and a name is stored before any check, so a refused entry is kept.
+    if (!form.mobileField.text().isEmpty() && !form.nameField.text().isEmpty()) {
+        auto store = form.saveTypedCustomer();
+        const DbStatus saved = co_await std::move(store);
+        if (!saved)
+            AppErrors::report(saved.error().message, {}, QStringLiteral("TakeawayDeliveryDialog.checkout"), ErrorSeverity::recoverable);
+    }
+    if (!self)
+        co_return false;
+    if (const std::optional<QString> problem = checkoutProblem(form, request_.delivery, request_.detailsRequired)) {
+        Utils::showToast(*problem);
+        busy_ = false;
+        co_return false;
+    }
+    if (form.selectedOrder.get() && !form.selectedOrder.get()->items.isEmpty()) {
+        auto reorder = form.reorderFunction(menu, request_.userUuid,
+                                            request_.delivery ? QStringLiteral("HomeDelivery") : QStringLiteral("TakeAway"));
+        const DbStatus added = co_await std::move(reorder);
+        if (!added) {
+            AppErrors::report(added.error().message, {}, QStringLiteral("TakeawayDeliveryDialog.reorder"), ErrorSeverity::recoverable);
+            Utils::showToast(added.error().message);
+        }
+    }
+    menu.scheduleChosen.set(menu.restaurantDetail.get().scheduleOrder.value_or(false) && menu.scheduleDateTime.get().has_value());
+    if (!self)
+        co_return false;
+    confirmed_ = true;
+    busy_ = false;
+    Q_EMIT checkedOut();
+    co_return true;
+}
+
+QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerDialogRequest request, CustomerCheckout checkout)
+{
+    CustomerController& form = CustomerController::shared();
+    if (request.resetCountryCode || form.selectedIsdCode.get().isEmpty()) {
+        QString code;
+        if (!form.isdCodeList.get().isEmpty())
+            code = form.isdCodeList.get().front();
+        else
+            code = MenuListController::shared().restaurantDetail.get().countryCode.value_or(QStringLiteral("+64"));
+        form.selectedIsdCode.set(code);
+    }
+    const bool delivery = request.delivery;
+    auto* panel = new TakeawayDeliveryPanel(std::move(request), phoneLayout(context));
+    QPointer<DialogRoute> route = openPanel(context, panel);
+    QPointer<TakeawayDeliveryPanel> guard(panel);
+    QObject::connect(panel, &TakeawayDeliveryPanel::closeRequested, route, [route] {
+        if (route)
+            route->dismiss();
+    });
+    QObject::connect(panel, &TakeawayDeliveryPanel::checkedOut, route, [route] {
+        if (route)
+            route->closeWith(true);
+    });
+    const DialogResult answer = co_await DialogRoute::answer(route);
+    if (!answer)
+        co_return false;
+    const QString mobile = form.mobileField.text();
+    if (checkout) {
+        auto run = checkout(delivery ? QStringLiteral("HomeDelivery") : QStringLiteral("TakeAway"), mobile);
+        co_await std::move(run);
+    }
+    co_return true;
+}
+
+// ============================== add address ==============================
+
+AddAddressPanel::AddAddressPanel(bool phone)
+{
+    setObjectName(QStringLiteral("addAddressDialog"));
+    CustomerController& form = CustomerController::shared();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new DialogPanel(this);
+    outer->addWidget(panel);
+    const int width = phone ? std::max(300, Dimen::dynamicScreenWidth() - 24) : std::max(560, sw(0.45));
+    panel->setFixedWidth(width);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 14);
+    column->setSpacing(10);
+    column->addWidget(titleRow(QStringLiteral("Add Address"), [this] { Q_EMIT closeRequested(); }));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(18, 4, 18, 0);
+    body->setSpacing(10);
+    for (auto [field, hint] : {std::pair{&form.addressLine1Field, "Address Line 1"}, std::pair{&form.addressLine2Field, "Address Line 2"},
+                               std::pair{&form.addressLine3Field, "Address Line 3"}}) {
+        QLineEdit* f = boundField(*field, QString::fromLatin1(hint), this);
+        f->setAccessibleName(QString::fromLatin1(hint));
+        body->addWidget(f);
+    }
+    auto* places = new QGridLayout;
+    places->setHorizontalSpacing(10);
+    const std::pair<TextController*, const char*> labelled[] = {
+        {&form.countryField, "Country"}, {&form.stateField, "State"}, {&form.cityField, "City"}, {&form.pinCodeField, "Pincode"}};
+    const int perRow = phone ? 2 : 4;
+    int i = 0;
+    for (const auto& [field, label] : labelled) {
+        auto* caption = new QLabel(QString::fromLatin1(label));
+        caption->setStyleSheet(QStringLiteral("font-size:14px;color:#424242;"));
+        QLineEdit* f = boundField(*field, QString(), this);
+        f->setAccessibleName(QString::fromLatin1(label));
+        if (field == &form.pinCodeField)
+            f->setInputMethodHints(Qt::ImhDigitsOnly);
+        places->addWidget(caption, (i / perRow) * 2, i % perRow);
+        places->addWidget(f, (i / perRow) * 2 + 1, i % perRow);
+        ++i;
+    }
+    body->addLayout(places);
+    auto* typeCaption = new QLabel(QStringLiteral("Address Type"));
+    typeCaption->setStyleSheet(QStringLiteral("font-size:14px;color:#424242;"));
+    body->addWidget(typeCaption);
+    auto* types = new QHBoxLayout;
+    auto* group = new QButtonGroup(this);
+    other_ = boundField(form.otherTypeField, QString(), this);
+    other_->setAccessibleName(QStringLiteral("Other type"));
+    for (const QString& type : {QStringLiteral("Home"), QStringLiteral("Office"), QStringLiteral("Other")}) {
+        auto* radio = new QRadioButton(type);
+        radio->setMinimumHeight(48);
+        radio->setStyleSheet(QStringLiteral("QRadioButton{font-size:15px;}"));
+        radio->setChecked(form.addressType.get() == type);
+        group->addButton(radio);
+        connect(radio, &QRadioButton::toggled, this, [type](bool on) {
+            if (on)
+                CustomerController::shared().addressType.set(type);
+        });
+        types->addWidget(radio);
+    }
+    types->addWidget(other_, 1);
+    other_->setVisible(form.addressType.get() == QLatin1String("Other"));
+    form.addressType.listen(this, [this](const QString& type) { other_->setVisible(type == QLatin1String("Other")); });
+    body->addLayout(types);
+    column->addLayout(body);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(18, 6, 18, 0);
+    buttons->addStretch(1);
+    QPushButton* cancel = plainButton(QStringLiteral("Cancel"));
+    QPushButton* store = mainButton(QStringLiteral("Save"));
+    store->setObjectName(QStringLiteral("saveAddress"));
+    cancel->setMinimumWidth(100);
+    store->setMinimumWidth(100);
+    connect(cancel, &QPushButton::clicked, this, [this] { Q_EMIT closeRequested(); });
+    connect(store, &QPushButton::clicked, this, [this] { save(); });
+    buttons->addWidget(cancel);
+    buttons->addWidget(store);
+    column->addLayout(buttons);
+}
+
+QCoro::Task<bool> AddAddressPanel::save()
+{
+    if (busy_)
+        co_return false;
+    busy_ = true;
+    QPointer<AddAddressPanel> self(this);
+    auto store = saveAddressFromForm(CustomerController::shared());
+    const DbResult<std::optional<QString>> outcome = co_await std::move(store);
+    if (self)
+        busy_ = false;
+    if (!outcome) {
+        AppErrors::report(outcome.error().message, {}, QStringLiteral("AddAddressDialog.save"), ErrorSeverity::recoverable);
+        Utils::showToast(outcome.error().message);
+        co_return false;
+    }
+    if (*outcome) {
+        Utils::showToast(**outcome);
+        co_return false;
+    }
+    if (self)
+        Q_EMIT self->saved();
+    co_return true;
+}
+
+QCoro::Task<bool> showAddAddressDialog(QWidget* context)
+{
+    auto* panel = new AddAddressPanel(phoneLayout(context));
+    QPointer<DialogRoute> route = openPanel(context, panel);
+    QObject::connect(panel, &AddAddressPanel::closeRequested, route, [route] {
+        if (route)
+            route->dismiss();
+    });
+    QObject::connect(panel, &AddAddressPanel::saved, route, [route] {
+        if (route)
+            route->closeWith(true);
+    });
+    const DialogResult answer = co_await DialogRoute::answer(route);
+    co_return answer.has_value();
+}
+
+}  // namespace tabrune

@@ -1,0 +1,98 @@
+#pragma once
+// The customer dialogs of takeaway and delivery orders: the takeaway/delivery dialog (number
+// with its dialling code and a search, name, e-mail, instruction, pickup or delivery time, the
+// customer's addresses for a delivery, past orders to order again, "Checkout") and the
+// add-address dialog it opens. Every entry lives in `CustomerController`; the dialogs keep
+// nothing of their own beyond an opening, except the schedule they put back when closed
+// without "Checkout".
+
+#include "features/customer/customer_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tabrune {
+
+class MenuListController;
+class DialogRoute;
+
+struct CustomerDialogRequest {
+    bool delivery = false;         // "Delivery" dialog; a "Takeaway" one otherwise
+    bool detailsRequired = true;   // false for an outside delivery platform's order
+    QString userUuid;              // handed to the reorder of a ticked past order
+    bool resetCountryCode = true;  // false keeps a dialling code already chosen
+};
+
+// "Checkout" hands back the order type ("HomeDelivery" or "TakeAway") and the typed number.
+using CustomerCheckout = std::function<QCoro::Task<>(QString orderType, QString mobile)>;
+
+class TakeawayDeliveryPanel : public QWidget {
+    Q_OBJECT
+public:
+    TakeawayDeliveryPanel(CustomerDialogRequest request, bool phone);
+    ~TakeawayDeliveryPanel() override;
+
+    QCoro::Task<> search();
+    QCoro::Task<> addAddress();
+    // The checks and the saves of "Checkout"; true when the dialog may close.
+    QCoro::Task<bool> checkout();
+    bool confirmed() const { return confirmed_; }
+    QLineEdit* numberField() const { return number_; }
+
+Q_SIGNALS:
+    void checkedOut();
+    void closeRequested();
+
+private:
+    void rebuildAddresses();
+    void rebuildOrders();
+    void numberEdited();
+    QCoro::Task<> pickDateTime();
+
+    CustomerDialogRequest request_;
+    bool phone_;
+    bool confirmed_ = false;
+    bool busy_ = false;
+    std::optional<QDateTime> openSchedule_;
+    QString openDateTimeText_;
+    QComboBox* isd_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    QPushButton* search_ = nullptr;
+    QVBoxLayout* addresses_ = nullptr;
+    QWidget* addressContent_ = nullptr;
+    QVBoxLayout* orders_ = nullptr;
+    QWidget* orderContent_ = nullptr;
+};
+
+class AddAddressPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit AddAddressPanel(bool phone);
+    // "Save": the refusal toast, or the address stored, listed and selected.
+    QCoro::Task<bool> save();
+
+Q_SIGNALS:
+    void saved();
+    void closeRequested();
+
+private:
+    bool busy_ = false;
+    QLineEdit* other_ = nullptr;
+};
+
+// Opens the takeaway/delivery dialog over `context`; completes when it has closed (after the
+// checkout step has run). True when "Checkout" closed it.
+QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerDialogRequest request, CustomerCheckout checkout);
+// Opens the add-address dialog over `context`; true after "Save".
+QCoro::Task<bool> showAddAddressDialog(QWidget* context);
+
+}  // namespace tabrune

@@ -1,0 +1,332 @@
+#include "order_screen_wiring.h"
+
+#include "core/database/database_helper.h"
+#include "core/errors/app_errors.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
+#include "features/item_entry/cart_line_store.h"
+#include "features/item_entry/item_dialog.h"
+#include "features/item_entry/misc_item_dialog.h"
+#include "features/item_entry/move_item_dialog.h"
+#include "features/item_entry/tab_info_dialog.h"
+#include "features/kitchen_ticket/kitchen_display_marks.h"
+#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "features/kitchen_ticket/kitchen_ticket_service.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/order_entry/order_customer_edit.h"
+#include "features/order_entry/order_delete_dialog.h"
+#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_entry/order_entry_store.h"
+#include "features/order_sync/cart_order_sync.h"
+#include "features/order_sync/order_sync_worker.h"
+#include "features/tables/table_controller.h"
+#include "shared/ui/toasts.h"
+
+#include <QDebug>
+
+namespace tabrune {
+
+namespace {
+
+using cartport::PrintAction;
+using order_entry::OrderEntryHooks;
+
+records::print::PrintAction ticketAction(PrintAction action)
+{
+    switch (action) {
+    case PrintAction::cartPlaceOrder:
+        return records::print::PrintAction::cartPlaceOrder;
+    case PrintAction::cartUpdateOrder:
+    case PrintAction::none:
+        break;
+    }
+    return records::print::PrintAction::cartUpdateOrder;
+}
+
+// The cart's kitchen tickets through the one kitchen ticket service: it reads the order's
+// stored lines itself and leaves out those the kitchen already has.
+class KitchenTicketAdapter final : public cartport::KitchenTicketPort {
+public:
+    QCoro::Task<DbStatus> printKot(QString orderId, RowMaps lines, PrintAction action) override
+    {
+        (void)lines;
+        auto send = kitchen::KitchenTicketService::shared().sendKitchenTicket(orderId, ticketAction(action));
+        const kitchen::KitchenTicketOutcome outcome = co_await std::move(send);
+        if (!outcome.error.isEmpty())
+            co_return DbError{0, outcome.error};
+        co_return DbStatus();
+    }
+
+    QCoro::Task<bool> hasLinesWaitingForDisplays(QString orderId) override
+    {
+        kitchen::KitchenTicketBuilder builder(DatabaseHelper::instance(), &kitchen::PrintQueueManager::instance());
+        auto load = builder.loadOrderLines(orderId);
+        std::vector<DbRow> lines = co_await std::move(load);
+        kitchen::KitchenDisplayMarks marks;
+        auto check = marks.hasUnsentLines(std::move(lines));
+        const bool waiting = co_await std::move(check);
+        co_return waiting;
+    }
+
+    QCoro::Task<DbStatus> markSentToDisplays(QString orderId, QStringList localItemIds) override
+    {
+        (void)orderId;
+        kitchen::KitchenDisplayMarks marks;
+        for (const QString& id : localItemIds) {
+            auto mark = marks.setKotSent(id);
+            co_await std::move(mark);
+        }
+        co_return DbStatus();
+    }
+};
+
+// The payment side as far as the order screen needs it: the busy flag and the screen's opening,
+// which the payment area fills through `OrderScreenWiring::openPaymentScreen`.
+class PaymentAdapter final : public cartport::PaymentPort {
+public:
+    void setBill(QString orderId, double billTotal, double taxTotal, RowMaps lines) override
+    {
+        (void)orderId;
+        (void)billTotal;
+        (void)taxTotal;
+        (void)lines;
+    }
+    QCoro::Task<> refreshRemainingAmount(QString orderId) override
+    {
+        (void)orderId;
+        co_return;
+    }
+    void openPaymentScreen(QString orderId, QString undoSettlement) override
+    {
+        if (auto& open = OrderScreenWiring::instance().openPaymentScreen) {
+            open(orderId, undoSettlement);
+            return;
+        }
+        Utils::showToast(QStringLiteral("Payment is not available on this till yet"));
+    }
+    QCoro::Task<bool> settleThirdPartyOrder(QString orderId) override
+    {
+        (void)orderId;
+        Utils::showToast(QStringLiteral("Payment is not available on this till yet"));
+        co_return false;
+    }
+    void clearPayBusy() override { order_entry::OrderActionState::shared().busy.set(false); }
+};
+
+item_entry::ItemHeader headerOf(const order_entry::PlainItemContext& c)
+{
+    item_entry::ItemHeader h;
+    h.tableUuid = c.tableUuid;
+    h.covers = c.covers;
+    h.customerName = c.customerName;
+    h.userUuid = c.userUuid;
+    h.tableInstruction = c.tableInstruction;
+    h.mobileNumber = c.mobileNumber;
+    h.cookingInstruction = c.cookingInstruction;
+    return h;
+}
+
+// The header of the open order as the controller holds it (the misc dialog and edits).
+item_entry::ItemHeader headerOf(const MenuListController& menu)
+{
+    item_entry::ItemHeader h;
+    h.tableUuid = menu.orderType.get() == QLatin1String("DineIn") ? menu.tableUuid.get() : QString();
+    h.covers = menu.covers.get().toLongLong();
+    h.customerName = menu.customerName.get();
+    h.userUuid = menu.employeeUuid.get();
+    h.tableInstruction = menu.tableInstruction.get();
+    h.mobileNumber = menu.mobileNumber.get();
+    h.cookingInstruction = menu.cookingInstruction.get();
+    return h;
+}
+
+QCoro::Task<DbStatus> itemTap(QWidget* context, RowMap item, order_entry::PlainItemContext itemContext)
+{
+    MenuListController& menu = MenuListController::shared();
+    auto open = item_entry::openItemDialog(context, menu, std::move(item), headerOf(itemContext));
+    co_await std::move(open);
+    co_return DbStatus();
+}
+
+void editLine(QWidget* context, RowMap line)
+{
+    MenuListController& menu = MenuListController::shared();
+    if (line.value(QStringLiteral("miscellaneousItem")).toString() == QLatin1String("true")) {
+        auto open = item_entry::openMiscItemDialog(context, menu, headerOf(menu),
+                                                   line.value(QStringLiteral("localItemId")).toString());
+        Q_UNUSED(open);
+        return;
+    }
+    auto open = item_entry::openEditLineDialog(context, menu, line.value(QStringLiteral("itemId")).toLongLong());
+    Q_UNUSED(open);
+}
+
+// "Save": the local save (totals, punch stamps; fails when the order has no stored row), then
+// the cart's save tap (kitchen tickets, the upload).
+QCoro::Task<DbStatus> saveOrder(QString undoSettlement)
+{
+    MenuListController& menu = MenuListController::shared();
+    auto local = order_entry::saveOrderLocally(menu, undoSettlement);
+    const DbStatus saved = co_await std::move(local);
+    if (!saved)
+        co_return saved;
+    auto tap = menu.payTap(true, QStringLiteral("Save"), undoSettlement);
+    co_await std::move(tap);
+    co_return DbStatus();
+}
+
+QCoro::Task<DbStatus> payOrder(QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement)
+{
+    MenuListController& menu = MenuListController::shared();
+    // A scheduled order asks for its time first; the schedule dialog then runs the pay tap.
+    if (menu.restaurantDetail.get().scheduleOrder.value_or(false) && menu.isOrderScheduled.get()) {
+        menu.scheduleSetDialog(context, menu.orderId.get(), prePaid, undoSettlement);
+        co_return DbStatus();
+    }
+    auto tap = menu.payTap(false, QString(), undoSettlement, prePaid, settleDirectly);
+    co_await std::move(tap);
+    co_return DbStatus();
+}
+
+QCoro::Task<> syncDetails(bool prePaid)
+{
+    auto sync = MenuListController::shared().syncOrderDetailsChange(prePaid);
+    co_await std::move(sync);
+}
+
+// The close routine of the order screen after its own checks: clean-up, tickets of moved lines
+// and voids, the void sync, then the outbox takes the order. False when the screen stays (the
+// delete-order confirmation took over).
+QCoro::Task<bool> closeOrder(QWidget* screen)
+{
+    QPointer<QWidget> guard(screen);
+    MenuListController& menu = MenuListController::shared();
+    const QString orderId = menu.orderId.get();
+    auto cleanup = menu.cleanupOnClose();
+    const DbResult<MenuCloseOutcome> outcome = co_await std::move(cleanup);
+    if (!outcome) {
+        AppErrors::report(outcome.error().message, {}, QStringLiteral("MenuScreen.closeMenu"), ErrorSeverity::recoverable);
+        co_return false;
+    }
+    if (*outcome == MenuCloseOutcome::allVoided) {
+        if (guard)
+            order_entry::showDeleteOrderConfirmation(guard, orderId);
+        co_return false;
+    }
+    auto moved = menu.printMovedToOrdersKot();
+    co_await std::move(moved);
+    if (*outcome != MenuCloseOutcome::discarded) {
+        auto voids = menu.printVoidedItemsKotOnClose();
+        co_await std::move(voids);
+        auto sync = menu.syncVoidsOnClose();
+        co_await std::move(sync);
+        order_sync::OrderOutbox::enqueue(orderId);
+    }
+    qDebug().noquote() << "✅ Closing cart view (" + toString(*outcome) + ")";
+    co_return true;
+}
+
+// After a line moved out of the open order: the source's kitchen displays hear of the void,
+// the target is uploaded (its ticket prints with the next save, pay or close), and the source
+// syncs its voids.
+QCoro::Task<> runAfterMove(MenuListController* menu, QString source, QString target, bool voided)
+{
+    if (voided) {
+        auto kds = menu->sendOrderUpdateToKds(source, cartport::KdsLogAction::itemMove);
+        co_await std::move(kds);
+    }
+    qDebug().noquote() << "[MOVE_ITEM] Tracked target order " + target + " for KOT. All: " +
+                              QStringList(menu->movedToOrderIds.values()).join(QStringLiteral(", "));
+    if (const auto sync = menu->ports().orderSync) {
+        qDebug().noquote() << "[MOVE_ITEM] Triggered sync for target order " + target;
+        auto upload = sync->markOrderAsDelivered(target);
+        co_await std::move(upload);
+    }
+    auto voids = menu->syncVoidsOnClose();
+    co_await std::move(voids);
+}
+
+void afterMove(MenuListController& menu, QString sourceOrderId, QString targetOrderId, bool voidedInSource)
+{
+    auto task = runAfterMove(&menu, std::move(sourceOrderId), std::move(targetOrderId), voidedInSource);
+    Q_UNUSED(task);
+}
+
+QList<order_entry::FloorChoice> floorsOfHome()
+{
+    QList<order_entry::FloorChoice> floors;
+    for (const auto& floor : TableController::shared().floorList.get()) {
+        order_entry::FloorChoice choice;
+        choice.uuid = floor.uuid.value_or(QString());
+        choice.floorTitle = floor.floorTitle.value_or(QString());
+        for (const auto& table : floor.floorTableList) {
+            order_entry::TableChoice t;
+            t.tableId = table.tableId.value_or(QString());
+            t.tableNumber = table.tableNumber.value_or(QString());
+            t.hasOpenOrder = table.isCheck;
+            choice.tables << t;
+        }
+        floors << choice;
+    }
+    return floors;
+}
+
+}  // namespace
+
+OrderScreenWiring& OrderScreenWiring::instance()
+{
+    static OrderScreenWiring wiring;
+    return wiring;
+}
+
+void wireCartPorts(MenuListController& controller)
+{
+    CartPorts ports = controller.ports();
+    if (!ports.lineTax)
+        ports.lineTax = std::make_shared<item_entry::LineTaxSplitWriter>();
+    if (!ports.orderSync)
+        ports.orderSync = std::make_shared<order_sync::CartOrderSync>();
+    if (!ports.kitchenTicket)
+        ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>();
+    if (!ports.payment)
+        ports.payment = std::make_shared<PaymentAdapter>();
+    controller.setPorts(std::move(ports));
+}
+
+void wireOrderScreens()
+{
+    wireCartPorts(MenuListController::shared());
+    OrderEntryHooks& hooks = OrderEntryHooks::instance();
+    hooks.openItemDialog = &itemTap;
+    hooks.editLine = &editLine;
+    hooks.moveLine = [](QWidget* context, RowMap line) {
+        auto open = item_entry::openMoveItemDialog(context, MenuListController::shared(),
+                                                   line.value(QStringLiteral("itemId")).toLongLong());
+        Q_UNUSED(open);
+    };
+    hooks.openMiscItem = [](QWidget* context) {
+        MenuListController& menu = MenuListController::shared();
+        auto open = item_entry::openMiscItemDialog(context, menu, headerOf(menu));
+        Q_UNUSED(open);
+    };
+    hooks.openTabInfo = [](QWidget* context) {
+        MenuListController& menu = MenuListController::shared();
+        auto open = item_entry::openTabInfoDialog(context, menu, [] {
+            auto sync = syncDetails(MenuListController::shared().isPrePaidOrder());
+            Q_UNUSED(sync);
+        });
+        Q_UNUSED(open);
+    };
+    hooks.openCustomerDialog = &order_entry::openCustomerDialog;
+    hooks.saveOrder = &saveOrder;
+    hooks.payOrder = &payOrder;
+    hooks.syncOrderDetailsChange = &syncDetails;
+    hooks.closeOrder = &closeOrder;
+    hooks.deleteOrder = [](QWidget* screen) {
+        order_entry::showDeleteOrderConfirmation(screen, MenuListController::shared().orderId.get());
+    };
+    hooks.floors = &floorsOfHome;
+    item_entry::MoveFollowUp::instance().moved = &afterMove;
+}
+
+}  // namespace tabrune

@@ -1,0 +1,172 @@
+// The takeaway/delivery customer dialog and its add-address dialog, driven through their
+// buttons in a till window: "Checkout" refusals and what it hands back, the customer stored
+// before the checks, the schedule put back when the dialog is closed without "Checkout", and an
+// address saved from the add-address dialog becoming the selected one.
+#include "features/customer/customer_controller.h"
+#include "features/customer/customer_dialog.h"
+#include "features/menu/cart_fakes.h"
+#include "core/navigation/navigator.h"
+#include "shared/ui/dialog_route.h"
+#include "shared/ui/dimen.h"
+#include "shared/ui/toasts.h"
+#include "support/async_helpers.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace tabrune::test {
+namespace {
+
+class CustomerDialogTest : public CartFixture {
+protected:
+    void SetUp() override
+    {
+        CartFixture::SetUp();
+        signInFully();
+        form = &CustomerController::shared();
+        form->clearAll();
+        form->selectedIsdCode.set(QStringLiteral("+64"));
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(window.get());
+        layout->addWidget(navigator);
+        screen = new QWidget;
+        navigator->push(screen, QStringLiteral("MenuScreen"));
+        window->resize(1280, 720);
+        window->show();
+        Dimen::resetForTests();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        Dimen::resetForTests();
+        CartFixture::TearDown();
+    }
+    bool toastShown(const QString& text) const
+    {
+        return ToastHost::visibleToasts(window.get()).contains(text) || ToastHost::visibleToasts(ToastHost::window()).contains(text);
+    }
+    TakeawayDeliveryPanel* openDialog(bool delivery, QString* handedType, QString* handedMobile, bool* done)
+    {
+        CustomerDialogRequest request;
+        request.delivery = delivery;
+        request.resetCountryCode = false;
+        auto show = [](QWidget* at, CustomerDialogRequest r, QString* type, QString* mobile, bool* finished) -> QCoro::Task<> {
+            *finished = co_await showTakeawayDeliveryDialog(at, r, [type, mobile](QString t, QString m) {
+                *type = t;
+                *mobile = m;
+                return noStep();
+            });
+        };
+        auto running = show(screen, request, handedType, handedMobile, done);
+        Q_UNUSED(running);
+        QCoreApplication::processEvents();
+        DialogRoute* route = DialogRoute::topmost(window.get());
+        return route ? route->findChild<TakeawayDeliveryPanel*>() : nullptr;
+    }
+    static QCoro::Task<> noStep() { co_return; }
+
+    CustomerController* form = nullptr;
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+    QWidget* screen = nullptr;
+};
+
+TEST_F(CustomerDialogTest, AnEmptyTakeawayChecksOutAtOnceAndStoresNoCustomer)
+{
+    QString type, mobile = QStringLiteral("unset");
+    bool done = false;
+    TakeawayDeliveryPanel* panel = openDialog(false, &type, &mobile, &done);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(QCoro::waitFor(panel->checkout()));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(type, QStringLiteral("TakeAway"));
+    EXPECT_EQ(mobile, QString());
+    auto stored = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("CustomerDetails")));
+    ASSERT_TRUE(stored.ok());
+    EXPECT_TRUE(stored->empty());
+}
+
+TEST_F(CustomerDialogTest, ADeliveryIsRefusedStepByStepAndTheCustomerIsStoredBeforeTheChecks)
+{
+    QString type, mobile;
+    bool done = false;
+    TakeawayDeliveryPanel* panel = openDialog(true, &type, &mobile, &done);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(QCoro::waitFor(panel->checkout()));
+    EXPECT_TRUE(toastShown(QStringLiteral("Please enter number")));
+
+    form->mobileField.setText(QStringLiteral("0211234567"));
+    form->nameField.setText(QStringLiteral("Mereana"));
+    EXPECT_FALSE(QCoro::waitFor(panel->checkout()));
+    EXPECT_TRUE(toastShown(QStringLiteral("Please add address")));
+    EXPECT_FALSE(done);
+    auto stored = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("CustomerDetails")));
+    ASSERT_TRUE(stored.ok());
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ(stored->front().value(QStringLiteral("mobile")).toString(), QStringLiteral("0211234567"));
+
+    // The number field of a delivery takes digits only, at most 15.
+    panel->numberField()->clear();
+    QTest::keyClicks(panel->numberField(), QStringLiteral("02a11234567890123456"));
+    EXPECT_EQ(panel->numberField()->text(), QStringLiteral("021123456789012"));
+}
+
+TEST_F(CustomerDialogTest, ClosingWithoutCheckoutPutsTheScheduleBack)
+{
+    const QDateTime before(QDate(2026, 12, 20), QTime(18, 0));
+    cart->scheduleDateTime.set(before);
+    form->dateTimeField.setText(QStringLiteral("20 Dec 2026, 6:00 PM"));
+    QString type, mobile;
+    bool done = false;
+    TakeawayDeliveryPanel* panel = openDialog(false, &type, &mobile, &done);
+    ASSERT_NE(panel, nullptr);
+    cart->scheduleDateTime.set(QDateTime(QDate(2026, 12, 21), QTime(12, 30)));
+    form->dateTimeField.setText(QStringLiteral("21 Dec 2026, 12:30 PM"));
+    ASSERT_TRUE(DialogRoute::popTop(window.get()));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return DialogRoute::topmost(window.get()) == nullptr;
+    }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(cart->scheduleDateTime.get(), std::optional<QDateTime>(before));
+    EXPECT_EQ(form->dateTimeField.text(), QStringLiteral("20 Dec 2026, 6:00 PM"));
+}
+
+TEST_F(CustomerDialogTest, AnAddressSavedInTheAddAddressDialogIsListedAndSelected)
+{
+    form->mobileField.setText(QStringLiteral("0217654321"));
+    form->nameField.setText(QStringLiteral("Tama"));
+    ASSERT_TRUE(QCoro::waitFor(form->saveTypedCustomer()).ok());
+    ASSERT_TRUE(form->foundCustomer.get());
+    bool saved = false;
+    auto show = [](QWidget* at, bool* result) -> QCoro::Task<> { *result = co_await showAddAddressDialog(at); };
+    auto running = show(screen, &saved);
+    Q_UNUSED(running);
+    QCoreApplication::processEvents();
+    DialogRoute* route = DialogRoute::topmost(window.get());
+    ASSERT_NE(route, nullptr);
+    auto* panel = route->findChild<AddAddressPanel*>();
+    ASSERT_NE(panel, nullptr);
+    form->addressLine1Field.setText(QStringLiteral("3 Quay St"));
+    EXPECT_FALSE(QCoro::waitFor(panel->save()));
+    EXPECT_TRUE(toastShown(QStringLiteral("Enter country")));
+    form->countryField.setText(QStringLiteral("New Zealand"));
+    form->stateField.setText(QStringLiteral("Auckland"));
+    form->cityField.setText(QStringLiteral("Auckland"));
+    form->pinCodeField.setText(QStringLiteral("1010"));
+    EXPECT_TRUE(QCoro::waitFor(panel->save()));
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
+    ASSERT_TRUE(form->selectedAddress.get());
+    EXPECT_EQ(form->selectedAddress.get()->addressLine1, QStringLiteral("3 Quay St"));
+    EXPECT_EQ(form->addressList.get().size(), 1);
+}
+
+}  // namespace
+}  // namespace tabrune::test

@@ -1,0 +1,115 @@
+// Leaving the order screen: an order with no live line is offered for deletion and the screen
+// stays; the close routine decides whether the screen leaves; the delete-order confirmation
+// cancels the order through the cart's order sync, keeps the dialog open on a failure and goes
+// home after a deletion.
+#include "order_entry_fixture.h"
+
+#include "features/order_entry/order_delete_dialog.h"
+#include "shared/ui/dialog_route.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using namespace tabrune::order_entry;
+
+namespace {
+
+// The order sync as the delete confirmation sees it: a cancel that answers as told.
+class CancelOnlySync final : public cartport::OrderSyncPort {
+public:
+    DbResult<bool> answer = true;
+    QStringList cancelled;
+    QCoro::Task<DbStatus> updateTotal(QString, double) override { co_return DbStatus(); }
+    QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus(); }
+    QCoro::Task<cartport::Json> kdsOrderJson(QString) override { co_return cartport::Json::object(); }
+    QCoro::Task<> markOrderAsDelivered(QString) override { co_return; }
+    QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return false; }
+    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, bool printDeletedKot, bool) override
+    {
+        EXPECT_TRUE(printDeletedKot);
+        cancelled << orderId;
+        co_return answer;
+    }
+};
+
+class OrderCloseTest : public test::OrderEntryFixture {
+protected:
+    MenuScreen* openTill()
+    {
+        openWindow();
+        auto* screen = new MenuScreen(args());
+        navigator->push(screen, QStringLiteral("MenuScreen"));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+};
+
+TEST_F(OrderCloseTest, AnOrderLeftWithOnlyVoidedLinesIsOfferedForDeletionAndTheScreenStays)
+{
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("cola"));
+    rows(QStringLiteral("UPDATE OrderItemTable SET deleteFlag = 'true' WHERE orderId = ?"), {QStringLiteral("order-1")});
+    int offered = 0;
+    int closeRoutines = 0;
+    OrderEntryHooks::instance().deleteOrder = [&](QWidget*) { ++offered; };
+    OrderEntryHooks::instance().closeOrder = [&](QWidget*) -> QCoro::Task<bool> {
+        ++closeRoutines;
+        co_return true;
+    };
+    QCoro::waitFor(screen->closeMenu());
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(closeRoutines, 0);
+    EXPECT_EQ(navigator->top(), screen);
+    EXPECT_FALSE(screen->isClosing());
+}
+
+TEST_F(OrderCloseTest, TheCloseRoutineDecidesWhetherTheScreenLeaves)
+{
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "leaves" : "stays");
+        MenuScreen* screen = openTill();
+        add(QStringLiteral("burger"));
+        OrderEntryHooks::instance().closeOrder = [leave](QWidget*) -> QCoro::Task<bool> { co_return leave; };
+        QPointer<MenuScreen> guard(screen);
+        QCoro::waitFor(screen->closeMenu());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(guard && navigator->top() == guard.data(), !leave);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOpenOnAFailure)
+{
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("cola"));
+    auto sync = std::make_shared<CancelOnlySync>();
+    CartPorts ports;
+    ports.orderSync = sync;
+    menu().setPorts(ports);
+
+    QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, QStringLiteral("order-1"));
+    ASSERT_NE(route, nullptr);
+    menu().cancelNoteController.setText(QStringLiteral("Guest left"));
+
+    sync->answer = DbError{1, QStringLiteral("offline and no settlement")};
+    EXPECT_FALSE(QCoro::waitFor(runOrderDeletion(route, QStringLiteral("order-1"))));
+    EXPECT_TRUE(toastShown(QStringLiteral("Failed to delete order. Please try again.")));
+    ASSERT_TRUE(route);
+    EXPECT_FALSE(route->isFinished());
+    for (QPushButton* b : route->findChildren<QPushButton*>())
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+
+    sync->answer = true;
+    EXPECT_TRUE(QCoro::waitFor(runOrderDeletion(route, QStringLiteral("order-1"))));
+    EXPECT_EQ(sync->cancelled, (QStringList{QStringLiteral("order-1"), QStringLiteral("order-1")}));
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() != QLatin1String("MenuScreen"); }));
+    const DbRows notes = rows(QStringLiteral("SELECT note FROM OrderAuditLogTable WHERE orderId = ? AND action = 'orderDelete'"),
+                              {QStringLiteral("order-1")});
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().value(QStringLiteral("note")).toString(), QStringLiteral("Guest left"));
+}
+
+}  // namespace

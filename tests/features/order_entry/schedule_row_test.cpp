@@ -1,0 +1,55 @@
+// The footer's "Schedule" box: shown only for stores that schedule orders, and a tick written to
+// the order row with the chosen time (or none).
+#include "order_entry_fixture.h"
+
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using namespace tabrune::order_entry;
+
+namespace {
+
+class ScheduleRowTest : public test::OrderEntryFixture {};
+
+TEST_F(ScheduleRowTest, TheBoxShowsForSchedulingStoresAndATickIsWrittenToTheOrder)
+{
+    openWindow();
+    auto* screen = new MenuScreen(args());
+    navigator->push(screen, QStringLiteral("MenuScreen"));
+    add(QStringLiteral("burger"));
+    QCoreApplication::processEvents();
+    QCheckBox* box = screen->totals()->scheduleBox();
+    EXPECT_FALSE(box->isVisibleTo(screen));
+
+    auto detail = menu().restaurantDetail.get();
+    detail.scheduleOrder = true;
+    menu().restaurantDetail.set(detail);
+    menu().isOrderScheduled.set(false);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(box->isVisibleTo(screen));
+    EXPECT_FALSE(box->isChecked());
+
+    const QDateTime at(QDate(2026, 12, 24), QTime(19, 15));
+    menu().scheduleDateTime.set(at);
+    box->click();
+    EXPECT_TRUE(menu().isOrderScheduled.get());
+    ASSERT_TRUE(test::waitUntil([&] {
+        const DbRows r = rows(QStringLiteral("SELECT isOrderSchedule, scheduleDateTimestamp FROM OrderTable WHERE orderId = ?"),
+                              {QStringLiteral("order-1")});
+        return !r.empty() && r.front().value(QStringLiteral("isOrderSchedule")).toString() == QLatin1String("true") &&
+               r.front().value(QStringLiteral("scheduleDateTimestamp")).toString() == QString::number(at.toMSecsSinceEpoch());
+    }));
+
+    menu().scheduleDateTime.set(std::nullopt);
+    box->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const DbRows r = rows(QStringLiteral("SELECT isOrderSchedule, scheduleDateTimestamp FROM OrderTable WHERE orderId = ?"),
+                              {QStringLiteral("order-1")});
+        return !r.empty() && r.front().value(QStringLiteral("isOrderSchedule")).toString() == QLatin1String("false") &&
+               r.front().value(QStringLiteral("scheduleDateTimestamp")).toString().isEmpty();
+    }));
+}
+
+}  // namespace

@@ -202,8 +202,12 @@ MenuScreen::MenuScreen(OrderEntryArgs args, QWidget* parent) : QWidget(parent), 
                                        &menu_.thirdPartyProviderName})
         value->listen(this, [this](const QString&) { refreshHeader(); });
     OrderActionState::shared().busy.listen(this, [this](bool) { refreshFooter(); });
-    menu_.isOrderScheduled.listen(this, [this](bool) { refreshFooter(); });
-    menu_.restaurantDetail.listen(this, [this](const auto&) { refreshFooter(); });
+    // Only the Schedule box follows these (a full footer rebuild would move the cart list).
+    auto schedule = [this] {
+        totals_->setSchedule(menu_.restaurantDetail.get().scheduleOrder.value_or(false), menu_.isOrderScheduled.get());
+    };
+    menu_.isOrderScheduled.listen(this, [schedule](bool) { schedule(); });
+    menu_.restaurantDetail.listen(this, [schedule](const auto&) { schedule(); });
     rebuildCategories();
     refreshMenuArea();
     refreshHeader();
@@ -485,7 +489,8 @@ void MenuScreen::refreshCart()
     options.canVoid = DrawerAccess::currentAllowsAction(ActionPermission::voidItem);
     cartList_->setOptions(options);
     cartList_->setLines(lines, menu_.isCartLoading.get());
-    if (menu_.scrollCartToEnd.get() && !lines.isEmpty()) {
+    // Scrolled once the reload has ended, so that the lines it brings are the ones shown.
+    if (menu_.scrollCartToEnd.get() && !lines.isEmpty() && !menu_.isCartLoading.get()) {
         QPointer<MenuScreen> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self) {

@@ -572,7 +572,8 @@ TotalsBox::TotalsBox(QWidget* parent) : QWidget(parent)
 
 void TotalsBox::setSchedule(bool shown, bool ticked)
 {
-    scheduleRow_->setVisible(shown);
+    if (scheduleRow_->isHidden() == shown)
+        scheduleRow_->setVisible(shown);
     if (schedule_->isChecked() != ticked) {
         const QSignalBlocker quiet(schedule_);
         schedule_->setChecked(ticked);

@@ -81,7 +81,7 @@ TEST_F(CartTapBenchmark, ATapInAHundredLineOrderIsPaintedWithinAFrame)
         ASSERT_TRUE(test::waitUntil([&] {
             QCoreApplication::sendPostedEvents();
             return watch.painted && menu().cartItems.get().size() >= before;
-        }, 10000)) << "painted " << watch.painted << " lines " << menu().cartItems.get().size() << " any " << watch.any;
+        }, 10000)) << "tap " << i << " painted " << watch.painted << " lines " << menu().cartItems.get().size() << " any " << watch.any;
         if (i >= 0)
             ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         QCoreApplication::processEvents();

@@ -115,8 +115,10 @@ QWidget* titleRow(const QString& title, std::function<void()> close)
 
 QString addressText(const AddressModel& a)
 {
-    const QStringList parts{text(a.addressLine1), text(a.addressLine2), text(a.addressLine3), text(a.cityTitle), text(a.stateTitle)};
-    return parts.join(QStringLiteral(", ")) + QStringLiteral(" - ") + text(a.pinCode);
+    QStringList parts{text(a.addressLine1), text(a.addressLine2), text(a.addressLine3), text(a.cityTitle), text(a.stateTitle)};
+    parts.removeIf([](const QString& part) { return part.trimmed().isEmpty(); });  // no ", ," for a blank line
+    const QString pin = text(a.pinCode);
+    return pin.trimmed().isEmpty() ? parts.join(QStringLiteral(", ")) : parts.join(QStringLiteral(", ")) + QStringLiteral(" - ") + pin;
 }
 
 // The glyph standing for the address type's icon.

@@ -75,6 +75,8 @@ protected:
     void TearDown() override
     {
         worker->stop();
+        // A lane still sending finishes its job by itself: let it, before the database goes.
+        EXPECT_TRUE(test::waitUntil([this] { return worker->activeLanes() == 0; }));
         BotLogo::setFolder({});
         BotLogo::resetForTests();
     }

@@ -27,8 +27,6 @@ using SharedState = std::shared_ptr<DownSyncShared>;
 
 namespace {
 
-QString name(const char* n) { return QString::fromLatin1(n); }
-
 QString dumpJson(const Json& j) { return QString::fromStdString(j.dump()); }
 
 // Why an answer cannot be used; the back office's own message, never the payload.

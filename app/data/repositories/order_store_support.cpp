@@ -8,18 +8,6 @@
 
 namespace tabrune::data {
 
-std::optional<double> looseNumber(const Json& v)
-{
-    std::optional<double> n;
-    if (v.is_number())
-        n = v.get<double>();
-    else if (v.is_string())
-        n = records::parseRealText(records::toQString(v));
-    if (n && !std::isfinite(*n))
-        return std::nullopt;
-    return n;
-}
-
 double MinorUnits::operator()(const Json& v) const
 {
     const auto n = looseNumber(v);

@@ -8,6 +8,7 @@
 #include "core/database/db_result.h"
 #include "core/database/db_value.h"
 #include "domain/entities/record/json_value.h"
+#include "domain/entities/record/loose_number.h"
 
 #include <QHash>
 #include <QSet>
@@ -31,9 +32,7 @@ struct OrderStoreContext {
     double divisor() const { return unitSubdivision < 1 ? 100.0 : static_cast<double>(unitSubdivision); }
 };
 
-// A JSON value read as a finite number: numbers as they are, numeric texts parsed; none for
-// anything else (null, flags, lists, "abc", NaN, infinities).
-std::optional<double> looseNumber(const Json& v);
+using records::looseNumber;
 
 // Server money in whole minor units turned into currency units: absent or unreadable gives 0.0.
 class MinorUnits {

@@ -4,6 +4,7 @@
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "domain/entities/floor/table_bean_model.h"
+#include "domain/entities/record/loose_number.h"
 #include "shared/ui/toasts.h"
 
 #include <QDebug>
@@ -18,19 +19,6 @@ namespace floor_editor {
 
 namespace {
 
-std::optional<double> numberOf(const Json& v)
-{
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-    }
-    return std::nullopt;
-}
-
 Json optionalText(const records::Text& t) { return t ? Json(t->toStdString()) : Json(); }
 Json optionalWhole(const records::Whole& w) { return w ? Json(*w) : Json(); }
 
@@ -41,7 +29,7 @@ std::optional<qint64> wholeCoordinate(const Json& v)
         return 0;
     if (v.is_number_integer())
         return v.get<qint64>();
-    const auto d = numberOf(v);
+    const auto d = records::looseNumber(v);
     if (!d || std::trunc(*d) != *d)
         return std::nullopt;
     return static_cast<qint64>(*d);
@@ -98,12 +86,12 @@ QRect tableRect(const FloorTableList& table)
     int w = kMissingSize;
     int h = kMissingSize;
     if (table.tablePosition) {
-        x = int(numberOf(table.tablePosition->positionX).value_or(0));
-        y = int(numberOf(table.tablePosition->positionY).value_or(0));
+        x = int(records::looseNumber(table.tablePosition->positionX).value_or(0));
+        y = int(records::looseNumber(table.tablePosition->positionY).value_or(0));
     }
     if (table.tableDimension) {
-        w = int(numberOf(table.tableDimension->width).value_or(kMissingSize));
-        h = int(numberOf(table.tableDimension->height).value_or(kMissingSize));
+        w = int(records::looseNumber(table.tableDimension->width).value_or(kMissingSize));
+        h = int(records::looseNumber(table.tableDimension->height).value_or(kMissingSize));
     }
     return {x, y, w, h};
 }

@@ -1,5 +1,7 @@
 #include "features/kitchen_ticket/kot_style.h"
 
+#include "domain/entities/record/loose_number.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -9,24 +11,11 @@ namespace tabrune::kitchen {
 
 namespace {
 
-std::optional<double> numberOf(const Json& v)
-{
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-    }
-    return std::nullopt;
-}
-
 int roundAway(double d) { return static_cast<int>(std::lround(d)); }
 
 std::optional<int> wholeOf(const Json& v)
 {
-    const auto d = numberOf(v);
+    const auto d = records::looseNumber(v);
     if (!d)
         return std::nullopt;
     return std::clamp(roundAway(*d), 1, 4);
@@ -73,7 +62,7 @@ PosAlign defaultKotAlign(KotStyleElement e) { return info(e).align; }
 
 std::optional<int> KotElementStyle::fontSizeToMultiplier(const Json& v)
 {
-    const auto d = numberOf(v);
+    const auto d = records::looseNumber(v);
     if (!d || *d <= 0)
         return std::nullopt;
     return std::clamp(roundAway(*d / 16.0), 1, 4);
@@ -81,7 +70,7 @@ std::optional<int> KotElementStyle::fontSizeToMultiplier(const Json& v)
 
 bool KotElementStyle::fontSizeIsSmall(const Json& v)
 {
-    const auto d = numberOf(v);
+    const auto d = records::looseNumber(v);
     return d && *d > 0 && *d <= 12;
 }
 

@@ -491,6 +491,12 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
                 s->tenderTapRunning_ = false;
         }
     } reset{self};
+    // A tap while the bill is still loading waits for it: the amounts are not known before.
+    if (opening_) {
+        co_await opened();
+        if (!self)
+            co_return;
+    }
     PaymentController& pc = PaymentController::shared();
     if (label == QLatin1String("Card")) {
         auto online = NetworkGate::checkInternet();
@@ -532,6 +538,11 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
             auto dispatched = pc.dispatch().runPaymentDispatch(label, {});
             co_await std::move(dispatched);
         }
+        co_return;
+    }
+    // Nothing is due: no tender of nothing is recorded.
+    if (!isAccountPayment_ && !(*amount.amount > 0)) {
+        Notice::show(QStringLiteral("Total bill is settled"));
         co_return;
     }
     if (label == QLatin1String("Cash"))

@@ -110,6 +110,29 @@ TEST_F(PaymentScreenTest, CashFromTheButtonToTheSettledOrderOnceWhenProceedIsTap
     EXPECT_DOUBLE_EQ(scalar("SELECT cashOut FROM OrderBillSettlement WHERE orderId = 's2'").toDouble(), 7.70);
 }
 
+TEST_F(PaymentScreenTest, CashTappedWhileTheBillLoadsWaitsForTheAmountDue)
+{
+    order("s6", "Ordered");
+    line("s6", 1, "L1", 10.00, 2.34);
+    auto* screen = new PaymentScreen("s6");
+    navigator->push(screen, QStringLiteral("PaymentTable"));
+    screen->paymentModeTap("Cash");  // before the amount due is read
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    auto* entry = topDialog()->findChild<QLineEdit*>("cashEntry");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "12.30");
+}
+
+TEST_F(PaymentScreenTest, NothingDueRecordsNoTender)
+{
+    order("s7", "Ordered");
+    PaymentScreen* screen = open("s7");
+    screen->paymentModeTap("Cash");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains("Total bill is settled"); }));
+    EXPECT_EQ(topDialog(), nullptr);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 's7'").toInt(), 0);
+}
+
 TEST_F(PaymentScreenTest, ATillWithoutADeviceTypeRefusesCash)
 {
     order("s3", "Ordered");

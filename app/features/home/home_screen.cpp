@@ -149,6 +149,7 @@ TableTile::TableTile(FloorTableList table, bool phone, QWidget* parent)
     const QString number = table_.tableNumber.value_or(QString());
     setText(number);
     setAccessibleName(QStringLiteral("Table %1").arg(number));
+    setAccessibleDescription(table_.isCheck ? QStringLiteral("Occupied") : QStringLiteral("Free"));
     setToolTip(number);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -840,12 +841,13 @@ QCoro::Task<> HomeScreen::callApi()
 QCoro::Task<> HomeScreen::callApiData()
 {
     QPointer<HomeScreen> self(this);
-    (void)co_await tables_->getTableListData(true);
-    if (!self)
-        co_return;
+    QPointer<TableController> tables(tables_);
+    // The orders first: a table drawn as taken must find its orders when it is tapped.
     const DbStatus orders = co_await tables_->printAllOrders();
     if (!orders)
         AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.callApiData"), ErrorSeverity::recoverable);
+    if (self && tables)
+        (void)co_await tables->getTableListData(true);
 }
 
 QCoro::Task<> HomeScreen::triggerEventRefresh()

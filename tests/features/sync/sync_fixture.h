@@ -3,6 +3,7 @@
 // database emptied before each test, and a picture of every table's rows to compare two states
 // of the file by.
 
+#include "core/network/attempt_loop.h"
 #include "data/data_fixture.h"
 #include "features/sync/down_sync.h"
 #include "support/sample_store.h"
@@ -29,13 +30,15 @@ protected:
     }
 
     // Processes events until `done`, moving the clock through the HTTP client's back-off
-    // pauses whenever nothing else is left to happen (bounded by real time).
+    // pauses whenever nothing else is left to happen (bounded by real time). A request's own
+    // time-out is never reached this way: a slow answer on a busy machine is not a time-out.
     void finish(const std::function<bool()>& done)
     {
         for (int round = 0; round < 100 && !done(); ++round) {
             tabrune::test::waitUntil(done, 250);
-            if (!done() && clock.nextDueMs() > 0)
-                clock.advance(clock.nextDueMs() - clock.nowMs());
+            const qint64 step = clock.nextDueMs() - clock.nowMs();
+            if (!done() && clock.nextDueMs() > 0 && step < tabrune::AttemptLoop::kAttemptTimeoutMs)
+                clock.advance(step);
         }
     }
 

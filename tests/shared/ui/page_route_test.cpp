@@ -16,7 +16,8 @@ TEST_F(PageRoute, APageSlidesUpIntoPlaceAndSlidesAwayWhenClosed)
     EXPECT_EQ(navigator->top(), page);  // pushed at once
     EXPECT_GT(page->y(), 0);           // starts below its place
     ASSERT_TRUE(test::waitUntil([&] { return page->pos() == QPoint(0, 0); }, 3000));
-    EXPECT_EQ(navigator->findChild<QWidget*>(QStringLiteral("pageRouteBackdrop")), nullptr);
+    // The picture of the screen below goes once the slide has ended.
+    EXPECT_TRUE(test::waitUntil([&] { return navigator->findChild<QWidget*>(QStringLiteral("pageRouteBackdrop")) == nullptr; }, 3000));
 
     QPointer<QWidget> leaving(page);
     PageRouteCreate::closeRoute(page);

@@ -4,7 +4,8 @@
 // screens as staff would. The road goes as far as the screens of this build reach: a screen that
 // is still a placeholder ends it there (the test says where), so each area that lands extends it.
 // The sample restaurant's two printers point at a TCP sink on a loopback address of its own,
-// listening on the printers' fixed port: the kitchen ticket of the order arrives there.
+// listening on the printers' fixed port: the kitchen ticket of the order arrives there, and
+// after the cash payment the drawer kick and the bill.
 
 #include "till_driver.h"
 
@@ -18,6 +19,7 @@
 #include "support/temp_home.h"
 #include "window/engine_window.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -119,7 +121,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Road, FromAFreshTillToAnOrderInTheKitchenAsFarAsThisBuildGoes)
+TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
 {
     // A fresh till opens on the brand-code screen, talking to the local back office.
     ASSERT_TRUE(driver.waitForRoute(routes::brandCode, 30000)) << driver.describe().toStdString();
@@ -221,9 +223,53 @@ TEST_F(Road, FromAFreshTillToAnOrderInTheKitchenAsFarAsThisBuildGoes)
     EXPECT_TRUE(kitchenPrinter().allBytes().contains("Table     1")) << kitchenPrinter().allBytes().toStdString();
     EXPECT_TRUE(kitchenPrinter().allBytes().contains("Customer  Road Test")) << kitchenPrinter().allBytes().toStdString();
     EXPECT_TRUE(kitchenPrinter().allBytes().endsWith("\x1dV0")) << "the ticket ends with its cut";
+    const qsizetype ticketEnd = kitchenPrinter().allBytes().size();
 
     // The order is uploaded to the back office.
     ASSERT_TRUE(driver.waitFor(
         [&] { return backOffice().served().contains(QStringLiteral("POST /pos/v1/restaurant-employee/sync-order")); }, 60000))
         << backOffice().served().join(QStringLiteral(", ")).toStdString();
+
+    // Table 1 again, drawn as taken: its order opens, and Pay leads to the payment screen.
+    auto takenTable = [](const QString& name) -> QWidget* {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->isVisible() && w->accessibleName() == name && w->accessibleDescription() == QStringLiteral("Occupied"))
+                return w;
+        return nullptr;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return takenTable(QStringLiteral("Table 1")) != nullptr; })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Table 1")));
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Open")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("lineTitle")).size() == 3; }))
+        << driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Pay"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), QStringLiteral("50")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed"))) << driver.describe().toStdString();
+
+    // The cash is settled: the change is shown, the drawer opens, the bill prints at the
+    // receipt printer, and the closed order goes to the back office.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("cashChangeText")).contains(QStringLiteral("Return $14.50 to customer")); }))
+        << driver.labelTexts(QStringLiteral("cashChangeText")).join(u'|').toStdString() << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("OK"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            const QByteArray bytes = kitchenPrinter().allBytes().mid(ticketEnd);
+            return bytes.contains("\x1bp030") && bytes.contains("35.50") && bytes.contains("Cash") && bytes.contains("\x1dV0");
+        },
+        60000))
+        << kitchenPrinter().allBytes().mid(ticketEnd).toStdString() << "\nprint jobs:\n"
+        << dump(QStringLiteral("SELECT PrintType, Status, ErrorMessage FROM PrintJobs"));
+    const QByteArray bill = kitchenPrinter().allBytes().mid(ticketEnd);
+    for (const char* item : {"Bircher Muesli", "Toasted Banana Bread", "Garlic & Herb Flatbread"})
+        EXPECT_TRUE(bill.contains(item)) << item << " not on the bill:\n" << bill.toStdString();
+    EXPECT_TRUE(driver.waitFor([&] { return backOffice().served().count(QStringLiteral("POST /pos/v1/restaurant-employee/sync-order")) >= 2; }, 60000))
+        << backOffice().served().join(QStringLiteral(", ")).toStdString();
+    // Once the back office has it, the settled order leaves the till's open orders.
+    EXPECT_TRUE(driver.waitFor([&] { return rows(QStringLiteral("OrderTable")) == 0; }, 60000))
+        << dump(QStringLiteral("SELECT orderId, orderStatus, paymentStatus FROM OrderTable"));
 }

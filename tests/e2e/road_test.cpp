@@ -243,6 +243,7 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("lineTitle")).size() == 3; }))
         << driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').toStdString();
+    EXPECT_TRUE(driver.describe().contains(QStringLiteral("Table No-1"))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.tapButton(QStringLiteral("Pay"))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); })) << driver.describe().toStdString();

@@ -622,7 +622,9 @@ void MenuScreen::refreshHeader()
                                 .arg(name.isEmpty() ? QStringLiteral("#9E9E9E") : QStringLiteral("#212121")));
     editButton_->setVisible(!ownDelivery);
     const QString chip = tokenChipText(type, menu_.tableTitle.get(), menu_.tokenNumber.get());
-    tokenChip_->setText(QFontMetrics(tokenChip_->font()).elidedText(chip, Qt::ElideRight, tokenChip_->width() - 16));
+    // Elided to the room the chip may grow to (its width before the first layout is too small).
+    const int room = std::min(tokenChip_->maximumWidth(), 4000) - 16;
+    tokenChip_->setText(QFontMetrics(tokenChip_->font()).elidedText(chip, Qt::ElideRight, room));
     tokenChip_->setToolTip(chip);
     tokenChip_->setVisible(!(ownDelivery && menu_.tokenNumber.get().isEmpty()));
 }

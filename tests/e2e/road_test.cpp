@@ -197,8 +197,16 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
         if (!category.isEmpty()) {
             ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(category); })) << driver.describe().toStdString();
         }
-        ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(item); })) << driver.describe().toStdString();
-        ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Add")); })) << driver.describe().toStdString();
+        // A tap while the last item's dialog is still closing opens nothing: tap until this
+        // item's dialog is open, then add.
+        ASSERT_TRUE(driver.waitFor([&] {
+            const QStringList open = driver.labelTexts(QStringLiteral("itemDialogTitle"));
+            if (open.isEmpty())
+                driver.tapWidget(item);
+            else if (open.first().startsWith(item))
+                return driver.tapButton(QStringLiteral("Add"));
+            return false;
+        })) << driver.describe().toStdString();
         ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').contains(item); }))
             << item.toStdString() << " not in the cart: " << driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').toStdString();
     }
@@ -243,8 +251,12 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("lineTitle")).size() == 3; }))
         << driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').toStdString();
-    EXPECT_TRUE(driver.describe().contains(QStringLiteral("Table No-1"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.tapButton(QStringLiteral("Pay"))) << driver.describe().toStdString();
+    // The order is loaded as placed once the footer offers "Update Order".
+    ASSERT_TRUE(driver.waitFor([&] {
+        const QString shown = driver.describe();
+        return shown.contains(QStringLiteral("Table No-1")) && shown.contains(QStringLiteral("Update Order"));
+    })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), QStringLiteral("50")); }))

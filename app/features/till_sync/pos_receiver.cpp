@@ -106,7 +106,7 @@ bool PosReceiver::startServer(const QHostAddress& address, quint16 kdsPort, quin
     if (!tillServer_) {
         auto server = std::make_unique<LanHttpServer>(tillRoutes(), limits);
         if (server->start(address, tillPort)) {
-            qDebug().noquote() << QStringLiteral("✅ KDS Server started on port %1").arg(server->port());
+            qDebug().noquote() << QStringLiteral("✅ Till server started on port %1").arg(server->port());
             tillServer_ = std::move(server);
         }
     }

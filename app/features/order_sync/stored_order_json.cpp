@@ -5,6 +5,7 @@
 #include "core/json/bounded_json.h"
 #include "core/session/session.h"
 #include "data/repositories/db_jobs.h"
+#include "domain/entities/money/decimal_rounding.h"
 #include "features/order_sync/net_gst.h"
 #include "shared/format/format_utils.h"
 
@@ -294,7 +295,12 @@ Json removedIngredientsFromRow(const DbValue& v)
     return listOfTexts(v);
 }
 
-DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx)
+namespace {
+
+// The one builder behind both entry points. `live` (the open order's screen values) is null for
+// an order built from its rows alone.
+DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx,
+                                             const LiveOrderValues* live)
 {
     auto orderRows = c.query(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = ? LIMIT 1"), {id});
     if (!orderRows)
@@ -306,13 +312,18 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     auto currencyRows = c.query(QStringLiteral("SELECT * FROM currencyTable LIMIT 1"));
     if (!currencyRows)
         return currencyRows.error();
-    if (currencyRows->empty())
+    // The open order is built without a currency row too (an empty currency object); an order in
+    // the background waits until the currency is known.
+    if (currencyRows->empty() && !live)
         return std::optional<Json>();
-    const DbRow& cur = currencyRows->front();
-    const DbValue subdivision = cur.value(col(db::currencyTable::unitSubdivision));
-    const qint64 multiplier = integerOf(subdivision, -1);
-    if (multiplier < 0 && !subdivision.isNull())
+    const bool hasCurrency = !currencyRows->empty();
+    const DbRow cur = hasCurrency ? currencyRows->front() : DbRow();
+    const DbValue subdivision = hasCurrency ? cur.value(col(db::currencyTable::unitSubdivision)) : DbValue();
+    qint64 multiplier = integerOf(subdivision, -1);
+    if (multiplier < 0 && !subdivision.isNull() && !live)
         return DbError{1, QStringLiteral("The currency's unit subdivision is not a whole number")};
+    if (multiplier < 0)
+        multiplier = 0;  // converts with 100
     // A subdivision below 1 converts with 100 (never with 1).
     auto minor = [multiplier](double amount) { return Utils::convertToPaisa(multiplier, amount); };
 
@@ -359,8 +370,10 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     double liveTotalWithTax = 0.0;
 
     for (const DbRow& line : *lines) {
+        // A line joins the order whole or not at all: its sums are added only once it is built.
+        const DbStatus built = [&]() -> DbStatus {
         const DbValue rowId = line.value(col(oi::itemId));
-        const bool live = txt(line, oi::deleteFlag) == QLatin1String("false");
+        const bool liveLine = txt(line, oi::deleteFlag) == QLatin1String("false");
         auto price = required(line.value(col(oi::itemPrice)), QStringLiteral("itemPrice"), id);
         if (!price)
             return price.error();
@@ -386,7 +399,9 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
             const qint64 discountMinor = minor(*discount);
             Json entry = Json::object();
             entry["taxId"] = s(textForm(t.value(col(tx::taxUuid))).trimmed());
-            entry["taxTitle"] = s(textForm(t.value(col(tx::taxTitle))));
+            const DbValue title = t.value(col(tx::taxTitle));
+            const QString taxKey = live && title.isNull() ? QStringLiteral("UnknownTax") : textForm(title);
+            entry["taxTitle"] = s(taxKey);
             entry["taxDescription"] = asStored(t.value(col(tx::taxDescription)));
             entry["taxPercentage"] = asStored(t.value(col(tx::taxPercentage)));
             entry["taxAmount"] = amountMinor;
@@ -395,7 +410,9 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
             lineTax += *amount;
             Json first = entry;
             first["itemId"] = asStored(t.value(col(tx::itemId)));
-            adds.push_back({textForm(t.value(col(tx::taxTitle))), std::move(first), amountMinor, discountMinor});
+            if (live)
+                entry["localItemId"] = asStored(t.value(col(tx::localItemId)));
+            adds.push_back({taxKey, std::move(first), amountMinor, discountMinor});
             taxes.push_back(std::move(entry));
         }
 
@@ -422,8 +439,11 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
         l["subCategoryId"] = textOrNull(line, oi::subCategoryId);
         l["subCategoryDetail"] = parentDetail("", asStored(line.value(col(oi::subTitle))));
         const bool voided = txt(line, oi::deleteFlag) == QLatin1String("true");
-        l["orderItemStatus"] = voided ? Json("Deleted") : asStored(line.value(col(oi::orderItemStatus)));
-        l["quantity"] = asStored(line.value(col(oi::quantity)));
+        const DbValue status = line.value(col(oi::orderItemStatus));
+        l["orderItemStatus"] = voided ? Json("Deleted") : live && status.isNull() ? Json("Pending") : asStored(status);
+        // The open order's builder writes the quantity as a real number (2 as 2.0).
+        const DbValue quantity = line.value(col(oi::quantity));
+        l["quantity"] = live ? Json(numberOf(quantity).value_or(1.0)) : asStored(quantity);
         l["pack"] = txt(line, oi::pack) == QLatin1String("true");
         const QString itemType = txt(line, oi::itemType);
         l["itemType"] = itemType.isEmpty() ? std::string("Recipe") : s(itemType);
@@ -492,13 +512,23 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
             entry["taxAmount"] = entry["taxAmount"].get<double>() + static_cast<double>(add.amount);
             entry["taxDiscountAmount"] = entry["taxDiscountAmount"].get<double>() + static_cast<double>(add.discount);
         }
-        if (live) {
+        if (liveLine) {
             subTotal += *price;
             surcharge += lineSurcharge;
             liveTax += lineTax;
             liveTotalWithTax += lineTotal;
         }
         itemRequestList.push_back(std::move(l));
+        return DbStatus();
+        }();
+        if (!built) {
+            // An order in the background is never sent with a line missing; the open order is,
+            // without the line that could not be read.
+            if (!live)
+                return built.error();
+            AppErrors::report(built.error().message, QString(), QStringLiteral("OrderJsonBuilder.processItem"),
+                              ErrorSeverity::critical);
+        }
     }
 
     // ---- settlements and status history ----
@@ -573,13 +603,20 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     }
 
     // ---- totals ----
-    auto coupon = required(o.value(col(ot::couponDiscountAmount)), QStringLiteral("couponDiscountAmount"), id);
+    DbResult<double> coupon = required(o.value(col(ot::couponDiscountAmount)), QStringLiteral("couponDiscountAmount"), id);
+    DbResult<double> tip = required(o.value(col(ot::tipAmount)), QStringLiteral("tipAmount"), id);  // a missing tip is 0
+    std::optional<double> tipRate = numberOf(o.value(col(ot::tipPercentage)));
+    // The open order's payment screen holds its coupon and tip before they are stored.
+    if (live && live->couponDiscountAmount)
+        coupon = *live->couponDiscountAmount;
+    if (live && live->tipAmount)
+        tip = money::fixed(*live->tipAmount, 2, money::Rounding::decimal) == QLatin1String("0.00") ? 0.0 : *live->tipAmount;
+    if (live && live->tipPercentage)
+        tipRate = live->tipPercentage;
     if (!coupon)
         return coupon.error();
-    auto tip = required(o.value(col(ot::tipAmount)), QStringLiteral("tipAmount"), id);  // a missing tip is 0
     if (!tip)
         return tip.error();
-    const std::optional<double> tipRate = numberOf(o.value(col(ot::tipPercentage)));
     const qint64 subTotalMinor = minor(subTotal);
     const qint64 surchargeMinor = minor(surcharge);
     const qint64 orderTotal = subTotalMinor + minor(*tip) + surchargeMinor + minor(liveTax) - minor(*coupon)
@@ -595,6 +632,7 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
         tabName = QString::fromStdString(customer["firstName"].get<std::string>());
 
     Json currency = Json::object();
+    if (hasCurrency) {
     currency["uuid"] = asStored(cur.value(col(db::currencyTable::uuid)));
     currency["currencyTitle"] = asStored(cur.value(col(db::currencyTable::currencyTitle)));
     currency["currencySubUnitTitle"] = asStored(cur.value(col(db::currencyTable::currencySubUnitTitle)));
@@ -602,6 +640,7 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     currency["currencyCode"] = asStored(cur.value(col(db::currencyTable::currencyCode)));
     currency["currencySymbol"] = s(ctx.currencySymbol);
     currency["roundOffFactor"] = asStored(cur.value(col(db::currencyTable::roundOffFactor)));
+    }
 
     Json j = Json::object();
     j["mobileNumber"] = s(txt(o, ot::mobileNumber));
@@ -626,7 +665,8 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     j["tabName"] = s(tabName);
     const DbValue covers = o.value(col(ot::covers));
     j["covers"] = covers.isNull() ? Json(0) : asStored(covers);
-    j["specialInstruction"] = s(txt(o, ot::cookingInstruction));
+    j["specialInstruction"] = live && !live->specialInstruction.isEmpty() ? s(live->specialInstruction)
+                                                                           : s(txt(o, ot::cookingInstruction));
     j["tableInstruction"] = s(txt(o, ot::tableInstruction));
     j["orderSubTotal"] = subTotalMinor;
     j["orderTaxes"] = std::move(orderTaxes);
@@ -645,7 +685,11 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     j["orderBillSettlementList"] = std::move(settlementList);
     j["splitCount"] = integerOf(o.value(col(ot::splitCount)));
     j["orderBillPrintCount"] = asStored(o.value(col(ot::orderBillPrintCount)));
-    j["orderRejectionCancellationNote"] = asStored(o.value(col(ot::orderRejectionCancellationNote)));
+    if (live)
+        j["orderRejectionCancellationNote"] =
+            live->cancellationNote.isEmpty() ? Json(nullptr) : Json(s(live->cancellationNote));
+    else
+        j["orderRejectionCancellationNote"] = asStored(o.value(col(ot::orderRejectionCancellationNote)));
     j["paymentStatus"] = asStored(o.value(col(ot::paymentStatus)));
     j["itemRequestList"] = std::move(itemRequestList);
     j["schedule"] = txt(o, ot::isOrderSchedule) == QLatin1String("true");
@@ -654,11 +698,28 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     j["tipTaxTitle"] = s(ctx.tipTaxTitle);
     j["tipPercentage"] = tipRate.value_or(0.0);
     j["scheduleDateTimestamp"] = integerOf(o.value(col(ot::scheduleDateTimestamp)));
-    j["orderSettleByEmployeeUuid"] = asStored(o.value(col(ot::empUuid)));
+    j["orderSettleByEmployeeUuid"] = live ? Json(s(live->employeeUuid)) : asStored(o.value(col(ot::empUuid)));
+    if (live) {
+        j["orderSyncedAtTimestamp"] = j["orderSyncedDateTimestamp"];
+        j["holidaySurchargeId"] = live->holidaySurchargeId.isEmpty() ? Json(nullptr) : Json(s(live->holidaySurchargeId));
+    }
     j["orderSurchargeAmount"] = surchargeMinor;
     j["customerDetail"] = customer;
     j["deliveryAddressDetail"] = orderType == QLatin1String("HomeDelivery") ? address : Json(nullptr);
     return std::optional<Json>(std::move(j));
+}
+
+}  // namespace
+
+DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx)
+{
+    return buildOrderJson(c, id, ctx, nullptr);
+}
+
+DbResult<std::optional<Json>> buildLiveOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx,
+                                                 const LiveOrderValues& live)
+{
+    return buildOrderJson(c, id, ctx, &live);
 }
 
 QCoro::Task<DbResult<std::optional<Json>>> storedOrderJson(QString localOrderId, StoredOrderContext context,

@@ -43,6 +43,9 @@
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
+#include "features/order_sync/order_down_sync.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/sync/down_sync.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
 #include "order_screen_wiring.h"
@@ -357,6 +360,21 @@ void AppEntry::connectScreenHooks()
         if (stored)
             tables.raiseOrderEvent();
     };
+
+    // Orders changed elsewhere: the bulk sync's and the live-order download's store, the forced replacement.
+    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
+    orderStore->refreshScreens = []() -> QCoro::Task<> {
+        TableController::shared().raiseOrderEvent();
+        co_return;
+    };
+    realtime.orderStore = orderStore;
+    sync::DownSync::serverOrderStore = [orderStore] { return std::shared_ptr<ServerOrderStore>(orderStore); };
+    realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
+    realtime.refreshAfterForceOrder = []() -> QCoro::Task<> {
+        (void)(co_await MenuListController::shared().fetchCartData());
+        TableController::shared().raiseOrderEvent();
+    };
+    order_sync::OrderDownSync::showMessage = [](const QString& message) { showToast(message); };
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
     connectLan();

@@ -201,6 +201,13 @@ Json asStoredJson(const DbValue& v)
 
 namespace {
 
+// Appends a key the object does not hold yet, without the search `operator[]` makes (an order of
+// a hundred lines writes some five thousand keys).
+void put(Json& object, const char* key, Json value)
+{
+    object.get_ref<Json::object_t&>().Json::object_t::Container::emplace_back(key, std::move(value));
+}
+
 Json optionGroupDetail(const Json& title)
 {
     Json d = Json::object();
@@ -257,28 +264,30 @@ DbResult<OptionGroups> optionGroupsOf(SqliteConnection& c, const std::vector<DbR
             return v.isNull() ? fallback : asStoredJson(v);
         };
         Json entry = Json::object();
-        entry["itemCustomizationId"] = uuid.toStdString();
-        entry["itemCustomizationDetail"] = optionGroupDetail(orDefault("title", ""));
-        entry["title"] = orDefault("title", "");
-        entry["description"] = orDefault("description", "");
-        entry["sortOrder"] = orDefault("sortOrder", 0);
-        entry["iconUrl"] = orDefault("iconUrl", "");
-        entry["customizationType"] = orDefault("customizationType", "FixedSelection");
-        entry["minimumSelection"] = orDefault("minimumSelection", 1);
-        entry["maximumSelection"] = orDefault("maximumSelection", 1);
+        entry.get_ref<Json::object_t&>().reserve(10);
+        put(entry, "itemCustomizationId", uuid.toStdString());
+        put(entry, "itemCustomizationDetail", optionGroupDetail(orDefault("title", "")));
+        put(entry, "title", orDefault("title", ""));
+        put(entry, "description", orDefault("description", ""));
+        put(entry, "sortOrder", orDefault("sortOrder", 0));
+        put(entry, "iconUrl", orDefault("iconUrl", ""));
+        put(entry, "customizationType", orDefault("customizationType", "FixedSelection"));
+        put(entry, "minimumSelection", orDefault("minimumSelection", 1));
+        put(entry, "maximumSelection", orDefault("maximumSelection", 1));
         Json chosen = Json::array();
         for (const Json& o : options[uuid]) {
             Json opt = Json::object();
-            opt["sequenceNumber"] = o.value("sequenceNumber", Json(0));
-            opt["title"] = o.value("title", Json(""));
+            opt.get_ref<Json::object_t&>().reserve(6);
+            put(opt, "sequenceNumber", o.value("sequenceNumber", Json(0)));
+            put(opt, "title", o.value("title", Json("")));
             const Json price = o.value("price", Json(0.0));
-            opt["price"] = price.is_number() ? price.get<double>() : 0.0;
+            put(opt, "price", price.is_number() ? price.get<double>() : 0.0);
             const Json active = o.value("active", Json(nullptr));
-            opt["active"] = active.is_number() && active.get<double>() == 1.0;
-            opt["iconUrl"] = o.value("iconUrl", Json(""));
+            put(opt, "active", active.is_number() && active.get<double>() == 1.0);
+            put(opt, "iconUrl", o.value("iconUrl", Json("")));
             chosen.push_back(std::move(opt));
         }
-        entry["customizationOptions"] = std::move(chosen);
+        put(entry, "customizationOptions", std::move(chosen));
         out.ids.push_back(uuid.toStdString());
         out.entries.push_back(std::move(entry));
     }
@@ -398,20 +407,21 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
             const qint64 amountMinor = minor(*amount);
             const qint64 discountMinor = minor(*discount);
             Json entry = Json::object();
-            entry["taxId"] = s(textForm(t.value(col(tx::taxUuid))).trimmed());
+            entry.get_ref<Json::object_t&>().reserve(8);
+            put(entry, "taxId", s(textForm(t.value(col(tx::taxUuid))).trimmed()));
             const DbValue title = t.value(col(tx::taxTitle));
             const QString taxKey = live && title.isNull() ? QStringLiteral("UnknownTax") : textForm(title);
-            entry["taxTitle"] = s(taxKey);
-            entry["taxDescription"] = asStored(t.value(col(tx::taxDescription)));
-            entry["taxPercentage"] = asStored(t.value(col(tx::taxPercentage)));
-            entry["taxAmount"] = amountMinor;
-            entry["taxDiscountAmount"] = discountMinor;
+            put(entry, "taxTitle", s(taxKey));
+            put(entry, "taxDescription", asStored(t.value(col(tx::taxDescription))));
+            put(entry, "taxPercentage", asStored(t.value(col(tx::taxPercentage))));
+            put(entry, "taxAmount", amountMinor);
+            put(entry, "taxDiscountAmount", discountMinor);
             itemTotalTax += amountMinor;
             lineTax += *amount;
             Json first = entry;
             first["itemId"] = asStored(t.value(col(tx::itemId)));
             if (live)
-                entry["localItemId"] = asStored(t.value(col(tx::localItemId)));
+                put(entry, "localItemId", asStored(t.value(col(tx::localItemId))));
             adds.push_back({taxKey, std::move(first), amountMinor, discountMinor});
             taxes.push_back(std::move(entry));
         }
@@ -425,75 +435,76 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
         const QString itemUuid = txt(line, oi::itemUuid);
         const DbValue itemUuidValue = line.value(col(oi::itemUuid));
         Json l = Json::object();
-        l["createdAtTimestamp"] = integerOf(line.value(col(oi::createdAt)));
-        l["modifiedAtTimestamp"] = integerOf(line.value(col(oi::modifiedAt)));
-        l["orderPunchTimeStamp"] = integerOf(line.value(col(oi::punchAt)));
-        l["orderCreatedByUserUuid"] = s(txt(line, oi::orderCreatedByUserUuid));
-        l["itemId"] = itemUuid.isEmpty() ? Json(nullptr) : Json(s(itemUuid));
-        l["localItemId"] = textOrNull(line, oi::localItemId);
-        l["itemDetail"] = parentDetail(itemUuidValue.isNull() ? Json("item-000") : Json(nullptr), s(txt(line, oi::itemTitle)));
-        l["parentCategoryId"] = textOrNull(line, oi::parentCategoryId);
+        l.get_ref<Json::object_t&>().reserve(48);
+        put(l, "createdAtTimestamp", integerOf(line.value(col(oi::createdAt))));
+        put(l, "modifiedAtTimestamp", integerOf(line.value(col(oi::modifiedAt))));
+        put(l, "orderPunchTimeStamp", integerOf(line.value(col(oi::punchAt))));
+        put(l, "orderCreatedByUserUuid", s(txt(line, oi::orderCreatedByUserUuid)));
+        put(l, "itemId", itemUuid.isEmpty() ? Json(nullptr) : Json(s(itemUuid)));
+        put(l, "localItemId", textOrNull(line, oi::localItemId));
+        put(l, "itemDetail", parentDetail(itemUuidValue.isNull() ? Json("item-000") : Json(nullptr), s(txt(line, oi::itemTitle))));
+        put(l, "parentCategoryId", textOrNull(line, oi::parentCategoryId));
         const QString parentTitle = txt(line, oi::parentTitle);
-        l["parentCategoryDetail"] =
-            parentDetail("", !parentTitle.isEmpty() && !itemUuid.isEmpty() ? s(parentTitle) : std::string("Miscellaneous"));
-        l["subCategoryId"] = textOrNull(line, oi::subCategoryId);
-        l["subCategoryDetail"] = parentDetail("", asStored(line.value(col(oi::subTitle))));
+        put(l, "parentCategoryDetail",
+            parentDetail("", !parentTitle.isEmpty() && !itemUuid.isEmpty() ? s(parentTitle) : std::string("Miscellaneous")));
+        put(l, "subCategoryId", textOrNull(line, oi::subCategoryId));
+        put(l, "subCategoryDetail", parentDetail("", asStored(line.value(col(oi::subTitle)))));
         const bool voided = txt(line, oi::deleteFlag) == QLatin1String("true");
         const DbValue status = line.value(col(oi::orderItemStatus));
-        l["orderItemStatus"] = voided ? Json("Deleted") : live && status.isNull() ? Json("Pending") : asStored(status);
+        put(l, "orderItemStatus", voided ? Json("Deleted") : live && status.isNull() ? Json("Pending") : asStored(status));
         // The open order's builder writes the quantity as a real number (2 as 2.0).
         const DbValue quantity = line.value(col(oi::quantity));
-        l["quantity"] = live ? Json(numberOf(quantity).value_or(1.0)) : asStored(quantity);
-        l["pack"] = txt(line, oi::pack) == QLatin1String("true");
+        put(l, "quantity", live ? Json(numberOf(quantity).value_or(1.0)) : asStored(quantity));
+        put(l, "pack", txt(line, oi::pack) == QLatin1String("true"));
         const QString itemType = txt(line, oi::itemType);
-        l["itemType"] = itemType.isEmpty() ? std::string("Recipe") : s(itemType);
-        l["title"] = s(txt(line, oi::itemTitle));
-        l["description"] = s(txt(line, oi::description));
-        l["vegNonVeg"] = textOrNull(line, oi::vegNonVeg);
-        l["imageSize"] = "NONE";
-        l["itemImageUrl"] = s(txt(line, oi::itemImageUrl));
+        put(l, "itemType", itemType.isEmpty() ? std::string("Recipe") : s(itemType));
+        put(l, "title", s(txt(line, oi::itemTitle)));
+        put(l, "description", s(txt(line, oi::description)));
+        put(l, "vegNonVeg", textOrNull(line, oi::vegNonVeg));
+        put(l, "imageSize", "NONE");
+        put(l, "itemImageUrl", s(txt(line, oi::itemImageUrl)));
         const DbValue urls = line.value(col(oi::itemImageUrls));
-        l["itemImageUrls"] = urls.isNull() ? Json::array() : asStored(urls);
-        l["sticker"] = s(txt(line, oi::sticker));
+        put(l, "itemImageUrls", urls.isNull() ? Json::array() : asStored(urls));
+        put(l, "sticker", s(txt(line, oi::sticker)));
         const DbValue offer = line.value(col(oi::offerApplicable));
-        l["offerApplicable"] = offer.isNull() ? Json(false) : asStored(offer);
-        l["itemSpecialInstruction"] = s(txt(line, oi::itemSpecialInstruction));
-        l["itemPrice"] = minor(*price);
-        l["maximumRetailPrice"] = "";
-        l["itemSurchargeAmount"] = minor(lineSurcharge);
-        l["itemDiscount"] = minor(numberOf(line.value(col(oi::itemDiscount))).value_or(0.0));
-        l["taxes"] = std::move(taxes);
-        l["itemTotalTax"] = itemTotalTax;
-        l["itemTaxDiscount"] = minor(numberOf(line.value(col(oi::itemTaxDiscount))).value_or(0.0));
-        l["itemTotalPrice"] = minor(lineTotal);
-        l["removeItemIngredientList"] = removedIngredientsFromRow(line.value(col(oi::removeItemIngredientList)));
-        l["itemCustomizationIds"] = std::move(groups->ids);
-        l["itemCustomizations"] = std::move(groups->entries);
+        put(l, "offerApplicable", offer.isNull() ? Json(false) : asStored(offer));
+        put(l, "itemSpecialInstruction", s(txt(line, oi::itemSpecialInstruction)));
+        put(l, "itemPrice", minor(*price));
+        put(l, "maximumRetailPrice", "");
+        put(l, "itemSurchargeAmount", minor(lineSurcharge));
+        put(l, "itemDiscount", minor(numberOf(line.value(col(oi::itemDiscount))).value_or(0.0)));
+        put(l, "taxes", std::move(taxes));
+        put(l, "itemTotalTax", itemTotalTax);
+        put(l, "itemTaxDiscount", minor(numberOf(line.value(col(oi::itemTaxDiscount))).value_or(0.0)));
+        put(l, "itemTotalPrice", minor(lineTotal));
+        put(l, "removeItemIngredientList", removedIngredientsFromRow(line.value(col(oi::removeItemIngredientList))));
+        put(l, "itemCustomizationIds", std::move(groups->ids));
+        put(l, "itemCustomizations", std::move(groups->entries));
         const QString variation = txt(line, oi::itemVariationUuid);
         if (!variation.isEmpty()) {
-            l["itemVariationUuid"] = s(variation);
-            l["itemVariationTitle"] = s(txt(line, oi::itemVariationTitle));
+            put(l, "itemVariationUuid", s(variation));
+            put(l, "itemVariationTitle", s(txt(line, oi::itemVariationTitle)));
             Json ref = Json::object();
-            ref["sequenceNumber"] = integerOf(line.value(col(oi::variationSequenceNumber)));
-            ref["title"] = s(txt(line, oi::variationTitle));
-            ref["price"] = minor(numberOf(line.value(col(oi::variationPrice))).value_or(0.0));
+            put(ref, "sequenceNumber", integerOf(line.value(col(oi::variationSequenceNumber))));
+            put(ref, "title", s(txt(line, oi::variationTitle)));
+            put(ref, "price", minor(numberOf(line.value(col(oi::variationPrice))).value_or(0.0)));
             const auto prep = numberOf(line.value(col(oi::dishPreparationTime)));
-            ref["dishPreparationTime"] = prep ? Json(*prep) : Json(nullptr);
-            l["itemVariationRef"] = std::move(ref);
+            put(ref, "dishPreparationTime", prep ? Json(*prep) : Json(nullptr));
+            put(l, "itemVariationRef", std::move(ref));
         }
         const DbValue aggregate = line.value(col(oi::aggregateTaxPercentage));
-        l["aggregateTaxPercentage"] = numberOf(aggregate).value_or(0.0);
-        l["itemServeType"] = s(txt(line, oi::itemServeType));
-        l["printerId"] = s(txt(line, oi::printerId));
+        put(l, "aggregateTaxPercentage", numberOf(aggregate).value_or(0.0));
+        put(l, "itemServeType", s(txt(line, oi::itemServeType)));
+        put(l, "printerId", s(txt(line, oi::printerId)));
         const QString kotSend = txt(line, oi::isKotSend);
         const QString kotPrint = txt(line, oi::isKotPrint);
         const QString bumped = txt(line, oi::itemBumped);
-        l["isKotSend"] = kotSend.isEmpty() ? std::string("false") : s(kotSend);
-        l["isKotPrint"] = kotPrint.isEmpty() ? std::string("false") : s(kotPrint);
-        l["itemBumped"] = bumped.isEmpty() ? std::string("false") : s(bumped);
+        put(l, "isKotSend", kotSend.isEmpty() ? std::string("false") : s(kotSend));
+        put(l, "isKotPrint", kotPrint.isEmpty() ? std::string("false") : s(kotPrint));
+        put(l, "itemBumped", bumped.isEmpty() ? std::string("false") : s(bumped));
         const DbValue deleteFlag = line.value(col(oi::deleteFlag));
-        l["deleteFlag"] = deleteFlag.isNull() ? std::string("false") : s(deleteFlag.toString());
-        l["miscellaneousItem"] = txt(line, oi::miscellaneousItem) == QLatin1String("true");
+        put(l, "deleteFlag", deleteFlag.isNull() ? std::string("false") : s(deleteFlag.toString()));
+        put(l, "miscellaneousItem", txt(line, oi::miscellaneousItem) == QLatin1String("true"));
 
         // The line is complete: only now do its amounts join the order's sums.
         for (TaxAdd& add : adds) {

@@ -6,6 +6,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/kds_order_json.h"
 #include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
@@ -123,8 +124,7 @@ QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
 
 QCoro::Task<bool> CartOrderSync::blockIfClosedElsewhere(QString orderId)
 {
-    (void)orderId;  // orders closed elsewhere are not tracked on this till yet
-    co_return false;
+    co_return co_await ClosedElsewhereNotes::instance().blockIfClosedElsewhere(orderId);
 }
 
 QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, bool printDeletedKot, bool showToast)

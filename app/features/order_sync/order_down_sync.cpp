@@ -13,6 +13,7 @@
 #include "data/sync/order_down_sync_queue.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/cart_order_sync.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
 
@@ -437,8 +438,7 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
                 co_return false;
             }
             qDebug().noquote() << "ForceOrderUpdated:" << serverOrderId << "is" << status << "— deleting locally.";
-            if (onRemoteClose)
-                onRemoteClose(localId, serverOrderId.trimmed(), status);
+            co_await ClosedElsewhereNotes::instance().noteByLocalId(localId, status);
             auto deleted = co_await data::OrderDeletionRepository::instance().deleteEntireOrder(localId);
             if (!deleted)
                 throw std::runtime_error(deleted.error().message.toStdString());
@@ -658,9 +658,7 @@ QCoro::Task<QStringList> DownSyncOrderStore::withUnsentWork(QStringList backendI
 
 QCoro::Task<> DownSyncOrderStore::noteRemoteClose(QList<QPair<QString, QString>> idsAndStatuses)
 {
-    if (onRemoteClose)
-        onRemoteClose(idsAndStatuses);
-    co_return;
+    co_await ClosedElsewhereNotes::instance().noteByBackendIds(idsAndStatuses);
 }
 
 QCoro::Task<> DownSyncOrderStore::deleteOrders(QStringList backendIds)

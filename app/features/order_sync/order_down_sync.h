@@ -10,7 +10,8 @@
 // - The forced replacement (`forceOrderReplace`, the back office's "ForceOrderUpdated") puts
 //   the server's copy in place of the local one in ONE transaction; settlements are merged,
 //   never deleted, so a payment taken only on this till survives. A copy the server reports
-//   closed deletes the local order unless it still holds a payment the server lacks.
+//   closed deletes the local order unless it still holds a payment the server lacks, and is
+//   noted for the closed-elsewhere dialog (`ClosedElsewhereNotes`).
 // - The conflict follow-up (`fetchOne`) merges the server's settlements, adds the server's lines
 //   this till lacks (matched by their local line id, never by menu item) and uploads the order
 //   again when this till holds payments the server's copy lacks (at most 3 times in 120 s).
@@ -66,10 +67,8 @@ public:
     static QCoro::Task<> reuploadAfterConflict(QString localOrderId);
     static void forgetConflictReuploads();
 
-    // A toast for a refused download; what is told of an order closed elsewhere (local id,
-    // server id, status). Nothing when unset.
+    // A toast for a refused download; nothing when unset.
     static inline std::function<void(const QString&)> showMessage;
-    static inline std::function<void(const QString&, const QString&, const QString&)> onRemoteClose;
 
     static constexpr int kStoreAttempts = 3;
     static constexpr qint64 kRetrySpacingMs = 300;
@@ -89,8 +88,6 @@ public:
     QCoro::Task<bool> downloadAndStore(QStringList backendIds, nlohmann::ordered_json body, qint64 startMs) override;
     QCoro::Task<> refreshAfterSync() override;
 
-    // What `noteRemoteClose` hands on (the closed-elsewhere notes); nothing when unset.
-    std::function<void(QList<QPair<QString, QString>>)> onRemoteClose;
     // Rebuilds the tables and home screen after a sync that changed something.
     std::function<QCoro::Task<>()> refreshScreens;
 };

@@ -573,10 +573,27 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
         if (id.isEmpty() || !local.contains(id))
             ++newLines;
     }
+    // Lines held here that the server's copy lacks stay, and are recorded for staff to check.
+    const QString serverId = text(order->orderId);
     QStringList missing;
-    for (const QString& id : local)
-        if (!server.contains(id))
-            missing << id;
+    for (const DbRow& row : *rows) {
+        const QString id = row.value(QStringLiteral("localItemId")).toString();
+        if (id.isEmpty() || server.contains(id))
+            continue;
+        const QString uuid = row.value(QStringLiteral("itemUuid")).toString().section(QLatin1Char('|'), 0, 0);
+        missing << (uuid.isEmpty() ? id : uuid);
+        bool ok = false;
+        const double q = row.value(QStringLiteral("quantity")).toString().toDouble(&ok);
+        const std::optional<double> quantity = ok ? std::optional<double>(q) : std::nullopt;
+        const QString title = row.value(QStringLiteral("itemTitle")).toString();
+        const QString itemKey = uuid.isEmpty() ? id : uuid;
+        auto logged = data::OrderOutboxRepository::instance().logItemSkipped(quantity, title, itemKey, localId, serverId,
+                                                                            Clock::instance().nowMs());
+        const DbStatus written = co_await std::move(logged);
+        if (!written)
+            AppErrors::report(written.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.logItemSkipped"),
+                              ErrorSeverity::recoverable);
+    }
     if (!missing.isEmpty())
         qDebug().noquote() << "Found" << missing.size() << "items locally but missing on server:" << missing;
 

@@ -152,6 +152,10 @@ TEST_F(OrderDownSyncTest, TheConflictFollowUpMatchesLinesByTheirLocalIdNotByMenu
     EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId = 'L3'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId IN ('L1','L2')"), 2);
+    // The line the server lacks stays and is recorded once per item.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE Scope = 'ITEM' AND ItemUuid = 'item-X' AND "
+                    "FailureKind = 'CONFLICT_ITEM_SKIPPED' AND ServerOrderId = 'srv-1'"),
+              1);
 }
 
 TEST_F(OrderDownSyncTest, PaymentsTheServerLacksAreUploadedAgainAtMostThreeTimesIn120Seconds)

@@ -43,6 +43,10 @@
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
+#include "features/order_sync/order_down_sync.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/sync/down_sync.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
 #include "order_screen_wiring.h"
@@ -357,6 +361,46 @@ void AppEntry::connectScreenHooks()
         if (stored)
             tables.raiseOrderEvent();
     };
+
+    // Orders changed elsewhere: the bulk sync's and the live-order download's store, the forced replacement.
+    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
+    orderStore->refreshScreens = []() -> QCoro::Task<> {
+        TableController::shared().raiseOrderEvent();
+        co_return;
+    };
+    realtime.orderStore = orderStore;
+    sync::DownSync::serverOrderStore = [orderStore] { return std::shared_ptr<ServerOrderStore>(orderStore); };
+    realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
+    realtime.refreshAfterForceOrder = []() -> QCoro::Task<> {
+        (void)(co_await MenuListController::shared().fetchCartData());
+        TableController::shared().raiseOrderEvent();
+    };
+    order_sync::OrderDownSync::showMessage = [](const QString& message) { showToast(message); };
+    // Orders closed elsewhere: the screens that show an order are the ones the outbox leaves alone;
+    // a note for one of them opens the dialog, which leads back to the home screen.
+    auto& closedNotes = order_sync::ClosedElsewhereNotes::instance();
+    closedNotes.openOrderIds = [] {
+        return order_sync::OrderSyncWorker::openOrderIds ? order_sync::OrderSyncWorker::openOrderIds() : QSet<QString>();
+    };
+    closedNotes.showDialog = [](const order_sync::RemotelyClosedOrder& note) {
+        Navigator* nav = Navigator::instance();
+        auto startNewOrder = [] {
+            Navigator* n = Navigator::instance();
+            while (n && n->top() && n->top()->objectName() != routes::home && n->pop()) {
+            }
+        };
+        auto shown = order_sync::OrderClosedElsewhereDialog::show(note, nav ? nav->top() : nullptr,
+                                                                  order_sync::ClosedElsewhereNotes::instance().openOrderIds(),
+                                                                  startNewOrder);
+        (void)shown;  // not awaited
+    };
+    closedNotes.notice.listen(QCoreApplication::instance(), [](const std::optional<order_sync::RemotelyClosedOrder>& note) {
+        if (!note)
+            return;
+        const order_sync::RemotelyClosedOrder copy = *note;
+        order_sync::ClosedElsewhereNotes::instance().notice.set(std::nullopt);
+        order_sync::ClosedElsewhereNotes::instance().showDialog(copy);
+    });
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
     connectLan();

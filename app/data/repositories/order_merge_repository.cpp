@@ -455,6 +455,21 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
                 localId = newUuid();
         }
         out.result.localOrderId = localId;
+        if (options.replaceLocalCopy) {
+            // A forced replacement: the local lines, order taxes and history go in this same
+            // transaction, so a failure leaves the local copy whole. Settlements are merged below,
+            // never deleted, so a payment held only here survives.
+            auto lines = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n(li::itemId), n(li::table), n(li::orderId)),
+                                 {localId});
+            if (!lines)
+                return lines.error();
+            std::vector<qint64> ids;
+            for (const DbRow& row : *lines)
+                ids.push_back(row.value(n(li::itemId)).toInt());
+            TABRUNE_DB_TRY(removeLines(c, ids));
+            TABRUNE_DB_TRY(c.remove(kOrderTaxTable, kByOrder, {localId}));
+            TABRUNE_DB_TRY(c.remove(kStatusLogTable, kByOrder, {localId}));
+        }
 
         out.discount = options.savedLocalDiscount;
         const QString carriedColumns =
@@ -475,7 +490,7 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
             carried.roundOff = wholeOf(row.value(n(ot::orderRoundOffAmount)));
             carried.splitCount = wholeOf(row.value(n(ot::splitCount)));
             const double amount = numberOf(row.value(n(ot::couponDiscountAmount)));
-            if (!out.discount && amount > 0)
+            if (!out.discount && amount > 0 && !options.replaceLocalCopy)
                 out.discount = LocalDiscount{row.value(n(ot::couponCodeUuid)),
                                              row.value(n(ot::couponCode)),
                                              row.value(n(ot::discountType)),

@@ -29,6 +29,9 @@ struct SocketInsertOptions {
     // The app controller's kept local modification time; when not empty it is stored as the
     // order's `modifiedAt` instead of the server's.
     QString modifiedAtOverride;
+    // The server's copy replaces every local line, order tax and history row in the same
+    // transaction (a forced replacement); settlements are still merged, never deleted.
+    bool replaceLocalCopy = false;
 };
 
 struct SocketInsertResult {

@@ -160,6 +160,46 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
     co_return co_await runJob(helper_, job);
 }
 
+QCoro::Task<DbStatus> OrderOutboxRepository::logItemSkipped(std::optional<double> quantity, QString itemTitle,
+                                                           QString itemUuid, QString localOrderId, QString serverOrderId,
+                                                           qint64 nowMs)
+{
+    if (localOrderId.trimmed().isEmpty() || itemUuid.isEmpty())
+        co_return DbStatus();
+    auto job = [=](SqliteConnection& c) -> DbStatus {
+        const QString table = QString::fromLatin1(fail::table);
+        auto pending = c.query(QStringLiteral("SELECT Id, Attempts FROM OrderSyncFailureLogs WHERE LocalOrderId = ? "
+                                              "AND ItemUuid = ? AND Scope = 'ITEM' AND Status = ? ORDER BY Id LIMIT 1"),
+                               {localOrderId, itemUuid, kPending});
+        if (!pending)
+            return pending.error();
+        if (!pending->empty()) {
+            const DbRow& row = pending->front();
+            DbValues values;
+            values.set(QString::fromLatin1(fail::Attempts), DbValue(row.value(QStringLiteral("Attempts")).toInt(1) + 1));
+            values.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
+            return DbStatus(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
+        }
+        OrderSyncFailureLog log;
+        log.logId = newUuid();
+        log.scope = OrderSyncFailureScope::item;
+        log.failureKind = records::logs::OrderSyncFailureKind::conflictItemSkipped;
+        log.reason = QStringLiteral("Item present on this till but absent on the server copy");
+        log.firstFailedAt = nowMs;
+        log.lastFailedAt = nowMs;
+        log.localOrderId = localOrderId;
+        log.serverOrderId = serverOrderId;
+        log.itemUuid = itemUuid;
+        log.itemTitle = itemTitle;
+        log.itemQuantity = quantity;
+        DbRow row = log.toMap();
+        row.set(QString::fromLatin1(fail::FirstFailedAt), DbValue(QString::number(nowMs)));
+        row.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
+        return DbStatus(c.insert(table, row));
+    };
+    co_return co_await runJob(helper_, job);
+}
+
 QCoro::Task<DbStatus> OrderOutboxRepository::markOrderResolved(QString localOrderId, qint64 nowMs)
 {
     if (localOrderId.isEmpty())

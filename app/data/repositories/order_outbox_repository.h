@@ -62,6 +62,10 @@ public:
     // kind keeps its own row, so a refusal after a lost link still backs off). Nothing for an
     // empty id.
     QCoro::Task<DbStatus> logOrderFailure(OrderFailureEntry entry, qint64 nowMs);
+    // An item this till holds that the back office's copy of the order lacks (after a conflict):
+    // a pending item-scope row, or one more attempt on the pending row of the same item.
+    QCoro::Task<DbStatus> logItemSkipped(std::optional<double> quantity, QString itemTitle, QString itemUuid,
+                                         QString localOrderId, QString serverOrderId, qint64 nowMs);
     // Every pending order-scope row of the order becomes resolved.
     QCoro::Task<DbStatus> markOrderResolved(QString localOrderId, qint64 nowMs);
     // For each order with pending order-scope rows, the one that failed last.

@@ -6,7 +6,9 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/kds_order_json.h"
+#include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/stored_order_json.h"
@@ -103,8 +105,8 @@ QCoro::Task<cartport::Json> CartOrderSync::kdsOrderJson(QString orderId)
 
 QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
 {
-    const StoredOrderContext context = co_await currentStoredOrderContext();
-    auto built = co_await storedOrderJson(orderId, context);
+    // The open order carries its screens' values (coupon, tip, notes); any other its rows alone.
+    auto built = co_await OrderJsonBuilder::constructOrderJson1(orderId);
     if (built && built->has_value()) {
         const Json order = **built;
         const QString serverId = order["orderId"].is_string() ? QString::fromStdString(order["orderId"].get<std::string>()) : QString();
@@ -122,8 +124,7 @@ QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
 
 QCoro::Task<bool> CartOrderSync::blockIfClosedElsewhere(QString orderId)
 {
-    (void)orderId;  // orders closed elsewhere are not tracked on this till yet
-    co_return false;
+    co_return co_await ClosedElsewhereNotes::instance().blockIfClosedElsewhere(orderId);
 }
 
 QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, bool printDeletedKot, bool showToast)

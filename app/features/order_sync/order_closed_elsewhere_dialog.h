@@ -16,6 +16,7 @@ struct RemotelyClosedOrder {
     QString localOrderId;
     QString backendOrderId;  // empty when the back office never had it
     QString status;          // the closed status
+    bool operator==(const RemotelyClosedOrder&) const = default;
 };
 
 class OrderClosedElsewhereDialog {

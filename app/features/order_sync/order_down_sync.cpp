@@ -2,26 +2,504 @@
 
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
+#include "core/settings/shared_pref.h"
+#include "core/time/clock.h"
 #include "data/api/back_office_api.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/order_deletion_repository.h"
 #include "data/repositories/order_merge_repository.h"
-#include "domain/entities/order/order_details.h"
+#include "data/repositories/order_outbox_repository.h"
+#include "data/repositories/settlement_merge_repository.h"
+#include "data/sync/order_down_sync_queue.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/order_sync/cart_order_sync.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
+#include "features/order_sync/order_json_builder.h"
+#include "features/order_sync/order_sync_service.h"
+
+#include <QDebug>
 
 namespace tabrune::order_sync {
 
 namespace {
+
+using records::order::ItemRequestList;
+using records::order::OrderDetails;
 
 const QString kSource = QStringLiteral("OrderDownSync.fetchOne");
 
 QCoro::Task<data::OrderStoreContext> storeContext()
 {
     data::OrderStoreContext context;
-    auto rows = co_await DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT unitSubdivision FROM currencyTable LIMIT 1"));
+    const QString sql = QStringLiteral("SELECT unitSubdivision FROM currencyTable LIMIT 1");
+    auto rows = co_await DatabaseHelper::instance().rawQuery(sql);
     if (rows && !rows->empty())
         context.unitSubdivision = rows->front().value(QStringLiteral("unitSubdivision")).toInt(100);
     co_return context;
 }
 
+bool isClosed(const QString& status) { return data::OrderOutboxRepository::finishedStatuses().contains(status); }
+
+QString text(const records::Text& t) { return t.value_or(QString()); }
+
+QString jsonText(const nlohmann::ordered_json& object, const char* key)
+{
+    if (!object.is_object() || !object.contains(key))
+        return QString();
+    const auto& v = object[key];
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
+    return QString();
+}
+
+// Orders here that hold work the back office has not got: a finished order not yet accepted, a
+// placed line not yet acknowledged, or a payment taken after the last accepted upload.
+const char* kUnsentWork =
+    "(o.orderStatus IN ('Delivered','CancelByAdmin','CancelByRestaurant','CancelByPos','CancelByCustomer') "
+    "OR EXISTS (SELECT 1 FROM OrderItemTable i WHERE i.orderId = o.orderId AND IFNULL(i.itemSequenceNo, 0) = 0 "
+    "AND IFNULL(i.punchAt, '') NOT IN ('', '0') AND IFNULL(i.deleteFlag, '') != 'true') "
+    "OR EXISTS (SELECT 1 FROM OrderBillSettlement s WHERE s.orderId = o.orderId "
+    "AND CAST(IFNULL(s.createdAt, '0') AS INTEGER) > CAST(IFNULL(o.orderSyncedAtTimestamp, '0') AS INTEGER)))";
+
+QCoro::Task<DbResult<bool>> holdsUnsentWork(QString localOrderId)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM OrderTable o WHERE o.orderId = ? AND %1").arg(QLatin1String(kUnsentWork));
+    auto job = [sql, localOrderId](SqliteConnection& c) -> DbResult<bool> {
+        auto n = c.scalar(sql, {localOrderId});
+        if (!n)
+            return n.error();
+        return n->toInt() > 0;
+    };
+    co_return co_await data::runJob(DatabaseHelper::instance(), std::move(job));
+}
+
+QCoro::Task<> logDownSyncFailure(QString localOrderId, QString orderType, QString message, QString serverOrderId,
+                                 QString fyInvoiceNumber = QString())
+{
+    data::OrderFailureEntry entry;
+    entry.kind = records::logs::OrderSyncFailureKind::exception;
+    entry.localOrderId = localOrderId.isEmpty() ? serverOrderId : localOrderId;
+    entry.orderType = orderType;
+    entry.reason = QStringLiteral("Down-sync failed: ") + message;
+    entry.serverOrderId = serverOrderId;
+    entry.fyInvoiceNumber = fyInvoiceNumber;
+    auto logged = co_await data::OrderOutboxRepository::instance().logOrderFailure(entry, Clock::instance().nowMs());
+    if (!logged)
+        AppErrors::report(logged.error().message, QString(), QStringLiteral("AppController._logDownSyncFailure"),
+                          ErrorSeverity::recoverable);
+}
+
+// Pending down-sync failures of the order are resolved once it was stored.
+QCoro::Task<> markDownSyncResolved(QString localOrderId)
+{
+    if (localOrderId.isEmpty())
+        co_return;
+    const qint64 now = Clock::instance().nowMs();
+    auto job = [localOrderId, now](SqliteConnection& c) -> DbStatus {
+        DbValues values;
+        values.set(QStringLiteral("Status"), DbValue(QStringLiteral("SYNCED")));
+        values.set(QStringLiteral("ResolvedAt"), DbValue(QString::number(now)));
+        return DbStatus(c.update(QStringLiteral("OrderSyncFailureLogs"), values,
+                                 QStringLiteral("LocalOrderId = ? AND Scope = 'ORDER' AND Status = 'PENDING' "
+                                                "AND Reason LIKE 'Down-sync failed:%'"),
+                                 {localOrderId}));
+    };
+    auto done = co_await data::runJob(DatabaseHelper::instance(), std::move(job));
+    if (!done)
+        AppErrors::report(done.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.markDownSyncResolved"),
+                          ErrorSeverity::recoverable);
+}
+
+QCoro::Task<> reloadOpenCart(QString localOrderId)
+{
+    MenuListController& menu = MenuListController::shared();
+    if (localOrderId.isEmpty() || menu.orderId.get() != localOrderId)
+        co_return;
+    auto reloaded = co_await menu.fetchCartData();
+    (void)reloaded;
+}
+
+// Rows of the order's lines: local line id to item uuid.
+QCoro::Task<DbResult<DbRows>> localLines(QString localOrderId)
+{
+    const QString sql = QStringLiteral("SELECT localItemId, itemUuid, itemTitle, quantity FROM OrderItemTable WHERE orderId = ?");
+    const DbArgs args{localOrderId};
+    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    co_return rows;
+}
+
+QHash<QString, QList<qint64>>& conflictReuploads()
+{
+    static QHash<QString, QList<qint64>> times;
+    return times;
+}
+
+// One store of a copy: merged into an order that is open here or ahead of the server's copy,
+// otherwise stored over the local copy in one transaction.
+struct SavedState {
+    bool taken = false;
+    std::optional<data::PrintStateSnapshot> printState;
+    std::optional<data::LocalDiscount> discount;
+};
+
+QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store, SavedState* saved)
+{
+    const QString id = text(copy.localOrderId);
+    bool merge = false;
+    if (!id.isEmpty()) {
+        auto exists = co_await data::OrderMergeRepository::instance().orderRowExists(id);
+        if (!exists)
+            co_return exists.error();
+        if (*exists) {
+            if (MenuListController::shared().orderId.get() == id) {
+                qDebug().noquote() << "[ORDER-FLOW] BULK DOWN-SYNC MERGE — order" << id
+                                   << "is currently active. Merging live, no rebuild.";
+                merge = true;
+            } else {
+                auto ahead = co_await data::OrderMergeRepository::instance().localOrderAheadOf(id, copy);
+                if (!ahead)
+                    co_return ahead.error();
+                if (*ahead)
+                    qDebug().noquote() << "[ORDER-FLOW] DOWN-SYNC MERGE —" << id
+                                       << "is ahead of the server's copy here. Merging, no rebuild.";
+                merge = *ahead;
+            }
+        }
+    }
+    if (merge) {
+        const DbStatus merged = co_await OrderDownSync::mergeServerCopyIntoActiveOrder(copy, true);
+        if (!merged)
+            co_return merged;
+        QStringList confirmed;
+        for (const ItemRequestList& line : copy.itemRequestList)
+            confirmed << text(line.localItemId);
+        co_return co_await data::OrderMergeRepository::instance().confirmItemsOnServer(id, confirmed);
+    }
+    if (!saved->taken && !id.isEmpty()) {
+        saved->taken = true;
+        auto print = co_await data::OrderDeletionRepository::instance().getLocalItemPrintStateBeforeDelete(id);
+        if (!print)
+            co_return print.error();
+        saved->printState = *print;
+        auto discount = co_await data::OrderDeletionRepository::instance().getLocalDiscountBeforeDelete(id);
+        if (!discount)
+            co_return discount.error();
+        saved->discount = *discount;
+    }
+    data::SocketInsertOptions options;
+    options.savedItemPrintState = saved->printState;
+    options.savedLocalDiscount = saved->discount;
+    auto stored = co_await data::OrderMergeRepository::instance().insertOrderFromSocket(copy, store, options);
+    if (!stored)
+        co_return stored.error();
+    co_return DbStatus();
+}
+
 }  // namespace
+
+// ---- header of a merge ----------------------------------------------------------------------
+
+DbValues OrderDownSync::headerPatch(const OrderDetails& copy, const std::optional<QString>& localOrderType,
+                                    bool applyOrderFields)
+{
+    DbValues h;
+    auto nonEmpty = [](const records::Text& t) { return t && !t->isEmpty(); };
+    if (nonEmpty(copy.orderId))
+        h.set(QStringLiteral("orderId1"), DbValue(*copy.orderId));
+    if (nonEmpty(copy.fyInvoiceNumber))
+        h.set(QStringLiteral("fyInvoiceNumber"), DbValue(*copy.fyInvoiceNumber));
+    if (copy.orderSyncedDateTimestamp != 0)
+        h.set(QStringLiteral("orderSyncedAtTimestamp"), DbValue(QString::number(copy.orderSyncedDateTimestamp)));
+    if (!applyOrderFields)
+        return h;
+    const bool noTable = !nonEmpty(copy.tableId);
+    if (!noTable)
+        h.set(QStringLiteral("tableUuid"), DbValue(*copy.tableId));
+    if (nonEmpty(copy.tabName))
+        h.set(QStringLiteral("customerName"), DbValue(*copy.tabName));
+    if (nonEmpty(copy.mobileNumber))
+        h.set(QStringLiteral("mobileNumber"), DbValue(*copy.mobileNumber));
+    if (copy.covers)
+        h.set(QStringLiteral("covers"), DbValue(*copy.covers));
+    if (copy.tableInstruction)
+        h.set(QStringLiteral("tableInstruction"), DbValue(*copy.tableInstruction));
+    if (copy.tokenNumber) {
+        h.set(QStringLiteral("tokenNumber"), DbValue(*copy.tokenNumber));
+        if (!copy.tokenNumber->isEmpty() && noTable)
+            h.set(QStringLiteral("tableUuid"), DbValue(QString()));
+    }
+    if (copy.specialInstruction)
+        h.set(QStringLiteral("cookingInstruction"), DbValue(*copy.specialInstruction));
+    if (nonEmpty(copy.orderStatus))
+        h.set(QStringLiteral("orderStatus"), DbValue(*copy.orderStatus));
+    if (nonEmpty(copy.paymentStatus))
+        h.set(QStringLiteral("paymentStatus"), DbValue(*copy.paymentStatus));
+    if (copy.modifiedAtTimestamp != 0)
+        h.set(QStringLiteral("modifiedAt"), DbValue(QString::number(copy.modifiedAtTimestamp)));
+    if (copy.splitCount && *copy.splitCount > 0)
+        h.set(QStringLiteral("splitCount"), DbValue(*copy.splitCount));
+    if (nonEmpty(copy.orderType) && localOrderType && *localOrderType != *copy.orderType) {
+        h.set(QStringLiteral("orderType"), DbValue(*copy.orderType));
+        if (noTable)
+            h.set(QStringLiteral("tableUuid"), DbValue(QString()));
+    }
+    return h;
+}
+
+QCoro::Task<DbStatus> OrderDownSync::mergeServerCopyIntoActiveOrder(OrderDetails copy, bool applyOrderFields)
+{
+    const QString id = text(copy.localOrderId);
+    if (id.isEmpty())
+        co_return DbStatus();
+    const QString typeSql = QStringLiteral("SELECT orderType FROM OrderTable WHERE orderId = ? LIMIT 1");
+    const DbArgs typeArgs{id};
+    auto typeRows = co_await DatabaseHelper::instance().rawQuery(typeSql, typeArgs);
+    if (!typeRows)
+        co_return typeRows.error();
+    std::optional<QString> localType;
+    if (!typeRows->empty())
+        localType = typeRows->front().value(QStringLiteral("orderType")).toString();
+    const DbValues header = headerPatch(copy, localType, applyOrderFields);
+    const data::OrderStoreContext store = co_await storeContext();
+    auto merged = co_await data::OrderMergeRepository::instance().mergeActiveOrderFromSocket(copy, header, store);
+    if (!merged)
+        co_return merged.error();
+    const bool typeChanged = header.contains(QStringLiteral("orderType"));
+    const QString newType = header.value(QStringLiteral("orderType")).toString();
+    // The serve type, the new totals and the order row in one transaction.
+    auto job = [id, typeChanged, newType](SqliteConnection& c) -> DbStatus {
+        if (typeChanged) {
+            DbValues serve;
+            serve.set(QStringLiteral("itemServeType"), DbValue(newType));
+            auto updated = c.update(QStringLiteral("OrderItemTable"), serve, QStringLiteral("orderId = ?"), {id});
+            if (!updated)
+                return updated.error();
+        }
+        return recalcOrderTotals(c, id);
+    };
+    const DbStatus recalculated = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+    if (!recalculated)
+        co_return recalculated;
+    qDebug().noquote() << "[ORDER-FLOW] Active order merged: fields=" << header.columns().join(QStringLiteral(","))
+                       << "inserted=" << merged->inserted << "updated=" << merged->updated;
+    MenuListController& menu = MenuListController::shared();
+    if (menu.orderId.get() == id) {
+        for (const char* column : {"customerName", "mobileNumber", "tokenNumber", "tableUuid"}) {
+            const QString name = QString::fromLatin1(column);
+            if (!header.contains(name))
+                continue;
+            const QString value = header.value(name).toString();
+            if (name == QLatin1String("customerName"))
+                menu.customerName.set(value);
+            else if (name == QLatin1String("mobileNumber"))
+                menu.mobileNumber.set(value);
+            else if (name == QLatin1String("tokenNumber"))
+                menu.tokenNumber.set(value);
+            else
+                menu.tableUuid.set(value);
+        }
+        if (typeChanged)
+            menu.orderType.set(newType);
+        if (merged->inserted > 0 || merged->updated > 0 || merged->paymentsChanged || typeChanged)
+            co_await reloadOpenCart(id);
+    }
+    if (merged->paymentsChanged)
+        data::SettlementMergeRepository::raiseSettlementsRevision();
+    co_return DbStatus();
+}
+
+// ---- bulk down-sync -------------------------------------------------------------------------
+
+QCoro::Task<bool> OrderDownSync::storeDownSyncedOrder(Json element)
+{
+    QString error = QStringLiteral("not an order object");
+    std::optional<OrderDetails> copy;
+    if (element.is_object())
+        copy = OrderDetails::tryFromJson(element, &error);
+    if (!copy) {
+        AppErrors::report(error, QString(), QStringLiteral("AppController.orderDownSync.parse"), ErrorSeverity::recoverable);
+        const QString localId = jsonText(element, "localOrderId");
+        const QString type = jsonText(element, "orderType");
+        const QString message = QStringLiteral("could not read the order: ") + error;
+        const QString serverId = jsonText(element, "orderId");
+        co_await logDownSyncFailure(localId, type, message, serverId);
+        co_return false;
+    }
+    const QString id = text(copy->localOrderId);
+    const data::OrderStoreContext store = co_await storeContext();
+    SavedState saved;
+    QString lastError;
+    for (int attempt = 1; attempt <= kStoreAttempts; ++attempt) {
+        QString failure;
+        try {
+            const DbStatus status = co_await storeOnce(*copy, store, &saved);
+            if (status) {
+                if (attempt > 1)
+                    qDebug().noquote() << "[ORDER-FLOW] down-sync: order" << id << "stored on attempt" << attempt;
+                co_await markDownSyncResolved(id);
+                co_return true;
+            }
+            failure = status.error().message;
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        lastError = failure;
+        AppErrors::report(failure, QString(),
+                          QStringLiteral("AppController.orderDownSync.store(order=%1, attempt=%2)").arg(id).arg(attempt),
+                          ErrorSeverity::recoverable);
+        if (attempt < kStoreAttempts)
+            co_await Clock::instance().delay(kRetrySpacingMs * attempt);
+    }
+    const QString type = text(copy->orderType);
+    const QString message = QStringLiteral("could not be saved on this till after %1 attempts: %2").arg(kStoreAttempts).arg(lastError);
+    const QString serverId = text(copy->orderId);
+    const QString invoice = text(copy->fyInvoiceNumber);
+    co_await logDownSyncFailure(id, type, message, serverId, invoice);
+    co_return false;
+}
+
+QCoro::Task<bool> OrderDownSync::orderDetailList(QPointer<QWidget> context, QStringList ids, Json body, qint64 startMs)
+{
+    try {
+        qDebug().noquote() << "[ORDER-FLOW] down-sync of" << ids.size() << "order(s)";
+        const ApiResponse answer = co_await OrderSyncApi::instance().getOrdersForDownSync(context.data(), body);
+        if (answer.statusCode != 200) {
+            if (showMessage)
+                showMessage(answer.message);
+            co_return false;
+        }
+        if (!answer.data.is_array())
+            throw std::runtime_error("the down-sync answer is not a list of orders");
+        int failed = 0;
+        for (const Json& element : answer.data) {
+            const bool stored = co_await storeDownSyncedOrder(element);
+            if (!stored)
+                ++failed;
+        }
+        if (failed > 0) {
+            qDebug().noquote() << "[ORDER-FLOW] down-sync:" << failed << "of" << answer.data.size()
+                               << "order(s) not stored — cut-off left unchanged so they are fetched again";
+            co_return false;
+        }
+        const qint64 cutOff = std::max<qint64>(0, startMs - kCutOffOverlapMs);
+        const QString cutOffText = QString::number(cutOff);
+        auto write = SharedPref::write(SharedPref::lastOrderDownSyncTimestamp(), cutOffText);
+        const PrefResult written = co_await std::move(write);
+        if (!written.ok)
+            throw std::runtime_error(written.error.toStdString());
+        co_return true;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("AppController.orderDownSync"), ErrorSeverity::critical);
+        co_return false;
+    }
+}
+
+// ---- forced replacement -----------------------------------------------------------------------
+
+QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
+{
+    try {
+        const ApiResponse answer = co_await OrderSyncApi::instance().getOrderForDownSync(nullptr, serverOrderId);
+        if (answer.statusCode != 200 || !answer.data.is_object()) {
+            qDebug().noquote() << "ForceOrderUpdated: down-sync-order failed for" << serverOrderId << "—" << answer.message;
+            co_return false;
+        }
+        QString error;
+        auto copy = OrderDetails::tryFromJson(answer.data, &error);
+        if (!copy)
+            throw std::runtime_error(error.toStdString());
+        QString localId = text(copy->localOrderId);
+        if (localId.isEmpty()) {
+            const QString trimmed = serverOrderId.trimmed();
+            auto found = co_await data::OrderDeletionRepository::instance().findLocalOrderIdByBackendId(trimmed);
+            if (!found)
+                throw std::runtime_error(found.error().message.toStdString());
+            if (*found) {
+                localId = **found;
+                copy->localOrderId = localId;
+            }
+        }
+        if (localId.isEmpty()) {
+            qDebug().noquote() << "ForceOrderUpdated: no local id for" << serverOrderId
+                               << "(server sent none and no row matches) — nothing to replace.";
+            co_return false;
+        }
+        const QString status = text(copy->orderStatus);
+        if (isClosed(status)) {
+            // A payment taken here that the server lacks is never thrown away: the outbox sends it first.
+            auto unsent = co_await holdsUnsentWork(localId);
+            if (!unsent)
+                throw std::runtime_error(unsent.error().message.toStdString());
+            if (*unsent) {
+                AppErrors::report(QStringLiteral("Order closed elsewhere kept, it holds unsent work: ") + localId, QString(),
+                                  QStringLiteral("AppController.forceOrderReplace"), ErrorSeverity::recoverable);
+                co_return false;
+            }
+            qDebug().noquote() << "ForceOrderUpdated:" << serverOrderId << "is" << status << "— deleting locally.";
+            co_await ClosedElsewhereNotes::instance().noteByLocalId(localId, status);
+            auto deleted = co_await data::OrderDeletionRepository::instance().deleteEntireOrder(localId);
+            if (!deleted)
+                throw std::runtime_error(deleted.error().message.toStdString());
+            auto address = co_await data::OrderDeletionRepository::instance().deleteOrderDeliveryAddress(localId);
+            (void)address;
+            co_return true;
+        }
+        qDebug().noquote() << "Force-replacing order" << serverOrderId << "(local" << localId << ")";
+        const data::OrderStoreContext store = co_await storeContext();
+        data::SocketInsertOptions options;
+        options.replaceLocalCopy = true;  // one transaction; settlements merged, never deleted
+        auto stored = co_await data::OrderMergeRepository::instance().insertOrderFromSocket(*copy, store, options);
+        if (!stored)
+            throw std::runtime_error(stored.error().message.toStdString());
+        qDebug().noquote() << "Force replace complete for" << serverOrderId;
+        co_return true;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("AppController.forceOrderReplace"), ErrorSeverity::recoverable);
+        co_return false;
+    }
+}
+
+// ---- conflict follow-up -------------------------------------------------------------------------
+
+void OrderDownSync::forgetConflictReuploads() { conflictReuploads().clear(); }
+
+QCoro::Task<> OrderDownSync::reuploadAfterConflict(QString localOrderId)
+{
+    if (localOrderId.isEmpty())
+        co_return;
+    try {
+        const qint64 now = Clock::instance().nowMs();
+        QList<qint64> recent;
+        for (qint64 at : conflictReuploads().value(localOrderId))
+            if (now - at < kReuploadWindowMs)
+                recent << at;
+        if (recent.size() >= kReuploadLimit) {
+            conflictReuploads().insert(localOrderId, recent);
+            qDebug().noquote() << "[SETTLEMENT-MERGE]" << localOrderId
+                               << ": conflict re-upload limit reached — leaving it to the next payment or settle";
+            co_return;
+        }
+        recent << now;
+        conflictReuploads().insert(localOrderId, recent);
+        qDebug().noquote() << "[SETTLEMENT-MERGE]" << localOrderId << ": re-uploading payments the server's copy was missing";
+        co_await data::OrderMergeRepository::instance().updateOrderTimestamps(localOrderId);
+        auto built = co_await OrderJsonBuilder::syncConstructOrderJson1(localOrderId);
+        if (!built)
+            throw std::runtime_error(built.error().message.toStdString());
+        if (!built->has_value())
+            co_return;
+        const Json order = **built;
+        const QString serverId = order.contains("orderId") && order["orderId"].is_string()
+                                     ? QString::fromStdString(order["orderId"].get<std::string>())
+                                     : QString();
+        (void)(co_await OrderSyncService::orderSync(nullptr, order, serverId));
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("AppController._reuploadAfterConflict(%1)").arg(localOrderId),
+                          ErrorSeverity::recoverable);
+    }
+}
 
 QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> context, QString serverOrderId)
 {
@@ -32,32 +510,192 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
         AppErrors::report(answer.message, QString(), kSource, ErrorSeverity::expected);
         co_return DownSyncOneOutcome::failed;
     }
-    if (!answer.data.is_object()) {
+    if (!answer.data.is_object())
         co_return DownSyncOneOutcome::notFound;
-    }
     QString error;
-    auto order = records::order::OrderDetails::tryFromJson(answer.data, &error);
+    auto order = OrderDetails::tryFromJson(answer.data, &error);
     if (!order) {
         // An order of a shape the till cannot read is left out; nothing local changes.
         AppErrors::report(error, QString(), kSource, ErrorSeverity::recoverable);
         co_return DownSyncOneOutcome::unreadable;
     }
     const data::OrderStoreContext store = co_await storeContext();
-    auto stored = co_await data::OrderMergeRepository::instance().insertOrderFromSocket(*order, store);
-    if (!stored) {
-        AppErrors::report(stored.error().message, QString(), kSource, ErrorSeverity::recoverable);
+    QString localId = text(order->localOrderId);
+    if (localId.isEmpty()) {
+        const QString trimmed = serverOrderId.trimmed();
+        auto found = co_await data::OrderDeletionRepository::instance().findLocalOrderIdByBackendId(trimmed);
+        if (found && *found) {
+            localId = **found;
+            order->localOrderId = localId;
+        }
+    }
+    DbResult<bool> exists(false);
+    if (!localId.isEmpty())
+        exists = co_await data::OrderMergeRepository::instance().orderRowExists(localId);
+    if (!exists) {
+        AppErrors::report(exists.error().message, QString(), kSource, ErrorSeverity::recoverable);
         co_return DownSyncOneOutcome::failed;
     }
+    if (!*exists) {
+        // The till does not hold the order (any more): the server's copy is stored as it is.
+        auto stored = co_await data::OrderMergeRepository::instance().insertOrderFromSocket(*order, store);
+        if (!stored) {
+            AppErrors::report(stored.error().message, QString(), kSource, ErrorSeverity::recoverable);
+            co_return DownSyncOneOutcome::failed;
+        }
+        co_return DownSyncOneOutcome::stored;
+    }
+
+    // The server's payments join the local ones (none deleted); count what only this till holds.
+    auto settlements = co_await data::SettlementMergeRepository::instance().mergeServerSettlementsOnly(*order, store);
+    if (!settlements) {
+        AppErrors::report(settlements.error().message, QString(), kSource, ErrorSeverity::recoverable);
+        co_return DownSyncOneOutcome::failed;
+    }
+    auto rows = co_await localLines(localId);
+    if (!rows) {
+        AppErrors::report(rows.error().message, QString(), kSource, ErrorSeverity::recoverable);
+        co_return DownSyncOneOutcome::failed;
+    }
+    // Lines are matched by the till's own line id: two lines of one menu item are two lines.
+    QSet<QString> local;
+    for (const DbRow& row : *rows) {
+        const QString id = row.value(QStringLiteral("localItemId")).toString();
+        if (!id.isEmpty())
+            local.insert(id);
+    }
+    QSet<QString> server;
+    int newLines = 0;
+    for (const ItemRequestList& line : order->itemRequestList) {
+        const QString id = text(line.localItemId);
+        if (!id.isEmpty())
+            server.insert(id);
+        if (id.isEmpty() || !local.contains(id))
+            ++newLines;
+    }
+    // Lines held here that the server's copy lacks stay, and are recorded for staff to check.
+    const QString serverId = text(order->orderId);
+    QStringList missing;
+    for (const DbRow& row : *rows) {
+        const QString id = row.value(QStringLiteral("localItemId")).toString();
+        if (id.isEmpty() || server.contains(id))
+            continue;
+        const QString uuid = row.value(QStringLiteral("itemUuid")).toString().section(QLatin1Char('|'), 0, 0);
+        missing << (uuid.isEmpty() ? id : uuid);
+        bool ok = false;
+        const double q = row.value(QStringLiteral("quantity")).toString().toDouble(&ok);
+        const std::optional<double> quantity = ok ? std::optional<double>(q) : std::nullopt;
+        const QString title = row.value(QStringLiteral("itemTitle")).toString();
+        const QString itemKey = uuid.isEmpty() ? id : uuid;
+        auto logged = data::OrderOutboxRepository::instance().logItemSkipped(quantity, title, itemKey, localId, serverId,
+                                                                            Clock::instance().nowMs());
+        const DbStatus written = co_await std::move(logged);
+        if (!written)
+            AppErrors::report(written.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.logItemSkipped"),
+                              ErrorSeverity::recoverable);
+    }
+    if (!missing.isEmpty())
+        qDebug().noquote() << "Found" << missing.size() << "items locally but missing on server:" << missing;
+
+    if (newLines == 0 && order->itemRequestList.size() == static_cast<qsizetype>(rows->size())) {
+        if (settlements->localOnly > 0)
+            co_await reuploadAfterConflict(localId);
+    } else {
+        qDebug().noquote() << "Found" << newLines << "new items from server — inserting...";
+        auto print = co_await data::OrderDeletionRepository::instance().getLocalItemPrintStateBeforeDelete(localId);
+        data::OrderMergeHooks hooks;
+        hooks.reupload = [](QString id) -> QCoro::Task<bool> {
+            auto built = co_await OrderJsonBuilder::syncConstructOrderJson1(id);
+            if (!built || !built->has_value())
+                co_return false;
+            const Json order = **built;
+            const QString serverId = order.contains("orderId") && order["orderId"].is_string()
+                                         ? QString::fromStdString(order["orderId"].get<std::string>())
+                                         : QString();
+            co_return co_await OrderSyncService::orderSync(nullptr, order, serverId);
+        };
+        // Lines whose local id the order already holds are left alone by the insert.
+        const data::PrintStateSnapshot printState = print ? *print : data::PrintStateSnapshot{};
+        auto insert = data::OrderMergeRepository::instance().insertOnlyOrderItems(*order, store, printState, hooks);
+        const DbStatus inserted = co_await std::move(insert);
+        if (!inserted) {
+            AppErrors::report(inserted.error().message, QString(), kSource, ErrorSeverity::recoverable);
+            co_return DownSyncOneOutcome::failed;
+        }
+    }
+    co_await reloadOpenCart(localId);
     co_return DownSyncOneOutcome::stored;
 }
 
 QCoro::Task<> OrderDownSync::fetchAndStore(QPointer<QWidget> context, QString serverOrderId)
 {
-    try {
-        co_await fetchOne(context, serverOrderId);
-    } catch (const std::exception& e) {
-        AppErrors::report(e, kSource, ErrorSeverity::recoverable);
+    OrderDownSyncQueue::Job job = [context, serverOrderId]() -> QCoro::Task<> {
+        try {
+            co_await fetchOne(context, serverOrderId);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, kSource, ErrorSeverity::recoverable);
+        }
+    };
+    auto queued = OrderDownSyncQueue::instance().run(QStringLiteral("orderDetail ") + serverOrderId, std::move(job));
+    co_await std::move(queued);
+}
+
+// ---- the order store of the bulk sync ---------------------------------------------------------
+
+QCoro::Task<QSet<QString>> DownSyncOrderStore::localBackendOrderIds()
+{
+    auto ids = co_await data::OrderDeletionRepository::instance().getLocalBackendOrderIds();
+    co_return ids ? *ids : QSet<QString>();
+}
+
+QCoro::Task<QStringList> DownSyncOrderStore::withUnsentWork(QStringList backendIds)
+{
+    QStringList kept;
+    if (backendIds.isEmpty())
+        co_return kept;
+    QStringList marks;
+    DbArgs args;
+    for (const QString& id : backendIds) {
+        marks << QStringLiteral("?");
+        args.push_back(DbValue(id.trimmed()));
     }
+    const QString sql = QStringLiteral("SELECT TRIM(o.orderId1) AS id FROM OrderTable o WHERE TRIM(o.orderId1) IN (%1) AND %2")
+                            .arg(marks.join(QLatin1Char(',')), QLatin1String(kUnsentWork));
+    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    if (!rows) {
+        // When in doubt, keep them all.
+        AppErrors::report(rows.error().message, QString(), QStringLiteral("DownSyncOrderStore.withUnsentWork"),
+                          ErrorSeverity::recoverable);
+        co_return backendIds;
+    }
+    for (const DbRow& row : *rows)
+        kept << row.value(QStringLiteral("id")).toString();
+    co_return kept;
+}
+
+QCoro::Task<> DownSyncOrderStore::noteRemoteClose(QList<QPair<QString, QString>> idsAndStatuses)
+{
+    co_await ClosedElsewhereNotes::instance().noteByBackendIds(idsAndStatuses);
+}
+
+QCoro::Task<> DownSyncOrderStore::deleteOrders(QStringList backendIds)
+{
+    auto deleted = co_await data::OrderDeletionRepository::instance().deleteEntireOrdersByBackendIds(backendIds);
+    if (!deleted)
+        AppErrors::report(deleted.error().message, QString(), QStringLiteral("DownSyncOrderStore.deleteOrders"),
+                          ErrorSeverity::recoverable);
+}
+
+QCoro::Task<bool> DownSyncOrderStore::downloadAndStore(QStringList backendIds, nlohmann::ordered_json body, qint64 startMs)
+{
+    co_return co_await OrderDownSync::orderDetailList(QPointer<QWidget>(), backendIds, body, startMs);
+}
+
+QCoro::Task<> DownSyncOrderStore::refreshAfterSync()
+{
+    co_await reloadOpenCart(MenuListController::shared().orderId.get());
+    if (refreshScreens)
+        co_await refreshScreens();
 }
 
 }  // namespace tabrune::order_sync

@@ -5,6 +5,7 @@
 #include "core/json/bounded_json.h"
 #include "core/session/session.h"
 #include "data/repositories/db_jobs.h"
+#include "domain/entities/money/decimal_rounding.h"
 #include "features/order_sync/net_gst.h"
 #include "shared/format/format_utils.h"
 
@@ -200,6 +201,13 @@ Json asStoredJson(const DbValue& v)
 
 namespace {
 
+// Appends a key the object does not hold yet, without the search `operator[]` makes (an order of
+// a hundred lines writes some five thousand keys).
+void put(Json& object, const char* key, Json value)
+{
+    object.get_ref<Json::object_t&>().Json::object_t::Container::emplace_back(key, std::move(value));
+}
+
 Json optionGroupDetail(const Json& title)
 {
     Json d = Json::object();
@@ -256,28 +264,30 @@ DbResult<OptionGroups> optionGroupsOf(SqliteConnection& c, const std::vector<DbR
             return v.isNull() ? fallback : asStoredJson(v);
         };
         Json entry = Json::object();
-        entry["itemCustomizationId"] = uuid.toStdString();
-        entry["itemCustomizationDetail"] = optionGroupDetail(orDefault("title", ""));
-        entry["title"] = orDefault("title", "");
-        entry["description"] = orDefault("description", "");
-        entry["sortOrder"] = orDefault("sortOrder", 0);
-        entry["iconUrl"] = orDefault("iconUrl", "");
-        entry["customizationType"] = orDefault("customizationType", "FixedSelection");
-        entry["minimumSelection"] = orDefault("minimumSelection", 1);
-        entry["maximumSelection"] = orDefault("maximumSelection", 1);
+        entry.get_ref<Json::object_t&>().reserve(10);
+        put(entry, "itemCustomizationId", uuid.toStdString());
+        put(entry, "itemCustomizationDetail", optionGroupDetail(orDefault("title", "")));
+        put(entry, "title", orDefault("title", ""));
+        put(entry, "description", orDefault("description", ""));
+        put(entry, "sortOrder", orDefault("sortOrder", 0));
+        put(entry, "iconUrl", orDefault("iconUrl", ""));
+        put(entry, "customizationType", orDefault("customizationType", "FixedSelection"));
+        put(entry, "minimumSelection", orDefault("minimumSelection", 1));
+        put(entry, "maximumSelection", orDefault("maximumSelection", 1));
         Json chosen = Json::array();
         for (const Json& o : options[uuid]) {
             Json opt = Json::object();
-            opt["sequenceNumber"] = o.value("sequenceNumber", Json(0));
-            opt["title"] = o.value("title", Json(""));
+            opt.get_ref<Json::object_t&>().reserve(6);
+            put(opt, "sequenceNumber", o.value("sequenceNumber", Json(0)));
+            put(opt, "title", o.value("title", Json("")));
             const Json price = o.value("price", Json(0.0));
-            opt["price"] = price.is_number() ? price.get<double>() : 0.0;
+            put(opt, "price", price.is_number() ? price.get<double>() : 0.0);
             const Json active = o.value("active", Json(nullptr));
-            opt["active"] = active.is_number() && active.get<double>() == 1.0;
-            opt["iconUrl"] = o.value("iconUrl", Json(""));
+            put(opt, "active", active.is_number() && active.get<double>() == 1.0);
+            put(opt, "iconUrl", o.value("iconUrl", Json("")));
             chosen.push_back(std::move(opt));
         }
-        entry["customizationOptions"] = std::move(chosen);
+        put(entry, "customizationOptions", std::move(chosen));
         out.ids.push_back(uuid.toStdString());
         out.entries.push_back(std::move(entry));
     }
@@ -294,7 +304,12 @@ Json removedIngredientsFromRow(const DbValue& v)
     return listOfTexts(v);
 }
 
-DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx)
+namespace {
+
+// The one builder behind both entry points. `live` (the open order's screen values) is null for
+// an order built from its rows alone.
+DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx,
+                                             const LiveOrderValues* live)
 {
     auto orderRows = c.query(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = ? LIMIT 1"), {id});
     if (!orderRows)
@@ -306,13 +321,18 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     auto currencyRows = c.query(QStringLiteral("SELECT * FROM currencyTable LIMIT 1"));
     if (!currencyRows)
         return currencyRows.error();
-    if (currencyRows->empty())
+    // The open order is built without a currency row too (an empty currency object); an order in
+    // the background waits until the currency is known.
+    if (currencyRows->empty() && !live)
         return std::optional<Json>();
-    const DbRow& cur = currencyRows->front();
-    const DbValue subdivision = cur.value(col(db::currencyTable::unitSubdivision));
-    const qint64 multiplier = integerOf(subdivision, -1);
-    if (multiplier < 0 && !subdivision.isNull())
+    const bool hasCurrency = !currencyRows->empty();
+    const DbRow cur = hasCurrency ? currencyRows->front() : DbRow();
+    const DbValue subdivision = hasCurrency ? cur.value(col(db::currencyTable::unitSubdivision)) : DbValue();
+    qint64 multiplier = integerOf(subdivision, -1);
+    if (multiplier < 0 && !subdivision.isNull() && !live)
         return DbError{1, QStringLiteral("The currency's unit subdivision is not a whole number")};
+    if (multiplier < 0)
+        multiplier = 0;  // converts with 100
     // A subdivision below 1 converts with 100 (never with 1).
     auto minor = [multiplier](double amount) { return Utils::convertToPaisa(multiplier, amount); };
 
@@ -359,8 +379,10 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     double liveTotalWithTax = 0.0;
 
     for (const DbRow& line : *lines) {
+        // A line joins the order whole or not at all: its sums are added only once it is built.
+        const DbStatus built = [&]() -> DbStatus {
         const DbValue rowId = line.value(col(oi::itemId));
-        const bool live = txt(line, oi::deleteFlag) == QLatin1String("false");
+        const bool liveLine = txt(line, oi::deleteFlag) == QLatin1String("false");
         auto price = required(line.value(col(oi::itemPrice)), QStringLiteral("itemPrice"), id);
         if (!price)
             return price.error();
@@ -385,17 +407,22 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
             const qint64 amountMinor = minor(*amount);
             const qint64 discountMinor = minor(*discount);
             Json entry = Json::object();
-            entry["taxId"] = s(textForm(t.value(col(tx::taxUuid))).trimmed());
-            entry["taxTitle"] = s(textForm(t.value(col(tx::taxTitle))));
-            entry["taxDescription"] = asStored(t.value(col(tx::taxDescription)));
-            entry["taxPercentage"] = asStored(t.value(col(tx::taxPercentage)));
-            entry["taxAmount"] = amountMinor;
-            entry["taxDiscountAmount"] = discountMinor;
+            entry.get_ref<Json::object_t&>().reserve(8);
+            put(entry, "taxId", s(textForm(t.value(col(tx::taxUuid))).trimmed()));
+            const DbValue title = t.value(col(tx::taxTitle));
+            const QString taxKey = live && title.isNull() ? QStringLiteral("UnknownTax") : textForm(title);
+            put(entry, "taxTitle", s(taxKey));
+            put(entry, "taxDescription", asStored(t.value(col(tx::taxDescription))));
+            put(entry, "taxPercentage", asStored(t.value(col(tx::taxPercentage))));
+            put(entry, "taxAmount", amountMinor);
+            put(entry, "taxDiscountAmount", discountMinor);
             itemTotalTax += amountMinor;
             lineTax += *amount;
             Json first = entry;
             first["itemId"] = asStored(t.value(col(tx::itemId)));
-            adds.push_back({textForm(t.value(col(tx::taxTitle))), std::move(first), amountMinor, discountMinor});
+            if (live)
+                put(entry, "localItemId", asStored(t.value(col(tx::localItemId))));
+            adds.push_back({taxKey, std::move(first), amountMinor, discountMinor});
             taxes.push_back(std::move(entry));
         }
 
@@ -408,72 +435,76 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
         const QString itemUuid = txt(line, oi::itemUuid);
         const DbValue itemUuidValue = line.value(col(oi::itemUuid));
         Json l = Json::object();
-        l["createdAtTimestamp"] = integerOf(line.value(col(oi::createdAt)));
-        l["modifiedAtTimestamp"] = integerOf(line.value(col(oi::modifiedAt)));
-        l["orderPunchTimeStamp"] = integerOf(line.value(col(oi::punchAt)));
-        l["orderCreatedByUserUuid"] = s(txt(line, oi::orderCreatedByUserUuid));
-        l["itemId"] = itemUuid.isEmpty() ? Json(nullptr) : Json(s(itemUuid));
-        l["localItemId"] = textOrNull(line, oi::localItemId);
-        l["itemDetail"] = parentDetail(itemUuidValue.isNull() ? Json("item-000") : Json(nullptr), s(txt(line, oi::itemTitle)));
-        l["parentCategoryId"] = textOrNull(line, oi::parentCategoryId);
+        l.get_ref<Json::object_t&>().reserve(48);
+        put(l, "createdAtTimestamp", integerOf(line.value(col(oi::createdAt))));
+        put(l, "modifiedAtTimestamp", integerOf(line.value(col(oi::modifiedAt))));
+        put(l, "orderPunchTimeStamp", integerOf(line.value(col(oi::punchAt))));
+        put(l, "orderCreatedByUserUuid", s(txt(line, oi::orderCreatedByUserUuid)));
+        put(l, "itemId", itemUuid.isEmpty() ? Json(nullptr) : Json(s(itemUuid)));
+        put(l, "localItemId", textOrNull(line, oi::localItemId));
+        put(l, "itemDetail", parentDetail(itemUuidValue.isNull() ? Json("item-000") : Json(nullptr), s(txt(line, oi::itemTitle))));
+        put(l, "parentCategoryId", textOrNull(line, oi::parentCategoryId));
         const QString parentTitle = txt(line, oi::parentTitle);
-        l["parentCategoryDetail"] =
-            parentDetail("", !parentTitle.isEmpty() && !itemUuid.isEmpty() ? s(parentTitle) : std::string("Miscellaneous"));
-        l["subCategoryId"] = textOrNull(line, oi::subCategoryId);
-        l["subCategoryDetail"] = parentDetail("", asStored(line.value(col(oi::subTitle))));
+        put(l, "parentCategoryDetail",
+            parentDetail("", !parentTitle.isEmpty() && !itemUuid.isEmpty() ? s(parentTitle) : std::string("Miscellaneous")));
+        put(l, "subCategoryId", textOrNull(line, oi::subCategoryId));
+        put(l, "subCategoryDetail", parentDetail("", asStored(line.value(col(oi::subTitle)))));
         const bool voided = txt(line, oi::deleteFlag) == QLatin1String("true");
-        l["orderItemStatus"] = voided ? Json("Deleted") : asStored(line.value(col(oi::orderItemStatus)));
-        l["quantity"] = asStored(line.value(col(oi::quantity)));
-        l["pack"] = txt(line, oi::pack) == QLatin1String("true");
+        const DbValue status = line.value(col(oi::orderItemStatus));
+        put(l, "orderItemStatus", voided ? Json("Deleted") : live && status.isNull() ? Json("Pending") : asStored(status));
+        // The open order's builder writes the quantity as a real number (2 as 2.0).
+        const DbValue quantity = line.value(col(oi::quantity));
+        put(l, "quantity", live ? Json(numberOf(quantity).value_or(1.0)) : asStored(quantity));
+        put(l, "pack", txt(line, oi::pack) == QLatin1String("true"));
         const QString itemType = txt(line, oi::itemType);
-        l["itemType"] = itemType.isEmpty() ? std::string("Recipe") : s(itemType);
-        l["title"] = s(txt(line, oi::itemTitle));
-        l["description"] = s(txt(line, oi::description));
-        l["vegNonVeg"] = textOrNull(line, oi::vegNonVeg);
-        l["imageSize"] = "NONE";
-        l["itemImageUrl"] = s(txt(line, oi::itemImageUrl));
+        put(l, "itemType", itemType.isEmpty() ? std::string("Recipe") : s(itemType));
+        put(l, "title", s(txt(line, oi::itemTitle)));
+        put(l, "description", s(txt(line, oi::description)));
+        put(l, "vegNonVeg", textOrNull(line, oi::vegNonVeg));
+        put(l, "imageSize", "NONE");
+        put(l, "itemImageUrl", s(txt(line, oi::itemImageUrl)));
         const DbValue urls = line.value(col(oi::itemImageUrls));
-        l["itemImageUrls"] = urls.isNull() ? Json::array() : asStored(urls);
-        l["sticker"] = s(txt(line, oi::sticker));
+        put(l, "itemImageUrls", urls.isNull() ? Json::array() : asStored(urls));
+        put(l, "sticker", s(txt(line, oi::sticker)));
         const DbValue offer = line.value(col(oi::offerApplicable));
-        l["offerApplicable"] = offer.isNull() ? Json(false) : asStored(offer);
-        l["itemSpecialInstruction"] = s(txt(line, oi::itemSpecialInstruction));
-        l["itemPrice"] = minor(*price);
-        l["maximumRetailPrice"] = "";
-        l["itemSurchargeAmount"] = minor(lineSurcharge);
-        l["itemDiscount"] = minor(numberOf(line.value(col(oi::itemDiscount))).value_or(0.0));
-        l["taxes"] = std::move(taxes);
-        l["itemTotalTax"] = itemTotalTax;
-        l["itemTaxDiscount"] = minor(numberOf(line.value(col(oi::itemTaxDiscount))).value_or(0.0));
-        l["itemTotalPrice"] = minor(lineTotal);
-        l["removeItemIngredientList"] = removedIngredientsFromRow(line.value(col(oi::removeItemIngredientList)));
-        l["itemCustomizationIds"] = std::move(groups->ids);
-        l["itemCustomizations"] = std::move(groups->entries);
+        put(l, "offerApplicable", offer.isNull() ? Json(false) : asStored(offer));
+        put(l, "itemSpecialInstruction", s(txt(line, oi::itemSpecialInstruction)));
+        put(l, "itemPrice", minor(*price));
+        put(l, "maximumRetailPrice", "");
+        put(l, "itemSurchargeAmount", minor(lineSurcharge));
+        put(l, "itemDiscount", minor(numberOf(line.value(col(oi::itemDiscount))).value_or(0.0)));
+        put(l, "taxes", std::move(taxes));
+        put(l, "itemTotalTax", itemTotalTax);
+        put(l, "itemTaxDiscount", minor(numberOf(line.value(col(oi::itemTaxDiscount))).value_or(0.0)));
+        put(l, "itemTotalPrice", minor(lineTotal));
+        put(l, "removeItemIngredientList", removedIngredientsFromRow(line.value(col(oi::removeItemIngredientList))));
+        put(l, "itemCustomizationIds", std::move(groups->ids));
+        put(l, "itemCustomizations", std::move(groups->entries));
         const QString variation = txt(line, oi::itemVariationUuid);
         if (!variation.isEmpty()) {
-            l["itemVariationUuid"] = s(variation);
-            l["itemVariationTitle"] = s(txt(line, oi::itemVariationTitle));
+            put(l, "itemVariationUuid", s(variation));
+            put(l, "itemVariationTitle", s(txt(line, oi::itemVariationTitle)));
             Json ref = Json::object();
-            ref["sequenceNumber"] = integerOf(line.value(col(oi::variationSequenceNumber)));
-            ref["title"] = s(txt(line, oi::variationTitle));
-            ref["price"] = minor(numberOf(line.value(col(oi::variationPrice))).value_or(0.0));
+            put(ref, "sequenceNumber", integerOf(line.value(col(oi::variationSequenceNumber))));
+            put(ref, "title", s(txt(line, oi::variationTitle)));
+            put(ref, "price", minor(numberOf(line.value(col(oi::variationPrice))).value_or(0.0)));
             const auto prep = numberOf(line.value(col(oi::dishPreparationTime)));
-            ref["dishPreparationTime"] = prep ? Json(*prep) : Json(nullptr);
-            l["itemVariationRef"] = std::move(ref);
+            put(ref, "dishPreparationTime", prep ? Json(*prep) : Json(nullptr));
+            put(l, "itemVariationRef", std::move(ref));
         }
         const DbValue aggregate = line.value(col(oi::aggregateTaxPercentage));
-        l["aggregateTaxPercentage"] = numberOf(aggregate).value_or(0.0);
-        l["itemServeType"] = s(txt(line, oi::itemServeType));
-        l["printerId"] = s(txt(line, oi::printerId));
+        put(l, "aggregateTaxPercentage", numberOf(aggregate).value_or(0.0));
+        put(l, "itemServeType", s(txt(line, oi::itemServeType)));
+        put(l, "printerId", s(txt(line, oi::printerId)));
         const QString kotSend = txt(line, oi::isKotSend);
         const QString kotPrint = txt(line, oi::isKotPrint);
         const QString bumped = txt(line, oi::itemBumped);
-        l["isKotSend"] = kotSend.isEmpty() ? std::string("false") : s(kotSend);
-        l["isKotPrint"] = kotPrint.isEmpty() ? std::string("false") : s(kotPrint);
-        l["itemBumped"] = bumped.isEmpty() ? std::string("false") : s(bumped);
+        put(l, "isKotSend", kotSend.isEmpty() ? std::string("false") : s(kotSend));
+        put(l, "isKotPrint", kotPrint.isEmpty() ? std::string("false") : s(kotPrint));
+        put(l, "itemBumped", bumped.isEmpty() ? std::string("false") : s(bumped));
         const DbValue deleteFlag = line.value(col(oi::deleteFlag));
-        l["deleteFlag"] = deleteFlag.isNull() ? std::string("false") : s(deleteFlag.toString());
-        l["miscellaneousItem"] = txt(line, oi::miscellaneousItem) == QLatin1String("true");
+        put(l, "deleteFlag", deleteFlag.isNull() ? std::string("false") : s(deleteFlag.toString()));
+        put(l, "miscellaneousItem", txt(line, oi::miscellaneousItem) == QLatin1String("true"));
 
         // The line is complete: only now do its amounts join the order's sums.
         for (TaxAdd& add : adds) {
@@ -492,13 +523,23 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
             entry["taxAmount"] = entry["taxAmount"].get<double>() + static_cast<double>(add.amount);
             entry["taxDiscountAmount"] = entry["taxDiscountAmount"].get<double>() + static_cast<double>(add.discount);
         }
-        if (live) {
+        if (liveLine) {
             subTotal += *price;
             surcharge += lineSurcharge;
             liveTax += lineTax;
             liveTotalWithTax += lineTotal;
         }
         itemRequestList.push_back(std::move(l));
+        return DbStatus();
+        }();
+        if (!built) {
+            // An order in the background is never sent with a line missing; the open order is,
+            // without the line that could not be read.
+            if (!live)
+                return built.error();
+            AppErrors::report(built.error().message, QString(), QStringLiteral("OrderJsonBuilder.processItem"),
+                              ErrorSeverity::critical);
+        }
     }
 
     // ---- settlements and status history ----
@@ -573,13 +614,20 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     }
 
     // ---- totals ----
-    auto coupon = required(o.value(col(ot::couponDiscountAmount)), QStringLiteral("couponDiscountAmount"), id);
+    DbResult<double> coupon = required(o.value(col(ot::couponDiscountAmount)), QStringLiteral("couponDiscountAmount"), id);
+    DbResult<double> tip = required(o.value(col(ot::tipAmount)), QStringLiteral("tipAmount"), id);  // a missing tip is 0
+    std::optional<double> tipRate = numberOf(o.value(col(ot::tipPercentage)));
+    // The open order's payment screen holds its coupon and tip before they are stored.
+    if (live && live->couponDiscountAmount)
+        coupon = *live->couponDiscountAmount;
+    if (live && live->tipAmount)
+        tip = money::fixed(*live->tipAmount, 2, money::Rounding::decimal) == QLatin1String("0.00") ? 0.0 : *live->tipAmount;
+    if (live && live->tipPercentage)
+        tipRate = live->tipPercentage;
     if (!coupon)
         return coupon.error();
-    auto tip = required(o.value(col(ot::tipAmount)), QStringLiteral("tipAmount"), id);  // a missing tip is 0
     if (!tip)
         return tip.error();
-    const std::optional<double> tipRate = numberOf(o.value(col(ot::tipPercentage)));
     const qint64 subTotalMinor = minor(subTotal);
     const qint64 surchargeMinor = minor(surcharge);
     const qint64 orderTotal = subTotalMinor + minor(*tip) + surchargeMinor + minor(liveTax) - minor(*coupon)
@@ -595,6 +643,7 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
         tabName = QString::fromStdString(customer["firstName"].get<std::string>());
 
     Json currency = Json::object();
+    if (hasCurrency) {
     currency["uuid"] = asStored(cur.value(col(db::currencyTable::uuid)));
     currency["currencyTitle"] = asStored(cur.value(col(db::currencyTable::currencyTitle)));
     currency["currencySubUnitTitle"] = asStored(cur.value(col(db::currencyTable::currencySubUnitTitle)));
@@ -602,6 +651,7 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     currency["currencyCode"] = asStored(cur.value(col(db::currencyTable::currencyCode)));
     currency["currencySymbol"] = s(ctx.currencySymbol);
     currency["roundOffFactor"] = asStored(cur.value(col(db::currencyTable::roundOffFactor)));
+    }
 
     Json j = Json::object();
     j["mobileNumber"] = s(txt(o, ot::mobileNumber));
@@ -626,7 +676,8 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     j["tabName"] = s(tabName);
     const DbValue covers = o.value(col(ot::covers));
     j["covers"] = covers.isNull() ? Json(0) : asStored(covers);
-    j["specialInstruction"] = s(txt(o, ot::cookingInstruction));
+    j["specialInstruction"] = live && !live->specialInstruction.isEmpty() ? s(live->specialInstruction)
+                                                                           : s(txt(o, ot::cookingInstruction));
     j["tableInstruction"] = s(txt(o, ot::tableInstruction));
     j["orderSubTotal"] = subTotalMinor;
     j["orderTaxes"] = std::move(orderTaxes);
@@ -645,7 +696,11 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     j["orderBillSettlementList"] = std::move(settlementList);
     j["splitCount"] = integerOf(o.value(col(ot::splitCount)));
     j["orderBillPrintCount"] = asStored(o.value(col(ot::orderBillPrintCount)));
-    j["orderRejectionCancellationNote"] = asStored(o.value(col(ot::orderRejectionCancellationNote)));
+    if (live)
+        j["orderRejectionCancellationNote"] =
+            live->cancellationNote.isEmpty() ? Json(nullptr) : Json(s(live->cancellationNote));
+    else
+        j["orderRejectionCancellationNote"] = asStored(o.value(col(ot::orderRejectionCancellationNote)));
     j["paymentStatus"] = asStored(o.value(col(ot::paymentStatus)));
     j["itemRequestList"] = std::move(itemRequestList);
     j["schedule"] = txt(o, ot::isOrderSchedule) == QLatin1String("true");
@@ -654,11 +709,28 @@ DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QS
     j["tipTaxTitle"] = s(ctx.tipTaxTitle);
     j["tipPercentage"] = tipRate.value_or(0.0);
     j["scheduleDateTimestamp"] = integerOf(o.value(col(ot::scheduleDateTimestamp)));
-    j["orderSettleByEmployeeUuid"] = asStored(o.value(col(ot::empUuid)));
+    j["orderSettleByEmployeeUuid"] = live ? Json(s(live->employeeUuid)) : asStored(o.value(col(ot::empUuid)));
+    if (live) {
+        j["orderSyncedAtTimestamp"] = j["orderSyncedDateTimestamp"];
+        j["holidaySurchargeId"] = live->holidaySurchargeId.isEmpty() ? Json(nullptr) : Json(s(live->holidaySurchargeId));
+    }
     j["orderSurchargeAmount"] = surchargeMinor;
     j["customerDetail"] = customer;
     j["deliveryAddressDetail"] = orderType == QLatin1String("HomeDelivery") ? address : Json(nullptr);
     return std::optional<Json>(std::move(j));
+}
+
+}  // namespace
+
+DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx)
+{
+    return buildOrderJson(c, id, ctx, nullptr);
+}
+
+DbResult<std::optional<Json>> buildLiveOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx,
+                                                 const LiveOrderValues& live)
+{
+    return buildOrderJson(c, id, ctx, &live);
 }
 
 QCoro::Task<DbResult<std::optional<Json>>> storedOrderJson(QString localOrderId, StoredOrderContext context,

@@ -37,6 +37,25 @@ struct StoredOrderContext {
 DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QString& localOrderId,
                                                    const StoredOrderContext& context);
 
+// What the screens hold of the order open on them and may not have stored yet. Each value left
+// unset is read from the order's row.
+struct LiveOrderValues {
+    std::optional<double> couponDiscountAmount;  // the payment screen's, for this order
+    std::optional<double> tipAmount;
+    std::optional<double> tipPercentage;  // the restaurant's tip rate
+    QString specialInstruction;           // the customer form's, when not empty
+    QString cancellationNote;             // the cancel reason being typed
+    QString holidaySurchargeId;
+    QString employeeUuid;  // who settles it
+};
+
+// The open order's object: the stored rows with the screens' values over them. Unlike an order in
+// the background it is built without a currency row (amounts then convert with 100) and without
+// a line that cannot be read (reported as "OrderJsonBuilder.processItem"; the line adds nothing
+// to the totals). Voided lines' taxes stay out of the totals as in the stored build.
+DbResult<std::optional<Json>> buildLiveOrderJson(SqliteConnection& c, const QString& localOrderId,
+                                                 const StoredOrderContext& context, const LiveOrderValues& live);
+
 // The same, as one job on the database worker.
 QCoro::Task<DbResult<std::optional<Json>>> storedOrderJson(QString localOrderId, StoredOrderContext context,
                                                            DatabaseHelper* helper = nullptr);

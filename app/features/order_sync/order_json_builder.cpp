@@ -1,0 +1,103 @@
+#include "features/order_sync/order_json_builder.h"
+
+#include "core/database/schema/columns.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/discount_distribution_repository.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/payment/payment_controller.h"
+
+namespace tabrune::order_sync {
+
+namespace {
+
+// The order's stored coupon discount (0 when missing or no number).
+QCoro::Task<DbResult<double>> storedCouponDiscount(QString localOrderId)
+{
+    auto job = [localOrderId](SqliteConnection& c) -> DbResult<double> {
+        auto v = c.scalar(QStringLiteral("SELECT couponDiscountAmount FROM OrderTable WHERE orderId = ? LIMIT 1"),
+                          {localOrderId});
+        if (!v)
+            return v.error();
+        bool ok = false;
+        const double d = v->toString().trimmed().toDouble(&ok);
+        return ok ? d : 0.0;
+    };
+    co_return co_await data::runJob(DatabaseHelper::instance(), std::move(job));
+}
+
+}  // namespace
+
+QString OrderJsonBuilder::openOrderId()
+{
+    return MenuListController::shared().orderId.get();
+}
+
+LiveOrderValues OrderJsonBuilder::liveValuesFor(const QString& localOrderId)
+{
+    MenuListController& menu = MenuListController::shared();
+    LiveOrderValues live;
+    payment::PaymentController& pc = payment::PaymentController::shared();
+    if (!localOrderId.isEmpty() && pc.orderId.get() == localOrderId) {
+        live.couponDiscountAmount = pc.couponDiscountAmount.get();
+        live.tipAmount = pc.tipAmount.get();
+    }
+    const auto& detail = menu.restaurantDetail.get();
+    if (detail.tipPercentage)
+        live.tipPercentage = *detail.tipPercentage;
+    live.specialInstruction = menu.cookingInstruction.get();
+    live.cancellationNote = menu.cancelNoteController.text();
+    live.holidaySurchargeId = menu.holidaySurchargeId.get();
+    live.employeeUuid = menu.employeeUuid.get();
+    return live;
+}
+
+QCoro::Task<DbStatus> OrderJsonBuilder::ensureItemDiscountsMatchOrder(QString localOrderId, double discount)
+{
+    if (localOrderId.isEmpty() || !(discount > 0.0))
+        co_return DbStatus();
+    auto& discounts = data::DiscountDistributionRepository::instance();
+    auto has = co_await discounts.hasStoredItemDiscounts(localOrderId);
+    if (!has)
+        co_return has.error();
+    if (*has)
+        co_return DbStatus();  // shares already stored are never spread again
+    co_return co_await discounts.distributeDiscountToItems(localOrderId, discount);
+}
+
+QCoro::Task<DbResult<std::optional<Json>>> OrderJsonBuilder::constructOrderJson1(QString localOrderId)
+{
+    if (localOrderId.isEmpty() || localOrderId != openOrderId())
+        co_return co_await syncConstructOrderJson1(localOrderId);
+    const LiveOrderValues live = liveValuesFor(localOrderId);
+    auto stored = co_await storedCouponDiscount(localOrderId);
+    if (!stored)
+        co_return stored.error();
+    const double discount = *stored > 0.0 ? *stored : live.couponDiscountAmount.value_or(0.0);
+    const DbStatus spread = co_await ensureItemDiscountsMatchOrder(localOrderId, discount);
+    if (!spread)
+        co_return spread.error();
+    StoredOrderContext context = co_await currentStoredOrderContext();
+    MenuListController& menu = MenuListController::shared();
+    context.currentTableUuid = menu.tableUuid.get();
+    context.currentTableTitle = menu.tableTitle.get();
+    if (!menu.currencySymbol.get().isEmpty())
+        context.currencySymbol = menu.currencySymbol.get();
+    auto job = [localOrderId, context, live](SqliteConnection& c) {
+        return buildLiveOrderJson(c, localOrderId, context, live);
+    };
+    co_return co_await data::runJob(DatabaseHelper::instance(), std::move(job));
+}
+
+QCoro::Task<DbResult<std::optional<Json>>> OrderJsonBuilder::syncConstructOrderJson1(QString localOrderId)
+{
+    auto stored = co_await storedCouponDiscount(localOrderId);
+    if (!stored)
+        co_return stored.error();
+    const DbStatus spread = co_await ensureItemDiscountsMatchOrder(localOrderId, *stored);
+    if (!spread)
+        co_return spread.error();
+    const StoredOrderContext context = co_await currentStoredOrderContext();
+    co_return co_await storedOrderJson(localOrderId, context);
+}
+
+}  // namespace tabrune::order_sync

@@ -1,0 +1,32 @@
+#pragma once
+// The back office's order JSON, for the order open on the order-entry and payment screens and
+// for any other order.
+//
+// - `constructOrderJson1` builds the open order from its rows with the values its screens hold
+//   and may not have stored yet (coupon, tip, special instruction, cancel note, holiday
+//   surcharge, who settles it). Asked for any other order it builds that order from its rows
+//   alone: the open order's screen values never reach another order.
+// - `syncConstructOrderJson1` builds any order from its rows alone (the outbox, re-uploads).
+// Both first make the lines' discount shares match the order's coupon discount when no line
+// carries a share yet.
+
+#include "features/order_sync/stored_order_json.h"
+
+namespace tabrune::order_sync {
+
+class OrderJsonBuilder {
+public:
+    static QCoro::Task<DbResult<std::optional<Json>>> constructOrderJson1(QString localOrderId);
+    static QCoro::Task<DbResult<std::optional<Json>>> syncConstructOrderJson1(QString localOrderId);
+
+    // The screens' values for the open order `localOrderId` (the payment screen's coupon and
+    // tip only when it settles that order).
+    static LiveOrderValues liveValuesFor(const QString& localOrderId);
+    // The order open on the order-entry screen (empty when none).
+    static QString openOrderId();
+
+    // Spreads `discount` over the order's lines when none of its live lines carries a share.
+    static QCoro::Task<DbStatus> ensureItemDiscountsMatchOrder(QString localOrderId, double discount);
+};
+
+}  // namespace tabrune::order_sync

@@ -1,0 +1,97 @@
+// The cart read from stored lines or from the back office's detail of a history order.
+#include "order_sync_fixture.h"
+
+#include "features/menu/menu_list_controller.h"
+#include "features/order_sync/cart_loader_service.h"
+
+using namespace tabrune;
+using namespace tabrune::order_sync;
+using records::orderdetail::OrderDetailModel;
+using Json = records::Json;
+
+namespace {
+
+class CartLoaderServiceTest : public OrderSyncFixture {
+protected:
+    void TearDown() override
+    {
+        MenuListController& c = MenuListController::shared();
+        c.orderId.set(QString());
+        c.orderSno.set(0);
+        c.cartItems.set(RowMaps{});
+        c.unitSubdivision.set(100);
+        OrderSyncFixture::TearDown();
+    }
+
+    static OrderDetailModel detail(const char* text) { return OrderDetailModel::fromJson(Json::parse(text)); }
+};
+
+TEST_F(CartLoaderServiceTest, OrderItemsCarryTheSumOfTheirTaxRowsAndAnEmptyIdReadsNothing)
+{
+    order("order-1", "Ordered");
+    line("order-1", 1, "L1", 10.0, 0.5, {{"itemTotalTax", 9.0}});
+    for (double tax : {0.25, 0.25})
+        insert("ItemTaxTable", {{"itemId", qint64(1)}, {"localItemId", "L1"}, {"taxTitle", "GST"}, {"taxAmount", tax}});
+    CartLoaderService loader(MenuListController::shared());
+    auto lines = QCoro::waitFor(loader.loadOrderItems(QStringLiteral("order-1")));
+    ASSERT_TRUE(lines.ok());
+    ASSERT_EQ(lines->size(), 1u);
+    EXPECT_DOUBLE_EQ(lines->front().value(QStringLiteral("itemTotalTax")).toDouble(), 1.0);
+    auto none = QCoro::waitFor(loader.loadOrderItems(QString()));
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none->empty());
+}
+
+TEST_F(CartLoaderServiceTest, AnOpenOrderWithoutLinesIsDroppedOneWithLinesStays)
+{
+    MenuListController& c = MenuListController::shared();
+    CartLoaderService loader(c);
+    order("empty-1", "Ordered");
+    c.orderId.set(QStringLiteral("empty-1"));
+    c.orderSno.set(12);
+    ASSERT_TRUE(QCoro::waitFor(loader.clearOrderId()).ok());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'empty-1'").toInt(), 0);
+    EXPECT_EQ(c.orderSno.get(), 0);
+
+    order("full-1", "Ordered");
+    line("full-1", 1, "L1", 10.0, 0.0);
+    c.orderId.set(QStringLiteral("full-1"));
+    c.orderSno.set(13);
+    ASSERT_TRUE(QCoro::waitFor(loader.clearOrderId()).ok());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'full-1'").toInt(), 1);
+    EXPECT_EQ(c.orderSno.get(), 13);
+}
+
+TEST_F(CartLoaderServiceTest, AHistoryOrderWithoutLocalLinesShowsTheBackOfficesDetail)
+{
+    const OrderDetailModel d = detail(R"({"orderId":"srv-9","localOrderId":"loc-9","orderTaxTotal":150,
+        "orderSurchargeAmount":"50","foodOrderItems":[
+          {"title":"","itemDetail":{"parentTitle":"Soup"},"quantity":2,"itemPrice":1250,"itemTotalPrice":2500,
+           "removeItemIngredientList":["Onion","Salt"],
+           "itemCustomizations":[{"title":"Size","customizationOptions":[{"title":"Large","price":200}]}]},
+          {"title":"Bread","quantity":"two","itemPrice":"abc","pack":false}]})");
+    const RowMaps lines = CartLoaderService::cartLinesFromOrderDetail(d, 0);  // below 1: hundredths
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].value("itemTitle").toString(), "Soup");
+    EXPECT_DOUBLE_EQ(lines[0].value("itemPrice").toDouble(), 12.5);
+    EXPECT_EQ(lines[0].value("quantity").toLongLong(), 2);
+    EXPECT_EQ(lines[0].value("itemTotalPrice").toString(), "25.00");
+    EXPECT_EQ(lines[0].value("pack").toString(), "true");  // missing reads as packed
+    EXPECT_EQ(lines[0].value("removeItemIngredientList").toString(), "[Onion, Salt]");
+    EXPECT_DOUBLE_EQ(lines[0].value("customizations").toList().front().toMap().value("price").toDouble(), 2.0);
+    EXPECT_EQ(lines[1].value("quantity").toLongLong(), 1);
+    EXPECT_DOUBLE_EQ(lines[1].value("itemPrice").toDouble(), 0.0);
+    EXPECT_EQ(lines[1].value("pack").toString(), "false");
+
+    MenuListController& c = MenuListController::shared();
+    CartLoaderService loader(c);
+    ASSERT_TRUE(QCoro::waitFor(loader.fetchOfflineCartData(QStringLiteral("loc-9"), d)).ok());
+    EXPECT_EQ(c.cartItems.get().size(), 2u);
+    EXPECT_DOUBLE_EQ(c.cartTaxTotal.get(), 1.5);
+    EXPECT_DOUBLE_EQ(c.cartSurchargeTotal.get(), 0.5);
+    // Another order's detail is never shown for it.
+    ASSERT_TRUE(QCoro::waitFor(loader.fetchOfflineCartData(QStringLiteral("other"), d)).ok());
+    EXPECT_TRUE(c.cartItems.get().empty());
+}
+
+}  // namespace

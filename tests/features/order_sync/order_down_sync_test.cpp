@@ -1,0 +1,177 @@
+// Orders changed elsewhere: the bulk down-sync with its cut-off, the forced replacement and the
+// follow-up of an upload conflict, against the back-office stand-in.
+#include "order_sync_fixture.h"
+
+#include "core/settings/shared_pref.h"
+#include "data/repositories/order_store_fixtures.h"
+#include "data/sync/order_down_sync_queue.h"
+#include "features/order_sync/order_down_sync.h"
+
+using namespace tabrune;
+using namespace tabrune::order_sync;
+using tabrune::test::BackOfficeStandIn;
+using tabrune::testing::serverLine;
+using tabrune::testing::serverOrder;
+
+namespace {
+
+constexpr const char* kDownSyncOrders = "/pos/v1/restaurant-employee/down-sync-orders";
+
+class OrderDownSyncTest : public OrderSyncFixture {
+protected:
+    void SetUp() override
+    {
+        OrderSyncFixture::SetUp();
+        OrderDownSync::forgetConflictReuploads();
+        currency();
+        QCoro::waitFor(SharedPref::write(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("5")));
+    }
+
+    static QString cutOff() { return QCoro::waitFor(SharedPref::read(SharedPref::lastOrderDownSyncTimestamp())).value; }
+
+    static Json body(std::initializer_list<const char*> ids)
+    {
+        Json b = Json::object();
+        b["orderIds"] = Json::array();
+        for (const char* id : ids)
+            b["orderIds"].push_back(id);
+        return b;
+    }
+
+    void payment(const QString& orderId, qint64 seq, double amount)
+    {
+        insert("OrderBillSettlement", {{"seqId", seq}, {"createdAt", "1700000000900"}, {"settlementType", "Cash"},
+                                       {"settlementSection", "Remainder"}, {"amount", amount}, {"cashIn", amount},
+                                       {"cashOut", 0.0}, {"orderId", orderId}, {"paymentStatus", "Success"}});
+    }
+
+    qint64 count(const QString& sql) { return scalar(sql).toInt(-1); }
+};
+
+TEST_F(OrderDownSyncTest, TheCutOffMovesToAMinuteBeforeTheStartOnlyWhenEveryOrderWasStored)
+{
+    const Json good = serverOrder("order-7", "srv-7", Json::array({serverLine("L1", "item-1", 1000)}));
+    const Json unreadable = {{"localOrderId", "order-8"}, {"orderId", "srv-8"}, {"itemRequestList", 5}};
+    backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(Json::array({good, unreadable})));
+    const qint64 start = 1'700'000'100'000;
+    EXPECT_FALSE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {"srv-7", "srv-8"}, body({"srv-7", "srv-8"}), start)));
+    EXPECT_EQ(cutOff(), QStringLiteral("5"));  // asked for again next time
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-7'"), 1);  // the good one is kept
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE LocalOrderId = 'order-8' AND "
+                    "Reason LIKE 'Down-sync failed: could not read the order%'"),
+              1);
+
+    backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(Json::array({good})));
+    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {"srv-7"}, body({"srv-7"}), start)));
+    EXPECT_EQ(cutOff(), QString::number(start - 60000));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-7'"), 1);  // stored twice, not doubled
+
+    // A refused download moves nothing; a start within the first minute cuts off at 0.
+    backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(nullptr, 500, "busy"));
+    EXPECT_FALSE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {"srv-7"}, body({"srv-7"}), 30000)));
+    EXPECT_EQ(cutOff(), QString::number(start - 60000));
+    backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(Json::array()));
+    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {}, body({}), 30000)));
+    EXPECT_EQ(cutOff(), QStringLiteral("0"));
+}
+
+TEST_F(OrderDownSyncTest, AnOrderThatCannotBeStoredIsTriedThreeTimes300And600MsApart)
+{
+    Json absurd = serverOrder("order-9", "srv-9", Json::array({serverLine("L1", "item-1", 1000, 50'000'000)}));
+    auto storing = tabrune::test::start(OrderDownSync::storeDownSyncedOrder(absurd));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return clock.nextDueMs() - clock.nowMs() == 300; }));
+    clock.advance(300);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return clock.nextDueMs() - clock.nowMs() == 600; }));
+    clock.advance(599);
+    EXPECT_FALSE(storing.done());
+    clock.advance(1);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return storing.done(); }));
+    EXPECT_FALSE(storing.result());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE LocalOrderId = 'order-9' AND "
+                    "Reason LIKE 'Down-sync failed: could not be saved on this till after 3 attempts:%'"),
+              1);
+}
+
+TEST_F(OrderDownSyncTest, AForcedReplacementTakesTheServersLinesAndKeepsAPaymentHeldOnlyHere)
+{
+    order("order-1", "Ordered", {{"orderId1", "srv-1"}, {"orderSyncedAtTimestamp", "1700000000000"}});
+    line("order-1", 1, "L1", 10.0, 1.5);
+    line("order-1", 2, "L2", 5.0, 0.75);
+    payment("order-1", 1, 5.0);  // taken here, not on the server yet
+    const Json copy = serverOrder("order-1", "srv-1", Json::array({serverLine("S1", "item-9", 4000)}));
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
+    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"))));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId = 'S1'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ItemTaxTable WHERE localItemId IN ('L1', 'L2')"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-1'"), 1);
+
+    // Closed on the server while this till still holds a payment it lacks: kept for the outbox.
+    Json closed = copy;
+    closed["orderStatus"] = "CancelByAdmin";
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(closed));
+    EXPECT_FALSE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"))));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-1'"), 1);
+
+    // Without such a payment it goes, with all its rows.
+    exec("UPDATE OrderTable SET orderSyncedAtTimestamp = '1800000000000' WHERE orderId = 'order-1'");
+    exec("UPDATE OrderItemTable SET itemSequenceNo = 5 WHERE orderId = 'order-1'");
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(closed));
+    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"))));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1'"), 0);
+}
+
+TEST_F(OrderDownSyncTest, AForcedReplacementThatFailsHalfwayLeavesTheLocalOrderWhole)
+{
+    order("order-1", "Ordered", {{"orderId1", "srv-1"}});
+    line("order-1", 1, "L1", 10.0, 1.5);
+    // The store refuses the server's line after the local lines were already removed.
+    exec("CREATE TRIGGER refuse_s1 BEFORE INSERT ON OrderItemTable WHEN NEW.localItemId = 'S1' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const Json copy = serverOrder("order-1", "srv-1", Json::array({serverLine("S1", "item-9", 4000)}));
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
+    const bool replaced = QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1")));
+    exec("DROP TRIGGER refuse_s1");
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId = 'L1'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ItemTaxTable WHERE localItemId = 'L1'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 1);
+}
+
+TEST_F(OrderDownSyncTest, TheConflictFollowUpMatchesLinesByTheirLocalIdNotByMenuItem)
+{
+    order("order-1", "Ordered", {{"orderId1", "srv-1"}});
+    // Two lines of one menu item here; the server holds the first and a third line of the same item.
+    line("order-1", 1, "L1", 10.0, 0.0, {{"itemUuid", "item-X"}});
+    line("order-1", 2, "L2", 10.0, 0.0, {{"itemUuid", "item-X"}});
+    const Json copy = serverOrder("order-1", "srv-1",
+                                  Json::array({serverLine("L1", "item-X", 1000), serverLine("L3", "item-X", 1000)}));
+    backOffice.answer("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
+    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId = 'L3'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId IN ('L1','L2')"), 2);
+    // The line the server lacks stays and is recorded once per item.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE Scope = 'ITEM' AND ItemUuid = 'item-X' AND "
+                    "FailureKind = 'CONFLICT_ITEM_SKIPPED' AND ServerOrderId = 'srv-1'"),
+              1);
+}
+
+TEST_F(OrderDownSyncTest, PaymentsTheServerLacksAreUploadedAgainAtMostThreeTimesIn120Seconds)
+{
+    order("order-1", "Ordered", {{"orderId1", "srv-1"}});
+    line("order-1", 1, "L1", 10.0, 0.0);
+    payment("order-1", 1, 10.0);
+    const Json copy = serverOrder("order-1", "srv-1", Json::array({serverLine("L1", "item-L1", 1000)}));
+    backOffice.answer("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
+    backOffice.answer("POST", kSyncOrder, BackOfficeStandIn::envelope(Json{{"localOrderId", "order-1"}, {"orderId", "srv-1"}}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    EXPECT_EQ(backOffice.count("POST", kSyncOrder), 3);
+    clock.advance(120'001);
+    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    EXPECT_EQ(backOffice.count("POST", kSyncOrder), 4);
+}
+
+}  // namespace

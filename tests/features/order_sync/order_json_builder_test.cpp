@@ -1,0 +1,126 @@
+// The order JSON of the open order (stored rows with its screens' values) and of any other order.
+#include "order_sync_fixture.h"
+
+#include "features/menu/menu_list_controller.h"
+#include "features/order_sync/order_json_builder.h"
+#include "features/payment/payment_controller.h"
+
+using namespace tabrune;
+using namespace tabrune::order_sync;
+
+namespace {
+
+class OrderJsonBuilderTest : public OrderSyncFixture {
+protected:
+    void TearDown() override
+    {
+        openOrder(QString());
+        payment::PaymentController::shared().orderId.set(QString());
+        payment::PaymentController::shared().tipAmount.set(0.0);
+        payment::PaymentController::shared().couponDiscountAmount.set(0.0);
+        MenuListController::shared().holidaySurchargeId.set(QString());
+        OrderSyncFixture::TearDown();
+    }
+
+    static void openOrder(const QString& id) { MenuListController::shared().orderId.set(id); }
+
+    static Json built(const QString& id)
+    {
+        auto result = QCoro::waitFor(OrderJsonBuilder::constructOrderJson1(id));
+        EXPECT_TRUE(result.ok()) << (result.ok() ? std::string() : result.error().message.toStdString());
+        if (!result.ok() || !result->has_value())
+            return Json();
+        return **result;
+    }
+};
+
+TEST_F(OrderJsonBuilderTest, WithoutACurrencyRowTheOpenOrderIsStillBuiltInCentsNeverWholeUnits)
+{
+    order("open-1", "Ordered");
+    line("open-1", 1, "L1", 12.5, 1.25);
+    openOrder("open-1");
+    const Json j = built("open-1");
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["currencyDetail"], Json::object());
+    EXPECT_EQ(j["orderSubTotal"], 1250);
+    EXPECT_EQ(j["itemRequestList"][0]["itemPrice"], 1250);
+    EXPECT_EQ(j["itemRequestList"][0]["taxes"][0]["taxAmount"], 125);
+}
+
+TEST_F(OrderJsonBuilderTest, VoidedLinesAreListedButTheirTaxesStayOutOfTheTotals)
+{
+    currency();
+    order("open-1", "Ordered");
+    line("open-1", 1, "L1", 10.0, 1.5);
+    line("open-1", 2, "L2", 4.0, 0.6, {{"deleteFlag", "true"}});
+    openOrder("open-1");
+    const Json j = built("open-1");
+    ASSERT_EQ(j["itemRequestList"].size(), 2u);
+    EXPECT_EQ(j["itemRequestList"][1]["orderItemStatus"], "Deleted");
+    EXPECT_EQ(j["orderTaxes"][0]["taxAmount"].dump(), "210.0");  // listed with the voided line's tax
+    EXPECT_EQ(j["orderTotal"], 1000 + 150);                       // but not counted in the total
+    EXPECT_EQ(j["itemRequestList"][0]["quantity"].dump(), "1.0");
+    EXPECT_EQ(j["itemRequestList"][0]["taxes"][0]["localItemId"], "L1");
+}
+
+TEST_F(OrderJsonBuilderTest, TheScreensValuesGoOnlyIntoTheOpenOrderAnyOtherIsBuiltFromItsRows)
+{
+    currency();
+    order("open-1", "Ordered", {{"tipAmount", 1.0}});
+    order("other-2", "Ordered", {{"tipAmount", 2.0}, {"empUuid", "emp-other"}});
+    line("open-1", 1, "L1", 10.0, 0.0);
+    line("other-2", 2, "L2", 20.0, 0.0);
+    openOrder("open-1");
+    auto& pc = payment::PaymentController::shared();
+    pc.orderId.set(QStringLiteral("open-1"));
+    pc.tipAmount.set(3.5);
+    MenuListController::shared().holidaySurchargeId.set(QStringLiteral("holiday-1"));
+    MenuListController::shared().employeeUuid.set(QStringLiteral("emp-open"));
+
+    const Json open = built("open-1");
+    EXPECT_EQ(open["tipAmount"], 350);
+    EXPECT_EQ(open["orderTotal"], 1000 + 350);
+    EXPECT_EQ(open["holidaySurchargeId"], "holiday-1");
+    EXPECT_EQ(open["orderSettleByEmployeeUuid"], "emp-open");
+
+    const Json other = built("other-2");
+    EXPECT_EQ(other["tipAmount"], 200);
+    EXPECT_EQ(other["orderTotal"], 2000 + 200);
+    EXPECT_FALSE(other.contains("holidaySurchargeId"));
+    EXPECT_EQ(other["orderSettleByEmployeeUuid"], "emp-other");
+    MenuListController::shared().employeeUuid.set(QString());
+}
+
+TEST_F(OrderJsonBuilderTest, ALineThatFailsToBuildIsLeftOutWithNothingOfItInTheSums)
+{
+    currency();
+    order("open-1", "Ordered");
+    line("open-1", 1, "L1", 10.0, 1.5);
+    // A line whose first tax row reads but whose second does not.
+    line("open-1", 2, "L2", 4.0, 0.6);
+    insert("ItemTaxTable", {{"itemId", qint64(2)}, {"localItemId", "L2"}, {"taxTitle", "GST"}, {"taxAmount", "lots"}});
+    openOrder("open-1");
+    const Json j = built("open-1");
+    ASSERT_EQ(j["itemRequestList"].size(), 1u);
+    EXPECT_EQ(j["itemRequestList"][0]["localItemId"], "L1");
+    EXPECT_EQ(j["orderSubTotal"], 1000);
+    EXPECT_EQ(j["orderTaxes"][0]["taxAmount"].dump(), "150.0");
+    EXPECT_EQ(j["orderTotal"], 1150);
+    // In the background the same order is not sent at all.
+    auto background = QCoro::waitFor(OrderJsonBuilder::syncConstructOrderJson1(QStringLiteral("open-1")));
+    EXPECT_FALSE(background.ok());
+}
+
+TEST_F(OrderJsonBuilderTest, ACouponOnTheOrderIsSpreadOverItsLinesBeforeTheBuild)
+{
+    currency();
+    order("open-1", "Ordered", {{"couponDiscountAmount", 3.0}});
+    line("open-1", 1, "L1", 10.0, 0.0);
+    line("open-1", 2, "L2", 20.0, 0.0);
+    const Json j = built("open-1");  // not open: from its rows
+    const qint64 shares = j["itemRequestList"][0]["itemDiscount"].get<qint64>() + j["itemRequestList"][1]["itemDiscount"].get<qint64>();
+    EXPECT_EQ(shares, 300);
+    EXPECT_EQ(j["couponDiscountAmount"], 300);
+}
+
+}  // namespace

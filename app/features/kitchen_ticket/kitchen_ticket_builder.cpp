@@ -8,6 +8,7 @@
 #include "domain/entities/record/json_value.h"
 #include "features/kitchen_ticket/kot_layout.h"
 #include "features/kitchen_ticket/kot_payment_status.h"
+#include "features/order_sync/kds_order_json.h"
 
 #include <QLocale>
 #include <QSet>
@@ -166,6 +167,18 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
         for (DbRow& l : lines)
             l.set(QLatin1String(I::deleteFlag), QStringLiteral("true"));
 
+    // The lines in the order of their menu courses (lines without a course last, ties as
+    // given): the printer groups and each ticket's items follow it.
+    {
+        auto sortJob = [input = DbRows(lines.begin(), lines.end())](SqliteConnection& c) {
+            return order_sync::courseSorted(c, input);
+        };
+        const auto sorted = co_await data::runJob(helper_, std::move(sortJob));
+        if (!sorted)
+            throw std::runtime_error(sorted.error().message.toStdString());
+        lines.assign(sorted->begin(), sorted->end());
+    }
+
     // Printers, the default printer and the kitchen-excluded items.
     data::PrinterRepository printerRepo(helper_);
     const auto printers = co_await printerRepo.getPrinters();
@@ -201,17 +214,23 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
             marks << QStringLiteral("?");
             args.emplace_back(u);
         }
-        return c.query(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 IN (%5)")
+        namespace C = db::MenuStructure;
+        return c.query(QStringLiteral("SELECT i.%1 AS %1, i.%2 AS %2, i.%3 AS %3, c.%4 AS courseTitle FROM %5 i "
+                                      "LEFT JOIN %6 c ON c.%7 = i.%8 WHERE i.%1 IN (%9)")
                            .arg(QLatin1String(M::uuid), QLatin1String(M::isKOTExclude), QLatin1String(M::condimentList),
-                                QLatin1String(M::table), marks.join(QStringLiteral(", "))),
+                                QLatin1String(C::title), QLatin1String(M::table), QLatin1String(C::table),
+                                QLatin1String(C::uuid), QLatin1String(M::courseUuid), marks.join(QStringLiteral(", "))),
                        args);
     };
     const auto menuRows = co_await data::runJob(helper_, std::move(menuJob));
     QSet<QString> excluded;
     QHash<QString, QStringList> condiments;
+    QHash<QString, QString> courseTitles;  // of items that belong to a course
     if (menuRows) {
         for (const DbRow& m : *menuRows) {
             const QString uuid = text(m, M::uuid);
+            if (!m.value(QStringLiteral("courseTitle")).isNull())
+                courseTitles.insert(uuid, m.value(QStringLiteral("courseTitle")).toString());
             if (m.value(QLatin1String(M::isKOTExclude)).toString() == QLatin1String("1"))
                 excluded.insert(uuid);
             QString list = text(m, M::condimentList);
@@ -347,6 +366,9 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
                         item.customizations << records::jsonText(o["title"]);
             item.removedIngredients = listFromJsonText(text(l, I::removeItemIngredientList));
             item.itemSpecialInstruction = text(l, I::itemSpecialInstruction).trimmed();
+            const auto course = courseTitles.constFind(text(l, I::itemUuid));
+            if (course != courseTitles.constEnd())
+                item.courseTitle = *course;
             items.push_back(item);
         }
         return items;

@@ -1,6 +1,7 @@
 #include "data/repositories/repository_fixtures.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/kitchen_ticket/kot_encoder.h"
+#include "features/kitchen_ticket/kot_layout.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
@@ -252,6 +253,42 @@ TEST_F(KitchenTicketTest, PaymentStampShowsOnlyAStateThatWasRead)
     in.printedAt = QDateTime::fromMSecsSinceEpoch(kNow);
     const QByteArray bare = encodeKot(in);
     EXPECT_FALSE(bare.contains("PAID"));
+}
+
+TEST_F(KitchenTicketTest, ItemsPrintCourseByCourseUnderTheirTitles)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    addOrder("order-6");
+    insertRow("MenuStructure", values({{"uuid", "c-main"}, {"title", "Mains"}, {"sortOrder", 2}}));
+    insertRow("MenuStructure", values({{"uuid", "c-start"}, {"title", "Starters"}, {"sortOrder", 1}}));
+    insertRow("itemTable", values({{"uuid", "item-Steak"}, {"courseUuid", "c-main"}}));
+    insertRow("itemTable", values({{"uuid", "item-Soup"}, {"courseUuid", "c-start"}}));
+    insertRow("itemTable", values({{"uuid", "item-Wings"}, {"courseUuid", "c-start"}}));
+    addLine("order-6", "Steak", 1);
+    addLine("order-6", "Bread", 1);  // no course: last
+    addLine("order-6", "Soup", 1);
+    addLine("order-6", "Wings", 1);
+    ASSERT_TRUE(await(service->sendKitchenTicket("order-6")).queued);
+    const QByteArray payload = *jobs().front().value("Payload").blob();
+
+    const QByteArray divider = styleBytes(true, 0);
+    auto item = [](const char* title) { return line(styleBytes(true, 0, 2, 2), QByteArray("1  ") + title); };
+    const std::vector<QByteArray> order = {
+        feed(6) + line(divider, KotLayout::divider("Starters", 48).toLatin1()) + feed(8),
+        item("Soup"),
+        item("Wings"),
+        feed(6) + line(divider, KotLayout::divider("Mains", 48).toLatin1()) + feed(8),
+        item("Steak"),
+        feed(6) + line(divider, QByteArray(48, '-')) + feed(8),
+        item("Bread"),
+    };
+    qsizetype at = 0;
+    for (const QByteArray& part : order) {
+        const qsizetype found = payload.indexOf(part, at);
+        ASSERT_GE(found, at) << part.toStdString();
+        at = found + part.size();
+    }
+    EXPECT_EQ(payload.count("Starters"), 1);  // one group for the two starters
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "domain/entities/record/json_value.h"
 #include "features/kitchen_ticket/kot_layout.h"
 #include "features/kitchen_ticket/kot_payment_status.h"
+#include "features/menu/item_variation.h"
 #include "features/order_sync/kds_order_json.h"
 
 #include <QLocale>
@@ -347,11 +348,10 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
             const DbValue title = l.value(QLatin1String(I::itemTitle));
             item.itemTitle = title.isNull() ? QStringLiteral("Unknown") : title.toString();
             item.deleted = flag(l.value(QLatin1String(I::deleteFlag)));
-            const QString variation = text(l, I::variationTitle).trimmed();
-            if (!variation.isEmpty()) {
-                const QString parent = text(l, I::itemVariationTitle).trimmed();
-                item.variation = parent.isEmpty() ? variation : parent + QStringLiteral(": ") + variation;
-            }
+            QVariantMap lineMap;
+            for (const auto& [name, value] : l.cells())
+                lineMap.insert(name, value.toVariant());
+            item.variation = LineVariation::ticketLineForRow(lineMap);
             const bool packed = flag(l.value(QLatin1String(I::pack)));
             const bool dineIn = packType == QLatin1String("DineIn");
             if (dineIn && packed)

@@ -268,15 +268,15 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
         const DbValue v = order.value(QLatin1String(column));
         return v.isNull() ? fallback : v.toString();
     };
-    const QString orderType = orText(O::orderType, ctx.orderType);
+    QString orderType = orText(O::orderType, ctx.orderType);
     QString provider = order.value(QLatin1String(O::deliveryProvider)).toString().trimmed();
     if (provider.isEmpty())
         provider = ctx.deliveryProviderName.trimmed();
-    const QString customerName = orText(O::customerName, ctx.customerName);
-    const QString mobile = orText(O::mobileNumber, ctx.mobileNumber);
+    QString customerName = orText(O::customerName, ctx.customerName);
+    QString mobile = orText(O::mobileNumber, ctx.mobileNumber);
     const QString tableUuid = order.value(QLatin1String(O::tableUuid)).toString();
-    const QString token = run.duplicate ? order.value(QLatin1String(O::tokenNumber)).toString()
-                                        : orText(O::tokenNumber, ctx.tokenNumber);
+    QString token = run.duplicate ? order.value(QLatin1String(O::tokenNumber)).toString()
+                                  : orText(O::tokenNumber, ctx.tokenNumber);
     QString tableNumber;
     if (orderType == QLatin1String("DineIn") && !tableUuid.isEmpty()) {
         auto layoutJob = [](SqliteConnection& c) {
@@ -289,9 +289,51 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
         if (tableNumber.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
             tableNumber.clear();
     }
+    QString tillName = order.value(QLatin1String(O::tillName)).isNull() ? ctx.tillName : text(order, O::tillName);
+    QString orderNumber = text(order, O::sno);
+    std::optional<KotPaymentStatus> historyPayment;
+    if (run.duplicate && header->empty() && run.historyOrder) {
+        // An order opened from the history that this till never stored: its own copy speaks.
+        const records::orderdetail::OrderDetailModel& h = *run.historyOrder;
+        auto textOf = [](const std::optional<QString>& v) { return v.value_or(QString()); };
+        auto jsonField = [](const Json& map, const char* key) {
+            if (!map.is_object() || !map.contains(key) || map[key].is_null())
+                return QString();
+            return records::jsonText(map[key]);
+        };
+        historyPayment = paymentStatusOfServerOrder(textOf(h.paymentStatus), h.orderBillSettlementList);
+        tillName = textOf(h.tillName);
+        if (tillName.isEmpty() && h.posDeviceDetail)
+            tillName = textOf(h.posDeviceDetail->parentTitle);
+        if (tillName.isEmpty())
+            tillName = ctx.tillName;
+        if (orderNumber.isEmpty())
+            orderNumber = textOf(h.posOrderId);
+        orderType = h.orderType ? *h.orderType : ctx.orderType;
+        if (provider.isEmpty())
+            provider = textOf(h.deliveryProvider).trimmed();
+        if (tableNumber.isEmpty() && token.trimmed().isEmpty()) {
+            if (h.orderType == QStringLiteral("DineIn") && h.tableDetail)
+                tableNumber = textOf(h.tableDetail->parentTitle);
+            if (tableNumber.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0 ||
+                tableNumber.compare(QLatin1String("table name"), Qt::CaseInsensitive) == 0)
+                tableNumber.clear();
+            token = textOf(h.tokenNumber).trimmed();
+        }
+        customerName.clear();
+        for (const std::optional<QString>& v : {h.tabName, h.customerName})
+            if (customerName.isEmpty() && v)
+                customerName = *v;
+        if (customerName.isEmpty())
+            customerName = jsonField(h.customerDetail, "firstName");
+        mobile.clear();
+        for (const std::optional<QString>& v : {h.mobileNumber, h.customerMobile})
+            if (mobile.isEmpty() && v)
+                mobile = *v;
+        if (mobile.isEmpty())
+            mobile = jsonField(h.customerDetail, "mobile");
+    }
     const TicketIdentity identity = TicketIdentity::resolve(tableNumber, token);
-    const QString tillName = order.value(QLatin1String(O::tillName)).isNull() ? ctx.tillName : text(order, O::tillName);
-    const QString orderNumber = text(order, O::sno);
 
     // The batch's KOT id: the punch time of its lines.
     const qint64 now = Clock::instance().nowMs();
@@ -315,7 +357,9 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
                 stamp = modified;
         }
     }
-    const std::optional<KotPaymentStatus> payment = co_await paymentStatusForLocalOrder(helper_, run.orderId);
+    std::optional<KotPaymentStatus> payment = historyPayment;
+    if (!payment)
+        payment = co_await paymentStatusForLocalOrder(helper_, run.orderId);
 
     // Which lines print, read from the database: a line printed meanwhile is not printed again.
     QHash<QString, bool> storedPrinted;

@@ -93,6 +93,13 @@ QCoro::Task<KitchenTicketOutcome> PrintController::rePrintKOT(QString orderId, P
     co_return co_await kitchenTickets().reprintKitchenTicket(orderId, punchTime, action);
 }
 
+QCoro::Task<KitchenTicketOutcome> PrintController::rePrintKOT(
+    QString orderId, PrintAction action, std::vector<DbRow> lines, std::optional<qint64> punchTime,
+    std::optional<records::orderdetail::OrderDetailModel> historyOrder)
+{
+    co_return co_await kitchenTickets().reprintLines(orderId, std::move(lines), punchTime, action, std::move(historyOrder));
+}
+
 QCoro::Task<bool> PrintController::printOrderDeletedKot(QString orderId)
 {
     const KitchenTicketOutcome outcome = co_await kitchenTickets().printOrderDeletedTicket(orderId);

@@ -60,6 +60,11 @@ public:
     // The batch `punchTime` of the order (all its lines when none) again, as "DUPLICATE KOT".
     QCoro::Task<KitchenTicketOutcome> rePrintKOT(QString orderId, records::print::PrintAction action,
                                                  std::optional<qint64> punchTime = std::nullopt);
+    // Chosen lines again as "DUPLICATE KOT" (the reprint dialogs' ticked batch); an order
+    // opened from the history that this till never stored takes its header from `historyOrder`.
+    QCoro::Task<KitchenTicketOutcome> rePrintKOT(
+        QString orderId, records::print::PrintAction action, std::vector<DbRow> lines, std::optional<qint64> punchTime,
+        std::optional<records::orderdetail::OrderDetailModel> historyOrder = std::nullopt);
     // "ORDER DELETED" to the kitchen printers that know the order; true when a ticket was queued.
     QCoro::Task<bool> printOrderDeletedKot(QString orderId);
 

@@ -291,5 +291,64 @@ TEST_F(KitchenTicketTest, ItemsPrintCourseByCourseUnderTheirTitles)
     EXPECT_EQ(payload.count("Starters"), 1);  // one group for the two starters
 }
 
+TEST_F(KitchenTicketTest, AReprintOfAHistoryOrderTakesItsHeaderFromTheHistoryCopy)
+{
+    using records::orderdetail::OrderDetailModel;
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    context.showPaymentStamp = true;
+    auto lineRow = [](const QString& title) {
+        DbRow row;
+        row.set("localItemId", newUuid());
+        row.set("itemUuid", "item-" + title);
+        row.set("itemTitle", title);
+        row.set("quantity", qint64(1));
+        row.set("isKotPrint", "true");
+        return row;
+    };
+    struct Case {
+        QString tableTitle;
+        QString token;
+        QString paymentStatus;
+        nlohmann::ordered_json settlements;
+        QStringList present;
+        QStringList absent;
+    };
+    const std::vector<Case> cases = {
+        {"Patio 4", "", "completed", nullptr, {"Table     Patio 4", "Customer  Lee | 021 555", "PAID"}, {"Token", "UNPAID", "PARTIAL"}},
+        {"Table Name", " ", "", nlohmann::ordered_json::parse(R"([{"amount":"5.5"}])"), {"PARTIAL PAID"}, {"Table ", "Token", "UNPAID"}},
+        {"Default", "T9", "", nullptr, {"Token     T9", "UNPAID"}, {"Table "}},
+    };
+    for (const Case& c : cases) {
+        OrderDetailModel order;
+        order.posOrderId = "77";
+        records::common::ParentDetail device;
+        device.parentTitle = "Bar Till";
+        order.posDeviceDetail = device;
+        order.orderType = "DineIn";
+        records::common::ParentDetail table;
+        table.parentTitle = c.tableTitle;
+        order.tableDetail = table;
+        order.tokenNumber = c.token;
+        order.paymentStatus = c.paymentStatus;
+        order.orderBillSettlementList = c.settlements;
+        order.customerName = "Lee";
+        order.customerDetail = nlohmann::ordered_json{{"mobile", "021 555"}};
+        std::vector<DbRow> lines{lineRow("Soup")};
+        const KitchenTicketOutcome outcome =
+            await(service->reprintLines("srv-77", lines, kNow, PrintAction::historyKot, order));
+        ASSERT_EQ(outcome.jobIds.size(), 1) << outcome.error.toStdString();
+        const DbRow job = rows("SELECT * FROM PrintJobs WHERE JobId = ?", {outcome.jobIds.front()}).front();
+        const QByteArray payload = *job.value("Payload").blob();
+        EXPECT_TRUE(payload.contains("DUPLICATE KOT"));
+        EXPECT_TRUE(payload.contains("ID        Bar Till-77")) << c.tableTitle.toStdString();
+        for (const QString& p : c.present)
+            EXPECT_TRUE(payload.contains(p.toUtf8())) << c.tableTitle.toStdString() << ": " << p.toStdString();
+        for (const QString& a : c.absent)
+            EXPECT_FALSE(payload.contains(a.toUtf8())) << c.tableTitle.toStdString() << ": " << a.toStdString();
+        EXPECT_EQ(job.value("ActionType").toString(), "HISTORY_KOT");
+        EXPECT_EQ(job.value("KOTId").toString(), QString::number(kNow));
+    }
+}
+
 }  // namespace
 }  // namespace tabrune::testing

@@ -2,6 +2,7 @@
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/kitchen_ticket/kot_encoder.h"
 #include "features/kitchen_ticket/kot_layout.h"
+#include "features/kitchen_ticket/kot_stamp.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
@@ -241,8 +242,14 @@ TEST_F(KitchenTicketTest, PaymentStampShowsOnlyAStateThatWasRead)
     context.showPaymentStamp = true;
     ASSERT_TRUE(await(service->sendKitchenTicket("order-5")).queued);
     const QByteArray payload = *jobs().front().value("Payload").blob();
-    EXPECT_TRUE(payload.contains("PAID"));
-    EXPECT_FALSE(payload.contains("UNPAID"));
+    // The stamp of a paid order, as a raster at the left of the 240-dot stamp area.
+    const QImage band = KotStamp::band(KotPaymentStatus::paid);
+    QByteArray stamp;
+    if (216 - band.height() > 0)
+        stamp += feed(216 - band.height());
+    stamp += EscPosGenerator().imageRaster(band, PosAlign::left) + feed(24);
+    EXPECT_TRUE(payload.startsWith(stamp));
+    EXPECT_FALSE(payload.contains(EscPosGenerator().imageRaster(KotStamp::band(KotPaymentStatus::unpaid), PosAlign::left)));
 
     // A payment state that cannot be read prints no stamp at all.
     KotEncodeInput in;
@@ -310,13 +317,15 @@ TEST_F(KitchenTicketTest, AReprintOfAHistoryOrderTakesItsHeaderFromTheHistoryCop
         QString token;
         QString paymentStatus;
         nlohmann::ordered_json settlements;
+        KotPaymentStatus stamp;
         QStringList present;
         QStringList absent;
     };
     const std::vector<Case> cases = {
-        {"Patio 4", "", "completed", nullptr, {"Table     Patio 4", "Customer  Lee | 021 555", "PAID"}, {"Token", "UNPAID", "PARTIAL"}},
-        {"Table Name", " ", "", nlohmann::ordered_json::parse(R"([{"amount":"5.5"}])"), {"PARTIAL PAID"}, {"Table ", "Token", "UNPAID"}},
-        {"Default", "T9", "", nullptr, {"Token     T9", "UNPAID"}, {"Table "}},
+        {"Patio 4", "", "completed", nullptr, KotPaymentStatus::paid, {"Table     Patio 4", "Customer  Lee | 021 555"}, {"Token"}},
+        {"Table Name", " ", "", nlohmann::ordered_json::parse(R"([{"amount":"5.5"}])"), KotPaymentStatus::partialPaid, {},
+         {"Table ", "Token"}},
+        {"Default", "T9", "", nullptr, KotPaymentStatus::unpaid, {"Token     T9"}, {"Table "}},
     };
     for (const Case& c : cases) {
         OrderDetailModel order;
@@ -345,6 +354,10 @@ TEST_F(KitchenTicketTest, AReprintOfAHistoryOrderTakesItsHeaderFromTheHistoryCop
             EXPECT_TRUE(payload.contains(p.toUtf8())) << c.tableTitle.toStdString() << ": " << p.toStdString();
         for (const QString& a : c.absent)
             EXPECT_FALSE(payload.contains(a.toUtf8())) << c.tableTitle.toStdString() << ": " << a.toStdString();
+        for (KotPaymentStatus status : {KotPaymentStatus::paid, KotPaymentStatus::partialPaid, KotPaymentStatus::unpaid})
+            EXPECT_EQ(payload.contains(EscPosGenerator().imageRaster(KotStamp::band(status), PosAlign::left)),
+                      status == c.stamp)
+                << c.tableTitle.toStdString() << ": " << kotPaymentLabel(status).toStdString();
         EXPECT_EQ(job.value("ActionType").toString(), "HISTORY_KOT");
         EXPECT_EQ(job.value("KOTId").toString(), QString::number(kNow));
     }

@@ -3,16 +3,22 @@
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "shared/ui/toasts.h"
 
 namespace tabrune::kitchen {
 
 using records::print::PrintAction;
 
-PrintController::PrintController() : receiptKey(newUuid()), helper_(nullptr), queue_(nullptr) {}
+PrintController::PrintController() : receiptKey(newUuid()), helper_(nullptr), queue_(nullptr)
+{
+    noAddressNotice = [](const QString& message) { Utils::showToast(message); };
+}
 
 PrintController::PrintController(DatabaseHelper& helper, PrintQueueManager& queue)
-    : receiptKey(newUuid()), helper_(&helper), queue_(&queue)
+    : PrintController()
 {
+    helper_ = &helper;
+    queue_ = &queue;
 }
 
 PrintController::~PrintController() = default;
@@ -57,7 +63,7 @@ QCoro::Task<bool> PrintController::checkNonPrintedItemExistForKot(QString orderI
         co_return false;
     }
     KitchenDisplayMarks marks(helper);
-    co_return co_await marks.hasUnsentLines(std::move(lines));
+    co_return co_await marks.hasUnsentLines(std::move(lines), noAddressNotice);
 }
 
 QCoro::Task<> PrintController::updateKotData(QString orderId)

@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -88,6 +89,10 @@ public:
         records::print::PrintAction action = records::print::PrintAction::settlementOpenDrawer);
     // The drawer job's encode step: the five bytes ESC p 0 51 48 as one ticket, nothing else.
     void openCashDrawer(PayloadRecorder& recorder);
+
+    // Told of each kitchen printer without an address while checking for unsent lines; shows
+    // the toast "No IP found for printer: <id>, skipping..." unless replaced.
+    std::function<void(const QString&)> noAddressNotice;
 
     // The services it forwards to (tests and the entry set their sources here).
     KitchenTicketService& kitchenTickets();

@@ -22,7 +22,9 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/record/record_report.h"
+#include "features/auth/auth_api_service.h"
 #include "features/auth/auth_screens.h"
+#include "features/bill/bot_logo.h"
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
 #include "features/device/device_detail_update_worker.h"
@@ -401,6 +403,11 @@ void AppEntry::connectScreenHooks()
         order_sync::ClosedElsewhereNotes::instance().notice.set(std::nullopt);
         order_sync::ClosedElsewhereNotes::instance().showDialog(copy);
     });
+
+    // A freshly downloaded restaurant detail fetches the bills' logo again (not awaited).
+    AuthApiService::hooks().refreshBillLogo = [](const nlohmann::ordered_json& detail) {
+        bill::BotLogo::refresh(bill::BotLogo::urlFrom(detail));
+    };
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
     connectLan();

@@ -68,6 +68,7 @@ struct PrefInfo {
     X(QString, posDeviceTitle, "posDeviceTitle1", false, QString())                   \
     X(QString, posPaymentDeviceIds, "posPaymentDeviceIds1", false, QString())         \
     X(QString, billPrinterId, "billPrinterId", false, QString())                      \
+    X(QString, botLogoUrl, "bot_logo_url", false, QString())                          \
     X(QString, empFirstName, "empFirstName", false, QString())                        \
     X(QString, empLastName, "empLastName", false, QString())                          \
     X(QString, username, "username", false, QString())                                \

@@ -8,6 +8,7 @@
 #include "features/kitchen_ticket/print_text.h"
 
 #include <QCoro/QCoroTask>
+#include <QMap>
 #include <QString>
 
 namespace tabrune::bill {
@@ -21,6 +22,12 @@ struct BillOrderInfo {
                                  bool showYearInvoiceNumber);
 };
 
+// The taxes of an order's live lines: per tax title the summed tax amount, and their sum.
+struct TaxDetails {
+    QMap<QString, double> taxWiseTotal;
+    double finalTaxTotal = 0;
+};
+
 class BillLookups {
 public:
     BillLookups(DatabaseHelper& helper, int unitSubdivision) : helper_(helper), unitSubdivision_(unitSubdivision) {}
@@ -31,6 +38,9 @@ public:
     QCoro::Task<QString> deliveryProviderForOrder(QString orderId);
     // The stored round-off (minor units) in currency units, rounded to a whole minor unit.
     QCoro::Task<double> roundOffForOrder(QString orderId);
+    // The order's tax breakdown from the tax rows of its lines that are not deleted. Unlike the
+    // other lookups a failure comes back (the bill is not printed without its taxes).
+    QCoro::Task<DbResult<TaxDetails>> taxDetailsForOrder(QString orderId);
 
     double centsToMajor(qint64 amount) const;
     double centsToMajorDouble(double amount) const;

@@ -3,6 +3,7 @@
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "features/bill/bill_settings_source.h"
+#include "features/kitchen_ticket/print_controller.h"
 
 namespace tabrune::bill {
 
@@ -27,12 +28,14 @@ BillPrintResult BillPrintService::resultOf(const kitchen::EnqueueResult& result,
             result.failed.isEmpty() ? std::nullopt : std::optional<QString>(result.failed.front())};
 }
 
-QCoro::Task<BillPrintResult> BillPrintService::printBill(QString orderId, QString paymentMode, PrintAction action)
+QCoro::Task<BillPrintResult> BillPrintService::printBill(QString orderId, QString paymentMode, PrintAction action,
+                                                        QString key)
 {
     BillTicketBuilder builder(helper_, queue_);
     builder.linkCheck = linkCheck;
     const BillSettings now = settings ? settings() : BillSettings{};
-    const QString key = QStringLiteral("bill-") + orderId;
+    if (key.isEmpty())
+        key = QStringLiteral("bill-") + orderId;
     auto printed = builder.printBILL(key, paymentMode, action, orderId, now);
     co_return co_await std::move(printed);
 }
@@ -41,7 +44,7 @@ QCoro::Task<BillPrintResult> BillPrintService::openCashDrawer(PrintAction action
 {
     try {
         kitchen::SingleJob job;
-        job.encoder = [](kitchen::PayloadRecorder& recorder) { recorder.printTicket(drawerKick()); };
+        job.encoder = [](kitchen::PayloadRecorder& recorder) { kitchen::PrintController::shared().openCashDrawer(recorder); };
         job.encoderName = QStringLiteral("openCashDrawer");
         job.printType = PrintType::drawer;
         job.action = action;

@@ -23,9 +23,12 @@ public:
 
     // The live bill of `orderId` from its stored rows, on the bill printer. `paymentMode` is the
     // tender's name ("Cash", "Account", ...) or empty when the bill is only viewed.
+    // `key` travels with the receipt ("bill-" and the order id when empty).
     QCoro::Task<BillPrintResult> printBill(QString orderId, QString paymentMode = {},
-                                           records::print::PrintAction action = records::print::PrintAction::settlementPay);
-    // The drawer kick (ESC p 0 51 48) on the default printer.
+                                           records::print::PrintAction action = records::print::PrintAction::settlementPay,
+                                           QString key = {});
+    // The drawer kick (ESC p 0 51 48) on the default printer; the job's bytes are written by the
+    // registered print controller.
     QCoro::Task<BillPrintResult> openCashDrawer(
         records::print::PrintAction action = records::print::PrintAction::settlementOpenDrawer);
     // The merchant copy of a card payment for the customer to sign, on the bill printer; it

@@ -149,6 +149,12 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
         co_return BillPrintResult{BillPrintStatus::noOrder, QString(), std::nullopt};
     const bool duplicate = numberOf(counted->front().value(QLatin1String(O::orderBillPrintCount))) > 0;
 
+    // 5. The tax breakdown of the order's live lines.
+    BillLookups taxLookup(helper_, settings.unitSubdivision);
+    const DbResult<TaxDetails> taxes = co_await taxLookup.taxDetailsForOrder(orderId);
+    if (!taxes)
+        co_return BillPrintResult{BillPrintStatus::error, taxes.error().message, std::nullopt};
+
     try {
         // 6. The order's header, its live lines and their options, read in one job.
         auto readJob = [orderId](SqliteConnection& c) -> DbResult<StoredOrder> {
@@ -299,9 +305,9 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
                                                                text(O::tokenNumber))
                                   .token;
         const ReceiptWidget receipt(settings.staff.signedInName, text(O::deliveryProvider).trimmed(), duplicate, itemTexts,
-                                    info.orderNumber, 0, totals.itemTotal, taxTotal, date, QStringList{},
+                                    info.orderNumber, 0, totals.itemTotal, taxes->finalTaxTotal, date, QStringList{},
                                     amountText(finalAmount), paymentMode, text(O::mobileNumber), date, key,
-                                    text(O::customerName), QString(), ReceiptWidget::TaxWiseTotal{}, token, options);
+                                    text(O::customerName), QString(), taxes->taxWiseTotal, token, options);
 
         // 15. Encode and queue on the bill printer.
         BillEncodeValues values;

@@ -2,7 +2,12 @@
 
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
+#include "core/network/http_exchange.h"
+#include "core/network/network_gate.h"
+#include "core/network/shared_flight.h"
+#include "core/settings/shared_pref.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -25,6 +30,76 @@ LogoCache& cache()
 {
     static LogoCache c;
     return c;
+}
+
+SharedFlight<bool>& refreshFlight()
+{
+    static SharedFlight<bool> flight;
+    return flight;
+}
+
+// Writes the prepared logo as PNG, replacing the file only once it is complete on disk.
+bool writeFile(const QString& path, const QImage& prepared)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && prepared.save(&out, "PNG", 39) && out.commit();
+}
+
+QCoro::Task<> setStoredUrl(QString url)
+{
+    const PrefResult written = co_await SharedPref::write(SharedPref::botLogoUrl(), url);
+    if (!written.ok)
+        throw std::runtime_error(("The logo address was not kept: " + written.error).toStdString());
+}
+
+QCoro::Task<> runRefresh(QString url)
+{
+    co_await SharedPref::warmUp();
+    const QString path = BotLogo::file();
+    if (url.isEmpty()) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            throw std::runtime_error(("The stored logo could not be removed: " + path).toStdString());
+        co_await setStoredUrl(QString());
+        cache().image.reset();
+        cache().filled = true;
+        co_return;
+    }
+    const PrefRead<QString> stored = co_await SharedPref::read(SharedPref::botLogoUrl());
+    if (!stored.ok())
+        throw std::runtime_error(stored.result.error.toStdString());
+    if (stored.value == url && QFile::exists(path))
+        co_return;
+    bool direct = false;
+    if (BotLogo::directCheck) {
+        auto check = BotLogo::directCheck();
+        direct = co_await std::move(check);
+    } else {
+        direct = co_await NetworkGate::checkDirect();
+    }
+    if (!direct)
+        co_return;
+
+    QNetworkAccessManager client;
+    const HttpOutcome got = co_await httpExchange(client, "GET", url, HeaderList(), QByteArray(), 30000);
+    if (!got.answered())
+        throw std::runtime_error(("The logo download failed: " + got.errorText).toStdString());
+    if (got.status != 200) {
+        qDebug().noquote() << QStringLiteral("[BOT-LOGO] download failed: %1").arg(got.status);
+        co_return;
+    }
+    QImage decoded;
+    if (!decoded.loadFromData(got.body)) {
+        qDebug().noquote() << QStringLiteral("[BOT-LOGO] not an image: %1").arg(url);
+        co_return;
+    }
+    const QImage prepared = BotLogo::printReady(decoded);
+    if (prepared.isNull() || !writeFile(path, prepared))
+        throw std::runtime_error(("The logo could not be stored: " + path).toStdString());
+    co_await setStoredUrl(url);
+    cache().image = prepared;
+    cache().filled = true;
+    qDebug().noquote() << QStringLiteral("[BOT-LOGO] saved %1x%2 from %3").arg(prepared.width()).arg(prepared.height()).arg(url);
 }
 
 }  // namespace
@@ -75,11 +150,22 @@ QImage BotLogo::printReady(const QImage& decoded)
         .convertToFormat(QImage::Format_Grayscale8);
 }
 
+QCoro::Task<> BotLogo::refresh(QString url)
+{
+    auto work = [url]() -> QCoro::Task<bool> {
+        try {
+            co_await runRefresh(url);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("BotLogo.refresh"), ErrorSeverity::recoverable);
+        }
+        co_return true;
+    };
+    co_await refreshFlight().join(work);
+}
+
 bool BotLogo::store(const QImage& prepared)
 {
-    QDir().mkpath(QFileInfo(file()).absolutePath());
-    QSaveFile out(file());
-    if (!out.open(QIODevice::WriteOnly) || !prepared.save(&out, "PNG", 39) || !out.commit())
+    if (!writeFile(file(), prepared))
         return false;
     cache().image = prepared;
     cache().filled = true;

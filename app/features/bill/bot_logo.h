@@ -1,16 +1,19 @@
 #pragma once
 // The restaurant's logo on the bills: kept as "bot_logo.png" in the documents folder, already
 // scaled to at most 384 x 160 dots and turned gray when it is stored, read once per process
-// and printed as a raster image at the top of every bill.
+// and printed as a raster image at the top of every bill. The address it came from is kept
+// under "bot_logo_url", so an unchanged address is not downloaded again.
 
 #include "features/kitchen_ticket/print_text.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tabrune::bill {
@@ -26,7 +29,17 @@ public:
     // there is no logo. Never fails: a fault is reported and the bill prints without it.
     static QByteArray rasterFor(const kitchen::EscPosGenerator& gen);
 
-    // Stores a prepared logo as the file and the cache (what a download ends with).
+    // Downloads the logo at `url` (a fresh restaurant detail calls this, not awaiting it),
+    // prepares it and stores it, then the address; an empty address removes the file and the
+    // address, so bills print without a logo. Nothing is fetched when the stored address is
+    // `url` and the file is there, or when the direct link is down. A call while one runs joins
+    // it (its own address is not fetched). Never fails: a fault is reported and the stored
+    // logo stays as it was.
+    static QCoro::Task<> refresh(QString url);
+    // Whether the direct internet link is up; the network gate's answer unless a test chose.
+    static inline std::function<QCoro::Task<bool>()> directCheck;
+
+    // Stores a prepared logo as the file and the cache.
     static bool store(const QImage& prepared);
     // The stored logo (read from the file once per process), or none.
     static std::optional<QImage> saved();

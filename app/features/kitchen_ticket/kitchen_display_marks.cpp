@@ -2,9 +2,12 @@
 
 #include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/printer_health_repository.h"
+#include "domain/entities/record/json_value.h"
 #include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "features/menu/item_variation.h"
 
 namespace tabrune::kitchen {
 
@@ -87,12 +90,21 @@ QCoro::Task<QStringList> KitchenDisplayMarks::formattedUnsent(std::vector<DbRow>
         const DbValue t = line.value(QLatin1String(I::itemTitle));
         QString text = (q.isNull() ? QStringLiteral("1") : q.toString()) + QStringLiteral(" x ") +
                        (t.isNull() ? QStringLiteral("Unknown") : t.toString());
-        const QString variation = line.value(QLatin1String(I::variationTitle)).toString().trimmed();
-        if (!variation.isEmpty()) {
-            const QString parent = line.value(QLatin1String(I::itemVariationTitle)).toString().trimmed();
-            text += QStringLiteral("\n  ") + (parent.isEmpty() ? variation : parent + QStringLiteral(": ") + variation);
-        }
+        QVariantMap row;
+        for (const auto& [name, value] : line.cells())
+            row.insert(name, value.toVariant());
+        if (const std::optional<QString> variation = LineVariation::ticketLineForRow(row))
+            text += QStringLiteral("\n  ") + *variation;
         text += QLatin1Char('\n');
+        // The option titles ("customizations": a JSON list of {"title": ...}).
+        QStringList options;
+        const JsonReadResult read = readBoundedJson(line.value(QStringLiteral("customizations")).toString().toUtf8());
+        if (read && read->is_array())
+            for (const auto& option : *read)
+                if (option.is_object() && option.contains("title") && !option["title"].is_null())
+                    options << QStringLiteral("  > ") + records::jsonText(option["title"]);
+        if (!options.isEmpty())
+            text += options.join(QLatin1Char('\n')) + QLatin1Char('\n');
         out << text;
     }
     co_return out;

@@ -8,6 +8,8 @@
 #include "domain/entities/record/json_value.h"
 #include "features/kitchen_ticket/kot_layout.h"
 #include "features/kitchen_ticket/kot_payment_status.h"
+#include "features/menu/item_variation.h"
+#include "features/order_sync/kds_order_json.h"
 
 #include <QLocale>
 #include <QSet>
@@ -166,6 +168,18 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
         for (DbRow& l : lines)
             l.set(QLatin1String(I::deleteFlag), QStringLiteral("true"));
 
+    // The lines in the order of their menu courses (lines without a course last, ties as
+    // given): the printer groups and each ticket's items follow it.
+    {
+        auto sortJob = [input = DbRows(lines.begin(), lines.end())](SqliteConnection& c) {
+            return order_sync::courseSorted(c, input);
+        };
+        const auto sorted = co_await data::runJob(helper_, std::move(sortJob));
+        if (!sorted)
+            throw std::runtime_error(sorted.error().message.toStdString());
+        lines.assign(sorted->begin(), sorted->end());
+    }
+
     // Printers, the default printer and the kitchen-excluded items.
     data::PrinterRepository printerRepo(helper_);
     const auto printers = co_await printerRepo.getPrinters();
@@ -201,17 +215,23 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
             marks << QStringLiteral("?");
             args.emplace_back(u);
         }
-        return c.query(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 IN (%5)")
+        namespace C = db::MenuStructure;
+        return c.query(QStringLiteral("SELECT i.%1 AS %1, i.%2 AS %2, i.%3 AS %3, c.%4 AS courseTitle FROM %5 i "
+                                      "LEFT JOIN %6 c ON c.%7 = i.%8 WHERE i.%1 IN (%9)")
                            .arg(QLatin1String(M::uuid), QLatin1String(M::isKOTExclude), QLatin1String(M::condimentList),
-                                QLatin1String(M::table), marks.join(QStringLiteral(", "))),
+                                QLatin1String(C::title), QLatin1String(M::table), QLatin1String(C::table),
+                                QLatin1String(C::uuid), QLatin1String(M::courseUuid), marks.join(QStringLiteral(", "))),
                        args);
     };
     const auto menuRows = co_await data::runJob(helper_, std::move(menuJob));
     QSet<QString> excluded;
     QHash<QString, QStringList> condiments;
+    QHash<QString, QString> courseTitles;  // of items that belong to a course
     if (menuRows) {
         for (const DbRow& m : *menuRows) {
             const QString uuid = text(m, M::uuid);
+            if (!m.value(QStringLiteral("courseTitle")).isNull())
+                courseTitles.insert(uuid, m.value(QStringLiteral("courseTitle")).toString());
             if (m.value(QLatin1String(M::isKOTExclude)).toString() == QLatin1String("1"))
                 excluded.insert(uuid);
             QString list = text(m, M::condimentList);
@@ -248,15 +268,15 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
         const DbValue v = order.value(QLatin1String(column));
         return v.isNull() ? fallback : v.toString();
     };
-    const QString orderType = orText(O::orderType, ctx.orderType);
+    QString orderType = orText(O::orderType, ctx.orderType);
     QString provider = order.value(QLatin1String(O::deliveryProvider)).toString().trimmed();
     if (provider.isEmpty())
         provider = ctx.deliveryProviderName.trimmed();
-    const QString customerName = orText(O::customerName, ctx.customerName);
-    const QString mobile = orText(O::mobileNumber, ctx.mobileNumber);
+    QString customerName = orText(O::customerName, ctx.customerName);
+    QString mobile = orText(O::mobileNumber, ctx.mobileNumber);
     const QString tableUuid = order.value(QLatin1String(O::tableUuid)).toString();
-    const QString token = run.duplicate ? order.value(QLatin1String(O::tokenNumber)).toString()
-                                        : orText(O::tokenNumber, ctx.tokenNumber);
+    QString token = run.duplicate ? order.value(QLatin1String(O::tokenNumber)).toString()
+                                  : orText(O::tokenNumber, ctx.tokenNumber);
     QString tableNumber;
     if (orderType == QLatin1String("DineIn") && !tableUuid.isEmpty()) {
         auto layoutJob = [](SqliteConnection& c) {
@@ -269,9 +289,51 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
         if (tableNumber.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
             tableNumber.clear();
     }
+    QString tillName = order.value(QLatin1String(O::tillName)).isNull() ? ctx.tillName : text(order, O::tillName);
+    QString orderNumber = text(order, O::sno);
+    std::optional<KotPaymentStatus> historyPayment;
+    if (run.duplicate && header->empty() && run.historyOrder) {
+        // An order opened from the history that this till never stored: its own copy speaks.
+        const records::orderdetail::OrderDetailModel& h = *run.historyOrder;
+        auto textOf = [](const std::optional<QString>& v) { return v.value_or(QString()); };
+        auto jsonField = [](const Json& map, const char* key) {
+            if (!map.is_object() || !map.contains(key) || map[key].is_null())
+                return QString();
+            return records::jsonText(map[key]);
+        };
+        historyPayment = paymentStatusOfServerOrder(textOf(h.paymentStatus), h.orderBillSettlementList);
+        tillName = textOf(h.tillName);
+        if (tillName.isEmpty() && h.posDeviceDetail)
+            tillName = textOf(h.posDeviceDetail->parentTitle);
+        if (tillName.isEmpty())
+            tillName = ctx.tillName;
+        if (orderNumber.isEmpty())
+            orderNumber = textOf(h.posOrderId);
+        orderType = h.orderType ? *h.orderType : ctx.orderType;
+        if (provider.isEmpty())
+            provider = textOf(h.deliveryProvider).trimmed();
+        if (tableNumber.isEmpty() && token.trimmed().isEmpty()) {
+            if (h.orderType == QStringLiteral("DineIn") && h.tableDetail)
+                tableNumber = textOf(h.tableDetail->parentTitle);
+            if (tableNumber.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0 ||
+                tableNumber.compare(QLatin1String("table name"), Qt::CaseInsensitive) == 0)
+                tableNumber.clear();
+            token = textOf(h.tokenNumber).trimmed();
+        }
+        customerName.clear();
+        for (const std::optional<QString>& v : {h.tabName, h.customerName})
+            if (customerName.isEmpty() && v)
+                customerName = *v;
+        if (customerName.isEmpty())
+            customerName = jsonField(h.customerDetail, "firstName");
+        mobile.clear();
+        for (const std::optional<QString>& v : {h.mobileNumber, h.customerMobile})
+            if (mobile.isEmpty() && v)
+                mobile = *v;
+        if (mobile.isEmpty())
+            mobile = jsonField(h.customerDetail, "mobile");
+    }
     const TicketIdentity identity = TicketIdentity::resolve(tableNumber, token);
-    const QString tillName = order.value(QLatin1String(O::tillName)).isNull() ? ctx.tillName : text(order, O::tillName);
-    const QString orderNumber = text(order, O::sno);
 
     // The batch's KOT id: the punch time of its lines.
     const qint64 now = Clock::instance().nowMs();
@@ -295,7 +357,9 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
                 stamp = modified;
         }
     }
-    const std::optional<KotPaymentStatus> payment = co_await paymentStatusForLocalOrder(helper_, run.orderId);
+    std::optional<KotPaymentStatus> payment = historyPayment;
+    if (!payment)
+        payment = co_await paymentStatusForLocalOrder(helper_, run.orderId);
 
     // Which lines print, read from the database: a line printed meanwhile is not printed again.
     QHash<QString, bool> storedPrinted;
@@ -328,11 +392,10 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
             const DbValue title = l.value(QLatin1String(I::itemTitle));
             item.itemTitle = title.isNull() ? QStringLiteral("Unknown") : title.toString();
             item.deleted = flag(l.value(QLatin1String(I::deleteFlag)));
-            const QString variation = text(l, I::variationTitle).trimmed();
-            if (!variation.isEmpty()) {
-                const QString parent = text(l, I::itemVariationTitle).trimmed();
-                item.variation = parent.isEmpty() ? variation : parent + QStringLiteral(": ") + variation;
-            }
+            QVariantMap lineMap;
+            for (const auto& [name, value] : l.cells())
+                lineMap.insert(name, value.toVariant());
+            item.variation = LineVariation::ticketLineForRow(lineMap);
             const bool packed = flag(l.value(QLatin1String(I::pack)));
             const bool dineIn = packType == QLatin1String("DineIn");
             if (dineIn && packed)
@@ -347,6 +410,9 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
                         item.customizations << records::jsonText(o["title"]);
             item.removedIngredients = listFromJsonText(text(l, I::removeItemIngredientList));
             item.itemSpecialInstruction = text(l, I::itemSpecialInstruction).trimmed();
+            const auto course = courseTitles.constFind(text(l, I::itemUuid));
+            if (course != courseTitles.constEnd())
+                item.courseTitle = *course;
             items.push_back(item);
         }
         return items;

@@ -6,6 +6,7 @@
 // kitchen only once its ticket was queued to a printer with an address.
 
 #include "core/database/database_helper.h"
+#include "domain/entities/order/order_dtail_model.h"
 #include "domain/entities/print/print_enums.h"
 #include "features/kitchen_ticket/kot_encoder.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -49,6 +50,9 @@ struct TicketRun {
     std::optional<qint64> kotId;
     std::optional<QString> orderType;
     std::optional<qint64> reprintPunchTime;  // the batch a reprint repeats
+    // A reprint of an order this till never stored (opened from the order history): the
+    // ticket's header values come from the back office's copy of the order.
+    std::optional<records::orderdetail::OrderDetailModel> historyOrder;
 };
 
 // How one run ended.

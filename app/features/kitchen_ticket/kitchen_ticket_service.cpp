@@ -98,12 +98,21 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintImpl(QString orde
         for (DbRow& l : all)
             if (!punchTime || PrintQueueManager::parsePunch(l.value(QLatin1String(I::punchAt))) == *punchTime)
                 lines.push_back(std::move(l));
+        co_return co_await reprintLinesImpl(orderId, std::move(lines), punchTime, action, std::nullopt);
+}
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintLinesImpl(
+    QString orderId, std::vector<DbRow> lines, std::optional<qint64> punchTime, PrintAction action,
+    std::optional<records::orderdetail::OrderDetailModel> historyOrder)
+{
+        KitchenTicketBuilder builder(helper_, queue_);
         TicketRun run;
         run.action = action;
         run.orderId = orderId;
         run.includePrinted = true;
         run.duplicate = true;
         run.reprintPunchTime = punchTime;
+        run.historyOrder = std::move(historyOrder);
         KitchenContext context = contextSource();
         const TicketRunResult result = co_await builder.run(run, std::move(lines), std::move(context));
         co_return outcomeOf(result);
@@ -164,6 +173,15 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintKitchenTicket(QSt
                                                                              PrintAction action)
 {
     auto run = reprintImpl(orderId, punchTime, action);
+    const QString tag = QStringLiteral("KotBuilder.rePrintKOT");
+    co_return co_await guarded(std::move(run), tag, ErrorSeverity::critical, true);
+}
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintLines(
+    QString orderId, std::vector<DbRow> lines, std::optional<qint64> punchTime, PrintAction action,
+    std::optional<records::orderdetail::OrderDetailModel> historyOrder)
+{
+    auto run = reprintLinesImpl(orderId, std::move(lines), punchTime, action, std::move(historyOrder));
     const QString tag = QStringLiteral("KotBuilder.rePrintKOT");
     co_return co_await guarded(std::move(run), tag, ErrorSeverity::critical, true);
 }

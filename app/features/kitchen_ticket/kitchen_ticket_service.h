@@ -36,6 +36,13 @@ public:
     QCoro::Task<KitchenTicketOutcome> reprintKitchenTicket(
         QString orderId, std::optional<qint64> punchTime,
         records::print::PrintAction action = records::print::PrintAction::settlementDuplicateKot);
+    // The chosen lines again (rows of the order's lines, each with its option titles under
+    // "customizations"), marked "DUPLICATE KOT". For an order this till never stored (opened
+    // from the order history), `historyOrder` gives the ticket's header values.
+    QCoro::Task<KitchenTicketOutcome> reprintLines(
+        QString orderId, std::vector<DbRow> lines, std::optional<qint64> punchTime,
+        records::print::PrintAction action = records::print::PrintAction::historyKot,
+        std::optional<records::orderdetail::OrderDetailModel> historyOrder = std::nullopt);
     // "ORDER DELETED" to each kitchen printer that knows the order, when kitchen tickets print
     // automatically.
     QCoro::Task<KitchenTicketOutcome> printOrderDeletedTicket(QString orderId);
@@ -48,6 +55,9 @@ private:
     QCoro::Task<KitchenTicketOutcome> sendImpl(QString orderId, records::print::PrintAction action);
     QCoro::Task<KitchenTicketOutcome> reprintImpl(QString orderId, std::optional<qint64> punchTime,
                                                   records::print::PrintAction action);
+    QCoro::Task<KitchenTicketOutcome> reprintLinesImpl(QString orderId, std::vector<DbRow> lines,
+                                                       std::optional<qint64> punchTime, records::print::PrintAction action,
+                                                       std::optional<records::orderdetail::OrderDetailModel> historyOrder);
     QCoro::Task<KitchenTicketOutcome> deletedImpl(QString orderId);
     DatabaseHelper& helper_;
     PrintQueueManager* queue_;

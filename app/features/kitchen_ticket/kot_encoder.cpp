@@ -1,6 +1,7 @@
 #include "features/kitchen_ticket/kot_encoder.h"
 
 #include "core/errors/app_errors.h"
+#include "features/kitchen_ticket/kot_stamp.h"
 #include "features/kitchen_ticket/kot_layout.h"
 #include "features/kitchen_ticket/kot_payment_status.h"
 
@@ -44,6 +45,7 @@ public:
     void line(const QString& text, E e) { out += gen_.textSafe(text, style_.posStyles(e)); }
     void plain(const QString& text) { out += gen_.textSafe(text, PosStyles{}); }
     void feed(int dots) { out += EscPosGenerator::feedDots(dots); }
+    void raw(const QByteArray& bytes) { out += bytes; }
 
     void heading(const QString& text, const KotElementStyle& es, const PosStyles& ps, int indent)
     {
@@ -145,10 +147,30 @@ QByteArray encodeKot(const KotEncodeInput& input)
             throw std::invalid_argument("no ticket to encode");
         const KotStyle style = KotStyle::fromJson(input.kotStyle, input.showPaymentStamp);
         Writer w(style);
-        // The stamp area always takes 240 dots; the payment state prints as a banner line.
-        w.feed(240);
-        if (style.showPaymentStamp() && r->kotPaymentStatus())
-            w.line(kotPaymentLabel(*r->kotPaymentStatus()), E::banner);
+        // The stamp area: 240 dots of paper, holding the payment stamp when it is shown.
+        const std::optional<KotPaymentStatus> payment =
+            style.showPaymentStamp() ? r->kotPaymentStatus() : std::optional<KotPaymentStatus>();
+        if (!payment) {
+            w.feed(240);
+        } else {
+            QByteArray stamp;
+            try {
+                const QImage band = KotStamp::band(*payment);
+                if (216 - band.height() > 0)
+                    stamp += EscPosGenerator::feedDots(216 - band.height());
+                stamp += EscPosGenerator().imageRaster(band, PosAlign::left);
+                stamp += EscPosGenerator::feedDots(24);
+            } catch (const std::exception& e) {
+                AppErrors::report(e, QStringLiteral("KotBuilder.printKOTFunction.stamp"), ErrorSeverity::recoverable);
+                stamp.clear();
+            }
+            if (stamp.isEmpty()) {
+                w.feed(240);
+                w.line(kotPaymentLabel(*payment), E::banner);
+            } else {
+                w.raw(stamp);
+            }
+        }
         if (r->isDuplicate())
             w.line(QStringLiteral("DUPLICATE KOT"), E::banner);
         if (r->orderDeleted())

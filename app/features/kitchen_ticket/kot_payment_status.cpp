@@ -29,6 +29,34 @@ KotPaymentStatus resolvePaymentStatus(double paidAmount, bool fullyPaid, const Q
     return KotPaymentStatus::unpaid;
 }
 
+double paidAmountOf(const nlohmann::ordered_json& settlements)
+{
+    if (!settlements.is_array())
+        return 0;
+    double paid = 0;
+    for (const auto& entry : settlements) {
+        if (!entry.is_object())
+            continue;
+        const auto amount = entry.find("amount");
+        if (amount == entry.end() || amount->is_null())
+            continue;
+        if (amount->is_number()) {
+            paid += amount->get<double>();
+        } else {
+            const std::string text = amount->is_string() ? amount->get<std::string>() : amount->dump();
+            bool ok = false;
+            const double read = QString::fromStdString(text).trimmed().toDouble(&ok);
+            paid += ok && std::isfinite(read) ? read : 0.0;
+        }
+    }
+    return paid;
+}
+
+KotPaymentStatus paymentStatusOfServerOrder(const QString& paymentStatus, const nlohmann::ordered_json& settlements)
+{
+    return resolvePaymentStatus(paidAmountOf(settlements), false, paymentStatus);
+}
+
 QCoro::Task<std::optional<KotPaymentStatus>> paymentStatusForLocalOrder(DatabaseHelper& helper, QString orderId)
 {
     if (orderId.isEmpty())

@@ -3,6 +3,8 @@
 
 #include "core/database/database_helper.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -22,6 +24,13 @@ QString kotPaymentLabel(KotPaymentStatus status);
 // Paid when fully paid or the server says "completed" (any case); partly paid above 0.004.
 KotPaymentStatus resolvePaymentStatus(double paidAmount, bool fullyPaid = false,
                                       const QString& serverPaymentStatus = {});
+
+// The paid amount of a bill settlement list as the back office sends it: each entry's
+// "amount" (a number, or text read as one); anything that is not a list pays nothing.
+double paidAmountOf(const nlohmann::ordered_json& settlements);
+// The status of an order fetched from the back office: paid when its payment status is
+// "completed" (any case), otherwise by the paid amount of its settlements.
+KotPaymentStatus paymentStatusOfServerOrder(const QString& paymentStatus, const nlohmann::ordered_json& settlements);
 
 // The status of an order kept in the local database; none when its payments cannot be read
 // (a ticket then shows no stamp rather than a wrong one). An empty id is unpaid.

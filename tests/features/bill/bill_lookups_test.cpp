@@ -2,6 +2,8 @@
 #include "features/bill/bill_lookups.h"
 #include "features/bill/bill_staff.h"
 
+#include <QUuid>
+
 namespace tabrune::testing {
 namespace {
 
@@ -159,6 +161,44 @@ TEST_F(BillLookupsTest, TheLatestChargeWinsAndTheBalanceCountsPaymentsUpToIt)
     EXPECT_FALSE(fallback->balance);
     EXPECT_DOUBLE_EQ(fallback->amount, 7.0);
     EXPECT_FALSE(await(AccountCharge::forOrder(helper(), {"o-2"})));
+}
+
+}  // namespace
+}  // namespace tabrune::testing
+
+namespace tabrune::testing {
+namespace {
+
+TEST_F(BillLookupsTest, TaxBreakdownSumsEachTitleOverTheLiveLines)
+{
+    auto line = [this](const QString& orderId, const QString& deleteFlag) {
+        return insertRow("OrderItemTable", values({{"localItemId", QUuid::createUuid().toString()}, {"orderId", orderId},
+                                                   {"itemTitle", "Dish"}, {"deleteFlag", deleteFlag}}));
+    };
+    auto tax = [this](qint64 itemId, const QString& title, const DbValue& amount) {
+        insertRow("ItemTaxTable", values({{"itemId", itemId}, {"taxTitle", title}, {"taxAmount", amount}}));
+    };
+    const qint64 soup = line("order-1", "false");
+    const qint64 wine = line("order-1", QString());
+    const qint64 voided = line("order-1", "true");
+    const qint64 other = line("order-2", "false");
+    tax(soup, "GST", DbValue(1.5));
+    tax(wine, "GST", DbValue("2.25"));
+    tax(wine, "Liquor", DbValue(qint64(3)));
+    tax(voided, "GST", DbValue(9.0));
+    tax(other, "GST", DbValue(7.0));
+
+    BillLookups lookups(helper(), 100);
+    const DbResult<TaxDetails> details = await(lookups.taxDetailsForOrder("order-1"));
+    ASSERT_TRUE(details.ok());
+    const QMap<QString, double> expected{{"GST", 3.75}, {"Liquor", 3.0}};
+    EXPECT_EQ(details->taxWiseTotal, expected);
+    EXPECT_DOUBLE_EQ(details->finalTaxTotal, 6.75);
+
+    const DbResult<TaxDetails> none = await(lookups.taxDetailsForOrder("order-9"));
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none->taxWiseTotal.isEmpty());
+    EXPECT_DOUBLE_EQ(none->finalTaxTotal, 0.0);
 }
 
 }  // namespace

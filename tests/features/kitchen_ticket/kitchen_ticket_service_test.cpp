@@ -1,6 +1,8 @@
 #include "data/repositories/repository_fixtures.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/kitchen_ticket/kot_encoder.h"
+#include "features/kitchen_ticket/kot_layout.h"
+#include "features/kitchen_ticket/kot_stamp.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
@@ -240,8 +242,14 @@ TEST_F(KitchenTicketTest, PaymentStampShowsOnlyAStateThatWasRead)
     context.showPaymentStamp = true;
     ASSERT_TRUE(await(service->sendKitchenTicket("order-5")).queued);
     const QByteArray payload = *jobs().front().value("Payload").blob();
-    EXPECT_TRUE(payload.contains("PAID"));
-    EXPECT_FALSE(payload.contains("UNPAID"));
+    // The stamp of a paid order, as a raster at the left of the 240-dot stamp area.
+    const QImage band = KotStamp::band(KotPaymentStatus::paid);
+    QByteArray stamp;
+    if (216 - band.height() > 0)
+        stamp += feed(216 - band.height());
+    stamp += EscPosGenerator().imageRaster(band, PosAlign::left) + feed(24);
+    EXPECT_TRUE(payload.startsWith(stamp));
+    EXPECT_FALSE(payload.contains(EscPosGenerator().imageRaster(KotStamp::band(KotPaymentStatus::unpaid), PosAlign::left)));
 
     // A payment state that cannot be read prints no stamp at all.
     KotEncodeInput in;
@@ -252,6 +260,107 @@ TEST_F(KitchenTicketTest, PaymentStampShowsOnlyAStateThatWasRead)
     in.printedAt = QDateTime::fromMSecsSinceEpoch(kNow);
     const QByteArray bare = encodeKot(in);
     EXPECT_FALSE(bare.contains("PAID"));
+}
+
+TEST_F(KitchenTicketTest, ItemsPrintCourseByCourseUnderTheirTitles)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    addOrder("order-6");
+    insertRow("MenuStructure", values({{"uuid", "c-main"}, {"title", "Mains"}, {"sortOrder", 2}}));
+    insertRow("MenuStructure", values({{"uuid", "c-start"}, {"title", "Starters"}, {"sortOrder", 1}}));
+    insertRow("itemTable", values({{"uuid", "item-Steak"}, {"courseUuid", "c-main"}}));
+    insertRow("itemTable", values({{"uuid", "item-Soup"}, {"courseUuid", "c-start"}}));
+    insertRow("itemTable", values({{"uuid", "item-Wings"}, {"courseUuid", "c-start"}}));
+    addLine("order-6", "Steak", 1);
+    addLine("order-6", "Bread", 1);  // no course: last
+    addLine("order-6", "Soup", 1);
+    addLine("order-6", "Wings", 1);
+    ASSERT_TRUE(await(service->sendKitchenTicket("order-6")).queued);
+    const QByteArray payload = *jobs().front().value("Payload").blob();
+
+    const QByteArray divider = styleBytes(true, 0);
+    auto item = [](const char* title) { return line(styleBytes(true, 0, 2, 2), QByteArray("1  ") + title); };
+    const std::vector<QByteArray> order = {
+        feed(6) + line(divider, KotLayout::divider("Starters", 48).toLatin1()) + feed(8),
+        item("Soup"),
+        item("Wings"),
+        feed(6) + line(divider, KotLayout::divider("Mains", 48).toLatin1()) + feed(8),
+        item("Steak"),
+        feed(6) + line(divider, QByteArray(48, '-')) + feed(8),
+        item("Bread"),
+    };
+    qsizetype at = 0;
+    for (const QByteArray& part : order) {
+        const qsizetype found = payload.indexOf(part, at);
+        ASSERT_GE(found, at) << part.toStdString();
+        at = found + part.size();
+    }
+    EXPECT_EQ(payload.count("Starters"), 1);  // one group for the two starters
+}
+
+TEST_F(KitchenTicketTest, AReprintOfAHistoryOrderTakesItsHeaderFromTheHistoryCopy)
+{
+    using records::orderdetail::OrderDetailModel;
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    context.showPaymentStamp = true;
+    auto lineRow = [](const QString& title) {
+        DbRow row;
+        row.set("localItemId", newUuid());
+        row.set("itemUuid", "item-" + title);
+        row.set("itemTitle", title);
+        row.set("quantity", qint64(1));
+        row.set("isKotPrint", "true");
+        return row;
+    };
+    struct Case {
+        QString tableTitle;
+        QString token;
+        QString paymentStatus;
+        nlohmann::ordered_json settlements;
+        KotPaymentStatus stamp;
+        QStringList present;
+        QStringList absent;
+    };
+    const std::vector<Case> cases = {
+        {"Patio 4", "", "completed", nullptr, KotPaymentStatus::paid, {"Table     Patio 4", "Customer  Lee | 021 555"}, {"Token"}},
+        {"Table Name", " ", "", nlohmann::ordered_json::parse(R"([{"amount":"5.5"}])"), KotPaymentStatus::partialPaid, {},
+         {"Table ", "Token"}},
+        {"Default", "T9", "", nullptr, KotPaymentStatus::unpaid, {"Token     T9"}, {"Table "}},
+    };
+    for (const Case& c : cases) {
+        OrderDetailModel order;
+        order.posOrderId = "77";
+        records::common::ParentDetail device;
+        device.parentTitle = "Bar Till";
+        order.posDeviceDetail = device;
+        order.orderType = "DineIn";
+        records::common::ParentDetail table;
+        table.parentTitle = c.tableTitle;
+        order.tableDetail = table;
+        order.tokenNumber = c.token;
+        order.paymentStatus = c.paymentStatus;
+        order.orderBillSettlementList = c.settlements;
+        order.customerName = "Lee";
+        order.customerDetail = nlohmann::ordered_json{{"mobile", "021 555"}};
+        std::vector<DbRow> lines{lineRow("Soup")};
+        const KitchenTicketOutcome outcome =
+            await(service->reprintLines("srv-77", lines, kNow, PrintAction::historyKot, order));
+        ASSERT_EQ(outcome.jobIds.size(), 1) << outcome.error.toStdString();
+        const DbRow job = rows("SELECT * FROM PrintJobs WHERE JobId = ?", {outcome.jobIds.front()}).front();
+        const QByteArray payload = *job.value("Payload").blob();
+        EXPECT_TRUE(payload.contains("DUPLICATE KOT"));
+        EXPECT_TRUE(payload.contains("ID        Bar Till-77")) << c.tableTitle.toStdString();
+        for (const QString& p : c.present)
+            EXPECT_TRUE(payload.contains(p.toUtf8())) << c.tableTitle.toStdString() << ": " << p.toStdString();
+        for (const QString& a : c.absent)
+            EXPECT_FALSE(payload.contains(a.toUtf8())) << c.tableTitle.toStdString() << ": " << a.toStdString();
+        for (KotPaymentStatus status : {KotPaymentStatus::paid, KotPaymentStatus::partialPaid, KotPaymentStatus::unpaid})
+            EXPECT_EQ(payload.contains(EscPosGenerator().imageRaster(KotStamp::band(status), PosAlign::left)),
+                      status == c.stamp)
+                << c.tableTitle.toStdString() << ": " << kotPaymentLabel(status).toStdString();
+        EXPECT_EQ(job.value("ActionType").toString(), "HISTORY_KOT");
+        EXPECT_EQ(job.value("KOTId").toString(), QString::number(kNow));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#include "features/kitchen_ticket/print_controller.h"
+
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "shared/ui/toasts.h"
+
+namespace tabrune::kitchen {
+
+using records::print::PrintAction;
+
+PrintController::PrintController() : receiptKey(newUuid()), helper_(nullptr), queue_(nullptr)
+{
+    noAddressNotice = [](const QString& message) { Utils::showToast(message); };
+}
+
+PrintController::PrintController(DatabaseHelper& helper, PrintQueueManager& queue)
+    : PrintController()
+{
+    helper_ = &helper;
+    queue_ = &queue;
+}
+
+PrintController::~PrintController() = default;
+
+PrintController& PrintController::shared()
+{
+    return *Container::instance().findOrCreate<PrintController>();
+}
+
+KitchenTicketService& PrintController::kitchenTickets()
+{
+    if (!kitchen_) {
+        DatabaseHelper& helper = helper_ ? *helper_ : DatabaseHelper::instance();
+        kitchen_ = std::make_unique<KitchenTicketService>(helper, queue_ ? queue_ : &PrintQueueManager::instance());
+    }
+    return *kitchen_;
+}
+
+bill::BillPrintService& PrintController::bills()
+{
+    if (!bills_) {
+        DatabaseHelper& helper = helper_ ? *helper_ : DatabaseHelper::instance();
+        bills_ = std::make_unique<bill::BillPrintService>(helper, queue_ ? *queue_ : PrintQueueManager::instance());
+    }
+    return *bills_;
+}
+
+QCoro::Task<KitchenTicketOutcome> PrintController::printKOT(QString orderId, PrintAction action)
+{
+    co_return co_await kitchenTickets().sendKitchenTicket(orderId, action);
+}
+
+QCoro::Task<bool> PrintController::checkNonPrintedItemExistForKot(QString orderId)
+{
+    DatabaseHelper& helper = helper_ ? *helper_ : DatabaseHelper::instance();
+    std::vector<DbRow> lines;
+    try {
+        KitchenTicketBuilder builder(helper, queue_);
+        lines = co_await builder.loadOrderLines(orderId);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("KotBuilder.checkNonPrintedItemExistForKot"), ErrorSeverity::recoverable);
+        co_return false;
+    }
+    KitchenDisplayMarks marks(helper);
+    co_return co_await marks.hasUnsentLines(std::move(lines), noAddressNotice);
+}
+
+QCoro::Task<> PrintController::updateKotData(QString orderId)
+{
+    DatabaseHelper& helper = helper_ ? *helper_ : DatabaseHelper::instance();
+    std::vector<DbRow> lines;
+    try {
+        KitchenTicketBuilder builder(helper, queue_);
+        lines = co_await builder.loadOrderLines(orderId);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("KotBuilder.updateKotData"), ErrorSeverity::recoverable);
+        co_return;
+    }
+    KitchenDisplayMarks marks(helper);
+    co_await marks.markSent(std::move(lines));
+}
+
+QCoro::Task<> PrintController::updateIsKotSent(QString localItemId)
+{
+    KitchenDisplayMarks marks(helper_ ? *helper_ : DatabaseHelper::instance());
+    co_await marks.setKotSent(localItemId);
+}
+
+QCoro::Task<std::optional<QString>> PrintController::getIsKotSend(QString localItemId)
+{
+    KitchenDisplayMarks marks(helper_ ? *helper_ : DatabaseHelper::instance());
+    co_return co_await marks.isKotSend(localItemId);
+}
+
+QCoro::Task<KitchenTicketOutcome> PrintController::rePrintKOT(QString orderId, PrintAction action,
+                                                              std::optional<qint64> punchTime)
+{
+    co_return co_await kitchenTickets().reprintKitchenTicket(orderId, punchTime, action);
+}
+
+QCoro::Task<KitchenTicketOutcome> PrintController::rePrintKOT(
+    QString orderId, PrintAction action, std::vector<DbRow> lines, std::optional<qint64> punchTime,
+    std::optional<records::orderdetail::OrderDetailModel> historyOrder)
+{
+    co_return co_await kitchenTickets().reprintLines(orderId, std::move(lines), punchTime, action, std::move(historyOrder));
+}
+
+QCoro::Task<bool> PrintController::printOrderDeletedKot(QString orderId)
+{
+    const KitchenTicketOutcome outcome = co_await kitchenTickets().printOrderDeletedTicket(orderId);
+    co_return outcome.queued && outcome.error.isEmpty();
+}
+
+QCoro::Task<bill::BillPrintResult> PrintController::printBILL(QString paymentMode, PrintAction action, QString orderId)
+{
+    co_return co_await bills().printBill(orderId, paymentMode, action, receiptKey);
+}
+
+QCoro::Task<bill::BillOrderInfo> PrintController::resolveLiveBillOrderInfo(QString orderId)
+{
+    const bill::BillSettings settings = bills().settings ? bills().settings() : bill::BillSettings{};
+    bill::BillLookups lookups(helper_ ? *helper_ : DatabaseHelper::instance(), settings.unitSubdivision);
+    co_return co_await lookups.liveOrderInfo(orderId, settings.restaurant.showYearInvoiceNumber.value_or(false));
+}
+
+QCoro::Task<bill::BillPrintResult> PrintController::printOldLiveBILL(QString orderId)
+{
+    co_return co_await bills().printBill(orderId, QString(), PrintAction::historyBot, receiptKey);
+}
+
+QCoro::Task<bill::BillPrintResult> PrintController::printSignatureTransactionReceipt(QString currencySymbol,
+                                                                                     QString orderId, double amount,
+                                                                                     SignatureReceiptDetails details)
+{
+    bill::SignatureReceipt receipt;
+    receipt.accountType = details.accountType;
+    receipt.authCode = details.authCode;
+    receipt.cardType = details.cardType;
+    receipt.currencySymbol = currencySymbol;
+    receipt.eftposReceiptText = details.eftposReceiptText;
+    receipt.amount = amount;
+    receipt.maskedCardNo = details.maskedCardNo;
+    receipt.receiptWidth = details.receiptWidth;
+    receipt.referenceNo = details.referenceNo;
+    const bill::BillPrintResult result = co_await bills().printSignatureReceipt(orderId, receipt);
+    if (result.status == bill::BillPrintStatus::error)
+        AppErrors::report(result.message, {}, QStringLiteral("PrintController.printSignatureTransactionReceipt"),
+                          ErrorSeverity::recoverable);
+    co_return result;
+}
+
+QCoro::Task<bill::BillPrintResult> PrintController::requestCashDrawer(PrintAction action)
+{
+    co_return co_await bills().openCashDrawer(action);
+}
+
+void PrintController::openCashDrawer(PayloadRecorder& recorder)
+{
+    try {
+        recorder.printTicket(bill::BillPrintService::drawerKick());
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PrintController.generateReceipt"), ErrorSeverity::critical, true);
+    }
+}
+
+}  // namespace tabrune::kitchen

@@ -1,0 +1,108 @@
+#pragma once
+// The one object through which screens and services ask for tickets: kitchen tickets (send,
+// reprint, order deleted, the kitchen displays' send marks), customer bills, the EFTPOS
+// signature receipt and the cash-drawer kick. It forwards each request to the kitchen ticket
+// service or the bill print service and adds nothing of its own, except the drawer command,
+// which it writes itself when the print queue encodes a drawer job.
+//
+// Every user takes the registered controller (`shared()`), so all share one instance.
+
+#include "core/database/database_helper.h"
+#include "domain/entities/print/print_enums.h"
+#include "features/bill/bill_lookups.h"
+#include "features/bill/bill_print_service.h"
+#include "features/kitchen_ticket/kitchen_display_marks.h"
+#include "features/kitchen_ticket/kitchen_ticket_service.h"
+#include "features/print_queue/print_queue_manager.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tabrune::kitchen {
+
+// The card terminal's data of a signature receipt, each optional.
+struct SignatureReceiptDetails {
+    QString accountType;
+    QString authCode;
+    QString cardType;
+    QString eftposReceiptText;
+    QString maskedCardNo;
+    QString referenceNo;
+    int receiptWidth = 0;
+};
+
+class PrintController {
+public:
+    // On the till's database and print queue (reached on first use, not here).
+    PrintController();
+    PrintController(DatabaseHelper& helper, PrintQueueManager& queue);
+    ~PrintController();
+
+    // The registered controller, or a new one registered now.
+    static PrintController& shared();
+
+    // Travels with the receipts this controller asks for; never read by the ticket builders.
+    const QString receiptKey;
+
+    // Kitchen tickets for the order's lines the kitchen has not had yet.
+    QCoro::Task<KitchenTicketOutcome> printKOT(
+        QString orderId, records::print::PrintAction action = records::print::PrintAction::cartPlaceOrder);
+    // Whether a kitchen printer with an address has lines of the order not yet sent to the
+    // kitchen displays. Never throws: a failure is reported and answers false.
+    QCoro::Task<bool> checkNonPrintedItemExistForKot(QString orderId);
+    // Marks sent to the displays the order's lines of every printer group with unsent lines.
+    QCoro::Task<> updateKotData(QString orderId);
+    QCoro::Task<> updateIsKotSent(QString localItemId);
+    QCoro::Task<std::optional<QString>> getIsKotSend(QString localItemId);
+    // The batch `punchTime` of the order (all its lines when none) again, as "DUPLICATE KOT".
+    QCoro::Task<KitchenTicketOutcome> rePrintKOT(QString orderId, records::print::PrintAction action,
+                                                 std::optional<qint64> punchTime = std::nullopt);
+    // Chosen lines again as "DUPLICATE KOT" (the reprint dialogs' ticked batch); an order
+    // opened from the history that this till never stored takes its header from `historyOrder`.
+    QCoro::Task<KitchenTicketOutcome> rePrintKOT(
+        QString orderId, records::print::PrintAction action, std::vector<DbRow> lines, std::optional<qint64> punchTime,
+        std::optional<records::orderdetail::OrderDetailModel> historyOrder = std::nullopt);
+    // "ORDER DELETED" to the kitchen printers that know the order; true when a ticket was queued.
+    QCoro::Task<bool> printOrderDeletedKot(QString orderId);
+
+    // The live bill of the order.
+    QCoro::Task<bill::BillPrintResult> printBILL(QString paymentMode, records::print::PrintAction action,
+                                                 QString orderId);
+    // The order number and till serial the bill of the order prints.
+    QCoro::Task<bill::BillOrderInfo> resolveLiveBillOrderInfo(QString orderId);
+    // The bill of a stored order asked for again from the order history: always recorded with
+    // the print action "history BOT".
+    QCoro::Task<bill::BillPrintResult> printOldLiveBILL(QString orderId);
+
+    // The merchant copy of a card payment for the customer to sign. A failure to queue it is
+    // reported (and comes back in the result); it never throws.
+    QCoro::Task<bill::BillPrintResult> printSignatureTransactionReceipt(QString currencySymbol, QString orderId,
+                                                                        double amount,
+                                                                        SignatureReceiptDetails details = {});
+
+    // Queues a drawer job on the default printer; its encode step is `openCashDrawer`.
+    QCoro::Task<bill::BillPrintResult> requestCashDrawer(
+        records::print::PrintAction action = records::print::PrintAction::settlementOpenDrawer);
+    // The drawer job's encode step: the five bytes ESC p 0 51 48 as one ticket, nothing else.
+    void openCashDrawer(PayloadRecorder& recorder);
+
+    // Told of each kitchen printer without an address while checking for unsent lines; shows
+    // the toast "No IP found for printer: <id>, skipping..." unless replaced.
+    std::function<void(const QString&)> noAddressNotice;
+
+    // The services it forwards to (tests and the entry set their sources here).
+    KitchenTicketService& kitchenTickets();
+    bill::BillPrintService& bills();
+
+private:
+    DatabaseHelper* helper_;
+    PrintQueueManager* queue_;
+    std::unique_ptr<KitchenTicketService> kitchen_;
+    std::unique_ptr<bill::BillPrintService> bills_;
+};
+
+}  // namespace tabrune::kitchen

@@ -193,13 +193,24 @@ QCoro::Task<DbStatus> PaymentRecoveryRepository::recordApproval(QString txnId, A
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<qint64>> PaymentRecoveryRepository::resetInterruptedRecoveries()
+QCoro::Task<DbResult<qint64>> PaymentRecoveryRepository::resetInterruptedRecoveries(QDateTime now)
 {
-    auto job = [](SqliteConnection& c) -> DbResult<qint64> {
-        return c.execute(QStringLiteral("UPDATE %1 SET %2 = 'PENDING_RECOVERY' WHERE %2 = 'RECOVERING'")
-                             .arg(n(logs::table), n(logs::RecoveryStatus)));
+    const QString nowText = msText(now);
+    auto job = [nowText](SqliteConnection& c) -> DbResult<qint64> {
+        auto settled = c.execute(QStringLiteral("UPDATE %1 SET %2 = 'RECOVERED', %3 = ?, %4 = 'PENDING' "
+                                                "WHERE %2 = 'RECOVERING' AND %5 = 1")
+                                     .arg(n(logs::table), n(logs::RecoveryStatus), n(logs::RecoveredAt),
+                                          n(logs::SyncStatus), n(logs::SettlementLinked)),
+                                 {nowText});
+        if (!settled)
+            return settled.error();
+        auto reopened = c.execute(QStringLiteral("UPDATE %1 SET %2 = 'PENDING_RECOVERY' WHERE %2 = 'RECOVERING'")
+                                      .arg(n(logs::table), n(logs::RecoveryStatus)));
+        if (!reopened)
+            return reopened.error();
+        return *settled + *reopened;
     };
-    co_return co_await runJob(helper_, std::move(job));
+    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 DbResult<qint64> PaymentRecoveryRepository::nextSettlementSeqId(SqliteConnection& c, const QString& orderId)

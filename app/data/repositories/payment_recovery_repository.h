@@ -49,9 +49,10 @@ public:
     // transaction so that two inserts never take the same number; the number used.
     QCoro::Task<DbResult<qint64>> insertSettlementWithNextSeqId(QString orderId, DbValues settlement);
 
-    // Recoveries cut short by a stopped till (RecoveryStatus RECOVERING) go back to
-    // PENDING_RECOVERY, so the next cycle asks the terminal again; the number reset.
-    QCoro::Task<DbResult<qint64>> resetInterruptedRecoveries();
+    // Recoveries cut short by a stopped till (RecoveryStatus RECOVERING): those whose
+    // settlement was already written become RECOVERED; the others go back to PENDING_RECOVERY,
+    // so the next cycle asks the terminal again. One transaction; the number of rows changed.
+    QCoro::Task<DbResult<qint64>> resetInterruptedRecoveries(QDateTime now);
 
     // On the worker, inside a transaction of the caller:
     static DbResult<bool> hasSettlementForTxnId(SqliteConnection& connection, const QString& txnId);

@@ -26,6 +26,12 @@ namespace ot = db::OrderTable;
 
 QLatin1String c(const char* name) { return QLatin1String(name); }
 
+void passed(const char* step)
+{
+    if (PaymentRecoveryService::afterStep)
+        PaymentRecoveryService::afterStep(QString::fromLatin1(step));
+}
+
 void check(const DbStatus& status)
 {
     if (!status)
@@ -109,7 +115,7 @@ QCoro::Task<> PaymentRecoveryService::cycle()
         if (online) {
             if (!resumed_) {
                 resumed_ = true;
-                const auto reset = co_await repository_.resetInterruptedRecoveries();
+                const auto reset = co_await repository_.resetInterruptedRecoveries(Clock::instance().now());
                 check(reset);
             }
             const bool screen = paymentScreenHoldsCard && paymentScreenHoldsCard();
@@ -156,8 +162,10 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
     const auto mark = [this, txn](PaymentRecoveryStatus status, std::optional<QString> reason = {}) {
         return repository_.updateRecoveryStatus(txn, status, Clock::instance().now(), std::move(reason));
     };
-    if (row.recoveryStatus == PaymentRecoveryStatus::notApplicable)
+    if (row.recoveryStatus == PaymentRecoveryStatus::notApplicable) {
         check(co_await mark(PaymentRecoveryStatus::pendingRecovery));
+        passed("pending");
+    }
     const QString orderId = row.orderId.value_or(QString()).trimmed();
     if (orderId.isEmpty()) {
         check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("NO_ORDER_ID")));
@@ -178,7 +186,9 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
     }
 
     check(co_await mark(PaymentRecoveryStatus::recovering));
+    passed("recovering");
     const TerminalVerdict verdict = co_await verify(row);
+    passed("asked");
     const QDateTime now = Clock::instance().now();
     switch (verdict.kind) {
     case TerminalVerdictKind::approved: {
@@ -210,7 +220,9 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
             stamp = approval;  // without amounts the row keeps what its client logged
         auto write = insertSettlement(row, localOrderId, charged, surcharge, stamp);
         const bool inserted = checked(co_await std::move(write));
+        passed("settled");
         check(co_await mark(PaymentRecoveryStatus::recovered));
+        passed("recovered");
         if (inserted) {
             co_await completeOrder(localOrderId);
             settlement::Notice::show(QStringLiteral("Card payment of %1 recovered for Order #%2")

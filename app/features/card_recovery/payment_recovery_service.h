@@ -57,6 +57,10 @@ public:
     // Whether the payment screen runs a card transaction now.
     std::function<bool()> paymentScreenHoldsCard;
 
+    // Tests: called after each durable step of a recovery ("pending", "recovering", "asked",
+    // "settled", "recovered") with the step's name.
+    static inline std::function<void(const QString& step)> afterStep;
+
     // Recovery failure reason of an approval found after the order was paid by other means.
     static constexpr const char* kPossibleDoubleCharge = "POSSIBLE_DOUBLE_CHARGE";
 

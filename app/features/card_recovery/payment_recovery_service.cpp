@@ -12,6 +12,9 @@
 #include "features/settlement/order_settlement_service.h"
 #include "features/settlement/settlement_store.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+
 #include <stdexcept>
 
 namespace tabrune::cardrecovery {
@@ -139,6 +142,19 @@ QCoro::Task<> PaymentRecoveryService::cycle()
         running_ = false;
 }
 
+// Runs one terminal query to its end and hands its verdict on (an error is the verdict unknown).
+static QCoro::Task<> askTerminal(TerminalStatusQuery ask, PaymentTransactionLog row,
+                          std::function<void(const TerminalVerdict&)> settle)
+{
+    TerminalVerdict verdict = TerminalVerdict::of(TerminalVerdictKind::unknown);
+    try {
+        verdict = co_await ask(row);
+    } catch (const std::exception& error) {
+        AppErrors::report(error, QStringLiteral("PaymentRecoveryService._verifyFromTerminal"), ErrorSeverity::recoverable);
+    }
+    settle(verdict);
+}
+
 QCoro::Task<TerminalVerdict> PaymentRecoveryService::verify(PaymentTransactionLog row)
 {
     const auto query = queries_.find(row.gateway);
@@ -147,13 +163,24 @@ QCoro::Task<TerminalVerdict> PaymentRecoveryService::verify(PaymentTransactionLo
         co_return TerminalVerdict::of(row.status == PaymentTxnStatus::approved ? TerminalVerdictKind::approved
                                                                                 : TerminalVerdictKind::unknown);
     }
-    TerminalStatusQuery ask = query->second;
-    try {
-        co_return co_await ask(row);
-    } catch (const std::exception& error) {
-        AppErrors::report(error, QStringLiteral("PaymentRecoveryService._verifyFromTerminal"), ErrorSeverity::recoverable);
-    }
-    co_return TerminalVerdict::of(TerminalVerdictKind::unknown);
+    // The query answers or the time-out does, whichever comes first: a terminal that never
+    // answers must not hold up the recovery of every other payment.
+    auto promise = std::make_shared<QPromise<TerminalVerdict>>();
+    promise->start();
+    auto settle = [promise](const TerminalVerdict& verdict) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(verdict);
+        promise->finish();
+    };
+    askTerminal(query->second, std::move(row), settle);
+    const auto timer = Clock::instance().startTimer(kQueryTimeoutMs, [settle] {
+        TerminalVerdict late = TerminalVerdict::of(TerminalVerdictKind::unknown);
+        late.detail = QStringLiteral("the terminal did not answer in time");
+        settle(late);
+    });
+    QFuture<TerminalVerdict> answer = promise->future();
+    co_return co_await answer;
 }
 
 QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog row)

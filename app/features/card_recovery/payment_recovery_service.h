@@ -32,6 +32,8 @@ class PaymentRecoveryService {
 public:
     static constexpr qint64 kIntervalMs = 60'000;
     static constexpr qint64 kMaxUnreachable = 10;
+    // A terminal query not answered by then counts as no answer.
+    static constexpr qint64 kQueryTimeoutMs = 15'000;
 
     explicit PaymentRecoveryService(data::PaymentRecoveryRepository* repository = nullptr);
     ~PaymentRecoveryService();

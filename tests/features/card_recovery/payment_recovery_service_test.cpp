@@ -1,5 +1,8 @@
 #include "recovery_fixture.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+
 namespace {
 
 struct VerdictCase {
@@ -184,6 +187,39 @@ TEST_F(PaymentRecoveryTest, TheTimerRunsACycleEveryMinuteUntilStopped)
     clock.advance(PaymentRecoveryService::kIntervalMs);
     QCoreApplication::processEvents();
     EXPECT_EQ(windcave.asked.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaymentRecoveryTest, ATerminalThatNeverAnswersCountsAsNoAnswerAfterFifteenSeconds)
+{
+    auto never = std::make_shared<QPromise<void>>();
+    never->start();
+    int asked = 0;
+    service->setTerminalQuery(PaymentGateway::windcave, [never, &asked](PaymentTransactionLog) -> QCoro::Task<TerminalVerdict> {
+        ++asked;
+        QFuture<void> silent = never->future();
+        co_await silent;
+        co_return approvedFor(23.0);
+    });
+    stranded(kTxn, "IN_PROGRESS");
+    service->start();
+    ASSERT_TRUE(test::waitUntil([&] { return asked == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(service->isRunning());
+    clock.advance(PaymentRecoveryService::kQueryTimeoutMs - 1);
+    EXPECT_TRUE(service->isRunning());
+    clock.advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return !service->isRunning(); }));
+    service->stop();
+    EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "PENDING_RECOVERY");
+    EXPECT_EQ(logCell(kTxn, "RecoveryAttempts").toInt(), 1);
+    EXPECT_TRUE(cardSettlements().empty());
+    never->finish();  // a late answer changes nothing
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cardSettlements().empty());
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 
 #include "features/settlement/order_settlement_service.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "support/child_run.h"
 
 #include <csignal>
 
@@ -58,22 +57,10 @@ class SettlementKill : public SettlementFixture {
 protected:
     int runChild(const QString& step)
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildFolder), dataTestDatabaseFolder());
-        env.insert(QString::fromLatin1(kChildUrl), backOffice.baseUrl());
-        env.insert(QString::fromLatin1(kChildStep), step);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=SettlementChild.DISABLED_RunsOneStep"),
-                     QStringLiteral("--gtest_also_run_disabled_tests")});
-        EXPECT_TRUE(child.waitForStarted());
-        EXPECT_TRUE(tabrune::test::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 120'000));
-        if (child.exitStatus() == QProcess::CrashExit)
-            return -9;
-        return child.exitCode();
+        return tabrune::test::runTestInChild(QStringLiteral("SettlementChild.DISABLED_RunsOneStep"),
+                                             {{QString::fromLatin1(kChildFolder), dataTestDatabaseFolder()},
+                                              {QString::fromLatin1(kChildUrl), backOffice.baseUrl()},
+                                              {QString::fromLatin1(kChildStep), step}});
     }
 };
 

@@ -30,6 +30,7 @@
 #include "features/home/home_screen.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
+#include "features/payment_log/payment_log_sync.h"
 #include "features/print_queue/print_log_sync.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
@@ -531,6 +532,8 @@ void AppEntry::startWorkers()
                                                       ErrorSeverity::recoverable);
     startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
+    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"),
+                                                           ErrorSeverity::recoverable);
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>());
     startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"),
                                                       ErrorSeverity::critical);

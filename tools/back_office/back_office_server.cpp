@@ -29,6 +29,8 @@ const QString kDeviceDetailKind = QStringLiteral("device-detail");
 const QString kTransactionIdKind = QStringLiteral("settlement:transaction-id");
 const QString kOrderKind = QStringLiteral("order");
 const QString kPrintLogKind = QStringLiteral("log:print");
+const QString kPaymentLogKind = QStringLiteral("log:payment");
+const QString kNotAPaymentLog = QStringLiteral("The payment log is not {\"logs\": [...]}");
 const QString kFloorKind = QStringLiteral("floor");
 const QString kTableLayoutKind = QStringLiteral("table-layout");
 const QString kNotAPrintLog = QStringLiteral("The print log is not {\"logs\": [...]}");
@@ -48,7 +50,6 @@ const std::pair<const char*, const char*> kUploads[] = {
     {"sync-bulk-account-audit-log", "log:account"},
     {"sync-bulk-firebase-event-log", "log:event"},
     {"sync-bulk-kds-audit-log", "log:kitchen-display"},
-    {"sync-bulk-payment-gateway-log", "log:payment"},
     {"sync-bulk-order-sync-failure-log", "log:order-sync-failure"},
 };
 
@@ -334,6 +335,8 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
 
     if (call.is("POST", kEmployee + QStringLiteral("sync-bulk-printer-audit-log")))
         co_return co_await printLogs(call);
+    if (call.is("POST", kEmployee + QStringLiteral("sync-bulk-payment-gateway-log")))
+        co_return co_await paymentLogs(call);
 
     // Uploads kept as they arrive
     if (method == "POST" || method == "PUT") {
@@ -523,6 +526,24 @@ QCoro::Task<HttpAnswer> BackOfficeServer::printLogs(Call& call)
         co_return failure(400, kNotAPrintLog);
     Json packet = printLogAnswer(call.body.contains("logs") ? call.body["logs"] : Json::array());
     co_return co_await upload(call, kPrintLogKind, std::move(packet));
+}
+
+// The answer to a payment log: every row that names its log and its transaction is taken,
+// and named by its log id in "acceptedLogIds".
+QCoro::Task<HttpAnswer> BackOfficeServer::paymentLogs(Call& call)
+{
+    if (!isPrintLog(call.body))
+        co_return failure(400, kNotAPaymentLog);
+    Json accepted = Json::array();
+    if (call.body.contains("logs"))
+        for (const Json& row : call.body["logs"]) {
+            const QString logId = textOf(row, "logId");
+            if (!logId.isEmpty() && !textOf(row, "txnId").isEmpty())
+                accepted.push_back(logId.toStdString());
+        }
+    Json packet = Json::object();
+    packet["acceptedLogIds"] = std::move(accepted);
+    co_return co_await upload(call, kPaymentLogKind, std::move(packet));
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::syncOrder(Call& call)

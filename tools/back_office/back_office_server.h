@@ -59,6 +59,7 @@ private:
     QCoro::Task<HttpAnswer> upload(Call& call, QString kind, Json packet);
     QCoro::Task<HttpAnswer> syncOrder(Call& call);
     QCoro::Task<HttpAnswer> printLogs(Call& call);
+    QCoro::Task<HttpAnswer> paymentLogs(Call& call);
     QCoro::Task<HttpAnswer> downSyncOrders(QStringList ids, bool single);
     QCoro::Task<HttpAnswer> liveOrders(bool statusMap);
     HttpAnswer media(const QByteArray& path) const;

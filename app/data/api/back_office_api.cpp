@@ -256,4 +256,9 @@ QCoro::Task<ApiResponse> LogUploadApi::syncPrintLogs(Json body) const
     return send("post", AppUrl::syncPrintLogs(), text(body), Loader::no, nullptr, Token::yes);
 }
 
+QCoro::Task<ApiResponse> LogUploadApi::syncPaymentGatewayLogs(Json body) const
+{
+    return send("post", AppUrl::syncPaymentGatewayLogs(), text(body), Loader::no, nullptr, Token::yes);
+}
+
 }  // namespace tabrune

@@ -92,6 +92,8 @@ public:
     // body: {"logs": [one object per print job]}. The answer's "responsePacket" names the jobs
     // the back office took ("acceptedJobIds") and those it refused ("rejectedJobIds").
     QCoro::Task<ApiResponse> syncPrintLogs(Json body) const;
+    // body: {"logs": [one object per card transaction]}. The answer names the LogIds it took.
+    QCoro::Task<ApiResponse> syncPaymentGatewayLogs(Json body) const;
 };
 
 }  // namespace tabrune

@@ -141,24 +141,63 @@ QCoro::Task<DbResult<qint64>> PaymentRecoveryRepository::incrementRecoveryAttemp
 
 QCoro::Task<DbStatus> PaymentRecoveryRepository::markSettlementLinked(QString txnId)
 {
-    auto job = [txnId](SqliteConnection& c) -> DbStatus {
-        return c.execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ?")
-                             .arg(n(logs::table), n(logs::SettlementLinked), n(logs::TxnId)),
-                         {txnId});
-    };
+    auto job = [txnId](SqliteConnection& c) { return markSettlementLinked(c, txnId); };
     co_return co_await runJob(helper_, std::move(job));
+}
+
+DbResult<bool> PaymentRecoveryRepository::hasSettlementForTxnId(SqliteConnection& c, const QString& txnId)
+{
+    auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                            .arg(n(settlements::orderBillSettlementId), n(settlements::table),
+                                 n(settlements::paymentTransactionId)),
+                        {txnId});
+    if (!rows)
+        return rows.error();
+    return !rows->empty();
 }
 
 QCoro::Task<DbResult<bool>> PaymentRecoveryRepository::hasSettlementForTxnId(QString txnId)
 {
-    auto job = [txnId](SqliteConnection& c) -> DbResult<bool> {
-        auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
-                                .arg(n(settlements::orderBillSettlementId), n(settlements::table),
-                                     n(settlements::paymentTransactionId)),
-                            {txnId});
-        if (!rows)
-            return rows.error();
-        return !rows->empty();
+    auto job = [txnId](SqliteConnection& c) { return hasSettlementForTxnId(c, txnId); };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+DbStatus PaymentRecoveryRepository::markSettlementLinked(SqliteConnection& c, const QString& txnId)
+{
+    return c.execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ?")
+                         .arg(n(logs::table), n(logs::SettlementLinked), n(logs::TxnId)),
+                     {txnId});
+}
+
+DbStatus PaymentRecoveryRepository::recordApproval(SqliteConnection& c, const QString& txnId, const Approval& a,
+                                                   qint64 nowMs)
+{
+    DbValues v;
+    v.set(n(logs::Status), QStringLiteral("APPROVED"));
+    v.set(n(logs::CompletedAt), QString::number(nowMs));
+    if (a.amount)
+        v.set(n(logs::Amount), *a.amount);
+    if (a.surchargeAmount)
+        v.set(n(logs::SurchargeAmount), *a.surchargeAmount);
+    if (a.authCode && !a.authCode->isEmpty())
+        v.set(n(logs::AuthCode), *a.authCode);
+    if (a.gatewayTxnId && !a.gatewayTxnId->isEmpty())
+        v.set(n(logs::GatewayTxnId), *a.gatewayTxnId);
+    return c.update(n(logs::table), v, QStringLiteral("%1 = ?").arg(n(logs::TxnId)), {txnId});
+}
+
+QCoro::Task<DbStatus> PaymentRecoveryRepository::recordApproval(QString txnId, Approval approval, QDateTime now)
+{
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    auto job = [txnId, approval, nowMs](SqliteConnection& c) { return recordApproval(c, txnId, approval, nowMs); };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<qint64>> PaymentRecoveryRepository::resetInterruptedRecoveries()
+{
+    auto job = [](SqliteConnection& c) -> DbResult<qint64> {
+        return c.execute(QStringLiteral("UPDATE %1 SET %2 = 'PENDING_RECOVERY' WHERE %2 = 'RECOVERING'")
+                             .arg(n(logs::table), n(logs::RecoveryStatus)));
     };
     co_return co_await runJob(helper_, std::move(job));
 }

@@ -49,6 +49,25 @@ public:
     // transaction so that two inserts never take the same number; the number used.
     QCoro::Task<DbResult<qint64>> insertSettlementWithNextSeqId(QString orderId, DbValues settlement);
 
+    // Recoveries cut short by a stopped till (RecoveryStatus RECOVERING) go back to
+    // PENDING_RECOVERY, so the next cycle asks the terminal again; the number reset.
+    QCoro::Task<DbResult<qint64>> resetInterruptedRecoveries();
+
+    // On the worker, inside a transaction of the caller:
+    static DbResult<bool> hasSettlementForTxnId(SqliteConnection& connection, const QString& txnId);
+    static DbStatus markSettlementLinked(SqliteConnection& connection, const QString& txnId);
+    // Status APPROVED with CompletedAt, and the given amount, surcharge, auth code and gateway
+    // reference (each only when given).
+    struct Approval {
+        std::optional<double> amount;
+        std::optional<double> surchargeAmount;
+        std::optional<QString> authCode;
+        std::optional<QString> gatewayTxnId;
+    };
+    static DbStatus recordApproval(SqliteConnection& connection, const QString& txnId, const Approval& approval,
+                                   qint64 nowMs);
+    QCoro::Task<DbStatus> recordApproval(QString txnId, Approval approval, QDateTime now);
+
     // The order row whose local or back-office id is `orderId`; none when there is none.
     QCoro::Task<DbResult<std::optional<DbRow>>> getOrderForRecovery(QString orderId);
 

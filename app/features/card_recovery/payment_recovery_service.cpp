@@ -1,0 +1,351 @@
+#include "features/card_recovery/payment_recovery_service.h"
+
+#include "core/database/schema/columns.h"
+#include "core/errors/app_errors.h"
+#include "core/network/network_gate.h"
+#include "core/session/session.h"
+#include "data/repositories/db_jobs.h"
+#include "features/order_sync/cart_order_sync.h"
+#include "features/payment/payment_controller.h"
+#include "features/settlement/cash_rounding.h"
+#include "features/settlement/notice.h"
+#include "features/settlement/order_settlement_service.h"
+#include "features/settlement/settlement_store.h"
+
+#include <stdexcept>
+
+namespace tabrune::cardrecovery {
+
+using namespace records::logs;
+using data::PaymentRecoveryRepository;
+
+namespace {
+
+namespace st = db::OrderBillSettlement;
+namespace ot = db::OrderTable;
+
+QLatin1String c(const char* name) { return QLatin1String(name); }
+
+void check(const DbStatus& status)
+{
+    if (!status)
+        throw std::runtime_error(status.error().message.toStdString());
+}
+
+template <class T>
+T checked(DbResult<T> result)
+{
+    if (!result)
+        throw std::runtime_error(result.error().message.toStdString());
+    return std::move(result).value();
+}
+
+QString amountText(const std::optional<double>& amount)
+{
+    return amount ? payment::PaymentController::moneyText(*amount) : QStringLiteral("?");
+}
+
+}  // namespace
+
+PaymentRecoveryService::PaymentRecoveryService(PaymentRecoveryRepository* repository)
+    : repository_(repository ? *repository : PaymentRecoveryRepository::instance())
+{
+    reachable = []() -> QCoro::Task<bool> { return NetworkGate::check(); };
+    paymentScreenHoldsCard = [] { return !payment::PaymentController::shared().txnReferenceId.isEmpty(); };
+}
+
+PaymentRecoveryService::~PaymentRecoveryService()
+{
+    *alive_ = false;
+    stop();
+}
+
+void PaymentRecoveryService::setTerminalQuery(PaymentGateway gateway, TerminalStatusQuery query)
+{
+    if (query)
+        queries_[gateway] = std::move(query);
+    else
+        queries_.erase(gateway);
+}
+
+void PaymentRecoveryService::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    cycle();
+    armTimer();
+}
+
+void PaymentRecoveryService::stop()
+{
+    if (!started_)
+        return;
+    timer_.reset();
+    started_ = false;
+}
+
+void PaymentRecoveryService::armTimer()
+{
+    auto alive = alive_;
+    timer_ = Clock::instance().startTimer(kIntervalMs, [this, alive] {
+        if (!*alive || !started_)
+            return;
+        cycle();
+        armTimer();
+    });
+}
+
+QCoro::Task<> PaymentRecoveryService::cycle()
+{
+    if (!started_ || running_)
+        co_return;
+    running_ = true;
+    auto alive = alive_;
+    try {
+        const bool online = co_await reachable();
+        if (!*alive)
+            co_return;
+        if (online) {
+            if (!resumed_) {
+                resumed_ = true;
+                const auto reset = co_await repository_.resetInterruptedRecoveries();
+                check(reset);
+            }
+            const bool screen = paymentScreenHoldsCard && paymentScreenHoldsCard();
+            auto found = co_await repository_.findStrandedTransactions(screen, Clock::instance().now());
+            const std::vector<PaymentTransactionLog> rows = checked(std::move(found));
+            for (const PaymentTransactionLog& row : rows) {
+                if (!*alive || !started_)
+                    break;
+                try {
+                    co_await recoverTransaction(row);
+                } catch (const std::exception& error) {
+                    AppErrors::report(error, QStringLiteral("PaymentRecoveryService._recoverTransaction"),
+                                      ErrorSeverity::recoverable);
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        AppErrors::report(error, QStringLiteral("PaymentRecoveryService._cycle"), ErrorSeverity::recoverable);
+    }
+    if (*alive)
+        running_ = false;
+}
+
+QCoro::Task<TerminalVerdict> PaymentRecoveryService::verify(PaymentTransactionLog row)
+{
+    const auto query = queries_.find(row.gateway);
+    if (query == queries_.end()) {
+        // No way to ask this terminal: only what its client logged as approved counts.
+        co_return TerminalVerdict::of(row.status == PaymentTxnStatus::approved ? TerminalVerdictKind::approved
+                                                                                : TerminalVerdictKind::unknown);
+    }
+    TerminalStatusQuery ask = query->second;
+    try {
+        co_return co_await ask(row);
+    } catch (const std::exception& error) {
+        AppErrors::report(error, QStringLiteral("PaymentRecoveryService._verifyFromTerminal"), ErrorSeverity::recoverable);
+    }
+    co_return TerminalVerdict::of(TerminalVerdictKind::unknown);
+}
+
+QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog row)
+{
+    const QString txn = row.txnId;
+    const auto mark = [this, txn](PaymentRecoveryStatus status, std::optional<QString> reason = {}) {
+        return repository_.updateRecoveryStatus(txn, status, Clock::instance().now(), std::move(reason));
+    };
+    if (row.recoveryStatus == PaymentRecoveryStatus::notApplicable)
+        check(co_await mark(PaymentRecoveryStatus::pendingRecovery));
+    const QString orderId = row.orderId.value_or(QString()).trimmed();
+    if (orderId.isEmpty()) {
+        check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("NO_ORDER_ID")));
+        co_return;
+    }
+    const std::optional<DbRow> order = checked(co_await repository_.getOrderForRecovery(orderId));
+    if (!order) {
+        check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("ORDER_NOT_FOUND")));
+        co_return;
+    }
+    QString localOrderId = order->value(c(ot::orderId)).toString();
+    if (localOrderId.isEmpty())
+        localOrderId = orderId;
+    if (checked(co_await repository_.hasSettlementForTxnId(txn))) {
+        check(co_await repository_.markSettlementLinked(txn));
+        check(co_await mark(PaymentRecoveryStatus::recovered));
+        co_return;
+    }
+
+    check(co_await mark(PaymentRecoveryStatus::recovering));
+    const TerminalVerdict verdict = co_await verify(row);
+    const QDateTime now = Clock::instance().now();
+    switch (verdict.kind) {
+    case TerminalVerdictKind::approved: {
+        // What the order was paid: the charge without any cash handed out (surcharge included,
+        // since it is added to the order's bill).
+        const double charged = verdict.amount ? *verdict.amount - verdict.cashOutAmount.value_or(0.0)
+                                              : row.amount.value_or(0.0);
+        const double surcharge = verdict.surchargeAmount ? *verdict.surchargeAmount : row.surchargeAmount.value_or(0.0);
+        PaymentRecoveryRepository::Approval approval;
+        if (verdict.amount) {
+            approval.amount = charged;
+            approval.surchargeAmount = verdict.surchargeAmount;
+        }
+        approval.authCode = verdict.authCode;
+        approval.gatewayTxnId = verdict.reference;
+        if (co_await orderAlreadyPaid(localOrderId, *order)) {
+            check(co_await repository_.recordApproval(txn, approval, now));
+            check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QString::fromLatin1(kPossibleDoubleCharge)));
+            const QString message = QStringLiteral("Card payment of %1 for Order #%2 was approved on the terminal after "
+                                                   "the order was paid. Check for a double charge.")
+                                        .arg(payment::PaymentController::moneyText(charged), orderId);
+            AppErrors::report(message, {}, QStringLiteral("PaymentRecoveryService.possibleDoubleCharge"),
+                              ErrorSeverity::recoverable);
+            settlement::Notice::show(message);
+            co_return;
+        }
+        std::optional<PaymentRecoveryRepository::Approval> stamp;
+        if (verdict.amount)
+            stamp = approval;  // without amounts the row keeps what its client logged
+        auto write = insertSettlement(row, localOrderId, charged, surcharge, stamp);
+        const bool inserted = checked(co_await std::move(write));
+        check(co_await mark(PaymentRecoveryStatus::recovered));
+        if (inserted) {
+            co_await completeOrder(localOrderId);
+            settlement::Notice::show(QStringLiteral("Card payment of %1 recovered for Order #%2")
+                                         .arg(amountText(verdict.amount ? std::optional<double>(charged) : row.amount),
+                                              row.orderId.value_or(QStringLiteral("unknown"))));
+        }
+        co_return;
+    }
+    case TerminalVerdictKind::declined:
+        check(co_await repository_.updateTransactionStatus(txn, PaymentTxnStatus::declined, now));
+        check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("TERMINAL_DECLINED")));
+        co_return;
+    case TerminalVerdictKind::cancelled:
+        check(co_await repository_.updateTransactionStatus(txn, PaymentTxnStatus::cancelled, now));
+        check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("TERMINAL_CANCELLED")));
+        co_return;
+    case TerminalVerdictKind::inProgress:
+        check(co_await mark(PaymentRecoveryStatus::pendingRecovery));
+        co_return;
+    case TerminalVerdictKind::unknown: {
+        const qint64 attempts = checked(co_await repository_.incrementRecoveryAttempts(txn));
+        if (attempts >= kMaxUnreachable)
+            check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("TERMINAL_UNREACHABLE")));
+        else
+            check(co_await mark(PaymentRecoveryStatus::pendingRecovery));
+        co_return;
+    }
+    }
+}
+
+QCoro::Task<bool> PaymentRecoveryService::orderAlreadyPaid(QString localOrderId, const DbRow& order)
+{
+    if (order.value(c(ot::paymentStatus)).toString() == QLatin1String("Completed"))
+        co_return true;
+    const int subdivision = payment::PaymentController::subdivision();
+    const settlement::OrderPayState state = checked(co_await settlement::SettlementStore::loadOrder(localOrderId, subdivision));
+    if (!state.exists || state.settlements.empty())
+        co_return false;
+    const double due = state.billTotal - settlement::SettlementStore::paidOf(state.settlements) - state.couponDiscount +
+                       settlement::CashRoundingService::toUnits(state.roundOffCents, subdivision) + state.tipAmount;
+    co_return due < 0.02;
+}
+
+QCoro::Task<DbResult<bool>> PaymentRecoveryService::insertSettlement(
+    PaymentTransactionLog row, QString localOrderId, double settlementAmount, double surcharge,
+    std::optional<PaymentRecoveryRepository::Approval> approval)
+{
+    const qint64 nowMs = Clock::instance().nowMs();
+    DbValues s;
+    s.set(c(st::createdAt), approval ? nowMs : row.completedAt.value_or(nowMs));
+    s.set(c(st::settlementSection), QStringLiteral("Remainder"));
+    s.set(c(st::settlementType), QStringLiteral("Card"));
+    s.set(c(st::otherSettlementType), QString());
+    s.set(c(st::amount), settlementAmount);
+    s.set(c(st::paymentTransactionId), row.txnId);
+    s.set(c(st::accountId), DbValue());
+    s.set(c(st::accountTransactionId), DbValue());
+    s.set(c(st::complementaryHead), DbValue());
+    s.set(c(st::complementaryNote), DbValue());
+    s.set(c(st::localOrderItemIds), QStringLiteral("[]"));
+    s.set(c(st::paymentStatus), QStringLiteral("Success"));
+    s.set(c(st::cashIn), 0.0);
+    s.set(c(st::cashOut), 0.0);
+    s.set(c(st::employeeUuid), row.employeeUuid);
+    s.set(c(st::deviceId), Session::instance().serverDeviceId);
+    const QString txn = row.txnId;
+    // The check for an existing settlement of the transaction, the settlement, the order's
+    // surcharge and totals, and the link on the log row: all of it or none.
+    auto job = [s, txn, localOrderId, surcharge, approval, nowMs](SqliteConnection& conn) mutable
+        -> DbResult<bool> {
+        auto exists = PaymentRecoveryRepository::hasSettlementForTxnId(conn, txn);
+        if (!exists)
+            return exists.error();
+        if (*exists) {
+            const DbStatus linked = PaymentRecoveryRepository::markSettlementLinked(conn, txn);
+            if (!linked)
+                return linked.error();
+            return false;
+        }
+        if (approval) {
+            const DbStatus approvedRow = PaymentRecoveryRepository::recordApproval(conn, txn, *approval, nowMs);
+            if (!approvedRow)
+                return approvedRow.error();
+        }
+        auto seq = PaymentRecoveryRepository::nextSettlementSeqId(conn, localOrderId);
+        if (!seq)
+            return seq.error();
+        s.set(c(st::orderId), localOrderId);
+        s.set(c(st::seqId), *seq);
+        if (auto inserted = conn.insert(c(st::table), s); !inserted)
+            return inserted.error();
+        if (const DbStatus totals = order_sync::recalcOrderTotals(conn, localOrderId); !totals)
+            return totals.error();
+        DbValues order;
+        order.set(c(ot::paymentType), QStringLiteral("Card"));
+        if (surcharge > 0) {
+            // After the totals: they are summed from the lines, which do not carry the card fee.
+            auto stored = conn.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                          .arg(c(ot::orderSurchargeAmount), c(ot::table), c(ot::orderId)),
+                                      {localOrderId});
+            if (!stored)
+                return stored.error();
+            order.set(c(ot::orderSurchargeAmount), stored->toDouble(0.0) + surcharge);
+        }
+        if (auto updated = conn.update(c(ot::table), order, QStringLiteral("%1 = ?").arg(c(ot::orderId)), {localOrderId});
+            !updated)
+            return updated.error();
+        if (const DbStatus linked = PaymentRecoveryRepository::markSettlementLinked(conn, txn); !linked)
+            return linked.error();
+        return true;
+    };
+    co_return co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+}
+
+QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
+{
+    try {
+        const int subdivision = payment::PaymentController::subdivision();
+        const settlement::OrderPayState state =
+            checked(co_await settlement::SettlementStore::loadOrder(localOrderId, subdivision));
+        if (!state.exists || settlement::SettlementStore::isFinishedStatus(state.orderStatus))
+            co_return;
+        const double due = state.billTotal - settlement::SettlementStore::paidOf(state.settlements) -
+                           state.couponDiscount + settlement::CashRoundingService::toUnits(state.roundOffCents, subdivision);
+        if (due >= 0.10)
+            co_return;
+        // A controller of its own: the open payment screen's state (its tip, its order) is
+        // left alone.
+        payment::PaymentController controller;
+        controller.tipAmount.set(0.0);
+        settlement::OrderSettlementService closing(controller);
+        co_await closing.markOrderAsDelivered(localOrderId, false, QStringLiteral("Delivered"));
+    } catch (const std::exception& error) {
+        AppErrors::report(error, QStringLiteral("PaymentRecoveryService._syncOrderToBackend"), ErrorSeverity::recoverable);
+    }
+}
+
+}  // namespace tabrune::cardrecovery

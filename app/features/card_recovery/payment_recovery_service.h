@@ -1,0 +1,82 @@
+#pragma once
+// Recovery of interrupted card payments. Every 60 s (while the back office answers) the card
+// purchases of the payment log that ended without a settlement are looked at again: the
+// terminal the payment used is asked for its outcome, and
+//   - approved: the missing "Card" settlement is written once (the check for a settlement of
+//     the transaction and the insert are one transaction), the order is closed when now fully
+//     paid, and staff are told;
+//   - approved although the order was already paid by other means: nothing is written, the
+//     row is flagged "POSSIBLE_DOUBLE_CHARGE" for staff (never shown as recovered);
+//   - declined or cancelled: the row is closed with that status;
+//   - still in progress: asked again next cycle (never taken as declined);
+//   - no answer: asked again, and after ten failed attempts closed as "TERMINAL_UNREACHABLE".
+// A recovery cut short by a stopped till is taken up again at the next start.
+
+#include "features/card_recovery/terminal_status_port.h"
+
+#include "core/time/clock.h"
+#include "data/repositories/payment_recovery_repository.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace tabrune::cardrecovery {
+
+using records::logs::PaymentGateway;
+using records::logs::PaymentTransactionLog;
+
+class PaymentRecoveryService {
+public:
+    static constexpr qint64 kIntervalMs = 60'000;
+    static constexpr qint64 kMaxUnreachable = 10;
+
+    explicit PaymentRecoveryService(data::PaymentRecoveryRepository* repository = nullptr);
+    ~PaymentRecoveryService();
+
+    // The status query of one gateway's terminals. A gateway without one gets the verdict
+    // unknown for every row except a row its client already logged APPROVED (then approved,
+    // with the logged amount).
+    void setTerminalQuery(PaymentGateway gateway, TerminalStatusQuery query);
+
+    void start();
+    void stop();
+    void onClose() { stop(); }
+    bool isStarted() const { return started_; }
+    bool isRunning() const { return running_; }
+
+    // One pass over the stranded transactions (what the timer runs).
+    QCoro::Task<> cycle();
+    // One transaction, as a cycle handles it.
+    QCoro::Task<> recoverTransaction(PaymentTransactionLog row);
+
+    // Whether the back office can be reached; a cycle does nothing otherwise.
+    std::function<QCoro::Task<bool>()> reachable;
+    // Whether the payment screen runs a card transaction now.
+    std::function<bool()> paymentScreenHoldsCard;
+
+    // Recovery failure reason of an approval found after the order was paid by other means.
+    static constexpr const char* kPossibleDoubleCharge = "POSSIBLE_DOUBLE_CHARGE";
+
+private:
+    void armTimer();
+    QCoro::Task<TerminalVerdict> verify(PaymentTransactionLog row);
+    // Writes the settlement of an approved payment unless one exists; true when it wrote it.
+    QCoro::Task<DbResult<bool>> insertSettlement(PaymentTransactionLog row, QString localOrderId,
+                                                 double settlementAmount, double surcharge,
+                                                 std::optional<data::PaymentRecoveryRepository::Approval> approval);
+    QCoro::Task<> completeOrder(QString localOrderId);
+    QCoro::Task<bool> orderAlreadyPaid(QString localOrderId, const DbRow& order);
+
+    data::PaymentRecoveryRepository& repository_;
+    std::map<PaymentGateway, TerminalStatusQuery> queries_;
+    std::unique_ptr<ClockTimer> timer_;
+    bool started_ = false;
+    bool running_ = false;
+    bool resumed_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tabrune::cardrecovery

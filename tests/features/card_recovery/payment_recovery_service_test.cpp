@@ -1,0 +1,277 @@
+#include "features/card_recovery/payment_recovery_service.h"
+
+#include "features/settlement/settlement_fixture.h"
+
+using namespace tabrune;
+using namespace tabrune::cardrecovery;
+using namespace tabrune::records::logs;
+
+namespace {
+
+constexpr const char* kOrder = "order-r";
+constexpr const char* kTxn = "TXN-R1";
+
+// A terminal of the test: answers the scripted verdicts in turn (the last one stays) and
+// keeps the rows it was asked about.
+struct FakeTerminal {
+    std::vector<TerminalVerdict> verdicts{TerminalVerdict::of(TerminalVerdictKind::unknown)};
+    std::vector<PaymentTransactionLog> asked;
+
+    TerminalStatusQuery query()
+    {
+        return [this](PaymentTransactionLog row) -> QCoro::Task<TerminalVerdict> {
+            asked.push_back(row);
+            const std::size_t i = std::min(asked.size(), verdicts.size()) - 1;
+            co_return verdicts[i];
+        };
+    }
+};
+
+TerminalVerdict approvedFor(double amount, std::optional<double> cashOut = {}, std::optional<double> surcharge = {})
+{
+    TerminalVerdict v = TerminalVerdict::of(TerminalVerdictKind::approved);
+    v.amount = amount;
+    v.cashOutAmount = cashOut;
+    v.surchargeAmount = surcharge;
+    v.authCode = "AUTH77";
+    v.reference = "GW-9";
+    return v;
+}
+
+class PaymentRecoveryTest : public SettlementFixture {
+protected:
+    void SetUp() override
+    {
+        SettlementFixture::SetUp();
+        order(kOrder, "Ordered");
+        line(kOrder, 1, "L1", 20.0, 3.0);
+        service = std::make_unique<PaymentRecoveryService>();
+        service->reachable = []() -> QCoro::Task<bool> { co_return true; };
+        service->paymentScreenHoldsCard = [] { return false; };
+        service->setTerminalQuery(PaymentGateway::windcave, windcave.query());
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        SettlementFixture::TearDown();
+    }
+
+    // A card purchase the till lost track of: started 10 minutes ago, quiet for a minute.
+    void stranded(const QString& txn, const QString& status, const QString& gateway = "WINDCAVE",
+                  const QString& orderId = kOrder, std::optional<double> amount = 23.0)
+    {
+        const qint64 now = clock.nowMs();
+        insert("PaymentTransactionLogs",
+               {{"LogId", "log-" + txn}, {"TxnId", txn}, {"Gateway", gateway}, {"Operation", "PURCHASE"},
+                {"Status", status}, {"StartedAt", QString::number(now - 600'000)},
+                {"UpdatedAt", QString::number(now - 60'000)}, {"OrderId", orderId}, {"Amount", DbValue(amount)},
+                {"TerminalId", "10.0.0.7:5643"}, {"EmployeeUuid", "emp-7"}, {"Steps", "[]"}});
+    }
+
+    void runCycle()
+    {
+        service->start();
+        ASSERT_TRUE(test::waitUntil([&] { return !service->isRunning(); }));
+        service->stop();
+    }
+
+    DbValue logCell(const QString& txn, const char* column)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM PaymentTransactionLogs WHERE TxnId = ?").arg(QLatin1String(column)), {txn});
+    }
+
+    DbRows cardSettlements()
+    {
+        return rows(QStringLiteral("SELECT * FROM OrderBillSettlement WHERE orderId = ? ORDER BY seqId"), {QString(kOrder)});
+    }
+
+    FakeTerminal windcave;
+    std::unique_ptr<PaymentRecoveryService> service;
+};
+
+struct VerdictCase {
+    const char* name;
+    TerminalVerdict verdict;
+    const char* status;    // the log row's Status afterwards
+    const char* recovery;  // its RecoveryStatus
+    const char* reason;    // its RecoveryFailureReason ("" none)
+    int attempts;
+    double settled;        // the Card settlement written (0: none)
+};
+
+TEST_F(PaymentRecoveryTest, EachVerdictOfTheTerminalIsActedOnOnce)
+{
+    const std::vector<VerdictCase> cases = {
+        {"approved", approvedFor(23.0), "APPROVED", "RECOVERED", "", 0, 23.0},
+        {"approved with cash-out", approvedFor(43.0, 20.0), "APPROVED", "RECOVERED", "", 0, 23.0},
+        {"declined", TerminalVerdict::of(TerminalVerdictKind::declined), "DECLINED", "RECOVERY_FAILED", "TERMINAL_DECLINED", 0, 0},
+        {"cancelled", TerminalVerdict::of(TerminalVerdictKind::cancelled), "CANCELLED", "RECOVERY_FAILED", "TERMINAL_CANCELLED", 0, 0},
+        {"still in progress", TerminalVerdict::of(TerminalVerdictKind::inProgress), "IN_PROGRESS", "PENDING_RECOVERY", "", 0, 0},
+        {"no answer", TerminalVerdict::of(TerminalVerdictKind::unknown), "IN_PROGRESS", "PENDING_RECOVERY", "", 1, 0},
+    };
+    for (const VerdictCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        currency();
+        order(kOrder, "Ordered");
+        line(kOrder, 1, "L1", 20.0, 3.0);
+        notices.clear();
+        windcave = FakeTerminal{};
+        windcave.verdicts = {c.verdict};
+        stranded(kTxn, "IN_PROGRESS");
+        runCycle();
+        ASSERT_EQ(windcave.asked.size(), 1u);
+        EXPECT_EQ(windcave.asked[0].terminalId, "10.0.0.7:5643");  // the terminal the payment used
+        EXPECT_EQ(logCell(kTxn, "Status").toString(), c.status);
+        EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), c.recovery);
+        EXPECT_EQ(logCell(kTxn, "RecoveryFailureReason").toString(), c.reason);
+        EXPECT_EQ(logCell(kTxn, "RecoveryAttempts").toInt(), c.attempts);
+        const DbRows settled = cardSettlements();
+        if (c.settled == 0) {
+            EXPECT_TRUE(settled.empty());
+            EXPECT_EQ(logCell(kTxn, "SettlementLinked").toInt(), 0);
+            continue;
+        }
+        ASSERT_EQ(settled.size(), 1u);
+        EXPECT_EQ(settled[0].value("settlementType").toString(), "Card");
+        EXPECT_EQ(settled[0].value("settlementSection").toString(), "Remainder");
+        EXPECT_DOUBLE_EQ(settled[0].value("amount").toDouble(), c.settled);
+        EXPECT_EQ(settled[0].value("paymentTransactionId").toString(), kTxn);
+        EXPECT_EQ(settled[0].value("paymentStatus").toString(), "Success");
+        EXPECT_EQ(settled[0].value("seqId").toInt(), 1);
+        EXPECT_EQ(logCell(kTxn, "SettlementLinked").toInt(), 1);
+        EXPECT_EQ(logCell(kTxn, "AuthCode").toString(), "AUTH77");
+        EXPECT_DOUBLE_EQ(logCell(kTxn, "Amount").toDouble(), c.settled);
+        // Fully paid now: the order is closed and on its way to the back office.
+        EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'order-r'").toString(), "Delivered");
+        EXPECT_EQ(scalar("SELECT paymentStatus FROM OrderTable WHERE orderId = 'order-r'").toString(), "Completed");
+        EXPECT_EQ(notices, QStringList{QStringLiteral("Card payment of €23.00 recovered for Order #order-r")});
+        // Recovered rows are never picked up again.
+        runCycle();
+        EXPECT_EQ(windcave.asked.size(), 1u);
+        EXPECT_EQ(cardSettlements().size(), 1u);
+    }
+}
+
+TEST_F(PaymentRecoveryTest, ATerminalThatNeverAnswersIsGivenUpAfterTenTries)
+{
+    stranded(kTxn, "TIMEOUT");
+    for (int i = 0; i < 11; ++i)
+        runCycle();
+    EXPECT_EQ(windcave.asked.size(), 10u);
+    EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "RECOVERY_FAILED");
+    EXPECT_EQ(logCell(kTxn, "RecoveryFailureReason").toString(), "TERMINAL_UNREACHABLE");
+    EXPECT_EQ(logCell(kTxn, "RecoveryAttempts").toInt(), 10);
+    EXPECT_EQ(logCell(kTxn, "Status").toString(), "TIMEOUT");
+}
+
+TEST_F(PaymentRecoveryTest, AChargeFoundAfterTheOrderWasPaidIsFlaggedForStaff)
+{
+    exec("UPDATE OrderTable SET paymentStatus = 'Completed' WHERE orderId = 'order-r'");
+    windcave.verdicts = {approvedFor(23.0)};
+    stranded(kTxn, "TIMEOUT");
+    runCycle();
+    EXPECT_TRUE(cardSettlements().empty());
+    EXPECT_EQ(logCell(kTxn, "Status").toString(), "APPROVED");
+    EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "RECOVERY_FAILED");
+    EXPECT_EQ(logCell(kTxn, "RecoveryFailureReason").toString(), PaymentRecoveryService::kPossibleDoubleCharge);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains("double charge")) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains("€23.00")) << notices[0].toStdString();
+}
+
+TEST_F(PaymentRecoveryTest, AnOrderPaidInFullByOtherTendersIsAlsoFlagged)
+{
+    insert("OrderBillSettlement", {{"orderId", kOrder}, {"seqId", qint64(1)}, {"settlementType", "Cash"},
+                                   {"settlementSection", "Remainder"}, {"amount", 23.0}, {"paymentStatus", "Success"},
+                                   {"createdAt", qint64(1)}});
+    windcave.verdicts = {approvedFor(23.0)};
+    stranded(kTxn, "IN_PROGRESS");
+    runCycle();
+    EXPECT_EQ(cardSettlements().size(), 1u);
+    EXPECT_EQ(logCell(kTxn, "RecoveryFailureReason").toString(), PaymentRecoveryService::kPossibleDoubleCharge);
+}
+
+TEST_F(PaymentRecoveryTest, ASettlementAlreadyCarryingTheTransactionIsLinkedWithoutAskingTheTerminal)
+{
+    insert("OrderBillSettlement", {{"orderId", kOrder}, {"seqId", qint64(1)}, {"settlementType", "Card"},
+                                   {"settlementSection", "Remainder"}, {"amount", 23.0}, {"paymentStatus", "Success"},
+                                   {"paymentTransactionId", kTxn}, {"createdAt", qint64(1)}});
+    stranded(kTxn, "APPROVED");
+    runCycle();
+    EXPECT_TRUE(windcave.asked.empty());
+    EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "RECOVERED");
+    EXPECT_EQ(logCell(kTxn, "SettlementLinked").toInt(), 1);
+    EXPECT_EQ(cardSettlements().size(), 1u);
+}
+
+TEST_F(PaymentRecoveryTest, AGatewayWithoutAQueryIsNeverTakenAsDeclined)
+{
+    stranded("ADY-1", "IN_PROGRESS", "ADYEN");
+    stranded("ADY-2", "APPROVED", "ADYEN", kOrder, 23.0);
+    runCycle();
+    EXPECT_EQ(logCell("ADY-1", "Status").toString(), "IN_PROGRESS");
+    EXPECT_EQ(logCell("ADY-1", "RecoveryStatus").toString(), "PENDING_RECOVERY");
+    EXPECT_EQ(logCell("ADY-1", "RecoveryAttempts").toInt(), 1);
+    EXPECT_EQ(logCell("ADY-2", "RecoveryStatus").toString(), "RECOVERED");
+    ASSERT_EQ(cardSettlements().size(), 1u);
+    EXPECT_DOUBLE_EQ(cardSettlements()[0].value("amount").toDouble(), 23.0);
+}
+
+TEST_F(PaymentRecoveryTest, ARecoveryCutShortIsTakenUpAtTheNextStartAndStillSettlesOnce)
+{
+    windcave.verdicts = {approvedFor(23.0)};
+    stranded(kTxn, "IN_PROGRESS");
+    // A till stopped after the settlement's commit, before the row was marked recovered.
+    insert("OrderBillSettlement", {{"orderId", kOrder}, {"seqId", qint64(1)}, {"settlementType", "Card"},
+                                   {"settlementSection", "Remainder"}, {"amount", 23.0}, {"paymentStatus", "Success"},
+                                   {"paymentTransactionId", kTxn}, {"createdAt", qint64(1)}});
+    exec("UPDATE PaymentTransactionLogs SET RecoveryStatus = 'RECOVERING'");
+    runCycle();
+    EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "RECOVERED");
+    EXPECT_EQ(cardSettlements().size(), 1u);
+}
+
+TEST_F(PaymentRecoveryTest, TheSurchargeJoinsTheOrderAndMissingOrdersWaitForTheirOrder)
+{
+    line(kOrder, 2, "L2", 10.0, 0.0);  // 10.00 still due after the card: the order stays open
+    windcave.verdicts = {approvedFor(24.0, std::nullopt, 1.0)};
+    stranded(kTxn, "ERROR");
+    stranded("TXN-LOST", "ERROR", "WINDCAVE", "order-gone");
+    stranded("TXN-NOID", "ERROR", "WINDCAVE", "");
+    runCycle();
+    EXPECT_DOUBLE_EQ(scalar("SELECT orderSurchargeAmount FROM OrderTable WHERE orderId = 'order-r'").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(logCell(kTxn, "SurchargeAmount").toDouble(), 1.0);
+    ASSERT_EQ(cardSettlements().size(), 1u);
+    EXPECT_EQ(logCell("TXN-LOST", "RecoveryFailureReason").toString(), "ORDER_NOT_FOUND");
+    EXPECT_EQ(logCell("TXN-NOID", "RecoveryFailureReason").toString(), "NO_ORDER_ID");
+    EXPECT_EQ(windcave.asked.size(), 1u);
+    runCycle();  // the missing order is looked for again; the one without an id is closed
+    EXPECT_EQ(logCell("TXN-LOST", "RecoveryStatus").toString(), "RECOVERY_FAILED");
+}
+
+TEST_F(PaymentRecoveryTest, NothingHappensWhileTheBackOfficeCannotBeReached)
+{
+    service->reachable = []() -> QCoro::Task<bool> { co_return false; };
+    stranded(kTxn, "TIMEOUT");
+    runCycle();
+    EXPECT_TRUE(windcave.asked.empty());
+    EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "NOT_APPLICABLE");
+}
+
+TEST_F(PaymentRecoveryTest, TheTimerRunsACycleEveryMinuteUntilStopped)
+{
+    stranded(kTxn, "TIMEOUT");
+    service->start();
+    ASSERT_TRUE(test::waitUntil([&] { return !service->isRunning(); }));
+    EXPECT_EQ(windcave.asked.size(), 1u);
+    clock.advance(PaymentRecoveryService::kIntervalMs);
+    ASSERT_TRUE(test::waitUntil([&] { return windcave.asked.size() == 2 && !service->isRunning(); }));
+    service->stop();
+    clock.advance(PaymentRecoveryService::kIntervalMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windcave.asked.size(), 2u);
+}
+
+}  // namespace

@@ -474,7 +474,10 @@ void SektorCardFlow::dialogClosed()
 
 void SektorCardFlow::finishIfIdle()
 {
-    if (running_ == 0 && stage.get() != SektorStage::closed && !dialogOpen_)
+    // The outcomes stay readable; anything else ends as closed.
+    const SektorStage now = stage.get();
+    if (running_ == 0 && !dialogOpen_ && now != SektorStage::closed && now != SektorStage::recorded &&
+        now != SektorStage::recordFailed && now != SektorStage::declined)
         stage.set(SektorStage::closed);
 }
 

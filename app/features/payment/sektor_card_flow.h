@@ -43,7 +43,7 @@ enum class SektorStage {
     declined,
     failed,           // an error, a decline or no verdict: Retry and Cancel are offered
     cancelled,        // the cancel was accepted; an approval may still arrive and be recorded
-    closed            // nothing runs any more
+    closed            // nothing runs any more (an outcome above stays as it was)
 };
 
 struct SektorPaymentRequest {

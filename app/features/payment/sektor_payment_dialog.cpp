@@ -6,6 +6,8 @@
 #include "shared/ui/dimen.h"
 
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -57,13 +59,18 @@ DialogRoute* SektorPaymentDialog::open(QWidget* context, std::shared_ptr<SektorC
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Sektor Payment"));
     title->setObjectName(QStringLiteral("sektorTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold; color: #212121;").arg(std::max(20, static_cast<int>(screen.height() * 0.03))));
+    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold; color: #212121;")
+                             .arg(std::clamp(static_cast<int>(screen.height() * 0.03), 18, 24)));
+    title->setWordWrap(true);
     titleRow->addWidget(title, 1);
     QPushButton* cancel = actionButton(QStringLiteral("✕  Cancel"), QStringLiteral("#C62828"), QStringLiteral("sektorCancel"));
+    cancel->setMinimumWidth(0);
     titleRow->addWidget(cancel);
     v->addLayout(titleRow);
 
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("sektorContent"));
+    content->setStyleSheet(QStringLiteral("#sektorContent { background: white; }"));
     auto* cv = new QVBoxLayout(content);
     cv->setContentsMargins(0, 8, 0, 8);
     cv->setSpacing(14);
@@ -93,6 +100,7 @@ DialogRoute* SektorPaymentDialog::open(QWidget* context, std::shared_ptr<SektorC
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
     scroll->setWidget(content);
     scroll->setMinimumHeight(std::max(200, static_cast<int>(screen.height() * 0.32)));
     v->addWidget(scroll, 1);
@@ -173,7 +181,7 @@ DialogRoute* SignatureVerificationDialog::open(QWidget* context, const QString& 
         addText(QStringLiteral("⊘"), QStringLiteral("font-size: 36px; color: #9E9E9E; border: none;"));
         addText(QStringLiteral("Could not display signature image"), QStringLiteral("font-size: 16px; color: #616161; border: none;"));
     } else {
-        addText(isWindcaveSignature ? QStringLiteral("🧾") : QStringLiteral("✍"), QStringLiteral("font-size: 36px; color: #616161; border: none;"));
+        addText(isWindcaveSignature ? QStringLiteral("▤") : QStringLiteral("✎"), QStringLiteral("font-size: 36px; color: #616161; border: none;"));
         addText(isWindcaveSignature ? QStringLiteral("Bill has been printed") : QStringLiteral("Signature captured on terminal"),
                 QStringLiteral("font-size: 17px; font-weight: bold; color: #424242; border: none;"));
         addText(isWindcaveSignature ? QStringLiteral("Customer signs on the printed receipt") : QStringLiteral("Please verify with customer"),

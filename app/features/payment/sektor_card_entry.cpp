@@ -5,6 +5,7 @@
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "domain/entities/payment/card_details_model.h"
+#include "features/bill/bill_print_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/sektor_payment_dialog.h"
 #include "features/settlement/notice.h"
@@ -13,6 +14,7 @@
 #include "shared/ui/app_dialog.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -82,6 +84,27 @@ void showCardPaymentSuccess(QWidget* context)
     AppDialog::open(body, context, QStringLiteral("Card Payment"), options);
 }
 
+// The merchant copy for the customer's signature, on the bill printer; a failure is only logged.
+QCoro::Task<> printSignatureReceipt(QString orderId, card_terminal::sektor::TransactionResponse t)
+{
+    static bill::BillPrintService service;
+    bill::SignatureReceipt receipt;
+    receipt.currencySymbol = PaymentController::currencySymbol();
+    receipt.amount = static_cast<double>(t.lAuthorizedTotal) / 100.0;
+    receipt.accountType = t.paymentType == 1 ? QStringLiteral("SAVINGS") : QStringLiteral("CREDIT");
+    receipt.cardType = t.cardLogo.value_or(QString());
+    receipt.maskedCardNo = t.maskedCard.value_or(QString());
+    receipt.authCode = t.approvalCode.value_or(QString());
+    receipt.referenceNo = t.stan.value_or(QString());
+    try {
+        const bill::BillPrintResult printed = co_await service.printSignatureReceipt(orderId, receipt);
+        if (printed.status != bill::BillPrintStatus::queued)
+            qDebug().noquote() << "[PAX] signature receipt not printed:" << printed.message;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[PAX] signature receipt failed:" << e.what();
+    }
+}
+
 }  // namespace
 
 SektorFlowPorts screenPorts(QWidget* context)
@@ -96,6 +119,10 @@ SektorFlowPorts screenPorts(QWidget* context)
         co_return co_await SignatureVerificationDialog::ask(at, image, false);
     };
     ports.toast = [](const QString& message) { settlement::Notice::show(message); };
+    ports.printSignatureReceipt = [](card_terminal::sektor::TransactionResponse t) {
+        auto started = printSignatureReceipt(PaymentController::shared().orderId.get(), std::move(t));
+        (void)started;
+    };
     ports.showSuccess = [where] {
         if (where)
             showCardPaymentSuccess(where);

@@ -5,7 +5,9 @@
 #include "data/data_fixture.h"
 #include "features/card_terminal/sektor_fake_terminal.h"
 
+#include "core/settings/shared_pref.h"
 #include "features/card_terminal/sektor_payment_service.h"
+#include "features/card_terminal/sektor_recovery_query.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/payment_log/payment_log_service.h"
 
@@ -390,6 +392,31 @@ TEST_F(SektorClientTest, TheVerdictOfAnEarlierSession)
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return silent.done(); }));
     EXPECT_EQ(silent.result().kind, SektorVerdict::Kind::unknown);
     EXPECT_EQ(run(SectorPaymentService::queryOutcome(QString(), session, txnId, trust)).kind, SektorVerdict::Kind::unknown);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SektorClientTest, RecoveryAsksTheTerminalTheLogRowNames)
+{
+    ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(),
+                                                 QString::fromLatin1(TestTlsIdentity::terminal().certificatePem)))
+                    .ok);
+    SectorPaymentService& c = make();
+    ASSERT_TRUE(run(c.purchaseAsync(1000, std::nullopt)).ok());
+    terminal.queries = {SektorFakeTerminal::completed(SektorFakeTerminal::transaction(true, "APPROVED", 1255, 50, 5))};
+    records::logs::PaymentTransactionLog row;
+    row.txnId = c.logContext()->correlationId;
+    row.gatewayTxnId = *c.lastSessionId();
+    row.terminalId = c.terminalKey();
+    const cardrecovery::TerminalVerdict v = run(sektorRecoveryQuery()(row));
+    EXPECT_EQ(v.kind, cardrecovery::TerminalVerdictKind::approved);
+    EXPECT_EQ(v.amount, std::optional<double>(12.55));
+    EXPECT_EQ(v.authCode, "AUTH42");
+    row.gatewayTxnId = QStringLiteral("unknown-session");
+    EXPECT_EQ(run(sektorRecoveryQuery()(row)).kind, cardrecovery::TerminalVerdictKind::unknown);
+    QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(), QString()));
 }
 
 }  // namespace

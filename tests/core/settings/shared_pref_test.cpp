@@ -52,6 +52,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         {"lockCodeLockoutCount", "int", false},
         {"lockCodeBlockedUntil", "int", false},
         {"lastOrderDownSyncTimestamp", "string", false},
+        {"sektorTerminalCertificates", "string", false},
     };
     const auto& all = SharedPref::all();
     for (const auto& k : keys) {
@@ -60,7 +61,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         EXPECT_STREQ(found->type, k.type) << k.name;
         EXPECT_EQ(found->secure, k.secure) << k.name;
     }
-    EXPECT_EQ(all.size(), 38u);
+    EXPECT_EQ(all.size(), 39u);
     int secure = 0;
     QStringList names;
     for (const auto& info : all) {
@@ -69,7 +70,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
     }
     EXPECT_EQ(secure, 6);
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 38);
+    EXPECT_EQ(names.size(), 39);
     EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().defaultValue, QStringLiteral("0"));
     EXPECT_EQ(SharedPref::authorization().name(), QStringLiteral("Authorization"));
     EXPECT_TRUE(SharedPref::authorization().secure);

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -88,7 +89,26 @@ ScriptedHttpServer::~ScriptedHttpServer() { shutDown(); }
 
 quint16 ScriptedHttpServer::port() const { return server_.serverPort(); }
 
-QString ScriptedHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString ScriptedHttpServer::baseUrl() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(server_.tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port());
+}
+
+void ScriptedTcpServer::incomingConnection(qintptr descriptor)
+{
+    if (!tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(*tls);
+    addPendingConnection(socket);
+    socket->startServerEncryption();
+}
 
 void ScriptedHttpServer::on(const QByteArray& method, const QByteArray& path, ScriptedResponse response)
 {
@@ -213,6 +233,11 @@ ScriptedResponse ScriptedHttpServer::pick(const RecordedRequest& request)
     }
     if (auto it = standing_.find(key); it != standing_.end())
         return it->second;
+    if (unmatched_) {
+        auto handler = unmatched_;
+        if (auto answer = handler(request))
+            return *answer;
+    }
     return fallback_;
 }
 

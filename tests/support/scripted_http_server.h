@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSslConfiguration>
 #include <QTcpServer>
 
 #include <deque>
@@ -57,6 +58,15 @@ struct ScriptedResponse {
     }
 };
 
+// The listening socket; with a TLS set-up every connection is encrypted as a server first.
+class ScriptedTcpServer : public QTcpServer {
+public:
+    std::optional<QSslConfiguration> tls;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+};
+
 class ScriptedHttpServer : public QObject {
     Q_OBJECT
 public:
@@ -66,7 +76,9 @@ public:
     ~ScriptedHttpServer() override;
 
     quint16 port() const;
-    QString baseUrl() const;  // "http://127.0.0.1:<port>"
+    QString baseUrl() const;  // "http://127.0.0.1:<port>" ("https://" once TLS is on)
+    // Speaks HTTPS with `config` (its certificate and key) on connections made from now on.
+    void useTls(const QSslConfiguration& config) { server_.tls = config; }
 
     // The standing answer of a route.
     void on(const QByteArray& method, const QByteArray& path, ScriptedResponse response);
@@ -76,6 +88,9 @@ public:
     void handle(const QByteArray& method, const QByteArray& path, Handler handler);
     // Answer of everything unmatched (404 by default).
     void setFallback(ScriptedResponse response);
+    // Answers everything unmatched by code first (paths with ids in them); an empty optional
+    // falls through to the fallback answer.
+    void handleUnmatched(Handler handler) { unmatched_ = std::move(handler); }
 
     QList<RecordedRequest> requests() const { return requests_; }
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const;
@@ -100,12 +115,13 @@ private:
                  const ScriptedResponse& response);
     ScriptedResponse pick(const RecordedRequest& request);
 
-    QTcpServer server_;
+    ScriptedTcpServer server_;
     QList<RecordedRequest> requests_;
     std::map<QPair<QByteArray, QByteArray>, ScriptedResponse> standing_;
     std::map<QPair<QByteArray, QByteArray>, std::deque<ScriptedResponse>> queued_;
     std::map<QPair<QByteArray, QByteArray>, Handler> handlers_;
     ScriptedResponse fallback_;
+    Handler unmatched_;
     QHash<QTcpSocket*, std::shared_ptr<Connection>> connections_;
     quint64 nextConnectionId_ = 1;
 };

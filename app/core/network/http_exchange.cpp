@@ -33,7 +33,8 @@ bool isSocketFailure(QNetworkReply::NetworkError error)
 }  // namespace
 
 QCoro::Task<HttpOutcome> httpExchange(QNetworkAccessManager& manager, QByteArray method, QString url,
-                                      HeaderList headers, QByteArray body, qint64 timeoutMs)
+                                      HeaderList headers, QByteArray body, qint64 timeoutMs,
+                                      std::optional<QSslConfiguration> tls)
 {
     HttpOutcome outcome;
     const QUrl target(url, QUrl::StrictMode);
@@ -49,6 +50,8 @@ QCoro::Task<HttpOutcome> httpExchange(QNetworkAccessManager& manager, QByteArray
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& header : headers)
         request.setRawHeader(header.first, header.second);
+    if (tls)
+        request.setSslConfiguration(*tls);
 
     QNetworkReply* reply = nullptr;
     if (method == "GET")
@@ -81,6 +84,7 @@ QCoro::Task<HttpOutcome> httpExchange(QNetworkAccessManager& manager, QByteArray
     } else {
         outcome.kind = isSocketFailure(reply->error()) ? HttpOutcome::Kind::Socket : HttpOutcome::Kind::Client;
         outcome.errorText = reply->errorString();
+        outcome.tlsFailure = reply->error() == QNetworkReply::SslHandshakeFailedError;
     }
     reply->deleteLater();
     co_return outcome;

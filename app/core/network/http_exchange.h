@@ -7,7 +7,10 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPair>
+#include <QSslConfiguration>
 #include <QString>
+
+#include <optional>
 
 namespace tabrune {
 
@@ -20,13 +23,16 @@ struct HttpOutcome {
     QByteArray body;
     QByteArray contentType;
     QString errorText;
+    bool tlsFailure = false;  // the TLS handshake failed (the peer's certificate did not verify)
     bool answered() const { return kind == Kind::Answered; }
 };
 
 // Sends `method` ("GET", "HEAD", "POST", ...) to `url` with the headers in their order and,
 // unless empty, the body. Gives up after `timeoutMs` of Clock::instance() and aborts the
-// request then.
+// request then. `tls`, when given, is the TLS set-up of an https request (the peer's trust);
+// certificate errors are never ignored here.
 QCoro::Task<HttpOutcome> httpExchange(QNetworkAccessManager& manager, QByteArray method, QString url,
-                                      HeaderList headers, QByteArray body, qint64 timeoutMs);
+                                      HeaderList headers, QByteArray body, qint64 timeoutMs,
+                                      std::optional<QSslConfiguration> tls = std::nullopt);
 
 }  // namespace tabrune

@@ -87,7 +87,8 @@ struct PrefInfo {
     X(qint64, setupCodeFailCount, "setupCodeFailCount", false, qint64(0))            \
     X(qint64, lockCodeWrongAttempts, "lockCodeWrongAttempts", false, qint64(0))      \
     X(qint64, lockCodeLockoutCount, "lockCodeLockoutCount", false, qint64(0))        \
-    X(qint64, lockCodeBlockedUntil, "lockCodeBlockedUntil", false, qint64(0))
+    X(qint64, lockCodeBlockedUntil, "lockCodeBlockedUntil", false, qint64(0))        \
+    X(QString, sektorTerminalCertificates, "sektorTerminalCertificates", false, QString())
 
 class SharedPref {
 public:

@@ -10,6 +10,7 @@
 #include "features/payment/cash_tender_dialog.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_summary_panel.h"
+#include "features/payment/sektor_card_entry.h"
 #include "features/payment/tender_rules.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/order_settlement_service.h"
@@ -91,6 +92,7 @@ PaymentScreen::PaymentScreen(QString orderId, bool isAccountPayment, bool loadOr
     pc.resetForScreen(isAccountPayment_);
     pc.orderId.set(isAccountPayment_ ? QString() : orderId_);
     pc.isPayTapRunning.set(false);
+    installSektorCardSlot(this);
     buildUi();
 
     pc.remainingAmount.listen(this, [this](double) { refreshBalance(); });
@@ -572,7 +574,7 @@ DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amo
     // another tap on Cash is a new one.
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QPointer<PaymentScreen> self(this);
-    return CashTenderDialog::open(this, spec, [self, isCash, token](CashDialogAnswer answer) {
+    return CashTenderDialog::open(this, spec, [self, isCash, token, amount](CashDialogAnswer answer) {
         if (!self)
             return;
         if (isCash) {
@@ -583,6 +585,7 @@ DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amo
             settlement::DispatchArgs args;
             args.cashIn = answer.cashIn;
             args.cashOut = answer.cashOut;
+            args.amountDue = amount;
             args.tapToken = token;
             auto card = PaymentController::shared().dispatch().runPaymentDispatch(QStringLiteral("Card"), args);
             (void)card;

@@ -21,6 +21,7 @@ namespace tabrune::settlement {
 struct DispatchArgs {
     double cashIn = 0.0;
     double cashOut = 0.0;
+    double amountDue = 0.0;  // a card tender: the amount the terminal is to charge (without cash-out)
     bool isCardFlow = false;
     QString tapToken;
 };

@@ -53,6 +53,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         {"lockCodeBlockedUntil", "int", false},
         {"lastOrderDownSyncTimestamp", "string", false},
         {"bot_logo_url", "string", false},
+        {"sektorTerminalCertificates", "string", false},
     };
     const auto& all = SharedPref::all();
     for (const auto& k : keys) {
@@ -61,7 +62,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         EXPECT_STREQ(found->type, k.type) << k.name;
         EXPECT_EQ(found->secure, k.secure) << k.name;
     }
-    EXPECT_EQ(all.size(), 39u);
+    EXPECT_EQ(all.size(), 40u);
     int secure = 0;
     QStringList names;
     for (const auto& info : all) {
@@ -70,7 +71,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
     }
     EXPECT_EQ(secure, 6);
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 39);
+    EXPECT_EQ(names.size(), 40);
     EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().defaultValue, QStringLiteral("0"));
     EXPECT_EQ(SharedPref::authorization().name(), QStringLiteral("Authorization"));
     EXPECT_TRUE(SharedPref::authorization().secure);

@@ -1,0 +1,16 @@
+#pragma once
+// The Sektor terminal's answer to payment recovery: the status query that asks the terminal a
+// stored payment log row names ("<ip>:<port>" in TerminalId) about the row's session
+// (GatewayTxnId), logged under the row's transaction id. Recovery plugs it in with
+// `setTerminalQuery(PaymentGateway::sektor, sektorRecoveryQuery())`.
+
+#include "features/card_recovery/terminal_status_port.h"
+#include "features/card_terminal/sektor_responses.h"
+
+namespace tabrune::card_terminal::sektor {
+
+// A session the terminal does not know is not taken for "never charged": it is unknown.
+cardrecovery::TerminalVerdict toTerminalVerdict(const SektorVerdict& verdict);
+cardrecovery::TerminalStatusQuery sektorRecoveryQuery();
+
+}  // namespace tabrune::card_terminal::sektor

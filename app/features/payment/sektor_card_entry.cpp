@@ -1,0 +1,176 @@
+#include "features/payment/sektor_card_entry.h"
+
+#include "core/json/bounded_json.h"
+#include "core/navigation/navigator.h"
+#include "core/network/network_gate.h"
+#include "core/session/session.h"
+#include "domain/entities/payment/card_details_model.h"
+#include "features/bill/bill_print_service.h"
+#include "features/payment/payment_controller.h"
+#include "features/payment/sektor_payment_dialog.h"
+#include "features/settlement/notice.h"
+#include "features/settlement/payment_dispatch_service.h"
+#include "features/settlement/post_settlement_navigator.h"
+#include "shared/ui/app_dialog.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tabrune::payment {
+
+std::optional<CardTerminalChoice> chooseCardTerminal(const QString& deviceMapJson)
+{
+    if (deviceMapJson.trimmed().isEmpty())
+        return std::nullopt;
+    const JsonReadResult read = readBoundedJson(deviceMapJson.toUtf8());
+    if (!read.ok() || !read.value().is_object())
+        return std::nullopt;
+    try {
+        const auto map = records::payment::deviceMapFromJson(read.value());
+        if (map.empty() || map.front().second.size() != 1)
+            return std::nullopt;
+        const records::payment::DeviceItem& device = map.front().second.front();
+        CardTerminalChoice choice;
+        choice.gateway = device.paymentGateway.value_or(map.front().first);
+        choice.serialNumber = device.serialNumber;
+        if (device.otherPaymentOptionMap) {
+            choice.ip = device.otherPaymentOptionMap->sektorIp.value_or(QString()).trimmed();
+            choice.port = device.otherPaymentOptionMap->sektorPort.value_or(QString());
+        }
+        return choice;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+QWidget* dialogContext()
+{
+    if (Navigator* nav = Navigator::instance(); nav && nav->top())
+        return nav->top();
+    return QApplication::activeWindow();
+}
+
+// "Payment successful!" with one "OK" that leads the till on; nothing in account mode.
+void showCardPaymentSuccess(QWidget* context)
+{
+    if (PaymentController::shared().accountMode.get() || !context)
+        return;
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    auto* tick = new QLabel(QStringLiteral("✔"));
+    tick->setAlignment(Qt::AlignCenter);
+    tick->setStyleSheet(QStringLiteral("font-size: 48px; color: #2E7D32;"));
+    auto* text = new QLabel(QStringLiteral("Payment successful!"));
+    text->setObjectName(QStringLiteral("cardPaymentSuccess"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #212121;"));
+    layout->addWidget(tick);
+    layout->addWidget(text);
+    AppDialogOptions options;
+    options.barrierDismissible = false;
+    options.canPop = false;
+    options.showCloseIcon = false;
+    options.actions = {AppDialogAction{QStringLiteral("OK"),
+                                       [](DialogRoute& route) {
+                                           route.closeWith(true);
+                                           settlement::PostSettlementNavigator::leave();
+                                       },
+                                       std::nullopt}};
+    AppDialog::open(body, context, QStringLiteral("Card Payment"), options);
+}
+
+// The merchant copy for the customer's signature, on the bill printer; a failure is only logged.
+QCoro::Task<> printSignatureReceipt(QString orderId, card_terminal::sektor::TransactionResponse t)
+{
+    static bill::BillPrintService service;
+    bill::SignatureReceipt receipt;
+    receipt.currencySymbol = PaymentController::currencySymbol();
+    receipt.amount = static_cast<double>(t.lAuthorizedTotal) / 100.0;
+    receipt.accountType = t.paymentType == 1 ? QStringLiteral("SAVINGS") : QStringLiteral("CREDIT");
+    receipt.cardType = t.cardLogo.value_or(QString());
+    receipt.maskedCardNo = t.maskedCard.value_or(QString());
+    receipt.authCode = t.approvalCode.value_or(QString());
+    receipt.referenceNo = t.stan.value_or(QString());
+    try {
+        const bill::BillPrintResult printed = co_await service.printSignatureReceipt(orderId, receipt);
+        if (printed.status != bill::BillPrintStatus::queued)
+            qDebug().noquote() << "[PAX] signature receipt not printed:" << printed.message;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[PAX] signature receipt failed:" << e.what();
+    }
+}
+
+}  // namespace
+
+SektorFlowPorts screenPorts(QWidget* context)
+{
+    QPointer<QWidget> where(context);
+    SektorFlowPorts ports;
+    ports.record = [](SektorRecordRequest request) { return recordSektorTender(std::move(request)); };
+    ports.askSignature = [where](QString image) -> QCoro::Task<bool> {
+        QWidget* at = where ? where.data() : dialogContext();
+        if (!at)
+            co_return false;
+        co_return co_await SignatureVerificationDialog::ask(at, image, false);
+    };
+    ports.toast = [](const QString& message) { settlement::Notice::show(message); };
+    ports.printSignatureReceipt = [](card_terminal::sektor::TransactionResponse t) {
+        auto started = printSignatureReceipt(PaymentController::shared().orderId.get(), std::move(t));
+        (void)started;
+    };
+    ports.showSuccess = [where] {
+        if (where)
+            showCardPaymentSuccess(where);
+    };
+    return ports;
+}
+
+std::shared_ptr<SektorCardFlow> startSektorPayment(QWidget* context, SektorPaymentRequest request)
+{
+    std::shared_ptr<SektorCardFlow> flow = SektorCardFlow::create(request, screenPorts(context));
+    if (!flow->start())
+        return nullptr;
+    if (context)
+        SektorPaymentDialog::open(context, flow);
+    else
+        flow->dialogClosed();
+    return flow;
+}
+
+void installSektorCardSlot(QWidget* screen)
+{
+    (void)screen;
+    PaymentController& pc = PaymentController::shared();
+    if (pc.dispatch().hasSlot(QStringLiteral("Card")))
+        return;
+    pc.dispatch().setSlot(QStringLiteral("Card"), [](QString, settlement::DispatchArgs args) -> QCoro::Task<> {
+        PaymentController& controller = PaymentController::shared();
+        const std::optional<CardTerminalChoice> terminal = chooseCardTerminal(Session::instance().posPaymentDeviceIds);
+        if (!terminal) {
+            settlement::Notice::show(QStringLiteral("Payment Configuration not found"));
+            co_return;
+        }
+        if (terminal->gateway != QLatin1String("Sektor")) {
+            settlement::Notice::show(terminal->gateway + QStringLiteral(" card terminals are not available on this till yet"));
+            co_return;
+        }
+        SektorPaymentRequest request;
+        request.ip = terminal->ip;
+        request.portText = terminal->port;
+        request.amountDue = args.amountDue;
+        request.cashIn = args.cashIn;
+        request.cashOut = args.cashOut;
+        request.orderId = controller.orderId.get();
+        request.section = controller.paymentIndex.get();
+        // Started, not awaited: the dispatch is free again for the flow's own recording.
+        startSektorPayment(dialogContext(), request);
+        co_return;
+    });
+}
+
+}  // namespace tabrune::payment

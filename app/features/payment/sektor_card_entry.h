@@ -1,0 +1,41 @@
+#pragma once
+// Where a confirmed card tender of the payment screen meets the Sektor flow: the tender
+// dispatch's "Card" slot. It finds the till's card terminal (exactly one device of the first
+// gateway of the till's device map) and, for a "Sektor" terminal, opens the "Sektor Payment"
+// dialog and starts the flow without waiting for it (the dispatch is free again at once, so the
+// flow's recording is not refused as a second tender).
+
+#include "features/payment/sektor_card_flow.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tabrune::payment {
+
+struct CardTerminalChoice {
+    QString gateway;  // "Sektor", "WindCave", "Adyen", ...
+    QString ip;       // the Sektor terminal's "Ip" ("" when missing)
+    QString port;     // its "Port" ("" when missing)
+    QString serialNumber;
+};
+
+// The terminal a card payment uses, from the device map's JSON text (the session's); none when
+// the map is missing or unreadable, or its first gateway does not hold exactly one device.
+std::optional<CardTerminalChoice> chooseCardTerminal(const QString& deviceMapJson);
+
+// Opens the dialog over `context` and starts the flow; the flow, or none when it could not start.
+std::shared_ptr<SektorCardFlow> startSektorPayment(QWidget* context, SektorPaymentRequest request);
+
+// The ports of the real screen: recording through the payment controller, the signature dialog,
+// toasts and the success dialog over `context`.
+SektorFlowPorts screenPorts(QWidget* context);
+
+// Sets the dispatch's "Card" slot for the payment screen `screen`, unless another card flow has
+// set it already.
+void installSektorCardSlot(QWidget* screen);
+
+}  // namespace tabrune::payment

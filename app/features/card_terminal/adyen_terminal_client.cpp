@@ -9,6 +9,7 @@
 #include "features/card_terminal/terminal_log.h"
 #include "features/card_terminal/terminal_settings.h"
 #include "features/lock/idle_lock_service.h"
+#include "features/menu/menu_list_controller.h"
 
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -162,7 +163,10 @@ Json AdyenTerminalClient::paymentRequest(const CardFlowState& state, const QStri
     saleTxn["TransactionID"] = s(state.cardTxnId.get());
     saleTxn["TimeStamp"] = s(isoUtc(nowMs));
     Json amounts = Json::object();
-    amounts["Currency"] = s(state.adyenCurrency.get());
+    // A terminal configured without a currency charges in the store's currency.
+    const QString currency =
+        state.adyenCurrency.get().isEmpty() ? MenuListController::shared().currencyCode.get() : state.adyenCurrency.get();
+    amounts["Currency"] = s(currency);
     amounts["RequestedAmount"] = amount;
     Json body = Json::object();
     body["SaleData"] = Json::object({{"SaleTransactionID", saleTxn}});
@@ -170,6 +174,29 @@ Json AdyenTerminalClient::paymentRequest(const CardFlowState& state, const QStri
     Json request = Json::object();
     request["MessageHeader"] = header;
     request["PaymentRequest"] = body;
+    return Json::object({{"SaleToPOIRequest", request}});
+}
+
+Json AdyenTerminalClient::abortRequest(const CardFlowState& state, const QString& serviceId)
+{
+    Json header = Json::object();
+    header["ProtocolVersion"] = "3.0";
+    header["MessageClass"] = "Service";
+    header["MessageCategory"] = "Abort";
+    header["MessageType"] = "Request";
+    header["ServiceID"] = s(serviceId);
+    header["SaleID"] = s(state.cardSaleId.get());
+    header["POIID"] = s(state.terminalSerial.get());
+    Json reference = Json::object();
+    reference["MessageCategory"] = "Payment";
+    reference["SaleID"] = s(state.cardSaleId.get());
+    reference["ServiceID"] = s(state.cardServiceId.get());
+    Json abort = Json::object();
+    abort["MessageReference"] = reference;
+    abort["AbortReason"] = "MerchantAbort";
+    Json request = Json::object();
+    request["MessageHeader"] = header;
+    request["AbortRequest"] = abort;
     return Json::object({{"SaleToPOIRequest", request}});
 }
 
@@ -288,6 +315,34 @@ QCoro::Task<> AdyenTerminalClient::sendPayment(CardFlowState& state, double amou
         answered.failureReason = QStringLiteral("HTTP %1 from terminal").arg(sent.status);
     }
     co_await logTerminalStep(answered);
+}
+
+QCoro::Task<bool> AdyenTerminalClient::sendAbort(CardFlowState& state)
+{
+    const Json request = abortRequest(state, generateServiceId());
+    state.adyenRequest = request;
+    const QString requestText = QString::fromStdString(request.dump());
+    TerminalStep asked = adyenStep(PaymentLogEvent::request, PaymentLogOperation::cancel, state);
+    asked.requestPayload = requestText;
+    co_await logTerminalStep(asked);
+    const Sent sent = co_await post(state.adyenUrl.get(), state.adyenUser.get(), state.adyenPassword.get(),
+                                    requestText.toUtf8(), kAbortTimeoutMs, QStringLiteral("adyen-abort"));
+    // The answer to an abort is never the payment's verdict.
+    TerminalStep answered = adyenStep(PaymentLogEvent::response, PaymentLogOperation::cancel, state);
+    answered.durationMs = sent.durationMs;
+    answered.resultText = QStringLiteral("Abort");
+    if (sent.status != 0) {
+        answered.httpStatus = sent.status;
+        answered.responsePayload = QString::fromUtf8(sent.body.left(16 * 1024));
+    }
+    const bool accepted = sent.status >= 200 && sent.status < 300;
+    if (!accepted) {
+        answered.event = PaymentLogEvent::error;
+        answered.failureReason = sent.status ? QStringLiteral("Abort refused: HTTP %1").arg(sent.status)
+                                             : QStringLiteral("Abort not answered: ") + sent.error;
+    }
+    co_await logTerminalStep(answered);
+    co_return accepted;
 }
 
 QCoro::Task<AdyenStatusOutcome> AdyenTerminalClient::queryStatus(CardFlowState& state)

@@ -49,6 +49,7 @@ public:
     // The payment request waits for the shopper; the screen's own countdown is 120 s.
     static constexpr qint64 kPaymentTimeoutMs = 150'000;
     static constexpr qint64 kStatusTimeoutMs = 15'000;
+    static constexpr qint64 kAbortTimeoutMs = 15'000;
     static constexpr int kVerdictMemory = 200;
 
     static AdyenTerminalClient& instance();
@@ -60,11 +61,16 @@ public:
     // The request bodies (exposed for tests and the log).
     static nlohmann::ordered_json paymentRequest(const CardFlowState& state, const QString& serviceId, double amount,
                                                  qint64 nowMs);
+    static nlohmann::ordered_json abortRequest(const CardFlowState& state, const QString& serviceId);
     static nlohmann::ordered_json statusRequest(const QString& saleId, const QString& poiId, const QString& serviceId,
                                                 const QString& referencedServiceId);
 
     // Sends the payment request; stores its ServiceID in `cardServiceId`.
     QCoro::Task<> sendPayment(CardFlowState& state, double amount);
+    // Asks the terminal to abort the running payment (the one whose ServiceID is in
+    // `cardServiceId`) and waits for its answer: true when the terminal accepted the request.
+    // An abort decides nothing: the terminal may still approve, and the status requests tell.
+    QCoro::Task<bool> sendAbort(CardFlowState& state);
     // Sends one status request and applies the answer to the state.
     QCoro::Task<AdyenStatusOutcome> queryStatus(CardFlowState& state);
 

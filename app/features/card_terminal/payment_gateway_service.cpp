@@ -59,6 +59,16 @@ QCoro::Task<> PaymentGatewayService::sendAdyenPayment(double amount)
     }
 }
 
+QCoro::Task<bool> PaymentGatewayService::abortAdyenPayment()
+{
+    try {
+        co_return co_await adyen_.sendAbort(state_);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PaymentGatewayService.abortAdyenPayment"), ErrorSeverity::recoverable);
+    }
+    co_return false;
+}
+
 namespace {
 
 // The Adyen verdict reported to the back office, with its step in the payment log.

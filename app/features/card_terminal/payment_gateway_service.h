@@ -45,6 +45,9 @@ public:
     QCoro::Task<bool> cancelWindCaveTransaction();
 
     QCoro::Task<> sendAdyenPayment(double amount);
+    // Asks the Adyen terminal to abort the running payment and waits for its answer (true:
+    // accepted). The payment's outcome still comes from the status requests.
+    QCoro::Task<bool> abortAdyenPayment();
     // One status request; on a verdict the transaction is reported to the back office (not
     // awaited).
     QCoro::Task<> getAdyenPaymentStatus(QWidget* context);

@@ -3,6 +3,7 @@
 
 #include "features/card_terminal/card_transaction_service.h"
 #include "features/card_terminal/terminal_settings.h"
+#include "features/menu/menu_list_controller.h"
 
 using namespace tabrune;
 using namespace tabrune::card_terminal;
@@ -269,4 +270,46 @@ TEST_F(AdyenTest, EveryStepOfAPaymentIsInThePaymentLogInOrder)
     // The password never reaches the log.
     for (const auto& row : logRows())
         EXPECT_FALSE(row.value(QStringLiteral("Steps")).toString().contains(QStringLiteral("pa:ss")));
+}
+
+TEST_F(AdyenTest, AnAbortWaitsForItsAnswerAndALaterApprovalStillCounts)
+{
+    startPurchase();
+    const QString paymentServiceId = state.cardServiceId.get();
+    terminal.queue("POST", "/sync", ScriptedResponse::json(200, ""));
+    EXPECT_TRUE(run(front.abortAdyenPayment()));
+    const Json abort = lastRequestJson()["SaleToPOIRequest"];
+    EXPECT_EQ(abort["MessageHeader"]["MessageCategory"], "Abort");
+    EXPECT_EQ(abort["AbortRequest"]["MessageReference"]["ServiceID"], paymentServiceId.toStdString());
+    EXPECT_EQ(abort["AbortRequest"]["MessageReference"]["SaleID"], "SALEID-1234");
+    // The shopper's card was already through.
+    poll(statusAnswer("Success"));
+    EXPECT_EQ(state.cardStatus.get(), QStringLiteral("APPROVED"));
+    ASSERT_TRUE(test::waitUntil([&] { return backOffice.count("POST", kUpdatePath) == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return steps("TXN-1234").size() == 8; }));
+    EXPECT_EQ(steps("TXN-1234"), (QStringList{"TXN_ID:INITIATED", "PURCHASE:REQUEST", "PURCHASE:RESPONSE", "CANCEL:REQUEST",
+                                              "CANCEL:RESPONSE", "STATUS:RESPONSE", "PURCHASE:APPROVED",
+                                              "BACKEND_UPDATE:RESPONSE"}));
+    EXPECT_EQ(logColumn("TXN-1234", "Status"), QStringLiteral("APPROVED"));
+
+    // An abort the terminal does not answer is reported as such.
+    terminal.queue("POST", "/sync", ScriptedResponse::stalled());
+    auto silent = test::start(front.abortAdyenPayment());
+    ASSERT_TRUE(test::waitUntil([&] { return IdleLockService::instance().holdCount() == 1; }));
+    clock.advance(AdyenTerminalClient::kAbortTimeoutMs);
+    ASSERT_TRUE(test::waitUntil([&] { return silent.done(); }));
+    EXPECT_FALSE(silent.result());
+}
+
+TEST_F(AdyenTest, ATerminalWithoutACurrencyChargesInTheStoresCurrency)
+{
+    MenuListController::shared().currencyCode.set(QStringLiteral("AUD"));
+    state.adyenCurrency.set({});
+    const Json request = AdyenTerminalClient::paymentRequest(state, QStringLiteral("ABCDEFGHIJ"), 9.5, 0);
+    EXPECT_EQ(request["SaleToPOIRequest"]["PaymentRequest"]["PaymentTransaction"]["AmountsReq"]["Currency"], "AUD");
+    state.adyenCurrency.set(QStringLiteral("NZD"));
+    EXPECT_EQ(AdyenTerminalClient::paymentRequest(state, QStringLiteral("ABCDEFGHIJ"), 9.5, 0)["SaleToPOIRequest"]
+                  ["PaymentRequest"]["PaymentTransaction"]["AmountsReq"]["Currency"],
+              "NZD");
+    MenuListController::shared().currencyCode.set({});
 }

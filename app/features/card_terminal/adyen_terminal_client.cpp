@@ -431,46 +431,46 @@ QCoro::Task<AdyenStatusOutcome> AdyenTerminalClient::queryStatus(CardFlowState& 
     co_return outcome;
 }
 
-QCoro::Task<TerminalVerdict> AdyenTerminalClient::queryOutcome(TerminalQuery query)
+QCoro::Task<TerminalVerdict> AdyenTerminalClient::queryOutcome(records::logs::PaymentTransactionLog row)
 {
-    const auto device = TerminalSettings::find(kAdyenGateway, query.terminalId);
+    const auto device = TerminalSettings::find(kAdyenGateway, row.terminalId.value_or(QString()));
     if (!device || !device->otherPaymentOptionMap)
-        co_return TerminalVerdict::unknownBecause(
-            QStringLiteral("No Adyen terminal with serial \"%1\" in this till's settings").arg(query.terminalId));
-    if (query.txnId.isEmpty())
-        co_return TerminalVerdict::unknownBecause(QStringLiteral("No transaction id"));
+        co_return unknownVerdict(
+            QStringLiteral("No Adyen terminal with serial \"%1\" in this till's settings").arg(row.terminalId.value_or(QString())));
+    if (row.txnId.isEmpty())
+        co_return unknownVerdict(QStringLiteral("No transaction id"));
     const auto& o = *device->otherPaymentOptionMap;
-    const QString saleId = CardTransactionService::saleIdOf(query.txnId);
+    const QString saleId = CardTransactionService::saleIdOf(row.txnId);
     // The row keeps the payment request's ServiceID as its gateway id until a verdict replaces
     // it; without it the terminal answers about its last payment of this sale id, which is
     // accepted only when it echoes this transaction.
     static const QRegularExpression serviceIdShape(QStringLiteral("^[A-Z0-9]{10}$"));
-    const QString referenced = serviceIdShape.match(query.gatewayTxnId).hasMatch() ? query.gatewayTxnId : QString();
+    const QString referenced = serviceIdShape.match(row.gatewayTxnId.value_or(QString())).hasMatch() ? row.gatewayTxnId.value_or(QString()) : QString();
     const QString sid = QStringLiteral("SID") + QString::number(RandomSource::instance().nextBounded(999999));
     const Json request = statusRequest(saleId, device->serialNumber, sid, referenced);
     const Sent sent = co_await post(o.Url.value_or(QString()), o.user.value_or(QString()), o.Password.value_or(QString()),
                                     QByteArray::fromStdString(request.dump()), kStatusTimeoutMs,
                                     QStringLiteral("adyen-status"));
     if (!sent.sent || sent.status == 0)
-        co_return TerminalVerdict::unknownBecause(sent.error);
+        co_return unknownVerdict(sent.error);
     if (sent.status != 200)
-        co_return TerminalVerdict::unknownBecause(QStringLiteral("HTTP %1 from terminal").arg(sent.status));
+        co_return unknownVerdict(QStringLiteral("HTTP %1 from terminal").arg(sent.status));
     const JsonReadResult read = readBoundedJson(sent.body);
     if (!read.ok() || !read->is_object())
-        co_return TerminalVerdict::unknownBecause(read.ok() ? QStringLiteral("Status answer is not a JSON object")
+        co_return unknownVerdict(read.ok() ? QStringLiteral("Status answer is not a JSON object")
                                                             : read.error().message);
-    const StatusReading r = readStatus(*read, query.txnId);
+    const StatusReading r = readStatus(*read, row.txnId);
     TerminalVerdict v;
     if (r.inProgress) {
-        v.kind = TerminalVerdict::Kind::inProgress;
+        v.kind = TerminalVerdictKind::inProgress;
         co_return v;
     }
     // A Failure that names this transaction is the terminal's decline; only an explicit echo
     // counts here, since the request may not name the payment.
-    if (r.result.isEmpty() || r.reference != query.txnId)
-        co_return TerminalVerdict::unknownBecause(r.problem.isEmpty() ? QStringLiteral("The answer does not name this transaction")
+    if (r.result.isEmpty() || r.reference != row.txnId)
+        co_return unknownVerdict(r.problem.isEmpty() ? QStringLiteral("The answer does not name this transaction")
                                                                       : r.problem);
-    v.kind = r.result == QStringLiteral("Success") ? TerminalVerdict::Kind::approved : TerminalVerdict::Kind::declined;
+    v.kind = r.result == QStringLiteral("Success") ? TerminalVerdictKind::approved : TerminalVerdictKind::declined;
     v.reference = r.poiTransactionId;
     v.authCode = r.authCode;
     v.amount = r.amount;

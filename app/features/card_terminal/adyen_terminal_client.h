@@ -7,7 +7,7 @@
 // the only trust when one is configured, and each has a time-out. Every step is written to the
 // payment log.
 
-#include "features/card_terminal/terminal_verdict.h"
+#include "features/card_terminal/terminal_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -76,7 +76,7 @@ public:
 
     // Recovery: asks the terminal the payment used (the row's terminal id is its serial
     // number) about the transaction. The row's gateway id is the payment request's ServiceID.
-    QCoro::Task<TerminalVerdict> queryOutcome(TerminalQuery query);
+    QCoro::Task<TerminalVerdict> queryOutcome(records::logs::PaymentTransactionLog row);
 
     // The certificates (PEM) an Adyen terminal's HTTPS answer must chain to, replacing the
     // system's trust store (the terminals present certificates of the provider's own root).

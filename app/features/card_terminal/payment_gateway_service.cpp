@@ -131,21 +131,21 @@ QCoro::Task<> PaymentGatewayService::updateTransaction(QWidget* context, nlohman
 
 QString PaymentGatewayService::generateServiceId() { return AdyenTerminalClient::generateServiceId(); }
 
-QCoro::Task<TerminalVerdict> PaymentGatewayService::queryWindcaveOutcome(TerminalQuery query)
+QCoro::Task<TerminalVerdict> PaymentGatewayService::queryWindcaveOutcome(records::logs::PaymentTransactionLog row)
 {
     try {
-        co_return co_await WindcavePaymentService::instance().queryOutcome(std::move(query));
+        co_return co_await WindcavePaymentService::instance().queryOutcome(std::move(row));
     } catch (const std::exception& e) {
-        co_return TerminalVerdict::unknownBecause(QString::fromUtf8(e.what()));
+        co_return unknownVerdict(QString::fromUtf8(e.what()));
     }
 }
 
-QCoro::Task<TerminalVerdict> PaymentGatewayService::queryAdyenOutcome(TerminalQuery query)
+QCoro::Task<TerminalVerdict> PaymentGatewayService::queryAdyenOutcome(records::logs::PaymentTransactionLog row)
 {
     try {
-        co_return co_await AdyenTerminalClient::instance().queryOutcome(std::move(query));
+        co_return co_await AdyenTerminalClient::instance().queryOutcome(std::move(row));
     } catch (const std::exception& e) {
-        co_return TerminalVerdict::unknownBecause(QString::fromUtf8(e.what()));
+        co_return unknownVerdict(QString::fromUtf8(e.what()));
     }
 }
 

@@ -4,11 +4,12 @@
 // transaction is reported to the back office. Bound to one card-flow state (the payment
 // controller's) for its life. None of its operations throws.
 //
-// For recovery of interrupted payments each gateway offers a status query that takes what a
-// stored payment-log row holds (`TerminalQuery`) and gives the terminal's verdict.
+// For recovery of interrupted payments each gateway offers a status query that takes the
+// stored payment-log row and gives the terminal's verdict: each has the shape of recovery's
+// `cardrecovery::TerminalStatusQuery`.
 
 #include "domain/entities/payment/card_details_model.h"
-#include "features/card_terminal/terminal_verdict.h"
+#include "features/card_terminal/terminal_outcome.h"
 #include "features/card_terminal/windcave_response.h"
 
 #include <QCoro/QCoroTask>
@@ -60,8 +61,8 @@ public:
     static QString generateServiceId();
 
     // Recovery's questions to the terminal a payment used.
-    static QCoro::Task<TerminalVerdict> queryWindcaveOutcome(TerminalQuery query);
-    static QCoro::Task<TerminalVerdict> queryAdyenOutcome(TerminalQuery query);
+    static QCoro::Task<TerminalVerdict> queryWindcaveOutcome(records::logs::PaymentTransactionLog row);
+    static QCoro::Task<TerminalVerdict> queryAdyenOutcome(records::logs::PaymentTransactionLog row);
 
 private:
     CardFlowState& state_;

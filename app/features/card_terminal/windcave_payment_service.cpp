@@ -453,20 +453,20 @@ QCoro::Task<bool> WindcavePaymentService::cancelTransaction(CardFlowState& state
     }
 }
 
-QCoro::Task<TerminalVerdict> WindcavePaymentService::queryOutcome(TerminalQuery query)
+QCoro::Task<TerminalVerdict> WindcavePaymentService::queryOutcome(records::logs::PaymentTransactionLog row)
 {
-    const auto device = TerminalSettings::find(kWindcaveGateway, query.terminalId);
+    const auto device = TerminalSettings::find(kWindcaveGateway, row.terminalId.value_or(QString()));
     if (!device || !device->otherPaymentOptionMap)
-        co_return TerminalVerdict::unknownBecause(
-            QStringLiteral("No Windcave terminal with id \"%1\" in this till's settings").arg(query.terminalId));
-    if (query.txnId.isEmpty())
-        co_return TerminalVerdict::unknownBecause(QStringLiteral("No transaction id"));
+        co_return unknownVerdict(
+            QStringLiteral("No Windcave terminal with id \"%1\" in this till's settings").arg(row.terminalId.value_or(QString())));
+    if (row.txnId.isEmpty())
+        co_return unknownVerdict(QStringLiteral("No transaction id"));
     const auto& o = *device->otherPaymentOptionMap;
     HeaderList headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/xml")}};
     const QString cookie = o.cookieHeaderValue();
     if (!cookie.isEmpty())
         headers.append({QByteArrayLiteral("Cookie"), cookie.toUtf8()});
-    const QByteArray body = statusXml(text(o.user), o.windcaveRequestKey(), text(o.station), query.txnId).toUtf8();
+    const QByteArray body = statusXml(text(o.user), o.windcaveRequestKey(), text(o.station), row.txnId).toUtf8();
     const QString url = text(o.Url);
     QNetworkAccessManager* manager = &manager_;
     std::function<QCoro::Task<HttpOutcome>()> call = [manager, url, headers, body] {
@@ -475,27 +475,27 @@ QCoro::Task<TerminalVerdict> WindcavePaymentService::queryOutcome(TerminalQuery 
     const HttpOutcome out = co_await IdleLockService::instance().whileBusy<HttpOutcome>(QStringLiteral("windcave-STATUS"),
                                                                                           std::move(call));
     if (!out.answered())
-        co_return TerminalVerdict::unknownBecause(out.errorText);
+        co_return unknownVerdict(out.errorText);
     if (out.status != 200)
-        co_return TerminalVerdict::unknownBecause(QStringLiteral("HTTP %1 from terminal").arg(out.status));
+        co_return unknownVerdict(QStringLiteral("HTTP %1 from terminal").arg(out.status));
     auto read = WindcaveResponse::fromXml(out.body);
     if (auto* why = std::get_if<QString>(&read))
-        co_return TerminalVerdict::unknownBecause(*why);
+        co_return unknownVerdict(*why);
     const WindcaveResponse& r = std::get<WindcaveResponse>(read);
     TerminalVerdict v;
     v.detail = resultTextOf(r);
     switch (windcaveOutcome(r)) {
     case WindcaveOutcome::running:
-        v.kind = TerminalVerdict::Kind::inProgress;
+        v.kind = TerminalVerdictKind::inProgress;
         break;
     case WindcaveOutcome::undecided:
-        v.kind = TerminalVerdict::Kind::unknown;
+        v.kind = TerminalVerdictKind::unknown;
         break;
     case WindcaveOutcome::declined:
-        v.kind = r.isCancelled() ? TerminalVerdict::Kind::cancelled : TerminalVerdict::Kind::declined;
+        v.kind = r.isCancelled() ? TerminalVerdictKind::cancelled : TerminalVerdictKind::declined;
         break;
     case WindcaveOutcome::approved:
-        v.kind = TerminalVerdict::Kind::approved;
+        v.kind = TerminalVerdictKind::approved;
         if (r.result) {
             v.reference = r.result->txnRef;
             v.authCode = r.result->authCode;

@@ -10,7 +10,7 @@
 // a complete answer without a usable verdict) for the screen's time-out handling and recovery.
 
 #include "domain/entities/payment/card_details_model.h"
-#include "features/card_terminal/terminal_verdict.h"
+#include "features/card_terminal/terminal_outcome.h"
 #include "features/card_terminal/windcave_response.h"
 
 #include <QCoro/QCoroTask>
@@ -55,7 +55,7 @@ public:
 
     // Recovery: asks the terminal the payment used (its device id is the row's terminal id)
     // for the transaction's state. Writes nothing to the card-flow state or the log.
-    QCoro::Task<TerminalVerdict> queryOutcome(TerminalQuery query);
+    QCoro::Task<TerminalVerdict> queryOutcome(records::logs::PaymentTransactionLog row);
 
     // Tests: forget the logged verdicts.
     void resetForTests() { verdictLoggedTxnIds_.clear(); }

@@ -215,8 +215,8 @@ TEST_F(AdyenTest, RecoveryAsksTheTerminalThePaymentUsedAndTrustsOnlyAnEcho)
 
     terminal.queue("POST", "/sync", ScriptedResponse::json(200, statusAnswer("Success")));
     const TerminalVerdict approved =
-        run(PaymentGatewayService::queryAdyenOutcome({"TXN-1234", "ABCDEFGHIJ", "V400m-324688179"}));
-    EXPECT_EQ(approved.kind, TerminalVerdict::Kind::approved);
+        run(PaymentGatewayService::queryAdyenOutcome(logRow("TXN-1234", "ABCDEFGHIJ", "V400m-324688179")));
+    EXPECT_EQ(approved.kind, TerminalVerdictKind::approved);
     EXPECT_EQ(approved.reference, QStringLiteral("PSP-881"));
     EXPECT_EQ(approved.authCode, QStringLiteral("APP77"));
     ASSERT_TRUE(approved.amount.has_value());
@@ -228,26 +228,26 @@ TEST_F(AdyenTest, RecoveryAsksTheTerminalThePaymentUsedAndTrustsOnlyAnEcho)
 
     struct Case {
         QByteArray answer;
-        TerminalVerdict::Kind kind;
+        TerminalVerdictKind kind;
     } cases[] = {
-        {inProgressAnswer(), TerminalVerdict::Kind::inProgress},
-        {statusAnswer("Failure"), TerminalVerdict::Kind::declined},
-        {statusAnswer("Success", "TXN-OTHER"), TerminalVerdict::Kind::unknown},
-        {statusAnswer("Success", ""), TerminalVerdict::Kind::unknown},
-        {statusAnswer("Weird"), TerminalVerdict::Kind::unknown},
-        {"{\"SaleToPOIResponse\":", TerminalVerdict::Kind::unknown},
+        {inProgressAnswer(), TerminalVerdictKind::inProgress},
+        {statusAnswer("Failure"), TerminalVerdictKind::declined},
+        {statusAnswer("Success", "TXN-OTHER"), TerminalVerdictKind::unknown},
+        {statusAnswer("Success", ""), TerminalVerdictKind::unknown},
+        {statusAnswer("Weird"), TerminalVerdictKind::unknown},
+        {"{\"SaleToPOIResponse\":", TerminalVerdictKind::unknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
         terminal.queue("POST", "/sync", ScriptedResponse::json(200, c.answer));
-        EXPECT_EQ(run(PaymentGatewayService::queryAdyenOutcome({"TXN-1234", "", "V400m-324688179"})).kind, c.kind);
+        EXPECT_EQ(run(PaymentGatewayService::queryAdyenOutcome(logRow("TXN-1234", "", "V400m-324688179"))).kind, c.kind);
     }
     // Without a ServiceID of the right shape the request asks about the sale id alone.
     EXPECT_FALSE(lastRequestJson()["SaleToPOIRequest"]["TransactionStatusRequest"]["MessageReference"].contains("ServiceID"));
 
     const int before = terminal.requests().size();
-    EXPECT_EQ(run(PaymentGatewayService::queryAdyenOutcome({"TXN-1234", "ABCDEFGHIJ", "another-serial"})).kind,
-              TerminalVerdict::Kind::unknown);
+    EXPECT_EQ(run(PaymentGatewayService::queryAdyenOutcome(logRow("TXN-1234", "ABCDEFGHIJ", "another-serial"))).kind,
+              TerminalVerdictKind::unknown);
     EXPECT_EQ(terminal.requests().size(), before);
 }
 

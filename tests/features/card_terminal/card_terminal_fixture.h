@@ -84,6 +84,18 @@ protected:
         return rows->front().value(column).toString();
     }
 
+    // A stored payment-log row as recovery hands it to a status query.
+    static tabrune::records::logs::PaymentTransactionLog logRow(const QString& txnId, const QString& gatewayTxnId,
+                                                                const QString& terminalId)
+    {
+        tabrune::records::logs::PaymentTransactionLog row;
+        row.txnId = txnId;
+        if (!gatewayTxnId.isEmpty())
+            row.gatewayTxnId = gatewayTxnId;
+        row.terminalId = terminalId;
+        return row;
+    }
+
     template <class T>
     T run(QCoro::Task<T> task)
     {

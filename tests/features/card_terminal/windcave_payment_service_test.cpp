@@ -268,8 +268,10 @@ TEST_F(WindcaveTest, RecoveryAsksTheTerminalThePaymentUsed)
     QCoro::waitFor(Session::instance().setPosPaymentDeviceIds(QString::fromStdString(map.dump())));
 
     terminal.queue("POST", "/pos", xml(finished("00", "1")));
-    const TerminalVerdict approved = run(PaymentGatewayService::queryWindcaveOutcome({"TXN-1234", "", "dev-7"}));
-    EXPECT_EQ(approved.kind, TerminalVerdict::Kind::approved);
+    // The query plugs straight into recovery's port.
+    const cardrecovery::TerminalStatusQuery port = &PaymentGatewayService::queryWindcaveOutcome;
+    const TerminalVerdict approved = run(port(logRow("TXN-1234", "", "dev-7")));
+    EXPECT_EQ(approved.kind, TerminalVerdictKind::approved);
     EXPECT_EQ(approved.reference, QStringLiteral("WC-REF-9"));
     EXPECT_EQ(approved.authCode, QStringLiteral("AUTH1"));
     ASSERT_TRUE(approved.amount.has_value());
@@ -280,33 +282,33 @@ TEST_F(WindcaveTest, RecoveryAsksTheTerminalThePaymentUsed)
 
     struct Case {
         ScriptedResponse answer;
-        TerminalVerdict::Kind kind;
+        TerminalVerdictKind kind;
     } cases[] = {
-        {xml(running()), TerminalVerdict::Kind::inProgress},
-        {xml(finished("51", "0")), TerminalVerdict::Kind::declined},
-        {xml(finished("TC", "0", QStringLiteral("CANCELLED"))), TerminalVerdict::Kind::cancelled},
-        {xml(finished("00", "0")), TerminalVerdict::Kind::unknown},
-        {xml("<Scr><Complete>1"), TerminalVerdict::Kind::unknown},
-        {ScriptedResponse::text(503, "busy"), TerminalVerdict::Kind::unknown},
+        {xml(running()), TerminalVerdictKind::inProgress},
+        {xml(finished("51", "0")), TerminalVerdictKind::declined},
+        {xml(finished("TC", "0", QStringLiteral("CANCELLED"))), TerminalVerdictKind::cancelled},
+        {xml(finished("00", "0")), TerminalVerdictKind::unknown},
+        {xml("<Scr><Complete>1"), TerminalVerdictKind::unknown},
+        {ScriptedResponse::text(503, "busy"), TerminalVerdictKind::unknown},
     };
     for (auto& c : cases) {
         terminal.queue("POST", "/pos", c.answer);
-        EXPECT_EQ(run(PaymentGatewayService::queryWindcaveOutcome({"TXN-1234", "", "dev-7"})).kind, c.kind);
+        EXPECT_EQ(run(PaymentGatewayService::queryWindcaveOutcome(logRow("TXN-1234", "", "dev-7"))).kind, c.kind);
     }
 
     // Another terminal id is not answered by the first Windcave terminal instead.
     const int before = terminal.requests().size();
-    EXPECT_EQ(run(PaymentGatewayService::queryWindcaveOutcome({"TXN-1234", "", "dev-other"})).kind,
-              TerminalVerdict::Kind::unknown);
+    EXPECT_EQ(run(PaymentGatewayService::queryWindcaveOutcome(logRow("TXN-1234", "", "dev-other"))).kind,
+              TerminalVerdictKind::unknown);
     EXPECT_EQ(terminal.requests().size(), before);
 
     // A silent terminal: unknown after the status time-out.
     terminal.queue("POST", "/pos", ScriptedResponse::stalled());
-    auto silent = test::start(PaymentGatewayService::queryWindcaveOutcome({"TXN-1234", "", "dev-7"}));
+    auto silent = test::start(PaymentGatewayService::queryWindcaveOutcome(logRow("TXN-1234", "", "dev-7")));
     ASSERT_TRUE(terminal.waitForRequests(before + 1));
     clock.advance(WindcavePaymentService::kStatusTimeoutMs);
     ASSERT_TRUE(test::waitUntil([&] { return silent.done(); }));
-    EXPECT_EQ(silent.result().kind, TerminalVerdict::Kind::unknown);
+    EXPECT_EQ(silent.result().kind, TerminalVerdictKind::unknown);
 }
 
 TEST_F(WindcaveTest, EveryStepOfAPaymentIsInThePaymentLogInOrder)

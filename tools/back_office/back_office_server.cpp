@@ -324,8 +324,8 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
         co_return co_await downSyncOrders(one, true);
     }
     if (call.is("POST", kEmployee + QStringLiteral("generate-transaction-id"))) {
-        Json packet = Json::object();
-        packet["transactionId"] = QStringLiteral("TXN-%1").arg(now()).toStdString();
+        // The reserved id is the answer's packet itself, a text.
+        const Json packet = QStringLiteral("TXN-%1").arg(now()).toStdString();
         co_return co_await upload(call, kTransactionIdKind, packet);
     }
     if (auto employee = call.segmentAfter(kEmployee + QStringLiteral("day-opening-closing-detail/")); employee && method == "GET")

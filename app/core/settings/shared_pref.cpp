@@ -129,6 +129,22 @@ QCoro::Task<PrefRead<T>> SharedPref::read(Pref<T> pref)
             out.result = PrefResult::failure(read.error);
             co_return out;
         }
+        if (!read.value) {
+            // A key that became secure may still sit in the plain store from before: it moves
+            // over once, and leaves the plain store only when the secure copy is written.
+            QSettings* settings = store().get();
+            if (settings && settings->contains(pref.name())) {
+                const QVariant plain = settings->value(pref.name());
+                const T value = fromStored<T>(plain);
+                const QString error = co_await SecureStore::write(pref.name(), asText(value));
+                if (error.isEmpty()) {
+                    settings->remove(pref.name());
+                    settings->sync();
+                }
+                out.value = value;
+                co_return out;
+            }
+        }
         out.value = read.value ? fromStored<T>(*read.value) : pref.defaultValue;
         co_return out;
     }

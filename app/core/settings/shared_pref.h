@@ -66,7 +66,7 @@ struct PrefInfo {
     X(QString, tillDevice, "tillDevice", false, QString())                            \
     X(QString, posDeviceId, "posDeviceId1", false, QString())                         \
     X(QString, posDeviceTitle, "posDeviceTitle1", false, QString())                   \
-    X(QString, posPaymentDeviceIds, "posPaymentDeviceIds1", false, QString())         \
+    X(QString, posPaymentDeviceIds, "posPaymentDeviceIds1", true, QString())          \
     X(QString, billPrinterId, "billPrinterId", false, QString())                      \
     X(QString, botLogoUrl, "bot_logo_url", false, QString())                          \
     X(QString, empFirstName, "empFirstName", false, QString())                        \

@@ -60,7 +60,7 @@ PaymentRecoveryService::PaymentRecoveryService(PaymentRecoveryRepository* reposi
     : repository_(repository ? *repository : PaymentRecoveryRepository::instance())
 {
     reachable = []() -> QCoro::Task<bool> { return NetworkGate::check(); };
-    paymentScreenHoldsCard = [] { return !payment::PaymentController::shared().txnReferenceId.isEmpty(); };
+    paymentScreenHoldsCard = [] { return !payment::PaymentController::shared().card.cardTxnId.get().isEmpty(); };
 }
 
 PaymentRecoveryService::~PaymentRecoveryService()

@@ -80,7 +80,7 @@ void PaymentController::resetForScreen(bool isAccountPayment)
     paymentSummary.set(settlement::PaymentSummary{});
     accountMode.set(isAccountPayment);
     accountRemark.set(QString());
-    txnReferenceId.clear();
+    card.txnReferenceId.set({});
 }
 
 settlement::RemainingAmountService& PaymentController::remaining()

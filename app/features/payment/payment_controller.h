@@ -6,6 +6,8 @@
 // first use and live as long as the controller.
 
 #include "core/reactive/observable.h"
+#include "features/card_terminal/card_flow_state.h"
+#include "features/card_terminal/payment_gateway_service.h"
 #include "features/payment/bill_print_port.h"
 #include "features/settlement/payment_summary.h"
 
@@ -65,7 +67,12 @@ public:
     std::optional<double> confirmedAdvance;
     Observable<QString> accountRemark;
     std::optional<QString> selectedPaymentLabel;
-    QString txnReferenceId;  // the card flow's transaction reference
+
+    // Card payments: the state the terminal clients share with the payment screen (settings of
+    // the chosen terminal, the transaction's ids, the terminal's answers), and the front that
+    // reaches the Windcave and Adyen clients with it.
+    card_terminal::CardFlowState card;
+    card_terminal::PaymentGatewayService gateway{card};
 
     // The bill printer and cash drawer; null until the entry sets it.
     std::shared_ptr<BillPrintPort> billPrint;

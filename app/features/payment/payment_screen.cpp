@@ -550,7 +550,7 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
     if (label == QLatin1String("Cash"))
         pc.changeDue.set(0.0);
     else
-        pc.txnReferenceId.clear();
+        pc.card.txnReferenceId.set({});
     showCashInOutDialog(label, *amount.amount);
 }
 

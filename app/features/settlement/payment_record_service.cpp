@@ -141,7 +141,7 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
             w.rowAmounts << CashRoundingService::toUnits(plan.charged, s);
     }
     if (r.isCardFlow || type == QLatin1String("Card"))
-        w.paymentTransactionId = pc_.txnReferenceId.isEmpty() ? std::nullopt : std::optional<QString>(pc_.txnReferenceId);
+        w.paymentTransactionId = pc_.card.txnReferenceId.get().isEmpty() ? std::nullopt : std::optional<QString>(pc_.card.txnReferenceId.get());
     if (!r.complementaryHead.isEmpty())
         w.complementaryHead = r.complementaryHead;
     if (!r.complementaryNote.isEmpty())

@@ -41,7 +41,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         {"isDeviceFound", "string", false},
         {"posDeviceId1", "string", false},
         {"posDeviceTitle1", "string", false},
-        {"posPaymentDeviceIds1", "string", false},
+        {"posPaymentDeviceIds1", "string", true},
         {"isLogin", "bool", false},
         {"brandname", "string", false},
         {"brandimage", "string", false},
@@ -69,7 +69,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         secure += info.secure ? 1 : 0;
         names << info.key;
     }
-    EXPECT_EQ(secure, 6);
+    EXPECT_EQ(secure, 7);  // the six sign-in secrets and the card terminals' settings
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 40);
     EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().defaultValue, QStringLiteral("0"));
@@ -176,4 +176,24 @@ TEST_F(SharedPrefTest, ACorruptFileGivesTheDefaultsAReportAndIsKeptAside)
     EXPECT_TRUE(set(SharedPref::login(), true).ok);
     restart();
     EXPECT_TRUE(get(SharedPref::login()).value);
+}
+
+TEST_F(SharedPrefTest, TheTerminalDeviceMapLeftInThePlainStoreMovesToTheSecureStore)
+{
+    const QString map = QStringLiteral(R"({"WindCave":[{"serialNumber":"S1","otherPaymentOptionMap":{"Key":"k-secret-99"}}]})");
+    {
+        QSettings plain(prefsFile(), QSettings::IniFormat);
+        plain.setValue(QStringLiteral("posPaymentDeviceIds1"), map);
+        plain.sync();
+    }
+    warmUp();
+    EXPECT_EQ(get(SharedPref::posPaymentDeviceIds()).value, map);
+    restart();
+    EXPECT_EQ(get(SharedPref::posPaymentDeviceIds()).value, map);
+    QFile prefs(prefsFile());
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(prefs.readAll().contains("k-secret-99"));
+    ASSERT_TRUE(set(SharedPref::posPaymentDeviceIds(), QStringLiteral("{}")).ok);
+    restart();
+    EXPECT_EQ(get(SharedPref::posPaymentDeviceIds()).value, QStringLiteral("{}"));
 }

@@ -1,0 +1,47 @@
+#include "features/card_terminal/terminal_log.h"
+
+#include "features/payment_log/payment_log_service.h"
+
+namespace tabrune::card_terminal {
+
+QCoro::Task<> logTerminalStep(TerminalStep step)
+{
+    paymentlog::PaymentLogEntry entry;
+    entry.amount = step.amount;
+    entry.authCode = step.authCode;
+    entry.correlationId = step.correlationId;
+    entry.durationMs = step.durationMs;
+    entry.failureReason = step.failureReason;
+    entry.gatewayTxnId = step.gatewayTxnId;
+    entry.httpStatus = step.httpStatus;
+    entry.orderId = step.orderId;
+    entry.requestPayload = step.requestPayload;
+    entry.responsePayload = step.responsePayload;
+    entry.resultCode = step.resultCode;
+    entry.resultText = step.resultText;
+    entry.stan = step.stan;
+    entry.surchargeAmount = step.surchargeAmount;
+    entry.terminalId = step.terminalId;
+    co_await paymentlog::PaymentLogService::instance().log(step.event, step.gateway, step.operation, std::move(entry));
+}
+
+QCoro::Task<bool> logTerminalPoll(TerminalStep step, QString statusKey)
+{
+    paymentlog::PaymentStatusPoll poll;
+    poll.correlationId = step.correlationId;
+    poll.durationMs = step.durationMs.value_or(0);
+    poll.event = step.event;
+    poll.failureReason = step.failureReason;
+    poll.gateway = step.gateway;
+    poll.gatewayTxnId = step.gatewayTxnId;
+    poll.httpStatus = step.httpStatus;
+    poll.operation = step.operation;
+    poll.orderId = step.orderId;
+    poll.responsePayload = step.responsePayload;
+    poll.resultCode = step.resultCode;
+    poll.resultText = step.resultText;
+    poll.statusKey = std::move(statusKey);
+    co_return co_await paymentlog::PaymentLogService::instance().logStatusChange(std::move(poll));
+}
+
+}  // namespace tabrune::card_terminal

@@ -2,6 +2,7 @@
 #include "order_screen_wiring.h"
 
 #include "features/bill/bill_print_service.h"
+#include "features/kitchen_ticket/print_controller.h"
 #include "features/payment/bill_print_port.h"
 #include "features/payment/cart_payment_port.h"
 #include "features/payment/payment_controller.h"
@@ -32,6 +33,11 @@ public:
     {
         const bill::BillPrintResult result = co_await service().openCashDrawer();
         co_return outcomeOf(result);
+    }
+    QCoro::Task<payment::BillNumbers> billNumbers(QString orderId) override
+    {
+        const bill::BillOrderInfo info = co_await kitchen::PrintController::shared().resolveLiveBillOrderInfo(orderId);
+        co_return payment::BillNumbers{info.orderNumber, info.tillSerial};
     }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
-// What the payment flow needs of the bill printing: print the bill of an order and open the cash
-// drawer. The bill side provides the real service; the entry sets it on the payment controller.
+// What the payment flow needs of the bill printing: print the bill of an order, open the cash
+// drawer, and the numbers the bill prints. The bill side provides the real service; the entry sets it on the payment controller.
 // Both only queue a print job (the print queue keeps it until the printer takes it), so a
 // missing printer never loses the sale: the bill can be printed again later.
 
@@ -8,6 +8,12 @@
 #include <QString>
 
 namespace tabrune::payment {
+
+// The order number and till serial the bill of an order prints (the payment screen shows them).
+struct BillNumbers {
+    QString orderNumber;
+    QString tillSerial;
+};
 
 struct PrintOutcome {
     bool queued = false;
@@ -20,6 +26,7 @@ public:
     // `paymentMode` is the label the bill prints for the last tender ("Cash", "Card", ...).
     virtual QCoro::Task<PrintOutcome> printBill(QString orderId, QString paymentMode) = 0;
     virtual QCoro::Task<PrintOutcome> openCashDrawer() = 0;
+    virtual QCoro::Task<BillNumbers> billNumbers(QString orderId) = 0;
 };
 
 }  // namespace tabrune::payment

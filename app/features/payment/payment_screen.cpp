@@ -1,5 +1,7 @@
 #include "features/payment/payment_screen.h"
 
+#include "core/errors/app_errors.h"
+
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
@@ -98,7 +100,13 @@ PaymentScreen::PaymentScreen(QString orderId, bool isAccountPayment, bool loadOr
     pc.remainingAmount.listen(this, [this](double) { refreshBalance(); });
     pc.paymentIndex.listen(this, [this](int) { refreshSections(); });
     pc.calcDisplayAmount.listen(this, [this](double) { refreshBalance(); });
-    pc.displayOrderNumber.listen(this, [this](const QString& n) { orderNumber_->setText(n); });
+    // Each number only when there is one, and neither on an account payment.
+    auto showNumber = [this](QLabel* label, const QString& n) {
+        label->setText(n);
+        label->setVisible(!n.isEmpty() && !isAccountPayment_);
+    };
+    pc.displayOrderNumber.listen(this, [this, showNumber](const QString& n) { showNumber(orderNumber_, n); });
+    pc.displaySerialNumber.listen(this, [this, showNumber](const QString& n) { showNumber(serialNumber_, n); });
 
     // Lines changed on another screen: the bill is rebuilt 400 ms after the last change.
     cartDebounce_ = new QTimer(this);
@@ -141,6 +149,21 @@ QCoro::Task<> PaymentScreen::openSequence()
     }
     if (!self)
         co_return;
+    // The header shows the numbers the bill prints, while this order is still the open one.
+    if (!isAccountPayment_ && !id.isEmpty() && pc.billPrint) {
+        const std::shared_ptr<BillPrintPort> port = pc.billPrint;
+        try {
+            const BillNumbers numbers = co_await port->billNumbers(id);
+            if (self && pc.orderId.get() == id) {
+                pc.displayOrderNumber.set(numbers.orderNumber.trimmed());
+                pc.displaySerialNumber.set(numbers.tillSerial.trimmed());
+            }
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("PaymentScreen._resolveDisplayOrderNumber"), ErrorSeverity::recoverable);
+        }
+        if (!self)
+            co_return;
+    }
     itemsSignature_ = itemsSignature(MenuListController::shared().cartItems.get());
     opening_ = false;
     refreshBalance();
@@ -191,7 +214,21 @@ void PaymentScreen::buildUi()
     orderNumber_->setObjectName(QStringLiteral("paymentOrderNumber"));
     orderNumber_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     orderNumber_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    h->addWidget(orderNumber_);
+    orderNumber_->setAlignment(Qt::AlignCenter);
+    serialNumber_ = new QLabel;
+    serialNumber_->setObjectName(QStringLiteral("paymentSerialNumber"));
+    serialNumber_->setStyleSheet(QStringLiteral("font-size: 14px; color: #E0E0E0;"));
+    serialNumber_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    serialNumber_->setAlignment(Qt::AlignCenter);
+    auto* numbers = new QVBoxLayout;
+    numbers->setSpacing(0);
+    numbers->addStretch(1);
+    numbers->addWidget(orderNumber_);
+    numbers->addWidget(serialNumber_);
+    numbers->addStretch(1);
+    orderNumber_->hide();
+    serialNumber_->hide();
+    h->addLayout(numbers, 2);
     h->addStretch(1);
     auto* closeButton = new QPushButton(QStringLiteral("✕"));
     closeButton->setObjectName(QStringLiteral("paymentClose"));

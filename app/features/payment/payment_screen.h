@@ -70,6 +70,7 @@ private:
     bool opening_ = true;
     QLabel* balance_ = nullptr;
     QLabel* orderNumber_ = nullptr;
+    QLabel* serialNumber_ = nullptr;
     QLabel* dueLabel_ = nullptr;
     QLabel* keypadDisplay_ = nullptr;
     QWidget* overlay_ = nullptr;

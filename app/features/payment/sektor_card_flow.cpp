@@ -505,7 +505,9 @@ QCoro::Task<SektorRecordOutcome> recordSektorTender(SektorRecordRequest request)
     SektorRecordOutcome outcome;
     if (request.section == Section::partial || request.section == Section::advance)
         pc.calcAmount.set(request.amountDue);
-    pc.txnReferenceId = request.txnReference;
+    // The card-flow state the payment record reads: the reference and the card surcharge.
+    pc.card.txnReferenceId.set(request.txnReference);
+    pc.card.cardSurchargeAmount.set(request.surchargeAmount);
     settlement::TenderRequest tender;
     tender.orderId = request.orderId;
     tender.amount = request.amountDue;

@@ -77,6 +77,17 @@ TEST_F(PaymentScreenTest, TheBalanceShowsTheStoresCurrency)
     EXPECT_FALSE(window->findChild<QLabel*>("balanceAmount")->text().contains('$'));
 }
 
+TEST_F(PaymentScreenTest, TheHeaderShowsTheNumbersTheBillPrints)
+{
+    order("s8", "Ordered");
+    line("s8", 1, "L1", 10.00, 0.0);
+    open("s8");
+    ASSERT_NE(named<QLabel>("paymentOrderNumber"), nullptr);
+    EXPECT_EQ(named<QLabel>("paymentOrderNumber")->text(), "#s8");
+    EXPECT_EQ(named<QLabel>("paymentSerialNumber")->text(), "T-1");
+    EXPECT_TRUE(named<QLabel>("paymentSerialNumber")->isVisible());
+}
+
 TEST_F(PaymentScreenTest, CashFromTheButtonToTheSettledOrderOnceWhenProceedIsTappedTwice)
 {
     order("s2", "Ordered");

@@ -38,6 +38,10 @@ public:
         ++drawerKicks;
         co_return tabrune::payment::PrintOutcome{true, {}};
     }
+    QCoro::Task<tabrune::payment::BillNumbers> billNumbers(QString orderId) override
+    {
+        co_return tabrune::payment::BillNumbers{QStringLiteral("#") + orderId, QStringLiteral("T-1")};
+    }
 };
 
 // The controller, the cart's store values and the fake printer set as a till leaves them.

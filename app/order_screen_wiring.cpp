@@ -218,8 +218,11 @@ QCoro::Task<bool> closeOrder(QWidget* screen)
     if (*outcome != MenuCloseOutcome::discarded) {
         auto voids = menu.printVoidedItemsKotOnClose();
         co_await std::move(voids);
-        auto sync = menu.syncVoidsOnClose();
-        co_await std::move(sync);
+        // The void sync runs only after a void on this visit of the screen.
+        if (order_entry::OrderActionState::shared().placedLineVoided) {
+            auto sync = menu.syncVoidsOnClose();
+            co_await std::move(sync);
+        }
         order_sync::OrderOutbox::enqueue(orderId);
     }
     qDebug().noquote() << "✅ Closing cart view (" + toString(*outcome) + ")";
@@ -250,6 +253,14 @@ void afterMove(MenuListController& menu, QString sourceOrderId, QString targetOr
 {
     auto task = runAfterMove(&menu, std::move(sourceOrderId), std::move(targetOrderId), voidedInSource);
     Q_UNUSED(task);
+}
+
+// A cancelled order the back office has accepted: the kitchen displays hear of it before its
+// rows go.
+QCoro::Task<> announceCancelBeforeRemoval(QString orderId)
+{
+    auto announce = MenuListController::shared().orderActions().announceCancelIfCancelled(orderId);
+    co_await std::move(announce);
 }
 
 QList<order_entry::FloorChoice> floorsOfHome()
@@ -327,6 +338,7 @@ void wireOrderScreens()
     };
     hooks.floors = &floorsOfHome;
     item_entry::MoveFollowUp::instance().moved = &afterMove;
+    order_sync::OrderSyncWorker::beforeFinishedRemoved = &announceCancelBeforeRemoval;
 }
 
 }  // namespace tabrune

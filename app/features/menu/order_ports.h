@@ -116,8 +116,11 @@ public:
     virtual QCoro::Task<> markOrderAsDelivered(QString orderId) = 0;
     // True when the order was closed on another till (the check shows its own dialog).
     virtual QCoro::Task<bool> blockIfClosedElsewhere(QString orderId) = 0;
-    // Cancels the order ("CancelByPos") through the settlement path; true when it was.
-    virtual QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, bool printDeletedKot, bool showToast) = 0;
+    // Cancels the order ("CancelByPos") through the settlement path with its "orderDelete"
+    // status-log entry (the note, the signed-in employee), prints the "ORDER DELETED" kitchen
+    // ticket when asked and shows the outcome's toast when asked. True when it was cancelled.
+    virtual QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, QString cancelNote, bool printDeletedKot,
+                                                    bool showToast) = 0;
 };
 
 class KitchenTicketPort {

@@ -147,6 +147,7 @@ MenuScreen::MenuScreen(OrderEntryArgs args, QWidget* parent) : QWidget(parent), 
     setAutoFillBackground(true);
     menu_.searchText.set({});
     menu_.movedToOrderIds.clear();
+    OrderActionState::shared().placedLineVoided = false;
     searchDebounce_.setSingleShot(true);
     searchDebounce_.setInterval(200);
     connect(&searchDebounce_, &QTimer::timeout, this, [this] { menu_.searchMenuItems(); });

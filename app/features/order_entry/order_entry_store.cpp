@@ -335,17 +335,25 @@ QCoro::Task<DbStatus> voidLine(MenuListController& menu, RowMap line)
     const QString orderId = menu.orderId.get();
     const QString localItemId = line.value(col(OI::localItemId)).toString();
     const qint64 itemId = line.value(col(OI::itemId)).toLongLong();
-    const DbStatus marked = co_await data::OrderEntryRepository::instance().markItemAsDeleted(localItemId, orderId);
-    if (!marked)
-        co_return marked;
-    auto job = [orderId, itemId](SqliteConnection& c) -> DbStatus {
+    const QString now = QString::number(Clock::instance().nowMs());
+    // The line marked voided, its taxes gone, the order flagged for the kitchen and its totals
+    // stored: one transaction.
+    auto job = [orderId, localItemId, itemId, now](SqliteConnection& c) -> DbStatus {
+        TABRUNE_DB_TRY(data::OrderEntryRepository::markItemAsDeleted(c, localItemId, orderId, now));
         TABRUNE_DB_TRY(c.remove(col(IT::table), QStringLiteral("itemId = ?"), {itemId}));
+        TABRUNE_DB_TRY(data::OrderEntryRepository::markOrderKOTAsDeleted(c, orderId));
         return storeOrderTotals(c, orderId);
     };
     const DbStatus done = co_await data::runTransaction(helper(), std::move(job));
     if (!done)
         co_return done;
-    co_return co_await loadCartIfAlive(menu, alive);
+    const DbStatus reloaded = co_await loadCartIfAlive(menu, alive);
+    if (alive.expired())
+        co_return reloaded;
+    // The kitchen displays strike the line out (retried while a display is down).
+    auto update = menu.sendOrderUpdateToKds(orderId, cartport::KdsLogAction::itemVoid);
+    co_await std::move(update);
+    co_return reloaded;
 }
 
 QCoro::Task<DbStatus> saveOrderLocally(MenuListController& menu, QString undoSettlement)

@@ -17,7 +17,8 @@ public:
     QCoro::Task<cartport::Json> kdsOrderJson(QString orderId) override;
     QCoro::Task<> markOrderAsDelivered(QString orderId) override;
     QCoro::Task<bool> blockIfClosedElsewhere(QString orderId) override;
-    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, bool printDeletedKot, bool showToast) override;
+    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, QString cancelNote, bool printDeletedKot,
+                                            bool showToast) override;
 };
 
 }  // namespace tabrune::order_sync

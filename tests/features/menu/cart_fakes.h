@@ -100,7 +100,7 @@ public:
         co_return;
     }
     QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return closedElsewhere; }
-    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, bool, bool) override
+    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, QString, bool, bool) override
     {
         cancels << orderId;
         co_return true;

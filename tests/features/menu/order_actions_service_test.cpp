@@ -200,5 +200,43 @@ TEST_F(CartActionsTest, AnEmptiedOrderIsRemovedCancelledOrKept)
     EXPECT_TRUE(sync->cancels.isEmpty());
 }
 
+// A display that is down hears of a void once it is back; of two updates waiting for it, only
+// the newer goes (the older one would undo what the newer one says).
+TEST_F(CartActionsTest, AnUpdateReachesADisplayThatWasDownAndANewerUpdateSupersedesTheOlderRetry)
+{
+    ScriptedHttpServer display;
+    display.on("POST", "/receive-data", ScriptedResponse::json(200, "{}"));
+    display.shutDown();
+    cart->kdsDevices.set({display.baseUrl()});
+    openOrder(QStringLiteral("o-11"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    const DbRows placed = lines(QStringLiteral("o-11"));
+    auto voidLine = [&](const DbRow& row) {
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().update(QStringLiteral("OrderItemTable"),
+                                                                     DbValues({{QStringLiteral("deleteFlag"), QStringLiteral("true")}}),
+                                                                     QStringLiteral("itemId = ?"), {row.value(QStringLiteral("itemId"))}))
+                        .ok());
+        QCoro::waitFor(cart->sendOrderUpdateToKds(QStringLiteral("o-11")));
+    };
+    voidLine(placed[0]);
+    EXPECT_EQ(cart->orderActions().pendingKdsRetries(), 1);
+    voidLine(placed[1]);
+    EXPECT_EQ(cart->orderActions().pendingKdsRetries(), 2);
+
+    ASSERT_TRUE(display.resume());
+    clock.advance(5'000);
+    ASSERT_TRUE(display.waitForRequests(1));
+    ASSERT_TRUE(waitUntil([&] { return cart->orderActions().pendingKdsRetries() == 0; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(display.count("POST", "/receive-data"), 1) << "the older update's retry was dropped";
+    const Json sent = Json::parse(display.requestsTo("POST", "/receive-data")[0].body.toStdString());
+    ASSERT_EQ(sent["itemRequestList"].size(), 2u);
+    for (const Json& item : sent["itemRequestList"]) {
+        EXPECT_EQ(item["deleteFlag"], "true");
+        EXPECT_EQ(item["bumped"], true);
+    }
+}
+
 }  // namespace
 }  // namespace tabrune::test

@@ -4,6 +4,10 @@
 // home after a deletion.
 #include "order_entry_fixture.h"
 
+#include "core/session/session.h"
+#include "features/access/drawer_access.h"
+#include "features/order_entry/cart_actions.h"
+#include "features/order_entry/order_close.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "shared/ui/dialog_route.h"
 
@@ -163,6 +167,70 @@ TEST_F(OrderCloseTest, WhileTheDeletionRunsTheBoxCannotBeClosedAndOkSpins)
     ASSERT_TRUE(test::waitUntil([&] { return !ok->isBusy(); }));
     EXPECT_TRUE(route->options().canPop);
     EXPECT_FALSE(route->isFinished());
+}
+
+// Counts the pre-payment syncs (the void sync's upload).
+class UploadCountingSync final : public cartport::OrderSyncPort {
+public:
+    QStringList uploads;
+    QCoro::Task<DbStatus> updateTotal(QString, double) override { co_return DbStatus(); }
+    QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus(); }
+    QCoro::Task<cartport::Json> kdsOrderJson(QString) override { co_return cartport::Json::object(); }
+    QCoro::Task<> markOrderAsDelivered(QString orderId) override
+    {
+        uploads << orderId;
+        co_return;
+    }
+    QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return false; }
+    QCoro::Task<DbResult<bool>> cancelOrder(QString, QString, bool, bool) override { co_return false; }
+};
+
+TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
+{
+    auto detail = menu().restaurantDetail.get();
+    detail.takeAwayPostPaid = true;
+    menu().restaurantDetail.set(detail);
+    if (Session::instance().employeeUuid.isEmpty())
+        Session::instance().employeeUuid = QStringLiteral("emp-1");
+    DrawerAccess::employeesSource = [] {
+        RestaurentEmployeList waiter;
+        waiter.uuid = Session::instance().employeeUuid;
+        waiter.drawerAccess = cartport::Json::array({"voidItem"});
+        return QList<RestaurentEmployeList>{waiter};
+    };
+    auto sync = std::make_shared<UploadCountingSync>();
+    CartPorts ports;
+    ports.orderSync = sync;
+
+    MenuScreen* screen = openTill();
+    menu().setPorts(ports);
+    add(QStringLiteral("cola"));
+    add(QStringLiteral("burger"));
+    rows(QStringLiteral("UPDATE OrderItemTable SET punchAt = '1767260000000' WHERE orderId = ?"), {QStringLiteral("order-1")});
+    ASSERT_TRUE(QCoro::waitFor(menu().fetchCartData()).ok());
+
+    // A visit without a void: the order goes to the outbox, but no void sync runs.
+    EXPECT_TRUE(QCoro::waitFor(closeOrderRoutine(screen)));
+    EXPECT_TRUE(sync->uploads.isEmpty());
+
+    // The next visit voids a placed line: its close syncs the void.
+    screen = openTill();
+    EXPECT_FALSE(OrderActionState::shared().placedLineVoided) << "a new visit starts without a void";
+    ASSERT_TRUE(QCoro::waitFor(menu().fetchCartData()).ok());
+    const RowMap line = menu().cartItems.get().front();
+    QCoro::waitFor(lineFirstAction(CartActionContext{screen, QString(), false}, line));
+    EXPECT_TRUE(OrderActionState::shared().placedLineVoided);
+    EXPECT_EQ(rows(QStringLiteral("SELECT deleteFlag FROM OrderItemTable WHERE localItemId = ?"),
+                   {line.value(QStringLiteral("localItemId")).toString()})
+                  .front()
+                  .value(QStringLiteral("deleteFlag"))
+                  .toString(),
+              QStringLiteral("true"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT isDeletedKotItem FROM OrderTable WHERE orderId = 'order-1'")).front().value(QStringLiteral("isDeletedKotItem")).toString(),
+              QStringLiteral("true"));
+    EXPECT_TRUE(QCoro::waitFor(closeOrderRoutine(screen)));
+    EXPECT_EQ(sync->uploads, QStringList{QStringLiteral("order-1")});
+    DrawerAccess::employeesSource = nullptr;
 }
 
 }  // namespace

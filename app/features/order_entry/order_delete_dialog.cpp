@@ -123,6 +123,7 @@ DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId
     auto* title = Utils::addBoldText(QStringLiteral("Delete this order?"), QColor::fromRgba(AppColor::darkText), 20,
                                      {.startPadding = 0});
     title->setObjectName(QStringLiteral("boxTitle"));
+    title->setWeight(QFont::Bold);
     column->addWidget(title);
     column->addWidget(Utils::customTextField(&menu.cancelNoteController, QColor(0xF2, 0xF2, 0xF2), width - 48));
     column->addStretch(1);

@@ -501,4 +501,36 @@ QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::
     co_return co_await data::runJob(helper(), std::move(job));
 }
 
+QCoro::Task<DbStatus> loadOrderSchedule(MenuListController& menu, QString orderId)
+{
+    const std::weak_ptr<int> alive = menu.liveness();
+    auto job = [orderId](SqliteConnection& c) -> DbResult<DbRows> {
+        return c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                           .arg(col(OT::isOrderSchedule), col(OT::scheduleDateTimestamp), col(OT::table), col(OT::orderId)),
+                       {orderId});
+    };
+    const DbResult<DbRows> rows = co_await data::runJob(helper(), std::move(job));
+    if (!rows)
+        co_return rows.error();
+    if (alive.expired() || menu.orderId.get() != orderId)
+        co_return DbStatus();
+    if (!rows->empty()) {
+        const DbRow& row = rows->front();
+        const bool scheduled = row.value(col(OT::isOrderSchedule)).toString() == QLatin1String("true");
+        menu.isOrderScheduled.set(scheduled);
+        menu.scheduleChosen.set(scheduled);
+        bool ok = false;
+        const qint64 at = row.value(col(OT::scheduleDateTimestamp)).toString().trimmed().toLongLong(&ok);
+        if (ok && at > 0)
+            menu.scheduleDateTime.set(QDateTime::fromMSecsSinceEpoch(at));
+    }
+    if (menu.restaurantDetail.get().scheduleOrder.value_or(false) && menu.scheduleChosen.get()) {
+        menu.isOrderScheduled.set(true);
+        co_return co_await storeScheduleChoice(orderId, true, menu.scheduleDateTime.get());
+    }
+    menu.isOrderScheduled.set(false);
+    menu.scheduleDateTime.set(std::nullopt);
+    co_return DbStatus();
+}
+
 }  // namespace tabrune::order_entry

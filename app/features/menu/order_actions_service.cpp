@@ -146,7 +146,16 @@ struct OrderActionsService::Impl {
         KdsLogAction log = KdsLogAction::cartPay;
         QStringList movedTo;
     };
-    std::optional<KitchenRequest> pending;  // met a closed gate; runs when the gate's run ends
+    // Requests that met a closed gate, one per order, run in turn when the gate's run ends.
+    QList<KitchenRequest> pending;
+    KitchenRequest& pendingFor(const QString& orderId, PrintAction action, KdsLogAction log)
+    {
+        for (KitchenRequest& r : pending)
+            if (r.orderId == orderId)
+                return r;
+        pending.push_back(KitchenRequest{orderId, action, log, {}});
+        return pending.back();
+    }
     int retriesWaiting = 0;
     // Per order: the number of the latest update or cancel message sent (older retries stop).
     QHash<QString, quint64> messageGeneration;
@@ -330,13 +339,10 @@ QCoro::Task<> OrderActionsService::runKitchenSend(QString orderId, PrintAction a
     MenuListController& c = owner_;
     if (!c.kotGate.get()) {
         // Another run prints now: keep this request and run it when that run ends.
-        if (d_->pending && d_->pending->orderId == orderId) {
-            for (const QString& m : movedToOrderIds)
-                if (!d_->pending->movedTo.contains(m))
-                    d_->pending->movedTo << m;
-        } else {
-            d_->pending = Impl::KitchenRequest{orderId, action, log, movedToOrderIds};
-        }
+        Impl::KitchenRequest& held = d_->pendingFor(orderId, action, log);
+        for (const QString& m : movedToOrderIds)
+            if (!held.movedTo.contains(m))
+                held.movedTo << m;
         qDebug().noquote() << "[KOT] run in progress; the send of " + orderId + " follows it";
         co_return;
     }
@@ -391,10 +397,8 @@ QCoro::Task<> OrderActionsService::runKitchenSend(QString orderId, PrintAction a
         }
         if (!*alive)
             co_return;
-        if (d_->pending) {
-            next = d_->pending;
-            d_->pending.reset();
-        }
+        if (!d_->pending.isEmpty())
+            next = d_->pending.takeFirst();
     }
     c.kotGate.set(true);
 }
@@ -538,11 +542,10 @@ QCoro::Task<> OrderActionsService::printUpdateKotForOrders(QStringList orderIds)
         co_return;
     if (!c.kotGate.get()) {
         // A run prints now: the update KOTs follow it.
-        if (!d_->pending)
-            d_->pending = Impl::KitchenRequest{QString(), PrintAction::cartUpdateOrder, KdsLogAction::cartPlaceOrder, {}};
+        Impl::KitchenRequest& held = d_->pendingFor(QString(), PrintAction::cartUpdateOrder, KdsLogAction::cartPlaceOrder);
         for (const QString& id : orderIds)
-            if (!d_->pending->movedTo.contains(id))
-                d_->pending->movedTo << id;
+            if (!held.movedTo.contains(id))
+                held.movedTo << id;
         co_return;
     }
     const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
@@ -861,7 +864,9 @@ QCoro::Task<DbResult<MenuCloseOutcome>> OrderActionsService::cleanupOnClose()
     if (!plan.unplacedItemIds.isEmpty()) {
         qDebug().noquote() << QStringLiteral("Removing %1 unplaced item(s) from %2").arg(plan.unplacedItemIds.size()).arg(id);
         const QList<qint64> ids = plan.unplacedItemIds;
-        auto job = [ids](SqliteConnection& conn) -> DbStatus {
+        const std::shared_ptr<cartport::OrderSyncPort> sync = c.ports().orderSync;
+        // The lines with their options and taxes, and the order's totals: one transaction.
+        auto job = [ids, sync, id](SqliteConnection& conn) -> DbStatus {
             for (qint64 itemId : ids) {
                 for (const char* table : {"ItemCustomizationTable", "ItemTaxTable", "OrderItemTable"}) {
                     auto removed = conn.remove(QLatin1String(table), QStringLiteral("itemId = ?"), {itemId});
@@ -869,16 +874,11 @@ QCoro::Task<DbResult<MenuCloseOutcome>> OrderActionsService::cleanupOnClose()
                         return removed.error();
                 }
             }
-            return {};
+            return sync ? sync->recalcOrderTotalsIn(conn, id) : DbStatus{};
         };
         const DbStatus removed = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
         if (!removed.ok())
             co_return removed.error();
-        if (const auto sync = c.ports().orderSync) {
-            const DbStatus recalculated = co_await sync->recalcAndPersistOrderTotals(id);
-            if (!recalculated.ok())
-                co_return recalculated.error();
-        }
         (void)(co_await c.fetchCartDataFor(id));
     }
     if (plan.everyKeptLineVoided) {

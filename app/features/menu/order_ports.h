@@ -108,6 +108,9 @@ public:
     virtual QCoro::Task<DbStatus> updateTotal(QString orderId, double orderTotal) = 0;
     // Recomputes the order's totals from its stored lines and writes them (one transaction).
     virtual QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString orderId) = 0;
+    // The same inside the caller's transaction, on the database worker (a removal of lines and
+    // the totals it changes land together).
+    virtual DbStatus recalcOrderTotalsIn(SqliteConnection& connection, const QString& orderId) = 0;
     // The kitchen display message of the order's lines not yet sent to the displays; an empty
     // object when nothing waits. Building it marks nothing sent.
     virtual QCoro::Task<Json> kdsOrderJson(QString orderId) = 0;

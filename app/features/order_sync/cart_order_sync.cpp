@@ -101,6 +101,11 @@ QCoro::Task<DbStatus> CartOrderSync::recalcAndPersistOrderTotals(QString orderId
     co_return co_await data::runTransaction(DatabaseHelper::instance(), job);
 }
 
+DbStatus CartOrderSync::recalcOrderTotalsIn(SqliteConnection& connection, const QString& orderId)
+{
+    return recalcOrderTotals(connection, orderId);
+}
+
 QCoro::Task<cartport::Json> CartOrderSync::kdsOrderJson(QString orderId)
 {
     auto doc = co_await order_sync::kdsOrderJson(orderId, KdsContext{});

@@ -14,6 +14,7 @@ class CartOrderSync final : public cartport::OrderSyncPort {
 public:
     QCoro::Task<DbStatus> updateTotal(QString orderId, double orderTotal) override;
     QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString orderId) override;
+    DbStatus recalcOrderTotalsIn(SqliteConnection& connection, const QString& orderId) override;
     QCoro::Task<cartport::Json> kdsOrderJson(QString orderId) override;
     QCoro::Task<> markOrderAsDelivered(QString orderId) override;
     QCoro::Task<bool> blockIfClosedElsewhere(QString orderId) override;

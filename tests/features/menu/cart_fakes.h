@@ -77,6 +77,11 @@ public:
         co_return DbStatus{};
     }
     QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus{}; }
+    bool failRecalc = false;
+    DbStatus recalcOrderTotalsIn(SqliteConnection&, const QString&) override
+    {
+        return failRecalc ? DbStatus(DbError{1, QStringLiteral("totals not stored")}) : DbStatus{};
+    }
     // The unsent, live lines of the order; marks nothing.
     QCoro::Task<Json> kdsOrderJson(QString orderId) override
     {

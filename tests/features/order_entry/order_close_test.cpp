@@ -32,6 +32,7 @@ public:
     QStringList notes;
     QCoro::Task<DbStatus> updateTotal(QString, double) override { co_return DbStatus(); }
     QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus(); }
+    DbStatus recalcOrderTotalsIn(SqliteConnection&, const QString&) override { return DbStatus(); }
     QCoro::Task<cartport::Json> kdsOrderJson(QString) override { co_return cartport::Json::object(); }
     QCoro::Task<> markOrderAsDelivered(QString) override { co_return; }
     QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return false; }
@@ -138,6 +139,7 @@ TEST_F(OrderCloseTest, WhileTheDeletionRunsTheBoxCannotBeClosedAndOkSpins)
     public:
         QCoro::Task<DbStatus> updateTotal(QString, double) override { co_return DbStatus(); }
         QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus(); }
+        DbStatus recalcOrderTotalsIn(SqliteConnection&, const QString&) override { return DbStatus(); }
         QCoro::Task<cartport::Json> kdsOrderJson(QString) override { co_return cartport::Json::object(); }
         QCoro::Task<> markOrderAsDelivered(QString) override { co_return; }
         QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return false; }
@@ -175,6 +177,7 @@ public:
     QStringList uploads;
     QCoro::Task<DbStatus> updateTotal(QString, double) override { co_return DbStatus(); }
     QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus(); }
+    DbStatus recalcOrderTotalsIn(SqliteConnection&, const QString&) override { return DbStatus(); }
     QCoro::Task<cartport::Json> kdsOrderJson(QString) override { co_return cartport::Json::object(); }
     QCoro::Task<> markOrderAsDelivered(QString orderId) override
     {

@@ -1,7 +1,6 @@
 #include "order_screen_wiring.h"
 
 #include "core/database/database_helper.h"
-#include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "features/item_entry/cart_line_store.h"
@@ -13,6 +12,7 @@
 #include "features/kitchen_ticket/kitchen_ticket_builder.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/order_entry/order_close.h"
 #include "features/order_entry/order_customer_edit.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/order_entry_hooks.h"
@@ -194,38 +194,6 @@ QCoro::Task<> syncDetails(bool prePaid)
     co_await std::move(sync);
 }
 
-// The close routine of the order screen after its own checks: clean-up, tickets of moved lines
-// and voids, the void sync, then the outbox takes the order. False when the screen stays (the
-// delete-order confirmation took over).
-QCoro::Task<bool> closeOrder(QWidget* screen)
-{
-    QPointer<QWidget> guard(screen);
-    MenuListController& menu = MenuListController::shared();
-    const QString orderId = menu.orderId.get();
-    auto cleanup = menu.cleanupOnClose();
-    const DbResult<MenuCloseOutcome> outcome = co_await std::move(cleanup);
-    if (!outcome) {
-        AppErrors::report(outcome.error().message, {}, QStringLiteral("MenuScreen.closeMenu"), ErrorSeverity::recoverable);
-        co_return false;
-    }
-    if (*outcome == MenuCloseOutcome::allVoided) {
-        if (guard)
-            order_entry::showDeleteOrderConfirmation(guard, orderId);
-        co_return false;
-    }
-    auto moved = menu.printMovedToOrdersKot();
-    co_await std::move(moved);
-    if (*outcome != MenuCloseOutcome::discarded) {
-        auto voids = menu.printVoidedItemsKotOnClose();
-        co_await std::move(voids);
-        auto sync = menu.syncVoidsOnClose();
-        co_await std::move(sync);
-        order_sync::OrderOutbox::enqueue(orderId);
-    }
-    qDebug().noquote() << "✅ Closing cart view (" + toString(*outcome) + ")";
-    co_return true;
-}
-
 // After a line moved out of the open order: the source's kitchen displays hear of the void,
 // the target is uploaded (its ticket prints with the next save, pay or close), and the source
 // syncs its voids.
@@ -250,6 +218,14 @@ void afterMove(MenuListController& menu, QString sourceOrderId, QString targetOr
 {
     auto task = runAfterMove(&menu, std::move(sourceOrderId), std::move(targetOrderId), voidedInSource);
     Q_UNUSED(task);
+}
+
+// A cancelled order the back office has accepted: the kitchen displays hear of it before its
+// rows go.
+QCoro::Task<> announceCancelBeforeRemoval(QString orderId)
+{
+    auto announce = MenuListController::shared().orderActions().announceCancelIfCancelled(orderId);
+    co_await std::move(announce);
 }
 
 QList<order_entry::FloorChoice> floorsOfHome()
@@ -321,12 +297,13 @@ void wireOrderScreens()
     hooks.saveOrder = &saveOrder;
     hooks.payOrder = &payOrder;
     hooks.syncOrderDetailsChange = &syncDetails;
-    hooks.closeOrder = &closeOrder;
+    hooks.closeOrder = &order_entry::closeOrderRoutine;
     hooks.deleteOrder = [](QWidget* screen) {
         order_entry::showDeleteOrderConfirmation(screen, MenuListController::shared().orderId.get());
     };
     hooks.floors = &floorsOfHome;
     item_entry::MoveFollowUp::instance().moved = &afterMove;
+    order_sync::OrderSyncWorker::beforeFinishedRemoved = &announceCancelBeforeRemoval;
 }
 
 }  // namespace tabrune

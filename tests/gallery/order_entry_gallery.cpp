@@ -1,10 +1,11 @@
 // Pictures of the order-entry screens and dialogs: the till's screen (menu and cart), the phone
 // menu page and cart page, the order-type chooser, the tab name, the token / table dialog and
-// the phone's "Counter Order" dialog.
+// the phone's "Counter Order" dialog and the "Delete this order?" confirmation.
 #include "gallery.h"
 
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/menu_screen.h"
+#include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/order_dialogs.h"
 
 namespace tabrune::gallery {
@@ -159,6 +160,12 @@ TABRUNE_GALLERY("dialog-token-table", [](Stage& s) {
 TABRUNE_GALLERY("dialog-counter-order", [](Stage& s) {
     sampleOrder();
     order_entry::showCounterOrderDialog(s.screen, MenuListController::shared());
+});
+
+TABRUNE_GALLERY("dialog-delete-this-order", [](Stage& s) {
+    sampleOrder();
+    order_entry::showDeleteOrderConfirmation(s.screen, QStringLiteral("gallery-order"));
+    MenuListController::shared().cancelNoteController.setText(QStringLiteral("Guests left before the food came out"));
 });
 
 }  // namespace

@@ -83,11 +83,14 @@ ScriptedHttpServer::ScriptedHttpServer()
     fallback_.body = "no route";
     connect(&server_, &QTcpServer::newConnection, this, &ScriptedHttpServer::onNewConnection);
     server_.listen(QHostAddress::LocalHost, 0);
+    port_ = server_.serverPort();
 }
+
+bool ScriptedHttpServer::resume() { return server_.isListening() || server_.listen(QHostAddress::LocalHost, port_); }
 
 ScriptedHttpServer::~ScriptedHttpServer() { shutDown(); }
 
-quint16 ScriptedHttpServer::port() const { return server_.serverPort(); }
+quint16 ScriptedHttpServer::port() const { return port_; }
 
 QString ScriptedHttpServer::baseUrl() const
 {

@@ -102,6 +102,8 @@ public:
     bool waitForRequests(int n, int realMs = 5000) const;
     // Stops listening and drops every connection (a host that went away).
     void shutDown();
+    // Listens again on the port it had (a host that came back); false when the port is taken.
+    bool resume();
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest& request);
@@ -116,6 +118,7 @@ private:
     ScriptedResponse pick(const RecordedRequest& request);
 
     ScriptedTcpServer server_;
+    quint16 port_ = 0;
     QList<RecordedRequest> requests_;
     std::map<QPair<QByteArray, QByteArray>, ScriptedResponse> standing_;
     std::map<QPair<QByteArray, QByteArray>, std::deque<ScriptedResponse>> queued_;

@@ -339,6 +339,61 @@ QCoro::Task<DbStatus> OrderEntryRepository::handlePaymentType(QString orderId, Q
     co_return status;
 }
 
+DbStatus OrderEntryRepository::appendStatusLog(SqliteConnection& c, const QString& orderId, const QString& action,
+                                               const std::optional<QString>& cancelNote,
+                                               const std::optional<QString>& employeeUuid, qint64 now)
+{
+    auto last = c.scalar(QStringLiteral("SELECT MAX(%1) as lastSeq FROM %2 WHERE %3 = ?")
+                             .arg(n(sl::sequenceNumber), n(sl::table), n(sl::orderId)),
+                         {orderId});
+    if (!last)
+        return last.error();
+    const qint64 lastSeq = wholeOf(*last);
+    auto has = [&](const char* status) -> DbResult<bool> {
+        auto found = c.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ? LIMIT 1")
+                                 .arg(n(sl::table), n(sl::orderId), n(sl::orderStatus)),
+                             {orderId, QString::fromLatin1(status)});
+        if (!found)
+            return found.error();
+        return !found->empty();
+    };
+    QStringList entries;
+    if (action == QLatin1String("orderProcess")) {
+        auto ordered = has("Ordered");
+        if (!ordered)
+            return ordered.error();
+        if (*ordered)
+            return {};
+        entries = {QStringLiteral("Ordered"), QStringLiteral("Accepted"), QStringLiteral("Preparing")};
+    } else if (action == QLatin1String("paymentProcess")) {
+        auto ready = has("Ready");
+        if (!ready)
+            return ready.error();
+        entries = *ready ? QStringList{QStringLiteral("Delivered")}
+                         : QStringList{QStringLiteral("Ready"), QStringLiteral("Delivered")};
+    } else if (action == QLatin1String("orderDelete")) {
+        entries = {QStringLiteral("CancelByPos")};
+    } else if (action == QLatin1String("undoSettlement")) {
+        entries = {QStringLiteral("Delivered")};
+    } else {
+        return {};
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        TABRUNE_DB_TRY(c.insert(n(sl::table), DbValues({{n(sl::orderId), orderId},
+                                                       {n(sl::sequenceNumber), lastSeq + 1 + i},
+                                                       {n(sl::orderStatus), entries[i]},
+                                                       {n(sl::modifiedAtTimestamp), now}})));
+    if (action == QLatin1String("orderDelete") || action == QLatin1String("undoSettlement"))
+        TABRUNE_DB_TRY(c.insert(n(al::table), DbValues({{n(al::orderId), orderId},
+                                                       {n(al::localOrderId), orderId},
+                                                       {n(al::action), action},
+                                                       {n(al::orderStatus), entries.back()},
+                                                       {n(al::employeeUuid), employeeUuid},
+                                                       {n(al::note), cancelNote},
+                                                       {n(al::timestamp), now}})));
+    return {};
+}
+
 QCoro::Task<DbStatus> OrderEntryRepository::insertOrderStatusLog(QString orderId, QString action, bool linesAddedOnScreen,
                                                                  std::optional<QString> cancelNote,
                                                                  std::optional<QString> employeeUuid)
@@ -348,80 +403,43 @@ QCoro::Task<DbStatus> OrderEntryRepository::insertOrderStatusLog(QString orderId
         co_return DbStatus();
     const qint64 now = Clock::instance().nowMs();
     auto job5 = [orderId, action, cancelNote, employeeUuid, now](SqliteConnection& c) -> DbStatus {
-        auto last = c.scalar(QStringLiteral("SELECT MAX(%1) as lastSeq FROM %2 WHERE %3 = ?")
-                                 .arg(n(sl::sequenceNumber), n(sl::table), n(sl::orderId)),
-                             {orderId});
-        if (!last)
-            return last.error();
-        const qint64 lastSeq = wholeOf(*last);
-        auto has = [&](const char* status) -> DbResult<bool> {
-            auto found = c.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ? LIMIT 1")
-                                     .arg(n(sl::table), n(sl::orderId), n(sl::orderStatus)),
-                                 {orderId, QString::fromLatin1(status)});
-            if (!found)
-                return found.error();
-            return !found->empty();
-        };
-        QStringList entries;
-        if (action == QLatin1String("orderProcess")) {
-            auto ordered = has("Ordered");
-            if (!ordered)
-                return ordered.error();
-            if (*ordered)
-                return {};
-            entries = {QStringLiteral("Ordered"), QStringLiteral("Accepted"), QStringLiteral("Preparing")};
-        } else if (action == QLatin1String("paymentProcess")) {
-            auto ready = has("Ready");
-            if (!ready)
-                return ready.error();
-            entries = *ready ? QStringList{QStringLiteral("Delivered")}
-                             : QStringList{QStringLiteral("Ready"), QStringLiteral("Delivered")};
-        } else if (action == QLatin1String("orderDelete")) {
-            entries = {QStringLiteral("CancelByPos")};
-        } else if (action == QLatin1String("undoSettlement")) {
-            entries = {QStringLiteral("Delivered")};
-        } else {
-            return {};
-        }
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            TABRUNE_DB_TRY(c.insert(n(sl::table), DbValues({{n(sl::orderId), orderId},
-                                                           {n(sl::sequenceNumber), lastSeq + 1 + i},
-                                                           {n(sl::orderStatus), entries[i]},
-                                                           {n(sl::modifiedAtTimestamp), now}})));
-        if (action == QLatin1String("orderDelete") || action == QLatin1String("undoSettlement"))
-            TABRUNE_DB_TRY(c.insert(n(al::table), DbValues({{n(al::orderId), orderId},
-                                                           {n(al::localOrderId), orderId},
-                                                           {n(al::action), action},
-                                                           {n(al::orderStatus), entries.back()},
-                                                           {n(al::employeeUuid), employeeUuid},
-                                                           {n(al::note), cancelNote},
-                                                           {n(al::timestamp), now}})));
-        return {};
+        return appendStatusLog(c, orderId, action, cancelNote, employeeUuid, now);
     };
     co_return co_await runTransaction(helper_, std::move(job5));
+}
+
+DbStatus OrderEntryRepository::markItemAsDeleted(SqliteConnection& c, const QString& localItemId, const QString& orderId,
+                                                 const QString& now)
+{
+    auto sent = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                             .arg(n(li::isKotSend), n(li::table), n(li::localItemId)),
+                         {localItemId});
+    if (!sent)
+        return sent.error();
+    // A line the kitchen displays received is due again as a void; one they never received
+    // is marked as received and never announced.
+    const QString send = sent->toString() == QLatin1String("true") ? QStringLiteral("false") : QStringLiteral("true");
+    TABRUNE_DB_TRY(c.update(kItemTable,
+                            DbValues({{n(li::deleteFlag), QStringLiteral("true")},
+                                      {n(li::isKotPrint), QStringLiteral("false")},
+                                      {n(li::isKotSend), send},
+                                      {n(li::modifiedAt), now}}),
+                            QStringLiteral("%1 = ?").arg(n(li::localItemId)), {localItemId}));
+    return c.update(kOrderTable, DbValues({{n(ot::modifiedAt), now}}), kByOrder, {orderId});
 }
 
 QCoro::Task<DbStatus> OrderEntryRepository::markItemAsDeleted(QString localItemId, QString orderId)
 {
     const QString now = QString::number(Clock::instance().nowMs());
     auto job6 = [localItemId, orderId, now](SqliteConnection& c) -> DbStatus {
-        auto sent = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
-                                 .arg(n(li::isKotSend), n(li::table), n(li::localItemId)),
-                             {localItemId});
-        if (!sent)
-            return sent.error();
-        // A line the kitchen displays received is due again as a void; one they never received
-        // is marked as received and never announced.
-        const QString send = sent->toString() == QLatin1String("true") ? QStringLiteral("false") : QStringLiteral("true");
-        TABRUNE_DB_TRY(c.update(kItemTable,
-                                DbValues({{n(li::deleteFlag), QStringLiteral("true")},
-                                          {n(li::isKotPrint), QStringLiteral("false")},
-                                          {n(li::isKotSend), send},
-                                          {n(li::modifiedAt), now}}),
-                                QStringLiteral("%1 = ?").arg(n(li::localItemId)), {localItemId}));
-        return c.update(kOrderTable, DbValues({{n(ot::modifiedAt), now}}), kByOrder, {orderId});
+        return markItemAsDeleted(c, localItemId, orderId, now);
     };
     co_return co_await runTransaction(helper_, std::move(job6));
+}
+
+DbStatus OrderEntryRepository::markOrderKOTAsDeleted(SqliteConnection& c, const QString& orderId)
+{
+    return c.update(kOrderTable, DbValues({{n(ot::isDeletedKotItem), QStringLiteral("true")}}), kByOrder, {orderId});
 }
 
 QCoro::Task<DbStatus> OrderEntryRepository::markOrderKOTAsDeleted(QString orderId)

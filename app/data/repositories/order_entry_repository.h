@@ -140,8 +140,17 @@ public:
     QCoro::Task<DbStatus> insertOrderStatusLog(QString orderId, QString action, bool linesAddedOnScreen,
                                                std::optional<QString> cancelNote = {},
                                                std::optional<QString> employeeUuid = {});
+    // The same inside the caller's transaction (no check of the lines added on screen).
+    static DbStatus appendStatusLog(SqliteConnection& connection, const QString& orderId, const QString& action,
+                                    const std::optional<QString>& cancelNote, const std::optional<QString>& employeeUuid,
+                                    qint64 now);
     QCoro::Task<DbStatus> markItemAsDeleted(QString localItemId, QString orderId);
     QCoro::Task<DbStatus> markOrderKOTAsDeleted(QString orderId);
+    // The same two inside the caller's transaction (a void writes its line, its taxes, the
+    // order's flag and totals at once).
+    static DbStatus markItemAsDeleted(SqliteConnection& connection, const QString& localItemId, const QString& orderId,
+                                      const QString& now);
+    static DbStatus markOrderKOTAsDeleted(SqliteConnection& connection, const QString& orderId);
     QCoro::Task<DbStatus> deleteRecordRegistration(qint64 itemId);
     QCoro::Task<DbStatus> updateRemoveItemIngredientList(qint64 itemId, QStringList ingredients);
     QCoro::Task<DbStatus> updateOrderItemVariation(std::optional<double> preparationTime, qint64 itemId,

@@ -49,14 +49,18 @@ QString text(const std::optional<QString>& value) { return value.value_or(QStrin
 QLineEdit* boundField(TextController& controller, const QString& hint, QWidget* owner)
 {
     auto* field = new QLineEdit(controller.text(), owner);
+    field->setCursorPosition(0);  // a text put in (not typed) shows from its start
     field->setPlaceholderText(hint);
     field->setMinimumHeight(48);
     field->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #757575;border-radius:6px;padding:0 10px;font-size:16px;"
                                         "background:white;}"));
     QObject::connect(field, &QLineEdit::textEdited, &controller, [&controller](const QString& t) { controller.setText(t); });
     QObject::connect(&controller, &TextController::textChanged, field, [field](const QString& t) {
-        if (field->text() != t)
+        if (field->text() != t) {
             field->setText(t);
+            if (!field->hasFocus())
+                field->setCursorPosition(0);
+        }
     });
     return field;
 }
@@ -244,8 +248,16 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerDialogRequest request, bool
         pick->setAccessibleName(QStringLiteral("Pick date and time"));
         pick->setFixedSize(56, 48);
         connect(pick, &QToolButton::clicked, this, [this] { pickDateTime(); });
-        nameRow->addWidget(when, 1);
-        nameRow->addWidget(pick);
+        // On the phone the time has a row of its own, so the name keeps the whole width.
+        QHBoxLayout* whenRow = nameRow;
+        if (phone_) {
+            customer->addLayout(nameRow);
+            whenRow = new QHBoxLayout;
+        }
+        whenRow->addWidget(when, 1);
+        whenRow->addWidget(pick);
+        if (phone_)
+            nameRow = whenRow;
     }
     customer->addLayout(nameRow);
     QLineEdit* email = boundField(form.emailField, QStringLiteral("Email here (Optional)"), this);

@@ -212,10 +212,11 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     const QString orderId = controller.orderId.get();
     if (orderId.isEmpty())
         co_return EntryOutcome{false, QStringLiteral("No open order")};
+    // Both layouts ask whether another till closed the order while the dialog was open.
+    const bool closed = co_await closedElsewhere(controller, orderId);
+    if (closed)
+        co_return EntryOutcome{false, QStringLiteral("This order was closed on another till")};
     if (phone) {
-        const bool closed = co_await closedElsewhere(controller, orderId);
-        if (closed)
-            co_return EntryOutcome{false, QStringLiteral("This order was closed on another till")};
         const QString statusSql = QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = ?");
         DbArgs statusArgs{orderId};
         auto status = co_await DatabaseHelper::instance().rawQuery(statusSql, statusArgs);

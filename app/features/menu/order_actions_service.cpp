@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <memory>
 
@@ -145,8 +146,19 @@ struct OrderActionsService::Impl {
         KdsLogAction log = KdsLogAction::cartPay;
         QStringList movedTo;
     };
-    std::optional<KitchenRequest> pending;  // met a closed gate; runs when the gate's run ends
+    // Requests that met a closed gate, one per order, run in turn when the gate's run ends.
+    QList<KitchenRequest> pending;
+    KitchenRequest& pendingFor(const QString& orderId, PrintAction action, KdsLogAction log)
+    {
+        for (KitchenRequest& r : pending)
+            if (r.orderId == orderId)
+                return r;
+        pending.push_back(KitchenRequest{orderId, action, log, {}});
+        return pending.back();
+    }
     int retriesWaiting = 0;
+    // Per order: the number of the latest update or cancel message sent (older retries stop).
+    QHash<QString, quint64> messageGeneration;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     ~Impl() { *alive = false; }
 };
@@ -327,13 +339,10 @@ QCoro::Task<> OrderActionsService::runKitchenSend(QString orderId, PrintAction a
     MenuListController& c = owner_;
     if (!c.kotGate.get()) {
         // Another run prints now: keep this request and run it when that run ends.
-        if (d_->pending && d_->pending->orderId == orderId) {
-            for (const QString& m : movedToOrderIds)
-                if (!d_->pending->movedTo.contains(m))
-                    d_->pending->movedTo << m;
-        } else {
-            d_->pending = Impl::KitchenRequest{orderId, action, log, movedToOrderIds};
-        }
+        Impl::KitchenRequest& held = d_->pendingFor(orderId, action, log);
+        for (const QString& m : movedToOrderIds)
+            if (!held.movedTo.contains(m))
+                held.movedTo << m;
         qDebug().noquote() << "[KOT] run in progress; the send of " + orderId + " follows it";
         co_return;
     }
@@ -388,10 +397,8 @@ QCoro::Task<> OrderActionsService::runKitchenSend(QString orderId, PrintAction a
         }
         if (!*alive)
             co_return;
-        if (d_->pending) {
-            next = d_->pending;
-            d_->pending.reset();
-        }
+        if (!d_->pending.isEmpty())
+            next = d_->pending.takeFirst();
     }
     c.kotGate.set(true);
 }
@@ -432,56 +439,89 @@ QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString orderId, KdsLogActi
     qDebug().noquote() << QStringLiteral("[KOT] Totalz execution time: %1ms").arg(whole.elapsed());
 }
 
+QCoro::Task<QStringList> OrderActionsService::postToEach(QStringList devices, Json message, cartport::KdsSendContext context,
+                                                         QList<cartport::KdsDeviceResult>* results)
+{
+    std::shared_ptr<bool> alive = d_->alive;
+    QStringList failed;
+    for (const QString& address : devices) {
+        const std::shared_ptr<cartport::KitchenDisplayPort> display = owner_.ports().kitchenDisplay;
+        if (!display) {
+            failed << address;
+            continue;
+        }
+        cartport::KdsDeviceResult result = co_await display->postToDevice(address, message, context);
+        if (!*alive)
+            co_return failed;
+        if (!result.ok())
+            failed << address;
+        if (results)
+            results->push_back(std::move(result));
+    }
+    co_return failed;
+}
+
 QCoro::Task<> OrderActionsService::deliverToDisplays(QString orderId, Json message, QStringList devices,
                                                      cartport::KdsSendContext context)
 {
-    MenuListController& c = owner_;
     std::shared_ptr<bool> alive = d_->alive;
     const QStringList localIds = localIdsOfMessage(message);
-    QStringList waiting = devices;
-    int attempt = 0;
-    while (true) {
-        const std::shared_ptr<cartport::KitchenDisplayPort> display = c.ports().kitchenDisplay;
-        if (!display)
-            co_return;
-        QList<cartport::KdsDeviceResult> results;
-        QStringList failed;
-        for (const QString& address : waiting) {
-            cartport::KdsDeviceResult result = co_await display->postToDevice(address, message, context);
-            if (!*alive)
-                co_return;
-            if (!result.ok())
-                failed << address;
-            results.push_back(std::move(result));
-        }
-        if (attempt == 0)
-            display->showSendResult(results);
-        if (failed.isEmpty()) {
-            const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
-            if (tickets) {
-                const DbStatus marked = co_await tickets->markSentToDisplays(orderId, localIds);
-                if (!marked.ok())
-                    reportRecoverable(marked.error().message, QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds.send"));
-            }
-            co_return;
-        }
+    QList<cartport::KdsDeviceResult> results;
+    const QStringList failed = co_await postToEach(devices, message, context, &results);
+    if (!*alive)
+        co_return;
+    if (const auto display = owner_.ports().kitchenDisplay)
+        display->showSendResult(results);
+    co_await retryDisplays(orderId, message, failed, context, localIds, std::nullopt);
+}
+
+QCoro::Task<> OrderActionsService::retryDisplays(QString orderId, Json message, QStringList failed,
+                                                 cartport::KdsSendContext context, QStringList markIds,
+                                                 std::optional<quint64> generation)
+{
+    MenuListController& c = owner_;
+    std::shared_ptr<bool> alive = d_->alive;
+    const qsizetype total = failed.size();
+    for (int attempt = 0; !failed.isEmpty(); ++attempt) {
         if (attempt >= retryPolicy.delaysMs.size()) {
-            reportRecoverable(QStringLiteral("%1 of %2 kitchen displays did not take order %3; its lines stay unsent")
+            reportRecoverable(QStringLiteral("%1 kitchen display(s) did not take the %2 of order %3: %4")
                                   .arg(failed.size())
-                                  .arg(devices.size())
-                                  .arg(orderId),
-                              QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds.send"));
+                                  .arg(cartport::toString(context.message), orderId, failed.join(QStringLiteral(", "))),
+                              context.message == KdsLogMessage::newItems
+                                  ? QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds.send")
+                                  : QStringLiteral("OrderActionsService.retryKdsSend(orderId=%1)").arg(orderId));
             co_return;
         }
-        const qint64 wait = retryPolicy.delaysMs.at(attempt);
-        ++attempt;
-        waiting = failed;
         ++d_->retriesWaiting;
-        co_await Clock::instance().delay(wait);
+        co_await Clock::instance().delay(retryPolicy.delaysMs.at(attempt));
         if (!*alive)
             co_return;
         --d_->retriesWaiting;
+        // A newer update or cancel of the order went out meanwhile: this one is stale.
+        if (generation && d_->messageGeneration.value(orderId) != *generation) {
+            qDebug().noquote() << "[KDS] Retry of the " + cartport::toString(context.message) + " of " + orderId +
+                                      " dropped: a newer message of the order was sent";
+            co_return;
+        }
+        qDebug().noquote() << QStringLiteral("[KDS] Retry %1 of the %2 of order %3 to %4")
+                                  .arg(attempt + 1)
+                                  .arg(cartport::toString(context.message), orderId, failed.join(QStringLiteral(", ")));
+        failed = co_await postToEach(failed, message, context, nullptr);
+        if (!*alive)
+            co_return;
     }
+    // Every display has the message now (at once, or after retries).
+    if (!markIds.isEmpty()) {
+        const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
+        if (tickets) {
+            const DbStatus marked = co_await tickets->markSentToDisplays(orderId, markIds);
+            if (!marked.ok())
+                reportRecoverable(marked.error().message, QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds.send"));
+        }
+    }
+    if (total > 0)
+        qDebug().noquote() << "[KDS] The " + cartport::toString(context.message) + " of " + orderId +
+                                  " reached every display after retrying";
 }
 
 QCoro::Task<> OrderActionsService::printMovedToOrdersKot()
@@ -502,11 +542,10 @@ QCoro::Task<> OrderActionsService::printUpdateKotForOrders(QStringList orderIds)
         co_return;
     if (!c.kotGate.get()) {
         // A run prints now: the update KOTs follow it.
-        if (!d_->pending)
-            d_->pending = Impl::KitchenRequest{QString(), PrintAction::cartUpdateOrder, KdsLogAction::cartPlaceOrder, {}};
+        Impl::KitchenRequest& held = d_->pendingFor(QString(), PrintAction::cartUpdateOrder, KdsLogAction::cartPlaceOrder);
         for (const QString& id : orderIds)
-            if (!d_->pending->movedTo.contains(id))
-                d_->pending->movedTo << id;
+            if (!held.movedTo.contains(id))
+                held.movedTo << id;
         co_return;
     }
     const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
@@ -609,7 +648,8 @@ DbResult<OrderMessage> buildMessage(SqliteConnection& c, const QString& orderId,
         item["removeItemIngredientList"] = cancel ? Json::array() : ingredientsJson(line.value(QStringLiteral("removeItemIngredientList")));
         item["itemCondiments"] = Json::array();
         item["bumped"] = cancel || voided;
-        for (const auto& [key, value] : LineVariation::kdsKeysForRow(map).items())
+        const Json variation = LineVariation::kdsKeysForRow(map);  // kept alive while its items are walked
+        for (const auto& [key, value] : variation.items())
             item[key] = value;
         items.push_back(std::move(item));
     }
@@ -696,9 +736,14 @@ QCoro::Task<> OrderActionsService::sendOrderUpdateToKds(QString orderId, KdsLogA
         co_return;
     }
     const cartport::KdsSendContext context{action, KdsLogMessage::orderUpdate, orderId};
-    for (const QString& address : devices)
-        co_await display->postToDevice(address, *kept, context);
+    const quint64 generation = ++d_->messageGeneration[orderId];
+    std::shared_ptr<bool> alive = d_->alive;
+    const QStringList failed = co_await postToEach(devices, *kept, context, nullptr);
+    if (!*alive)
+        co_return;
     qDebug().noquote() << "[KDS] Order update sent to KDS for orderId: " + orderId;
+    if (!failed.isEmpty())
+        retryDisplays(orderId, *kept, failed, context, {}, generation);  // not awaited: the caller goes on
 }
 
 QCoro::Task<> OrderActionsService::sendOrderCancelToKds(QString orderId)
@@ -739,9 +784,28 @@ QCoro::Task<> OrderActionsService::sendOrderCancelToKds(QString orderId)
         co_return;
     }
     const cartport::KdsSendContext context{KdsLogAction::orderDelete, KdsLogMessage::orderCancel, orderId};
-    for (const QString& address : devices)
-        co_await display->postToDevice(address, *kept, context);
+    const quint64 generation = ++d_->messageGeneration[orderId];
+    std::shared_ptr<bool> alive = d_->alive;
+    const QStringList failed = co_await postToEach(devices, *kept, context, nullptr);
+    if (!*alive)
+        co_return;
     qDebug().noquote() << "[KDS] Order cancel sent to KDS for orderId: " + orderId;
+    // The order's rows may be gone by the retry: it re-sends the message built now.
+    if (!failed.isEmpty())
+        retryDisplays(orderId, *kept, failed, context, {}, generation);  // not awaited: the caller goes on
+}
+
+QCoro::Task<> OrderActionsService::announceCancelIfCancelled(QString orderId)
+{
+    const QString sql = QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = ? LIMIT 1");
+    const DbArgs args{orderId};
+    auto status = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    if (!status) {
+        reportRecoverable(status.error().message, QStringLiteral("OrderActionsService.sendOrderCancelToKds(orderId=%1)").arg(orderId));
+        co_return;
+    }
+    if (!status->empty() && status->front().value(QStringLiteral("orderStatus")).toString() == QStringLiteral("CancelByPos"))
+        co_await sendOrderCancelToKds(orderId);
 }
 
 // ---- closing the order screen ----------------------------------------------------------------
@@ -800,7 +864,9 @@ QCoro::Task<DbResult<MenuCloseOutcome>> OrderActionsService::cleanupOnClose()
     if (!plan.unplacedItemIds.isEmpty()) {
         qDebug().noquote() << QStringLiteral("Removing %1 unplaced item(s) from %2").arg(plan.unplacedItemIds.size()).arg(id);
         const QList<qint64> ids = plan.unplacedItemIds;
-        auto job = [ids](SqliteConnection& conn) -> DbStatus {
+        const std::shared_ptr<cartport::OrderSyncPort> sync = c.ports().orderSync;
+        // The lines with their options and taxes, and the order's totals: one transaction.
+        auto job = [ids, sync, id](SqliteConnection& conn) -> DbStatus {
             for (qint64 itemId : ids) {
                 for (const char* table : {"ItemCustomizationTable", "ItemTaxTable", "OrderItemTable"}) {
                     auto removed = conn.remove(QLatin1String(table), QStringLiteral("itemId = ?"), {itemId});
@@ -808,16 +874,11 @@ QCoro::Task<DbResult<MenuCloseOutcome>> OrderActionsService::cleanupOnClose()
                         return removed.error();
                 }
             }
-            return {};
+            return sync ? sync->recalcOrderTotalsIn(conn, id) : DbStatus{};
         };
         const DbStatus removed = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
         if (!removed.ok())
             co_return removed.error();
-        if (const auto sync = c.ports().orderSync) {
-            const DbStatus recalculated = co_await sync->recalcAndPersistOrderTotals(id);
-            if (!recalculated.ok())
-                co_return recalculated.error();
-        }
         (void)(co_await c.fetchCartDataFor(id));
     }
     if (plan.everyKeptLineVoided) {
@@ -947,7 +1008,7 @@ QCoro::Task<DbResult<bool>> OrderActionsService::removeEmptiedOrder(QString orde
         const auto sync = owner_.ports().orderSync;
         if (!sync)
             co_return portMissing("The order sync");
-        co_return co_await sync->cancelOrder(orderId, false, false);
+        co_return co_await sync->cancelOrder(orderId, QString(), false, false);
     }
     qDebug().noquote() << orderId + " emptied, nothing placed — removing locally";
     const DbStatus deleted = co_await deleteOrderRecords(orderId, false);

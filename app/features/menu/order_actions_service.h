@@ -57,7 +57,9 @@ public:
     QCoro::Task<> runKitchenSend(QString orderId, cartport::PrintAction action, cartport::KdsLogAction log,
                                  QStringList movedToOrderIds);
     // The unsent lines of the order to every display. Lines are marked sent only once every
-    // display answered 200; otherwise the send is retried by `retryPolicy`.
+    // display answered 200; otherwise the send is retried by `retryPolicy`. The update and
+    // cancel messages are retried the same way (a display that was down hears of the void or
+    // the cancel once it is back), until a newer message of that order supersedes them.
     QCoro::Task<> sendNewItemsToKds(QString orderId, cartport::KdsLogAction log);
     // Update KOTs of the orders that received lines moved out of the open order.
     QCoro::Task<> printMovedToOrdersKot();
@@ -67,6 +69,9 @@ public:
     QCoro::Task<> sendOrderUpdateToKds(QString orderId, cartport::KdsLogAction action = cartport::KdsLogAction::itemVoid);
     QCoro::Task<> sendOrderCancelToKds(QString orderId);
     QCoro::Task<DbResult<cartport::Json>> buildOrderUpdateMessage(QString orderId, bool cancel);
+    // The kitchen cancel of an order the back office has just accepted as cancelled on this
+    // till ("CancelByPos"), sent before its rows are removed; nothing for another status.
+    QCoro::Task<> announceCancelIfCancelled(QString orderId);
 
     // Closing the order screen.
     QCoro::Task<DbResult<MenuCloseOutcome>> cleanupOnClose();
@@ -91,10 +96,18 @@ public:
     int pendingKdsRetries() const;
 
 private:
-    // Posts the message to each display; marks its lines sent once every display took it,
-    // otherwise tries the failed displays again after the policy's delays.
+    // Posts the message to each display in turn; the displays that did not answer 200.
+    QCoro::Task<QStringList> postToEach(QStringList devices, cartport::Json message, cartport::KdsSendContext context,
+                                        QList<cartport::KdsDeviceResult>* results);
+    // New lines: posts the message to each display and shows the result; the lines are marked
+    // sent once every display took it (at once or on a retry).
     QCoro::Task<> deliverToDisplays(QString orderId, cartport::Json message, QStringList devices,
                                     cartport::KdsSendContext context);
+    // Tries the displays that failed again after the policy's delays until each took it; then
+    // marks `markIds` sent. An update or cancel retry (`generation` set) stops once a newer
+    // message of the same order was sent.
+    QCoro::Task<> retryDisplays(QString orderId, cartport::Json message, QStringList failed, cartport::KdsSendContext context,
+                                QStringList markIds, std::optional<quint64> generation);
 
     struct Impl;
     MenuListController& owner_;

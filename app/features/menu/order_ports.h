@@ -108,6 +108,9 @@ public:
     virtual QCoro::Task<DbStatus> updateTotal(QString orderId, double orderTotal) = 0;
     // Recomputes the order's totals from its stored lines and writes them (one transaction).
     virtual QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString orderId) = 0;
+    // The same inside the caller's transaction, on the database worker (a removal of lines and
+    // the totals it changes land together).
+    virtual DbStatus recalcOrderTotalsIn(SqliteConnection& connection, const QString& orderId) = 0;
     // The kitchen display message of the order's lines not yet sent to the displays; an empty
     // object when nothing waits. Building it marks nothing sent.
     virtual QCoro::Task<Json> kdsOrderJson(QString orderId) = 0;
@@ -116,8 +119,11 @@ public:
     virtual QCoro::Task<> markOrderAsDelivered(QString orderId) = 0;
     // True when the order was closed on another till (the check shows its own dialog).
     virtual QCoro::Task<bool> blockIfClosedElsewhere(QString orderId) = 0;
-    // Cancels the order ("CancelByPos") through the settlement path; true when it was.
-    virtual QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, bool printDeletedKot, bool showToast) = 0;
+    // Cancels the order ("CancelByPos") through the settlement path with its "orderDelete"
+    // status-log entry (the note, the signed-in employee), prints the "ORDER DELETED" kitchen
+    // ticket when asked and shows the outcome's toast when asked. True when it was cancelled.
+    virtual QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, QString cancelNote, bool printDeletedKot,
+                                                    bool showToast) = 0;
 };
 
 class KitchenTicketPort {

@@ -72,6 +72,8 @@ QCoro::Task<> lineFirstAction(CartActionContext context, RowMap line)
         if (!DrawerAccess::currentAllowsAction(ActionPermission::voidItem))
             co_return;
         Utils::showToast1(QStringLiteral("item marked void"));
+        if (!context.phone)
+            OrderActionState::shared().placedLineVoided = true;
         auto run = voidLine(menu, line);
         const DbStatus done = co_await std::move(run);
         if (!done)

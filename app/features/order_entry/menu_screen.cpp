@@ -134,6 +134,9 @@ QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args)
     co_await std::move(open);
     if (menu->selectedCategoryUuid.get().isEmpty() && !menu->categoryList.get().isEmpty())
         selectCategory(*menu, sortedCategories(*menu).front().first);
+    // The order's schedule, not waited for.
+    auto schedule = loadOrderSchedule(*menu, args.orderId);
+    Q_UNUSED(schedule);
     menu->isLoading.set(false);
 }
 
@@ -147,6 +150,7 @@ MenuScreen::MenuScreen(OrderEntryArgs args, QWidget* parent) : QWidget(parent), 
     setAutoFillBackground(true);
     menu_.searchText.set({});
     menu_.movedToOrderIds.clear();
+    OrderActionState::shared().placedLineVoided = false;
     searchDebounce_.setSingleShot(true);
     searchDebounce_.setInterval(200);
     connect(&searchDebounce_, &QTimer::timeout, this, [this] { menu_.searchMenuItems(); });

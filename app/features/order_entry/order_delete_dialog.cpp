@@ -4,14 +4,21 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
-#include "data/repositories/order_entry_repository.h"
 #include "features/menu/menu_list_controller.h"
-#include "shared/ui/common_dialogs.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/button_builders.h"
+#include "shared/ui/dialog_panel.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/dimen.h"
+#include "shared/ui/input_builders.h"
+#include "shared/ui/text_builders.h"
 #include "shared/ui/toasts.h"
 
+#include <QFont>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -33,63 +40,23 @@ void leaveToHome()
         nav->pop();
 }
 
-void setButtonsEnabled(DialogRoute* route, bool enabled)
+// While the deletion runs both buttons are off, "OK" spins and neither a tap outside nor the
+// back key closes the box.
+void setBusy(DialogRoute* route, bool busy)
 {
     if (!route)
         return;
-    for (QPushButton* button : route->findChildren<QPushButton*>())
-        button->setEnabled(enabled);
+    for (QAbstractButton* button : route->findChildren<QAbstractButton*>())
+        button->setEnabled(!busy);
+    if (auto* ok = route->findChild<FilledButton*>(QStringLiteral("deleteOrderOk")))
+        ok->setBusy(busy);
+    route->setUserClosable(!busy, !busy);
 }
 
 // One deletion at a time per box.
 struct DeletionState {
     bool running = false;
 };
-
-QCoro::Task<> deleteFromBox(std::shared_ptr<DeletionState> state, QPointer<DialogRoute> route, QString orderId);
-
-}  // namespace
-
-QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId)
-{
-    if (orderId.isEmpty())
-        co_return false;
-    setButtonsEnabled(route, false);
-    MenuListController& menu = MenuListController::shared();
-    const QString note = menu.cancelNoteController.text().trimmed();
-    const QString employee = menu.employeeUuid.get();
-    const std::shared_ptr<cartport::OrderSyncPort> sync = menu.ports().orderSync;
-    // The tickets of orders that took lines moved out of this one print before it goes; a
-    // failure there does not stop the deletion.
-    auto moved = menu.printMovedToOrdersKot();
-    co_await std::move(moved);
-    auto log = data::OrderEntryRepository::instance().insertOrderStatusLog(
-        orderId, QStringLiteral("orderDelete"), false, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
-        employee.isEmpty() ? std::nullopt : std::optional<QString>(employee));
-    const DbStatus logged = co_await std::move(log);
-    if (!logged)
-        AppErrors::report(logged.error().message, {}, QStringLiteral("OrderDeleteService.statusLog"), ErrorSeverity::recoverable);
-    DbResult<bool> cancelled = DbError{0, QStringLiteral("The order sync is not connected")};
-    if (sync) {
-        auto cancel = sync->cancelOrder(orderId, true, true);
-        cancelled = co_await std::move(cancel);
-    }
-    if (!cancelled || !*cancelled) {
-        if (!cancelled)
-            AppErrors::report(cancelled.error().message, {}, QStringLiteral("OrderDeleteService.deleteOrder"),
-                              ErrorSeverity::recoverable);
-        Utils::showToast(QStringLiteral("Failed to delete order. Please try again."));
-        setButtonsEnabled(route, true);
-        co_return false;
-    }
-    if (route)
-        route->closeWith(true);
-    // After the box has gone: the home screen.
-    QTimer::singleShot(0, [] { leaveToHome(); });
-    co_return true;
-}
-
-namespace {
 
 QCoro::Task<> deleteFromBox(std::shared_ptr<DeletionState> state, QPointer<DialogRoute> route, QString orderId)
 {
@@ -100,6 +67,41 @@ QCoro::Task<> deleteFromBox(std::shared_ptr<DeletionState> state, QPointer<Dialo
 
 }  // namespace
 
+QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId)
+{
+    if (orderId.isEmpty())
+        co_return false;
+    setBusy(route, true);
+    MenuListController& menu = MenuListController::shared();
+    const QString note = menu.cancelNoteController.text().trimmed();
+    const std::shared_ptr<cartport::OrderSyncPort> sync = menu.ports().orderSync;
+    // The tickets of orders that took lines moved out of this one print before it goes; a
+    // failure there does not stop the deletion.
+    auto moved = menu.printMovedToOrdersKot();
+    co_await std::move(moved);
+    bool cancelled = false;
+    if (sync) {
+        // The cancel writes the status log with the note, prints the order-deleted ticket and
+        // shows its own toast, "Failed to delete order. Please try again." included.
+        auto cancel = sync->cancelOrder(orderId, note, true, true);
+        const DbResult<bool> done = co_await std::move(cancel);
+        cancelled = done && *done;
+    } else {
+        AppErrors::report(QStringLiteral("The order sync is not connected"), {}, QStringLiteral("OrderDeleteService.deleteOrder"),
+                          ErrorSeverity::recoverable);
+        Utils::showToast(QStringLiteral("Failed to delete order. Please try again."));
+    }
+    if (!cancelled) {
+        setBusy(route, false);
+        co_return false;
+    }
+    if (route)
+        route->closeWith(true);
+    // After the box has gone: the home screen.
+    QTimer::singleShot(0, [] { leaveToHome(); });
+    co_return true;
+}
+
 DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId)
 {
     if (!screen || orderId.isEmpty())
@@ -107,19 +109,60 @@ DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId
     MenuListController& menu = MenuListController::shared();
     menu.cancelNoteController.clear();
     auto state = std::make_shared<DeletionState>();
-    return Utils::showCommonPOSDialog(
-        screen, &menu.cancelNoteController,
-        [state](DialogRoute& route) {
-            if (!state->running)
-                route.dismiss();
+    auto routeHolder = std::make_shared<QPointer<DialogRoute>>();
+
+    const QSize size = Dimen::screenOf(screen);
+    const int room = std::max(1, size.width() - 80);
+    const int width = std::min(room, std::max(320, static_cast<int>(size.width() * 0.30)));
+    auto* panel = new DialogPanel;
+    panel->setObjectName(QStringLiteral("deleteOrderDialog"));
+    panel->setMinimumHeight(static_cast<int>(size.height() * 0.28));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(14);
+    auto* title = Utils::addBoldText(QStringLiteral("Delete this order?"), QColor::fromRgba(AppColor::darkText), 20,
+                                     {.startPadding = 0});
+    title->setObjectName(QStringLiteral("boxTitle"));
+    title->setWeight(QFont::Bold);
+    column->addWidget(title);
+    column->addWidget(Utils::customTextField(&menu.cancelNoteController, QColor(0xF2, 0xF2, 0xF2), width - 48));
+    column->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addStretch(1);
+    const QColor grey = QColor::fromRgba(AppColor::lightGrey);
+    FilledButton* cancel = Utils::customElevatedButton(
+        [routeHolder, state] {
+            if (*routeHolder && !state->running)
+                (*routeHolder)->dismiss();
         },
-        [state, orderId](DialogRoute& route) {
-            if (state->running)
+        QStringLiteral("Cancel"), QColor::fromRgba(AppColor::darkText), 0, {.borderColor = grey, .buttonColor = grey});
+    cancel->setObjectName(QStringLiteral("deleteOrderCancel"));
+    FilledButton* ok = Utils::customElevatedButton(
+        [routeHolder, state, orderId] {
+            if (!*routeHolder || state->running)
                 return;
             state->running = true;
-            auto task = deleteFromBox(state, QPointer<DialogRoute>(&route), orderId);
+            auto task = deleteFromBox(state, *routeHolder, orderId);
             Q_UNUSED(task);
-        });
+        },
+        QStringLiteral("OK"), QColor(Qt::white), 0);
+    ok->setObjectName(QStringLiteral("deleteOrderOk"));
+    for (FilledButton* button : {cancel, ok}) {
+        button->setMinimumWidth(110);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        row->addWidget(button);
+    }
+    column->addLayout(row);
+
+    DialogRoute::Options options;
+    options.barrierDismissible = true;
+    options.canPop = true;
+    options.minWidth = width;
+    options.maxWidth = width;
+    DialogRoute* route = DialogRoute::open(screen, panel, options);
+    *routeHolder = route;
+    return route;
 }
 
 }  // namespace tabrune::order_entry

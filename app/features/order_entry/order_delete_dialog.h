@@ -1,11 +1,12 @@
 #pragma once
-// The delete-order confirmation of the order screen: the screens kit's "Delete Order" box with
-// its optional cancellation note, "Cancel" and "OK". On "OK" the tickets of orders that received
-// moved lines print first, then the order is cancelled (status log "orderDelete" with the note,
-// then the cancel through the cart's order sync: the order-deleted kitchen ticket, the order
-// marked cancelled and uploaded), and the order screen gives way to the home screen. While the
-// deletion runs both buttons are disabled; a failure says "Failed to delete order. Please try
-// again." and leaves the box open.
+// The delete-order confirmation of the order screen: "Delete this order?" in bold with an
+// optional cancellation note ("Enter Cancellation Note (Optional)"), "Cancel" and "OK"; a tap
+// outside or the back key closes it. On "OK" the tickets of orders that received moved lines
+// print first, then the order is cancelled through the cart's order sync (status log
+// "orderDelete" with the note, the order marked "CancelByPos" and uploaded, the order-deleted
+// kitchen ticket, the outcome's toast), and the order screen gives way to the home screen.
+// While the deletion runs both buttons are disabled, "OK" spins and the box cannot be closed; a
+// failure says "Failed to delete order. Please try again." and leaves the box open.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

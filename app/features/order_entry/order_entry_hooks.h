@@ -84,6 +84,8 @@ class OrderActionState {
 public:
     static OrderActionState& shared();
     Observable<bool> busy{false};
+    // A placed line was voided on the till screen since it opened: its close syncs the voids.
+    bool placedLineVoided = false;
 };
 
 // ---- the hooks with their defaults ----

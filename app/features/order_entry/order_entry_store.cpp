@@ -335,17 +335,25 @@ QCoro::Task<DbStatus> voidLine(MenuListController& menu, RowMap line)
     const QString orderId = menu.orderId.get();
     const QString localItemId = line.value(col(OI::localItemId)).toString();
     const qint64 itemId = line.value(col(OI::itemId)).toLongLong();
-    const DbStatus marked = co_await data::OrderEntryRepository::instance().markItemAsDeleted(localItemId, orderId);
-    if (!marked)
-        co_return marked;
-    auto job = [orderId, itemId](SqliteConnection& c) -> DbStatus {
+    const QString now = QString::number(Clock::instance().nowMs());
+    // The line marked voided, its taxes gone, the order flagged for the kitchen and its totals
+    // stored: one transaction.
+    auto job = [orderId, localItemId, itemId, now](SqliteConnection& c) -> DbStatus {
+        TABRUNE_DB_TRY(data::OrderEntryRepository::markItemAsDeleted(c, localItemId, orderId, now));
         TABRUNE_DB_TRY(c.remove(col(IT::table), QStringLiteral("itemId = ?"), {itemId}));
+        TABRUNE_DB_TRY(data::OrderEntryRepository::markOrderKOTAsDeleted(c, orderId));
         return storeOrderTotals(c, orderId);
     };
     const DbStatus done = co_await data::runTransaction(helper(), std::move(job));
     if (!done)
         co_return done;
-    co_return co_await loadCartIfAlive(menu, alive);
+    const DbStatus reloaded = co_await loadCartIfAlive(menu, alive);
+    if (alive.expired())
+        co_return reloaded;
+    // The kitchen displays strike the line out (retried while a display is down).
+    auto update = menu.sendOrderUpdateToKds(orderId, cartport::KdsLogAction::itemVoid);
+    co_await std::move(update);
+    co_return reloaded;
 }
 
 QCoro::Task<DbStatus> saveOrderLocally(MenuListController& menu, QString undoSettlement)
@@ -491,6 +499,38 @@ QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::
                         col(OT::orderId) + QStringLiteral(" = ?"), {orderId});
     };
     co_return co_await data::runJob(helper(), std::move(job));
+}
+
+QCoro::Task<DbStatus> loadOrderSchedule(MenuListController& menu, QString orderId)
+{
+    const std::weak_ptr<int> alive = menu.liveness();
+    auto job = [orderId](SqliteConnection& c) -> DbResult<DbRows> {
+        return c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                           .arg(col(OT::isOrderSchedule), col(OT::scheduleDateTimestamp), col(OT::table), col(OT::orderId)),
+                       {orderId});
+    };
+    const DbResult<DbRows> rows = co_await data::runJob(helper(), std::move(job));
+    if (!rows)
+        co_return rows.error();
+    if (alive.expired() || menu.orderId.get() != orderId)
+        co_return DbStatus();
+    if (!rows->empty()) {
+        const DbRow& row = rows->front();
+        const bool scheduled = row.value(col(OT::isOrderSchedule)).toString() == QLatin1String("true");
+        menu.isOrderScheduled.set(scheduled);
+        menu.scheduleChosen.set(scheduled);
+        bool ok = false;
+        const qint64 at = row.value(col(OT::scheduleDateTimestamp)).toString().trimmed().toLongLong(&ok);
+        if (ok && at > 0)
+            menu.scheduleDateTime.set(QDateTime::fromMSecsSinceEpoch(at));
+    }
+    if (menu.restaurantDetail.get().scheduleOrder.value_or(false) && menu.scheduleChosen.get()) {
+        menu.isOrderScheduled.set(true);
+        co_return co_await storeScheduleChoice(orderId, true, menu.scheduleDateTime.get());
+    }
+    menu.isOrderScheduled.set(false);
+    menu.scheduleDateTime.set(std::nullopt);
+    co_return DbStatus();
 }
 
 }  // namespace tabrune::order_entry

@@ -81,6 +81,12 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
 // The footer's "Schedule" box: the order row's isOrderSchedule ("true"/"false") and its
 // scheduleDateTimestamp (milliseconds, empty without a time).
 QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::optional<QDateTime> at);
+// When an order screen opens: the order row's schedule flag (ticked and chosen) and time back
+// into the controller; then, for a store that schedules orders with a schedule chosen (from the
+// row, or as the tables screen left it for an order without a row), the box stays ticked and
+// both columns are written back; otherwise the tick and the time are cleared. Applied only
+// while `orderId` is still the open order.
+QCoro::Task<DbStatus> loadOrderSchedule(MenuListController& menu, QString orderId);
 
 // Opens an order in the controller through the cart's own opening (header, categories, cart).
 QCoro::Task<DbStatus> openOrder(MenuListController& menu, OpenOrderRequest opening);

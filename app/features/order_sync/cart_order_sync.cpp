@@ -2,16 +2,24 @@
 
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
+#include "core/network/network_gate.h"
+#include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/kds_order_json.h"
 #include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/stored_order_json.h"
+#include "features/payment/payment_controller.h"
+#include "features/settlement/order_settlement_service.h"
+#include "shared/ui/toasts.h"
+
+#include <QDebug>
 
 namespace tabrune::order_sync {
 
@@ -95,6 +103,11 @@ QCoro::Task<DbStatus> CartOrderSync::recalcAndPersistOrderTotals(QString orderId
     co_return co_await data::runTransaction(DatabaseHelper::instance(), job);
 }
 
+DbStatus CartOrderSync::recalcOrderTotalsIn(SqliteConnection& connection, const QString& orderId)
+{
+    return recalcOrderTotals(connection, orderId);
+}
+
 QCoro::Task<cartport::Json> CartOrderSync::kdsOrderJson(QString orderId)
 {
     auto doc = co_await order_sync::kdsOrderJson(orderId, KdsContext{});
@@ -127,12 +140,37 @@ QCoro::Task<bool> CartOrderSync::blockIfClosedElsewhere(QString orderId)
     co_return co_await ClosedElsewhereNotes::instance().blockIfClosedElsewhere(orderId);
 }
 
-QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, bool printDeletedKot, bool showToast)
+QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString cancelNote, bool printDeletedKot,
+                                                       bool showToast)
 {
-    (void)orderId;
-    (void)printDeletedKot;
-    (void)showToast;
-    co_return DbError{1, QStringLiteral("Cancelling an order goes through the settlement, which this till does not have yet")};
+    const QString note = cancelNote.trimmed();
+    const QString employee = Session::instance().employeeUuid;
+    settlement::OrderSettlementService settle(payment::PaymentController::shared());
+    auto cancel = settle.cancelOrder(orderId, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
+                                     employee.isEmpty() ? std::nullopt : std::optional<QString>(employee));
+    const DbResult<bool> cancelled = co_await std::move(cancel);
+    if (!cancelled || !*cancelled) {
+        AppErrors::report(cancelled ? QStringLiteral("No open order %1 to delete").arg(orderId) : cancelled.error().message, {},
+                          QStringLiteral("OrderDeleteService.deleteOrder"), ErrorSeverity::recoverable);
+        if (showToast)
+            Utils::showToast(QStringLiteral("Failed to delete order. Please try again."));
+        co_return cancelled;
+    }
+    qDebug().noquote() << "[ORDER-FLOW] " + orderId + " cancelled (CancelByPos)";
+    // The kitchen hears of the deletion only once it happened. The order's rows stay until the
+    // back office has its cancel, so the ticket still finds its lines.
+    if (printDeletedKot) {
+        auto print = kitchen::KitchenTicketService::shared().printOrderDeletedTicket(orderId);
+        const kitchen::KitchenTicketOutcome printed = co_await std::move(print);
+        if (!printed.error.isEmpty())
+            AppErrors::report(printed.error, {}, QStringLiteral("OrderDeleteService.printDeletedKot"), ErrorSeverity::recoverable);
+    }
+    if (showToast) {
+        const bool online = OrderSyncService::linkAllows ? OrderSyncService::linkAllows() : NetworkGate::allows();
+        Utils::showToast(online ? QStringLiteral("Order deleted successfully")
+                                : QStringLiteral("Order deleted. Will sync when online."));
+    }
+    co_return true;
 }
 
 }  // namespace tabrune::order_sync

@@ -14,10 +14,12 @@ class CartOrderSync final : public cartport::OrderSyncPort {
 public:
     QCoro::Task<DbStatus> updateTotal(QString orderId, double orderTotal) override;
     QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString orderId) override;
+    DbStatus recalcOrderTotalsIn(SqliteConnection& connection, const QString& orderId) override;
     QCoro::Task<cartport::Json> kdsOrderJson(QString orderId) override;
     QCoro::Task<> markOrderAsDelivered(QString orderId) override;
     QCoro::Task<bool> blockIfClosedElsewhere(QString orderId) override;
-    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, bool printDeletedKot, bool showToast) override;
+    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, QString cancelNote, bool printDeletedKot,
+                                            bool showToast) override;
 };
 
 }  // namespace tabrune::order_sync

@@ -215,6 +215,16 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
             } catch (const std::exception& e) {
                 AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
             }
+            if (accepted && beforeFinishedRemoved) {
+                try {
+                    auto announce = beforeFinishedRemoved(id);
+                    co_await std::move(announce);
+                } catch (const std::exception& e) {
+                    AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
+                }
+                if (!self)
+                    co_return;
+            }
             if (accepted) {
                 auto removed = co_await data::OrderDeletionRepository::instance().deleteEntireOrder(id);
                 if (!removed)

@@ -58,6 +58,9 @@ public:
 
     // The ids of the orders open on a screen (left to that screen's own uploads).
     static inline std::function<QSet<QString>()> openOrderIds;
+    // Runs once the back office accepted a finished order, before its rows are removed: a
+    // cancelled order's kitchen cancel is built from those rows.
+    static inline std::function<QCoro::Task<>(QString)> beforeFinishedRemoved;
     // The screen context handed to the HTTP client (may be null).
     static inline std::function<QWidget*()> currentContext;
 

@@ -78,6 +78,28 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
     }
 }
 
+QCoro::Task<DbResult<bool>> OrderSettlementService::cancelOrder(QString orderId, std::optional<QString> cancelNote,
+                                                                std::optional<QString> employeeUuid)
+{
+    CloseRequest request;
+    request.orderId = orderId;
+    request.orderStatus = QStringLiteral("CancelByPos");
+    request.settledAtMs = Clock::instance().nowMs();
+    request.tipAmount = 0.0;  // a cancelled order takes no tip (the payment screen's may be another order's)
+    request.subdivision = payment::PaymentController::subdivision();
+    request.cancelNote = cancelNote;
+    request.statusLogAction = QStringLiteral("orderDelete");
+    request.employeeUuid = employeeUuid;
+    auto closed = co_await SettlementStore::closeOrder(request);
+    if (!closed)
+        co_return closed.error();
+    if (!closed->closed)
+        co_return false;
+    order_sync::OrderOutbox::enqueue(orderId);
+    order_sync::OrderSyncWorker::refreshNow();
+    co_return true;
+}
+
 QCoro::Task<bool> OrderSettlementService::healUnsettledPaidOrder(QString orderId)
 {
     if (orderId.isEmpty() || !(pc_.remainingAmount.get() < 0.02))

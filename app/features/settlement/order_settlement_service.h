@@ -3,6 +3,8 @@
 // stores the closing status with the order's totals in one transaction, hands the order to the
 // order outbox (uploaded, then removed locally once accepted) and leads the till on.
 
+#include "core/database/db_result.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -23,6 +25,12 @@ public:
     QCoro::Task<bool> markOrderAsDelivered(QString orderId, bool navigateToCashOut = true,
                                            QString orderStatus = QStringLiteral("Delivered"),
                                            std::optional<QString> cancelNote = std::nullopt);
+    // Cancels the order ("CancelByPos") with its "orderDelete" status-log entry (the note and the
+    // employee) in one transaction, and hands it to the order outbox, which uploads it and, once
+    // the back office accepted it, removes it with the kitchen cancel. True when it was open and
+    // is cancelled now; false when there was no open order of that id; an error as a value.
+    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, std::optional<QString> cancelNote,
+                                            std::optional<QString> employeeUuid);
     // An order fully paid but never closed (the till stopped between the last tender and the
     // closing) is closed now. True when it closed it.
     QCoro::Task<bool> healUnsettledPaidOrder(QString orderId);

@@ -3,6 +3,7 @@
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "features/order_sync/cart_order_sync.h"
 #include "features/settlement/cash_rounding.h"
@@ -205,6 +206,13 @@ QCoro::Task<DbResult<CloseOutcome>> SettlementStore::closeOrder(CloseRequest r)
         if (*changed == 0)
             return outcome;
         outcome.closed = true;
+        if (!r.statusLogAction.isEmpty()) {
+            const DbStatus logged = data::OrderEntryRepository::appendStatusLog(conn, r.orderId, r.statusLogAction, r.cancelNote,
+                                                                               r.employeeUuid, r.settledAtMs);
+            if (!logged.ok())
+                return logged.error();
+            return outcome;
+        }
         auto seq = conn.scalar(QStringLiteral("SELECT MAX(sequenceNumber) FROM OrderStatusLogTable WHERE orderId = ?"), {r.orderId});
         if (!seq)
             return seq.error();

@@ -54,6 +54,10 @@ struct CloseRequest {
     std::optional<double> tipPercentage;
     int subdivision = 100;
     std::optional<QString> cancelNote;
+    // The status-log entries of this action ("orderDelete": the cancel with its note and
+    // employee) in place of the closing status alone.
+    QString statusLogAction;
+    std::optional<QString> employeeUuid;
 };
 
 struct CloseOutcome {

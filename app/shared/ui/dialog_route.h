@@ -55,6 +55,13 @@ public:
     void closeWith(const QVariant& result);
     // Closes without a result.
     void dismiss();
+    // Whether a tap outside and the back action may close it (a dialog busy with its action
+    // refuses both for a while).
+    void setUserClosable(bool barrierDismissible, bool canPop)
+    {
+        options_.barrierDismissible = barrierDismissible;
+        options_.canPop = canPop;
+    }
 
     // The open dialogs of `window`, oldest first.
     static QList<DialogRoute*> openRoutes(QWidget* window);

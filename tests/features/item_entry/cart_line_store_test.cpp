@@ -203,6 +203,22 @@ TEST_F(CartLineStoreTest, ThePhoneRefusesADeliveredOrder)
     EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(CartLineStoreTest, BothLayoutsRefuseAnOrderClosedOnAnotherTill)
+{
+    addCoffee();
+    openOrder(QStringLiteral("order-1"));
+    ItemEntryHooks::instance().blockIfClosedElsewhere = [](QString) -> QCoro::Task<bool> { co_return true; };
+    const QString before = snapshot();
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "till");
+        EntryOutcome outcome = QCoro::waitFor(addDraft(controller(), coffeeDraft(1), ItemHeader{}, phone));
+        EXPECT_FALSE(outcome.done);
+        EXPECT_EQ(outcome.message, QStringLiteral("This order was closed on another till"));
+        EXPECT_EQ(snapshot(), before);
+    }
+    ItemEntryHooks::instance().blockIfClosedElsewhere = nullptr;
+}
+
 TEST_F(CartLineStoreTest, EditingALineStoresTheServeTypePriceAndMovesTheSubTotalByTheDifference)
 {
     addCoffee();

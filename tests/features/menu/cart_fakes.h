@@ -77,6 +77,11 @@ public:
         co_return DbStatus{};
     }
     QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus{}; }
+    bool failRecalc = false;
+    DbStatus recalcOrderTotalsIn(SqliteConnection&, const QString&) override
+    {
+        return failRecalc ? DbStatus(DbError{1, QStringLiteral("totals not stored")}) : DbStatus{};
+    }
     // The unsent, live lines of the order; marks nothing.
     QCoro::Task<Json> kdsOrderJson(QString orderId) override
     {
@@ -100,7 +105,7 @@ public:
         co_return;
     }
     QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return closedElsewhere; }
-    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, bool, bool) override
+    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, QString, bool, bool) override
     {
         cancels << orderId;
         co_return true;

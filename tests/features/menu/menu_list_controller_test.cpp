@@ -1,4 +1,5 @@
 #include "core/di/container.h"
+#include "core/session/session.h"
 #include "features/menu/menu_list_controller.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,22 @@ TEST_F(MenuListControllerTest, ACaptainTillIsKnownInAnyCase)
     }
     menu.tillDeviceType.set(QStringLiteral("Settlement"));
     EXPECT_FALSE(menu.isCaptainTill());
+}
+
+TEST_F(MenuListControllerTest, TheOrdersEmployeeIsTheSignedInOne)
+{
+    Session& session = Session::instance();
+    const Session before = session;
+    session.employeeUuid = QStringLiteral("emp-9");
+    session.empFirstName = QStringLiteral("Ana");
+    session.empLastName = QStringLiteral("Quill");
+    MenuListController& menu = MenuListController::shared();
+    menu.employeeUuid.set(QStringLiteral("emp-from-an-earlier-order"));
+    menu.employeeName.set(QStringLiteral("Someone Else"));
+    menu.takeEmployeeFromSession();
+    EXPECT_EQ(menu.employeeUuid.get(), QStringLiteral("emp-9"));
+    EXPECT_EQ(menu.employeeName.get(), QStringLiteral("Ana Quill"));
+    session = before;
 }
 
 }  // namespace

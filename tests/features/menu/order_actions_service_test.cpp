@@ -200,5 +200,87 @@ TEST_F(CartActionsTest, AnEmptiedOrderIsRemovedCancelledOrKept)
     EXPECT_TRUE(sync->cancels.isEmpty());
 }
 
+// A display that is down hears of a void once it is back; of two updates waiting for it, only
+// the newer goes (the older one would undo what the newer one says).
+TEST_F(CartActionsTest, AnUpdateReachesADisplayThatWasDownAndANewerUpdateSupersedesTheOlderRetry)
+{
+    ScriptedHttpServer display;
+    display.on("POST", "/receive-data", ScriptedResponse::json(200, "{}"));
+    display.shutDown();
+    cart->kdsDevices.set({display.baseUrl()});
+    openOrder(QStringLiteral("o-11"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    const DbRows placed = lines(QStringLiteral("o-11"));
+    auto voidLine = [&](const DbRow& row) {
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().update(QStringLiteral("OrderItemTable"),
+                                                                     DbValues({{QStringLiteral("deleteFlag"), QStringLiteral("true")}}),
+                                                                     QStringLiteral("itemId = ?"), {row.value(QStringLiteral("itemId"))}))
+                        .ok());
+        QCoro::waitFor(cart->sendOrderUpdateToKds(QStringLiteral("o-11")));
+    };
+    voidLine(placed[0]);
+    EXPECT_EQ(cart->orderActions().pendingKdsRetries(), 1);
+    voidLine(placed[1]);
+    EXPECT_EQ(cart->orderActions().pendingKdsRetries(), 2);
+
+    ASSERT_TRUE(display.resume());
+    clock.advance(5'000);
+    ASSERT_TRUE(display.waitForRequests(1));
+    ASSERT_TRUE(waitUntil([&] { return cart->orderActions().pendingKdsRetries() == 0; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(display.count("POST", "/receive-data"), 1) << "the older update's retry was dropped";
+    const Json sent = Json::parse(display.requestsTo("POST", "/receive-data")[0].body.toStdString());
+    ASSERT_EQ(sent["itemRequestList"].size(), 2u);
+    for (const Json& item : sent["itemRequestList"]) {
+        EXPECT_EQ(item["deleteFlag"], "true");
+        EXPECT_EQ(item["bumped"], true);
+    }
+}
+
+// Saves of two other orders while a kitchen run prints: both are held and both print after it.
+TEST_F(CartActionsTest, HeldKitchenSendsOfSeveralOrdersAllRunOnceTheGateOpens)
+{
+    openOrder(QStringLiteral("o-12"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    tickets->printDelayMs = 1'000;
+    auto first = start(cart->payTap(true, QStringLiteral("Save"), QString()));
+    ASSERT_TRUE(waitUntil([&] { return !cart->kotGate.get() && tickets->started == 1; }));
+    tickets->printDelayMs = 0;
+    for (const char* id : {"o-13", "o-14"}) {
+        openOrder(QString::fromLatin1(id));
+        ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+        QCoro::waitFor(cart->payTap(true, QStringLiteral("Save"), QString()));
+    }
+    EXPECT_TRUE(tickets->prints.isEmpty());
+    clock.advance(1'000);
+    ASSERT_TRUE(waitUntil([&] { return first.done() && cart->kotGate.get(); }));
+    QStringList printed;
+    for (const auto& p : tickets->prints)
+        printed << p.orderId;
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("o-12"), QStringLiteral("o-13"), QStringLiteral("o-14")}));
+}
+
+// Closing removes the unplaced lines and stores the totals together: a failing totals store
+// leaves the lines in place.
+TEST_F(CartActionsTest, TheRemovalOfUnplacedLinesAndTheTotalsLandTogether)
+{
+    openOrder(QStringLiteral("o-15"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    QCoro::waitFor(cart->payTap(true, QStringLiteral("Save"), QString()));
+    ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    sync->failRecalc = true;
+    auto failed = QCoro::waitFor(cart->cleanupOnClose());
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(lines(QStringLiteral("o-15")).size(), 2u) << "nothing removed without its totals";
+    EXPECT_EQ(rowCount(QStringLiteral("ItemTaxTable")), 2);
+    sync->failRecalc = false;
+    auto kept = QCoro::waitFor(cart->cleanupOnClose());
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(*kept, MenuCloseOutcome::kept);
+    EXPECT_EQ(lines(QStringLiteral("o-15")).size(), 1u);
+    EXPECT_EQ(rowCount(QStringLiteral("ItemTaxTable")), 1);
+}
+
 }  // namespace
 }  // namespace tabrune::test

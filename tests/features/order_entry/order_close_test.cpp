@@ -4,9 +4,17 @@
 // home after a deletion.
 #include "order_entry_fixture.h"
 
+#include "core/session/session.h"
+#include "features/access/drawer_access.h"
+#include "features/order_entry/cart_actions.h"
+#include "features/order_entry/order_close.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "shared/ui/dialog_route.h"
 
+#include "shared/ui/button_builders.h"
+#include "shared/ui/text_builders.h"
+
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -21,15 +29,19 @@ class CancelOnlySync final : public cartport::OrderSyncPort {
 public:
     DbResult<bool> answer = true;
     QStringList cancelled;
+    QStringList notes;
     QCoro::Task<DbStatus> updateTotal(QString, double) override { co_return DbStatus(); }
     QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus(); }
+    DbStatus recalcOrderTotalsIn(SqliteConnection&, const QString&) override { return DbStatus(); }
     QCoro::Task<cartport::Json> kdsOrderJson(QString) override { co_return cartport::Json::object(); }
     QCoro::Task<> markOrderAsDelivered(QString) override { co_return; }
     QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return false; }
-    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, bool printDeletedKot, bool) override
+    QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, QString note, bool printDeletedKot, bool showToast) override
     {
         EXPECT_TRUE(printDeletedKot);
+        EXPECT_TRUE(showToast);
         cancelled << orderId;
+        notes << note;
         co_return answer;
     }
 };
@@ -92,24 +104,136 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
 
     QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, QStringLiteral("order-1"));
     ASSERT_NE(route, nullptr);
-    menu().cancelNoteController.setText(QStringLiteral("Guest left"));
+    auto* title = route->findChild<TextBox*>(QStringLiteral("boxTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Delete this order?"));
+    QStringList labels;
+    for (QAbstractButton* b : route->findChildren<QAbstractButton*>())
+        labels << b->text();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Cancel"), QStringLiteral("OK")}));
+    EXPECT_TRUE(route->options().barrierDismissible);
+    EXPECT_TRUE(route->options().canPop);
+    menu().cancelNoteController.setText(QStringLiteral("  Guest left "));
 
     sync->answer = DbError{1, QStringLiteral("offline and no settlement")};
     EXPECT_FALSE(QCoro::waitFor(runOrderDeletion(route, QStringLiteral("order-1"))));
-    EXPECT_TRUE(toastShown(QStringLiteral("Failed to delete order. Please try again.")));
     ASSERT_TRUE(route);
     EXPECT_FALSE(route->isFinished());
-    for (QPushButton* b : route->findChildren<QPushButton*>())
+    for (QAbstractButton* b : route->findChildren<QAbstractButton*>())
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_TRUE(route->options().canPop) << "the box closes again once the deletion failed";
 
     sync->answer = true;
     EXPECT_TRUE(QCoro::waitFor(runOrderDeletion(route, QStringLiteral("order-1"))));
     EXPECT_EQ(sync->cancelled, (QStringList{QStringLiteral("order-1"), QStringLiteral("order-1")}));
+    EXPECT_EQ(sync->notes.last(), QStringLiteral("Guest left"));
     ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() != QLatin1String("MenuScreen"); }));
-    const DbRows notes = rows(QStringLiteral("SELECT note FROM OrderAuditLogTable WHERE orderId = ? AND action = 'orderDelete'"),
-                              {QStringLiteral("order-1")});
-    ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes.back().value(QStringLiteral("note")).toString(), QStringLiteral("Guest left"));
+}
+
+TEST_F(OrderCloseTest, WhileTheDeletionRunsTheBoxCannotBeClosedAndOkSpins)
+{
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("cola"));
+    // A cancel that waits on the till's clock, so the box is seen mid-deletion.
+    class SlowSync final : public cartport::OrderSyncPort {
+    public:
+        QCoro::Task<DbStatus> updateTotal(QString, double) override { co_return DbStatus(); }
+        QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus(); }
+        DbStatus recalcOrderTotalsIn(SqliteConnection&, const QString&) override { return DbStatus(); }
+        QCoro::Task<cartport::Json> kdsOrderJson(QString) override { co_return cartport::Json::object(); }
+        QCoro::Task<> markOrderAsDelivered(QString) override { co_return; }
+        QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return false; }
+        QCoro::Task<DbResult<bool>> cancelOrder(QString, QString, bool, bool) override
+        {
+            co_await Clock::instance().delay(1'000);
+            co_return false;
+        }
+    };
+    CartPorts ports;
+    ports.orderSync = std::make_shared<SlowSync>();
+    menu().setPorts(ports);
+    QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, QStringLiteral("order-1"));
+    ASSERT_NE(route, nullptr);
+    auto* ok = route->findChild<FilledButton*>(QStringLiteral("deleteOrderOk"));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    ASSERT_TRUE(test::waitUntil([&] { return ok->isBusy(); }));
+    EXPECT_FALSE(route->options().canPop);
+    EXPECT_FALSE(route->options().barrierDismissible);
+    for (QAbstractButton* b : route->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(route, &escape);
+    EXPECT_FALSE(route->isFinished());
+    clock.advance(1'000);
+    ASSERT_TRUE(test::waitUntil([&] { return !ok->isBusy(); }));
+    EXPECT_TRUE(route->options().canPop);
+    EXPECT_FALSE(route->isFinished());
+}
+
+// Counts the pre-payment syncs (the void sync's upload).
+class UploadCountingSync final : public cartport::OrderSyncPort {
+public:
+    QStringList uploads;
+    QCoro::Task<DbStatus> updateTotal(QString, double) override { co_return DbStatus(); }
+    QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus(); }
+    DbStatus recalcOrderTotalsIn(SqliteConnection&, const QString&) override { return DbStatus(); }
+    QCoro::Task<cartport::Json> kdsOrderJson(QString) override { co_return cartport::Json::object(); }
+    QCoro::Task<> markOrderAsDelivered(QString orderId) override
+    {
+        uploads << orderId;
+        co_return;
+    }
+    QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return false; }
+    QCoro::Task<DbResult<bool>> cancelOrder(QString, QString, bool, bool) override { co_return false; }
+};
+
+TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
+{
+    auto detail = menu().restaurantDetail.get();
+    detail.takeAwayPostPaid = true;
+    menu().restaurantDetail.set(detail);
+    if (Session::instance().employeeUuid.isEmpty())
+        Session::instance().employeeUuid = QStringLiteral("emp-1");
+    DrawerAccess::employeesSource = [] {
+        RestaurentEmployeList waiter;
+        waiter.uuid = Session::instance().employeeUuid;
+        waiter.drawerAccess = cartport::Json::array({"voidItem"});
+        return QList<RestaurentEmployeList>{waiter};
+    };
+    auto sync = std::make_shared<UploadCountingSync>();
+    CartPorts ports;
+    ports.orderSync = sync;
+
+    MenuScreen* screen = openTill();
+    menu().setPorts(ports);
+    add(QStringLiteral("cola"));
+    add(QStringLiteral("burger"));
+    rows(QStringLiteral("UPDATE OrderItemTable SET punchAt = '1767260000000' WHERE orderId = ?"), {QStringLiteral("order-1")});
+    ASSERT_TRUE(QCoro::waitFor(menu().fetchCartData()).ok());
+
+    // A visit without a void: the order goes to the outbox, but no void sync runs.
+    EXPECT_TRUE(QCoro::waitFor(closeOrderRoutine(screen)));
+    EXPECT_TRUE(sync->uploads.isEmpty());
+
+    // The next visit voids a placed line: its close syncs the void.
+    screen = openTill();
+    EXPECT_FALSE(OrderActionState::shared().placedLineVoided) << "a new visit starts without a void";
+    ASSERT_TRUE(QCoro::waitFor(menu().fetchCartData()).ok());
+    const RowMap line = menu().cartItems.get().front();
+    QCoro::waitFor(lineFirstAction(CartActionContext{screen, QString(), false}, line));
+    EXPECT_TRUE(OrderActionState::shared().placedLineVoided);
+    EXPECT_EQ(rows(QStringLiteral("SELECT deleteFlag FROM OrderItemTable WHERE localItemId = ?"),
+                   {line.value(QStringLiteral("localItemId")).toString()})
+                  .front()
+                  .value(QStringLiteral("deleteFlag"))
+                  .toString(),
+              QStringLiteral("true"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT isDeletedKotItem FROM OrderTable WHERE orderId = 'order-1'")).front().value(QStringLiteral("isDeletedKotItem")).toString(),
+              QStringLiteral("true"));
+    EXPECT_TRUE(QCoro::waitFor(closeOrderRoutine(screen)));
+    EXPECT_EQ(sync->uploads, QStringList{QStringLiteral("order-1")});
+    DrawerAccess::employeesSource = nullptr;
 }
 
 }  // namespace

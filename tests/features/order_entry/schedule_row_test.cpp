@@ -52,4 +52,43 @@ TEST_F(ScheduleRowTest, TheBoxShowsForSchedulingStoresAndATickIsWrittenToTheOrde
     }));
 }
 
+// Reopening an order that was scheduled: the box is ticked again with its time; a store that no
+// longer schedules orders clears both.
+TEST_F(ScheduleRowTest, AScheduledOrderOpensWithItsTickAndTime)
+{
+    const QDateTime at(QDate(2026, 12, 24), QTime(19, 15));
+    for (const bool storeSchedules : {true, false}) {
+        SCOPED_TRACE(storeSchedules ? "store schedules" : "store does not schedule");
+        emptyDatabase();
+        add(QStringLiteral("burger"));
+        rows(QStringLiteral("UPDATE OrderTable SET isOrderSchedule = 'true', scheduleDateTimestamp = ? WHERE orderId = ?"),
+             {QString::number(at.toMSecsSinceEpoch()), QStringLiteral("order-1")});
+        auto detail = menu().restaurantDetail.get();
+        detail.scheduleOrder = storeSchedules;
+        menu().restaurantDetail.set(detail);
+        // As the tables screen leaves them before an order opens.
+        menu().isOrderScheduled.set(false);
+        menu().scheduleChosen.set(false);
+        menu().scheduleDateTime.set(std::nullopt);
+
+        openWindow();
+        auto* screen = new MenuScreen(args());
+        navigator->push(screen, QStringLiteral("MenuScreen"));
+        QCoro::waitFor(screen->start());
+        if (storeSchedules) {
+            ASSERT_TRUE(test::waitUntil([&] { return menu().isOrderScheduled.get(); }));
+            EXPECT_TRUE(menu().scheduleChosen.get());
+            EXPECT_EQ(menu().scheduleDateTime.get(), std::optional<QDateTime>(at));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(screen->totals()->scheduleBox()->isChecked());
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return menu().scheduleChosen.get(); }));  // read from the row
+            ASSERT_TRUE(test::waitUntil([&] { return !menu().scheduleDateTime.get().has_value(); }));
+            EXPECT_FALSE(menu().isOrderScheduled.get());
+        }
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 }  // namespace

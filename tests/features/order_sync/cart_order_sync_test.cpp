@@ -1,7 +1,14 @@
-// The cart's order-sync port: stored totals from the order's rows.
+// The cart's order-sync port: stored totals from the order's rows, and the cancel of an order
+// from the delete box to its removal once the back office has it.
 #include "order_sync_fixture.h"
 
+#include "core/session/session.h"
+#include "features/kds/kds_display_port.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/menu/order_actions_service.h"
 #include "features/order_sync/cart_order_sync.h"
+#include "features/order_sync/order_sync_worker.h"
+#include "support/async_helpers.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -38,6 +45,83 @@ TEST_F(CartOrderSyncTest, TheTaxOfANewTotalComesFromTheLineTaxes)
     ASSERT_TRUE(QCoro::waitFor(port.updateTotal(QStringLiteral("order-1"), 11.55)).ok());  // a round-off is in the total
     EXPECT_EQ(scalar("SELECT orderTaxTotal FROM OrderTable").toString(), QStringLiteral("1.50"));
     EXPECT_DOUBLE_EQ(scalar("SELECT orderTotal FROM OrderTable").toDouble(), 11.55);
+}
+
+// A cancelled order: status and log in one go, uploaded as "CancelByPos", and once the back
+// office has it the kitchen display hears of the cancel before the rows go; a display that is
+// down gets the cancel when it is back.
+TEST_F(CartOrderSyncTest, ACancelIsLoggedUploadedAndAnnouncedToTheKitchenBeforeTheOrderGoes)
+{
+    currency();
+    backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
+        const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+        Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-1"},
+                  {"orderSyncedDateTimestamp", 1700000009000}};
+        return std::optional<ScriptedResponse>(tabrune::test::BackOfficeStandIn::envelope(copy));
+    });
+    tabrune::test::ScriptedHttpServer display;
+    display.on("POST", "/receive-data", ScriptedResponse::json(200, "{}"));
+    display.shutDown();  // the kitchen display is off when the cancel goes out
+
+    MenuListController& menu = MenuListController::shared();
+    CartPorts ports;
+    ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
+    menu.setPorts(ports);
+    menu.kdsDevices.set({QStringLiteral("127.0.0.1:%1").arg(display.port())});
+    OrderSyncService::linkAllows = [] { return true; };
+    OrderSyncWorker::beforeFinishedRemoved = [](QString id) -> QCoro::Task<> {
+        co_await MenuListController::shared().orderActions().announceCancelIfCancelled(id);
+    };
+
+    order("order-1", "Ordered");
+    line("order-1", 1, "L1", 10.0, 1.5);
+    line("order-1", 2, "L2", 4.0, 0.6);
+    CartOrderSync port;
+    auto cancelled = QCoro::waitFor(port.cancelOrder(QStringLiteral("order-1"), QStringLiteral(" Guest left "), false, false));
+    ASSERT_TRUE(cancelled.ok()) << cancelled.error().message.toStdString();
+    EXPECT_TRUE(*cancelled);
+    EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'order-1'").toString(), QStringLiteral("CancelByPos"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderStatusLogTable WHERE orderId = 'order-1' AND orderStatus = 'CancelByPos'").toInt(), 1)
+        << "one status entry, not one from the log and one from the close";
+    const auto audit = rows(QStringLiteral("SELECT * FROM OrderAuditLogTable WHERE orderId = 'order-1'"));
+    ASSERT_EQ(audit.size(), 1u);
+    EXPECT_EQ(audit[0].value("action").toString(), QStringLiteral("orderDelete"));
+    EXPECT_EQ(audit[0].value("note").toString(), QStringLiteral("Guest left"));
+    EXPECT_EQ(audit[0].value("employeeUuid").toString(), Session::instance().employeeUuid);
+
+    // A second cancel of the same order finds no open order: false, nothing written again.
+    auto again = QCoro::waitFor(port.cancelOrder(QStringLiteral("order-1"), QString(), false, false));
+    ASSERT_TRUE(again.ok());
+    EXPECT_FALSE(*again);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderAuditLogTable").toInt(), 1);
+
+    OrderSyncWorker worker;
+    OrderSyncWorker::openOrderIds = [] { return QSet<QString>(); };
+    auto drained = tabrune::test::start(worker.drainToEnd(false));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return drained.done(); }));
+    const auto uploads = backOffice.server().requestsTo("POST", kSyncOrder);
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(Json::parse(uploads[0].body.toStdString(), nullptr, false).value("orderStatus", ""), "CancelByPos");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable").toInt(), 0);
+    EXPECT_EQ(display.count("POST", "/receive-data"), 0);
+    EXPECT_EQ(menu.orderActions().pendingKdsRetries(), 1) << "the display was down: the cancel waits for a retry";
+
+    ASSERT_TRUE(display.resume());
+    clock.advance(5'000);
+    ASSERT_TRUE(display.waitForRequests(1));
+    const Json sent = Json::parse(display.requestsTo("POST", "/receive-data")[0].body.toStdString(), nullptr, false);
+    EXPECT_EQ(sent.value("orderStatus", ""), "CancelByPos");
+    EXPECT_EQ(sent.value("itemChangesRequest", ""), "true");
+    ASSERT_EQ(sent["itemRequestList"].size(), 2u) << "built from the rows before they went";
+    for (const Json& item : sent["itemRequestList"])
+        EXPECT_EQ(item.value("deleteFlag", ""), "true");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return menu.orderActions().pendingKdsRetries() == 0; }));
+
+    OrderSyncWorker::beforeFinishedRemoved = nullptr;
+    OrderSyncWorker::openOrderIds = nullptr;
+    menu.kdsDevices.set({});
+    menu.setPorts(CartPorts{});
 }
 
 }  // namespace

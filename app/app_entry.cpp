@@ -24,9 +24,12 @@
 #include "domain/entities/record/record_report.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/auth_screens.h"
-#include "features/bill/bot_logo.h"
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
+#include "features/bill/bot_logo.h"
+#include "features/card_recovery/payment_recovery_service.h"
+#include "features/card_terminal/payment_gateway_service.h"
+#include "features/card_terminal/sektor_recovery_query.h"
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
@@ -585,6 +588,16 @@ void AppEntry::startWorkers()
                                                        ErrorSeverity::recoverable);
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"),
                                                            ErrorSeverity::recoverable);
+    // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
+    startPermanentWorker<cardrecovery::PaymentRecoveryService>(
+        QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable, [] {
+            using records::logs::PaymentGateway;
+            auto recovery = std::make_unique<cardrecovery::PaymentRecoveryService>();
+            recovery->setTerminalQuery(PaymentGateway::windcave, &card_terminal::PaymentGatewayService::queryWindcaveOutcome);
+            recovery->setTerminalQuery(PaymentGateway::adyen, &card_terminal::PaymentGatewayService::queryAdyenOutcome);
+            recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());
+            return recovery;
+        });
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>());
     startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"),
                                                       ErrorSeverity::critical);

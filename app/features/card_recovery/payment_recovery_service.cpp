@@ -119,10 +119,15 @@ QCoro::Task<> PaymentRecoveryService::cycle()
             if (!resumed_) {
                 resumed_ = true;
                 const auto reset = co_await repository_.resetInterruptedRecoveries(Clock::instance().now());
+                // The service may have been stopped and destroyed while the database worked.
+                if (!*alive)
+                    co_return;
                 check(reset);
             }
             const bool screen = paymentScreenHoldsCard && paymentScreenHoldsCard();
             auto found = co_await repository_.findStrandedTransactions(screen, Clock::instance().now());
+            if (!*alive)
+                co_return;
             const std::vector<PaymentTransactionLog> rows = checked(std::move(found));
             for (const PaymentTransactionLog& row : rows) {
                 if (!*alive || !started_)

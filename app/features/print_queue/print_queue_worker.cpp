@@ -121,8 +121,7 @@ void PrintQueueWorker::armHeartbeat()
 
 QCoro::Task<qint64> PrintQueueWorker::reap()
 {
-    Clock& clock = Clock::instance();
-    const QDateTime now = clock.now();
+    const QDateTime now = Clock::instance().now();
     data::PrintJobRepository repo(helper_);
     const QDateTime cutoff = now.addMSecs(-config_.staleAfterMs);
     auto reaping = repo.failStaleProcessing(cutoff, now);
@@ -214,11 +213,10 @@ QCoro::Task<> PrintQueueWorker::runLane(Lane* lane)
 
 QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
 {
-    Clock& clock = Clock::instance();
-    const qint64 start = clock.monotonicMs();
+    const qint64 start = Clock::instance().monotonicMs();
     data::PrintJobRepository repo(helper_);
     if (lanAvailable && !lanAvailable()) {
-        const QDateTime at = clock.now();
+        const QDateTime at = Clock::instance().now();
         const QString code = kNoNetworkCode;
         const std::optional<QString> message = kNoNetworkMessage;
         auto failing = repo.markFailed(job.jobId, at, code, message, FailureReason::offline);
@@ -268,7 +266,7 @@ QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
         qDebug().noquote() << "[WORKER] lost ownership of " + jobId + " mid-send — abandoning";
         co_return;
     }
-    const qint64 total = clock.monotonicMs() - start;
+    const qint64 total = Clock::instance().monotonicMs() - start;
     if (!outcome || outcome->status != SendStatus::ok) {
         const qint64 printed = outcome ? outcome->copiesFlushed : job.copiesPrinted;
         data::PrintFailureDetails details;
@@ -281,7 +279,7 @@ QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
         details.bytesSent = printed * payload.size();
         details.remarks = QStringLiteral("%1/%2 copies printed").arg(printed).arg(job.copies);
         const QString code = outcome && outcome->code ? *outcome->code : QStringLiteral("E_SOCKET_ERROR");
-        const QDateTime at = clock.now();
+        const QDateTime at = Clock::instance().now();
         const std::optional<QString> message = outcome ? outcome->message : std::nullopt;
         const FailureReason reason = failureReasonFor(outcome);
         auto failing = repo.markFailed(jobId, at, code, message, reason, details);
@@ -296,7 +294,7 @@ QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
             onSendFailed(job);
         co_return;
     }
-    const QDateTime printedAt = clock.now();
+    const QDateTime printedAt = Clock::instance().now();
     const qint64 bytesSent = payload.size() * outcome->copiesFlushed;
     const qint64 connectMs = outcome->connectionTimeMs;
     const qint64 sendMs = outcome->sendTimeMs.value_or(0);

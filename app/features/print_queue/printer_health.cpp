@@ -50,8 +50,7 @@ qint64 healthDueAt(qint64 failures, qint64 lastChecked)
 
 QCoro::Task<HealthProbeResult> probePrinter(QString ip, quint16 port, qint64 timeoutMs)
 {
-    Clock& clock = Clock::instance();
-    const qint64 start = clock.monotonicMs();
+    const qint64 start = Clock::instance().monotonicMs();
     HealthProbeResult r;
     // Deleted later: this may resume inside one of the socket's own signals.
     std::unique_ptr<QTcpSocket, void (*)(QTcpSocket*)> owned(new QTcpSocket, [](QTcpSocket* s) {
@@ -64,7 +63,7 @@ QCoro::Task<HealthProbeResult> probePrinter(QString ip, quint16 port, qint64 tim
     QTcpSocket* raw = owned.get();
     std::function<bool()> connected = [raw] { return raw->state() == QAbstractSocket::ConnectedState; };
     const auto waited = co_await awaitSocket(raw, connected, timeoutMs);
-    r.elapsedMs = clock.monotonicMs() - start;
+    r.elapsedMs = Clock::instance().monotonicMs() - start;
     if (waited == SocketWaiter::Result::ready) {
         r.reachable = true;
     } else if (waited == SocketWaiter::Result::timedOut) {
@@ -113,8 +112,7 @@ records::Whole larger(const records::Whole& a, const records::Whole& b)
 
 QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
 {
-    Clock& clock = Clock::instance();
-    const qint64 started = clock.monotonicMs();
+    const qint64 started = Clock::instance().monotonicMs();
     HealthCycleResult result;
     if (lanAvailable && !lanAvailable()) {
         result.outcome = HealthCycleOutcome::noLan;
@@ -156,7 +154,7 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
     const auto printed = co_await healthRepo.lastPrintTimes();
     if (!rows || !busy || !printed)
         throw std::runtime_error("the printer health rows cannot be read");
-    const qint64 now = clock.nowMs();
+    const qint64 now = Clock::instance().nowMs();
 
     std::vector<std::pair<Endpoint, qint64>> proven;
     std::vector<Endpoint> toProbe;
@@ -194,7 +192,7 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
     }
     if (proven.empty() && toProbe.empty()) {
         result.outcome = HealthCycleOutcome::idle;
-        result.elapsedMs = clock.monotonicMs() - started;
+        result.elapsedMs = Clock::instance().monotonicMs() - started;
         co_return result;
     }
     std::vector<PrinterHealth> writes;
@@ -227,7 +225,7 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
             running.push_back(probe(toProbe[j].ip, kPort));
         for (size_t j = i; j < end; ++j) {
             const HealthProbeResult r = co_await std::move(running[j - i]);
-            const qint64 t = clock.nowMs();
+            const qint64 t = Clock::instance().nowMs();
             for (const QString& id : toProbe[j].printerIds) {
                 const PrinterHealth before = startingRow(*rows, id, now);
                 PrinterHealth h = before;
@@ -268,7 +266,7 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
     result.sockets = static_cast<int>(toProbe.size());
     result.down = result.probed - result.up;
     result.outcome = HealthCycleOutcome::completed;
-    result.elapsedMs = clock.monotonicMs() - started;
+    result.elapsedMs = Clock::instance().monotonicMs() - started;
     co_return result;
 }
 

@@ -100,10 +100,11 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
                                                    qint64 startCopy, std::function<QCoro::Task<>(qint64)> onCopy,
                                                    std::function<QCoro::Task<>()> onProgress)
 {
-    Clock& clock = Clock::instance();
+    // The clock is looked up again after every wait, never kept across one: the process's clock
+    // may be replaced meanwhile (tests do), and a send may outlive it.
     SendOutcome outcome;
     SocketPtr socket;
-    const qint64 connectStart = clock.monotonicMs();
+    const qint64 connectStart = Clock::instance().monotonicMs();
     for (int attempt = 0;; ++attempt) {
         socket = SocketPtr(new QTcpSocket);
         QTcpSocket* s = socket.get();
@@ -114,7 +115,7 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
         if (waited == SocketWaiter::Result::ready)
             break;
         outcome.status = SendStatus::connectFailed;
-        outcome.connectionTimeMs = clock.monotonicMs() - connectStart;
+        outcome.connectionTimeMs = Clock::instance().monotonicMs() - connectStart;
         if (waited == SocketWaiter::Result::timedOut) {
             outcome.code = QStringLiteral("E_CONNECT_TIMEOUT");
             outcome.message = QStringLiteral("connect() exceeded %1ms").arg(config_.connectTimeoutMs);
@@ -128,12 +129,12 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
             co_return outcome;
         qDebug().noquote() << QStringLiteral("[WORKER] connect to %1:%2 failed (%3) — trying again")
                                   .arg(ip).arg(port).arg(*outcome.code);
-        co_await clock.delay(config_.connectRetryPauseMs * (attempt + 1));
+        co_await Clock::instance().delay(config_.connectRetryPauseMs * (attempt + 1));
     }
     outcome = SendOutcome{};
     outcome.socketConnected = true;
-    outcome.connectionTimeMs = clock.monotonicMs() - connectStart;
-    const qint64 sendStart = clock.monotonicMs();
+    outcome.connectionTimeMs = Clock::instance().monotonicMs() - connectStart;
+    const qint64 sendStart = Clock::instance().monotonicMs();
     QTcpSocket* s = socket.get();
     qint64 copy = startCopy;
     for (; copy < copies; ++copy) {
@@ -164,7 +165,7 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
                                     ? QStringLiteral("the printer took nothing for %1ms").arg(config_.writeTimeoutMs)
                                     : s->errorString();
             outcome.message = QStringLiteral("copy %1/%2: %3").arg(copy + 1).arg(copies).arg(why);
-            outcome.sendTimeMs = clock.monotonicMs() - sendStart;
+            outcome.sendTimeMs = Clock::instance().monotonicMs() - sendStart;
             co_return outcome;  // the socket closes with `socket`
         }
         if (onCopy)
@@ -173,7 +174,7 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
     s->disconnectFromHost();
     outcome.status = SendStatus::ok;
     outcome.copiesFlushed = copies;
-    outcome.sendTimeMs = clock.monotonicMs() - sendStart;
+    outcome.sendTimeMs = Clock::instance().monotonicMs() - sendStart;
     co_return outcome;
 }
 

@@ -18,14 +18,11 @@ constexpr const char* kChildStep = "TABRUNE_RECOVERY_CHILD_STEP";
 // The child: the till on the parent's database. Steps "pay-..." run a card payment's durable
 // writes and die after the named one; the other steps run a recovery cycle with a terminal
 // that approved, and die after the recovery step of that name.
-class RecoveryChild : public OrderSyncFixture {
+class RecoveryChild : public ChildTillFixture {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
-        signInFully();
-        DatabaseHelper::setFolder(qEnvironmentVariable(kChildFolder));
-        AppUrl::baseLive = qEnvironmentVariable(kChildUrl);
+        startChildTill(kChildFolder, kChildUrl);
         preparePaymentTill(std::make_shared<FakeBillPrinter>(), nullptr);
     }
 };

@@ -2,6 +2,8 @@
 // A signed-in till against the back-office stand-in, with the process's database emptied before
 // each test, and short ways to store an order the way the order screens leave it.
 
+#include "core/database/database_helper.h"
+#include "core/network/app_url.h"
 #include "data/data_fixture.h"
 #include "features/order_sync/order_sync_service.h"
 
@@ -112,5 +114,18 @@ protected:
     qint64 failureRows(const QString& orderId)
     {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE LocalOrderId = ?"), {orderId}).toInt(-1);
+    }
+};
+
+// A till started as a child process by a kill test: signed in, on the parent's database folder
+// and back office, which two environment variables name.
+class ChildTillFixture : public OrderSyncFixture {
+protected:
+    void startChildTill(const char* folderVariable, const char* urlVariable)
+    {
+        DataFixture::SetUp();
+        signInFully();
+        tabrune::DatabaseHelper::setFolder(qEnvironmentVariable(folderVariable));
+        tabrune::AppUrl::baseLive = qEnvironmentVariable(urlVariable);
     }
 };

@@ -19,14 +19,11 @@ constexpr const char* kChildFolder = "TABRUNE_OUTBOX_CHILD_DB";
 constexpr const char* kChildUrl = "TABRUNE_OUTBOX_CHILD_URL";
 
 // The child: one outbox cycle of the till whose database is in the parent's folder.
-class OutboxChild : public OrderSyncFixture {
+class OutboxChild : public ChildTillFixture {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
-        signInFully();
-        DatabaseHelper::setFolder(qEnvironmentVariable(kChildFolder));
-        AppUrl::baseLive = qEnvironmentVariable(kChildUrl);
+        startChildTill(kChildFolder, kChildUrl);
     }
 };
 

@@ -20,14 +20,11 @@ constexpr const char* kChildStep = "TABRUNE_SETTLEMENT_CHILD_STEP";
 
 // The child: the till whose database is in the parent's folder. Step "tender" takes the cash
 // and dies after the commit; step "reopen" opens the order's payment as the screen does.
-class SettlementChild : public OrderSyncFixture {
+class SettlementChild : public ChildTillFixture {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
-        signInFully();
-        DatabaseHelper::setFolder(qEnvironmentVariable(kChildFolder));
-        AppUrl::baseLive = qEnvironmentVariable(kChildUrl);
+        startChildTill(kChildFolder, kChildUrl);
         preparePaymentTill(std::make_shared<FakeBillPrinter>(), nullptr);
     }
 };

@@ -382,31 +382,7 @@ void AppEntry::connectScreenHooks()
         TableController::shared().raiseOrderEvent();
     };
     order_sync::OrderDownSync::showMessage = [](const QString& message) { showToast(message); };
-    // Orders closed elsewhere: the screens that show an order are the ones the outbox leaves alone;
-    // a note for one of them opens the dialog, which leads back to the home screen.
-    auto& closedNotes = order_sync::ClosedElsewhereNotes::instance();
-    closedNotes.openOrderIds = [] {
-        return order_sync::OrderSyncWorker::openOrderIds ? order_sync::OrderSyncWorker::openOrderIds() : QSet<QString>();
-    };
-    closedNotes.showDialog = [](const order_sync::RemotelyClosedOrder& note) {
-        Navigator* nav = Navigator::instance();
-        auto startNewOrder = [] {
-            Navigator* n = Navigator::instance();
-            while (n && n->top() && n->top()->objectName() != routes::home && n->pop()) {
-            }
-        };
-        auto shown = order_sync::OrderClosedElsewhereDialog::show(note, nav ? nav->top() : nullptr,
-                                                                  order_sync::ClosedElsewhereNotes::instance().openOrderIds(),
-                                                                  startNewOrder);
-        (void)shown;  // not awaited
-    };
-    closedNotes.notice.listen(QCoreApplication::instance(), [](const std::optional<order_sync::RemotelyClosedOrder>& note) {
-        if (!note)
-            return;
-        const order_sync::RemotelyClosedOrder copy = *note;
-        order_sync::ClosedElsewhereNotes::instance().notice.set(std::nullopt);
-        order_sync::ClosedElsewhereNotes::instance().showDialog(copy);
-    });
+    // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
 
     // A freshly downloaded restaurant detail fetches the bills' logo again (not awaited).
     AuthApiService::hooks().refreshBillLogo = [](const nlohmann::ordered_json& detail) {

@@ -17,11 +17,18 @@
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/order_entry_hooks.h"
 #include "features/order_entry/order_entry_store.h"
+#include "features/order_entry/menu_screen.h"
 #include "features/order_sync/cart_order_sync.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
+#include "features/order_sync/open_order_screens.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/payment/payment_screen.h"
 #include "features/tables/table_controller.h"
 #include "shared/ui/toasts.h"
 
+#include "app_entry.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace tabrune {
@@ -194,15 +201,42 @@ QCoro::Task<> syncDetails(bool prePaid)
     co_await std::move(sync);
 }
 
-// After a line moved out of the open order: the source's kitchen displays hear of the void,
-// the target is uploaded (its ticket prints with the next save, pay or close), and the source
-// syncs its voids.
+// The order that received a moved line tells the kitchen displays of its new lines, as its own
+// placing would: the document of the target's unsent lines, marked sent on the target only once
+// every display answered 200, retried while one did not. With automatic kitchen tickets off, or
+// the displays switched off, the skipped send is logged instead.
+QCoro::Task<> sendMovedLinesToKds(MenuListController* menu, QString target)
+{
+    const auto display = menu->ports().kitchenDisplay;
+    if (!display || target.isEmpty())
+        co_return;
+    const auto& detail = menu->restaurantDetail.get();
+    const bool autoKot = detail.kot.value_or(false) && detail.autoPrintKot.value_or(false);
+    const bool kds = detail.kds.value_or(false);
+    if (autoKot && kds) {
+        // The document holds the target's lines not yet sent (none: the send log says so).
+        qDebug().noquote() << "[MOVE_ITEM] Sending the moved lines of order " + target + " to the kitchen displays";
+        auto send = menu->orderActions().sendNewItemsToKds(target, cartport::KdsLogAction::itemMove);
+        co_await std::move(send);
+        co_return;
+    }
+    cartport::KdsNotSent entry;
+    entry.context = cartport::KdsSendContext{cartport::KdsLogAction::itemMove, cartport::KdsLogMessage::newItems, target};
+    entry.reason = !autoKot ? cartport::KdsLogReason::autoKotOff : cartport::KdsLogReason::kdsDisabled;
+    display->recordNotSent(std::move(entry));
+}
+
+// After a line moved out of the open order: the source's kitchen displays hear of the void, the
+// target's of its new line, the target is uploaded (its ticket prints with the next save, pay or
+// close), and the source syncs its voids.
 QCoro::Task<> runAfterMove(MenuListController* menu, QString source, QString target, bool voided)
 {
     if (voided) {
         auto kds = menu->sendOrderUpdateToKds(source, cartport::KdsLogAction::itemMove);
         co_await std::move(kds);
     }
+    auto toTarget = sendMovedLinesToKds(menu, target);
+    co_await std::move(toTarget);
     qDebug().noquote() << "[MOVE_ITEM] Tracked target order " + target + " for KOT. All: " +
                               QStringList(menu->movedToOrderIds.values()).join(QStringLiteral(", "));
     if (const auto sync = menu->ports().orderSync) {
@@ -245,6 +279,113 @@ QList<order_entry::FloorChoice> floorsOfHome()
         floors << choice;
     }
     return floors;
+}
+
+// ---- the screens that show an order -------------------------------------------------------
+
+// The order a screen on the stack shows, asked afresh each time (the cart's order id changes
+// when the first line creates the order); none for a screen that shows no order.
+order_sync::OpenOrderScreens::ShownOrder shownOrderOf(QWidget* screen)
+{
+    if (qobject_cast<order_entry::MenuScreen*>(screen) || qobject_cast<order_entry::MenuMobileScreen*>(screen) ||
+        qobject_cast<order_entry::CartMobileScreen*>(screen))
+        return [] { return MenuListController::shared().orderId.get(); };
+    if (auto* payment = qobject_cast<payment::PaymentScreen*>(screen)) {
+        QPointer<payment::PaymentScreen> guarded(payment);
+        return [guarded] { return guarded ? guarded->orderId() : QString(); };
+    }
+    return {};
+}
+
+QPointer<Navigator>& watchedNavigator()
+{
+    static QPointer<Navigator> nav;
+    return nav;
+}
+
+// Every order screen on the stack registers with the order it shows; the others are dropped.
+void registerScreensOf(Navigator* nav)
+{
+    order_sync::OpenOrderScreens::clear();
+    if (!nav)
+        return;
+    for (int i = 0; i < nav->count(); ++i) {
+        QWidget* screen = nav->widget(i);
+        if (auto shown = shownOrderOf(screen))
+            order_sync::OpenOrderScreens::show(screen, std::move(shown));
+    }
+}
+
+QCoro::Task<> checkClosedElsewhere(QString orderId)
+{
+    auto check = order_sync::ClosedElsewhereNotes::instance().blockIfClosedElsewhere(orderId);
+    co_await std::move(check);  // the check opens the dialog itself
+}
+
+void onStackChanged(Navigator* nav)
+{
+    registerScreensOf(nav);
+    // An order screen back on top (or newly shown) stops at once when its order was closed elsewhere.
+    QWidget* top = nav ? nav->top() : nullptr;
+    if (auto shown = shownOrderOf(top)) {
+        const QString id = shown();
+        if (!id.isEmpty())
+            checkClosedElsewhere(id);  // not awaited
+    }
+}
+
+// Follows the navigator of the till's window (set again when a new one exists).
+void watchNavigator()
+{
+    Navigator* nav = Navigator::instance();
+    if (!nav || watchedNavigator() == nav)
+        return;
+    watchedNavigator() = nav;
+    QObject::connect(nav, &Navigator::topChanged, nav, [nav](QWidget*) { onStackChanged(nav); });
+    registerScreensOf(nav);
+}
+
+QSet<QString> openOrderIds()
+{
+    watchNavigator();
+    return order_sync::OpenOrderScreens::orderIds();
+}
+
+// "Start New Order" of the closed-elsewhere dialog: the cart forgets the order's lines and the
+// whole stack becomes a new home screen (once a payment in progress has finished).
+void startNewOrderAfterClose()
+{
+    MenuListController::shared().cartItems.set({});
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    replaceStackWhenFree(nav->layout() == LayoutKind::Phone ? routes::homeMobile : routes::home);
+}
+
+void wireClosedElsewhere()
+{
+    order_sync::OrderSyncWorker::openOrderIds = &openOrderIds;
+    auto& notes = order_sync::ClosedElsewhereNotes::instance();
+    notes.openOrderIds = &openOrderIds;
+    notes.showDialog = [](const order_sync::RemotelyClosedOrder& note) {
+        Navigator* nav = Navigator::instance();
+        auto shown = order_sync::OrderClosedElsewhereDialog::show(note, nav ? nav->top() : nullptr, openOrderIds(),
+                                                                  &startNewOrderAfterClose);
+        Q_UNUSED(shown);  // not awaited
+    };
+    static bool listening = false;
+    if (listening)
+        return;
+    listening = true;
+    notes.notice.listen(QCoreApplication::instance(), [](const std::optional<order_sync::RemotelyClosedOrder>& note) {
+        if (!note)
+            return;
+        const order_sync::RemotelyClosedOrder copy = *note;
+        auto& n = order_sync::ClosedElsewhereNotes::instance();
+        n.notice.set(std::nullopt);  // the same note may be shown again later
+        if (n.showDialog)
+            n.showDialog(copy);
+    });
 }
 
 }  // namespace
@@ -304,6 +445,8 @@ void wireOrderScreens()
     hooks.floors = &floorsOfHome;
     item_entry::MoveFollowUp::instance().moved = &afterMove;
     order_sync::OrderSyncWorker::beforeFinishedRemoved = &announceCancelBeforeRemoval;
+    wireClosedElsewhere();
+    watchNavigator();
 }
 
 }  // namespace tabrune

@@ -2,8 +2,9 @@
 // The joining of the order screens to the areas around them, done once at start-up by the
 // entry: the cart's neighbours (tax split, order sync, kitchen tickets, payment), the order
 // screen's hooks (item, edit, move, misc and tab dialogs, the customer dialog, save and pay,
-// the close routine with the outbox, the delete-order confirmation, the floors), and what the
-// move dialog does after a line moved.
+// the close routine with the outbox, the delete-order confirmation, the floors), what the
+// move dialog does after a line moved, and which orders the open screens show (the outbox
+// leaves them alone; the closed-elsewhere dialog opens only for them).
 //
 // Two joins are left to other areas, each a named slot here:
 //   - the payment screen: `OrderScreenWiring::openPaymentScreen` (order id, undo-settlement
@@ -29,7 +30,9 @@ struct OrderScreenWiring {
 // Sets the cart's ports on `controller` where they are still empty (the kitchen display port
 // is left as it is).
 void wireCartPorts(MenuListController& controller);
-// Fills the order-entry hooks and the move follow-up; idempotent.
+// Fills the order-entry hooks, the move follow-up and the closed-elsewhere side (the register
+// of the orders the screens on the navigation stack show, kept on every push, pop and
+// replacement, and the dialog); idempotent.
 void wireOrderScreens();
 
 }  // namespace tabrune

@@ -1,0 +1,337 @@
+// The order screens joined to the order sync and the kitchen displays: the orders the screens on
+// the stack show (the outbox leaves them alone; the closed-elsewhere dialog opens only for
+// them) and the kitchen display messages of a line moved to another order, against the
+// back-office stand-in and fake kitchen displays on loopback.
+#include "features/order_sync/order_sync_fixture.h"
+
+#include "core/navigation/navigator.h"
+#include "data/repositories/order_store_fixtures.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
+#include "features/item_entry/move_item_dialog.h"
+#include "features/kds/kds_display_port.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/menu/order_actions_service.h"
+#include "features/order_entry/menu_screen.h"
+#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
+#include "features/order_sync/open_order_screens.h"
+#include "features/order_sync/order_closed_elsewhere_dialog.h"
+#include "features/order_sync/order_down_sync.h"
+#include "features/order_sync/order_sync_worker.h"
+#include "order_screen_wiring.h"
+#include "support/async_helpers.h"
+#include "support/scripted_http_server.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace tabrune;
+using Json = nlohmann::ordered_json;
+using tabrune::test::BackOfficeStandIn;
+using tabrune::test::RecordedRequest;
+using tabrune::test::ScriptedHttpServer;
+
+namespace {
+
+class OrderScreenWiringTest : public OrderSyncFixture {
+protected:
+    void SetUp() override
+    {
+        OrderSyncFixture::SetUp();
+        currency();
+        order_entry::MenuScreen::startsByItself = false;
+        // The home screen as a plain named page: what "Start New Order" leads to.
+        RouteRegistry::setFactory(routes::home, [] {
+            auto* page = new QWidget;
+            page->setObjectName(routes::home);
+            return page;
+        });
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(window.get());
+        layout->addWidget(navigator);
+        navigator->push(RouteRegistry::create(routes::home), routes::home);
+        window->resize(1280, 720);
+        window->show();
+        wireOrderScreens();
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible())
+                w->close();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(test::drainPosted());
+        MenuListController& menu = MenuListController::shared();
+        menu.kdsDevices.set({});
+        menu.setPorts(CartPorts{});
+        menu.orderId.set(QString());
+        menu.restaurantDetail.set({});
+        order_entry::OrderEntryHooks::instance() = {};
+        order_entry::MenuScreen::startsByItself = true;
+        item_entry::MoveFollowUp::instance().moved = nullptr;
+        order_sync::OrderSyncWorker::openOrderIds = nullptr;
+        order_sync::OrderSyncWorker::beforeFinishedRemoved = nullptr;
+        auto& notes = order_sync::ClosedElsewhereNotes::instance();
+        notes.clear();
+        notes.openOrderIds = nullptr;
+        notes.showDialog = nullptr;
+        order_sync::OpenOrderScreens::clear();
+        RouteRegistry::setFactory(routes::home, nullptr);
+        OrderSyncFixture::TearDown();
+    }
+
+    order_entry::MenuScreen* openMenuScreen(const QString& orderId)
+    {
+        MenuListController::shared().orderId.set(orderId);
+        order_entry::OrderEntryArgs args;
+        args.orderId = orderId;
+        args.customerName = QStringLiteral("Counter");
+        auto* screen = new order_entry::MenuScreen(args);
+        navigator->push(screen, QStringLiteral("MenuScreen"));
+        return screen;
+    }
+
+    static QSet<QString> outboxLeavesAlone()
+    {
+        return order_sync::OrderSyncWorker::openOrderIds ? order_sync::OrderSyncWorker::openOrderIds() : QSet<QString>();
+    }
+
+    static QAbstractButton* startNewOrderButton()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* b : top->findChildren<QAbstractButton*>())
+                if (b->text() == QLatin1String("Start New Order") && b->isVisible())
+                    return b;
+        return nullptr;
+    }
+
+    static QString closedElsewhereText()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* l : top->findChildren<QLabel*>())
+                if (l->accessibleName() == QLatin1String("closedElsewhereText") && l->isVisible())
+                    return l->text();
+        return {};
+    }
+
+    // An order the back office knows and has acknowledged, with one line.
+    void knownOrder(const QString& id, const QString& serverId, qint64 lineRow)
+    {
+        order(id, "Ordered", {{"orderId1", serverId}, {"orderSyncedAtTimestamp", "1800000000000"}});
+        line(id, lineRow, "L" + QString::number(lineRow), 10.0, 1.5, {{"itemSequenceNo", qint64(5)}});
+    }
+
+    void closeOnServer(const char* id, const char* serverId)
+    {
+        Json copy = tabrune::testing::serverOrder(id, serverId, Json::array());
+        copy["orderStatus"] = "CancelByAdmin";
+        backOffice.answerOnce("POST", QByteArray("/pos/v1/restaurant-employee/down-sync-order/") + serverId,
+                              BackOfficeStandIn::envelope(copy));
+        EXPECT_TRUE(QCoro::waitFor(order_sync::OrderDownSync::forceOrderReplace(QString::fromLatin1(serverId))));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = ?", {QString::fromLatin1(id)}).toInt(), 0);
+    }
+
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+};
+
+TEST_F(OrderScreenWiringTest, TheScreensOnTheStackNameTheOrdersTheyShowAfterEveryPushPopAndReplacement)
+{
+    EXPECT_TRUE(outboxLeavesAlone().isEmpty()) << "the home screen shows no order";
+    openMenuScreen(QStringLiteral("order-1"));
+    EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-1")});
+    // The cart's order changes under the open screen (a new order gets its id): asked afresh.
+    MenuListController::shared().orderId.set(QStringLiteral("order-2"));
+    EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-2")});
+    // Another screen above it: the order screen is still on the stack.
+    navigator->push(new QWidget, QStringLiteral("other"));
+    EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-2")});
+    navigator->replaceTop(new QWidget, QStringLiteral("other2"));
+    EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-2")});
+    ASSERT_TRUE(navigator->pop());
+    ASSERT_TRUE(navigator->pop());
+    EXPECT_TRUE(outboxLeavesAlone().isEmpty()) << "popped: the order is the outbox's again";
+    EXPECT_EQ(order_sync::ClosedElsewhereNotes::instance().openOrderIds(), QSet<QString>());
+    openMenuScreen(QStringLiteral("order-3"));
+    navigator->pushAndClear(RouteRegistry::create(routes::home), routes::home);
+    EXPECT_TRUE(outboxLeavesAlone().isEmpty()) << "the whole stack replaced";
+}
+
+TEST_F(OrderScreenWiringTest, AnOrderClosedInTheBackOfficeWhileOnScreenShowsTheDialogWhichLeadsHome)
+{
+    knownOrder(QStringLiteral("order-1"), QStringLiteral("srv-1"), 1);
+    knownOrder(QStringLiteral("order-2"), QStringLiteral("srv-2"), 2);
+    openMenuScreen(QStringLiteral("order-1"));
+    MenuListController::shared().cartItems.set({RowMap{{QStringLiteral("localItemId"), QStringLiteral("L1")}}});
+
+    // An order no screen shows: noted, deleted, no dialog.
+    closeOnServer("order-2", "srv-2");
+    EXPECT_TRUE(order_sync::ClosedElsewhereNotes::instance().noteFor(QStringLiteral("order-2")).has_value());
+    EXPECT_EQ(startNewOrderButton(), nullptr);
+    EXPECT_FALSE(order_sync::OrderClosedElsewhereDialog::isShowing());
+
+    // The order on the menu screen: the dialog says what happened.
+    closeOnServer("order-1", "srv-1");
+    ASSERT_TRUE(test::waitUntil([] { return startNewOrderButton() != nullptr; }));
+    EXPECT_EQ(closedElsewhereText(), QStringLiteral("Order #srv-1 was cancelled from the admin panel.\n\n"
+                                                    "It can no longer be changed. Please start a new order."));
+    EXPECT_EQ(navigator->top()->objectName(), QStringLiteral("MenuScreen")) << "the screen waits for the answer";
+
+    startNewOrderButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->top()->objectName() == routes::home; }));
+    EXPECT_EQ(navigator->depth(), 1) << "the whole stack became a new home screen";
+    EXPECT_TRUE(MenuListController::shared().cartItems.get().isEmpty());
+    EXPECT_FALSE(order_sync::OrderClosedElsewhereDialog::isShowing());
+    EXPECT_TRUE(outboxLeavesAlone().isEmpty());
+}
+
+// A line moved to another order: the order it left hears of the void through an update, the
+// order it joined gets its new line; the target's line counts as sent only once the display
+// answered 200, after a retry when it did not.
+struct MoveCase {
+    const char* name;
+    bool placed;        // the line was placed (and sent) before the move
+    int firstTargetStatus;
+};
+
+class MovedLineToKitchenTest : public OrderScreenWiringTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MovedLineToKitchenTest, BothOrdersReachTheDisplayAndOnlyTheTargetsLinesAreMarkedOnceTaken)
+{
+    const MoveCase c = GetParam();
+    ScriptedHttpServer display;
+    auto targetAnswers = std::make_shared<QList<int>>(QList<int>{c.firstTargetStatus});
+    display.handle("POST", "/receive-data", [targetAnswers](const RecordedRequest& r) {
+        const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+        int status = 200;
+        if (body.value("posId", Json("")) == Json("tgt") && !targetAnswers->isEmpty())
+            status = targetAnswers->takeFirst();
+        return std::optional<test::ScriptedResponse>(test::ScriptedResponse::json(status, "{}"));
+    });
+    MenuListController& menu = MenuListController::shared();
+    CartPorts ports;
+    ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
+    menu.setPorts(ports);
+    wireCartPorts(menu);
+    auto detail = menu.restaurantDetail.get();
+    detail.kds = true;
+    detail.kot = true;
+    detail.autoPrintKot = true;
+    menu.restaurantDetail.set(detail);
+    menu.kdsDevices.set({QStringLiteral("127.0.0.1:%1").arg(display.port())});
+    menu.orderId.set(QStringLiteral("src"));
+
+    order("src", "Ordered");
+    if (c.placed)
+        line("src", 1, "M1", 12.0, 1.8, {{"isKotSend", "true"}, {"isKotPrint", "true"}});
+    else
+        line("src", 1, "M1", 12.0, 1.8, {{"punchAt", ""}});
+    line("src", 2, "S2", 3.0, 0.45, {{"isKotSend", "true"}});
+    order("tgt", "Ordered");
+    line("tgt", 3, "T1", 5.0, 0.75, {{"isKotSend", "true"}});
+
+    ASSERT_TRUE(QCoro::waitFor(item_entry::moveItem(menu, QStringLiteral("src"), 1, QStringLiteral("tgt"))));
+    const int expected = c.placed ? 2 : 1;
+    ASSERT_TRUE(display.waitForRequests(expected));
+    const auto posts = display.requestsTo("POST", "/receive-data");
+    QList<Json> bodies;
+    for (const RecordedRequest& r : posts)
+        bodies << Json::parse(r.body.toStdString(), nullptr, false);
+    if (c.placed) {
+        // First the order the line left: every line, the moved one struck out.
+        EXPECT_EQ(bodies[0].value("posId", ""), "src");
+        EXPECT_EQ(bodies[0].value("itemChangesRequest", ""), "true");
+        ASSERT_EQ(bodies[0]["itemRequestList"].size(), 2u);
+        EXPECT_EQ(bodies[0]["itemRequestList"][0].value("localItemId", ""), "M1");
+        EXPECT_EQ(bodies[0]["itemRequestList"][0].value("deleteFlag", ""), "true");
+        EXPECT_EQ(bodies[0]["itemRequestList"][0].value("bumped", false), true);
+    }
+    const Json& target = bodies[expected - 1];
+    EXPECT_EQ(target.value("posId", ""), "tgt");
+    ASSERT_EQ(target["itemRequestList"].size(), 1u) << "only the moved line; the target's sent line stays out";
+    EXPECT_EQ(target["itemRequestList"][0].value("title", ""), "Dish M1");
+    const QString movedId = QString::fromStdString(target["itemRequestList"][0].value("localItemId", ""));
+    EXPECT_NE(movedId, QStringLiteral("M1"));
+
+    auto sentFlag = [&](const QString& localId) {
+        return scalar("SELECT IFNULL(isKotSend, '') FROM OrderItemTable WHERE localItemId = ?", {localId}).toString();
+    };
+    if (c.firstTargetStatus != 200) {
+        ASSERT_TRUE(test::waitUntil([&] { return menu.orderActions().pendingKdsRetries() == 1; }));
+        EXPECT_NE(sentFlag(movedId), QStringLiteral("true")) << "refused: not marked";
+        clock.advance(5'000);
+        ASSERT_TRUE(display.waitForRequests(expected + 1));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return sentFlag(movedId) == QStringLiteral("true"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return menu.orderActions().pendingKdsRetries() == 0; }));
+    // The marks went to the target's line alone.
+    if (c.placed) {
+        EXPECT_EQ(sentFlag(QStringLiteral("M1")), QStringLiteral("false")) << "the void in the source is not marked sent";
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'tgt' AND isKotSend = 'true'").toInt(), 2);
+    EXPECT_EQ(display.count("POST", "/receive-data"), expected + (c.firstTargetStatus != 200 ? 1 : 0))
+        << "nothing sent twice once taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, MovedLineToKitchenTest,
+                         ::testing::Values(MoveCase{"placed_line_taken_at_once", true, 200},
+                                           MoveCase{"placed_line_refused_then_retried", true, 500},
+                                           MoveCase{"unplaced_line_refused_then_retried", false, 503}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLoggedAsNotSent)
+{
+    ScriptedHttpServer display;
+    display.on("POST", "/receive-data", test::ScriptedResponse::json(200, "{}"));
+    struct Recorder final : cartport::KitchenDisplayPort {
+        QList<cartport::KdsNotSent> notSent;
+        int posts = 0;
+        QCoro::Task<cartport::KdsDeviceResult> postToDevice(QString address, cartport::Json, cartport::KdsSendContext) override
+        {
+            ++posts;
+            co_return cartport::KdsDeviceResult{address, 200};
+        }
+        std::optional<cartport::Json> withoutExcluded(const cartport::Json& m) override { return m; }
+        void recordNotSent(cartport::KdsNotSent entry) override { notSent << entry; }
+        void showSendResult(const QList<cartport::KdsDeviceResult>&) override {}
+    };
+    auto recorder = std::make_shared<Recorder>();
+    MenuListController& menu = MenuListController::shared();
+    CartPorts ports;
+    ports.kitchenDisplay = recorder;
+    menu.setPorts(ports);
+    wireCartPorts(menu);
+    auto detail = menu.restaurantDetail.get();
+    detail.kds = true;
+    detail.kot = true;
+    detail.autoPrintKot = false;
+    menu.restaurantDetail.set(detail);
+    menu.kdsDevices.set({QStringLiteral("127.0.0.1:%1").arg(display.port())});
+    menu.orderId.set(QStringLiteral("src"));
+    order("src", "Ordered");
+    line("src", 1, "M1", 12.0, 1.8, {{"punchAt", ""}});
+    order("tgt", "Ordered");
+
+    ASSERT_TRUE(QCoro::waitFor(item_entry::moveItem(menu, QStringLiteral("src"), 1, QStringLiteral("tgt"))));
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const auto& e : recorder->notSent)
+            if (e.context.orderId == QLatin1String("tgt"))
+                return true;
+        return false;
+    }));
+    const auto it = std::find_if(recorder->notSent.begin(), recorder->notSent.end(),
+                                 [](const cartport::KdsNotSent& e) { return e.context.orderId == QLatin1String("tgt"); });
+    EXPECT_EQ(it->reason, cartport::KdsLogReason::autoKotOff);
+    EXPECT_EQ(it->context.action, cartport::KdsLogAction::itemMove);
+    EXPECT_EQ(recorder->posts, 0);
+    EXPECT_NE(scalar("SELECT IFNULL(isKotSend, '') FROM OrderItemTable WHERE orderId = 'tgt'").toString(), QStringLiteral("true"));
+}
+
+}  // namespace

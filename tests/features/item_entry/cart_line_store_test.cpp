@@ -461,6 +461,35 @@ TEST_F(CartLineStoreTest, AMiscItemWithAnInclusiveTaxAndTwoPrintersIsStoredAndRe
     EXPECT_EQ(snapshot(), before);
 }
 
+// Adding an item (both layouts) and a miscellaneous item each write in one go: a store that fails
+// after the line row leaves the database as it was and says so.
+TEST_F(CartLineStoreTest, AnAddThatFailsHalfWayLeavesTheOrderAsItWasAndSaysSo)
+{
+    addCoffee();
+    addOrder(QStringLiteral("order-1"));
+    openOrder(QStringLiteral("order-1"));
+    exec(QStringLiteral("CREATE TRIGGER failHalfway BEFORE INSERT ON ItemTaxTable "
+                        "BEGIN SELECT RAISE(ABORT, 'disk went away'); END"));
+    const QString before = snapshot();
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "till");
+        EntryOutcome outcome = QCoro::waitFor(addDraft(controller(), coffeeDraft(1), ItemHeader{}, phone));
+        EXPECT_FALSE(outcome.done);
+        EXPECT_FALSE(outcome.message.isEmpty()) << "a failure says so";
+        EXPECT_EQ(snapshot(), before);
+    }
+    MiscEntry entry;
+    entry.name = QStringLiteral("Birthday cake");
+    entry.priceText = QStringLiteral("11");
+    entry.quantityText = QStringLiteral("2");
+    entry.taxes = {tax("gst", "GST", 10)};
+    EntryOutcome misc = QCoro::waitFor(storeMiscItem(controller(), entry, ItemHeader{}, false));
+    EXPECT_FALSE(misc.done);
+    EXPECT_FALSE(misc.message.isEmpty());
+    EXPECT_EQ(snapshot(), before);
+    exec(QStringLiteral("DROP TRIGGER failHalfway"));
+}
+
 TEST_F(CartLineStoreTest, TheTabInformationRefusesABadCoverCount)
 {
     addOrder(QStringLiteral("order-1"));

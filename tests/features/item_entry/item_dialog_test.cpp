@@ -87,16 +87,20 @@ TEST_F(ItemDialogTest, ARequiredGroupLeftEmptyKeepsTheDialogOpenAndStoresNothing
 
 TEST_F(ItemDialogTest, ADoubleTapOnAddStoresOneLine)
 {
-    auto* panel = new ItemDialogPanel(controller(), draftWithGroups(), ItemDialogPanel::Mode::add, false);
-    QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
-    button(panel, QStringLiteral("option-0-2"))->click();
-    auto first = panel->confirm();
-    auto second = panel->confirm();
-    QCoro::waitFor(std::move(second));
-    QCoro::waitFor(std::move(first));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT quantity FROM OrderItemTable")).toInt(), 1);
-    EXPECT_TRUE(!route || route->isFinished());
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "till");
+        exec(QStringLiteral("DELETE FROM OrderItemTable"));
+        auto* panel = new ItemDialogPanel(controller(), draftWithGroups(), ItemDialogPanel::Mode::add, phone);
+        QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
+        button(panel, QStringLiteral("option-0-2"))->click();
+        auto first = panel->confirm();
+        auto second = panel->confirm();
+        QCoro::waitFor(std::move(second));
+        QCoro::waitFor(std::move(first));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT quantity FROM OrderItemTable")).toInt(), 1);
+        EXPECT_TRUE(!route || route->isFinished());
+    }
 }
 
 TEST_F(ItemDialogTest, TheQuantityStaysBetweenOneAndItsLimit)

@@ -203,4 +203,30 @@ TEST_F(OrderSyncServiceTest, BadAnswersAreRecordedWithTheirReasonAndTheOrderStay
     }
 }
 
+// A repeated failure of one kind counts on that kind's row; a failure of another kind keeps a row
+// of its own and leaves the first as it was.
+TEST_F(OrderSyncServiceTest, EachFailureKindCountsOnItsOwnRow)
+{
+    currency();
+    order("order-1", "Ordered");
+    line("order-1", 1, "L1", 10.0, 1.5);
+    const ScriptedResponse answers[] = {ScriptedResponse::text(413, "Payload Too Large"),
+                                        ScriptedResponse::text(413, "Payload Too Large"),
+                                        BackOfficeStandIn::serverError(1, "")};
+    for (const ScriptedResponse& answer : answers) {
+        backOffice.answerOnce("POST", kSyncOrder, answer);
+        auto upload = startUpload();
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+        EXPECT_FALSE(upload.result().accepted());
+    }
+    const auto kinds = rows(QStringLiteral("SELECT FailureKind, Attempts, ErrorCode FROM OrderSyncFailureLogs "
+                                           "WHERE LocalOrderId = 'order-1' ORDER BY FailureKind DESC"));
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0].value("FailureKind").toString(), QStringLiteral("REJECTED"));
+    EXPECT_EQ(kinds[0].value("Attempts").toInt(), 2);
+    EXPECT_EQ(kinds[0].value("ErrorCode").toInt(), 413);
+    EXPECT_EQ(kinds[1].value("FailureKind").toString(), QStringLiteral("INVALID_JSON"));
+    EXPECT_EQ(kinds[1].value("Attempts").toInt(), 1);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/open_order_screens.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/tables/table_controller.h"
 #include "shared/ui/toasts.h"
@@ -30,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QScopeGuard>
 
 namespace tabrune {
 
@@ -231,18 +233,28 @@ QCoro::Task<> sendMovedLinesToKds(MenuListController* menu, QString target)
 // close), and the source syncs its voids.
 QCoro::Task<> runAfterMove(MenuListController* menu, QString source, QString target, bool voided)
 {
+    // The controller may be replaced (a new session) while a step waits: nothing touches it then.
+    const std::weak_ptr<int> alive = menu->liveness();
+    ++OrderScreenWiring::instance().moveFollowUpsRunning;
+    const auto done = qScopeGuard([] { --OrderScreenWiring::instance().moveFollowUpsRunning; });
     if (voided) {
         auto kds = menu->sendOrderUpdateToKds(source, cartport::KdsLogAction::itemMove);
         co_await std::move(kds);
+        if (alive.expired())
+            co_return;
     }
     auto toTarget = sendMovedLinesToKds(menu, target);
     co_await std::move(toTarget);
+    if (alive.expired())
+        co_return;
     qDebug().noquote() << "[MOVE_ITEM] Tracked target order " + target + " for KOT. All: " +
                               QStringList(menu->movedToOrderIds.values()).join(QStringLiteral(", "));
     if (const auto sync = menu->ports().orderSync) {
         qDebug().noquote() << "[MOVE_ITEM] Triggered sync for target order " + target;
         auto upload = sync->markOrderAsDelivered(target);
         co_await std::move(upload);
+        if (alive.expired())
+            co_return;
     }
     auto voids = menu->syncVoidsOnClose();
     co_await std::move(voids);
@@ -290,9 +302,10 @@ order_sync::OpenOrderScreens::ShownOrder shownOrderOf(QWidget* screen)
     if (qobject_cast<order_entry::MenuScreen*>(screen) || qobject_cast<order_entry::MenuMobileScreen*>(screen) ||
         qobject_cast<order_entry::CartMobileScreen*>(screen))
         return [] { return MenuListController::shared().orderId.get(); };
+    // The payment screen settles the payment controller's order (none on an account payment).
     if (auto* payment = qobject_cast<payment::PaymentScreen*>(screen)) {
         QPointer<payment::PaymentScreen> guarded(payment);
-        return [guarded] { return guarded ? guarded->orderId() : QString(); };
+        return [guarded] { return guarded ? payment::PaymentController::shared().orderId.get() : QString(); };
     }
     return {};
 }

@@ -23,6 +23,8 @@ class MenuListController;
 struct OrderScreenWiring {
     // Opens the payment screen of the order (filled by the payment area).
     std::function<void(const QString& orderId, const QString& undoSettlement)> openPaymentScreen;
+    // Follow-ups of moved lines (kitchen displays, uploads) still running.
+    int moveFollowUpsRunning = 0;
 
     static OrderScreenWiring& instance();
 };

@@ -19,6 +19,7 @@
 #include "features/order_sync/order_closed_elsewhere_dialog.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/payment/payment_screen.h"
 #include "order_screen_wiring.h"
 #include "support/async_helpers.h"
 #include "support/scripted_http_server.h"
@@ -62,6 +63,8 @@ protected:
 
     void TearDown() override
     {
+        // What a move started (uploads, kitchen display sends) ends within the test.
+        EXPECT_TRUE(test::waitUntil([] { return OrderScreenWiring::instance().moveFollowUpsRunning == 0; }));
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != window.get() && w->isVisible())
                 w->close();
@@ -159,7 +162,14 @@ TEST_F(OrderScreenWiringTest, TheScreensOnTheStackNameTheOrdersTheyShowAfterEver
     ASSERT_TRUE(navigator->pop());
     EXPECT_TRUE(outboxLeavesAlone().isEmpty()) << "popped: the order is the outbox's again";
     EXPECT_EQ(order_sync::ClosedElsewhereNotes::instance().openOrderIds(), QSet<QString>());
+    // The payment screen shows the order it settles; an account payment shows none.
     openMenuScreen(QStringLiteral("order-3"));
+    navigator->push(new payment::PaymentScreen(QStringLiteral("order-3"), false, false), QStringLiteral("PaymentScreen"));
+    EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-3")});
+    MenuListController::shared().orderId.set(QString());
+    EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-3")}) << "the payment screen still shows it";
+    navigator->replaceTop(new payment::PaymentScreen(QStringLiteral("account-1"), true, false), QStringLiteral("PaymentScreen"));
+    EXPECT_TRUE(outboxLeavesAlone().isEmpty());
     navigator->pushAndClear(RouteRegistry::create(routes::home), routes::home);
     EXPECT_TRUE(outboxLeavesAlone().isEmpty()) << "the whole stack replaced";
 }
@@ -190,6 +200,14 @@ TEST_F(OrderScreenWiringTest, AnOrderClosedInTheBackOfficeWhileOnScreenShowsTheD
     EXPECT_TRUE(MenuListController::shared().cartItems.get().isEmpty());
     EXPECT_FALSE(order_sync::OrderClosedElsewhereDialog::isShowing());
     EXPECT_TRUE(outboxLeavesAlone().isEmpty());
+
+    // The order noted while no screen showed it: a screen that opens it stops at once.
+    openMenuScreen(QStringLiteral("order-2"));
+    ASSERT_TRUE(test::waitUntil([] { return startNewOrderButton() != nullptr; }));
+    EXPECT_EQ(closedElsewhereText(), QStringLiteral("Order #srv-2 was cancelled from the admin panel.\n\n"
+                                                    "It can no longer be changed. Please start a new order."));
+    startNewOrderButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->top()->objectName() == routes::home; }));
 }
 
 // A line moved to another order: the order it left hears of the void through an update, the

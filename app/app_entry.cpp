@@ -50,7 +50,6 @@
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
 #include "features/order_sync/order_down_sync.h"
-#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/down_sync.h"
 #include "features/sync/sync_controller.h"

@@ -1,8 +1,10 @@
 #include "features/home/home_cells.h"
 
 #include "domain/entities/money/decimal_rounding.h"
+#include "shared/format/format_utils.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <QLocale>
 #include <QRegularExpression>
@@ -79,6 +81,32 @@ OrderCardText orderCardText(const QVariantMap& order, const QString& currencySym
     t.time = orderTime(field(order, "createdAt"));
     return t;
 }
+
+OrderCardLines orderCardLines(const QVariantMap& order)
+{
+    OrderCardLines l;
+    const QString sno = order.value(QStringLiteral("sno")).toString();
+    // A missing serial reads like 0: neither "#" alone nor a till line without a number.
+    const bool noSerial = sno.trimmed().isEmpty() || sno == QLatin1String("0");
+    if (!noSerial)
+        l.number = QStringLiteral("#") + sno;
+    const QString serverId = order.value(QStringLiteral("orderId1")).toString();
+    if (!serverId.isEmpty())
+        l.serverId = QStringLiteral("#") + serverId;
+    l.provider = field(order, "deliveryProvider");
+    const QString name = order.value(QStringLiteral("customerName")).toString();
+    l.customer = order.contains(QStringLiteral("customerName")) && !order.value(QStringLiteral("customerName")).isNull()
+                     ? name
+                     : QStringLiteral("-");
+    l.orderType = order.value(QStringLiteral("orderType")).toString();
+    if (!noSerial)
+        l.tillLine = Utils::shortDeviceName(order.value(QStringLiteral("tillName")).toString()) + QStringLiteral("-")
+                     + (sno.size() >= 6 ? sno.mid(5) : sno);
+    l.time = orderTime(order.value(QStringLiteral("createdAt")).toString());
+    return l;
+}
+
+int orderGridColumns(int width) { return std::clamp(width / 150, 1, 12); }
 
 QString deleteTitle(const QVariantMap& order)
 {

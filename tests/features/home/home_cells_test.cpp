@@ -45,3 +45,45 @@ TEST(HomeCells, OrderCardsReadEveryRowEvenWithMissingFields)
     EXPECT_EQ(deleteTitle({{QStringLiteral("orderTotal"), 0.004}}), QStringLiteral("Delete this order? No items available."));
     EXPECT_EQ(deleteTitle({{QStringLiteral("orderTotal"), 12.5}}), QStringLiteral("Delete this order? Items still available."));
 }
+
+TEST(HomeCells, OrderCardLinesAndCardsARow)
+{
+    struct Case {
+        QVariantMap row;
+        QString number, serverId, provider, customer, orderType, tillLine;
+        bool time;
+    };
+    const QString till15 = QStringLiteral("Front Counter 1");  // fifteen characters
+    const Case cases[] = {
+        // Nothing stored: placeholders only.
+        {{}, {}, {}, {}, QStringLiteral("-"), {}, {}, false},
+        // sno 0: neither the number nor the till line.
+        {{{QStringLiteral("sno"), 0}, {QStringLiteral("tillName"), till15}}, {}, {}, {}, QStringLiteral("-"), {}, {}, false},
+        // A six-digit serial keeps only what follows its first five digits.
+        {{{QStringLiteral("sno"), 123456}, {QStringLiteral("tillName"), till15}, {QStringLiteral("orderId1"), QStringLiteral("S-9")},
+          {QStringLiteral("customerName"), QStringLiteral("Ann")}, {QStringLiteral("orderType"), QStringLiteral("TakeAway")},
+          {QStringLiteral("createdAt"), QStringLiteral("1765880000000")}},
+         QStringLiteral("#123456"), QStringLiteral("#S-9"), {}, QStringLiteral("Ann"), QStringLiteral("TakeAway"),
+         QStringLiteral("Front Co..-6"), true},
+        {{{QStringLiteral("sno"), 99999}, {QStringLiteral("tillName"), QStringLiteral("Bar")},
+          {QStringLiteral("deliveryProvider"), QStringLiteral("  FoodRunner ")}, {QStringLiteral("createdAt"), QStringLiteral("2024-01-01")}},
+         QStringLiteral("#99999"), {}, QStringLiteral("FoodRunner"), QStringLiteral("-"), {}, QStringLiteral("Bar-99999"), false},
+        // A blank provider is no provider.
+        {{{QStringLiteral("sno"), 7}, {QStringLiteral("deliveryProvider"), QStringLiteral("   ")}}, QStringLiteral("#7"), {}, {},
+         QStringLiteral("-"), {}, QStringLiteral("-7"), false},
+    };
+    for (const Case& c : cases) {
+        const OrderCardLines l = orderCardLines(c.row);
+        EXPECT_EQ(l.number, c.number);
+        EXPECT_EQ(l.serverId, c.serverId);
+        EXPECT_EQ(l.provider, c.provider);
+        EXPECT_EQ(l.customer, c.customer);
+        EXPECT_EQ(l.orderType, c.orderType);
+        EXPECT_EQ(l.tillLine, c.tillLine);
+        EXPECT_EQ(!l.time.isEmpty(), c.time);
+    }
+    EXPECT_EQ(orderGridColumns(1920), 12);
+    EXPECT_EQ(orderGridColumns(4000), 12);
+    EXPECT_EQ(orderGridColumns(1000), 6);
+    EXPECT_EQ(orderGridColumns(100), 1);
+}

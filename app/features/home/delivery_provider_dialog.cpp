@@ -21,7 +21,14 @@ QString value(const QVariantMap& row, const char* key) { return row.value(QLatin
 
 QPushButton* pill(const QString& label, bool enabled, QWidget* parent)
 {
-    auto* b = new QPushButton(label, parent);
+    // A long name is cut with an ellipsis inside the dialog's width.
+    const QWidget* window = parent->window();
+    const int room = std::max(140, (window && window != parent ? window->width() : 1280) * 45 / 100 - 90);
+    QFont f = parent->font();
+    f.setPixelSize(16);
+    f.setBold(true);
+    auto* b = new QPushButton(QFontMetrics(f).elidedText(label, Qt::ElideRight, room), parent);
+    b->setToolTip(label);
     b->setObjectName(QStringLiteral("providerPill"));
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
@@ -112,6 +119,7 @@ void DeliveryProviderDialogBody::rebuild()
             connect(b, &QPushButton::clicked, this, [this, type] { onOrderTypeTap(type); });
             layout_->addWidget(b);
         }
+        refit();
         return;
     }
     if (loading_) {
@@ -121,12 +129,13 @@ void DeliveryProviderDialogBody::rebuild()
         wait->setContentsMargins(0, 20, 0, 20);
         wait->setStyleSheet(QStringLiteral("font-size: 16px; color: #616161;"));
         layout_->addWidget(wait);
+        refit();
         return;
     }
     for (const QVariantMap& row : rows_) {
         const bool usable = isUsable(row);
         auto* b = pill(value(row, "title"), usable, this);
-        b->setToolTip(value(row, "title"));
+        b->setProperty("title", value(row, "title"));
         connect(b, &QPushButton::clicked, this, [this, row, usable] {
             if (usable)
                 onProviderTap(row);
@@ -135,6 +144,27 @@ void DeliveryProviderDialogBody::rebuild()
         });
         layout_->addWidget(b);
     }
+    refit();
+}
+
+void DeliveryProviderDialogBody::refit()
+{
+    // The panel was sized for the content it opened with: place it again for the new one
+    // (the new rows are shown now, so that they count).
+    for (int i = 0; i < layout_->count(); ++i)
+        if (QWidget* w = layout_->itemAt(i)->widget())
+            w->show();
+    layout_->activate();
+    for (QWidget* w = this; w; w = w->parentWidget()) {
+        if (qobject_cast<DialogRoute*>(w))
+            break;
+        if (w->layout())
+            w->layout()->invalidate();
+        w->updateGeometry();
+    }
+    DialogRoute* route = route_ ? route_.data() : DialogRoute::of(this);
+    if (route)
+        route->relayoutPanel();
 }
 
 void DeliveryProviderDialogBody::onProviderTap(const QVariantMap& row)

@@ -51,6 +51,7 @@ public:
 
 private:
     void rebuild();
+    void refit();
     void answer(const DeliveryProviderChoice& choice);
 
     QList<QVariantMap> rows_;

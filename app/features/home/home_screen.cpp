@@ -143,6 +143,32 @@ ChipLook chipLook(const CustomerRequest& r, const QList<CustomerRequestType>& ki
     return {label, QColor::fromRgba(0xFFE5E7EB), QColor::fromRgba(0xFF374151)};
 }
 
+// The header's bell: drawn, so that it needs no icon font.
+class BellButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double size = std::min(width(), height()) * 0.62;
+        const double cx = width() / 2.0;
+        const double cy = height() / 2.0 + (isDown() ? 1 : 0);
+        QPainterPath body;
+        body.moveTo(cx - 0.34 * size, cy + 0.22 * size);
+        body.lineTo(cx - 0.28 * size, cy - 0.04 * size);
+        body.cubicTo(cx - 0.28 * size, cy - 0.42 * size, cx + 0.28 * size, cy - 0.42 * size, cx + 0.28 * size, cy - 0.04 * size);
+        body.lineTo(cx + 0.34 * size, cy + 0.22 * size);
+        body.closeSubpath();
+        body.addRoundedRect(QRectF(cx - 0.42 * size, cy + 0.19 * size, 0.84 * size, 0.1 * size), 0.04 * size, 0.04 * size);
+        body.addEllipse(QPointF(cx, cy + 0.38 * size), 0.08 * size, 0.08 * size);
+        body.addEllipse(QPointF(cx, cy - 0.4 * size), 0.06 * size, 0.06 * size);
+        p.fillPath(body, Qt::white);
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- table tile
@@ -497,9 +523,9 @@ void HomeScreen::buildHeader()
     headerButtons_ = new QHBoxLayout;
     headerButtons_->setSpacing(6);
     layout->addLayout(headerButtons_);
-    auto* bell = flatButton(QStringLiteral("🔔"), header_,
-                            QStringLiteral("QPushButton { color: white; background: transparent; border: none; "
-                                           "font-size: 28px; }"));
+    auto* bell = new BellButton(header_);
+    bell->setCursor(Qt::PointingHandCursor);
+    bell->setFocusPolicy(Qt::NoFocus);
     bell->setObjectName(QStringLiteral("statusBell"));
     bell->setAccessibleName(QStringLiteral("Order status"));
     bell->setFixedSize(56, 56);
@@ -735,6 +761,10 @@ QWidget* HomeScreen::orderCard(const OrderRow& order, QSize size)
     pill->setMaximumWidth(textWidth);
     pill->setStyleSheet(QStringLiteral("background: #212121; color: white; border-radius: 13px; padding: 0 8px;"));
     pill->setText(QFontMetrics(pillFont).elidedText(t.orderType, Qt::ElideRight, textWidth - 16));
+    QSizePolicy keepPill = pill->sizePolicy();
+    keepPill.setRetainSizeWhenHidden(true);
+    pill->setSizePolicy(keepPill);
+    pill->setVisible(!t.orderType.isEmpty());
     v->addWidget(pill, 0, Qt::AlignHCenter);
     if (!t.tillLine.isEmpty())
         line(t.tillLine, main, 12, true, "cardTill");
@@ -782,9 +812,13 @@ QWidget* HomeScreen::scheduledCard(const OrderRow& order, QSize size)
     name->setAlignment(Qt::AlignCenter);
     name->setFixedHeight(std::max(26, int(height() * 0.04)));
     name->setMaximumWidth(size.width() - 16);
-    name->setStyleSheet(QStringLiteral("background: #212121; color: white; font-weight: bold; font-size: 14px; "
-                                       "border-radius: 13px; padding: 0 8px;"));
-    name->setText(QFontMetrics(name->font()).elidedText(text(order, "customerName"), Qt::ElideRight, size.width() - 32));
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(14);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    name->setStyleSheet(QStringLiteral("background: #212121; color: white; border-radius: 13px; padding: 0 8px;"));
+    name->setText(QFontMetrics(nameFont).elidedText(text(order, "customerName"), Qt::ElideRight, size.width() - 40));
+    name->setToolTip(text(order, "customerName"));
     v->addWidget(name, 0, Qt::AlignHCenter);
     v->addSpacing(10);
     QString when;
@@ -805,7 +839,7 @@ QWidget* HomeScreen::scheduledCard(const OrderRow& order, QSize size)
     auto* time = new QLabel(when, card);
     time->setAlignment(Qt::AlignHCenter);
     time->setWordWrap(true);
-    time->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 12px; color: %1;").arg(AppColor::css(AppColor::mainColor())));
+    time->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 11px; color: %1;").arg(AppColor::css(AppColor::mainColor())));
     v->addWidget(time);
     v->addStretch(1);
     connect(card, &QPushButton::clicked, this, [this, order] {

@@ -138,6 +138,22 @@ TABRUNE_GALLERY("dialog-switch-table", [](Stage& s) {
     home->openSwitchDialog(QStringLiteral("#12"), floors.front().floorTableList[1].tableId.value_or(QString()));
 });
 
+TABRUNE_GALLERY("dialog-table-orders", [](Stage& s) {
+    HomeScreen* home = showHome(s, false);
+    auto detail = MenuListController::shared().restaurantDetail.get();
+    detail.allowMultipleOrdersPerTable = true;
+    MenuListController::shared().restaurantDetail.set(detail);
+    auto& tables = TableController::shared();
+    const auto floors = tables.floorList.get();
+    const auto table = floors.front().floorTableList[1];
+    auto rows = tables.openOrders.get();
+    for (int i = 0; i < 2; ++i) {
+        rows[i].insert(QStringLiteral("tableUuid"), table.tableId.value_or(QString()));
+        rows[i].insert(QStringLiteral("covers"), 2 + i);
+    }
+    tables.openOrders.set(rows);
+    home->openTableOrders(table);
+});
 TABRUNE_GALLERY("dialog-delivery-provider", [](Stage& s) {
     HomeScreen* home = showHome(s, true);
     DialogRoute* route = DeliveryProviderDialog::open(home, sampleProviders(), false);

@@ -108,6 +108,34 @@ OrderCardLines orderCardLines(const QVariantMap& order)
 
 int orderGridColumns(int width) { return std::clamp(width / 150, 1, 12); }
 
+QStringList orderPanelLines(const QVariantMap& order, const QString& currencySymbol)
+{
+    QStringList lines;
+    const QString serverId = field(order, "orderId1");
+    if (!serverId.isEmpty())
+        lines << QStringLiteral("POS Order Id: ") + serverId;
+    QString id = QStringLiteral("Order Id: ") + order.value(QStringLiteral("tillName")).toString() + QStringLiteral("-")
+                 + order.value(QStringLiteral("sno")).toString();
+    const QString name = field(order, "customerName");
+    if (!name.isEmpty())
+        id += QStringLiteral(" (") + formatCustomerName(name) + QStringLiteral(")");
+    lines << id;
+    const QString created = order.value(QStringLiteral("createdAt")).toString();
+    if (created.isEmpty()) {
+        lines << QStringLiteral("Time: N/A");
+    } else {
+        bool ok = false;
+        const qint64 ms = created.toLongLong(&ok);
+        lines << QStringLiteral("Time: ")
+                     + QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(ok ? ms : 0), QStringLiteral("dd MMM yyyy, h:mm AP"));
+    }
+    bool hasTotal = false;
+    const double total = order.value(QStringLiteral("orderTotal")).toDouble(&hasTotal);
+    lines << QStringLiteral("Amount: ") + currencySymbol
+                 + (hasTotal && std::isfinite(total) ? money::fixed(total, 2, money::Rounding::decimal) : QStringLiteral("0.00"));
+    return lines;
+}
+
 QString deleteTitle(const QVariantMap& order)
 {
     bool ok = false;

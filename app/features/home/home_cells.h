@@ -4,6 +4,7 @@
 // for an order row that may miss any field.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace tabrune::home {
@@ -42,6 +43,9 @@ struct OrderCardLines {
 OrderCardLines orderCardLines(const QVariantMap& order);
 // Cards a row in the list view: the width divided by 150, held between 1 and 12.
 int orderGridColumns(int width);
+// The lines of an order's panel in a table's "Select Order" list: "POS Order Id:" (only with a
+// server id), "Order Id:" till-sno (customer), "Time:" and "Amount:".
+QStringList orderPanelLines(const QVariantMap& order, const QString& currencySymbol);
 // "Delete this order? No items available." when the total shows as 0.00, else "... Items still available.".
 QString deleteTitle(const QVariantMap& order);
 

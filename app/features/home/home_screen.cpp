@@ -91,8 +91,8 @@ QString mainButtonStyle()
 
 QString greyButtonStyle()
 {
-    return QStringLiteral("QPushButton { background: #9E9E9E; color: white; border: none; border-radius: 8px; "
-                          "font-weight: bold; font-size: 16px; padding: 8px 16px; }");
+    return QStringLiteral("QPushButton { background: #757575; color: white; border: none; border-radius: 8px; "
+                          "font-weight: bold; font-size: 16px; padding: 8px 12px; }");
 }
 
 QString chipStyle(bool selected)
@@ -417,24 +417,6 @@ HomeScreen::HomeScreen(Options options, QWidget* parent)
     canvas_ = new FloorCanvas(options_.phone, canvasScroll_);
     canvasScroll_->setWidget(canvas_);
     floorLayout->addWidget(canvasScroll_, 1);
-    auto* bottom = new QFrame(floorView);
-    bottom->setObjectName(QStringLiteral("floorBar"));
-    bottom->setStyleSheet(QStringLiteral("#floorBar { background: white; border-top: 1px solid #E0E0E0; }"));
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(8, 4, 8, 4);
-    auto* tabsScroll = new QScrollArea(bottom);
-    tabsScroll->setFrameShape(QFrame::NoFrame);
-    tabsScroll->setWidgetResizable(true);
-    tabsScroll->setFixedHeight(56);
-    tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    floorTabs_ = new QWidget(tabsScroll);
-    floorTabsLayout_ = new QHBoxLayout(floorTabs_);
-    floorTabsLayout_->setContentsMargins(0, 0, 0, 0);
-    floorTabsLayout_->setSpacing(10);
-    tabsScroll->setWidget(floorTabs_);
-    bottomLayout->addWidget(tabsScroll, 1);
-    floorLayout->addWidget(bottom);
     body_->addWidget(floorView);
 
     // List view: the order sections.
@@ -450,18 +432,47 @@ HomeScreen::HomeScreen(Options options, QWidget* parent)
     body_->addWidget(listScroll);
     root->addWidget(body_, 1);
 
-    auto* toggleBar = new QFrame(this);
-    toggleBar->setStyleSheet(QStringLiteral("background: white;"));
+    // The bottom bar, under both views: the floor tabs (floor view only) and the view toggle.
+    auto* bottom = new QFrame(this);
+    bottom->setObjectName(QStringLiteral("floorBar"));
+    bottom->setStyleSheet(QStringLiteral("#floorBar { background: white; border-top: 1px solid #E0E0E0; }"));
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(8, 4, 8, 4);
+    auto* tabsScroll = new QScrollArea(bottom);
+    tabsScroll->setFrameShape(QFrame::NoFrame);
+    tabsScroll->setWidgetResizable(true);
+    tabsScroll->setFixedHeight(56);
+    tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabsScroll->viewport()->setStyleSheet(QStringLiteral("background: white;"));
+    floorTabs_ = new QWidget(tabsScroll);
+    floorTabsLayout_ = new QHBoxLayout(floorTabs_);
+    floorTabsLayout_->setContentsMargins(0, 0, 0, 0);
+    floorTabsLayout_->setSpacing(10);
+    tabsScroll->setWidget(floorTabs_);
+    bottomLayout->addWidget(tabsScroll, 1);
+    floorTabsScroll_ = tabsScroll;
+    bottomBar_ = bottom;
+
+    // The view toggle: a pill in the main colour with the halves "Tables" and "List".
+    auto* toggleBar = new QFrame(bottom);
+    toggleBar->setObjectName(QStringLiteral("viewToggle"));
+    toggleBar->setStyleSheet(QStringLiteral("#viewToggle { background: %1; border-radius: 26px; }")
+                                 .arg(AppColor::css(AppColor::mainColor())));
     auto* toggleLayout = new QHBoxLayout(toggleBar);
-    toggleLayout->setContentsMargins(8, 4, 8, 4);
-    auto* toggle = flatButton(QStringLiteral("List"), toggleBar, mainButtonStyle());
-    toggle->setObjectName(QStringLiteral("viewToggle"));
-    toggle->setMinimumHeight(48);
-    viewToggle_ = toggle;
-    connect(toggle, &QPushButton::clicked, this, [this] { setListView(!isListView()); });
-    toggleLayout->addStretch(1);
-    toggleLayout->addWidget(toggle);
+    toggleLayout->setContentsMargins(3, 3, 3, 3);
+    toggleLayout->setSpacing(0);
+    for (const bool list : {false, true}) {
+        auto* half = flatButton(list ? QStringLiteral("List") : QStringLiteral("Tables"), toggleBar, QString());
+        half->setObjectName(list ? QStringLiteral("toggleList") : QStringLiteral("toggleTables"));
+        half->setMinimumHeight(46);
+        connect(half, &QPushButton::clicked, this, [this, list] { setListView(list); });
+        toggleLayout->addWidget(half);
+        (list ? toggleList_ : toggleTables_) = half;
+    }
+    viewToggle_ = toggleBar;
     bottomLayout->addWidget(toggleBar);
+    root->addWidget(bottom);
 
     connect(canvas_, &FloorCanvas::tileTapped, this, &HomeScreen::tableTapped);
     connect(canvas_, &FloorCanvas::tileLongPressed, this, [this](FloorTableList table, QPoint pos) {
@@ -487,6 +498,7 @@ HomeScreen::HomeScreen(Options options, QWidget* parent)
         auto applied = OrderUpdateReceiver::processOrder(message);
         Q_UNUSED(applied);
     });
+    setListView(false);
     rebuild();
 }
 
@@ -585,6 +597,9 @@ void HomeScreen::rebuildHeaderButtons()
         delete item;
     }
     const bool captain = menu_->isCaptainTill();
+    // The bottom bar: not for a store without dine-in, nor on a captain till that may not take dine-in.
+    const auto& store = menu_->restaurantDetail.get();
+    bottomBar_->setVisible(store.dineIn.value_or(true) && !(captain && !store.allowCaptainDineInPostpaid));
     const QString till = menu_->tillName.get().isEmpty() ? QStringLiteral("POS") : menu_->tillName.get();
     const QString titleText = QStringLiteral("Tabrune  (%1 %2)")
                                   .arg(captain ? QStringLiteral("Captain Till:-") : QStringLiteral("Cashier Till:-"), till);
@@ -969,8 +984,22 @@ bool HomeScreen::isListView() const { return body_->currentIndex() == 1; }
 void HomeScreen::setListView(bool list)
 {
     body_->setCurrentIndex(list ? 1 : 0);
-    static_cast<QPushButton*>(viewToggle_)->setText(list ? QStringLiteral("Tables") : QStringLiteral("List"));
+    // The floor tabs belong to the floor view; in the list view their place stays empty.
+    floorTabs_->setVisible(!list);
+    const QString main = AppColor::css(AppColor::mainColor());
+    const QString selected = QStringLiteral("QPushButton { background: white; color: %1; border: none; border-radius: 23px; "
+                                            "font-weight: bold; font-size: 16px; padding: 0 %2px; }")
+                                 .arg(main)
+                                 .arg(options_.phone ? 14 : 28);
+    const QString other = QStringLiteral("QPushButton { background: transparent; color: white; border: none; "
+                                         "font-weight: 500; font-size: 16px; padding: 0 %1px; }")
+                              .arg(options_.phone ? 14 : 28);
+    toggleTables_->setStyleSheet(list ? other : selected);
+    toggleList_->setStyleSheet(list ? selected : other);
+    const bool changed = menu_->isListView.get() != list;
     menu_->isListView.set(list);
+    if (changed && listLayout_)
+        rebuildList();
 }
 
 OrderRows HomeScreen::thirdPartyOrders(const OrderRows& open)
@@ -1397,7 +1426,7 @@ void HomeScreen::openStartDialog(const FloorTableList& table)
     QLineEdit* name = field(QStringLiteral("Tab name"), QStringLiteral("tabNameField"));
     QLineEdit* covers = field(QStringLiteral("Covers"), QStringLiteral("coversField"));
     covers->setValidator(new QIntValidator(0, 999, covers));
-    covers->setText(QStringLiteral("0"));
+    covers->setText(QStringLiteral("1"));
     QLineEdit* mobile = field(QStringLiteral("Mobile number"), QStringLiteral("mobileField"));
     connect(mobile, &QLineEdit::textEdited, mobile, [mobile](const QString& t) {
         const QString digits = home::mobileDigits(t);
@@ -1411,6 +1440,10 @@ void HomeScreen::openStartDialog(const FloorTableList& table)
                                        [self, table, name, covers, mobile](DialogRoute& dialog) {
                                            const QString n = name->text();
                                            const QString c = covers->text();
+                                           if (c.trimmed() == QLatin1String("0")) {
+                                               Utils::showToast(QStringLiteral("Enter Valid Cover"));
+                                               return;
+                                           }
                                            const QString m = mobile->text();
                                            dialog.closeWith(true);
                                            if (self)
@@ -1427,29 +1460,74 @@ void HomeScreen::openTableOrders(const FloorTableList& table)
     for (const OrderRow& row : tables_->openOrders.get())
         if (text(row, "tableUuid") == tableId)
             orders << row;
+    if (orders.isEmpty()) {
+        // The occupied mark was stale: no dialog, the floor and the lists are read again.
+        auto refresh = callApiData();
+        Q_UNUSED(refresh);
+        return;
+    }
+    // Newest first (a time that is no number counts as 0).
+    std::stable_sort(orders.begin(), orders.end(), [](const OrderRow& a, const OrderRow& b) {
+        return text(a, "createdAt").toLongLong() > text(b, "createdAt").toLongLong();
+    });
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("tableOrdersDialog"));
     auto* v = new QVBoxLayout(body);
     v->setSpacing(8);
     QPointer<HomeScreen> self(this);
     for (const OrderRow& order : orders) {
-        const home::OrderCardText t = home::orderCardText(order, menu_->currencySymbol.get());
         auto* row = new QFrame(body);
-        row->setStyleSheet(QStringLiteral("QFrame { background: #FAFAFA; border-radius: 8px; }"));
-        auto* h = new QHBoxLayout(row);
-        auto* label = new QLabel(QStringLiteral("%1  %2  %3").arg(t.title, t.total, t.time), row);
-        label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #212121;"));
-        label->setMinimumWidth(120);
-        h->addWidget(label, 1);
+        row->setObjectName(QStringLiteral("orderPanel"));
+        row->setStyleSheet(QStringLiteral("#orderPanel { background: #FAFAFA; border-radius: 8px; border-left: 2px solid %1; }")
+                               .arg(AppColor::css(AppColor::mainColor())));
+        // The order's lines above, its status and actions below: nothing is cut on a narrow screen.
+        auto* column = new QVBoxLayout(row);
+        column->setContentsMargins(10, 8, 10, 8);
+        column->setSpacing(6);
+        auto* label = new QLabel(row);
+        label->setObjectName(QStringLiteral("orderPanelText"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setText(home::orderPanelLines(order, menu_->currencySymbol.get()).join(QLatin1Char('\n')));
+        label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: #212121; border: none;"));
+        column->addWidget(label);
+        auto* h = new QHBoxLayout;
+        h->setSpacing(6);
+        column->addLayout(h);
+        auto* status = new QLabel(text(order, "orderStatus").isEmpty() ? QStringLiteral("N/A") : text(order, "orderStatus"), row);
+        status->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 14px; border: 1px solid #BDBDBD; "
+                                             "border-radius: 6px; padding: 4px 8px;"));
+        status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        h->addWidget(status);
+        h->addStretch(1);
         auto* open = flatButton(QStringLiteral("Open"), row, mainButtonStyle());
         open->setMinimumHeight(48);
         auto* move = flatButton(QStringLiteral("Switch Table"), row, greyButtonStyle());
         move->setMinimumHeight(48);
         auto* items = flatButton(QStringLiteral("Items"), row, greyButtonStyle());
         items->setMinimumHeight(48);
-        h->addWidget(items);
-        h->addWidget(open);
-        h->addWidget(move);
+        // The lines of an order that has none to show are not offered.
+        items->setVisible(home::deleteTitle(order) != QLatin1String("Delete this order? No items available."));
+        if (options_.phone || width() < 900) {
+            // Narrow: the actions take a row of their own under the status.
+            auto* actions = new QHBoxLayout;
+            actions->setSpacing(6);
+            const QString tight = QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                                                 "font-weight: bold; font-size: 15px; padding: 8px 4px; }");
+            move->setStyleSheet(tight.arg(QStringLiteral("#757575")));
+            items->setStyleSheet(tight.arg(QStringLiteral("#757575")));
+            open->setStyleSheet(tight.arg(AppColor::css(AppColor::mainColor())));
+            for (QPushButton* b : {move, items, open})
+                b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            actions->addWidget(move, 2);
+            actions->addWidget(items, 1);
+            actions->addWidget(open, 1);
+            column->addLayout(actions);
+        } else {
+            h->addWidget(move);
+            h->addWidget(items);
+            h->addWidget(open);
+        }
         const QString itemsOf = text(order, "orderId");
         connect(items, &QPushButton::clicked, body, [self, itemsOf] {
             if (self) {
@@ -1471,10 +1549,8 @@ void HomeScreen::openTableOrders(const FloorTableList& table)
                 self->openSwitchDialog(orderId, tableId);
         });
     }
-    if (orders.isEmpty())
-        v->addWidget(new QLabel(QStringLiteral("No open orders on this table"), body));
-    if (menu_->restaurantDetail.get().allowMultipleOrdersPerTable || orders.isEmpty()) {
-        auto* add = flatButton(QStringLiteral("New Order"), body, mainButtonStyle());
+    if (menu_->restaurantDetail.get().allowMultipleOrdersPerTable) {
+        auto* add = flatButton(QStringLiteral("Add New Order"), body, mainButtonStyle());
         add->setMinimumHeight(48);
         connect(add, &QPushButton::clicked, body, [self, table, body] {
             DialogRoute::popTop(body);
@@ -1484,7 +1560,8 @@ void HomeScreen::openTableOrders(const FloorTableList& table)
         v->addWidget(add);
     }
     AppDialogOptions options;
-    options.minWidth = 420;
+    options.minWidth = std::min(std::max(320, int(width() * 0.42)), std::max(320, width() - 40));
+    options.maxWidth = std::max(options.minWidth.value_or(320), int(width() * 0.5));
     AppDialog::open(body, this, QStringLiteral("Select Order"), options);
 }
 

@@ -192,8 +192,12 @@ private:
     QHBoxLayout* floorTabsLayout_ = nullptr;
     QWidget* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
-    QAbstractButton* viewToggle_ = nullptr;
+    QWidget* viewToggle_ = nullptr;
+    QAbstractButton* toggleTables_ = nullptr;
+    QAbstractButton* toggleList_ = nullptr;
     QLabel* bellBadge_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
+    QScrollArea* floorTabsScroll_ = nullptr;
     int listColumns_ = 0;
     QSet<QString> collapsed_;  // titles of the collapsed list sections
 };

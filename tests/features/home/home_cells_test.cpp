@@ -87,3 +87,26 @@ TEST(HomeCells, OrderCardLinesAndCardsARow)
     EXPECT_EQ(orderGridColumns(1000), 6);
     EXPECT_EQ(orderGridColumns(100), 1);
 }
+
+TEST(HomeCells, OrderPanelLines)
+{
+    const QStringList full = orderPanelLines({{QStringLiteral("orderId1"), QStringLiteral(" 881 ")},
+                                              {QStringLiteral("tillName"), QStringLiteral("Bar")},
+                                              {QStringLiteral("sno"), 12},
+                                              {QStringLiteral("customerName"), QStringLiteral("twenty characters xx")},
+                                              {QStringLiteral("createdAt"), QStringLiteral("1765880000000")},
+                                              {QStringLiteral("orderTotal"), 12.5}},
+                                             QStringLiteral("$"));
+    ASSERT_EQ(full.size(), 4);
+    EXPECT_EQ(full[0], QStringLiteral("POS Order Id: 881"));
+    EXPECT_EQ(full[1], QStringLiteral("Order Id: Bar-12 (twenty characte...)"));
+    EXPECT_TRUE(full[2].startsWith(QStringLiteral("Time: ")) && full[2].contains(QStringLiteral("2025")));
+    EXPECT_EQ(full[3], QStringLiteral("Amount: $12.50"));
+    const QStringList bare = orderPanelLines({{QStringLiteral("orderId1"), QStringLiteral("  ")}}, QStringLiteral("$"));
+    ASSERT_EQ(bare.size(), 3);  // a blank server id gives no line
+    EXPECT_EQ(bare[1], QStringLiteral("Time: N/A"));
+    EXPECT_EQ(bare[2], QStringLiteral("Amount: $0.00"));
+    // A time that is no number reads as the start of the epoch, never "N/A".
+    const QString epoch = orderPanelLines({{QStringLiteral("createdAt"), QStringLiteral("soon")}}, {})[1];
+    EXPECT_TRUE(epoch.contains(QStringLiteral("1970")) || epoch.contains(QStringLiteral("1969"))) << epoch.toStdString();
+}

@@ -368,3 +368,49 @@ TEST_F(Home, ListViewWithoutOrdersSaysSoAndShowsOccupiedTablesByFloor)
     QTest::mouseClick(busy[0], Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("tableOrdersDialog")); }));
 }
+
+TEST_F(Home, TheStartDialogRefusesNoCoversAndAStaleOccupiedMarkOpensNothing)
+{
+    QTest::mouseClick(tile(QStringLiteral("1")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QLineEdit*>(QStringLiteral("coversField")); }));
+    auto* covers = dialog()->findChild<QLineEdit*>(QStringLiteral("coversField"));
+    EXPECT_EQ(covers->text(), QStringLiteral("1"));
+    covers->setText(QStringLiteral("0"));
+    QTest::mouseClick(button(dialog(), QStringLiteral("Start")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(orderScreens, 0);
+    ASSERT_NE(dialog(), nullptr);  // still open
+    DialogRoute::topmost(window.get())->dismiss();
+    QCoreApplication::processEvents();
+
+    // Table 2 drawn occupied while its order has gone meanwhile: no dialog, the floor reloads.
+    insertOrder(QStringLiteral("o1"), QStringLiteral("t2"), QStringLiteral("Preparing"));
+    refresh();
+    ASSERT_TRUE(tile(QStringLiteral("2"))->occupied());
+    auto& tables = TableController::shared();
+    tables.openOrders.set({});
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                   QStringLiteral("UPDATE OrderTable SET orderStatus = 'Delivered' WHERE orderId = 'o1'"), {}))
+                    .ok());
+    QTest::mouseClick(tile(QStringLiteral("2")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return tile(QStringLiteral("2")) && !tile(QStringLiteral("2"))->occupied(); }));
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(Home, TheToggleSwitchesBetweenTheFloorAndTheListBothWays)
+{
+    auto* list = screen->findChild<QPushButton*>(QStringLiteral("toggleList"));
+    auto* floors = screen->findChild<QPushButton*>(QStringLiteral("toggleTables"));
+    ASSERT_TRUE(list && floors);
+    QTest::mouseClick(list, Qt::LeftButton);
+    EXPECT_TRUE(screen->isListView());
+    EXPECT_TRUE(floors->isVisible());  // the way back stays on screen
+    QTest::mouseClick(floors, Qt::LeftButton);
+    EXPECT_FALSE(screen->isListView());
+    // A store without dine-in has no bottom bar.
+    records::venue::RestaurentDetailModel detail;
+    detail.dineIn = false;
+    MenuListController::shared().restaurantDetail.set(detail);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->isVisible());
+}

@@ -377,8 +377,15 @@ void FloorCanvas::relayout()
         bottom = std::max(bottom, g.rect.bottom());
     }
     double scale = 1.0;
-    if (phone_ && available_ > 0 && right + 16 > available_)
+    if (phone_ && available_ > 0 && right + 16 > available_) {
         scale = std::max(0.4, (available_ - 8) / (right + 16));
+        // Never below a touch target: the floor scrolls sideways instead.
+        double smallest = 1e9;
+        for (const auto& [tile, rect] : placed)
+            smallest = std::min({smallest, rect.width(), rect.height()});
+        if (!placed.isEmpty() && smallest * scale < 48)
+            scale = std::min(1.0, 48.0 / smallest);
+    }
     for (auto& [tile, rect] : placed)
         tile->setGeometry(QRectF(rect.left() * scale + 8, rect.top() * scale + 8, rect.width() * scale,
                                  rect.height() * scale)

@@ -4,7 +4,10 @@
 
 #include "core/json/bounded_json.h"
 #include "core/navigation/route_names.h"
+#include "features/home/delivery_provider_dialog.h"
 #include "features/home/home_screen.h"
+#include "features/till_sync/pos_receiver.h"
+#include "shared/ui/dialog_route.h"
 #include "features/menu/menu_list_controller.h"
 
 #include <QFile>
@@ -38,10 +41,26 @@ QList<records::floor::FloorDetailBean> sampleFloors()
 
 QVariantMap order(const QString& id, const QString& name, const QString& type, double total, const QString& provider = {})
 {
-    return {{QStringLiteral("orderId"), id},           {QStringLiteral("customerName"), name},
-            {QStringLiteral("orderType"), type},       {QStringLiteral("orderTotal"), total},
-            {QStringLiteral("sno"), id.mid(1).toInt()}, {QStringLiteral("createdAt"), QStringLiteral("1765880000000")},
-            {QStringLiteral("deliveryProvider"), provider}, {QStringLiteral("orderStatus"), QStringLiteral("Preparing")}};
+    QVariantMap row{{QStringLiteral("orderId"), id},           {QStringLiteral("orderType"), type},
+                    {QStringLiteral("orderTotal"), total},     {QStringLiteral("sno"), 100000 + id.mid(1).toInt()},
+                    {QStringLiteral("tillName"), QStringLiteral("Front Counter")},
+                    {QStringLiteral("createdAt"), QStringLiteral("1765880000000")},
+                    {QStringLiteral("deliveryProvider"), provider}, {QStringLiteral("orderStatus"), QStringLiteral("Preparing")}};
+    if (!name.isEmpty())
+        row.insert(QStringLiteral("customerName"), name);
+    if (id == QLatin1String("#12"))
+        row.insert(QStringLiteral("orderId1"), QStringLiteral("88213"));
+    return row;
+}
+
+QList<QVariantMap> sampleProviders()
+{
+    auto row = [](const char* uuid, const char* title, const char* types) {
+        return QVariantMap{{QStringLiteral("uuid"), QString::fromUtf8(uuid)}, {QStringLiteral("title"), QString::fromUtf8(title)},
+                           {QStringLiteral("availabilityList"), QString::fromUtf8(types)}};
+    };
+    return {row("p1", "FoodRunner", R"(["TakeAway"])"), row("p2", "EatNow", R"(["DineIn","HomeDelivery","TakeAway"])"),
+            row("p3", "Menu Not Assigned Delivery Platform With A Long Name", R"(["TakeAway"])")};
 }
 
 HomeScreen* showHome(Stage& s, bool list)
@@ -67,6 +86,20 @@ HomeScreen* showHome(Stage& s, bool list)
                            order(QStringLiteral("#14"), QStringLiteral("Alexandra Montgomery-Smythe"),
                                  QStringLiteral("HomeDelivery"), 31.2, QStringLiteral("FoodRunner")),
                            order(QStringLiteral("#15"), QString(), QString(), 0, QStringLiteral("FoodRunner"))});
+    tables.scheduledOrders.set({QVariantMap{{QStringLiteral("orderId"), QStringLiteral("s1")}, {QStringLiteral("sno"), 31},
+                                            {QStringLiteral("customerName"), QStringLiteral("Birthday party of twelve")},
+                                            {QStringLiteral("orderStatus"), QStringLiteral("Preparing")},
+                                            {QStringLiteral("isOrderSchedule"), QStringLiteral("true")},
+                                            {QStringLiteral("scheduleDateTimestamp"), QStringLiteral("1765900000000")}}});
+    tables.hasOccupiedTables.set(true);
+    {
+        auto marked = floors;
+        for (auto& f : marked)
+            for (const auto& t : f.floorTableList)
+                f.isCheck = f.isCheck || t.isCheck;
+        tables.floorList.set(marked);
+    }
+    menu.deliveryProviders.set(sampleProviders());
     auto& requests = CustomerRequestService::instance();
     requests.types.set({{QStringLiteral("CleanTable"), QStringLiteral("Clean Table"), QStringLiteral("bx-brush")},
                         {QStringLiteral("CallCaptain"), QStringLiteral("Call Captain"), QStringLiteral("bx-user-voice")}});
@@ -82,6 +115,12 @@ HomeScreen* showHome(Stage& s, bool list)
     s.navigator->push(home, s.phone() ? routes::homeMobile : routes::home);
     home->setListView(list);
     home->rebuild();
+    // Three kitchen-display lines reported: the bell's badge.
+    auto& received = till_sync::PosReceiver::instance().receivedOrders;
+    received.clear();
+    for (int i = 0; i < 3; ++i)
+        received.add(nlohmann::ordered_json{{"orderId", "s"}, {"posId", "o"}, {"itemDetailsJson", "{}"}});
+    home->refreshBell();
     return home;
 }
 
@@ -97,6 +136,37 @@ TABRUNE_GALLERY("dialog-switch-table", [](Stage& s) {
     HomeScreen* home = showHome(s, false);
     const auto floors = TableController::shared().floorList.get();
     home->openSwitchDialog(QStringLiteral("#12"), floors.front().floorTableList[1].tableId.value_or(QString()));
+});
+
+TABRUNE_GALLERY("dialog-table-orders", [](Stage& s) {
+    HomeScreen* home = showHome(s, false);
+    auto detail = MenuListController::shared().restaurantDetail.get();
+    detail.allowMultipleOrdersPerTable = true;
+    MenuListController::shared().restaurantDetail.set(detail);
+    auto& tables = TableController::shared();
+    const auto floors = tables.floorList.get();
+    const auto table = floors.front().floorTableList[1];
+    auto rows = tables.openOrders.get();
+    for (int i = 0; i < 2; ++i) {
+        rows[i].insert(QStringLiteral("tableUuid"), table.tableId.value_or(QString()));
+        rows[i].insert(QStringLiteral("covers"), 2 + i);
+    }
+    tables.openOrders.set(rows);
+    home->openTableOrders(table);
+});
+TABRUNE_GALLERY("dialog-delivery-provider", [](Stage& s) {
+    HomeScreen* home = showHome(s, true);
+    DialogRoute* route = DeliveryProviderDialog::open(home, sampleProviders(), false);
+    if (auto* body = route ? route->findChild<DeliveryProviderDialogBody*>() : nullptr)
+        body->setCounts({{QStringLiteral("p1"), 12}, {QStringLiteral("p2"), 40}});
+});
+TABRUNE_GALLERY("dialog-delivery-provider-types", [](Stage& s) {
+    HomeScreen* home = showHome(s, true);
+    DialogRoute* route = DeliveryProviderDialog::open(home, sampleProviders(), false);
+    if (auto* body = route ? route->findChild<DeliveryProviderDialogBody*>() : nullptr) {
+        body->setCounts({{QStringLiteral("p1"), 12}, {QStringLiteral("p2"), 40}});
+        body->onProviderTap(sampleProviders()[1]);
+    }
 });
 
 }  // namespace tabrune::gallery

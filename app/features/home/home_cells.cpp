@@ -1,8 +1,10 @@
 #include "features/home/home_cells.h"
 
 #include "domain/entities/money/decimal_rounding.h"
+#include "shared/format/format_utils.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <QLocale>
 #include <QRegularExpression>
@@ -78,6 +80,60 @@ OrderCardText orderCardText(const QVariantMap& order, const QString& currencySym
                   : QStringLiteral("-");
     t.time = orderTime(field(order, "createdAt"));
     return t;
+}
+
+OrderCardLines orderCardLines(const QVariantMap& order)
+{
+    OrderCardLines l;
+    const QString sno = order.value(QStringLiteral("sno")).toString();
+    // A missing serial reads like 0: neither "#" alone nor a till line without a number.
+    const bool noSerial = sno.trimmed().isEmpty() || sno == QLatin1String("0");
+    if (!noSerial)
+        l.number = QStringLiteral("#") + sno;
+    const QString serverId = order.value(QStringLiteral("orderId1")).toString();
+    if (!serverId.isEmpty())
+        l.serverId = QStringLiteral("#") + serverId;
+    l.provider = field(order, "deliveryProvider");
+    const QString name = order.value(QStringLiteral("customerName")).toString();
+    l.customer = order.contains(QStringLiteral("customerName")) && !order.value(QStringLiteral("customerName")).isNull()
+                     ? name
+                     : QStringLiteral("-");
+    l.orderType = order.value(QStringLiteral("orderType")).toString();
+    if (!noSerial)
+        l.tillLine = Utils::shortDeviceName(order.value(QStringLiteral("tillName")).toString()) + QStringLiteral("-")
+                     + (sno.size() >= 6 ? sno.mid(5) : sno);
+    l.time = orderTime(order.value(QStringLiteral("createdAt")).toString());
+    return l;
+}
+
+int orderGridColumns(int width) { return std::clamp(width / 150, 1, 12); }
+
+QStringList orderPanelLines(const QVariantMap& order, const QString& currencySymbol)
+{
+    QStringList lines;
+    const QString serverId = field(order, "orderId1");
+    if (!serverId.isEmpty())
+        lines << QStringLiteral("POS Order Id: ") + serverId;
+    QString id = QStringLiteral("Order Id: ") + order.value(QStringLiteral("tillName")).toString() + QStringLiteral("-")
+                 + order.value(QStringLiteral("sno")).toString();
+    const QString name = field(order, "customerName");
+    if (!name.isEmpty())
+        id += QStringLiteral(" (") + formatCustomerName(name) + QStringLiteral(")");
+    lines << id;
+    const QString created = order.value(QStringLiteral("createdAt")).toString();
+    if (created.isEmpty()) {
+        lines << QStringLiteral("Time: N/A");
+    } else {
+        bool ok = false;
+        const qint64 ms = created.toLongLong(&ok);
+        lines << QStringLiteral("Time: ")
+                     + QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(ok ? ms : 0), QStringLiteral("dd MMM yyyy, h:mm AP"));
+    }
+    bool hasTotal = false;
+    const double total = order.value(QStringLiteral("orderTotal")).toDouble(&hasTotal);
+    lines << QStringLiteral("Amount: ") + currencySymbol
+                 + (hasTotal && std::isfinite(total) ? money::fixed(total, 2, money::Rounding::decimal) : QStringLiteral("0.00"));
+    return lines;
 }
 
 QString deleteTitle(const QVariantMap& order)

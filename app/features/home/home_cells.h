@@ -4,6 +4,7 @@
 // for an order row that may miss any field.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace tabrune::home {
@@ -29,6 +30,22 @@ struct OrderCardText {
     bool thirdParty = false;
 };
 OrderCardText orderCardText(const QVariantMap& order, const QString& currencySymbol);
+// The lines of a home-screen order card, top to bottom; a hidden line keeps its place.
+struct OrderCardLines {
+    QString number;      // "#" + sno; empty (left out) when sno is 0 or missing
+    QString serverId;    // "#" + orderId1; empty when there is none
+    QString provider;    // the outside platform; empty when blank
+    QString customer;    // the customer name, "-" when absent
+    QString orderType;   // as stored ("DineIn", "TakeAway", "HomeDelivery"), empty when absent
+    QString tillLine;    // short till name, "-", sno (six digits or more: without its first five); empty for sno 0
+    QString time;        // "hh:mm a" of createdAt when it is digits only
+};
+OrderCardLines orderCardLines(const QVariantMap& order);
+// Cards a row in the list view: the width divided by 150, held between 1 and 12.
+int orderGridColumns(int width);
+// The lines of an order's panel in a table's "Select Order" list: "POS Order Id:" (only with a
+// server id), "Order Id:" till-sno (customer), "Time:" and "Amount:".
+QStringList orderPanelLines(const QVariantMap& order, const QString& currencySymbol);
 // "Delete this order? No items available." when the total shows as 0.00, else "... Items still available.".
 QString deleteTitle(const QVariantMap& order);
 

@@ -11,7 +11,11 @@
 #include "core/time/clock.h"
 #include "data/repositories/delivery_provider_repository.h"
 #include "features/auth/device_screen.h"
+#include "features/access/drawer_access.h"
+#include "features/home/delivery_provider_dialog.h"
 #include "features/home/home_cells.h"
+#include "features/order_entry/order_delete_dialog.h"
+#include "features/till_sync/pos_receiver.h"
 #include "features/tables/order_update_receiver.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/delivery_provider_sync.h"
@@ -21,6 +25,8 @@
 #include "shared/ui/toasts.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QContextMenuEvent>
 #include <QDebug>
 #include <QFrame>
@@ -85,8 +91,8 @@ QString mainButtonStyle()
 
 QString greyButtonStyle()
 {
-    return QStringLiteral("QPushButton { background: #9E9E9E; color: white; border: none; border-radius: 8px; "
-                          "font-weight: bold; font-size: 16px; padding: 8px 16px; }");
+    return QStringLiteral("QPushButton { background: #757575; color: white; border: none; border-radius: 8px; "
+                          "font-weight: bold; font-size: 16px; padding: 8px 12px; }");
 }
 
 QString chipStyle(bool selected)
@@ -136,6 +142,32 @@ ChipLook chipLook(const CustomerRequest& r, const QList<CustomerRequestType>& ki
         label = r.requestTypeLabel.isEmpty() ? r.requestType : r.requestTypeLabel;
     return {label, QColor::fromRgba(0xFFE5E7EB), QColor::fromRgba(0xFF374151)};
 }
+
+// The header's bell: drawn, so that it needs no icon font.
+class BellButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double size = std::min(width(), height()) * 0.62;
+        const double cx = width() / 2.0;
+        const double cy = height() / 2.0 + (isDown() ? 1 : 0);
+        QPainterPath body;
+        body.moveTo(cx - 0.34 * size, cy + 0.22 * size);
+        body.lineTo(cx - 0.28 * size, cy - 0.04 * size);
+        body.cubicTo(cx - 0.28 * size, cy - 0.42 * size, cx + 0.28 * size, cy - 0.42 * size, cx + 0.28 * size, cy - 0.04 * size);
+        body.lineTo(cx + 0.34 * size, cy + 0.22 * size);
+        body.closeSubpath();
+        body.addRoundedRect(QRectF(cx - 0.42 * size, cy + 0.19 * size, 0.84 * size, 0.1 * size), 0.04 * size, 0.04 * size);
+        body.addEllipse(QPointF(cx, cy + 0.38 * size), 0.08 * size, 0.08 * size);
+        body.addEllipse(QPointF(cx, cy - 0.4 * size), 0.06 * size, 0.06 * size);
+        p.fillPath(body, Qt::white);
+    }
+};
 
 }  // namespace
 
@@ -345,8 +377,15 @@ void FloorCanvas::relayout()
         bottom = std::max(bottom, g.rect.bottom());
     }
     double scale = 1.0;
-    if (phone_ && available_ > 0 && right + 16 > available_)
+    if (phone_ && available_ > 0 && right + 16 > available_) {
         scale = std::max(0.4, (available_ - 8) / (right + 16));
+        // Never below a touch target: the floor scrolls sideways instead.
+        double smallest = 1e9;
+        for (const auto& [tile, rect] : placed)
+            smallest = std::min({smallest, rect.width(), rect.height()});
+        if (!placed.isEmpty() && smallest * scale < 48)
+            scale = std::min(1.0, 48.0 / smallest);
+    }
     for (auto& [tile, rect] : placed)
         tile->setGeometry(QRectF(rect.left() * scale + 8, rect.top() * scale + 8, rect.width() * scale,
                                  rect.height() * scale)
@@ -385,24 +424,6 @@ HomeScreen::HomeScreen(Options options, QWidget* parent)
     canvas_ = new FloorCanvas(options_.phone, canvasScroll_);
     canvasScroll_->setWidget(canvas_);
     floorLayout->addWidget(canvasScroll_, 1);
-    auto* bottom = new QFrame(floorView);
-    bottom->setObjectName(QStringLiteral("floorBar"));
-    bottom->setStyleSheet(QStringLiteral("#floorBar { background: white; border-top: 1px solid #E0E0E0; }"));
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(8, 4, 8, 4);
-    auto* tabsScroll = new QScrollArea(bottom);
-    tabsScroll->setFrameShape(QFrame::NoFrame);
-    tabsScroll->setWidgetResizable(true);
-    tabsScroll->setFixedHeight(56);
-    tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    floorTabs_ = new QWidget(tabsScroll);
-    floorTabsLayout_ = new QHBoxLayout(floorTabs_);
-    floorTabsLayout_->setContentsMargins(0, 0, 0, 0);
-    floorTabsLayout_->setSpacing(10);
-    tabsScroll->setWidget(floorTabs_);
-    bottomLayout->addWidget(tabsScroll, 1);
-    floorLayout->addWidget(bottom);
     body_->addWidget(floorView);
 
     // List view: the order sections.
@@ -418,18 +439,47 @@ HomeScreen::HomeScreen(Options options, QWidget* parent)
     body_->addWidget(listScroll);
     root->addWidget(body_, 1);
 
-    auto* toggleBar = new QFrame(this);
-    toggleBar->setStyleSheet(QStringLiteral("background: white;"));
+    // The bottom bar, under both views: the floor tabs (floor view only) and the view toggle.
+    auto* bottom = new QFrame(this);
+    bottom->setObjectName(QStringLiteral("floorBar"));
+    bottom->setStyleSheet(QStringLiteral("#floorBar { background: white; border-top: 1px solid #E0E0E0; }"));
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(8, 4, 8, 4);
+    auto* tabsScroll = new QScrollArea(bottom);
+    tabsScroll->setFrameShape(QFrame::NoFrame);
+    tabsScroll->setWidgetResizable(true);
+    tabsScroll->setFixedHeight(56);
+    tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabsScroll->viewport()->setStyleSheet(QStringLiteral("background: white;"));
+    floorTabs_ = new QWidget(tabsScroll);
+    floorTabsLayout_ = new QHBoxLayout(floorTabs_);
+    floorTabsLayout_->setContentsMargins(0, 0, 0, 0);
+    floorTabsLayout_->setSpacing(10);
+    tabsScroll->setWidget(floorTabs_);
+    bottomLayout->addWidget(tabsScroll, 1);
+    floorTabsScroll_ = tabsScroll;
+    bottomBar_ = bottom;
+
+    // The view toggle: a pill in the main colour with the halves "Tables" and "List".
+    auto* toggleBar = new QFrame(bottom);
+    toggleBar->setObjectName(QStringLiteral("viewToggle"));
+    toggleBar->setStyleSheet(QStringLiteral("#viewToggle { background: %1; border-radius: 26px; }")
+                                 .arg(AppColor::css(AppColor::mainColor())));
     auto* toggleLayout = new QHBoxLayout(toggleBar);
-    toggleLayout->setContentsMargins(8, 4, 8, 4);
-    auto* toggle = flatButton(QStringLiteral("List"), toggleBar, mainButtonStyle());
-    toggle->setObjectName(QStringLiteral("viewToggle"));
-    toggle->setMinimumHeight(48);
-    viewToggle_ = toggle;
-    connect(toggle, &QPushButton::clicked, this, [this] { setListView(!isListView()); });
-    toggleLayout->addStretch(1);
-    toggleLayout->addWidget(toggle);
+    toggleLayout->setContentsMargins(3, 3, 3, 3);
+    toggleLayout->setSpacing(0);
+    for (const bool list : {false, true}) {
+        auto* half = flatButton(list ? QStringLiteral("List") : QStringLiteral("Tables"), toggleBar, QString());
+        half->setObjectName(list ? QStringLiteral("toggleList") : QStringLiteral("toggleTables"));
+        half->setMinimumHeight(46);
+        connect(half, &QPushButton::clicked, this, [this, list] { setListView(list); });
+        toggleLayout->addWidget(half);
+        (list ? toggleList_ : toggleTables_) = half;
+    }
+    viewToggle_ = toggleBar;
     bottomLayout->addWidget(toggleBar);
+    root->addWidget(bottom);
 
     connect(canvas_, &FloorCanvas::tileTapped, this, &HomeScreen::tableTapped);
     connect(canvas_, &FloorCanvas::tileLongPressed, this, [this](FloorTableList table, QPoint pos) {
@@ -455,6 +505,7 @@ HomeScreen::HomeScreen(Options options, QWidget* parent)
         auto applied = OrderUpdateReceiver::processOrder(message);
         Q_UNUSED(applied);
     });
+    setListView(false);
     rebuild();
 }
 
@@ -491,16 +542,56 @@ void HomeScreen::buildHeader()
     headerButtons_ = new QHBoxLayout;
     headerButtons_->setSpacing(6);
     layout->addLayout(headerButtons_);
-    auto* bell = flatButton(QStringLiteral("Status"), header_,
-                            QStringLiteral("QPushButton { color: white; background: transparent; border: 2px solid white; "
-                                           "border-radius: 8px; font-weight: bold; font-size: 14px; padding: 0 8px; }"));
+    auto* bell = new BellButton(header_);
+    bell->setCursor(Qt::PointingHandCursor);
+    bell->setFocusPolicy(Qt::NoFocus);
+    bell->setObjectName(QStringLiteral("statusBell"));
     bell->setAccessibleName(QStringLiteral("Order status"));
-    bell->setMinimumHeight(48);
+    bell->setFixedSize(56, 56);
     connect(bell, &QPushButton::clicked, this, [this] {
         if (homeHooks().openStatusDrawer)
             homeHooks().openStatusDrawer(this);
+        refreshBell();
     });
+    bellBadge_ = new QLabel(bell);
+    bellBadge_->setObjectName(QStringLiteral("statusBadge"));
+    bellBadge_->setAlignment(Qt::AlignCenter);
+    bellBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bellBadge_->setStyleSheet(QStringLiteral("background: #E53935; color: white; font-weight: bold; font-size: 12px; "
+                                             "border-radius: 11px; padding: 0 4px;"));
+    bellBadge_->setMinimumSize(22, 22);
+    bellBadge_->hide();
     layout->addWidget(bell);
+    // Lines the kitchen displays report: the badge follows every message.
+    connect(&till_sync::PosReceiver::instance().receivedOrders, &kds::ReceivedKdsOrders::received, this,
+            [this] { refreshBell(); });
+}
+
+int HomeScreen::kdsLineCount()
+{
+    if (homeHooks().kdsLineCount)
+        return homeHooks().kdsLineCount();
+    // Without a kitchen order store: every line message the LAN server holds.
+    int lines = 0;
+    for (const auto& message : till_sync::PosReceiver::instance().receivedOrders.orders())
+        if (message.is_object() && message.contains("itemDetailsJson") && message["itemDetailsJson"].is_string())
+            ++lines;
+    return lines;
+}
+
+void HomeScreen::refreshBell()
+{
+    if (!bellBadge_)
+        return;
+    const int count = kdsLineCount();
+    bellBadge_->setVisible(count > 0);
+    if (count <= 0)
+        return;
+    bellBadge_->setText(count > 999 ? QStringLiteral("999+") : QString::number(count));
+    bellBadge_->adjustSize();
+    auto* bell = bellBadge_->parentWidget();
+    bellBadge_->move(std::max(0, bell->width() - bellBadge_->width()), 0);
+    bellBadge_->raise();
 }
 
 void HomeScreen::rebuildHeaderButtons()
@@ -513,6 +604,9 @@ void HomeScreen::rebuildHeaderButtons()
         delete item;
     }
     const bool captain = menu_->isCaptainTill();
+    // The bottom bar: not for a store without dine-in, nor on a captain till that may not take dine-in.
+    const auto& store = menu_->restaurantDetail.get();
+    bottomBar_->setVisible(store.dineIn.value_or(true) && !(captain && !store.allowCaptainDineInPostpaid));
     const QString till = menu_->tillName.get().isEmpty() ? QStringLiteral("POS") : menu_->tillName.get();
     const QString titleText = QStringLiteral("Tabrune  (%1 %2)")
                                   .arg(captain ? QStringLiteral("Captain Till:-") : QStringLiteral("Cashier Till:-"), till);
@@ -537,7 +631,10 @@ void HomeScreen::rebuildHeaderButtons()
     }
     if (detail.posAllowedThirdPartyDeliveryProvider && !menu_->deliveryProviders.get().isEmpty())
         add(QStringLiteral("Third Party Order"), QStringLiteral("thirdPartyOrder"),
-            [this] { quickOrder(QStringLiteral("HomeDelivery")); });
+            [this] {
+                auto flow = thirdPartyOrderTap();
+                Q_UNUSED(flow);
+            });
     if (quick)
         add(QStringLiteral("Quick Order\nCounter Order"), QStringLiteral("quickOrder"),
             [this] { quickOrder(QStringLiteral("TakeAway")); });
@@ -610,49 +707,175 @@ QWidget* HomeScreen::section(const QString& title, int count, QWidget* content)
     auto* box = new QWidget(list_);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    auto* head = flatButton(QStringLiteral("%1 (%2)").arg(title).arg(count), box,
+    const bool collapsed = collapsed_.contains(title);
+    auto* head = flatButton(QStringLiteral("%1  %2  (%3)").arg(title, collapsed ? QStringLiteral("▾") : QStringLiteral("▴")).arg(count),
+                            box,
                             QStringLiteral("QPushButton { text-align: left; background: transparent; border: none; "
-                                           "color: #212121; font-weight: bold; font-size: 18px; padding: 8px 0; }"));
+                                           "color: #212121; font-weight: bold; font-size: 20px; padding: 8px 0; }"));
     head->setObjectName(QStringLiteral("sectionHeader"));
+    head->setProperty("sectionTitle", title);
     head->setMinimumHeight(48);
-    connect(head, &QPushButton::clicked, content, [content] { content->setVisible(!content->isVisible()); });
+    connect(head, &QPushButton::clicked, this, [this, title] {
+        if (!collapsed_.remove(title))
+            collapsed_.insert(title);
+        QTimer::singleShot(0, this, [this] { rebuildList(); });
+    });
     v->addWidget(head);
+    if (collapsed)
+        content->hide();
     v->addWidget(content);
     return box;
 }
 
-QWidget* HomeScreen::orderCard(const OrderRow& order)
+QWidget* HomeScreen::orderCard(const OrderRow& order, QSize size)
 {
-    const home::OrderCardText t = home::orderCardText(order, menu_->currencySymbol.get());
+    const home::OrderCardLines t = home::orderCardLines(order);
     auto* card = new QPushButton(list_);
     card->setObjectName(QStringLiteral("orderCard"));
-    card->setAccessibleName(t.title);
+    card->setProperty("orderId", text(order, "orderId"));
+    card->setAccessibleName(t.customer);
     card->setCursor(Qt::PointingHandCursor);
     card->setFocusPolicy(Qt::NoFocus);
-    const int width = options_.phone ? 170 : 190;
-    card->setFixedSize(width, 124);
-    card->setStyleSheet(QStringLiteral("QPushButton#orderCard { background: white; border: 2px solid %1; "
-                                       "border-radius: 10px; }")
-                            .arg(t.thirdParty ? QStringLiteral("#7B1FA2") : QStringLiteral("#424242")));
+    card->setFixedSize(size);
+    card->setStyleSheet(QStringLiteral("QPushButton#orderCard { background: white; border: 3px solid #212121; "
+                                       "border-radius: 10px; } QPushButton#orderCard:pressed { background: #F2F2F2; }"));
     auto* v = new QVBoxLayout(card);
-    v->setContentsMargins(10, 8, 10, 8);
+    v->setContentsMargins(10, 24, 10, 8);
     v->setSpacing(2);
-    auto line = [&](const QString& s, const QString& style) {
+    const int textWidth = size.width() - 20;
+    // Fonts are set on the labels (not by style sheet) so that eliding measures what is drawn.
+    auto line = [&](const QString& s, const QString& color, int pixelSize, bool bold, const char* name) {
         auto* l = new QLabel(card);
+        l->setObjectName(QLatin1String(name));
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setStyleSheet(style);
-        l->setText(QFontMetrics(l->font()).elidedText(s, Qt::ElideRight, width - 24));
+        l->setAlignment(Qt::AlignHCenter);
+        QFont f = l->font();
+        f.setPixelSize(pixelSize);
+        f.setBold(bold);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+        l->setText(QFontMetrics(f).elidedText(s, Qt::ElideRight, textWidth));
         l->setToolTip(s);
+        // A hidden line keeps its place.
+        QSizePolicy keep = l->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        l->setSizePolicy(keep);
         v->addWidget(l);
         return l;
     };
-    line(t.title, QStringLiteral("color: #212121; font-weight: bold; font-size: 16px;"));
-    line(t.subtitle.isEmpty() ? QStringLiteral(" ") : t.subtitle, QStringLiteral("color: #616161; font-size: 13px;"));
-    line(t.total, QStringLiteral("color: %1; font-weight: bold; font-size: 15px;").arg(AppColor::css(AppColor::mainColor())));
-    line((t.number + QStringLiteral("  ") + t.time).trimmed(), QStringLiteral("color: #212121; font-size: 12px; font-weight: bold;"));
+    const QString main = AppColor::css(AppColor::mainColor());
+    const QString dark = QStringLiteral("#212121");
+    if (!t.number.isEmpty())
+        line(t.number, dark, 14, true, "cardNumber");
+    line(t.serverId, main, 12, false, "cardServerId")->setVisible(!t.serverId.isEmpty());
+    line(t.provider, QStringLiteral("#7B1FA2"), 12, true, "cardProvider")->setVisible(!t.provider.isEmpty());
+    line(t.customer, dark, 15, false, "cardCustomer");
+    auto* pill = new QLabel(card);
+    pill->setObjectName(QStringLiteral("cardOrderType"));
+    pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pill->setAlignment(Qt::AlignCenter);
+    QFont pillFont = pill->font();
+    pillFont.setPixelSize(14);
+    pillFont.setBold(true);
+    pill->setFont(pillFont);
+    pill->setFixedHeight(std::max(26, int(height() * 0.04)));
+    pill->setMinimumWidth(std::min(textWidth, std::max(90, int(width() * 0.10))));
+    pill->setMaximumWidth(textWidth);
+    pill->setStyleSheet(QStringLiteral("background: #212121; color: white; border-radius: 13px; padding: 0 8px;"));
+    pill->setText(QFontMetrics(pillFont).elidedText(t.orderType, Qt::ElideRight, textWidth - 16));
+    QSizePolicy keepPill = pill->sizePolicy();
+    keepPill.setRetainSizeWhenHidden(true);
+    pill->setSizePolicy(keepPill);
+    pill->setVisible(!t.orderType.isEmpty());
+    v->addWidget(pill, 0, Qt::AlignHCenter);
+    if (!t.tillLine.isEmpty())
+        line(t.tillLine, main, 12, true, "cardTill");
+    line(t.time, dark, 12, true, "cardTime");
+    v->addStretch(1);
     connect(card, &QPushButton::clicked, this, [this, order] {
         auto open = openOrder(order);
         Q_UNUSED(open);
+    });
+    // The delete badge, for staff who may delete orders.
+    const QString orderId = text(order, "orderId");
+    if (DrawerAccess::currentAllowsAction(ActionPermission::deleteOrder) && !orderId.isEmpty()) {
+        auto* del = flatButton(QStringLiteral("✕"), card,
+                               QStringLiteral("QPushButton { background: #E53935; color: white; border: none; "
+                                              "border-radius: 14px; font-weight: bold; font-size: 14px; }"));
+        del->setObjectName(QStringLiteral("cardDelete"));
+        del->setAccessibleName(QStringLiteral("Delete order"));
+        del->setToolTip(home::deleteTitle(order));
+        del->setFixedSize(28, 28);
+        del->move(size.width() - 30, 2);
+        connect(del, &QPushButton::clicked, this, [this, orderId] {
+            QTimer::singleShot(0, this, [this, orderId] { order_entry::showDeleteOrderConfirmation(this, orderId); });
+        });
+    }
+    return card;
+}
+
+QWidget* HomeScreen::scheduledCard(const OrderRow& order, QSize size)
+{
+    auto* card = new QPushButton(list_);
+    card->setObjectName(QStringLiteral("scheduledCard"));
+    card->setCursor(Qt::PointingHandCursor);
+    card->setFocusPolicy(Qt::NoFocus);
+    card->setFixedSize(size);
+    card->setStyleSheet(QStringLiteral("QPushButton#scheduledCard { background: white; border: 3px solid #212121; "
+                                       "border-radius: 10px; }"));
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(8, 10, 8, 8);
+    v->setSpacing(4);
+    auto* number = new QLabel(QStringLiteral("#") + text(order, "sno"), card);
+    number->setAlignment(Qt::AlignHCenter);
+    number->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; color: #212121;"));
+    v->addWidget(number);
+    auto* name = new QLabel(card);
+    name->setAlignment(Qt::AlignCenter);
+    name->setFixedHeight(std::max(26, int(height() * 0.04)));
+    name->setMaximumWidth(size.width() - 16);
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(14);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    name->setStyleSheet(QStringLiteral("background: #212121; color: white; border-radius: 13px; padding: 0 8px;"));
+    name->setText(QFontMetrics(nameFont).elidedText(text(order, "customerName"), Qt::ElideRight, size.width() - 40));
+    name->setToolTip(text(order, "customerName"));
+    v->addWidget(name, 0, Qt::AlignHCenter);
+    v->addSpacing(10);
+    QString when;
+    if (text(order, "isOrderSchedule") == QLatin1String("true")) {
+        const QString stamp = text(order, "scheduleDateTimestamp").trimmed();
+        bool ok = false;
+        const qint64 ms = stamp.toLongLong(&ok);
+        if (!stamp.isEmpty() && ok)
+            when = QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("dd MMM yyyy, h:mm AP"));
+        else if (!stamp.isEmpty())
+            AppErrors::report(QStringLiteral("Schedule time is not a number: %1").arg(stamp), {},
+                              QStringLiteral("TabsScreen.formatScheduleDisplay"), ErrorSeverity::expected);
+    } else {
+        when = home::orderTime(text(order, "createdAt"));
+        if (when.isEmpty())
+            qDebug().noquote() << QStringLiteral("Invalid orderId: ") + text(order, "orderId");
+    }
+    auto* time = new QLabel(when, card);
+    time->setAlignment(Qt::AlignHCenter);
+    time->setWordWrap(true);
+    time->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 11px; color: %1;").arg(AppColor::css(AppColor::mainColor())));
+    v->addWidget(time);
+    v->addStretch(1);
+    connect(card, &QPushButton::clicked, this, [this, order] {
+        if (navigating_)
+            return;
+        menu_->tokenNumber.set(QString());
+        menu_->orderId.set(text(order, "orderId"));
+        menu_->openedOrderId.set(text(order, "orderId"));
+        menu_->customerName.set(text(order, "customerName"));
+        menu_->covers.set(text(order, "covers"));
+        menu_->cookingInstruction.set(text(order, "cookingInstruction"));
+        menu_->tableUuid.set(text(order, "tableUuid"));
+        menu_->tableTitle.set(QString());
+        pushOrderEntry();
     });
     return card;
 }
@@ -667,34 +890,89 @@ void HomeScreen::rebuildList()
         delete item;
     }
     const OrderRows open = tables_->openOrders.get();
-    const int perRow = std::max(1, (list_->width() > 0 ? list_->width() : width()) / (options_.phone ? 182 : 202));
-    auto grid = [&](const OrderRows& orders) {
+    const int available = std::max(150, (width() > 0 ? width() : 1280) - 24 - 16);  // margins and a scroll bar
+    const int columns = home::orderGridColumns(available);
+    const int cellWidth = std::max(140, (available - 2 * (columns - 1)) / columns);
+    const QSize cell(cellWidth, int(cellWidth / 0.85));
+    auto grid = [&](const OrderRows& orders, bool scheduled) {
         auto* content = new QWidget(list_);
         auto* g = new QGridLayout(content);
         g->setContentsMargins(0, 0, 0, 0);
-        g->setSpacing(10);
-        for (qsizetype i = 0; i < orders.size(); ++i)
-            g->addWidget(orderCard(orders[i]), int(i / perRow), int(i % perRow), Qt::AlignLeft | Qt::AlignTop);
-        g->setColumnStretch(perRow, 1);
+        g->setSpacing(2);
+        for (qsizetype i = 0; i < orders.size(); ++i) {
+            QWidget* card = scheduled ? scheduledCard(orders[i], QSize(cellWidth, cellWidth)) : orderCard(orders[i], cell);
+            g->addWidget(card, int(i / columns), int(i % columns), Qt::AlignLeft | Qt::AlignTop);
+        }
+        g->setColumnStretch(columns, 1);
         return content;
     };
     if (!open.isEmpty())
-        listLayout_->addWidget(section(QStringLiteral("Orders by Type"), int(open.size()), grid(open)));
+        listLayout_->addWidget(section(QStringLiteral("Orders by Type"), int(open.size()), grid(open, false)));
     if (menu_->restaurantDetail.get().posAllowedThirdPartyDeliveryProvider) {
         const OrderRows third = thirdPartyOrders(open);
         if (!third.isEmpty())
-            listLayout_->addWidget(section(QStringLiteral("Orders by Third Party"), int(third.size()), grid(third)));
+            listLayout_->addWidget(section(QStringLiteral("Orders by Third Party"), int(third.size()), grid(third, false)));
     }
     OrderRows scheduled;
     for (const OrderRow& row : tables_->scheduledOrders.get())
-        if (text(row, "orderStatus") != QLatin1String("Delivered"))
+        if (text(row, "orderStatus") == QLatin1String("Preparing"))
             scheduled << row;
     if (!scheduled.isEmpty())
-        listLayout_->addWidget(section(QStringLiteral("Scheduled Orders"), int(scheduled.size()), grid(scheduled)));
-    if (open.isEmpty() && scheduled.isEmpty()) {
-        auto* empty = new QLabel(QStringLiteral("No open orders"), list_);
+        listLayout_->addWidget(section(QStringLiteral("Scheduled Orders"), int(scheduled.size()), grid(scheduled, true)));
+
+    // The occupied tables, floor by floor.
+    const QList<FloorDetailBean> floors = tables_->floorList.get();
+    const bool anyBusy = std::any_of(floors.begin(), floors.end(), [](const FloorDetailBean& f) { return f.isCheck; });
+    if (anyBusy && tables_->hasOccupiedTables.get()) {
+        auto* heading = new QLabel(QStringLiteral("Orders by Table"), list_);
+        heading->setObjectName(QStringLiteral("ordersByTable"));
+        heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: #212121;"));
+        listLayout_->addWidget(heading);
+    }
+    for (const FloorDetailBean& floor : floors) {
+        if (!floor.isCheck)
+            continue;
+        auto* title = new QLabel(floor.floorTitle.value_or(QString()), list_);
+        title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px; color: #212121;"));
+        listLayout_->addWidget(title);
+        auto* rowScroll = new QScrollArea(list_);
+        rowScroll->setFrameShape(QFrame::NoFrame);
+        rowScroll->setWidgetResizable(true);
+        rowScroll->setFixedHeight(140);
+        rowScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* rowWidget = new QWidget(rowScroll);
+        auto* h = new QHBoxLayout(rowWidget);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(16);
+        for (const FloorTableList& table : floor.floorTableList) {
+            if (!table.isCheck)
+                continue;
+            const QString number = table.tableNumber.value_or(QString());
+            auto* tile = flatButton(QString(), rowWidget,
+                                    QStringLiteral("QPushButton { background: white; border: 3px solid #212121; "
+                                                   "border-radius: 10px; color: #212121; font-weight: bold; font-size: 18px; }"));
+            tile->setObjectName(QStringLiteral("busyTableTile"));
+            tile->setFixedSize(120, 120);
+            tile->setText(QFontMetrics(tile->font()).elidedText(number, Qt::ElideRight, 104));
+            tile->setToolTip(number);
+            tile->setAccessibleName(QStringLiteral("Table %1").arg(number));
+            connect(tile, &QPushButton::clicked, this, [this, table] {
+                tables_->selectedCovers.set(0);
+                openTableOrders(table);
+            });
+            h->addWidget(tile);
+        }
+        h->addStretch(1);
+        rowScroll->setWidget(rowWidget);
+        listLayout_->addWidget(rowScroll);
+    }
+    if (open.isEmpty() && scheduled.isEmpty() && isListView()) {
+        auto* empty = new QLabel(QStringLiteral("Looks like there are no pending orders right now."), list_);
+        empty->setObjectName(QStringLiteral("noPendingOrders"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 18px;"));
+        empty->setWordWrap(true);
+        empty->setContentsMargins(0, int(height() * 0.07), 0, 0);
+        empty->setStyleSheet(QStringLiteral("color: #212121; font-weight: bold; font-size: 20px;"));
         listLayout_->addWidget(empty);
     }
     listLayout_->addStretch(1);
@@ -713,8 +991,22 @@ bool HomeScreen::isListView() const { return body_->currentIndex() == 1; }
 void HomeScreen::setListView(bool list)
 {
     body_->setCurrentIndex(list ? 1 : 0);
-    static_cast<QPushButton*>(viewToggle_)->setText(list ? QStringLiteral("Tables") : QStringLiteral("List"));
+    // The floor tabs belong to the floor view; in the list view their place stays empty.
+    floorTabs_->setVisible(!list);
+    const QString main = AppColor::css(AppColor::mainColor());
+    const QString selected = QStringLiteral("QPushButton { background: white; color: %1; border: none; border-radius: 23px; "
+                                            "font-weight: bold; font-size: 16px; padding: 0 %2px; }")
+                                 .arg(main)
+                                 .arg(options_.phone ? 14 : 28);
+    const QString other = QStringLiteral("QPushButton { background: transparent; color: white; border: none; "
+                                         "font-weight: 500; font-size: 16px; padding: 0 %1px; }")
+                              .arg(options_.phone ? 14 : 28);
+    toggleTables_->setStyleSheet(list ? other : selected);
+    toggleList_->setStyleSheet(list ? selected : other);
+    const bool changed = menu_->isListView.get() != list;
     menu_->isListView.set(list);
+    if (changed && listLayout_)
+        rebuildList();
 }
 
 OrderRows HomeScreen::thirdPartyOrders(const OrderRows& open)
@@ -743,6 +1035,13 @@ void HomeScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     header_->setFixedHeight(std::max(64, int(height() * 0.10)));
     canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
+    refreshBell();
+    // The cards follow the width: rebuild when a row takes another number of cards.
+    const int columns = home::orderGridColumns(std::max(150, width() - 40));
+    if (columns != listColumns_) {
+        listColumns_ = columns;
+        rebuildList();
+    }
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent* event)
@@ -775,6 +1074,10 @@ QCoro::Task<> HomeScreen::startUp()
     co_await callApi();
     if (!self)
         co_return;
+    // Other tills of the store: one scan now (the discovery service keeps what it finds).
+    if (homeHooks().scanTills)
+        homeHooks().scanTills();
+    refreshBell();
     if (!options_.welcomeOnTop && homeHooks().startDayCycle)
         homeHooks().startDayCycle();
 }
@@ -1030,6 +1333,48 @@ QCoro::Task<> HomeScreen::restoreThirdParty(QString provider)
     menu->thirdPartyItemUuids.set(items);
 }
 
+QCoro::Task<> HomeScreen::thirdPartyOrderTap()
+{
+    QPointer<HomeScreen> self(this);
+    const RowMaps providers = menu_->deliveryProviders.get();
+    if (providers.isEmpty()) {
+        Utils::showToast(QStringLiteral("No delivery provider is set up for this restaurant."));
+        co_return;
+    }
+    const auto table = tables::findDefaultTable(tables_->allFloorList.get());
+    if (!table) {
+        Utils::showToast1(QStringLiteral("Please create default table"));
+        co_return;
+    }
+    auto asked = DeliveryProviderDialog::show(this, providers);
+    const std::optional<DeliveryProviderChoice> choice = co_await std::move(asked);
+    if (!choice || !self)
+        co_return;
+    MenuListController* menu = menu_;
+    menu->defaultTableUuid.set(table->tableId.value_or(QString()));
+    menu->orderId.set(newOrderId());
+    menu->openedOrderId.set(QString());
+    menu->isUndoSettlement.set(false);
+    CustomerController::shared().clearAll();
+    menu->thirdPartyProviderUuid.set(choice->uuid);
+    menu->thirdPartyProviderName.set(choice->title);
+    menu->orderType.set(choice->orderType);
+    auto loaded = menu->loadThirdPartyMenu(choice->uuid);
+    (void)co_await std::move(loaded);
+    if (!self)
+        co_return;
+    menu->tableTitle.set(QString());
+    menu->tableUuid.set(QString());
+    menu->tokenNumber.set(QString());
+    menu->customerName.set(QString());
+    menu->covers.set(QString());
+    menu->mobileNumber.set(QString());
+    menu->isOrderScheduled.set(false);
+    qDebug().noquote() << QStringLiteral("🛵 third-party order: provider=\"%1\" type=%2 orderId=%3")
+                              .arg(choice->title, choice->orderType, menu->orderId.get());
+    pushOrderEntry();
+}
+
 QCoro::Task<bool> HomeScreen::openOrder(OrderRow order)
 {
     if (navigating_)
@@ -1088,7 +1433,7 @@ void HomeScreen::openStartDialog(const FloorTableList& table)
     QLineEdit* name = field(QStringLiteral("Tab name"), QStringLiteral("tabNameField"));
     QLineEdit* covers = field(QStringLiteral("Covers"), QStringLiteral("coversField"));
     covers->setValidator(new QIntValidator(0, 999, covers));
-    covers->setText(QStringLiteral("0"));
+    covers->setText(QStringLiteral("1"));
     QLineEdit* mobile = field(QStringLiteral("Mobile number"), QStringLiteral("mobileField"));
     connect(mobile, &QLineEdit::textEdited, mobile, [mobile](const QString& t) {
         const QString digits = home::mobileDigits(t);
@@ -1102,6 +1447,10 @@ void HomeScreen::openStartDialog(const FloorTableList& table)
                                        [self, table, name, covers, mobile](DialogRoute& dialog) {
                                            const QString n = name->text();
                                            const QString c = covers->text();
+                                           if (c.trimmed() == QLatin1String("0")) {
+                                               Utils::showToast(QStringLiteral("Enter Valid Cover"));
+                                               return;
+                                           }
                                            const QString m = mobile->text();
                                            dialog.closeWith(true);
                                            if (self)
@@ -1118,29 +1467,74 @@ void HomeScreen::openTableOrders(const FloorTableList& table)
     for (const OrderRow& row : tables_->openOrders.get())
         if (text(row, "tableUuid") == tableId)
             orders << row;
+    if (orders.isEmpty()) {
+        // The occupied mark was stale: no dialog, the floor and the lists are read again.
+        auto refresh = callApiData();
+        Q_UNUSED(refresh);
+        return;
+    }
+    // Newest first (a time that is no number counts as 0).
+    std::stable_sort(orders.begin(), orders.end(), [](const OrderRow& a, const OrderRow& b) {
+        return text(a, "createdAt").toLongLong() > text(b, "createdAt").toLongLong();
+    });
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("tableOrdersDialog"));
     auto* v = new QVBoxLayout(body);
     v->setSpacing(8);
     QPointer<HomeScreen> self(this);
     for (const OrderRow& order : orders) {
-        const home::OrderCardText t = home::orderCardText(order, menu_->currencySymbol.get());
         auto* row = new QFrame(body);
-        row->setStyleSheet(QStringLiteral("QFrame { background: #FAFAFA; border-radius: 8px; }"));
-        auto* h = new QHBoxLayout(row);
-        auto* label = new QLabel(QStringLiteral("%1  %2  %3").arg(t.title, t.total, t.time), row);
-        label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #212121;"));
-        label->setMinimumWidth(120);
-        h->addWidget(label, 1);
+        row->setObjectName(QStringLiteral("orderPanel"));
+        row->setStyleSheet(QStringLiteral("#orderPanel { background: #FAFAFA; border-radius: 8px; border-left: 2px solid %1; }")
+                               .arg(AppColor::css(AppColor::mainColor())));
+        // The order's lines above, its status and actions below: nothing is cut on a narrow screen.
+        auto* column = new QVBoxLayout(row);
+        column->setContentsMargins(10, 8, 10, 8);
+        column->setSpacing(6);
+        auto* label = new QLabel(row);
+        label->setObjectName(QStringLiteral("orderPanelText"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setText(home::orderPanelLines(order, menu_->currencySymbol.get()).join(QLatin1Char('\n')));
+        label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: #212121; border: none;"));
+        column->addWidget(label);
+        auto* h = new QHBoxLayout;
+        h->setSpacing(6);
+        column->addLayout(h);
+        auto* status = new QLabel(text(order, "orderStatus").isEmpty() ? QStringLiteral("N/A") : text(order, "orderStatus"), row);
+        status->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 14px; border: 1px solid #BDBDBD; "
+                                             "border-radius: 6px; padding: 4px 8px;"));
+        status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        h->addWidget(status);
+        h->addStretch(1);
         auto* open = flatButton(QStringLiteral("Open"), row, mainButtonStyle());
         open->setMinimumHeight(48);
         auto* move = flatButton(QStringLiteral("Switch Table"), row, greyButtonStyle());
         move->setMinimumHeight(48);
         auto* items = flatButton(QStringLiteral("Items"), row, greyButtonStyle());
         items->setMinimumHeight(48);
-        h->addWidget(items);
-        h->addWidget(open);
-        h->addWidget(move);
+        // The lines of an order that has none to show are not offered.
+        items->setVisible(home::deleteTitle(order) != QLatin1String("Delete this order? No items available."));
+        if (options_.phone || width() < 900) {
+            // Narrow: the actions take a row of their own under the status.
+            auto* actions = new QHBoxLayout;
+            actions->setSpacing(6);
+            const QString tight = QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                                                 "font-weight: bold; font-size: 15px; padding: 8px 4px; }");
+            move->setStyleSheet(tight.arg(QStringLiteral("#757575")));
+            items->setStyleSheet(tight.arg(QStringLiteral("#757575")));
+            open->setStyleSheet(tight.arg(AppColor::css(AppColor::mainColor())));
+            for (QPushButton* b : {move, items, open})
+                b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            actions->addWidget(move, 2);
+            actions->addWidget(items, 1);
+            actions->addWidget(open, 1);
+            column->addLayout(actions);
+        } else {
+            h->addWidget(move);
+            h->addWidget(items);
+            h->addWidget(open);
+        }
         const QString itemsOf = text(order, "orderId");
         connect(items, &QPushButton::clicked, body, [self, itemsOf] {
             if (self) {
@@ -1162,10 +1556,8 @@ void HomeScreen::openTableOrders(const FloorTableList& table)
                 self->openSwitchDialog(orderId, tableId);
         });
     }
-    if (orders.isEmpty())
-        v->addWidget(new QLabel(QStringLiteral("No open orders on this table"), body));
-    if (menu_->restaurantDetail.get().allowMultipleOrdersPerTable || orders.isEmpty()) {
-        auto* add = flatButton(QStringLiteral("New Order"), body, mainButtonStyle());
+    if (menu_->restaurantDetail.get().allowMultipleOrdersPerTable) {
+        auto* add = flatButton(QStringLiteral("Add New Order"), body, mainButtonStyle());
         add->setMinimumHeight(48);
         connect(add, &QPushButton::clicked, body, [self, table, body] {
             DialogRoute::popTop(body);
@@ -1175,7 +1567,8 @@ void HomeScreen::openTableOrders(const FloorTableList& table)
         v->addWidget(add);
     }
     AppDialogOptions options;
-    options.minWidth = 420;
+    options.minWidth = std::min(std::max(320, int(width() * 0.42)), std::max(320, width() - 40));
+    options.maxWidth = std::max(options.minWidth.value_or(320), int(width() * 0.5));
     AppDialog::open(body, this, QStringLiteral("Select Order"), options);
 }
 

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,6 +42,8 @@ struct HomeHooks {
     std::function<void()> startDayCycle;
     std::function<void()> stopDayCycle;
     std::function<void(const QString& restaurantUuid)> startRealtime;  // the 30-second polling
+    std::function<void()> scanTills;                                   // one LAN scan for the other tills
+    std::function<int()> kdsLineCount;  // lines the kitchen displays reported (absent: the LAN server's messages)
 };
 HomeHooks& homeHooks();
 
@@ -139,6 +142,13 @@ public:
     QWidget* listView() const { return list_; }
     void rebuild();
 
+    // A platform order: the provider (and order type) first, then the order entry on the
+    // default table with that provider's menu.
+    QCoro::Task<> thirdPartyOrderTap();
+    // The bell's count: lines the kitchen displays reported.
+    static int kdsLineCount();
+    void refreshBell();
+
     // Orders of an outside delivery platform, in list order.
     static OrderRows thirdPartyOrders(const OrderRows& open);
 
@@ -153,7 +163,8 @@ private:
     void rebuildFloorTabs();
     void rebuildCanvas();
     void rebuildList();
-    QWidget* orderCard(const OrderRow& order);
+    QWidget* orderCard(const OrderRow& order, QSize size);
+    QWidget* scheduledCard(const OrderRow& order, QSize size);
     QWidget* section(const QString& title, int count, QWidget* content);
     bool pushOrderEntry();
     void quickOrder(const QString& orderType);
@@ -181,7 +192,14 @@ private:
     QHBoxLayout* floorTabsLayout_ = nullptr;
     QWidget* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
-    QAbstractButton* viewToggle_ = nullptr;
+    QWidget* viewToggle_ = nullptr;
+    QAbstractButton* toggleTables_ = nullptr;
+    QAbstractButton* toggleList_ = nullptr;
+    QLabel* bellBadge_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
+    QScrollArea* floorTabsScroll_ = nullptr;
+    int listColumns_ = 0;
+    QSet<QString> collapsed_;  // titles of the collapsed list sections
 };
 
 class TabScreen : public HomeScreen {

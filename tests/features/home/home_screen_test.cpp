@@ -3,13 +3,16 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
+#include "features/access/drawer_access.h"
 #include "features/home/home_screen.h"
+#include "features/till_sync/pos_receiver.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -72,6 +75,16 @@ protected:
         return out;
     }
     QWidget* dialog() { return DialogRoute::topmost(window.get()); }
+    // The widgets of a name the list shows now (rebuilt ones wait hidden for deletion).
+    template <class W>
+    QList<W*> shown(const QString& name)
+    {
+        QList<W*> out;
+        for (W* w : screen->listView()->findChildren<W*>(name))
+            if (w->isVisibleTo(screen->listView()))
+                out << w;
+        return out;
+    }
     QAbstractButton* button(QWidget* in, const QString& text)
     {
         for (auto* b : in->findChildren<QAbstractButton*>())
@@ -175,10 +188,10 @@ TEST_F(Home, OutsidePlatformOrdersGetTheirOwnSectionAndOpenWithTheirProvider)
     EXPECT_EQ(HomeScreen::thirdPartyOrders(tables.openOrders.get()).size(), 1);
     QStringList headers;
     for (auto* b : screen->listView()->findChildren<QPushButton*>(QStringLiteral("sectionHeader")))
-        headers << b->text();
+        headers << b->text().remove(QStringLiteral("▴")).remove(QStringLiteral("▾")).simplified();
     EXPECT_TRUE(headers.contains(QStringLiteral("Orders by Type (3)"))) << headers.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(headers.contains(QStringLiteral("Orders by Third Party (1)"))) << headers.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(screen->listView()->findChildren<QPushButton*>(QStringLiteral("orderCard")).size(), 4);
+    EXPECT_EQ(shown<QPushButton>(QStringLiteral("orderCard")).size(), 4);
 
     const OrderRows rows = tables.openOrders.get();  // the reload after the order entry closes replaces the list
     const bool opened = QCoro::waitFor(screen->openOrder(rows[0]));
@@ -215,4 +228,189 @@ TEST_F(Home, ABadFloorIsDrawnClampedAndReadable)
     QImage image(screen->canvas()->size(), QImage::Format_ARGB32);
     screen->canvas()->render(&image);
     EXPECT_FALSE(image.isNull());
+}
+
+TEST_F(Home, APlatformOrderAsksForTheProviderThenOpensOnTheDefaultTableWithItsMenu)
+{
+    // A hidden "default" floor holds the quick-order table.
+    storeFloors(Json::array({floor("f-main", "Main", Json::array({table("t1", "1", 20, 20)})),
+                             floor("f-def", "Default Floor", Json::array({table("t-def", " Default ", 0, 0)}))}));
+    refresh();
+    for (const char* sql : {"INSERT INTO itemTable (uuid, title) VALUES ('i1', 'Soup')",
+                            "INSERT INTO DeliveryProviderMenuItemTable (menuId, itemUuid, categoryTitle) VALUES ('m1', 'i1', 'Mains')",
+                            "INSERT INTO DeliveryProviderTable (uuid, title, availabilityList, menuId) VALUES "
+                            "('p1', 'FoodRunner', '[\"TakeAway\"]', 'm1')"})
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QString::fromUtf8(sql), {})).ok());
+    auto& menu = MenuListController::shared();
+    records::venue::RestaurentDetailModel detail;
+    detail.dineIn = true;
+    detail.posAllowedThirdPartyDeliveryProvider = true;
+    menu.restaurantDetail.set(detail);
+    // No provider rows: no button.
+    menu.deliveryProviders.set({});
+    screen->rebuild();
+    EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("thirdPartyOrder")), nullptr);
+    menu.deliveryProviders.set({QVariantMap{{QStringLiteral("uuid"), QStringLiteral("p1")},
+                                            {QStringLiteral("title"), QStringLiteral("FoodRunner")},
+                                            {QStringLiteral("availabilityList"), QStringLiteral("[\"TakeAway\"]")}}});
+    screen->rebuild();
+    QPushButton* start = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        start = screen->findChild<QPushButton*>(QStringLiteral("thirdPartyOrder"));
+        return start && start->isVisible();
+    }));
+    const QString before = menu.orderId.get();
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && button(dialog(), QStringLiteral("FoodRunner"))
+                                             && button(dialog(), QStringLiteral("FoodRunner"))->property("usable").toBool(); }));
+    QTest::mouseClick(button(dialog(), QStringLiteral("FoodRunner")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::orderEntry; }));
+    EXPECT_EQ(orderScreens, 1);
+    EXPECT_NE(menu.orderId.get(), before);
+    EXPECT_EQ(menu.thirdPartyProviderUuid.get(), QStringLiteral("p1"));
+    EXPECT_EQ(menu.thirdPartyProviderName.get(), QStringLiteral("FoodRunner"));
+    EXPECT_EQ(menu.orderType.get(), QStringLiteral("TakeAway"));
+    EXPECT_EQ(menu.defaultTableUuid.get(), QStringLiteral("t-def"));
+    EXPECT_EQ(menu.thirdPartyItemUuids.get(), QSet<QString>{QStringLiteral("i1")});
+    EXPECT_TRUE(menu.tableTitle.get().isEmpty());
+}
+
+TEST_F(Home, ClosingTheProviderDialogChangesNothing)
+{
+    auto& menu = MenuListController::shared();
+    storeFloors(Json::array({floor("f-def", "default", Json::array({table("t-def", "default", 0, 0)}))}));
+    refresh();
+    menu.deliveryProviders.set({QVariantMap{{QStringLiteral("uuid"), QStringLiteral("p1")}, {QStringLiteral("title"), QStringLiteral("X")}}});
+    const QString before = menu.orderId.get();
+    auto flow = screen->thirdPartyOrderTap();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    DialogRoute::topmost(window.get())->dismiss();
+    QCoro::waitFor(std::move(flow));
+    EXPECT_EQ(menu.orderId.get(), before);
+    EXPECT_EQ(orderScreens, 0);
+    // Without a default table the dialog does not even open.
+    storeFloors(Json::array({floor("f-main", "Main", Json::array({table("t1", "1")}))}));
+    refresh();
+    QCoro::waitFor(screen->thirdPartyOrderTap());
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(Home, TheBellCountsTheLinesKitchenDisplaysReported)
+{
+    auto& received = till_sync::PosReceiver::instance().receivedOrders;
+    received.clear();
+    screen->refreshBell();
+    auto* badge = screen->findChild<QLabel*>(QStringLiteral("statusBadge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_FALSE(badge->isVisible());
+    for (int order = 0; order < 3; ++order)
+        for (int line = 0; line < 2; ++line)
+            received.add(Json{{"orderId", "s" + std::to_string(order)}, {"posId", "o" + std::to_string(order)},
+                              {"itemDetailsJson", R"({"localItemId":"l","bumped":true})"}});
+    ASSERT_TRUE(test::waitUntil([&] { return badge->isVisible(); }));
+    EXPECT_EQ(badge->text(), QStringLiteral("6"));
+    received.clear();
+    screen->refreshBell();
+    EXPECT_FALSE(badge->isVisible());
+}
+
+TEST_F(Home, OrderCardsShowTheRowAndTheDeleteBadgeOnlyWithTheRight)
+{
+    auto& tables = TableController::shared();
+    QVariantMap row{{QStringLiteral("orderId"), QStringLiteral("o1")}, {QStringLiteral("sno"), 123456},
+                    {QStringLiteral("tillName"), QStringLiteral("Front Counter 1")}, {QStringLiteral("orderType"), QStringLiteral("DineIn")},
+                    {QStringLiteral("customerName"), QString(200, QLatin1Char('N'))}};
+    tables.openOrders.set({row});
+    screen->setListView(true);
+    QCoreApplication::processEvents();
+    auto cards = shown<QPushButton>(QStringLiteral("orderCard"));
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards[0]->findChild<QLabel*>(QStringLiteral("cardTill"))->text(), QStringLiteral("Front Co..-6"));
+    // A 200-character name stays on its line inside the card.
+    auto* name = cards[0]->findChild<QLabel*>(QStringLiteral("cardCustomer"));
+    EXPECT_LE(name->sizeHint().width(), cards[0]->width());
+    EXPECT_EQ(cards[0]->findChild<QPushButton*>(QStringLiteral("cardDelete")), nullptr);  // nobody may delete
+
+    const QString me = Session::instance().employeeUuid;
+    DrawerAccess::employeesSource = [me] {
+        return QList<records::staff::RestaurentEmployeList>{records::staff::RestaurentEmployeList::fromJson(
+            Json{{"uuid", me.toStdString()}, {"drawerAccess", Json::array({"deleteOrder"})}})};
+    };
+    screen->rebuild();
+    QCoreApplication::processEvents();
+    cards = shown<QPushButton>(QStringLiteral("orderCard"));
+    ASSERT_EQ(cards.size(), 1);
+    auto* del = cards[0]->findChild<QPushButton*>(QStringLiteral("cardDelete"));
+    DrawerAccess::employeesSource = nullptr;
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("deleteOrderDialog")); }));
+    EXPECT_EQ(orderScreens, 0);  // the badge does not open the order
+}
+
+TEST_F(Home, ListViewWithoutOrdersSaysSoAndShowsOccupiedTablesByFloor)
+{
+    screen->setListView(true);
+    screen->rebuild();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("noPendingOrders")).size(), 1);
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("ordersByTable")).isEmpty());
+
+    insertOrder(QStringLiteral("o1"), QStringLiteral("t2"), QStringLiteral("Preparing"));
+    refresh();
+    screen->rebuild();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("noPendingOrders")).isEmpty());
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("ordersByTable")).size(), 1);
+    const auto busy = shown<QPushButton>(QStringLiteral("busyTableTile"));
+    ASSERT_EQ(busy.size(), 1);
+    EXPECT_EQ(busy[0]->text(), QStringLiteral("2"));
+    QTest::mouseClick(busy[0], Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("tableOrdersDialog")); }));
+}
+
+TEST_F(Home, TheStartDialogRefusesNoCoversAndAStaleOccupiedMarkOpensNothing)
+{
+    QTest::mouseClick(tile(QStringLiteral("1")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QLineEdit*>(QStringLiteral("coversField")); }));
+    auto* covers = dialog()->findChild<QLineEdit*>(QStringLiteral("coversField"));
+    EXPECT_EQ(covers->text(), QStringLiteral("1"));
+    covers->setText(QStringLiteral("0"));
+    QTest::mouseClick(button(dialog(), QStringLiteral("Start")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(orderScreens, 0);
+    ASSERT_NE(dialog(), nullptr);  // still open
+    DialogRoute::topmost(window.get())->dismiss();
+    QCoreApplication::processEvents();
+
+    // Table 2 drawn occupied while its order has gone meanwhile: no dialog, the floor reloads.
+    insertOrder(QStringLiteral("o1"), QStringLiteral("t2"), QStringLiteral("Preparing"));
+    refresh();
+    ASSERT_TRUE(tile(QStringLiteral("2"))->occupied());
+    auto& tables = TableController::shared();
+    tables.openOrders.set({});
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                   QStringLiteral("UPDATE OrderTable SET orderStatus = 'Delivered' WHERE orderId = 'o1'"), {}))
+                    .ok());
+    QTest::mouseClick(tile(QStringLiteral("2")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return tile(QStringLiteral("2")) && !tile(QStringLiteral("2"))->occupied(); }));
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(Home, TheToggleSwitchesBetweenTheFloorAndTheListBothWays)
+{
+    auto* list = screen->findChild<QPushButton*>(QStringLiteral("toggleList"));
+    auto* floors = screen->findChild<QPushButton*>(QStringLiteral("toggleTables"));
+    ASSERT_TRUE(list && floors);
+    QTest::mouseClick(list, Qt::LeftButton);
+    EXPECT_TRUE(screen->isListView());
+    EXPECT_TRUE(floors->isVisible());  // the way back stays on screen
+    QTest::mouseClick(floors, Qt::LeftButton);
+    EXPECT_FALSE(screen->isListView());
+    // A store without dine-in has no bottom bar.
+    records::venue::RestaurentDetailModel detail;
+    detail.dineIn = false;
+    MenuListController::shared().restaurantDetail.set(detail);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->isVisible());
 }

@@ -319,6 +319,31 @@ TEST_F(TillOrderStoreTest, TheDriverPushesLocalChangesOnceAndNeverACopyItStored)
     driver.stop();
 }
 
+TEST_F(TillOrderStoreTest, ACatchUpIsDueFromATillThatReportsItselfOfflineAndOnAConnectedSlaveOnlyFromTheMaster)
+{
+    // This till can use the back office (no gate registered): it pulls only from tills offline.
+    NearbyTill offline = tillA;
+    NearbyTill online = tillA;
+    online.online = true;
+    NearbyTill otherOffline = tillA;
+    otherOffline.deviceId = QStringLiteral("till-C");
+    EXPECT_TRUE(TillSyncDriver::shouldPullFrom(offline));
+    EXPECT_FALSE(TillSyncDriver::shouldPullFrom(online));
+
+    Session::instance().serverDeviceId = QStringLiteral("till-B");
+    MasterPos::applyFromPacket({{"masterPosDeviceId", "till-A"}, {"masterPosDeviceName", "Front Counter"}});
+    ASSERT_TRUE(MasterPos::isSlave());
+    MasterPos::masterReachable().set(true);
+    EXPECT_TRUE(TillSyncDriver::shouldPullFrom(offline));
+    EXPECT_FALSE(TillSyncDriver::shouldPullFrom(otherOffline));
+    MasterPos::masterReachable().set(false);
+    EXPECT_TRUE(TillSyncDriver::shouldPullFrom(otherOffline));
+
+    // Without the restaurant's key nothing is pulled.
+    TillSyncKey::materialSource = [] { return KeyMaterial{}; };
+    EXPECT_FALSE(TillSyncDriver::shouldPullFrom(offline));
+}
+
 TEST(TillOrderPayload, SanitisesCoversLinesAndTheTill)
 {
     Session::instance().serverDeviceId = QStringLiteral("till-B");

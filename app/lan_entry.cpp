@@ -1,6 +1,8 @@
 #include "lan_entry.h"
 
 #include "core/config/constant.h"
+#include "core/database/database_helper.h"
+#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "data/sync/realtime_event_service.h"
 #include "features/auth/auth_api_service.h"
@@ -9,14 +11,57 @@
 #include "features/kds/kds_display_port.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/tables/order_update_receiver.h"
+#include "features/tables/table_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_sync_service.h"
+#include "features/till_sync/till_order_store.h"
+#include "features/till_sync/till_sync_driver.h"
 #include "features/till_sync/till_sync_startup.h"
 
 #include <QDebug>
 
 namespace tabrune {
+
+namespace {
+
+// The till's orders as the other tills see them: the process's one database.
+till_sync::DatabaseTillOrderStore& tillOrderStore()
+{
+    static till_sync::DatabaseTillOrderStore store(DatabaseHelper::instance());
+    return store;
+}
+
+// A copy from another till was stored or an order removed: the open cart and the home screen
+// show it.
+QCoro::Task<> showStoredOrder(QString localOrderId)
+{
+    MenuListController& menu = MenuListController::shared();
+    if (!localOrderId.isEmpty() && menu.orderId.get() == localOrderId) {
+        auto reloaded = co_await menu.fetchCartData();
+        (void)reloaded;
+    }
+    TableController::shared().raiseOrderEvent();
+}
+
+// The pushes of this till's order changes and the catch-up from the other tills, once a
+// signed-in till has its LAN server.
+void startTillSyncDriver()
+{
+    try {
+        Container& c = Container::instance();
+        auto* service = till_sync::TillSyncService::instance();
+        if (!service || c.find<till_sync::TillSyncDriver>())
+            return;
+        auto* driver = c.put(std::make_unique<till_sync::TillSyncDriver>(tillOrderStore(), *service));
+        auto starting = driver->start();  // not awaited
+        (void)starting;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("main.startTillSync"), ErrorSeverity::recoverable);
+    }
+}
+
+}  // namespace
 
 void startLanServer(const QString& restaurantUuid)
 {
@@ -29,6 +74,7 @@ void startLanServer(const QString& restaurantUuid)
     if (!receiver.startServer(QHostAddress::AnyIPv4, quint16(Constant::kdsPort), quint16(Constant::tillSyncPort)))
         AppErrors::report(QStringLiteral("PosReceiver: could not open port %1 or %2").arg(Constant::kdsPort).arg(Constant::tillSyncPort),
                           {}, QStringLiteral("TabsScreen.startKdsServer"), ErrorSeverity::recoverable);
+    startTillSyncDriver();
 }
 
 void connectLan()
@@ -56,7 +102,13 @@ void connectLan()
     realtime.applyMasterPos = [](const EventMap& packet) { till_sync::MasterPos::applyFromPacket(packet); };
     realtime.isMaster = [] { return till_sync::MasterPos::isMaster(); };
     realtime.forwardToTills = [](const EventMap& event) { till_sync::TillSyncService::forwardEventToTills(event); };
-    till_sync::startMasterRelay();
+    // The exchange of orders between the tills, over this till's order store.
+    till_sync::DatabaseTillOrderStore& store = tillOrderStore();
+    store.onStored = [](const QString& localOrderId) {
+        auto shown = showStoredOrder(localOrderId);  // not awaited
+        (void)shown;
+    };
+    till_sync::startTillSync(store);
 
     // The home screen has the restaurant's detail: the LAN server starts with its uuid.
     auto previous = homeHooks().startRealtime;

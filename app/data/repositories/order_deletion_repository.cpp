@@ -195,15 +195,18 @@ QCoro::Task<DbResult<std::optional<LocalDiscount>>> OrderDeletionRepository::get
                                                          row.value(n(ot::discountValue)), amount});
 }
 
+DbStatus OrderDeletionRepository::deleteEntireOrderIn(SqliteConnection& c, const QString& localOrderId)
+{
+    const QString sub = ofLinesWhere(kByOrder);
+    TABRUNE_DB_TRY(c.remove(n(tx::table), sub, {localOrderId}));
+    TABRUNE_DB_TRY(c.remove(n(opt::table), sub, {localOrderId}));
+    return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table), n(st::table)}, kByOrder,
+                           {localOrderId});
+}
+
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrder(QString localOrderId)
 {
-    auto job2 = [localOrderId](SqliteConnection& c) -> DbStatus {
-        const QString sub = ofLinesWhere(kByOrder);
-        TABRUNE_DB_TRY(c.remove(n(tx::table), sub, {localOrderId}));
-        TABRUNE_DB_TRY(c.remove(n(opt::table), sub, {localOrderId}));
-        return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table), n(st::table)}, kByOrder,
-                               {localOrderId});
-    };
+    auto job2 = [localOrderId](SqliteConnection& c) -> DbStatus { return deleteEntireOrderIn(c, localOrderId); };
     co_return co_await runTransaction(helper_, std::move(job2));
 }
 

@@ -48,6 +48,8 @@ public:
 
     // Every row of the order: lines, their taxes and options, order taxes, history, settlements.
     QCoro::Task<DbStatus> deleteEntireOrder(QString localOrderId);
+    // The same inside the caller's transaction.
+    static DbStatus deleteEntireOrderIn(SqliteConnection& connection, const QString& localOrderId);
     // The same for every local order carrying one of the server ids.
     QCoro::Task<DbStatus> deleteEntireOrdersByBackendIds(QStringList backendOrderIds);
     // The order and its lines, taxes, options and history; settlements stay.

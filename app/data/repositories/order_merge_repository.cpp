@@ -422,21 +422,13 @@ DbResult<qint64> OrderMergeRepository::insertSocketItem(SqliteConnection& c, con
     return itemId;
 }
 
-QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromSocket(OrderDetails order,
-                                                                                      OrderStoreContext context,
-                                                                                      SocketInsertOptions options,
-                                                                                      OrderMergeHooks hooks)
+DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnection& connection, const OrderDetails& order,
+                                                                  const OrderStoreContext& context,
+                                                                  const SocketInsertOptions& options)
 {
-    if (DbStatus valid = validateServerOrder(order); !valid)
-        co_return valid.error();
     const MinorUnits rule(context.divisor());
-
-    struct Outcome {
-        SocketInsertResult result;
-        std::optional<LocalDiscount> discount;
-    };
-    auto job = [&order, &context, &options, rule](SqliteConnection& c) -> DbResult<Outcome> {
-        Outcome out;
+    auto job = [&order, &context, &options, rule](SqliteConnection& c) -> DbResult<SocketStoreOutcome> {
+        SocketStoreOutcome out;
         QString localId = textOr(order.localOrderId);
         if (localId.trimmed().isEmpty()) {
             // A copy without a local id is stored under the order that carries its server id,
@@ -589,13 +581,24 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
         out.result.settlementsInserted = settlements->inserted;
         return out;
     };
+    return job(connection);
+}
+
+QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromSocket(OrderDetails order,
+                                                                                      OrderStoreContext context,
+                                                                                      SocketInsertOptions options,
+                                                                                      OrderMergeHooks hooks)
+{
+    if (DbStatus valid = validateServerOrder(order); !valid)
+        co_return valid.error();
+    auto job = [&order, &context, &options](SqliteConnection& c) { return storeSocketCopy(c, order, context, options); };
     auto stored = co_await runTransaction(helper_, std::move(job));
     if (!stored) {
         qDebug().noquote() << "Failed to insert order:" << stored.error().message;
         co_return stored.error();
     }
 
-    const Outcome& out = *stored;
+    const SocketStoreOutcome& out = *stored;
     const QString localId = out.result.localOrderId;
     if (out.result.settlementsInserted > 0)
         SettlementMergeRepository::raiseSettlementsRevision();

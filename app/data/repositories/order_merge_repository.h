@@ -42,6 +42,13 @@ struct SocketInsertResult {
     int settlementsInserted = 0;
 };
 
+// What storing a copy inside a caller's transaction gives back: the result, and the local coupon
+// discount that was put back on the order row (its lines' shares are spread again afterwards).
+struct SocketStoreOutcome {
+    SocketInsertResult result;
+    std::optional<LocalDiscount> discount;
+};
+
 struct ActiveMergeResult {
     int inserted = 0;              // server lines added
     bool paymentsChanged = false;  // settlements, balance terms or a line discount taken over
@@ -70,6 +77,11 @@ public:
                                                                     OrderStoreContext context,
                                                                     SocketInsertOptions options = {},
                                                                     OrderMergeHooks hooks = {});
+
+    // The writes of `insertOrderFromSocket` inside the caller's transaction (the copy already
+    // validated): for a caller that stores more in the same transaction.
+    static DbResult<SocketStoreOutcome> storeSocketCopy(SqliteConnection& connection, const records::order::OrderDetails& order,
+                                                        const OrderStoreContext& context, const SocketInsertOptions& options);
 
     // Adds the given lines (those missing locally) to an existing order, with the order's synced
     // time, in one transaction; lines whose local id the order already holds are left alone.

@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(73));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(74));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -146,6 +146,22 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     EXPECT_EQ(menuKey["subCategoryTitle"], "TEXT notnull=0 default=none pk=3");
     menuKey["categoryTitle"] = "TEXT notnull=0 default=none pk=3";
     menuKey["subCategoryTitle"] = "TEXT notnull=0 default=none pk=4";
+    // Version 74: the till-sync change sequence, its index and one trigger per change of an order table.
+    int tillSyncObjects = 0;
+    for (auto it = after.objects.begin(); it != after.objects.end();) {
+        if (it->find("TillSync") != std::string::npos || it->find("tillSync_") != std::string::npos) {
+            ++tillSyncObjects;
+            it = after.objects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    EXPECT_EQ(tillSyncObjects, 2 + 1 + 18);
+    EXPECT_EQ(after.columns.erase("TillSyncChanges"), 1u);
+    EXPECT_EQ(after.columns.erase("TillSyncQuiet"), 1u);
+    after.indexSql.erase("idx_TillSyncChanges_orderId");
+    after.rules.erase("TillSyncChanges");
+    after.rules.erase("TillSyncQuiet");
     EXPECT_EQ(before, after) << differences(before, after);
 }
 

@@ -696,6 +696,21 @@ inline constexpr char accountDiscountAmount[] = "accountDiscountAmount";
 inline constexpr char localOrderItemQuantities[] = "localOrderItemQuantities";
 }  // namespace OrderBillSettlement
 
+// The till's own change sequence of its orders, for the other tills' catch-up: one row per
+// order, renumbered at each change of the order's rows (written by triggers on the order tables).
+namespace TillSyncChanges {
+inline constexpr char table[] = "TillSyncChanges";
+inline constexpr char seq[] = "seq";
+inline constexpr char orderId[] = "orderId";
+}  // namespace TillSyncChanges
+
+// Holds one row while a copy of another till's order is being stored, inside that transaction:
+// the triggers then leave the change sequence alone, so a copy is never announced back.
+namespace TillSyncQuiet {
+inline constexpr char table[] = "TillSyncQuiet";
+inline constexpr char active[] = "active";
+}  // namespace TillSyncQuiet
+
 namespace accountTable {
 inline constexpr char table[] = "accountTable";
 inline constexpr char accountId[] = "accountId";

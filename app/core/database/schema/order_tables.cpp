@@ -1,6 +1,8 @@
 // The order tables: what the till keeps of an order until the back office has accepted it.
 #include "core/database/schema/tables.h"
 
+#include <vector>
+
 namespace tabrune::schema {
 
 QString orderStatusCheck(const QString& column)
@@ -268,6 +270,61 @@ const TableDef& recordTable()
                               },
                               {}};
     return def;
+}
+
+const TableDef& tillSyncChanges()
+{
+    static const TableDef def{db::TillSyncChanges::table,
+                              {
+                                  {db::TillSyncChanges::seq, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                                  {db::TillSyncChanges::orderId, "TEXT NOT NULL"},
+                              },
+                              {}};
+    return def;
+}
+
+const TableDef& tillSyncQuiet()
+{
+    static const TableDef def{db::TillSyncQuiet::table, {{db::TillSyncQuiet::active, "INTEGER"}}, {}};
+    return def;
+}
+
+QStringList tillSyncChangeSql()
+{
+    const QString changes = QString::fromLatin1(db::TillSyncChanges::table);
+    const QString seqOrder = QString::fromLatin1(db::TillSyncChanges::orderId);
+    QStringList sql{QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_%2 ON %1 (%2)").arg(changes, seqOrder)};
+    // A line's taxes and options reach their order through the line.
+    const QString viaLine = QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = %4.%3)")
+                                .arg(QLatin1String(db::OrderItemTable::orderId), QLatin1String(db::OrderItemTable::table),
+                                     QLatin1String(db::OrderItemTable::itemId));
+    struct Watched {
+        const char* table;
+        QString order;  // the order id of a row, its lowest free marker standing for NEW or OLD
+    };
+    const QString direct = QStringLiteral("%1.orderId");
+    const std::vector<Watched> watched{{db::OrderTable::table, direct},
+                                       {db::OrderItemTable::table, direct},
+                                       {db::OrderTaxTable::table, direct},
+                                       {db::OrderBillSettlement::table, direct},
+                                       {db::ItemTaxTable::table, viaLine},
+                                       {db::ItemCustomizationTable::table, viaLine}};
+    struct Event {
+        const char* name;
+        const char* row;
+    };
+    for (const Watched& w : watched) {
+        for (const Event e : {Event{"INSERT", "NEW"}, Event{"UPDATE", "NEW"}, Event{"DELETE", "OLD"}}) {
+            const QString order = w.order.arg(QLatin1String(e.row));
+            sql << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tillSync_%1_%2 AFTER %3 ON %1 "
+                                  "WHEN NOT EXISTS (SELECT 1 FROM %4) BEGIN "
+                                  "DELETE FROM %5 WHERE %6 = %7; "
+                                  "INSERT INTO %5 (%6) SELECT %7 WHERE IFNULL(%7, '') != ''; END")
+                       .arg(QLatin1String(w.table), QString::fromLatin1(e.name).toLower(), QLatin1String(e.name),
+                            QLatin1String(db::TillSyncQuiet::table), changes, seqOrder, order);
+        }
+    }
+    return sql;
 }
 
 }  // namespace tabrune::schema

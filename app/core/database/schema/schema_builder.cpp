@@ -69,6 +69,8 @@ QStringList SchemaBuilder::tableNames()
         db::complementaryHead::table, db::menuBuilderTable::table, db::PrintJobs::table,
         db::PrinterHealth::table, db::DeliveryProviderTable::table,
         db::DeliveryProviderMenuItemTable::table,
+        // the till-sync change sequence
+        db::TillSyncChanges::table, db::TillSyncQuiet::table,
     };
 }
 
@@ -148,6 +150,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(createPrintJobsSchema());
     DB_TRY(createPrinterHealthSchema());
     DB_TRY(createDeliveryProviderSchema());
+    DB_TRY(createTillSyncChangeLog());
     return {};
 }
 
@@ -316,6 +319,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {71, [this] { return addItemExcludeColumns(); }},
         {72, [this] { return addCashUpTipColumns(); }},
         {73, [this] { return rebuildDeliveryProviderMenuKey(); }},
+        {74, [this] { return createTillSyncChangeLog(); }},
     };
 }
 
@@ -752,6 +756,15 @@ DbStatus SchemaBuilder::createKdsLogSchema()
 {
     DB_TRY(create(kdsLogs()));
     return execAll(kdsLogIndexSql());
+}
+
+// The order tables' triggers number every change of an order in TillSyncChanges, except while a
+// row of TillSyncQuiet marks a copy from another till being stored.
+DbStatus SchemaBuilder::createTillSyncChangeLog()
+{
+    DB_TRY(create(tillSyncChanges()));
+    DB_TRY(create(tillSyncQuiet()));
+    return execAll(tillSyncChangeSql());
 }
 
 DbStatus SchemaBuilder::createCustomerRequestSchema()

@@ -101,6 +101,7 @@ private:
     DbStatus addSettlementItemQuantitiesColumn();
     DbStatus addItemExcludeColumns();
     DbStatus addCashUpTipColumns();
+    DbStatus createTillSyncChangeLog();
 
     SqliteConnection& c_;
     QString deviceId_;

@@ -66,6 +66,10 @@ const TableDef& firebaseEventLogs();
 const TableDef& kdsLogs();
 const TableDef& accountOrderCache();
 const TableDef& customerRequests();
+const TableDef& tillSyncChanges();
+const TableDef& tillSyncQuiet();
+// The index and the triggers that keep the till-sync change sequence.
+QStringList tillSyncChangeSql();
 QStringList printJobsIndexSql();
 QStringList cashUpLogIndexSql();
 QStringList accountLogIndexSql();

@@ -1,0 +1,536 @@
+#include "features/till_sync/till_order_store.h"
+
+#include "core/database/schema/columns.h"
+#include "core/errors/app_errors.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/order_deletion_repository.h"
+#include "data/repositories/order_merge_repository.h"
+#include "data/repositories/settlement_merge_repository.h"
+#include "domain/entities/order/order_details.h"
+#include "features/order_sync/cart_order_sync.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <cmath>
+
+namespace tabrune::till_sync {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using records::order::ItemRequestList;
+using records::order::OrderDetails;
+namespace ot = db::OrderTable;
+namespace li = db::OrderItemTable;
+namespace bs = db::OrderBillSettlement;
+namespace ch = db::TillSyncChanges;
+namespace qt = db::TillSyncQuiet;
+
+QLatin1String n(const char* name) { return QLatin1String(name); }
+
+QString jsonText(const Json& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_null())
+        return QString();
+    return QString::fromStdString(v.dump());
+}
+
+QString text(const records::Text& t) { return t.value_or(QString()); }
+
+// A placed line of this till that the back office never numbered.
+QString unsentLineSql()
+{
+    return QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND IFNULL(%3, 0) = 0 AND IFNULL(%4, '') NOT IN ('', '0') "
+                          "AND IFNULL(%5, '') != 'true' AND IFNULL(%6, 0) != 1 LIMIT 1")
+        .arg(n(li::table), n(li::orderId), n(li::itemSequenceNo), n(li::punchAt), n(li::deleteFlag), n(li::lanPending));
+}
+
+// A payment taken after the order's last upload that the back office accepted.
+QString unsentPaymentSql()
+{
+    return QStringLiteral("SELECT 1 FROM %1 s JOIN %2 o ON o.%3 = s.%4 WHERE s.%4 = ? "
+                          "AND CAST(IFNULL(s.%5, '0') AS INTEGER) > CAST(IFNULL(o.%6, '0') AS INTEGER) LIMIT 1")
+        .arg(n(bs::table), n(ot::table), n(ot::orderId), n(bs::orderId), n(bs::createdAt), n(ot::orderSyncedAtTimestamp));
+}
+
+DbResult<bool> exists(SqliteConnection& c, const QString& sql, const QString& localOrderId)
+{
+    auto rows = c.query(sql, {localOrderId});
+    if (!rows)
+        return rows.error();
+    return !rows->empty();
+}
+
+struct LocalRow {
+    QString status;
+    qint64 modifiedAt = 0;
+    QString backendId;
+};
+
+DbResult<std::optional<LocalRow>> localRow(SqliteConnection& c, const QString& localOrderId)
+{
+    auto rows = c.query(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? LIMIT 1")
+                            .arg(n(ot::orderStatus), n(ot::modifiedAt), n(ot::orderId1), n(ot::table), n(ot::orderId)),
+                        {localOrderId});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<LocalRow>();
+    const DbRow& row = rows->front();
+    return std::optional<LocalRow>(LocalRow{row.value(n(ot::orderStatus)).toString(),
+                                            data::wholeOf(row.value(n(ot::modifiedAt))),
+                                            row.value(n(ot::orderId1)).toString().trimmed()});
+}
+
+DbResult<QSet<QString>> localLineIds(SqliteConnection& c, const QString& localOrderId)
+{
+    auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n(li::localItemId), n(li::table), n(li::orderId)),
+                        {localOrderId});
+    if (!rows)
+        return rows.error();
+    QSet<QString> ids;
+    for (const DbRow& row : *rows) {
+        const QString id = row.value(n(li::localItemId)).toString();
+        if (!id.isEmpty())
+            ids.insert(id);
+    }
+    return ids;
+}
+
+DbStatus markLanPending(SqliteConnection& c, const QString& localOrderId, const QStringList& ids)
+{
+    for (const QString& id : ids)
+        if (!id.isEmpty())
+            TABRUNE_DB_TRY(c.execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ? AND %4 = ?")
+                                         .arg(n(li::table), n(li::lanPending), n(li::orderId), n(li::localItemId)),
+                                     {localOrderId, id}));
+    return {};
+}
+
+// Runs `write` with the triggers of the change sequence quiet: what another till sent is not a
+// change of this till. Inside the caller's transaction, so the mark never outlives it.
+template <class F>
+auto quietly(SqliteConnection& c, F write) -> decltype(write())
+{
+    TABRUNE_DB_TRY(c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (1)").arg(n(qt::table), n(qt::active))));
+    auto result = write();
+    if (!result)
+        return result;
+    TABRUNE_DB_TRY(c.execute(QStringLiteral("DELETE FROM %1").arg(n(qt::table))));
+    return result;
+}
+
+enum class Applied { ignored, inserted, stored, merged, removed, keptForUpload };
+
+struct ApplyOutcome {
+    Applied applied = Applied::ignored;
+    QString reason;  // for the debug line of an ignored copy
+    LocalRow before;
+    int settlementsInserted = 0;
+};
+
+}  // namespace
+
+DatabaseTillOrderStore::DatabaseTillOrderStore(DatabaseHelper& helper, ContextSource context)
+    : helper_(helper), context_(std::move(context))
+{
+}
+
+QCoro::Task<order_sync::StoredOrderContext> DatabaseTillOrderStore::context()
+{
+    if (context_)
+        co_return co_await context_();
+    co_return co_await order_sync::currentStoredOrderContext();
+}
+
+bool DatabaseTillOrderStore::isPlacedLine(const Json& line)
+{
+    if (!line.is_object())
+        return false;
+    if (line.contains("deleteFlag") && jsonText(line["deleteFlag"]) == QLatin1String("true"))
+        return true;
+    if (!line.contains("orderPunchTimeStamp"))
+        return false;
+    bool ok = false;
+    const qint64 punch = jsonText(line["orderPunchTimeStamp"]).toLongLong(&ok);
+    return ok && punch >= 1;
+}
+
+bool DatabaseTillOrderStore::isEmptyOpenOrder(const Json& order)
+{
+    const QString status = order.is_object() && order.contains("orderStatus") ? jsonText(order["orderStatus"]) : QString();
+    if (isTerminalStatus(status))
+        return false;
+    return !order.is_object() || !order.contains("itemRequestList") || !order["itemRequestList"].is_array() ||
+           order["itemRequestList"].empty();
+}
+
+Json DatabaseTillOrderStore::sanitizeOrderPayload(Json order, const QString& tillName, const QString& tillUuid)
+{
+    if (!order.is_object())
+        return order;
+    const Session& s = Session::instance();
+    const bool noUuid = tillUuid.isEmpty() || tillUuid == QLatin1String("null");
+    const bool noName = tillName.isEmpty() || tillName == QLatin1String("null");
+    order["posDeviceDetail"] = Json{{"parentUuid", (noUuid ? s.serverDeviceId : tillUuid).toStdString()},
+                                    {"parentTitle", (noName ? s.deviceName : tillName).toStdString()}};
+    Json covers = nullptr;
+    if (order.contains("covers")) {
+        const Json& v = order["covers"];
+        if (v.is_number_integer())
+            covers = v.get<qint64>();
+        else if (v.is_number_float() && std::isfinite(v.get<double>()) && std::abs(v.get<double>()) < 1e15)
+            covers = static_cast<qint64>(v.get<double>());
+        else {
+            bool ok = false;
+            const qint64 parsed = jsonText(v).trimmed().toLongLong(&ok);
+            if (ok)
+                covers = parsed;
+        }
+    }
+    order["covers"] = covers;
+    if (order.contains("_mc.holidaySurchargeId")) {
+        if (!order.contains("holidaySurchargeId") || order["holidaySurchargeId"].is_null())
+            order["holidaySurchargeId"] = order["_mc.holidaySurchargeId"];
+        order.erase("_mc.holidaySurchargeId");
+    }
+    if (order.contains("itemRequestList") && order["itemRequestList"].is_array()) {
+        Json placed = Json::array();
+        for (const Json& line : order["itemRequestList"]) {
+            if (!isPlacedLine(line))
+                continue;
+            Json copy = Json::object();
+            for (const auto& [key, value] : line.items())
+                copy[QString::fromStdString(key).trimmed().toStdString()] = value;
+            placed.push_back(std::move(copy));
+        }
+        order["itemRequestList"] = std::move(placed);
+    }
+    return order;
+}
+
+QCoro::Task<std::optional<Json>> DatabaseTillOrderStore::orderPayload(QString localOrderId)
+{
+    if (localOrderId.isEmpty())
+        co_return std::nullopt;
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                            .arg(n(ot::tillName), n(ot::tillUuid), n(ot::table), n(ot::orderId));
+    const DbArgs args{localOrderId};
+    auto rows = co_await helper_.rawQuery(sql, args);
+    if (!rows) {
+        AppErrors::report(rows.error().message, QString(), QStringLiteral("TillOrderStore.orderPayload"),
+                          ErrorSeverity::recoverable);
+        co_return std::nullopt;
+    }
+    if (rows->empty())
+        co_return std::nullopt;
+    const QString tillName = rows->front().value(n(ot::tillName)).toString();
+    const QString tillUuid = rows->front().value(n(ot::tillUuid)).toString();
+    const order_sync::StoredOrderContext ctx = co_await context();
+    auto built = co_await order_sync::storedOrderJson(localOrderId, ctx, &helper_);
+    if (!built) {
+        AppErrors::report(built.error().message, QString(), QStringLiteral("TillOrderStore.orderPayload(%1)").arg(localOrderId),
+                          ErrorSeverity::recoverable);
+        co_return std::nullopt;
+    }
+    if (!built->has_value())
+        co_return std::nullopt;
+    Json payload = sanitizeOrderPayload(std::move(**built), tillName, tillUuid);
+    if (isEmptyOpenOrder(payload)) {
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-OUT] order %1 has no placed item — not sent").arg(localOrderId);
+        co_return std::nullopt;
+    }
+    co_return payload;
+}
+
+QCoro::Task<qint64> DatabaseTillOrderStore::sequence()
+{
+    const QString sql = QStringLiteral("SELECT IFNULL(MAX(%1), 0) AS now FROM %2").arg(n(ch::seq), n(ch::table));
+    auto rows = co_await helper_.rawQuery(sql);
+    if (!rows || rows->empty())
+        co_return -1;
+    co_return data::wholeOf(rows->front().value(QStringLiteral("now")), -1);
+}
+
+QCoro::Task<std::optional<DatabaseTillOrderStore::Changed>> DatabaseTillOrderStore::changedOrderIds(qint64 since)
+{
+    // The list and the sequence are read in one job: one consistent state.
+    auto job = [since](SqliteConnection& c) -> DbResult<Changed> {
+        auto now = c.scalar(QStringLiteral("SELECT IFNULL(MAX(%1), 0) FROM %2").arg(n(ch::seq), n(ch::table)));
+        if (!now)
+            return now.error();
+        Changed out;
+        out.sequence = data::wholeOf(*now);
+        // A cursor beyond this till's counter was given by an earlier life of this database
+        // (a new file): everything is new to the asker.
+        const qint64 from = since > out.sequence ? 0 : since;
+        auto rows = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > ? ORDER BY %1")
+                                .arg(n(ch::seq), n(ch::orderId), n(ch::table)),
+                            {from});
+        if (!rows)
+            return rows.error();
+        for (const DbRow& row : *rows)
+            out.orders.emplace_back(data::wholeOf(row.value(n(ch::seq))), row.value(n(ch::orderId)).toString());
+        return out;
+    };
+    auto read = co_await data::runJob(helper_, std::move(job));
+    if (!read) {
+        AppErrors::report(read.error().message, QString(), QStringLiteral("TillOrderStore.changedSince"),
+                          ErrorSeverity::recoverable);
+        co_return std::nullopt;
+    }
+    co_return *read;
+}
+
+QCoro::Task<TillOrderStore::Page> DatabaseTillOrderStore::changedSince(qint64 since)
+{
+    Page page;
+    const std::optional<Changed> changed = co_await changedOrderIds(since);
+    if (!changed) {
+        // Nothing read: the asker keeps its cursor.
+        page.sequence = since;
+        co_return page;
+    }
+    page.sequence = changed->sequence;
+    for (const auto& [seq, orderId] : changed->orders) {
+        if (static_cast<int>(page.orders.size()) >= kPageOrders)
+            break;
+        std::optional<Json> payload;
+        try {
+            payload = co_await orderPayload(orderId);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("TillSyncService.buildChanges(%1)").arg(orderId), ErrorSeverity::recoverable);
+        }
+        if (!payload)
+            continue;  // removed since, never placed, or unreadable
+        (*payload)["_seq"] = seq;
+        page.orders.push_back(std::move(*payload));
+    }
+    co_return page;
+}
+
+QCoro::Task<bool> DatabaseTillOrderStore::hasUnsentPayment(QString localOrderId)
+{
+    if (localOrderId.isEmpty())
+        co_return false;
+    auto job = [localOrderId](SqliteConnection& c) { return exists(c, unsentPaymentSql(), localOrderId); };
+    auto found = co_await data::runJob(helper_, std::move(job));
+    if (!found) {
+        // When in doubt the order is kept.
+        AppErrors::report(found.error().message, QString(), QStringLiteral("TillOrderStore.hasUnsentPayment"),
+                          ErrorSeverity::recoverable);
+        co_return true;
+    }
+    co_return *found;
+}
+
+QCoro::Task<bool> DatabaseTillOrderStore::removeFinished(QString localOrderId)
+{
+    if (localOrderId.isEmpty())
+        co_return false;
+    struct Removed {
+        bool removed = false;
+        LocalRow before;
+    };
+    // The check and the removal in one transaction: a payment taken meanwhile cannot slip between.
+    auto job = [localOrderId](SqliteConnection& c) -> DbResult<Removed> {
+        return quietly(c, [&]() -> DbResult<Removed> {
+            auto row = localRow(c, localOrderId);
+            if (!row)
+                return row.error();
+            if (!*row || isTerminalStatus((*row)->status))
+                return Removed{};  // nothing here, or finished here and waiting for its upload
+            auto payment = exists(c, unsentPaymentSql(), localOrderId);
+            if (!payment)
+                return payment.error();
+            auto line = exists(c, unsentLineSql(), localOrderId);
+            if (!line)
+                return line.error();
+            if (*payment || *line)
+                return Removed{false, **row};
+            TABRUNE_DB_TRY(data::OrderDeletionRepository::deleteEntireOrderIn(c, localOrderId));
+            TABRUNE_DB_TRY(c.remove(n(db::OrderDeliveryAddress::table),
+                                    QStringLiteral("%1 = ?").arg(n(db::OrderDeliveryAddress::orderId)), {localOrderId}));
+            return Removed{true, **row};
+        });
+    };
+    auto done = co_await data::runTransaction(helper_, std::move(job));
+    if (!done) {
+        AppErrors::report(done.error().message, QString(), QStringLiteral("TillOrderStore.removeFinished"),
+                          ErrorSeverity::recoverable);
+        co_return false;
+    }
+    if (!done->removed) {
+        if (!done->before.status.isEmpty() || done->before.modifiedAt)
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 finished on another till — kept here, it holds work not sent yet")
+                                      .arg(localOrderId);
+        co_return false;
+    }
+    qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 finished on another till — removing it here").arg(localOrderId);
+    order_sync::ClosedElsewhereNotes::instance().note(localOrderId, done->before.backendId, done->before.status,
+                                                      QStringLiteral("Delivered"));
+    if (onStored)
+        onStored(localOrderId);
+    co_return true;
+}
+
+QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromTill)
+{
+    if (!payload.is_object())
+        co_return false;
+    QString error;
+    std::optional<OrderDetails> copy = OrderDetails::tryFromJson(payload, &error);
+    if (!copy) {
+        AppErrors::report(error, QString(), QStringLiteral("TillOrderStore.applyOrder"), ErrorSeverity::recoverable);
+        co_return false;
+    }
+    const QString id = text(copy->localOrderId).trimmed();
+    if (id.isEmpty() || id == QLatin1String("null"))
+        co_return false;  // never stored under an empty or made-up id
+    copy->localOrderId = id;
+    if (DbStatus valid = data::OrderMergeRepository::validateServerOrder(*copy); !valid) {
+        AppErrors::report(valid.error().message, QString(), QStringLiteral("TillOrderStore.applyOrder(%1)").arg(id),
+                          ErrorSeverity::recoverable);
+        co_return false;
+    }
+    const QString status = text(copy->orderStatus);
+    const bool finished = isTerminalStatus(status);
+    const qint64 now = Clock::instance().nowMs();
+    const OrderDetails& order = *copy;
+
+    auto job = [&order, id, finished, now](SqliteConnection& c) -> DbResult<ApplyOutcome> {
+        return quietly(c, [&]() -> DbResult<ApplyOutcome> {
+            ApplyOutcome out;
+            data::OrderStoreContext store;
+            auto subdivision = c.scalar(QStringLiteral("SELECT unitSubdivision FROM currencyTable LIMIT 1"));
+            if (!subdivision)
+                return subdivision.error();
+            store.unitSubdivision = data::wholeOf(*subdivision, 100);
+            const data::MinorUnits rule(store.divisor());
+
+            auto row = localRow(c, id);
+            if (!row)
+                return row.error();
+            if (*row)
+                out.before = **row;
+            if (*row && isTerminalStatus((*row)->status)) {
+                out.reason = QStringLiteral("is finished here — copy ignored");
+                return out;
+            }
+            if (!*row) {
+                if (finished) {
+                    out.reason = QStringLiteral("is finished and unknown here — nothing to do");
+                    return out;
+                }
+                if (order.itemRequestList.isEmpty()) {
+                    out.reason = QStringLiteral("arrived with no placed item — not inserted (an unplaced cart on the other till)");
+                    return out;
+                }
+                if (order.createdAtTimestamp > 0 && order.createdAtTimestamp < now - kStaleOpenOrderMs) {
+                    out.reason = QStringLiteral("is older than 48 h and unknown here — not inserted (a stale copy from a till that was away)");
+                    return out;
+                }
+                auto stored = data::OrderMergeRepository::storeSocketCopy(c, order, store, {});
+                if (!stored)
+                    return stored.error();
+                QStringList ids;
+                for (const ItemRequestList& line : order.itemRequestList)
+                    ids << text(line.localItemId);
+                TABRUNE_DB_TRY(markLanPending(c, id, ids));
+                out.applied = Applied::inserted;
+                out.settlementsInserted = stored->result.settlementsInserted;
+                return out;
+            }
+
+            auto before = localLineIds(c, id);
+            if (!before)
+                return before.error();
+            if (finished) {
+                auto payment = exists(c, unsentPaymentSql(), id);
+                if (!payment)
+                    return payment.error();
+                auto line = exists(c, unsentLineSql(), id);
+                if (!line)
+                    return line.error();
+                if (!*payment && !*line) {
+                    TABRUNE_DB_TRY(data::OrderDeletionRepository::deleteEntireOrderIn(c, id));
+                    TABRUNE_DB_TRY(c.remove(n(db::OrderDeliveryAddress::table),
+                                            QStringLiteral("%1 = ?").arg(n(db::OrderDeliveryAddress::orderId)), {id}));
+                    out.applied = Applied::removed;
+                    return out;
+                }
+            }
+            QStringList added;
+            if (finished || order.modifiedAtTimestamp >= (*row)->modifiedAt) {
+                // As new as the local copy or newer (or finished while this till holds unsent
+                // work): its header and lines over the local ones; lines held only here stay.
+                auto stored = data::OrderMergeRepository::storeSocketCopy(c, order, store, {});
+                if (!stored)
+                    return stored.error();
+                out.settlementsInserted = stored->result.settlementsInserted;
+                for (const ItemRequestList& line : order.itemRequestList)
+                    if (!before->contains(text(line.localItemId)))
+                        added << text(line.localItemId);
+                out.applied = finished ? Applied::keptForUpload : Applied::stored;
+            } else {
+                // Older than the local copy: only what this till lacks.
+                for (const ItemRequestList& line : order.itemRequestList) {
+                    const QString lineId = text(line.localItemId);
+                    if (!data::isValidLineId(lineId) || before->contains(lineId))
+                        continue;
+                    const DbValue punchAt = line.orderPunchTimeStamp ? DbValue(*line.orderPunchTimeStamp) : DbValue(QString());
+                    auto inserted = data::OrderMergeRepository::insertSocketItem(
+                        c, id, line, DbValue(line.isKotPrint), DbValue(line.isKotSend), lineId, punchAt, rule);
+                    if (!inserted)
+                        return inserted.error();
+                    added << lineId;
+                }
+                auto settlements = data::SettlementMergeRepository::mergeServerSettlements(c, order, id, rule);
+                if (!settlements)
+                    return settlements.error();
+                out.settlementsInserted = settlements->inserted;
+                out.applied = Applied::merged;
+            }
+            TABRUNE_DB_TRY(markLanPending(c, id, added));
+            TABRUNE_DB_TRY(order_sync::recalcOrderTotals(c, id));
+            return out;
+        });
+    };
+    auto done = co_await data::runTransaction(helper_, std::move(job));
+    if (!done) {
+        AppErrors::report(done.error().message, QString(), QStringLiteral("TillOrderStore.applyOrder(%1)").arg(id),
+                          ErrorSeverity::recoverable);
+        co_return false;
+    }
+    const QString from = fromTill.isEmpty() ? QStringLiteral("another till") : fromTill;
+    switch (done->applied) {
+    case Applied::ignored:
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 %2").arg(id, done->reason);
+        co_return true;
+    case Applied::removed:
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 is %2 on %3 — removing it here").arg(id, status, from);
+        order_sync::ClosedElsewhereNotes::instance().note(id, done->before.backendId, done->before.status, status);
+        break;
+    case Applied::keptForUpload:
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 is %2 on %3 but this till holds items it never saw — "
+                                             "merged and kept for upload")
+                                  .arg(id, status, from);
+        break;
+    default:
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored order %1 from %2").arg(id, from);
+        break;
+    }
+    if (done->settlementsInserted > 0)
+        data::SettlementMergeRepository::raiseSettlementsRevision();
+    if (onStored)
+        onStored(id);
+    co_return true;
+}
+
+}  // namespace tabrune::till_sync

@@ -1,0 +1,126 @@
+#include "features/till_sync/till_sync_driver.h"
+
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/network/network_gate.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/till_sync_key.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace tabrune::till_sync {
+
+TillSyncDriver::TillSyncDriver(DatabaseTillOrderStore& store, TillSyncService& service) : store_(store), service_(service) {}
+
+TillSyncDriver* TillSyncDriver::instance()
+{
+    return Container::instance().find<TillSyncDriver>();
+}
+
+QCoro::Task<> TillSyncDriver::start()
+{
+    if (started_)
+        co_return;
+    started_ = true;
+    QPointer<TillSyncDriver> self(this);
+    const qint64 now = co_await store_.sequence();
+    if (!self)
+        co_return;
+    // Orders changed before the start reach the other tills through their catch-up.
+    announced_ = std::max<qint64>(0, now);
+    if (auto* discovery = TillDiscoveryService::instance())
+        discovery->tills.listen(this, [this](const std::vector<NearbyTill>& tills) {
+            auto pulling = catchUpAll(tills);  // not awaited
+            (void)pulling;
+        });
+    arm();
+}
+
+void TillSyncDriver::stop()
+{
+    timer_.reset();
+    started_ = false;
+}
+
+void TillSyncDriver::arm()
+{
+    QPointer<TillSyncDriver> self(this);
+    timer_ = Clock::instance().startTimer(kPushPeriodMs, [self] {
+        if (!self)
+            return;
+        auto round = [](QPointer<TillSyncDriver> driver) -> QCoro::Task<> {
+            co_await driver->pushChanges();
+            if (driver && driver->started_)
+                driver->arm();
+        };
+        auto running = round(self);
+        (void)running;
+    });
+}
+
+QCoro::Task<int> TillSyncDriver::pushChanges()
+{
+    if (pushing_ || announced_ < 0)
+        co_return 0;
+    pushing_ = true;
+    QPointer<TillSyncDriver> self(this);
+    int pushed = 0;
+    try {
+        const std::optional<DatabaseTillOrderStore::Changed> changed = co_await store_.changedOrderIds(announced_);
+        if (!self)
+            co_return 0;
+        if (changed) {
+            // Nobody to tell: the changes are taken as told (a till that comes later catches up).
+            if (!service_.audience({}, true).empty()) {
+                for (const auto& [seq, orderId] : changed->orders) {
+                    (void)seq;
+                    auto pushing = service_.orderChanged(orderId);
+                    co_await std::move(pushing);
+                    if (!self)
+                        co_return pushed;
+                    ++pushed;
+                }
+            }
+            announced_ = changed->sequence;
+        }
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("TillSyncService.orderChanged"), ErrorSeverity::recoverable);
+    }
+    if (self)
+        pushing_ = false;
+    co_return pushed;
+}
+
+bool TillSyncDriver::shouldPullFrom(const NearbyTill& till)
+{
+    if (TillSyncKey::current().isEmpty())
+        return false;
+    if (MasterPos::isSlave() && MasterPos::masterReachable().get() && till.deviceId != MasterPos::masterDeviceId().get())
+        return false;
+    return !NetworkGate::allows() || !till.online;
+}
+
+QCoro::Task<int> TillSyncDriver::catchUpAll(std::vector<NearbyTill> tills)
+{
+    QPointer<TillSyncDriver> self(this);
+    int complete = 0;
+    for (const NearbyTill& till : tills) {
+        if (!self)
+            co_return complete;
+        if (!shouldPullFrom(till))
+            continue;
+        const QString line = QStringLiteral("[TILL-SYNC-IN] pulling from %1 (%2) since %3 (this till %4, %1 reports %5)")
+                                 .arg(till.name, till.ip)
+                                 .arg(service_.cursorFor(till.key()))
+                                 .arg(NetworkGate::allows() ? QStringLiteral("online") : QStringLiteral("offline"),
+                                      till.online ? QStringLiteral("online") : QStringLiteral("offline"));
+        qDebug().noquote() << line;
+        auto pulling = service_.catchUpFrom(till);
+        if (co_await std::move(pulling))
+            ++complete;
+    }
+    co_return complete;
+}
+
+}  // namespace tabrune::till_sync

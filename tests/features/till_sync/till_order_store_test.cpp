@@ -1,0 +1,381 @@
+// Two tills in one process, each on its own database file built from the real schema: till A
+// with its LAN server, inbox and sync service, till B pushing to it and pulling from it. Orders
+// travel as the order JSON built from the stored rows and are stored by the order store.
+
+#include "core/database/database_helper.h"
+#include "core/di/container.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/pos_receiver.h"
+#include "features/till_sync/till_order_store.h"
+#include "features/till_sync/till_sync_driver.h"
+#include "lan_fixture.h"
+#include "support/async_helpers.h"
+
+#include <QTemporaryDir>
+
+using namespace tabrune;
+using namespace tabrune::till_sync;
+using namespace tabrune::test;
+using json = nlohmann::ordered_json;
+using Cells = std::vector<std::pair<QString, DbValue>>;
+
+namespace {
+
+// One till's database and order store.
+struct Till {
+    explicit Till(const QString& file)
+        : db(file), store(db, []() -> QCoro::Task<order_sync::StoredOrderContext> {
+              order_sync::StoredOrderContext context;
+              context.currencySymbol = QStringLiteral("$");
+              context.serverDeviceId = QStringLiteral("till-A");
+              co_return context;
+          })
+    {
+    }
+
+    DbRows rows(const QString& sql, const DbArgs& args = {})
+    {
+        auto result = QCoro::waitFor(db.rawQuery(sql, args));
+        EXPECT_TRUE(result.ok()) << result.error().message.toStdString();
+        return result.ok() ? *result : DbRows{};
+    }
+    DbValue scalar(const QString& sql, const DbArgs& args = {})
+    {
+        const DbRows found = rows(sql, args);
+        return found.empty() || found.front().isEmpty() ? DbValue() : found.front().cells().front().second;
+    }
+    void exec(const QString& sql, const DbArgs& args = {})
+    {
+        auto done = QCoro::waitFor(db.execute(sql, args));
+        ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
+    }
+    void insert(const QString& table, Cells cells)
+    {
+        auto done = QCoro::waitFor(db.insert(table, DbValues(std::move(cells))));
+        ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
+    }
+    void currency()
+    {
+        insert("currencyTable", {{"uuid", "cur-1"}, {"currencyTitle", "Dollar"}, {"currencySubUnitTitle", "Cent"},
+                                 {"unitSubdivision", qint64(100)}, {"currencyCode", "NZD"}, {"currencySymbol", "$"},
+                                 {"roundOffFactor", 0.1}});
+    }
+    // An open dine-in order as the order screens leave it.
+    void order(const QString& id, const QString& modifiedAt, const QString& status = QStringLiteral("Ordered"))
+    {
+        insert("OrderTable", {{"orderId", id}, {"sno", qint64(12)}, {"orderType", "DineIn"}, {"orderStatus", status},
+                              {"tableUuid", "table-9"}, {"couponDiscountAmount", 0.0}, {"tipAmount", 0.0},
+                              {"empUuid", "emp-7"}, {"createdAt", QString::number(createdAt)}, {"modifiedAt", modifiedAt},
+                              {"pointOfSale", "PosApp"}, {"tillName", "Front Counter"}, {"tillUuid", "till-A"}});
+    }
+    // A line with one tax row; placed (punched) unless `punchAt` is empty.
+    void line(const QString& orderId, const QString& localId, double price, const QString& punchAt = QStringLiteral("1700000000500"),
+              qint64 sequenceNo = 0)
+    {
+        const double tax = price * 0.15;
+        insert("OrderItemTable", {{"localItemId", localId}, {"orderId", orderId}, {"itemUuid", "item-" + localId},
+                                  {"itemTitle", "Dish " + localId}, {"quantity", qint64(1)}, {"itemPrice", price},
+                                  {"itemTotalPrice", QString::number(price + tax, 'f', 2)}, {"deleteFlag", "false"},
+                                  {"punchAt", punchAt}, {"itemSequenceNo", sequenceNo},
+                                  {"createdAt", "1700000000000"}, {"modifiedAt", "1700000000100"},
+                                  {"parentTitle", "Mains"}, {"orderItemStatus", "Pending"}});
+        const qint64 itemId = scalar(QStringLiteral("SELECT itemId FROM OrderItemTable WHERE localItemId = ?"), {localId}).toInt();
+        insert("ItemTaxTable", {{"itemId", itemId}, {"localItemId", localId}, {"taxUuid", "tax-gst"}, {"taxTitle", "GST"},
+                                {"taxDescription", "Goods and services"}, {"taxPercentage", 15.0}, {"taxAmount", tax},
+                                {"taxDiscountAmount", 0.0}});
+    }
+    void payment(const QString& orderId, const QString& createdAtMs)
+    {
+        insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"createdAt", createdAtMs}, {"settlementSection", "Remainder"},
+                                       {"settlementType", "Cash"}, {"amount", 11.5}, {"orderId", orderId},
+                                       {"paymentStatus", "Success"}});
+    }
+    QStringList lineIds(const QString& orderId)
+    {
+        QStringList ids;
+        for (const DbRow& r : rows(QStringLiteral("SELECT localItemId FROM OrderItemTable WHERE orderId = ? ORDER BY localItemId"),
+                                   {orderId}))
+            ids << r.value(QStringLiteral("localItemId")).toString();
+        return ids;
+    }
+    bool hasOrder(const QString& id)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM OrderTable WHERE orderId = ?"), {id}).toInt() == 1;
+    }
+    qint64 sequence() { return QCoro::waitFor(store.sequence()); }
+
+    qint64 createdAt = 0;
+    DatabaseHelper db;
+    DatabaseTillOrderStore store;
+};
+
+class TillOrderStoreTest : public LanTest {
+protected:
+    void SetUp() override
+    {
+        LanTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        a = std::make_unique<Till>(dir.filePath(QStringLiteral("a.db")));
+        b = std::make_unique<Till>(dir.filePath(QStringLiteral("b.db")));
+        a->createdAt = b->createdAt = clock.nowMs() - 3'600'000;
+        a->currency();
+        b->currency();
+        Container::instance().reset();
+        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>());
+        inboxA = Container::instance().put(std::make_unique<TillSyncInbox>(a->store));
+        serviceA = Container::instance().put(std::make_unique<TillSyncService>(a->store, *inboxA));
+        startA();
+        tillA.ip = QStringLiteral("127.0.0.1");
+        tillA.port = receiverA->tillPort();
+        tillA.deviceId = QStringLiteral("till-A");
+        tillA.name = QStringLiteral("Front Counter");
+        inboxB = std::make_unique<TillSyncInbox>(b->store);
+        serviceB = std::make_unique<TillSyncService>(b->store, *inboxB);
+    }
+    void TearDown() override
+    {
+        receiverA.reset();
+        MasterPos::clear();
+        Container::instance().reset();
+        LanTest::TearDown();
+    }
+    void startA(quint16 port = 0)
+    {
+        receiverA = std::make_unique<PosReceiver>();
+        ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, port));
+    }
+    bool pullFromA()
+    {
+        auto pulled = start(serviceB->catchUpFrom(tillA));
+        EXPECT_TRUE(pumpUntil([&] { return pulled.done(); }));
+        return pulled.done() && pulled.result();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Till> a, b;
+    TillDiscoveryService* discovery = nullptr;
+    TillSyncInbox* inboxA = nullptr;
+    TillSyncService* serviceA = nullptr;
+    std::unique_ptr<PosReceiver> receiverA;
+    std::unique_ptr<TillSyncInbox> inboxB;
+    std::unique_ptr<TillSyncService> serviceB;
+    NearbyTill tillA;
+};
+
+TEST_F(TillOrderStoreTest, AnOrderOpenedOnOneTillAppearsOnTheOtherAndAnEditComesBackWithoutEcho)
+{
+    a->order("L-1", "1700000000200");
+    a->line("L-1", "A1", 10.0);
+    a->line("L-1", "A2", 4.0, QString());  // not placed: stays on till A
+    const qint64 seqA = a->sequence();
+    EXPECT_GT(seqA, 0);
+
+    ASSERT_TRUE(pullFromA());
+    ASSERT_TRUE(b->hasOrder("L-1"));
+    EXPECT_EQ(b->lineIds("L-1"), QStringList{"A1"});
+    EXPECT_EQ(b->scalar("SELECT lanPending FROM OrderItemTable WHERE localItemId = 'A1'").toInt(), 1);
+    EXPECT_EQ(b->scalar("SELECT taxAmount FROM ItemTaxTable WHERE localItemId = 'A1'").toDouble(), 1.5);
+    EXPECT_EQ(b->scalar("SELECT tillUuid FROM OrderTable WHERE orderId = 'L-1'").toString(), "till-A");
+    EXPECT_EQ(serviceB->cursorFor("till-A"), seqA);
+    // Storing A's copy is no change of till B's own: nothing to announce back.
+    EXPECT_EQ(b->sequence(), 0);
+
+    // Till B adds a line and pushes the order; till A takes it, and its sequence stays still.
+    b->line("L-1", "B1", 6.0);
+    b->exec("UPDATE OrderTable SET modifiedAt = '1700000000900' WHERE orderId = 'L-1'");
+    EXPECT_GT(b->sequence(), 0);
+    discovery->noteTill(tillA);  // till A reports itself offline: it gets pushes
+    auto pushed = start(serviceB->orderChanged("L-1"));
+    ASSERT_TRUE(pumpUntil([&] { return pushed.done() && a->lineIds("L-1").size() == 3; }));
+    EXPECT_EQ(pushed.result(), 1);
+    EXPECT_EQ(a->lineIds("L-1"), (QStringList{"A1", "A2", "B1"}));  // A's unplaced line stays
+    EXPECT_EQ(a->scalar("SELECT lanPending FROM OrderItemTable WHERE localItemId = 'B1'").toInt(), 1);
+    EXPECT_EQ(a->scalar("SELECT lanPending FROM OrderItemTable WHERE localItemId = 'A1'").toInt(), 0);
+    EXPECT_EQ(a->scalar("SELECT modifiedAt FROM OrderTable WHERE orderId = 'L-1'").toString(), "1700000000900");
+    EXPECT_EQ(a->sequence(), seqA);
+
+    // So the next catch-up brings nothing: the two tills do not echo the order.
+    b->exec("DELETE FROM OrderItemTable WHERE localItemId = 'B1'");
+    ASSERT_TRUE(pullFromA());
+    EXPECT_EQ(b->lineIds("L-1"), QStringList{"A1"});
+}
+
+TEST_F(TillOrderStoreTest, AFinishedOrderIsRemovedOnTheOtherTillUnlessItHoldsAnUnsentPayment)
+{
+    for (const char* id : {"L-5", "L-6", "L-7"}) {
+        a->order(id, "1700000000200");
+        a->line(id, QStringLiteral("%1-a").arg(id), 10.0, "1700000000500", 1);
+    }
+    ASSERT_TRUE(pullFromA());
+    ASSERT_TRUE(b->hasOrder("L-5") && b->hasOrder("L-6") && b->hasOrder("L-7"));
+    b->payment("L-6", "1700000000700");  // taken on till B, never uploaded
+    const qint64 seqB = b->sequence();
+
+    a->exec("UPDATE OrderTable SET orderStatus = 'Delivered', modifiedAt = '1700000000800' WHERE orderId IN ('L-5', 'L-6')");
+    ASSERT_TRUE(pullFromA());
+    EXPECT_FALSE(b->hasOrder("L-5"));
+    EXPECT_EQ(b->lineIds("L-5"), QStringList{});
+    EXPECT_TRUE(b->hasOrder("L-6"));
+    EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'L-6'").toInt(), 1);
+
+    // A "finished elsewhere" entry follows the same rule.
+    struct Case {
+        const char* id;
+        bool removed;
+    };
+    for (const Case c : {Case{"L-6", false}, Case{"L-7", true}, Case{"L-404", false}}) {
+        auto finished = start(inboxB->receive("Front Counter", c.id, "finished", json()));
+        ASSERT_TRUE(pumpUntil([&] { return finished.done(); })) << c.id;
+        EXPECT_EQ(finished.result(), c.removed) << c.id;
+    }
+    EXPECT_TRUE(b->hasOrder("L-6"));
+    EXPECT_FALSE(b->hasOrder("L-7"));
+    EXPECT_EQ(b->sequence(), seqB);  // removing a finished order announces nothing
+}
+
+TEST_F(TillOrderStoreTest, TheCatchUpAfterATillWasGoneBringsWhatChangedMeanwhile)
+{
+    a->order("L-1", "1700000000200");
+    a->line("L-1", "A1", 10.0);
+    ASSERT_TRUE(pullFromA());
+    const qint64 cursor = serviceB->cursorFor("till-A");
+
+    // Till A goes away; while it is gone nothing comes and the cursor stays.
+    const quint16 port = tillA.port;
+    receiverA.reset();
+    EXPECT_FALSE(pullFromA());
+    EXPECT_EQ(serviceB->cursorFor("till-A"), cursor);
+
+    // Meanwhile till A edited one order and opened another; back on its address, one catch-up
+    // brings both, and only them.
+    a->line("L-1", "A2", 3.0);
+    a->exec("UPDATE OrderTable SET modifiedAt = '1700000000900' WHERE orderId = 'L-1'");
+    a->order("L-2", "1700000000950");
+    a->line("L-2", "A3", 7.0);
+    startA(port);
+    ASSERT_TRUE(pullFromA());
+    EXPECT_EQ(b->lineIds("L-1"), (QStringList{"A1", "A2"}));
+    EXPECT_EQ(b->lineIds("L-2"), QStringList{"A3"});
+    EXPECT_EQ(serviceB->cursorFor("till-A"), a->sequence());
+    EXPECT_GT(serviceB->cursorFor("till-A"), cursor);
+}
+
+TEST_F(TillOrderStoreTest, AnOlderCopyAddsOnlyWhatThisTillLacksAndACopyWithoutIdIsRefused)
+{
+    a->order("L-1", "1700000000200");
+    a->line("L-1", "A1", 10.0);
+    auto payload = QCoro::waitFor(a->store.orderPayload("L-1"));
+    ASSERT_TRUE(payload.has_value());
+
+    // Till B holds the order edited later: a line of its own and another price of A1.
+    b->order("L-1", "1700000000900");
+    b->line("L-1", "A1", 12.0);
+    b->line("L-1", "B1", 5.0);
+    json older = *payload;
+    older["itemRequestList"].push_back(older["itemRequestList"][0]);
+    older["itemRequestList"][1]["localItemId"] = "A9";
+    EXPECT_TRUE(QCoro::waitFor(b->store.applyOrder(older, "Front Counter")));
+    EXPECT_EQ(b->lineIds("L-1"), (QStringList{"A1", "A9", "B1"}));
+    EXPECT_EQ(b->scalar("SELECT itemPrice FROM OrderItemTable WHERE localItemId = 'A1'").toDouble(), 12.0);
+    EXPECT_EQ(b->scalar("SELECT modifiedAt FROM OrderTable WHERE orderId = 'L-1'").toString(), "1700000000900");
+
+    const qint64 before = b->sequence();
+    for (const char* id : {"", "  ", "null"}) {
+        json noId = *payload;
+        noId["localOrderId"] = id;
+        EXPECT_FALSE(QCoro::waitFor(b->store.applyOrder(noId, "Front Counter"))) << id;
+    }
+    json notAnOrder = json::array();
+    EXPECT_FALSE(QCoro::waitFor(b->store.applyOrder(notAnOrder, "Front Counter")));
+    EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 1);
+    EXPECT_EQ(b->sequence(), before);
+}
+
+TEST_F(TillOrderStoreTest, TheDriverPushesLocalChangesOnceAndNeverACopyItStored)
+{
+    discovery->noteTill(tillA);
+    TillSyncDriver driver(b->store, *serviceB);
+    auto started = start(driver.start());
+    ASSERT_TRUE(pumpUntil([&] { return started.done(); }));
+    EXPECT_EQ(driver.announced(), 0);
+
+    b->order("L-3", "1700000000200");
+    b->line("L-3", "B1", 8.0);
+    auto first = start(driver.pushChanges());
+    ASSERT_TRUE(pumpUntil([&] { return first.done() && a->hasOrder("L-3"); }));
+    EXPECT_EQ(first.result(), 1);
+    auto second = start(driver.pushChanges());
+    ASSERT_TRUE(pumpUntil([&] { return second.done(); }));
+    EXPECT_EQ(second.result(), 0);
+
+    // A copy that till B stores from till A is not pushed back.
+    a->order("L-4", "1700000000300");
+    a->line("L-4", "A1", 8.0);
+    ASSERT_TRUE(pullFromA());
+    ASSERT_TRUE(b->hasOrder("L-4"));
+    auto third = start(driver.pushChanges());
+    ASSERT_TRUE(pumpUntil([&] { return third.done(); }));
+    EXPECT_EQ(third.result(), 0);
+    driver.stop();
+}
+
+TEST_F(TillOrderStoreTest, ACatchUpIsDueFromATillThatReportsItselfOfflineAndOnAConnectedSlaveOnlyFromTheMaster)
+{
+    // This till can use the back office (no gate registered): it pulls only from tills offline.
+    NearbyTill offline = tillA;
+    NearbyTill online = tillA;
+    online.online = true;
+    NearbyTill otherOffline = tillA;
+    otherOffline.deviceId = QStringLiteral("till-C");
+    EXPECT_TRUE(TillSyncDriver::shouldPullFrom(offline));
+    EXPECT_FALSE(TillSyncDriver::shouldPullFrom(online));
+
+    Session::instance().serverDeviceId = QStringLiteral("till-B");
+    MasterPos::applyFromPacket({{"masterPosDeviceId", "till-A"}, {"masterPosDeviceName", "Front Counter"}});
+    ASSERT_TRUE(MasterPos::isSlave());
+    MasterPos::masterReachable().set(true);
+    EXPECT_TRUE(TillSyncDriver::shouldPullFrom(offline));
+    EXPECT_FALSE(TillSyncDriver::shouldPullFrom(otherOffline));
+    MasterPos::masterReachable().set(false);
+    EXPECT_TRUE(TillSyncDriver::shouldPullFrom(otherOffline));
+
+    // Without the restaurant's key nothing is pulled.
+    TillSyncKey::materialSource = [] { return KeyMaterial{}; };
+    EXPECT_FALSE(TillSyncDriver::shouldPullFrom(offline));
+}
+
+TEST(TillOrderPayload, SanitisesCoversLinesAndTheTill)
+{
+    Session::instance().serverDeviceId = QStringLiteral("till-B");
+    Session::instance().deviceName = QStringLiteral("Bar");
+    struct Case {
+        json covers;
+        json expected;
+    };
+    for (const Case& c : {Case{"3", 3}, Case{2.7, 2}, Case{"abc", nullptr}, Case{7, 7}}) {
+        json order{{"localOrderId", "L-1"}, {"orderStatus", "Pending"}, {"covers", c.covers}, {"itemRequestList", json::array()}};
+        const json out = DatabaseTillOrderStore::sanitizeOrderPayload(order, "null", "");
+        EXPECT_EQ(out["covers"], c.expected) << c.covers.dump();
+        EXPECT_EQ(out["posDeviceDetail"]["parentUuid"], "till-B");
+        EXPECT_EQ(out["posDeviceDetail"]["parentTitle"], "Bar");
+        EXPECT_TRUE(DatabaseTillOrderStore::isEmptyOpenOrder(out));
+    }
+    json order{{"orderStatus", "Pending"},
+               {"_mc.holidaySurchargeId", "hs-1"},
+               {"itemRequestList",
+                json::array({{{"localItemId", "a"}, {"orderPunchTimeStamp", 0}, {"deleteFlag", "false"}},
+                             {{"localItemId", "b"}, {"orderPunchTimeStamp", 0}, {"deleteFlag", "true"}},
+                             {{" localItemId ", "c"}, {"orderPunchTimeStamp", "1700000000500"}}})}};
+    const json out = DatabaseTillOrderStore::sanitizeOrderPayload(order, "Front", "till-A");
+    ASSERT_EQ(out["itemRequestList"].size(), 2u);
+    EXPECT_EQ(out["itemRequestList"][1]["localItemId"], "c");
+    EXPECT_EQ(out["holidaySurchargeId"], "hs-1");
+    EXPECT_FALSE(out.contains("_mc.holidaySurchargeId"));
+    EXPECT_EQ(out["posDeviceDetail"]["parentUuid"], "till-A");
+    EXPECT_FALSE(DatabaseTillOrderStore::isEmptyOpenOrder(out));
+    EXPECT_FALSE(DatabaseTillOrderStore::isEmptyOpenOrder(json{{"orderStatus", "Delivered"}}));
+    Session::instance().serverDeviceId.clear();
+    Session::instance().deviceName.clear();
+}
+
+}  // namespace

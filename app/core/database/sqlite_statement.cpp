@@ -171,13 +171,25 @@ DbRow SqliteStatement::row() const
 DbResult<DbRows> SqliteStatement::collect()
 {
     DbRows rows;
+    // The names are read once; every row shares their text.
+    std::vector<QString> names;
     for (;;) {
         auto stepped = step();
         if (!stepped)
             return stepped.error();
         if (*stepped == Step::Done)
             return rows;
-        rows.push_back(row());
+        const int count = columnCount();
+        if (static_cast<int>(names.size()) != count) {
+            names.clear();
+            for (int i = 0; i < count; ++i)
+                names.push_back(columnName(i));
+        }
+        std::vector<std::pair<QString, DbValue>> cells;
+        cells.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            cells.emplace_back(names[static_cast<size_t>(i)], column(i));
+        rows.push_back(DbRow(std::move(cells)));
     }
 }
 

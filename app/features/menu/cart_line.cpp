@@ -161,6 +161,16 @@ std::optional<nlohmann::ordered_json> readStoredJson(const QString& text)
     return std::move(read).value();
 }
 
+RowMap rowMapOf(const DbRow& row)
+{
+    RowMap map;
+    const auto& cells = row.cells();
+    // Backwards, so that the first cell of a repeated name is the one kept.
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+        map.insert(it->first, it->second.toVariant());
+    return map;
+}
+
 double round2(double amount) { return static_cast<double>(cents(amount)) / 100.0; }
 
 qint64 cents(double amount) { return money::scaled(amount, 100, money::Rounding::decimal); }

@@ -8,6 +8,8 @@
 // dialogs stores it; "itemTotalPrice" is that amount plus the line's tax. Nothing multiplies
 // "itemPrice" by the quantity again. The unit price of a line is `lineAmount / quantity`.
 
+#include "core/database/db_value.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,6 +60,9 @@ QVariant variantOfJson(const nlohmann::ordered_json& value);
 nlohmann::ordered_json jsonOfVariant(const QVariant& value);
 // A stored JSON text read through the bounded reader; none when it is not JSON.
 std::optional<nlohmann::ordered_json> readStoredJson(const QString& text);
+
+// A stored row as a line map, one entry per column (the first of two equal names wins).
+RowMap rowMapOf(const DbRow& row);
 
 // Amounts rounded to cents with ties away from zero, on the decimal the double stands for.
 double round2(double amount);

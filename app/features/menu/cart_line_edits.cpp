@@ -18,13 +18,7 @@ DbError refusal(const QString& message) { return DbError{1, message}; }
 
 bool validQuantity(qint64 q) { return q >= 1 && q <= kMaxLineQuantity; }
 
-RowMap mapOf(const DbRow& row)
-{
-    RowMap map;
-    for (const QString& column : row.columns())
-        map.insert(column, row.value(column).toVariant());
-    return map;
-}
+RowMap mapOf(const DbRow& row) { return cartline::rowMapOf(row); }
 
 void rememberTitle(MenuListController& c, const QString& title)
 {

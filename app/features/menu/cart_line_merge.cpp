@@ -26,13 +26,7 @@ QStringList sortedNonEmpty(QStringList list)
     return out;
 }
 
-RowMap mapOf(const DbRow& row)
-{
-    RowMap map;
-    for (const QString& column : row.columns())
-        map.insert(column, row.value(column).toVariant());
-    return map;
-}
+RowMap mapOf(const DbRow& row) { return cartline::rowMapOf(row); }
 
 }  // namespace
 

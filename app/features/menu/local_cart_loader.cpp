@@ -10,13 +10,7 @@ namespace tabrune {
 
 namespace {
 
-RowMap mapOf(const DbRow& row)
-{
-    RowMap map;
-    for (const QString& column : row.columns())
-        map.insert(column, row.value(column).toVariant());
-    return map;
-}
+RowMap mapOf(const DbRow& row) { return cartline::rowMapOf(row); }
 
 }  // namespace
 
@@ -39,13 +33,23 @@ QCoro::Task<DbResult<cartport::CartSnapshot>> LocalCartLoader::loadCart(QString 
         if (!taxes)
             return taxes.error();
         QHash<qint64, QVariantList> optionsByLine;
+        // Lines often carry the same option text: each text is decoded once.
+        QHash<QString, std::optional<QVariantList>> decodedByText;
         for (const DbRow& row : *options) {
-            const auto decoded = cartline::readStoredJson(row.value(QStringLiteral("optionItems")).toString());
-            if (!decoded || !decoded->is_array())
+            const QString text = row.value(QStringLiteral("optionItems")).toString();
+            auto known = decodedByText.constFind(text);
+            if (known == decodedByText.constEnd()) {
+                std::optional<QVariantList> decodedList;
+                if (const auto decoded = cartline::readStoredJson(text); decoded && decoded->is_array()) {
+                    decodedList.emplace();
+                    for (const auto& option : *decoded)
+                        decodedList->push_back(cartline::variantOfJson(option));
+                }
+                known = decodedByText.insert(text, std::move(decodedList));
+            }
+            if (!known->has_value())
                 continue;
-            QVariantList& list = optionsByLine[row.value(QStringLiteral("itemId")).toInt()];
-            for (const auto& option : *decoded)
-                list.push_back(cartline::variantOfJson(option));
+            optionsByLine[row.value(QStringLiteral("itemId")).toInt()] += **known;
         }
         QHash<qint64, qint64> taxCentsByLine;
         for (const DbRow& row : *taxes)

@@ -70,13 +70,7 @@ void reportRecoverable(const QString& error, const QString& source)
     AppErrors::report(error, {}, source, ErrorSeverity::recoverable);
 }
 
-RowMap mapOf(const DbRow& row)
-{
-    RowMap map;
-    for (const QString& column : row.columns())
-        map.insert(column, row.value(column).toVariant());
-    return map;
-}
+RowMap mapOf(const DbRow& row) { return cartline::rowMapOf(row); }
 
 Json jsonOfDb(const DbValue& v, Json fallback)
 {

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace tabrune::order_sync {
@@ -23,12 +24,37 @@ namespace oi = db::OrderItemTable;
 namespace tx = db::ItemTaxTable;
 namespace st = db::OrderBillSettlement;
 
-QString col(const char* name) { return QString::fromLatin1(name); }
-
 std::string s(const QString& t) { return t.toStdString(); }
 
+// A column's value without building its name: the rows of one query keep their columns in one
+// order, so the place found for a name last time is tried first. Null when there is no such column.
+const DbValue& at(const DbRow& row, const char* name)
+{
+    static const DbValue none;
+    thread_local std::unordered_map<const char*, size_t> places;
+    const auto& cells = row.cells();
+    const QLatin1StringView wanted(name);
+    if (auto known = places.find(name); known != places.end()) {
+        const size_t i = known->second;
+        if (i < cells.size() && cells[i].first == wanted) {
+            // The first cell of that name, as a lookup from the front would find.
+            bool earlier = false;
+            for (size_t j = 0; j < i && !earlier; ++j)
+                earlier = cells[j].first.size() == wanted.size() && cells[j].first == wanted;
+            if (!earlier)
+                return cells[i].second;
+        }
+    }
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (cells[i].first == wanted) {
+            places[name] = i;
+            return cells[i].second;
+        }
+    return none;
+}
+
 // The value's text; null gives an empty text.
-QString txt(const DbRow& row, const char* name) { return row.value(col(name)).toString(); }
+QString txt(const DbRow& row, const char* name) { return at(row, name).toString(); }
 
 // The value's text form; null gives "null".
 QString textForm(const DbValue& v) { return v.isNull() ? QStringLiteral("null") : v.toString(); }
@@ -228,14 +254,19 @@ DbResult<OptionGroups> optionGroupsOf(SqliteConnection& c, const std::vector<DbR
         const DbValue v = row.value(QStringLiteral("optionItems"));
         if (!v.isText() || v.toString().isEmpty())
             continue;
-        const QByteArray utf8 = v.toString().toUtf8();
-        const JsonReadResult read = readBoundedJson(utf8);
-        if (!read.ok() || !read->is_array()) {
+        const QString text = v.toString();
+        auto decoded = cache.lists.constFind(text);
+        if (decoded == cache.lists.constEnd()) {
+            JsonReadResult read = readBoundedJson(text.toUtf8());
+            decoded = cache.lists.insert(text, read.ok() && read->is_array() ? std::optional<Json>(std::move(read).value())
+                                                                             : std::nullopt);
+        }
+        if (!decoded->has_value()) {
             AppErrors::report(QStringLiteral("Stored option list is not a JSON list"), QString(), errorTag,
                               ErrorSeverity::recoverable);
             continue;
         }
-        for (const Json& option : *read) {
+        for (const Json& option : **decoded) {
             if (!option.is_object() || !option.contains("customizationUuid") || !option["customizationUuid"].is_string())
                 continue;
             const QString uuid = QString::fromStdString(option["customizationUuid"].get<std::string>());
@@ -249,18 +280,18 @@ DbResult<OptionGroups> optionGroupsOf(SqliteConnection& c, const std::vector<DbR
         }
     }
     for (const QString& uuid : order) {
-        auto cached = cache.find(uuid);
-        if (cached == cache.end()) {
+        auto cached = cache.groups.find(uuid);
+        if (cached == cache.groups.end()) {
             auto def = c.query(QStringLiteral("SELECT * FROM customizationTable WHERE uuid = ? LIMIT 1"), {uuid});
             if (!def)
                 return def.error();
-            cached = cache.insert(uuid, def->empty() ? std::nullopt : std::optional<DbRow>(def->front()));
+            cached = cache.groups.insert(uuid, def->empty() ? std::nullopt : std::optional<DbRow>(def->front()));
         }
         if (!cached->has_value())
             continue;
         const DbRow& g = **cached;
         auto orDefault = [&](const char* name, Json fallback) {
-            const DbValue v = g.value(QString::fromLatin1(name));
+            const DbValue& v = at(g, name);
             return v.isNull() ? fallback : asStoredJson(v);
         };
         Json entry = Json::object();
@@ -327,7 +358,7 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
         return std::optional<Json>();
     const bool hasCurrency = !currencyRows->empty();
     const DbRow cur = hasCurrency ? currencyRows->front() : DbRow();
-    const DbValue subdivision = hasCurrency ? cur.value(col(db::currencyTable::unitSubdivision)) : DbValue();
+    const DbValue subdivision = hasCurrency ? at(cur, db::currencyTable::unitSubdivision) : DbValue();
     qint64 multiplier = integerOf(subdivision, -1);
     if (multiplier < 0 && !subdivision.isNull() && !live)
         return DbError{1, QStringLiteral("The currency's unit subdivision is not a whole number")};
@@ -358,7 +389,7 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
         if (!taxRows)
             return taxRows.error();
         for (DbRow& r : *taxRows)
-            taxesByLine[r.value(col(tx::localItemId)).toString()].push_back(std::move(r));
+            taxesByLine[at(r, tx::localItemId).toString()].push_back(std::move(r));
         auto optionRows = c.query(QStringLiteral("SELECT itemId, optionItems FROM ItemCustomizationTable WHERE itemId IN "
                                                  "(SELECT itemId FROM OrderItemTable WHERE orderId = ?) ORDER BY rowid"),
                                   {id});
@@ -369,6 +400,17 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
     }
     OptionGroupCache groupCache;
     const std::vector<DbRow> none;
+    // Lines often share the same removed-ingredient text: each text is read once.
+    QHash<QString, Json> ingredientLists;
+    auto ingredientsOf = [&ingredientLists](const DbValue& v) -> Json {
+        if (!v.isText())
+            return removedIngredientsFromRow(v);
+        const QString text = v.toString();
+        auto known = ingredientLists.constFind(text);
+        if (known == ingredientLists.constEnd())
+            known = ingredientLists.insert(text, removedIngredientsFromRow(v));
+        return *known;
+    };
 
     Json itemRequestList = Json::array();
     Json orderTaxes = Json::array();
@@ -381,15 +423,15 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
     for (const DbRow& line : *lines) {
         // A line joins the order whole or not at all: its sums are added only once it is built.
         const DbStatus built = [&]() -> DbStatus {
-        const DbValue rowId = line.value(col(oi::itemId));
+        const DbValue rowId = at(line, oi::itemId);
         const bool liveLine = txt(line, oi::deleteFlag) == QLatin1String("false");
-        auto price = required(line.value(col(oi::itemPrice)), QStringLiteral("itemPrice"), id);
+        auto price = required(at(line, oi::itemPrice), QStringLiteral("itemPrice"), id);
         if (!price)
             return price.error();
-        const double lineSurcharge = numberOf(line.value(col(oi::itemSurchargeAmount))).value_or(0.0);
-        const double lineTotal = numberOf(line.value(col(oi::itemTotalPrice))).value_or(0.0);
+        const double lineSurcharge = numberOf(at(line, oi::itemSurchargeAmount)).value_or(0.0);
+        const double lineTotal = numberOf(at(line, oi::itemTotalPrice)).value_or(0.0);
 
-        const DbValue localItemId = line.value(col(oi::localItemId));
+        const DbValue localItemId = at(line, oi::localItemId);
         auto taxFound = localItemId.isNull() ? taxesByLine.constEnd() : taxesByLine.constFind(localItemId.toString());
         const std::vector<DbRow>& lineTaxes = taxFound == taxesByLine.constEnd() ? none : *taxFound;
         Json taxes = Json::array();
@@ -398,8 +440,8 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
         struct TaxAdd { QString key; Json first; qint64 amount; qint64 discount; };
         std::vector<TaxAdd> adds;
         for (const DbRow& t : lineTaxes) {
-            auto amount = required(t.value(col(tx::taxAmount)), QStringLiteral("taxAmount"), id);
-            auto discount = required(t.value(col(tx::taxDiscountAmount)), QStringLiteral("taxDiscountAmount"), id);
+            auto amount = required(at(t, tx::taxAmount), QStringLiteral("taxAmount"), id);
+            auto discount = required(at(t, tx::taxDiscountAmount), QStringLiteral("taxDiscountAmount"), id);
             if (!amount)
                 return amount.error();
             if (!discount)
@@ -408,20 +450,20 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
             const qint64 discountMinor = minor(*discount);
             Json entry = Json::object();
             entry.get_ref<Json::object_t&>().reserve(8);
-            put(entry, "taxId", s(textForm(t.value(col(tx::taxUuid))).trimmed()));
-            const DbValue title = t.value(col(tx::taxTitle));
+            put(entry, "taxId", s(textForm(at(t, tx::taxUuid)).trimmed()));
+            const DbValue title = at(t, tx::taxTitle);
             const QString taxKey = live && title.isNull() ? QStringLiteral("UnknownTax") : textForm(title);
             put(entry, "taxTitle", s(taxKey));
-            put(entry, "taxDescription", asStored(t.value(col(tx::taxDescription))));
-            put(entry, "taxPercentage", asStored(t.value(col(tx::taxPercentage))));
+            put(entry, "taxDescription", asStored(at(t, tx::taxDescription)));
+            put(entry, "taxPercentage", asStored(at(t, tx::taxPercentage)));
             put(entry, "taxAmount", amountMinor);
             put(entry, "taxDiscountAmount", discountMinor);
             itemTotalTax += amountMinor;
             lineTax += *amount;
             Json first = entry;
-            first["itemId"] = asStored(t.value(col(tx::itemId)));
+            first["itemId"] = asStored(at(t, tx::itemId));
             if (live)
-                put(entry, "localItemId", asStored(t.value(col(tx::localItemId))));
+                put(entry, "localItemId", asStored(at(t, tx::localItemId)));
             adds.push_back({taxKey, std::move(first), amountMinor, discountMinor});
             taxes.push_back(std::move(entry));
         }
@@ -433,12 +475,12 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
             return groups.error();
 
         const QString itemUuid = txt(line, oi::itemUuid);
-        const DbValue itemUuidValue = line.value(col(oi::itemUuid));
+        const DbValue itemUuidValue = at(line, oi::itemUuid);
         Json l = Json::object();
         l.get_ref<Json::object_t&>().reserve(48);
-        put(l, "createdAtTimestamp", integerOf(line.value(col(oi::createdAt))));
-        put(l, "modifiedAtTimestamp", integerOf(line.value(col(oi::modifiedAt))));
-        put(l, "orderPunchTimeStamp", integerOf(line.value(col(oi::punchAt))));
+        put(l, "createdAtTimestamp", integerOf(at(line, oi::createdAt)));
+        put(l, "modifiedAtTimestamp", integerOf(at(line, oi::modifiedAt)));
+        put(l, "orderPunchTimeStamp", integerOf(at(line, oi::punchAt)));
         put(l, "orderCreatedByUserUuid", s(txt(line, oi::orderCreatedByUserUuid)));
         put(l, "itemId", itemUuid.isEmpty() ? Json(nullptr) : Json(s(itemUuid)));
         put(l, "localItemId", textOrNull(line, oi::localItemId));
@@ -448,12 +490,12 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
         put(l, "parentCategoryDetail",
             parentDetail("", !parentTitle.isEmpty() && !itemUuid.isEmpty() ? s(parentTitle) : std::string("Miscellaneous")));
         put(l, "subCategoryId", textOrNull(line, oi::subCategoryId));
-        put(l, "subCategoryDetail", parentDetail("", asStored(line.value(col(oi::subTitle)))));
+        put(l, "subCategoryDetail", parentDetail("", asStored(at(line, oi::subTitle))));
         const bool voided = txt(line, oi::deleteFlag) == QLatin1String("true");
-        const DbValue status = line.value(col(oi::orderItemStatus));
+        const DbValue status = at(line, oi::orderItemStatus);
         put(l, "orderItemStatus", voided ? Json("Deleted") : live && status.isNull() ? Json("Pending") : asStored(status));
         // The open order's builder writes the quantity as a real number (2 as 2.0).
-        const DbValue quantity = line.value(col(oi::quantity));
+        const DbValue quantity = at(line, oi::quantity);
         put(l, "quantity", live ? Json(numberOf(quantity).value_or(1.0)) : asStored(quantity));
         put(l, "pack", txt(line, oi::pack) == QLatin1String("true"));
         const QString itemType = txt(line, oi::itemType);
@@ -463,21 +505,21 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
         put(l, "vegNonVeg", textOrNull(line, oi::vegNonVeg));
         put(l, "imageSize", "NONE");
         put(l, "itemImageUrl", s(txt(line, oi::itemImageUrl)));
-        const DbValue urls = line.value(col(oi::itemImageUrls));
+        const DbValue urls = at(line, oi::itemImageUrls);
         put(l, "itemImageUrls", urls.isNull() ? Json::array() : asStored(urls));
         put(l, "sticker", s(txt(line, oi::sticker)));
-        const DbValue offer = line.value(col(oi::offerApplicable));
+        const DbValue offer = at(line, oi::offerApplicable);
         put(l, "offerApplicable", offer.isNull() ? Json(false) : asStored(offer));
         put(l, "itemSpecialInstruction", s(txt(line, oi::itemSpecialInstruction)));
         put(l, "itemPrice", minor(*price));
         put(l, "maximumRetailPrice", "");
         put(l, "itemSurchargeAmount", minor(lineSurcharge));
-        put(l, "itemDiscount", minor(numberOf(line.value(col(oi::itemDiscount))).value_or(0.0)));
+        put(l, "itemDiscount", minor(numberOf(at(line, oi::itemDiscount)).value_or(0.0)));
         put(l, "taxes", std::move(taxes));
         put(l, "itemTotalTax", itemTotalTax);
-        put(l, "itemTaxDiscount", minor(numberOf(line.value(col(oi::itemTaxDiscount))).value_or(0.0)));
+        put(l, "itemTaxDiscount", minor(numberOf(at(line, oi::itemTaxDiscount)).value_or(0.0)));
         put(l, "itemTotalPrice", minor(lineTotal));
-        put(l, "removeItemIngredientList", removedIngredientsFromRow(line.value(col(oi::removeItemIngredientList))));
+        put(l, "removeItemIngredientList", ingredientsOf(at(line, oi::removeItemIngredientList)));
         put(l, "itemCustomizationIds", std::move(groups->ids));
         put(l, "itemCustomizations", std::move(groups->entries));
         const QString variation = txt(line, oi::itemVariationUuid);
@@ -485,14 +527,14 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
             put(l, "itemVariationUuid", s(variation));
             put(l, "itemVariationTitle", s(txt(line, oi::itemVariationTitle)));
             Json ref = Json::object();
-            put(ref, "sequenceNumber", integerOf(line.value(col(oi::variationSequenceNumber))));
+            put(ref, "sequenceNumber", integerOf(at(line, oi::variationSequenceNumber)));
             put(ref, "title", s(txt(line, oi::variationTitle)));
-            put(ref, "price", minor(numberOf(line.value(col(oi::variationPrice))).value_or(0.0)));
-            const auto prep = numberOf(line.value(col(oi::dishPreparationTime)));
+            put(ref, "price", minor(numberOf(at(line, oi::variationPrice)).value_or(0.0)));
+            const auto prep = numberOf(at(line, oi::dishPreparationTime));
             put(ref, "dishPreparationTime", prep ? Json(*prep) : Json(nullptr));
             put(l, "itemVariationRef", std::move(ref));
         }
-        const DbValue aggregate = line.value(col(oi::aggregateTaxPercentage));
+        const DbValue aggregate = at(line, oi::aggregateTaxPercentage);
         put(l, "aggregateTaxPercentage", numberOf(aggregate).value_or(0.0));
         put(l, "itemServeType", s(txt(line, oi::itemServeType)));
         put(l, "printerId", s(txt(line, oi::printerId)));
@@ -502,7 +544,7 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
         put(l, "isKotSend", kotSend.isEmpty() ? std::string("false") : s(kotSend));
         put(l, "isKotPrint", kotPrint.isEmpty() ? std::string("false") : s(kotPrint));
         put(l, "itemBumped", bumped.isEmpty() ? std::string("false") : s(bumped));
-        const DbValue deleteFlag = line.value(col(oi::deleteFlag));
+        const DbValue deleteFlag = at(line, oi::deleteFlag);
         put(l, "deleteFlag", deleteFlag.isNull() ? std::string("false") : s(deleteFlag.toString()));
         put(l, "miscellaneousItem", txt(line, oi::miscellaneousItem) == QLatin1String("true"));
 
@@ -549,20 +591,20 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
     Json settlementList = Json::array();
     double accountDiscountTotal = 0.0;
     for (const DbRow& r : *settlements) {
-        const DbValue created = r.value(col(st::createdAt));
+        const DbValue created = at(r, st::createdAt);
         const qint64 createdAt = integerOf(created, std::numeric_limits<qint64>::min());
         if (createdAt == std::numeric_limits<qint64>::min())
             return DbError{1, QStringLiteral("Order %1: a settlement time is not a whole number").arg(id)};
-        auto amount = numberOf(r.value(col(st::amount)));
-        auto cashIn = required(r.value(col(st::cashIn)), QStringLiteral("cashIn"), id);
-        auto cashOut = required(r.value(col(st::cashOut)), QStringLiteral("cashOut"), id);
+        auto amount = numberOf(at(r, st::amount));
+        auto cashIn = required(at(r, st::cashIn), QStringLiteral("cashIn"), id);
+        auto cashOut = required(at(r, st::cashOut), QStringLiteral("cashOut"), id);
         if (!amount)
             return unreadable(QStringLiteral("a settlement amount"), id);
         if (!cashIn)
             return cashIn.error();
         if (!cashOut)
             return cashOut.error();
-        const DbValue accountDiscount = r.value(col(st::accountDiscountAmount));
+        const DbValue accountDiscount = at(r, st::accountDiscountAmount);
         std::optional<double> discount;
         if (!accountDiscount.isNull()) {
             discount = numberOf(accountDiscount);
@@ -576,7 +618,7 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
             return t.isEmpty() || t == QLatin1String("null") ? QString() : t;
         };
         Json e = Json::object();
-        const DbValue seq = r.value(col(st::seqId));
+        const DbValue seq = at(r, st::seqId);
         e["seqId"] = seq.isNull() ? Json(0) : asStored(seq);
         e["createdAtTimestamp"] = createdAt;
         e["settlementSection"] = orEmpty(st::settlementSection);
@@ -591,8 +633,8 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
         e["complementaryNote"] = orEmpty(st::complementaryNote);
         e["orderId"] = s(id);
         e["paymentStatus"] = orEmpty(st::paymentStatus);
-        e["localOrderItemIds"] = listOfTexts(r.value(col(st::localOrderItemIds)));
-        e["localOrderItemQuantities"] = quantitySharesOf(r.value(col(st::localOrderItemQuantities)));
+        e["localOrderItemIds"] = listOfTexts(at(r, st::localOrderItemIds));
+        e["localOrderItemQuantities"] = quantitySharesOf(at(r, st::localOrderItemQuantities));
         e["cashIn"] = minor(*cashIn);
         e["cashOut"] = minor(*cashOut);
         const QString device = nonEmpty(st::deviceId);
@@ -614,9 +656,9 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
     }
 
     // ---- totals ----
-    DbResult<double> coupon = required(o.value(col(ot::couponDiscountAmount)), QStringLiteral("couponDiscountAmount"), id);
-    DbResult<double> tip = required(o.value(col(ot::tipAmount)), QStringLiteral("tipAmount"), id);  // a missing tip is 0
-    std::optional<double> tipRate = numberOf(o.value(col(ot::tipPercentage)));
+    DbResult<double> coupon = required(at(o, ot::couponDiscountAmount), QStringLiteral("couponDiscountAmount"), id);
+    DbResult<double> tip = required(at(o, ot::tipAmount), QStringLiteral("tipAmount"), id);  // a missing tip is 0
+    std::optional<double> tipRate = numberOf(at(o, ot::tipPercentage));
     // The open order's payment screen holds its coupon and tip before they are stored.
     if (live && live->couponDiscountAmount)
         coupon = *live->couponDiscountAmount;
@@ -644,37 +686,37 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
 
     Json currency = Json::object();
     if (hasCurrency) {
-    currency["uuid"] = asStored(cur.value(col(db::currencyTable::uuid)));
-    currency["currencyTitle"] = asStored(cur.value(col(db::currencyTable::currencyTitle)));
-    currency["currencySubUnitTitle"] = asStored(cur.value(col(db::currencyTable::currencySubUnitTitle)));
+    currency["uuid"] = asStored(at(cur, db::currencyTable::uuid));
+    currency["currencyTitle"] = asStored(at(cur, db::currencyTable::currencyTitle));
+    currency["currencySubUnitTitle"] = asStored(at(cur, db::currencyTable::currencySubUnitTitle));
     currency["unitSubdivision"] = asStored(subdivision);
-    currency["currencyCode"] = asStored(cur.value(col(db::currencyTable::currencyCode)));
+    currency["currencyCode"] = asStored(at(cur, db::currencyTable::currencyCode));
     currency["currencySymbol"] = s(ctx.currencySymbol);
-    currency["roundOffFactor"] = asStored(cur.value(col(db::currencyTable::roundOffFactor)));
+    currency["roundOffFactor"] = asStored(at(cur, db::currencyTable::roundOffFactor));
     }
 
     Json j = Json::object();
     j["mobileNumber"] = s(txt(o, ot::mobileNumber));
     j["tokenNumber"] = s(txt(o, ot::tokenNumber));
-    j["localOrderId"] = asStored(o.value(col(ot::orderId)));
-    j["posOrderId"] = s(textForm(o.value(col(ot::sno))));
+    j["localOrderId"] = asStored(at(o, ot::orderId));
+    j["posOrderId"] = s(textForm(at(o, ot::sno)));
     j["orderId"] = textOrNull(o, ot::orderId1);
     const QString invoice = txt(o, ot::fyInvoiceNumber).trimmed();
     j["fyInvoiceNumber"] = invoice.isEmpty() ? Json(nullptr) : Json(s(txt(o, ot::fyInvoiceNumber)));
-    j["orderSyncedDateTimestamp"] = integerOf(o.value(col(ot::orderSyncedAtTimestamp)));
-    j["createdAtTimestamp"] = integerOf(o.value(col(ot::createdAt)));
-    j["modifiedAtTimestamp"] = integerOf(o.value(col(ot::modifiedAt)));
+    j["orderSyncedDateTimestamp"] = integerOf(at(o, ot::orderSyncedAtTimestamp));
+    j["createdAtTimestamp"] = integerOf(at(o, ot::createdAt));
+    j["modifiedAtTimestamp"] = integerOf(at(o, ot::modifiedAt));
     j["currencyDetail"] = std::move(currency);
     j["tableId"] = !tableUuid.isEmpty() ? Json(s(tableUuid)) : !currentTable.isEmpty() ? Json(s(currentTable)) : Json(nullptr);
     j["tableDetail"] = parentDetail("", s(ctx.currentTableTitle));
     const QString orderType = txt(o, ot::orderType);
     j["orderType"] = orderType.isEmpty() ? std::string("DineIn") : s(orderType);
     j["deliveryProvider"] = s(txt(o, ot::deliveryProvider));
-    j["orderStatus"] = asStored(o.value(col(ot::orderStatus)));
-    j["pointOfSell"] = asStored(o.value(col(ot::pointOfSale)));
+    j["orderStatus"] = asStored(at(o, ot::orderStatus));
+    j["pointOfSell"] = asStored(at(o, ot::pointOfSale));
     j["orderStatusLogs"] = std::move(statusLogs);
     j["tabName"] = s(tabName);
-    const DbValue covers = o.value(col(ot::covers));
+    const DbValue covers = at(o, ot::covers);
     j["covers"] = covers.isNull() ? Json(0) : asStored(covers);
     j["specialInstruction"] = live && !live->specialInstruction.isEmpty() ? s(live->specialInstruction)
                                                                            : s(txt(o, ot::cookingInstruction));
@@ -682,34 +724,34 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
     j["orderSubTotal"] = subTotalMinor;
     j["orderTaxes"] = std::move(orderTaxes);
     j["orderTaxTotal"] = minor(netTax);
-    j["orderTaxDiscountAmount"] = asStored(o.value(col(ot::orderTaxDiscountAmount)));
+    j["orderTaxDiscountAmount"] = asStored(at(o, ot::orderTaxDiscountAmount));
     j["couponCodeId"] = textOrNull(o, ot::couponCodeUuid);
     j["couponCode"] = s(txt(o, ot::couponCode));
-    j["discountType"] = asStored(o.value(col(ot::discountType)));
-    j["discountValue"] = asStored(o.value(col(ot::discountValue)));
+    j["discountType"] = asStored(at(o, ot::discountType));
+    j["discountValue"] = asStored(at(o, ot::discountValue));
     j["couponDiscountAmount"] = minor(*coupon);
-    j["orderRoundOffAmount"] = asStored(o.value(col(ot::orderRoundOffAmount)));
+    j["orderRoundOffAmount"] = asStored(at(o, ot::orderRoundOffAmount));
     j["orderTotal"] = orderTotal;
     j["complementary"] = txt(o, ot::complementary) == QLatin1String("true");
-    j["complementaryHeadNote"] = asStored(o.value(col(ot::complementaryHeadNote)));
-    j["orderSettledDateTimestamp"] = integerOf(o.value(col(ot::orderSettledDateTime)));
+    j["complementaryHeadNote"] = asStored(at(o, ot::complementaryHeadNote));
+    j["orderSettledDateTimestamp"] = integerOf(at(o, ot::orderSettledDateTime));
     j["orderBillSettlementList"] = std::move(settlementList);
-    j["splitCount"] = integerOf(o.value(col(ot::splitCount)));
-    j["orderBillPrintCount"] = asStored(o.value(col(ot::orderBillPrintCount)));
+    j["splitCount"] = integerOf(at(o, ot::splitCount));
+    j["orderBillPrintCount"] = asStored(at(o, ot::orderBillPrintCount));
     if (live)
         j["orderRejectionCancellationNote"] =
             live->cancellationNote.isEmpty() ? Json(nullptr) : Json(s(live->cancellationNote));
     else
-        j["orderRejectionCancellationNote"] = asStored(o.value(col(ot::orderRejectionCancellationNote)));
-    j["paymentStatus"] = asStored(o.value(col(ot::paymentStatus)));
+        j["orderRejectionCancellationNote"] = asStored(at(o, ot::orderRejectionCancellationNote));
+    j["paymentStatus"] = asStored(at(o, ot::paymentStatus));
     j["itemRequestList"] = std::move(itemRequestList);
     j["schedule"] = txt(o, ot::isOrderSchedule) == QLatin1String("true");
     j["tipAmount"] = minor(*tip);
     j["tip"] = ctx.tipEnabled;
     j["tipTaxTitle"] = s(ctx.tipTaxTitle);
     j["tipPercentage"] = tipRate.value_or(0.0);
-    j["scheduleDateTimestamp"] = integerOf(o.value(col(ot::scheduleDateTimestamp)));
-    j["orderSettleByEmployeeUuid"] = live ? Json(s(live->employeeUuid)) : asStored(o.value(col(ot::empUuid)));
+    j["scheduleDateTimestamp"] = integerOf(at(o, ot::scheduleDateTimestamp));
+    j["orderSettleByEmployeeUuid"] = live ? Json(s(live->employeeUuid)) : asStored(at(o, ot::empUuid));
     if (live) {
         j["orderSyncedAtTimestamp"] = j["orderSyncedDateTimestamp"];
         j["holidaySurchargeId"] = live->holidaySurchargeId.isEmpty() ? Json(nullptr) : Json(s(live->holidaySurchargeId));

@@ -77,8 +77,12 @@ struct OptionGroups {
     Json ids = Json::array();
     Json entries = Json::array();
 };
-// Group definitions read once per build.
-using OptionGroupCache = QHash<QString, std::optional<DbRow>>;
+// What one build reads once: the group definitions by uuid, and each stored option text decoded
+// (none for a text that is not a JSON list).
+struct OptionGroupCache {
+    QHash<QString, std::optional<DbRow>> groups;
+    QHash<QString, std::optional<Json>> lists;
+};
 DbResult<OptionGroups> optionGroupsOf(SqliteConnection& c, const std::vector<DbRow>& customizationRows,
                                       OptionGroupCache& cache, const QString& errorTag);
 

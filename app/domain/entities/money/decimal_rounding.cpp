@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,7 +176,86 @@ Decimal decimalOf(double value, Rounding mode)
     return mode == Rounding::binary ? exactDecimal(value) : shortestDecimal(value);
 }
 
+// The fast form of the decimal mode, for the amounts a till sees: the same shortest digits as
+// `shortestDecimal`, worked in 128-bit whole numbers instead of digit strings. |value| × 10^... ×
+// multiplier rounded half away from zero, with its sign; none when a figure leaves the range
+// (the caller then takes the digit-string path, which gives the same answer for every value).
+__extension__ typedef unsigned __int128 Wide;
+
+std::optional<qint64> fastDecimalScaled(double value, unsigned long long multiplier)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const char* p = buf;
+    const bool negative = p < res.ptr && *p == '-';
+    if (negative)
+        ++p;
+    unsigned long long digits = 0;
+    int fractionDigits = 0;
+    bool afterPoint = false;
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
+        digits = digits * 10 + static_cast<unsigned long long>(*p - '0');  // at most 17 digits
+        if (afterPoint)
+            ++fractionDigits;
+    }
+    int exp = 0;
+    if (p < res.ptr && *p == 'e')
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exp);
+    const int exponent = exp - fractionDigits;
+    Wide n = static_cast<Wide>(digits) * multiplier;  // below 2^57 × 2^64
+    if (exponent >= 0) {
+        for (int i = 0; i < exponent; ++i) {
+            if (n > (~static_cast<Wide>(0)) / 10)
+                return std::nullopt;
+            n *= 10;
+        }
+    } else {
+        if (exponent < -38)
+            return std::nullopt;
+        Wide divisor = 1;
+        for (int i = 0; i < -exponent; ++i)
+            divisor *= 10;
+        const Wide kept = n / divisor;
+        const Wide rest = n % divisor;
+        // The first dropped digit is 5 or more exactly when the rest is at least half.
+        n = kept + (rest >= divisor - rest ? 1 : 0);
+    }
+    if (n > static_cast<Wide>(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    const qint64 magnitude = static_cast<qint64>(n);
+    return negative ? -magnitude : magnitude;
+}
+
+// 10^decimals for the places the fast forms take; none beyond them.
+std::optional<unsigned long long> tenTo(int decimals)
+{
+    if (decimals < 0 || decimals > 18)
+        return std::nullopt;
+    unsigned long long p = 1;
+    for (int i = 0; i < decimals; ++i)
+        p *= 10;
+    return p;
+}
+
+QString formatWhole(qint64 units, int decimals)
+{
+    const bool negative = units < 0;
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(units)
+                                                  : static_cast<unsigned long long>(units);
+    return formatScaled(negative, std::to_string(magnitude), decimals);
+}
+
+// Below 2^63 every double's whole number, rounded with ties away from zero, is std::round's and
+// fits a 64-bit integer; that is the exact binary value rounded.
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
 }  // namespace
+
+namespace exact {
 
 QString fixed(double value, int decimals, Rounding mode)
 {
@@ -229,6 +309,30 @@ qint64 scaled(double value, qint64 multiplier, Rounding mode)
         return -static_cast<qint64>(magnitude);
     }
     return magnitude > static_cast<unsigned long long>(maxValue) ? maxValue : static_cast<qint64>(magnitude);
+}
+
+}  // namespace exact
+
+QString fixed(double value, int decimals, Rounding mode)
+{
+    if (std::isfinite(value)) {
+        if (mode == Rounding::decimal) {
+            if (const auto p = tenTo(decimals))
+                if (const auto units = fastDecimalScaled(value, *p))
+                    return formatWhole(*units, decimals);
+        } else if (mode == Rounding::binary && decimals == 0 && std::fabs(value) < kTwoTo63) {
+            return formatWhole(static_cast<qint64>(std::round(value)), 0);
+        }
+    }
+    return exact::fixed(value, decimals, mode);
+}
+
+qint64 scaled(double value, qint64 multiplier, Rounding mode)
+{
+    if (mode == Rounding::decimal && multiplier > 0 && std::isfinite(value))
+        if (const auto units = fastDecimalScaled(value, static_cast<unsigned long long>(multiplier)))
+            return *units;
+    return exact::scaled(value, multiplier, mode);
 }
 
 double rounded(double value, int decimals, Rounding mode)

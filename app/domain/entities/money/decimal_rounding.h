@@ -36,4 +36,11 @@ qint64 scaled(double value, qint64 multiplier, Rounding mode);
 // `value` rounded to `decimals` places as a double (the whole number of `scaled` over 10^decimals).
 double rounded(double value, int decimals, Rounding mode);
 
+// The digit-string forms that `fixed` and `scaled` fall back to, for every value; the two above
+// take a shorter road for ordinary amounts with the same results (the tests hold them alike).
+namespace exact {
+QString fixed(double value, int decimals, Rounding mode);
+qint64 scaled(double value, qint64 multiplier, Rounding mode);
+}  // namespace exact
+
 }  // namespace tabrune::money

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace tabrune::money;
 
@@ -108,4 +109,37 @@ TEST(MoneyRounding, ArithmeticRecipesFollowTheirSteps)
     EXPECT_EQ(scaled(1e300, 100, Rounding::product), std::numeric_limits<qint64>::max());
     EXPECT_DOUBLE_EQ(rounded(2.675, 2, Rounding::decimal), 2.68);
     EXPECT_DOUBLE_EQ(rounded(2.675, 2, Rounding::binary), 2.67);
+}
+
+// The short road of `fixed` and `scaled` must give exactly what the digit-string path gives,
+// at the edges of its range as much as for ordinary amounts.
+TEST(MoneyRounding, ShortRoadEqualsTheDigitStringPath)
+{
+    std::vector<double> values = {
+        0.0, -0.0, 2.675, -2.675, 1.005, 0.045, 0.125, -0.125, 0.005, -12.345, 99.995, 0.5, -0.5, 1.5, 2.5,
+        0.49999999999999994, 4503599627370495.5, 4503599627370496.0, 9007199254740993.0, 123456789.125,
+        1e-20, -1e-20, 5e-324, 2.2250738585072014e-308, 1e15 + 0.5, 92233720368547.75, 92233720368547.76,
+        9.2233720368547758e18, 9.2233720368547748e18, -9.2233720368547758e18, 1e19, -1e19, 1e21, 1e300,
+        1.7976931348623157e308, -1.7976931348623157e308, 0.015, 0.025, 1.115, 8.345, 1.45, 3.0e-7,
+        std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    // Amounts across the magnitudes a till meets, from a fixed seed.
+    unsigned long long seed = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double cents = static_cast<double>(seed >> 40) / 1000.0;
+        const double scale = std::pow(10.0, static_cast<int>((seed >> 8) % 12) - 4);
+        values.push_back(((seed & 1) ? -1.0 : 1.0) * cents * scale);
+    }
+    const qint64 multipliers[] = {1, 10, 100, 1000, 1000000, 1000000000000000000LL, std::numeric_limits<qint64>::max(),
+                                  -100, 0};
+    for (const double v : values) {
+        for (const Rounding mode : {Rounding::decimal, Rounding::binary, Rounding::nudged, Rounding::product}) {
+            for (int decimals : {-1, 0, 1, 2, 3, 4, 8, 18, 19})
+                EXPECT_EQ(fixed(v, decimals, mode), exact::fixed(v, decimals, mode))
+                    << v << " places " << decimals << " mode " << static_cast<int>(mode);
+            for (const qint64 m : multipliers)
+                EXPECT_EQ(scaled(v, m, mode), exact::scaled(v, m, mode))
+                    << v << " times " << m << " mode " << static_cast<int>(mode);
+        }
+    }
 }

@@ -43,7 +43,7 @@ TEST_F(NewFileSchemaTest, HasEveryTableAtTheCurrentVersion)
     EXPECT_EQ(expected.size(), 54);
     expected.sort();
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(73));
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(74));
 }
 
 TEST_F(NewFileSchemaTest, ColumnCountsOfTheMainTables)

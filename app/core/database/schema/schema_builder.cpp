@@ -138,6 +138,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(addCrossTillSettlementColumns());
     DB_TRY(addSettlementAccountDiscountColumn());
     DB_TRY(addSettlementItemQuantitiesColumn());
+    DB_TRY(addSettlementCardSurchargeColumn());
     DB_TRY(addAccountTxnFromTillColumn());
     DB_TRY(createCouponSchema(QStringLiteral("couponTable")));
 
@@ -316,6 +317,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {71, [this] { return addItemExcludeColumns(); }},
         {72, [this] { return addCashUpTipColumns(); }},
         {73, [this] { return rebuildDeliveryProviderMenuKey(); }},
+        {74, [this] { return addSettlementCardSurchargeColumn(); }},
     };
 }
 
@@ -594,6 +596,11 @@ DbStatus SchemaBuilder::addSettlementAccountDiscountColumn()
 {
     return addColumn(db::OrderBillSettlement::table, db::OrderBillSettlement::accountDiscountAmount,
                      QStringLiteral("REAL"));
+}
+
+DbStatus SchemaBuilder::addSettlementCardSurchargeColumn()
+{
+    return addColumn(db::OrderBillSettlement::table, db::OrderBillSettlement::cardSurchargeAmount, QStringLiteral("REAL"));
 }
 
 DbStatus SchemaBuilder::addSettlementItemQuantitiesColumn()

@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 73;
+inline constexpr int kCurrentVersion = 74;
 
 struct ColumnDef {
     QString name;

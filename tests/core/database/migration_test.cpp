@@ -140,6 +140,8 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     auto after = pictureOf(file);
     EXPECT_EQ(after.columns["CashUPTable"].erase("cashTipCount"), 1u);
     EXPECT_EQ(after.columns["CashUPTable"].erase("cardTipCount"), 1u);
+    // Version 74: card surcharges kept on their card tenders.
+    EXPECT_EQ(after.columns["OrderBillSettlement"].erase("cardSurchargeAmount"), 1u);
     // Version 73: the provider menu's key takes the category title before the sub-category.
     auto& menuKey = before.columns["DeliveryProviderMenuItemTable"];
     EXPECT_EQ(menuKey["categoryTitle"], "TEXT notnull=0 default=none pk=0");

@@ -88,7 +88,8 @@ struct PrefInfo {
     X(qint64, lockCodeWrongAttempts, "lockCodeWrongAttempts", false, qint64(0))      \
     X(qint64, lockCodeLockoutCount, "lockCodeLockoutCount", false, qint64(0))        \
     X(qint64, lockCodeBlockedUntil, "lockCodeBlockedUntil", false, qint64(0))        \
-    X(QString, sektorTerminalCertificates, "sektorTerminalCertificates", false, QString())
+    X(QString, sektorTerminalCertificates, "sektorTerminalCertificates", false, QString()) \
+    X(QString, adyenTerminalCertificates, "adyenTerminalCertificates", false, QString())
 
 class SharedPref {
 public:

@@ -320,10 +320,13 @@ QCoro::Task<DbResult<bool>> PaymentRecoveryService::insertSettlement(
     s.set(c(st::cashOut), 0.0);
     s.set(c(st::employeeUuid), row.employeeUuid);
     s.set(c(st::deviceId), Session::instance().serverDeviceId);
+    // The card fee stays on the tender, where every recalculation of the totals finds it.
+    if (surcharge > 0)
+        s.set(c(st::cardSurchargeAmount), surcharge);
     const QString txn = row.txnId;
     // The check for an existing settlement of the transaction, the settlement, the order's
     // surcharge and totals, and the link on the log row: all of it or none.
-    auto job = [s, txn, localOrderId, surcharge, approval, nowMs](SqliteConnection& conn) mutable
+    auto job = [s, txn, localOrderId, approval, nowMs](SqliteConnection& conn) mutable
         -> DbResult<bool> {
         auto exists = PaymentRecoveryRepository::hasSettlementForTxnId(conn, txn);
         if (!exists)
@@ -350,15 +353,6 @@ QCoro::Task<DbResult<bool>> PaymentRecoveryService::insertSettlement(
             return totals.error();
         DbValues order;
         order.set(c(ot::paymentType), QStringLiteral("Card"));
-        if (surcharge > 0) {
-            // After the totals: they are summed from the lines, which do not carry the card fee.
-            auto stored = conn.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                          .arg(c(ot::orderSurchargeAmount), c(ot::table), c(ot::orderId)),
-                                      {localOrderId});
-            if (!stored)
-                return stored.error();
-            order.set(c(ot::orderSurchargeAmount), stored->toDouble(0.0) + surcharge);
-        }
         if (auto updated = conn.update(c(ot::table), order, QStringLiteral("%1 = ?").arg(c(ot::orderId)), {localOrderId});
             !updated)
             return updated.error();

@@ -1,5 +1,7 @@
 #include "features/card_terminal/adyen_terminal_client.h"
 
+#include "core/settings/shared_pref.h"
+
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
 #include "core/network/http_exchange.h"
@@ -233,8 +235,15 @@ QCoro::Task<AdyenTerminalClient::Sent> AdyenTerminalClient::post(QString url, QS
         co_return sent;
     }
     QList<QSslCertificate> trust;
-    if (!trustPem_.trimmed().isEmpty()) {
-        trust = QSslCertificate::fromData(trustPem_, QSsl::Pem);
+    QByteArray pem = trustPem_;
+    if (pem.trimmed().isEmpty()) {
+        // The till's setting: the terminal's certificate (or its issuer) as PEM.
+        const PrefRead<QString> configured = co_await SharedPref::read(SharedPref::adyenTerminalCertificates());
+        if (configured.ok())
+            pem = configured.value.toUtf8();
+    }
+    if (!pem.trimmed().isEmpty()) {
+        trust = QSslCertificate::fromData(pem, QSsl::Pem);
         if (trust.isEmpty()) {
             sent.error = QStringLiteral("The Adyen terminal's certificate setting is not a PEM certificate");
             co_return sent;

@@ -80,7 +80,9 @@ public:
 
     // The certificates (PEM) an Adyen terminal's HTTPS answer must chain to, replacing the
     // system's trust store (the terminals present certificates of the provider's own root).
-    // Empty: the system's trust store. Certificate errors are never ignored either way.
+    // Empty: the till's setting "adyenTerminalCertificates" (PEM; a certificate is public, so it
+    // is a plain setting), and without that the system's trust store. Certificate errors are
+    // never ignored either way.
     void setTrustedCertificates(QByteArray pem) { trustPem_ = std::move(pem); }
 
     void resetForTests()

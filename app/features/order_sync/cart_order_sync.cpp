@@ -59,6 +59,8 @@ DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId)
         sumOf(c, QStringLiteral("SELECT SUM(itemSurchargeAmount) FROM OrderItemTable WHERE orderId = ? AND %1").arg(kLive), orderId);
     auto tax = lineTax(c, orderId);
     auto account = sumOf(c, QStringLiteral("SELECT SUM(accountDiscountAmount) FROM OrderBillSettlement WHERE orderId = ?"), orderId);
+    // Card surcharges live on their card tenders, so every recalculation keeps them.
+    auto cardSurcharge = sumOf(c, QStringLiteral("SELECT SUM(cardSurchargeAmount) FROM OrderBillSettlement WHERE orderId = ?"), orderId);
     if (!sub)
         return sub.error();
     if (!surcharge)
@@ -67,12 +69,14 @@ DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId)
         return tax.error();
     if (!account)
         return account.error();
+    if (!cardSurcharge)
+        return cardSurcharge.error();
     const double coupon = row->front().value(QStringLiteral("couponDiscountAmount")).toDouble(0.0);
     DbValues values;
     values.set(QStringLiteral("orderSubTotal"), DbValue(*sub));
     values.set(QStringLiteral("orderTaxTotal"), DbValue(money::fixed(*tax, 2, money::Rounding::decimal)));
-    values.set(QStringLiteral("orderSurchargeAmount"), DbValue(*surcharge));
-    values.set(QStringLiteral("orderTotal"), DbValue(*sub + *tax + *surcharge - coupon - *account));
+    values.set(QStringLiteral("orderSurchargeAmount"), DbValue(*surcharge + *cardSurcharge));
+    values.set(QStringLiteral("orderTotal"), DbValue(*sub + *tax + *surcharge + *cardSurcharge - coupon - *account));
     return DbStatus(c.update(QStringLiteral("OrderTable"), values, QStringLiteral("orderId = ?"), {orderId}));
 }
 

@@ -6,6 +6,8 @@
 #include "core/session/session.h"
 #include "domain/entities/payment/card_details_model.h"
 #include "features/bill/bill_print_service.h"
+#include "features/card_terminal/terminal_settings.h"
+#include "features/payment/card_status_dialog.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/sektor_payment_dialog.h"
 #include "features/settlement/notice.h"
@@ -55,7 +57,30 @@ QWidget* dialogContext()
     return QApplication::activeWindow();
 }
 
-// "Payment successful!" with one "OK" that leads the till on; nothing in account mode.
+
+// The merchant copy for the customer's signature, on the bill printer; a failure is only logged.
+QCoro::Task<> printSignatureReceipt(QString orderId, card_terminal::sektor::TransactionResponse t)
+{
+    static bill::BillPrintService service;
+    bill::SignatureReceipt receipt;
+    receipt.currencySymbol = PaymentController::currencySymbol();
+    receipt.amount = static_cast<double>(t.lAuthorizedTotal) / 100.0;
+    receipt.accountType = t.paymentType == 1 ? QStringLiteral("SAVINGS") : QStringLiteral("CREDIT");
+    receipt.cardType = t.cardLogo.value_or(QString());
+    receipt.maskedCardNo = t.maskedCard.value_or(QString());
+    receipt.authCode = t.approvalCode.value_or(QString());
+    receipt.referenceNo = t.stan.value_or(QString());
+    try {
+        const bill::BillPrintResult printed = co_await service.printSignatureReceipt(orderId, receipt);
+        if (printed.status != bill::BillPrintStatus::queued)
+            qDebug().noquote() << "[PAX] signature receipt not printed:" << printed.message;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[PAX] signature receipt failed:" << e.what();
+    }
+}
+
+}  // namespace
+
 void showCardPaymentSuccess(QWidget* context)
 {
     if (PaymentController::shared().accountMode.get() || !context)
@@ -83,29 +108,6 @@ void showCardPaymentSuccess(QWidget* context)
                                        std::nullopt}};
     AppDialog::open(body, context, QStringLiteral("Card Payment"), options);
 }
-
-// The merchant copy for the customer's signature, on the bill printer; a failure is only logged.
-QCoro::Task<> printSignatureReceipt(QString orderId, card_terminal::sektor::TransactionResponse t)
-{
-    static bill::BillPrintService service;
-    bill::SignatureReceipt receipt;
-    receipt.currencySymbol = PaymentController::currencySymbol();
-    receipt.amount = static_cast<double>(t.lAuthorizedTotal) / 100.0;
-    receipt.accountType = t.paymentType == 1 ? QStringLiteral("SAVINGS") : QStringLiteral("CREDIT");
-    receipt.cardType = t.cardLogo.value_or(QString());
-    receipt.maskedCardNo = t.maskedCard.value_or(QString());
-    receipt.authCode = t.approvalCode.value_or(QString());
-    receipt.referenceNo = t.stan.value_or(QString());
-    try {
-        const bill::BillPrintResult printed = co_await service.printSignatureReceipt(orderId, receipt);
-        if (printed.status != bill::BillPrintStatus::queued)
-            qDebug().noquote() << "[PAX] signature receipt not printed:" << printed.message;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "[PAX] signature receipt failed:" << e.what();
-    }
-}
-
-}  // namespace
 
 SektorFlowPorts screenPorts(QWidget* context)
 {
@@ -155,10 +157,21 @@ void installSektorCardSlot(QWidget* screen)
             settlement::Notice::show(QStringLiteral("Payment Configuration not found"));
             co_return;
         }
-        if (terminal->gateway != QLatin1String("Sektor")) {
-            settlement::Notice::show(terminal->gateway + QStringLiteral(" card terminals are not available on this till yet"));
+        if (terminal->gateway == card_terminal::kWindcaveGateway || terminal->gateway == card_terminal::kAdyenGateway) {
+            CardStatusRequest request;
+            request.gateway = terminal->gateway;
+            request.orderId = controller.orderId.get();
+            request.section = controller.paymentIndex.get();
+            request.amountDue = args.amountDue;
+            request.cashIn = args.cashIn;
+            request.cashOut = args.cashOut;
+            // Started, not awaited: the dispatch is free again for the flow's own recording.
+            auto started = startCardStatusPayment(dialogContext(), std::move(request));
+            (void)started;
             co_return;
         }
+        if (terminal->gateway != QLatin1String("Sektor"))
+            co_return;  // a gateway this till does not know: nothing happens
         SektorPaymentRequest request;
         request.ip = terminal->ip;
         request.portText = terminal->port;

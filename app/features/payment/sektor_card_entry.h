@@ -30,6 +30,9 @@ std::optional<CardTerminalChoice> chooseCardTerminal(const QString& deviceMapJso
 // Opens the dialog over `context` and starts the flow; the flow, or none when it could not start.
 std::shared_ptr<SektorCardFlow> startSektorPayment(QWidget* context, SektorPaymentRequest request);
 
+// "Payment successful!" with one "OK" that leads the till on; nothing in account mode.
+void showCardPaymentSuccess(QWidget* context);
+
 // The ports of the real screen: recording through the payment controller, the signature dialog,
 // toasts and the success dialog over `context`.
 SektorFlowPorts screenPorts(QWidget* context);

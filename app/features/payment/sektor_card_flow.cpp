@@ -1,5 +1,7 @@
 #include "features/payment/sektor_card_flow.h"
 
+#include "features/payment/card_recording.h"
+
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
@@ -483,44 +485,21 @@ void SektorCardFlow::finishIfIdle()
 
 // ---- recording ------------------------------------------------------------------------------
 
-namespace {
-bool& sektorRecording()
-{
-    static bool busy = false;
-    return busy;
-}
-}  // namespace
-
 QCoro::Task<SektorRecordOutcome> recordSektorTender(SektorRecordRequest request)
 {
-    PaymentController& pc = PaymentController::shared();
-    // Another tender being recorded (by the screen or another card flow): wait for it instead of
-    // being dropped.
-    while (sektorRecording() || pc.dispatch().busy())
-        co_await Clock::instance().delay(100);
-    sektorRecording() = true;
-    struct Reset {
-        ~Reset() { sektorRecording() = false; }
-    } reset;
+    CardRecordRequest card;
+    card.orderId = request.orderId;
+    card.section = request.section;
+    card.amountDue = request.amountDue;
+    card.cashIn = request.cashIn;
+    card.cashOut = request.cashOut;
+    card.surchargeAmount = request.surchargeAmount;
+    card.txnReference = request.txnReference;
+    const CardRecordOutcome recorded = co_await recordCardTender(std::move(card));
     SektorRecordOutcome outcome;
-    if (request.section == Section::partial || request.section == Section::advance)
-        pc.calcAmount.set(request.amountDue);
-    // The card-flow state the payment record reads: the reference and the card surcharge.
-    pc.card.txnReferenceId.set(request.txnReference);
-    pc.card.cardSurchargeAmount.set(request.surchargeAmount);
-    settlement::TenderRequest tender;
-    tender.orderId = request.orderId;
-    tender.amount = request.amountDue;
-    tender.paymentType = QStringLiteral("Card");
-    tender.cashIn = request.cashIn;
-    tender.cashOut = request.cashOut;
-    tender.isCardFlow = true;
-    tender.tapToken = QStringLiteral("sektor:") + request.txnReference;
-    const settlement::RecordResult result = co_await pc.paymentRecord().updatePaymentRecord(tender);
-    outcome.recorded = !result.rows.empty() || result.repeat;
-    outcome.error = result.refusal.isEmpty() && !outcome.recorded ? QStringLiteral("nothing was recorded") : result.refusal;
-    outcome.remainingAfter = pc.remainingAmount.get();
-    pc.clearKeypad();
+    outcome.recorded = recorded.recorded;
+    outcome.error = recorded.error;
+    outcome.remainingAfter = recorded.remainingAfter;
     co_return outcome;
 }
 

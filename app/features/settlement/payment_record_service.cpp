@@ -155,6 +155,8 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     w.deviceId = Session::instance().serverDeviceId;
     w.createdAtMs = Clock::instance().nowMs();
     w.roundOffDeltaCents = plan.roundOff;
+    if (type == QLatin1String("Card"))
+        w.cardSurchargeAmount = r.cardSurchargeAmount;
 
     const QString orderId = r.orderId;
     auto written = co_await SettlementStore::recordTender(w);

@@ -36,6 +36,7 @@ struct TenderRequest {
     bool isCardFlow = false;
     std::optional<QString> otherSettlementType;
     QString tapToken;  // one per tender tap; empty: every call is a tap of its own
+    double cardSurchargeAmount = 0.0;  // the surcharge the card terminal added to this tender
 };
 
 struct RecordResult {

@@ -141,6 +141,8 @@ QCoro::Task<DbResult<DbRows>> SettlementStore::recordTender(TenderWrite w)
             row.set(c(st::cashOut), DbValue(w.cashOut));
             row.set(c(st::employeeUuid), DbValue(w.employeeUuid));
             row.set(c(st::deviceId), DbValue(w.deviceId));
+            if (i == 0 && w.cardSurchargeAmount > 0)
+                row.set(c(st::cardSurchargeAmount), DbValue(w.cardSurchargeAmount));
             auto id = conn.insert(c(st::table), row);
             if (!id)
                 return id.error();

@@ -44,6 +44,7 @@ struct TenderWrite {
     QString deviceId;
     qint64 createdAtMs = 0;
     qint64 roundOffDeltaCents = 0;  // added to the order's round-off in the same transaction
+    double cardSurchargeAmount = 0.0;  // a card tender's surcharge, kept on its first row
 };
 
 struct CloseRequest {

@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(74));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(75));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -140,6 +140,8 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     auto after = pictureOf(file);
     EXPECT_EQ(after.columns["CashUPTable"].erase("cashTipCount"), 1u);
     EXPECT_EQ(after.columns["CashUPTable"].erase("cardTipCount"), 1u);
+    // Version 75: card surcharges kept on their card tenders.
+    EXPECT_EQ(after.columns["OrderBillSettlement"].erase("cardSurchargeAmount"), 1u);
     // Version 73: the provider menu's key takes the category title before the sub-category.
     auto& menuKey = before.columns["DeliveryProviderMenuItemTable"];
     EXPECT_EQ(menuKey["categoryTitle"], "TEXT notnull=0 default=none pk=0");

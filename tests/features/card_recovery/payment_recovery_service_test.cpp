@@ -1,5 +1,8 @@
 #include "recovery_fixture.h"
 
+#include "data/repositories/db_jobs.h"
+#include "features/order_sync/cart_order_sync.h"
+
 #include <QCoro/QCoroFuture>
 #include <QPromise>
 
@@ -159,6 +162,12 @@ TEST_F(PaymentRecoveryTest, TheSurchargeJoinsTheOrderAndMissingOrdersWaitForThei
     EXPECT_DOUBLE_EQ(scalar("SELECT orderSurchargeAmount FROM OrderTable WHERE orderId = 'order-r'").toDouble(), 1.0);
     EXPECT_DOUBLE_EQ(logCell(kTxn, "SurchargeAmount").toDouble(), 1.0);
     ASSERT_EQ(cardSettlements().size(), 1u);
+    // The next recalculation of the totals (a line edited, a tender recorded) keeps the card fee.
+    const double total = scalar("SELECT orderTotal FROM OrderTable WHERE orderId = 'order-r'").toDouble();
+    auto recalc = [](SqliteConnection& c) { return order_sync::recalcOrderTotals(c, QStringLiteral("order-r")); };
+    ASSERT_TRUE(QCoro::waitFor(data::runTransaction(DatabaseHelper::instance(), recalc)).ok());
+    EXPECT_DOUBLE_EQ(scalar("SELECT orderSurchargeAmount FROM OrderTable WHERE orderId = 'order-r'").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(scalar("SELECT orderTotal FROM OrderTable WHERE orderId = 'order-r'").toDouble(), total);
     EXPECT_EQ(logCell("TXN-LOST", "RecoveryFailureReason").toString(), "ORDER_NOT_FOUND");
     EXPECT_EQ(logCell("TXN-NOID", "RecoveryFailureReason").toString(), "NO_ORDER_ID");
     EXPECT_EQ(windcave.asked.size(), 1u);

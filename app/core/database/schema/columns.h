@@ -694,6 +694,9 @@ inline constexpr char employeeUuid[] = "employeeUuid";
 inline constexpr char deviceId[] = "deviceId";
 inline constexpr char accountDiscountAmount[] = "accountDiscountAmount";
 inline constexpr char localOrderItemQuantities[] = "localOrderItemQuantities";
+// The card surcharge the terminal added to this card tender (currency units; empty for other
+// tenders). The order's surcharge is its lines' surcharges plus these.
+inline constexpr char cardSurchargeAmount[] = "cardSurchargeAmount";
 }  // namespace OrderBillSettlement
 
 // The till's own change sequence of its orders, for the other tills' catch-up: one row per

@@ -140,6 +140,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(addCrossTillSettlementColumns());
     DB_TRY(addSettlementAccountDiscountColumn());
     DB_TRY(addSettlementItemQuantitiesColumn());
+    DB_TRY(addSettlementCardSurchargeColumn());
     DB_TRY(addAccountTxnFromTillColumn());
     DB_TRY(createCouponSchema(QStringLiteral("couponTable")));
 
@@ -320,6 +321,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {72, [this] { return addCashUpTipColumns(); }},
         {73, [this] { return rebuildDeliveryProviderMenuKey(); }},
         {74, [this] { return createTillSyncChangeLog(); }},
+        {75, [this] { return addSettlementCardSurchargeColumn(); }},
     };
 }
 
@@ -598,6 +600,11 @@ DbStatus SchemaBuilder::addSettlementAccountDiscountColumn()
 {
     return addColumn(db::OrderBillSettlement::table, db::OrderBillSettlement::accountDiscountAmount,
                      QStringLiteral("REAL"));
+}
+
+DbStatus SchemaBuilder::addSettlementCardSurchargeColumn()
+{
+    return addColumn(db::OrderBillSettlement::table, db::OrderBillSettlement::cardSurchargeAmount, QStringLiteral("REAL"));
 }
 
 DbStatus SchemaBuilder::addSettlementItemQuantitiesColumn()

@@ -99,6 +99,7 @@ private:
     DbStatus createCustomerRequestTypeSchema();
     DbStatus addCashUpSyncPendingColumn();
     DbStatus addSettlementItemQuantitiesColumn();
+    DbStatus addSettlementCardSurchargeColumn();
     DbStatus addItemExcludeColumns();
     DbStatus addCashUpTipColumns();
     DbStatus createTillSyncChangeLog();

@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 74;
+inline constexpr int kCurrentVersion = 75;
 
 struct ColumnDef {
     QString name;

@@ -1,0 +1,121 @@
+#include "features/payment/card_recording.h"
+
+#include "core/errors/app_errors.h"
+#include "core/database/database_helper.h"
+#include "core/time/clock.h"
+#include "data/repositories/payment_recovery_repository.h"
+#include "features/payment/payment_controller.h"
+#include "features/settlement/payment_dispatch_service.h"
+#include "features/settlement/payment_record_service.h"
+#include "features/settlement/remaining_amount_service.h"
+
+#include <memory>
+
+namespace tabrune::payment {
+
+namespace {
+
+int& waiting()
+{
+    static int count = 0;
+    return count;
+}
+
+bool& recording()
+{
+    static bool busy = false;
+    return busy;
+}
+
+settlement::TenderRequest tenderOf(const CardRecordRequest& request)
+{
+    settlement::TenderRequest tender;
+    tender.orderId = request.orderId;
+    tender.amount = request.amountDue;
+    tender.paymentType = QStringLiteral("Card");
+    tender.cashIn = request.cashIn;
+    tender.cashOut = request.cashOut;
+    tender.isCardFlow = true;
+    tender.cardSurchargeAmount = request.surchargeAmount;
+    tender.tapToken = QStringLiteral("card:") + request.txnReference;
+    return tender;
+}
+
+// Records through `pc` (the screen's controller for the open order, or one of its own for
+// another order).
+QCoro::Task<CardRecordOutcome> recordWith(PaymentController& pc, CardRecordRequest request)
+{
+    CardRecordOutcome outcome;
+    if (request.section == Section::partial || request.section == Section::advance)
+        pc.calcAmount.set(request.amountDue);
+    pc.card.txnReferenceId.set(request.txnReference);
+    pc.card.cardSurchargeAmount.set(request.surchargeAmount);
+    const settlement::RecordResult result = co_await pc.paymentRecord().updatePaymentRecord(tenderOf(request));
+    outcome.recorded = !result.rows.empty() || result.repeat;
+    if (!outcome.recorded)
+        outcome.error = result.refusal.isEmpty() ? QStringLiteral("nothing was recorded") : result.refusal;
+    outcome.remainingAfter = pc.remainingAmount.get();
+    pc.clearKeypad();
+    co_return outcome;
+}
+
+}  // namespace
+
+bool cardRecordingBusy() { return recording() || waiting() > 0; }
+
+QCoro::Task<CardRecordOutcome> recordCardTender(CardRecordRequest request)
+{
+    PaymentController& shared = PaymentController::shared();
+    // Another tender being recorded (by the screen or another card flow): wait for it.
+    ++waiting();
+    while (recording() || shared.dispatch().busy())
+        co_await Clock::instance().delay(100);
+    --waiting();
+    recording() = true;
+    struct Reset {
+        ~Reset() { recording() = false; }
+    } reset;
+    CardRecordOutcome outcome;
+    try {
+        // Recovery may have settled the transaction meanwhile: never twice.
+        if (!request.txnReference.isEmpty()) {
+            data::PaymentRecoveryRepository repository(DatabaseHelper::instance());
+            const DbResult<bool> settled = co_await repository.hasSettlementForTxnId(request.txnReference);
+            if (settled.ok() && *settled) {
+                outcome.recorded = true;
+                outcome.onOpenOrder = request.orderId == shared.orderId.get();
+                outcome.remainingAfter = outcome.onOpenOrder ? shared.remainingAmount.get() : 0.0;
+                co_return outcome;
+            }
+        }
+        if (!request.orderId.isEmpty() && request.orderId == shared.orderId.get()) {
+            outcome = co_await recordWith(shared, request);
+        } else {
+            // The payment screen shows another order (or none): a controller of its own, so
+            // the open order's balance and section stay as they are.
+            auto own = std::make_unique<PaymentController>();
+            own->billPrint = shared.billPrint;
+            own->paymentIndex.set(request.section == Section::partial || request.section == Section::advance
+                                      ? request.section
+                                      : static_cast<int>(Section::remainder));
+            const bool loaded = co_await own->remaining().getRemainingAmount(request.orderId);
+            if (!loaded) {
+                outcome.error = QStringLiteral("the order could not be read");
+            } else {
+                outcome = co_await recordWith(*own, request);
+            }
+            outcome.onOpenOrder = false;
+        }
+    } catch (const std::exception& e) {
+        outcome.recorded = false;
+        outcome.error = QString::fromUtf8(e.what());
+        AppErrors::report(e, QStringLiteral("PaymentScreen.recordCardTender"), ErrorSeverity::recoverable);
+    } catch (...) {
+        outcome.recorded = false;
+        outcome.error = QStringLiteral("unknown error");
+        AppErrors::report(outcome.error, {}, QStringLiteral("PaymentScreen.recordCardTender"), ErrorSeverity::recoverable);
+    }
+    co_return outcome;
+}
+
+}  // namespace tabrune::payment

@@ -1,0 +1,253 @@
+#include "features/payment/card_status_dialog.h"
+
+#include "features/bill/bill_print_service.h"
+#include "features/card_terminal/card_flow_state.h"
+#include "features/card_terminal/card_transaction_service.h"
+#include "features/card_terminal/terminal_settings.h"
+#include "features/lock/idle_lock_service.h"
+#include "features/payment/payment_controller.h"
+#include "features/payment/sektor_card_entry.h"
+#include "features/payment/sektor_payment_dialog.h"
+#include "features/settlement/notice.h"
+#include "shared/ui/app_dialog.h"
+#include "shared/ui/dialog_panel.h"
+#include "shared/ui/dialog_route.h"
+#include "shared/ui/dimen.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tabrune::payment {
+
+namespace {
+
+QString fixed2(double v) { return QString::number(v, 'f', 2); }
+
+}  // namespace
+
+DialogRoute* CardStatusDialog::open(QWidget* context, std::shared_ptr<CardStatusFlow> flow)
+{
+    const QSize screen = Dimen::screenOf(context);
+    auto* panel = new DialogPanel;
+    panel->setObjectName(QStringLiteral("cardStatusDialog"));
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(20, 16, 20, 20);
+    v->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Card Payment"));
+    title->setObjectName(QStringLiteral("cardStatusTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold; color: #212121;")
+                             .arg(std::clamp(static_cast<int>(screen.height() * 0.03), 18, 24)));
+    titleRow->addWidget(title, 1);
+    auto* cancel = new QPushButton(QStringLiteral("✕  Cancel"));
+    cancel->setObjectName(QStringLiteral("cardStatusCancel"));
+    cancel->setMinimumHeight(48);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; font-size: 16px; font-weight: bold; "
+                                         "border-radius: 8px; padding: 0 16px; } QPushButton:pressed { background: #424242; } "
+                                         "QPushButton:disabled { background: #E57373; }"));
+    titleRow->addWidget(cancel);
+    v->addLayout(titleRow);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("cardStatusContent"));
+    content->setStyleSheet(QStringLiteral("#cardStatusContent { background: white; }"));
+    auto* cv = new QVBoxLayout(content);
+    cv->setContentsMargins(0, 8, 0, 8);
+    cv->setSpacing(12);
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(8);
+    cv->addWidget(progress);
+    auto label = [cv](const QString& name, const QString& style) {
+        auto* l = new QLabel;
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        l->setStyleSheet(style);
+        cv->addWidget(l);
+        return l;
+    };
+    QLabel* note = label(QStringLiteral("cardStatusNote"), QStringLiteral("font-size: 16px; color: #616161;"));
+    note->setText(QStringLiteral("Please do not close until we are processing the payment"));
+    QLabel* status = label(QStringLiteral("cardStatusText"), QStringLiteral("font-size: 20px; font-weight: bold; color: #212121;"));
+    QLabel* detail = label(QStringLiteral("cardStatusDetail"), QStringLiteral("font-size: 17px; color: #424242;"));
+    QLabel* problem = label(QStringLiteral("cardStatusProblem"), QStringLiteral("font-size: 15px; color: #EF6C00;"));
+    QLabel* remaining = label(QStringLiteral("cardStatusRemaining"), QStringLiteral("font-size: 18px; font-weight: bold; color: #C62828;"));
+    cv->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    scroll->setWidget(content);
+    scroll->setMinimumHeight(std::max(200, static_cast<int>(screen.height() * 0.32)));
+    v->addWidget(scroll, 1);
+
+    const std::weak_ptr<CardStatusFlow> weak(flow);
+    auto refresh = [weak, status, detail, problem, remaining, cancel] {
+        auto f = weak.lock();
+        if (!f)
+            return;
+        status->setText(f->statusText.get());
+        status->setVisible(!f->statusText.get().isEmpty());
+        detail->setText(f->detailText.get());
+        detail->setVisible(!f->detailText.get().isEmpty());
+        problem->setText(f->problemText.get());
+        problem->setVisible(!f->problemText.get().isEmpty());
+        remaining->setText(QStringLiteral("Time Remaining: %1s").arg(f->remainingSeconds.get()));
+        cancel->setEnabled(!f->isCancelRunning.get());
+    };
+    flow->statusText.listen(panel, [refresh](const QString&) { refresh(); });
+    flow->detailText.listen(panel, [refresh](const QString&) { refresh(); });
+    flow->problemText.listen(panel, [refresh](const QString&) { refresh(); });
+    flow->remainingSeconds.listen(panel, [refresh](int) { refresh(); });
+    flow->isCancelRunning.listen(panel, [refresh](bool) { refresh(); });
+    refresh();
+
+    DialogRoute::Options options;
+    options.barrierDismissible = false;
+    options.canPop = false;
+    options.minWidth = std::min(screen.width() - 40, std::max(360, static_cast<int>(screen.width() * 0.30)));
+    options.maxWidth = options.minWidth;
+    DialogRoute* route = DialogRoute::open(context, panel, options);
+    QPointer<DialogRoute> guard(route);
+    QObject::connect(cancel, &QPushButton::clicked, panel, [weak] {
+        if (auto f = weak.lock())
+            f->cancel();
+    });
+    QObject::connect(flow.get(), &CardStatusFlow::closeRequested, route, [guard] {
+        if (guard && !guard->isFinished())
+            guard->dismiss();
+    });
+    QObject::connect(route, &DialogRoute::finished, flow.get(), [weak](const DialogResult&) {
+        if (auto f = weak.lock())
+            f->dialogClosed();
+    });
+    return route;
+}
+
+DialogRoute* showRemainingBalanceDialog(QWidget* context, double remaining)
+{
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    auto* tick = new QLabel(QStringLiteral("✔"));
+    tick->setAlignment(Qt::AlignCenter);
+    tick->setStyleSheet(QStringLiteral("font-size: 48px; color: #2E7D32;"));
+    auto* title = new QLabel(QStringLiteral("Payment Approved!"));
+    title->setObjectName(QStringLiteral("cardPaymentApproved"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #212121;"));
+    auto* left = new QLabel(PaymentController::currencySymbol() + fixed2(remaining) + QStringLiteral(" remaining"));
+    left->setObjectName(QStringLiteral("cardPaymentRemaining"));
+    left->setAlignment(Qt::AlignCenter);
+    left->setStyleSheet(QStringLiteral("font-size: 18px; color: #424242;"));
+    layout->addWidget(tick);
+    layout->addWidget(title);
+    layout->addWidget(left);
+    AppDialogOptions options;
+    options.barrierDismissible = false;
+    options.showCloseIcon = false;
+    options.actions = {AppDialogAction{QStringLiteral("OK"), [](DialogRoute& route) { route.closeWith(true); }, std::nullopt}};
+    return AppDialog::open(body, context, QStringLiteral("Card Payment"), options);
+}
+
+CardStatusPorts cardStatusPorts(QWidget* context, QString orderId, double amount)
+{
+    QPointer<QWidget> where(context);
+    CardStatusPorts ports;
+    ports.record = [](CardRecordRequest request) { return recordCardTender(std::move(request)); };
+    ports.askSignature = [where]() -> QCoro::Task<bool> {
+        if (!where)
+            co_return false;
+        QPointer<QWidget> at = where;
+        std::function<QCoro::Task<bool>()> ask = [at]() -> QCoro::Task<bool> {
+            if (!at)
+                co_return false;
+            co_return co_await SignatureVerificationDialog::ask(at, QString(), true);
+        };
+        co_return co_await IdleLockService::instance().whileBusy<bool>(QStringLiteral("signature-verification"), std::move(ask));
+    };
+    ports.printSignatureReceipt = [orderId, amount]() -> QCoro::Task<bool> {
+        static bill::BillPrintService service;
+        PaymentController& pc = PaymentController::shared();
+        bill::SignatureReceipt receipt;
+        receipt.currencySymbol = PaymentController::currencySymbol();
+        receipt.amount = amount;
+        receipt.eftposReceiptText = pc.card.terminalReceipt.get();
+        receipt.receiptWidth = pc.card.terminalReceiptWidth.get();
+        const bill::BillPrintResult printed = co_await service.printSignatureReceipt(orderId, receipt);
+        if (printed.status != bill::BillPrintStatus::queued) {
+            qDebug().noquote() << "[Windcave] signature receipt not printed:" << printed.message;
+            co_return false;
+        }
+        co_return true;
+    };
+    ports.toast = [](const QString& message) { settlement::Notice::show(message); };
+    ports.showSuccess = [where](const CardRecordOutcome& outcome) {
+        if (!where)
+            return;
+        if (outcome.remainingAfter >= 0.1)
+            showRemainingBalanceDialog(where, outcome.remainingAfter);
+        else
+            showCardPaymentSuccess(where);
+    };
+    return ports;
+}
+
+QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* context, CardStatusRequest request)
+{
+    QPointer<QWidget> where(context);
+    PaymentController& pc = PaymentController::shared();
+    if (CardStatusFlow::unresolvedOrder()) {
+        settlement::Notice::show(CardStatusFlow::kBlockedMessage);
+        co_return std::shared_ptr<CardStatusFlow>();
+    }
+    std::optional<records::payment::DeviceItem> device;
+    // The first gateway of the map is the one in use; it must name exactly one terminal.
+    const auto map = card_terminal::TerminalSettings::deviceMap();
+    if (!map.empty() && map.front().second.size() == 1)
+        device = map.front().second.front();
+    if (!device) {
+        settlement::Notice::show(QStringLiteral("Payment Configuration not found"));
+        co_return std::shared_ptr<CardStatusFlow>();
+    }
+    card_terminal::TerminalSettings::fill(pc.card, *device);
+    pc.card.txnReferenceId.set({});
+    pc.card.cardSurchargeAmount.set(0.0);
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["orderId"] = request.orderId.toStdString();
+    body["transactionAmount"] = request.amountDue;
+    body["deviceName"] = device->serialNumber.toStdString();
+    card_terminal::CardTransactionService::Devices devices{*device};
+    const double charged = request.amountDue + request.cashOut;
+    QWidget* at = where;
+    auto reserving = card_terminal::CardTransactionService::getCardTransactionId(at, std::move(body), pc.card, pc.gateway,
+                                                                                request.gateway, std::move(devices), charged);
+    const card_terminal::CardTxnIdResult reserved = co_await std::move(reserving);
+    if (reserved == card_terminal::CardTxnIdResult::failedWithOwnFeedback)
+        co_return std::shared_ptr<CardStatusFlow>();
+    if (reserved != card_terminal::CardTxnIdResult::success) {
+        settlement::Notice::show(QStringLiteral("Unable to initiate transaction. Please Try again"));
+        co_return std::shared_ptr<CardStatusFlow>();
+    }
+    std::shared_ptr<CardStatusFlow> flow = CardStatusFlow::create(request, cardStatusPorts(where, request.orderId, request.amountDue), pc.gateway);
+    flow->start();
+    if (where)
+        CardStatusDialog::open(where, flow);
+    else
+        flow->dialogClosed();
+    co_return flow;
+}
+
+}  // namespace tabrune::payment

@@ -5,7 +5,10 @@
 #include "core/di/container.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/pos_receiver.h"
+#include "data/reset/app_reset_service.h"
+#include "features/kds/kds_order_controller.h"
 #include "features/till_sync/till_sync_service.h"
+#include "features/till_sync/till_sync_startup.h"
 #include "lan_fixture.h"
 #include "memory_store.h"
 #include "support/async_helpers.h"
@@ -198,6 +201,26 @@ TEST_F(TillExchangeTest, ReceivedRowsKeepOnlyTheTablesOwnColumnsAndFlagsAsText)
     ASSERT_TRUE(pumpUntil([&] { return odd.done(); }));
     EXPECT_TRUE(odd.result());
     EXPECT_EQ(inboxA->receivedFromTills.get(), 1);
+}
+
+TEST_F(TillExchangeTest, LogoutForgetsCursorsAndDisplayLinesAndAFullResetTheMemosToo)
+{
+    storeA.put(QStringLiteral("L-1"), openOrder("L-1"));
+    startTillSync(storeA);  // installs the reset step (the services exist already)
+    ASSERT_TRUE(AppResetService::hooks().resetTillSync);
+    auto pulled = start(serviceA->catchUpFrom(tillA));  // till A from its own server: a cursor
+    ASSERT_TRUE(pumpUntil([&] { return pulled.done(); }));
+    ASSERT_GT(serviceA->cursorFor(QStringLiteral("till-A")), 0);
+    FinishedOrdersMemo::remember(QStringLiteral("L-2"), QStringLiteral("Delivered"));
+    kds::KdsOrderController::instance().addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
+
+    QCoro::waitFor(AppResetService::hooks().resetTillSync(false));
+    EXPECT_EQ(serviceA->cursorFor(QStringLiteral("till-A")), 0);
+    EXPECT_TRUE(kds::KdsOrderController::instance().orderLines.get().empty());
+    EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("L-2"))) << "a logout keeps the memos";
+    QCoro::waitFor(AppResetService::hooks().resetTillSync(true));
+    EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-2")));
+    AppResetService::hooks().resetTillSync = nullptr;
 }
 
 }  // namespace

@@ -112,49 +112,52 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
         RelayQueueGate& gate;
         ~Release() { gate.release(); }
     } release{gate_};
-    bool all = true;
     try {
+        // Each entry is handled (remembered, and the local copy removed or kept for a reason):
+        // a kept order is no failure, so the catch-up's cursor moves on.
         for (json& entry : entries) {
+            if (!isTerminalStatus(textOf(entry, "status")))
+                continue;
             auto applying = applyFinished(std::move(entry));
-            if (!co_await std::move(applying))
-                all = false;
+            co_await std::move(applying);
         }
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored finished ×%1 from %2").arg(entries.size()).arg(fromName);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("TillSyncInbox(finished ×%1)").arg(entries.size()), ErrorSeverity::recoverable);
-        all = false;
+        co_return false;
     }
-    co_return all;
+    co_return true;
 }
 
 QCoro::Task<bool> TillSyncInbox::applyFinished(json entry)
 {
     const QString id = textOf(entry, "localOrderId");
     const QString status = textOf(entry, "status");
-    if (id.isEmpty() || !isTerminalStatus(status))
-        co_return true;  // nothing to apply
+    if (id.isEmpty() || (!status.isEmpty() && !isTerminalStatus(status)))
+        co_return false;
     const qint64 at = entry.contains("at") && entry["at"].is_number_integer() ? entry["at"].get<qint64>() : 0;
-    FinishedOrdersMemo::remember(id, status, at >= 1 ? std::optional<qint64>(at) : std::nullopt);
+    if (!status.isEmpty())
+        FinishedOrdersMemo::remember(id, status, at >= 1 ? std::optional<qint64>(at) : std::nullopt);
     // A payment taken here and not sent yet keeps the order: the outbox still has to upload it.
     const bool unsent = co_await store_.hasUnsentPayment(id);
     if (unsent) {
-        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + id + QStringLiteral(" is ") + status +
-                                  QStringLiteral(" on the other till but a payment here is not sent yet — kept");
-        co_return true;
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + id + QStringLiteral(" finished on the other till but a payment ") +
+                                  QStringLiteral("here is not sent yet — kept");
+        co_return false;
     }
     const bool removed = co_await store_.removeFinished(id);
     if (removed) {
-        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + id + QStringLiteral(" is ") + status +
-                                  QStringLiteral(" on the other till — removing it here");
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + id + QStringLiteral(" finished on the other till — removing it here");
         emit orderUpdated(id);
     }
-    co_return true;
+    co_return removed;
 }
 
 QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kind, json payload)
 {
     if (kind == QLatin1String("finished")) {
-        // One finished entry: the payload ({"status", "at"}) names the order by `id`.
+        // One finished entry: the payload ({"status", "at"}, both optional) names the order by
+        // `id`. True when the local copy was removed.
         json entry = payload.is_object() ? payload : json::object();
         if (!entry.contains("localOrderId"))
             entry["localOrderId"] = id.toStdString();

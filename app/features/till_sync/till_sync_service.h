@@ -65,11 +65,12 @@ public:
     Observable<QString> lastSender;
 
     // Stores one change (serially, after the ones before it); false on a change it refused or
-    // could not store. A kind it does not know is passed over (true).
+    // could not store. A kind it does not know is passed over (true). Kind "finished" (one
+    // order finished elsewhere, by `id`): true when the local copy was removed.
     QCoro::Task<bool> receive(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
     // The orders another till reports finished ({"localOrderId", "status", "at"} each): each is
     // remembered, and a local open copy goes unless this till holds a payment for it that was
-    // not sent yet. False when one could not be handled.
+    // not sent yet. An order kept for that reason is no failure; false only on an error.
     QCoro::Task<bool> receiveFinished(nlohmann::ordered_json entries, QString fromName);
 
 signals:

@@ -105,7 +105,7 @@ TEST_F(TwoTillsTest, CatchUpFollowsTheOtherTillsOwnSequenceAndAFinishedEntryKeep
     auto drop = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-4"}, {"status", "CancelByPos"}}}),
                                               QStringLiteral("A")));
     ASSERT_TRUE(pumpUntil([&] { return keep.done() && drop.done(); }));
-    EXPECT_TRUE(keep.result());
+    EXPECT_FALSE(keep.result());  // kept, not removed
     EXPECT_TRUE(drop.result());
     EXPECT_TRUE(storeB.orders.count(QStringLiteral("L-3")));
     EXPECT_FALSE(storeB.orders.count(QStringLiteral("L-4")));

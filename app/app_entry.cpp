@@ -22,6 +22,8 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/record/record_report.h"
+#include "features/kds/kds_order_controller.h"
+#include "features/till_sync/pos_receiver.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/auth_screens.h"
 #include "features/auth/login_controller.h"
@@ -390,6 +392,8 @@ void AppEntry::connectScreenHooks()
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
     connectLan();
+    // The lines kitchen displays report back, held for the header count and the drawer list.
+    kds::KdsOrderController::instance().follow(till_sync::PosReceiver::instance().receivedOrders);
     // Bills and the cash drawer for the payment screens.
     connectPayment();
 }

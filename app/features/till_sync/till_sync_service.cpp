@@ -1,5 +1,6 @@
 #include "features/till_sync/till_sync_service.h"
 
+#include "core/database/database_helper.h"
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
@@ -8,7 +9,9 @@
 #include "core/settings/shared_pref.h"
 #include "core/time/clock.h"
 #include "features/till_sync/master_pos.h"
+#include "features/till_sync/till_row_exchange.h"
 #include "features/till_sync/till_sync_key.h"
+#include "features/till_sync/till_sync_memos.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -24,6 +27,21 @@ QString textOf(const json& doc, const char* key)
 {
     return doc.is_object() && doc.contains(key) && doc[key].is_string() ? QString::fromStdString(doc[key].get<std::string>())
                                                                        : QString();
+}
+
+qint64 intOf(const json& doc, const char* key)
+{
+    if (!doc.is_object() || !doc.contains(key))
+        return 0;
+    const json& v = doc[key];
+    if (v.is_number_integer())
+        return v.get<qint64>();
+    if (v.is_string()) {
+        bool ok = false;
+        const qint64 n = QString::fromStdString(v.get<std::string>()).toLongLong(&ok);
+        return ok ? n : 0;
+    }
+    return 0;
 }
 
 QByteArray dumpJson(const json& value)
@@ -48,6 +66,22 @@ TillSyncInbox* TillSyncInbox::instance()
 
 QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString kind, json payload)
 {
+    static const QStringList known{QStringLiteral("order"), QStringLiteral("customers"), QStringLiteral("accounts"),
+                                   QStringLiteral("finished")};
+    if (!known.contains(kind)) {
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] \"%1\" from %2 — ignored").arg(kind.left(64), fromName.left(128));
+        co_return true;
+    }
+    if (kind != QLatin1String("finished")) {
+        receivedFromTills.set(receivedFromTills.get() + 1);
+        lastSender.set(fromName);
+    }
+    auto applying = serially(std::move(fromName), std::move(id), std::move(kind), std::move(payload));
+    co_return co_await std::move(applying);
+}
+
+QCoro::Task<bool> TillSyncInbox::serially(QString fromName, QString id, QString kind, json payload)
+{
     co_await gate_.acquire();
     // The next change waits for this one, also when storing it failed.
     struct Release {
@@ -56,40 +90,120 @@ QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString k
     } release{gate_};
     // Pushes are applied after their answer: a store that fails is reported here, or nobody
     // would hear of it.
+    const QString label = kind + QLatin1Char(' ') + id;
     try {
-        auto applying = apply(std::move(fromName), std::move(id), std::move(kind), std::move(payload));
-        co_return co_await std::move(applying);
+        auto applying = apply(fromName, std::move(id), std::move(kind), std::move(payload));
+        const bool stored = co_await std::move(applying);
+        if (stored)
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored ") + label + QStringLiteral(" from ") + fromName;
+        co_return stored;
     } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("TillSyncInbox.receive"), ErrorSeverity::recoverable);
+        AppErrors::report(e, QStringLiteral("TillSyncInbox(%1)").arg(label), ErrorSeverity::recoverable);
     }
     co_return false;
+}
+
+QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
+{
+    if (!entries.is_array())
+        co_return true;
+    co_await gate_.acquire();
+    struct Release {
+        RelayQueueGate& gate;
+        ~Release() { gate.release(); }
+    } release{gate_};
+    try {
+        // Each entry is handled (remembered, and the local copy removed or kept for a reason):
+        // a kept order is no failure, so the catch-up's cursor moves on.
+        for (json& entry : entries) {
+            if (!isTerminalStatus(textOf(entry, "status")))
+                continue;
+            auto applying = applyFinished(std::move(entry));
+            co_await std::move(applying);
+        }
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored finished ×%1 from %2").arg(entries.size()).arg(fromName);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("TillSyncInbox(finished ×%1)").arg(entries.size()), ErrorSeverity::recoverable);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> TillSyncInbox::applyFinished(json entry)
+{
+    const QString id = textOf(entry, "localOrderId");
+    const QString status = textOf(entry, "status");
+    if (id.isEmpty() || (!status.isEmpty() && !isTerminalStatus(status)))
+        co_return false;
+    const qint64 at = entry.contains("at") && entry["at"].is_number_integer() ? entry["at"].get<qint64>() : 0;
+    if (!status.isEmpty())
+        FinishedOrdersMemo::remember(id, status, at >= 1 ? std::optional<qint64>(at) : std::nullopt);
+    // A payment taken here and not sent yet keeps the order: the outbox still has to upload it.
+    const bool unsent = co_await store_.hasUnsentPayment(id);
+    if (unsent) {
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + id + QStringLiteral(" finished on the other till but a payment ") +
+                                  QStringLiteral("here is not sent yet — kept");
+        co_return false;
+    }
+    const bool removed = co_await store_.removeFinished(id);
+    if (removed) {
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + id + QStringLiteral(" finished on the other till — removing it here");
+        emit orderUpdated(id);
+    }
+    co_return removed;
 }
 
 QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kind, json payload)
 {
     if (kind == QLatin1String("finished")) {
-        // Another till finished the order. A payment taken here and not yet sent keeps it.
-        if (id.isEmpty())
-            co_return false;
-        const bool unsent = co_await store_.hasUnsentPayment(id);
-        if (unsent) {
-            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] keeping ") + id + QStringLiteral(": a payment here is not sent yet");
-            co_return false;
-        }
-        const bool removed = co_await store_.removeFinished(id);
-        if (removed)
-            emit orderUpdated(id);
-        co_return removed;
+        // One finished entry: the payload ({"status", "at"}, both optional) names the order by
+        // `id`. True when the local copy was removed.
+        json entry = payload.is_object() ? payload : json::object();
+        if (!entry.contains("localOrderId"))
+            entry["localOrderId"] = id.toStdString();
+        auto applying = applyFinished(std::move(entry));
+        co_return co_await std::move(applying);
     }
-    if (kind != QLatin1String("order") || !payload.is_object())
-        co_return false;
+    if (kind == QLatin1String("customers")) {
+        if (!payload.is_object())
+            co_return true;
+        TillRowExchange rows(database ? *database : DatabaseHelper::instance());
+        const QStringList inserted = co_await rows.applyCustomerRows(std::move(payload));
+        ForeignCustomersMemo::add(inserted);
+        if (!inserted.isEmpty())
+            emit customersUpdated();
+        co_return true;
+    }
+    if (kind == QLatin1String("accounts")) {
+        if (!payload.is_array() || payload.empty())
+            co_return true;
+        TillRowExchange rows(database ? *database : DatabaseHelper::instance());
+        const QStringList inserted = co_await rows.applyAccountRows(std::move(payload));
+        ForeignCustomersMemo::add(inserted);
+        if (!inserted.isEmpty())
+            emit accountsUpdated();
+        co_return true;
+    }
+    if (!payload.is_object())
+        co_return true;
     const QString localId = textOf(payload, "localOrderId").isEmpty() ? id : textOf(payload, "localOrderId");
     if (localId.isEmpty())
-        co_return false;
-    if (isTerminalStatus(textOf(payload, "orderStatus"))) {
+        co_return true;
+    const QString status = textOf(payload, "orderStatus");
+    if (isTerminalStatus(status)) {
+        qint64 at = intOf(payload, "orderSettledDateTimestamp");
+        if (at < 1)
+            at = intOf(payload, "modifiedAtTimestamp");
+        FinishedOrdersMemo::remember(localId, status, at >= 1 ? std::optional<qint64>(at) : std::nullopt);
         const bool unsent = co_await store_.hasUnsentPayment(localId);
-        if (unsent)
+        if (unsent) {
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + localId + QStringLiteral(" is ") + status +
+                                      QStringLiteral(" on the other till but a payment here is not sent yet — kept for upload");
             co_return false;
+        }
+    } else if (FinishedOrdersMemo::lookup(localId)) {
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + localId + QStringLiteral(" already finished — stale open copy ignored");
+        co_return true;
     }
     const bool stored = co_await store_.applyOrder(std::move(payload), fromName);
     if (stored)
@@ -126,11 +240,74 @@ std::vector<NearbyTill> TillSyncService::audience(const QString& except, bool hu
 
 QCoro::Task<int> TillSyncService::orderChanged(QString localOrderId)
 {
+    if (localOrderId.isEmpty())
+        co_return 0;
     const auto payload = co_await store_.orderPayload(localOrderId);
+    // An order finished here is remembered, so a stale open copy from another till is ignored.
+    if (payload && isTerminalStatus(textOf(*payload, "orderStatus"))) {
+        qint64 at = intOf(*payload, "orderSettledDateTimestamp");
+        FinishedOrdersMemo::remember(localOrderId, textOf(*payload, "orderStatus"), at >= 1 ? std::optional<qint64>(at) : std::nullopt);
+    }
+    const std::vector<NearbyTill> tills = audience({}, true);
+    if (tills.empty())
+        co_return 0;
+    // The receivers hold the customers before the order that names them arrives.
+    const auto customers = co_await pendingCustomers();
+    if (customers) {
+        auto pushing = push(tills, QStringLiteral("customers"), QStringLiteral("pending"), *customers);
+        co_await std::move(pushing);
+    }
     if (!payload)
         co_return 0;
-    auto pushing = push(audience({}, true), QStringLiteral("order"), localOrderId, *payload);
+    auto pushing = push(tills, QStringLiteral("order"), localOrderId, *payload);
     co_return co_await std::move(pushing);
+}
+
+QCoro::Task<std::optional<json>> TillSyncService::pendingCustomers()
+{
+    // Only the master passes on what it took from other tills.
+    const QSet<QString> foreign = MasterPos::isMaster() ? QSet<QString>() : ForeignCustomersMemo::uuids();
+    TillRowExchange rows(database ? *database : DatabaseHelper::instance());
+    co_return co_await rows.pendingCustomers(FinishedOrdersMemo::cutoff(), foreign);
+}
+
+QCoro::Task<json> TillSyncService::pendingAccounts()
+{
+    const QSet<QString> foreign = MasterPos::isMaster() ? QSet<QString>() : ForeignCustomersMemo::uuids();
+    TillRowExchange rows(database ? *database : DatabaseHelper::instance());
+    co_return co_await rows.pendingAccounts(FinishedOrdersMemo::cutoff(), foreign);
+}
+
+void TillSyncService::accountsChanged()
+{
+    if (audience().empty())
+        return;
+    accountsDebounce_ = Clock::instance().startTimer(kAccountsDebounceMs, [this] { pushAccounts(); });
+}
+
+QCoro::Task<> TillSyncService::pushAccounts()
+{
+    try {
+        const std::vector<NearbyTill> tills = audience();
+        if (tills.empty())
+            co_return;
+        json accounts = co_await pendingAccounts();
+        if (accounts.empty())
+            co_return;
+        auto pushing = push(tills, QStringLiteral("accounts"), QStringLiteral("pending"), std::move(accounts));
+        co_await std::move(pushing);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("TillSyncService.accountsChanged"), ErrorSeverity::recoverable);
+    }
+}
+
+void TillSyncService::reset()
+{
+    cursors_.emplace();
+    pulling_.clear();
+    accountsDebounce_.reset();
+    if (QSettings* p = SharedPref::preferences())
+        p->remove(QLatin1String(kCursorKey));
 }
 
 void TillSyncService::forwardFromTill(QString kind, QString id, json payload, QString senderDeviceId)
@@ -214,10 +391,12 @@ QCoro::Task<json> TillSyncService::buildChanges(qint64 since)
         if (last.contains("_seq") && last["_seq"].is_number_integer())
             now = last["_seq"].get<qint64>();
     }
+    auto customers = co_await pendingCustomers();
+    json accounts = co_await pendingAccounts();
     co_return json{{"now", now},
-                   {"finished", json::array()},
-                   {"customers", json::object()},
-                   {"accounts", json::array()},
+                   {"finished", FinishedOrdersMemo::all()},
+                   {"customers", customers ? std::move(*customers) : json::object()},
+                   {"accounts", std::move(accounts)},
                    {"orders", std::move(orders)},
                    {"builtInMs", Clock::instance().monotonicMs() - started}};
 }
@@ -268,9 +447,31 @@ QCoro::Task<bool> TillSyncService::catchUpFrom(NearbyTill till)
     bool complete = false;
     if (answer.outcome.answered() && answer.outcome.status == 200 && answer.genuine) {
         const JsonReadResult read = readBoundedJson(answer.outcome.body);
-        if (read && read->is_object() && (*read)["orders"].is_array() && (*read)["now"].is_number_integer()) {
+        // A const object's operator[] must never see a missing key: `contains` first.
+        if (read && read->is_object() && read->contains("orders") && (*read)["orders"].is_array() && read->contains("now") &&
+            (*read)["now"].is_number_integer()) {
             complete = true;
             const qint64 now = (*read)["now"].get<qint64>();
+            // Customers before the orders that name them; then accounts and finished orders.
+            const json none;
+            const json& customers = read->contains("customers") ? (*read)["customers"] : none;
+            if (customers.is_object() && !customers.empty()) {
+                auto receiving = inbox_.receive(till.name, QStringLiteral("catch-up"), QStringLiteral("customers"), customers);
+                if (!co_await std::move(receiving))
+                    complete = false;
+            }
+            const json& accounts = read->contains("accounts") ? (*read)["accounts"] : none;
+            if (accounts.is_array() && !accounts.empty()) {
+                auto receiving = inbox_.receive(till.name, QStringLiteral("catch-up"), QStringLiteral("accounts"), accounts);
+                if (!co_await std::move(receiving))
+                    complete = false;
+            }
+            const json& finished = read->contains("finished") ? (*read)["finished"] : none;
+            if (finished.is_array() && !finished.empty()) {
+                auto receiving = inbox_.receiveFinished(finished, till.name);
+                if (!co_await std::move(receiving))
+                    complete = false;
+            }
             for (const json& order : (*read)["orders"]) {
                 if (!order.is_object())
                     continue;

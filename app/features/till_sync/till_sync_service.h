@@ -8,6 +8,7 @@
 // keeps the sequence the other till answered as "now".
 
 #include "core/reactive/observable.h"
+#include "core/time/clock.h"
 #include "features/till_sync/master_relay.h"
 #include "features/till_sync/till_discovery.h"
 
@@ -18,9 +19,14 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
+
+namespace tabrune {
+class DatabaseHelper;
+}
 
 namespace tabrune::till_sync {
 
@@ -51,15 +57,33 @@ public:
     explicit TillSyncInbox(TillOrderStore& store) : store_(store) {}
     static TillSyncInbox* instance();
 
-    // Stores one change (serially, after the ones before it); false on a change it refused.
+    // Where received customers and accounts are stored (none: the till's own database).
+    DatabaseHelper* database = nullptr;
+
+    // Items of a known kind ("order", "customers", "accounts") taken, and who sent the last.
+    Observable<int> receivedFromTills{0};
+    Observable<QString> lastSender;
+
+    // Stores one change (serially, after the ones before it); false on a change it refused or
+    // could not store. A kind it does not know is passed over (true). Kind "finished" (one
+    // order finished elsewhere, by `id`): true when the local copy was removed.
     QCoro::Task<bool> receive(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
+    // The orders another till reports finished ({"localOrderId", "status", "at"} each): each is
+    // remembered, and a local open copy goes unless this till holds a payment for it that was
+    // not sent yet. An order kept for that reason is no failure; false only on an error.
+    QCoro::Task<bool> receiveFinished(nlohmann::ordered_json entries, QString fromName);
 
 signals:
     // An order from another till was stored or removed here (the home screen refreshes).
     void orderUpdated(const QString& localOrderId);
+    // Customers or accounts from another till were stored here.
+    void customersUpdated();
+    void accountsUpdated();
 
 private:
+    QCoro::Task<bool> serially(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
     QCoro::Task<bool> apply(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
+    QCoro::Task<bool> applyFinished(nlohmann::ordered_json entry);
     TillOrderStore& store_;
     RelayQueueGate gate_;
 };
@@ -71,9 +95,19 @@ public:
     static TillSyncService* instance();
 
     Observable<int> sentToTills{0};
+    // Where this till's customers and accounts are read (none: the till's own database).
+    DatabaseHelper* database = nullptr;
 
-    // Pushes the order to the tills of the audience; completes when every post ended.
+    // Pushes the order to the tills of the audience, after the customers this till has not
+    // passed on yet; completes when every post ended. The number of tills that took the order.
     QCoro::Task<int> orderChanged(QString localOrderId);
+    // The accounts changed here: pushed 1 s after the last call (calls in between join it).
+    void accountsChanged();
+    // The customers and accounts a push or a change set carries (none / empty when nothing).
+    QCoro::Task<std::optional<nlohmann::ordered_json>> pendingCustomers();
+    QCoro::Task<nlohmann::ordered_json> pendingAccounts();
+    // Logout or full reset: cursors forgotten, a pending account push dropped.
+    void reset();
     // The change set after `since` (this till's sequence).
     QCoro::Task<nlohmann::ordered_json> buildChanges(qint64 since);
     // Fetches and stores the changes of one till after the cursor kept for it.
@@ -92,9 +126,11 @@ public:
     static constexpr qint64 kEventTimeoutMs = 6000;
     static constexpr qint64 kCatchUpTimeoutMs = 15000;
     static constexpr int kMaxOrdersPerSet = 500;
+    static constexpr qint64 kAccountsDebounceMs = 1000;
 
 private:
     QCoro::Task<int> push(std::vector<NearbyTill> tills, QString kind, QString id, nlohmann::ordered_json payload);
+    QCoro::Task<> pushAccounts();
     std::map<QString, qint64>& cursors() const;
     void saveCursors() const;
 
@@ -102,6 +138,7 @@ private:
     TillSyncInbox& inbox_;
     mutable std::optional<std::map<QString, qint64>> cursors_;
     std::set<QString> pulling_;
+    std::unique_ptr<ClockTimer> accountsDebounce_;
 };
 
 }  // namespace tabrune::till_sync

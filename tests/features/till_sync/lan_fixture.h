@@ -4,12 +4,15 @@
 
 #include "core/session/session.h"
 #include "core/time/clock.h"
+#include "core/database/database_helper.h"
 #include "features/till_sync/till_sync_key.h"
+#include "features/till_sync/till_sync_memos.h"
 #include "support/manual_clock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,16 @@ class LanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The till's own database (customers and accounts of a change set) lives in a
+        // temporary folder for the whole run.
+        static QTemporaryDir databaseFolder;
+        static const bool chosen = [] {
+            DatabaseHelper::setFolder(databaseFolder.path());
+            return true;
+        }();
+        (void)chosen;
+        till_sync::FinishedOrdersMemo::unload();
+        till_sync::ForeignCustomersMemo::unload();
         clock.install();
         till_sync::TillSyncKey::materialSource = [] { return harbourKey(); };
         till_sync::TillSyncKey::forgetNonces();
@@ -80,6 +93,8 @@ protected:
         till_sync::TillSyncKey::materialSource = nullptr;
         Session::instance().brandCodeValue.clear();
         Session::instance().serverDeviceId.clear();
+        till_sync::FinishedOrdersMemo::unload();
+        till_sync::ForeignCustomersMemo::unload();
     }
     ManualClock clock;
 };

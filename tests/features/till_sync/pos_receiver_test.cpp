@@ -147,6 +147,25 @@ TEST_F(PosReceiverTest, TheTillPortRefusesAWrongKeyBeforeTheBodyAndASizeOverTheC
     EXPECT_EQ(statusOf(rawExchange(till, request("GET", "/pos-sync/changes?since=abc", {}, {}, true))), 503);
 }
 
+TEST_F(PosReceiverTest, EveryRouteRefusesABodyOverItsCapFromTheHeadersAndEveryKeyedRouteAStranger)
+{
+    // Declared one byte over the cap, no body sent: 413 before a byte is read (the relay too).
+    for (const bool tillPort : {false, true}) {
+        for (const LanRoute& route : tillPort ? receiver->tillRoutes() : receiver->kdsRoutes()) {
+            const bool keyed = route.auth == RouteAuth::tillKey;
+            QByteArray head = request(route.method, route.path.toUtf8(), {}, {}, keyed);
+            head.replace("Content-Length: 0", "Content-Length: " + QByteArray::number(route.maxBody + 1));
+            EXPECT_EQ(statusOf(rawExchange(tillPort ? till : kds, head)), 413) << route.method.constData() << ' '
+                                                                                 << route.path.toStdString();
+            // Without the key a keyed route answers 403 whatever the body.
+            if (keyed) {
+                QByteArray stranger = request(route.method, route.path.toUtf8(), {}, {"x-pos-key: v1.0.0.0"});
+                EXPECT_EQ(statusOf(rawExchange(tillPort ? till : kds, stranger)), 403) << route.path.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(PosReceiverTest, ReceivedDisplayMessagesAreBoundedAndHandedToTheHomeScreen)
 {
     std::vector<std::string> seen;

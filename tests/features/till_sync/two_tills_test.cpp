@@ -10,6 +10,7 @@
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_sync_service.h"
 #include "lan_fixture.h"
+#include "memory_store.h"
 #include "support/async_helpers.h"
 #include "support/scripted_http_server.h"
 
@@ -21,44 +22,6 @@ using namespace tabrune::test;
 using json = nlohmann::ordered_json;
 
 namespace {
-
-class MemoryStore final : public TillOrderStore {
-public:
-    std::map<QString, json> orders;
-    std::map<QString, qint64> seqOf;
-    std::set<QString> unsentPayment;
-    qint64 sequence = 0;
-
-    void put(const QString& id, json order)
-    {
-        order["_seq"] = ++sequence;
-        orders[id] = std::move(order);
-        seqOf[id] = sequence;
-    }
-    QCoro::Task<std::optional<json>> orderPayload(QString id) override
-    {
-        const auto it = orders.find(id);
-        co_return it == orders.end() ? std::nullopt : std::optional<json>(it->second);
-    }
-    QCoro::Task<Page> changedSince(qint64 since) override
-    {
-        Page page;
-        for (const auto& [id, order] : orders)
-            if (seqOf[id] > since)
-                page.orders.push_back(order);
-        page.sequence = sequence;
-        co_return page;
-    }
-    QCoro::Task<bool> applyOrder(json payload, QString) override
-    {
-        // The id is read before the payload is moved away (arguments have no order).
-        const QString id = QString::fromStdString(payload.at("localOrderId").get<std::string>());
-        put(id, std::move(payload));
-        co_return true;
-    }
-    QCoro::Task<bool> hasUnsentPayment(QString id) override { co_return unsentPayment.count(id) > 0; }
-    QCoro::Task<bool> removeFinished(QString id) override { co_return orders.erase(id) > 0; }
-};
 
 json order(const char* id, const char* status = "Placed")
 {
@@ -137,10 +100,12 @@ TEST_F(TwoTillsTest, CatchUpFollowsTheOtherTillsOwnSequenceAndAFinishedEntryKeep
     // "Finished elsewhere": the order with a payment not yet sent stays, the other goes.
     storeB.put(QStringLiteral("L-4"), order("L-4"));
     storeB.unsentPayment.insert(QStringLiteral("L-3"));
-    auto keep = start(inboxB->receive(QStringLiteral("A"), QStringLiteral("L-3"), QStringLiteral("finished"), json()));
-    auto drop = start(inboxB->receive(QStringLiteral("A"), QStringLiteral("L-4"), QStringLiteral("finished"), json()));
+    auto keep = start(inboxB->receive(QStringLiteral("A"), QStringLiteral("L-3"), QStringLiteral("finished"),
+                                      json{{"status", "Delivered"}}));
+    auto drop = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-4"}, {"status", "CancelByPos"}}}),
+                                              QStringLiteral("A")));
     ASSERT_TRUE(pumpUntil([&] { return keep.done() && drop.done(); }));
-    EXPECT_FALSE(keep.result());
+    EXPECT_FALSE(keep.result());  // kept, not removed
     EXPECT_TRUE(drop.result());
     EXPECT_TRUE(storeB.orders.count(QStringLiteral("L-3")));
     EXPECT_FALSE(storeB.orders.count(QStringLiteral("L-4")));

@@ -1,0 +1,226 @@
+// Customers, accounts and finished orders between two tills of one restaurant, each with its
+// own database: till A's real LAN server with its inbox and sync service, till B's service and
+// inbox pushing to it and pulling from it over loopback.
+
+#include "core/di/container.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/pos_receiver.h"
+#include "data/reset/app_reset_service.h"
+#include "features/kds/kds_order_controller.h"
+#include "features/till_sync/till_sync_service.h"
+#include "features/till_sync/till_sync_startup.h"
+#include "lan_fixture.h"
+#include "memory_store.h"
+#include "support/async_helpers.h"
+
+#include <QCoro/QCoroTask>
+
+using namespace tabrune;
+using namespace tabrune::till_sync;
+using namespace tabrune::test;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+json openOrder(const char* id)
+{
+    return {{"localOrderId", id}, {"orderStatus", "Placed"}, {"itemRequestList", json::array({{{"itemName", "Soup"}}})}};
+}
+
+class TillExchangeTest : public LanTest {
+protected:
+    void SetUp() override
+    {
+        LanTest::SetUp();
+        Container::instance().reset();
+        dbA = std::make_unique<DatabaseHelper>(folder.filePath(QStringLiteral("a.db")));
+        dbB = std::make_unique<DatabaseHelper>(folder.filePath(QStringLiteral("b.db")));
+        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>());
+        inboxA = Container::instance().put(std::make_unique<TillSyncInbox>(storeA));
+        serviceA = Container::instance().put(std::make_unique<TillSyncService>(storeA, *inboxA));
+        inboxA->database = serviceA->database = dbA.get();
+        receiverA = std::make_unique<PosReceiver>();
+        ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, 0));
+        tillA.ip = QStringLiteral("127.0.0.1");
+        tillA.port = receiverA->tillPort();
+        tillA.deviceId = QStringLiteral("till-A");
+        tillA.name = QStringLiteral("Front Counter");
+        inboxB = std::make_unique<TillSyncInbox>(storeB);
+        serviceB = std::make_unique<TillSyncService>(storeB, *inboxB);
+        inboxB->database = serviceB->database = dbB.get();
+    }
+    void TearDown() override
+    {
+        receiverA.reset();
+        MasterPos::clear();
+        Container::instance().reset();
+        LanTest::TearDown();
+    }
+
+    static void insert(DatabaseHelper& db, const char* table, DbValues row)
+    {
+        auto done = QCoro::waitFor(db.insert(QString::fromLatin1(table), std::move(row)));
+        ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
+    }
+    static DbRows rows(DatabaseHelper& db, const QString& sql)
+    {
+        auto read = QCoro::waitFor(db.rawQuery(sql));
+        EXPECT_TRUE(read.ok());
+        return read.ok() ? *read : DbRows{};
+    }
+    void customerOn(DatabaseHelper& db, const char* uuid, const char* name, const char* backOfficeId = "")
+    {
+        insert(db, "CustomerDetails",
+               DbValues({{QStringLiteral("customerId"), QString::fromLatin1(backOfficeId)},
+                         {QStringLiteral("customerUUId"), QString::fromLatin1(uuid)},
+                         {QStringLiteral("mobile"), QStringLiteral("0400")},
+                         {QStringLiteral("firstName"), QString::fromLatin1(name)},
+                         {QStringLiteral("createdAtTimeStamp"), QString::number(clock.nowMs())}}));
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<DatabaseHelper> dbA, dbB;
+    MemoryStore storeA, storeB;
+    TillDiscoveryService* discovery = nullptr;
+    TillSyncInbox* inboxA = nullptr;
+    TillSyncService* serviceA = nullptr;
+    std::unique_ptr<PosReceiver> receiverA;
+    std::unique_ptr<TillSyncInbox> inboxB;
+    std::unique_ptr<TillSyncService> serviceB;
+    NearbyTill tillA;
+};
+
+TEST_F(TillExchangeTest, ACatchUpBringsCustomersAndFinishedOrdersButNeverDeletesAnOrderWithAnUnsentPayment)
+{
+    customerOn(*dbA, "c-1", "Ana");
+    customerOn(*dbA, "c-2", "Ben (A's copy)");
+    insert(*dbA, "CustomerAddress",
+           DbValues({{QStringLiteral("addressUUId"), QStringLiteral("a-1")},
+                     {QStringLiteral("customerUUId"), QStringLiteral("c-1")},
+                     {QStringLiteral("addressLine1"), QStringLiteral("1 Quay St")}}));
+    customerOn(*dbB, "c-2", "Ben", "srv-2");  // already here: never overwritten
+    // Two orders open on B, finished on A; B took a payment for L-6 that it has not sent.
+    storeB.put(QStringLiteral("L-5"), openOrder("L-5"));
+    storeB.put(QStringLiteral("L-6"), openOrder("L-6"));
+    storeB.unsentPayment.insert(QStringLiteral("L-6"));
+    const json finished = json::array({{{"localOrderId", "L-5"}, {"status", "Delivered"}, {"at", clock.nowMs()}},
+                                       {{"localOrderId", "L-6"}, {"status", "CancelByPos"}, {"at", clock.nowMs()}}});
+    const json changes = QCoro::waitFor(serviceA->buildChanges(0));
+    ASSERT_EQ(changes["customers"]["customers"].size(), 2u);
+    // Till A announces the finished orders of its memo in every change set.
+    for (const auto& e : finished)
+        FinishedOrdersMemo::remember(QString::fromStdString(e["localOrderId"].get<std::string>()),
+                                     QString::fromStdString(e["status"].get<std::string>()), e["at"].get<qint64>());
+
+    auto pulled = start(serviceB->catchUpFrom(tillA));
+    ASSERT_TRUE(pumpUntil([&] { return pulled.done(); }));
+    EXPECT_TRUE(pulled.result());
+    const DbRows customers = rows(*dbB, QStringLiteral("SELECT customerUUId, firstName FROM CustomerDetails ORDER BY customerUUId"));
+    ASSERT_EQ(customers.size(), 2u);
+    EXPECT_EQ(customers[0].value(QStringLiteral("firstName")).toString(), QStringLiteral("Ana"));
+    EXPECT_EQ(customers[1].value(QStringLiteral("firstName")).toString(), QStringLiteral("Ben"));
+    EXPECT_EQ(rows(*dbB, QStringLiteral("SELECT * FROM CustomerAddress")).size(), 1u);
+    EXPECT_EQ(ForeignCustomersMemo::uuids(), (QSet<QString>{QStringLiteral("c-1"), QStringLiteral("a-1")}));
+    EXPECT_FALSE(storeB.orders.count(QStringLiteral("L-5")));
+    EXPECT_TRUE(storeB.orders.count(QStringLiteral("L-6")));
+
+    // B is no master: what it took from A is not passed on; its own Ben still is.
+    const auto pending = QCoro::waitFor(serviceB->pendingCustomers());
+    ASSERT_TRUE(pending);
+    ASSERT_EQ((*pending)["customers"].size(), 1u);
+    EXPECT_EQ((*pending)["customers"][0]["customerUUId"], "c-2");
+    EXPECT_TRUE((*pending)["addresses"].empty());
+
+    // An open copy of a finished order is ignored, here and after a restart of the memo.
+    auto stale = start(inboxB->receive(QStringLiteral("A"), QStringLiteral("L-5"), QStringLiteral("order"), openOrder("L-5")));
+    ASSERT_TRUE(pumpUntil([&] { return stale.done(); }));
+    EXPECT_TRUE(stale.result());
+    EXPECT_FALSE(storeB.orders.count(QStringLiteral("L-5")));
+}
+
+TEST_F(TillExchangeTest, APushedOrderArrivesAfterTheCustomersItNames)
+{
+    discovery->noteTill(tillA);  // A reports itself offline: it gets pushes
+    customerOn(*dbB, "c-9", "Cleo");
+    storeB.put(QStringLiteral("L-9"), openOrder("L-9"));
+    std::vector<QString> seen;
+    QObject::connect(inboxA, &TillSyncInbox::customersUpdated, inboxA, [&] { seen.push_back(QStringLiteral("customers")); });
+    QObject::connect(inboxA, &TillSyncInbox::orderUpdated, inboxA, [&](const QString& id) { seen.push_back(id); });
+    auto pushed = start(serviceB->orderChanged(QStringLiteral("L-9")));
+    ASSERT_TRUE(pumpUntil([&] { return pushed.done() && seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("customers"), QStringLiteral("L-9")}));
+    EXPECT_EQ(rows(*dbA, QStringLiteral("SELECT * FROM CustomerDetails WHERE customerUUId = 'c-9'")).size(), 1u);
+    EXPECT_EQ(inboxA->receivedFromTills.get(), 2);
+    EXPECT_EQ(inboxA->lastSender.get(), QStringLiteral("Front Counter"));
+}
+
+TEST_F(TillExchangeTest, AccountChangesArePushedOnceASecondAfterTheLastChange)
+{
+    discovery->noteTill(tillA);
+    insert(*dbB, "accountTable",
+           DbValues({{QStringLiteral("localAccountId"), QStringLiteral("acc-1")},
+                     {QStringLiteral("name"), QStringLiteral("Harbour Club")},
+                     {QStringLiteral("createdOn"), QString::number(clock.nowMs())}}));
+    serviceB->accountsChanged();
+    clock.advance(600);
+    serviceB->accountsChanged();  // joins the first
+    clock.advance(999);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inboxA->receivedFromTills.get(), 0);
+    clock.advance(1);
+    ASSERT_TRUE(pumpUntil([&] { return rows(*dbA, QStringLiteral("SELECT * FROM accountTable")).size() == 1; }));
+    EXPECT_EQ(inboxA->receivedFromTills.get(), 1);
+    EXPECT_EQ(rows(*dbA, QStringLiteral("SELECT name FROM accountTable"))[0].value(QStringLiteral("name")).toString(),
+              QStringLiteral("Harbour Club"));
+    // The same account again: the existing row stays as it is.
+    auto again = start(inboxA->receive(QStringLiteral("B"), QStringLiteral("pending"), QStringLiteral("accounts"),
+                                       json::array({{{"localAccountId", "acc-1"}, {"name", "Renamed"}}})));
+    ASSERT_TRUE(pumpUntil([&] { return again.done(); }));
+    EXPECT_EQ(rows(*dbA, QStringLiteral("SELECT name FROM accountTable"))[0].value(QStringLiteral("name")).toString(),
+              QStringLiteral("Harbour Club"));
+}
+
+TEST_F(TillExchangeTest, ReceivedRowsKeepOnlyTheTablesOwnColumnsAndFlagsAsText)
+{
+    auto got = start(inboxA->receive(
+        QStringLiteral("B"), QStringLiteral("pending"), QStringLiteral("customers"),
+        json{{"customers", json::array({{{"autoId", 99}, {"customerUUId", "c-x"}, {"firstName", "Dee"}, {"mobile", true},
+                                         {"evil\"); DROP TABLE CustomerDetails; --", "x"}, {"email", {{"nested", 1}}}},
+                                        {{"firstName", "no uuid"}},
+                                        "not an object"})},
+             {"addresses", "not an array"}}));
+    ASSERT_TRUE(pumpUntil([&] { return got.done(); }));
+    EXPECT_TRUE(got.result());
+    const DbRows stored = rows(*dbA, QStringLiteral("SELECT * FROM CustomerDetails"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_NE(stored[0].value(QStringLiteral("autoId")).toInt(), 99);
+    EXPECT_EQ(stored[0].value(QStringLiteral("mobile")).toString(), QStringLiteral("true"));
+    EXPECT_TRUE(stored[0].value(QStringLiteral("email")).isNull());
+    // A kind nobody knows is passed over without counting.
+    auto odd = start(inboxA->receive(QStringLiteral("B"), QStringLiteral("x"), QStringLiteral("menus"), json::object()));
+    ASSERT_TRUE(pumpUntil([&] { return odd.done(); }));
+    EXPECT_TRUE(odd.result());
+    EXPECT_EQ(inboxA->receivedFromTills.get(), 1);
+}
+
+TEST_F(TillExchangeTest, LogoutForgetsCursorsAndDisplayLinesAndAFullResetTheMemosToo)
+{
+    storeA.put(QStringLiteral("L-1"), openOrder("L-1"));
+    startTillSync(storeA);  // installs the reset step (the services exist already)
+    ASSERT_TRUE(AppResetService::hooks().resetTillSync);
+    auto pulled = start(serviceA->catchUpFrom(tillA));  // till A from its own server: a cursor
+    ASSERT_TRUE(pumpUntil([&] { return pulled.done(); }));
+    ASSERT_GT(serviceA->cursorFor(QStringLiteral("till-A")), 0);
+    FinishedOrdersMemo::remember(QStringLiteral("L-2"), QStringLiteral("Delivered"));
+    kds::KdsOrderController::instance().addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
+
+    QCoro::waitFor(AppResetService::hooks().resetTillSync(false));
+    EXPECT_EQ(serviceA->cursorFor(QStringLiteral("till-A")), 0);
+    EXPECT_TRUE(kds::KdsOrderController::instance().orderLines.get().empty());
+    EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("L-2"))) << "a logout keeps the memos";
+    QCoro::waitFor(AppResetService::hooks().resetTillSync(true));
+    EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-2")));
+    AppResetService::hooks().resetTillSync = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The kitchen displays' pieces: the known displays with their reachability, and the lines the
+// displays reported back with the header's count.
+
+#include "features/kds/kds_order_controller.h"
+#include "features/kds/kds_widgets.h"
+#include "features/menu/menu_list_controller.h"
+#include "gallery.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tabrune::gallery {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+QWidget* page()
+{
+    auto* w = new QWidget;
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    w->setPalette(p);
+    return w;
+}
+
+TABRUNE_GALLERY("kds-devices-status", [](Stage& s) {
+    MenuListController::shared().kdsDevices.set(
+        {QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42"), QStringLiteral("192.168.1.57")});
+    kds::KdsHealth& health = kds::KdsHealth::instance();
+    health.results.set({{QStringLiteral("192.168.1.41"), kds::KdsCheck{true, 12}},
+                        {QStringLiteral("192.168.1.42"), kds::KdsCheck{false, std::nullopt}}});
+    health.lastCheckedAt.set(QDateTime(QDate(2026, 12, 16), QTime(21, 14, 5)).toMSecsSinceEpoch());
+    auto* w = page();
+    auto* column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new kds::KdsDevicesStatusPanel(health));
+    s.navigator->push(w, QStringLiteral("KdsDevicesStatus"));
+});
+
+TABRUNE_GALLERY("kds-received-orders", [](Stage& s) {
+    kds::KdsOrderController& orders = kds::KdsOrderController::instance();
+    orders.clearAllOrders();
+    auto line = [](const char* title, bool bumped) {
+        json item{{"title", title}, {"localItemId", title}, {"bumped", bumped}};
+        return json{{"orderId", ""}, {"posId", ""}, {"itemDetailsJson", item.dump()}};
+    };
+    const struct {
+        const char* orderId;
+        const char* posId;
+        const char* token;
+        std::vector<std::pair<const char*, bool>> lines;
+    } sample[] = {
+        {"5012", "L-20261216-0007", "12", {{"Seafood Chowder", true}, {"Fish & Chips", false}, {"Garden Salad", false}}},
+        {"5013", "L-20261216-0008", "", {{"Lamb Shank", true}}},
+        {"5015", "L-20261216-0011", "14", {{"Flat White", false}, {"Pavlova with berries and cream", false}}},
+    };
+    for (const auto& o : sample)
+        for (const auto& [title, bumped] : o.lines) {
+            json m = line(title, bumped);
+            m["orderId"] = o.orderId;
+            m["posId"] = o.posId;
+            m["tokenNumber"] = o.token;
+            orders.addMessage(m);
+        }
+    auto* w = page();
+    auto* column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 8, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 0, 16, 0);
+    bar->addStretch(1);
+    bar->addWidget(new kds::KdsOrdersCountBadge(orders));
+    column->addLayout(bar);
+    auto* panel = new kds::KdsReceivedOrdersPanel(orders);
+    if (!s.phone())
+        panel->setMaximumWidth(520);  // the drawer's width on a till
+    column->addWidget(panel, 1);
+    s.navigator->push(w, QStringLiteral("KdsReceivedOrders"));
+});
+
+}  // namespace
+}  // namespace tabrune::gallery

@@ -43,3 +43,22 @@ TEST(SektorTransactionResponse, SurchargeOfAmountsBeyondTheRangeIsHeldAtItsEnds)
         EXPECT_EQ(verdict.surchargeAmount, static_cast<double>(c.surcharge) / 100.0) << answer.dump();
     }
 }
+
+// Amounts sent as floating-point numbers count only when they are whole and inside the range of
+// cents; 1e19 or -1e300 read as no amount instead of an undefined conversion.
+TEST(SektorTransactionResponse, FloatingAmountsOutsideTheRangeReadAsNoAmount)
+{
+    struct Case {
+        Json amount;
+        qint64 cents;
+    };
+    const Case cases[] = {
+        {1250.0, 1250}, {12.5, 0}, {1e19, 0}, {-1e300, 0}, {-9223372036854775808.0, kMin}, {9223372036854775808.0, 0},
+    };
+    for (const Case& c : cases) {
+        const Json answer{{"SessionId", "S1"}, {"Response", {{"Success", "1"}, {"lAmount", c.amount}}}};
+        const auto t = TransactionResponse::fromJson(answer);
+        ASSERT_TRUE(t.has_value()) << answer.dump();
+        EXPECT_EQ(t->lAmount, c.cents) << answer.dump();
+    }
+}

@@ -21,6 +21,13 @@ namespace tabrune::fuzz {
 // to those read from the paths on the command line.
 std::vector<std::string> builtInSeeds();
 
+// Optional (a target may leave them out):
+// - whether a string literal of the seed sources that is no JSON document is a seed too (an
+//   XML answer, for example);
+// - tokens the byte mutations insert besides the JSON ones (the markup of an XML answer).
+__attribute__((weak)) bool extraSeedLiteral(const std::string& literal);
+__attribute__((weak)) std::vector<std::string> dictionary();
+
 // Stops the run with a finding: prints `what` and aborts, so the driver saves the input.
 [[noreturn]] void finding(const char* what);
 

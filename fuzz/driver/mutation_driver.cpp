@@ -203,7 +203,8 @@ void addSeedsFrom(const fs::path& path, std::vector<std::string>& seeds)
         seeds.push_back(readFile(path));
     } else if (ext == ".cpp" || ext == ".h") {
         for (auto& literal : stringLiterals(readFile(path)))
-            if (literal.size() >= 2 && looksLikeJsonDocument(literal))
+            if (literal.size() >= 2 &&
+                (looksLikeJsonDocument(literal) || (tabrune::fuzz::extraSeedLiteral && tabrune::fuzz::extraSeedLiteral(literal))))
                 seeds.push_back(std::move(literal));
     }
 }
@@ -230,6 +231,9 @@ public:
                               "\"\\u0000\"", "\"\\ud800\"", "\\", "\"\\\"", "{}", "[]", "[[[[[[[[", "]]]]]]]]",
                               "\xff", "\xc3\x28", "\xe2\x82", "\xf0\x9f\x98\x80"})
             tokens_.push_back(t);
+        if (tabrune::fuzz::dictionary)
+            for (auto& t : tabrune::fuzz::dictionary())
+                tokens_.push_back(std::move(t));
     }
 
     std::string next()

@@ -3,6 +3,8 @@
 #include "core/platform/channel_names.h"
 #include "core/platform/platform_channels.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QVariantMap>
 
@@ -86,17 +88,34 @@ QString SecretRedactor::redact(QString text) const
 // ---- AppErrors ----
 
 namespace {
+// The name of a frame's address. Naming (a search of the loaded libraries' symbols) costs
+// milliseconds where taking the stack costs microseconds, and the same few paths report again
+// and again (a peer that sends malformed requests): names are kept per address.
+QString frameName(void* frame)
+{
+    static QMutex lock;
+    static QHash<void*, QString> names;
+    const QMutexLocker locked(&lock);
+    if (const auto it = names.constFind(frame); it != names.constEnd())
+        return it.value();
+    QString name;
+    if (char** symbols = ::backtrace_symbols(&frame, 1)) {
+        name = QString::fromLocal8Bit(symbols[0]);
+        ::free(symbols);
+    }
+    if (names.size() >= 4096)
+        names.clear();
+    names.insert(frame, name);
+    return name;
+}
+
 QString currentStack()
 {
     void* frames[32];
     const int n = ::backtrace(frames, 32);
-    char** symbols = ::backtrace_symbols(frames, n);
     QStringList lines;
-    if (symbols) {
-        for (int i = 2; i < n; ++i)  // skip this helper and report()
-            lines << QString::fromLocal8Bit(symbols[i]);
-        ::free(symbols);
-    }
+    for (int i = 2; i < n; ++i)  // skip this helper and report()
+        lines << frameName(frames[i]);
     return lines.join(QLatin1Char('\n'));
 }
 

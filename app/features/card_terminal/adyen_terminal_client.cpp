@@ -142,6 +142,18 @@ AdyenTerminalClient& AdyenTerminalClient::instance()
     return client;
 }
 
+AdyenStatusOutcome AdyenTerminalClient::readStatusAnswer(const Json& answer, const QString& expectedTxnId)
+{
+    const StatusReading r = readStatus(answer, expectedTxnId);
+    AdyenStatusOutcome outcome;
+    outcome.answered = true;
+    outcome.cardStatus = r.cardStatus;
+    outcome.result = r.result;
+    outcome.reference = r.reference;
+    outcome.inProgress = r.inProgress;
+    return outcome;
+}
+
 QString AdyenTerminalClient::generateServiceId()
 {
     static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");

@@ -65,6 +65,10 @@ public:
     static nlohmann::ordered_json statusRequest(const QString& saleId, const QString& poiId, const QString& serviceId,
                                                 const QString& referencedServiceId);
 
+    // What a status answer says about the transaction `expectedTxnId` (empty: any), read as
+    // queryStatus and queryOutcome read it; no request or response text is filled in.
+    static AdyenStatusOutcome readStatusAnswer(const nlohmann::ordered_json& answer, const QString& expectedTxnId);
+
     // Sends the payment request; stores its ServiceID in `cardServiceId`.
     QCoro::Task<> sendPayment(CardFlowState& state, double amount);
     // Asks the terminal to abort the running payment (the one whose ServiceID is in

@@ -38,7 +38,12 @@ qint64 integerOf(const Json* value)
     if (value->is_number_integer())
         return value->get<qint64>();
     if (value->is_number_float()) {
+        // Only whole numbers inside the range of cents; anything else reads as no amount (a cast
+        // of a value beyond the range would be undefined).
         const double d = value->get<double>();
+        constexpr double kLimit = 9223372036854775808.0;  // 2^63
+        if (!(d >= -kLimit && d < kLimit))
+            return 0;
         return d == static_cast<double>(static_cast<qint64>(d)) ? static_cast<qint64>(d) : 0;
     }
     if (value->is_string()) {

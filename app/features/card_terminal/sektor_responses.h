@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -74,8 +75,15 @@ struct TransactionResponse {
     qint64 paymentType = 0;
 
     bool isError() const { return errMessage.has_value(); }
-    // Service fees and surcharge tax together, in cents.
-    qint64 surchargeCents() const { return lServiceFees + lSurChargeTax; }
+    // Service fees and surcharge tax together, in cents; held at the ends of the range when the
+    // terminal's two amounts add up beyond it.
+    qint64 surchargeCents() const
+    {
+        qint64 sum = 0;
+        if (__builtin_add_overflow(lServiceFees, lSurChargeTax, &sum))
+            return lServiceFees > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        return sum;
+    }
 
     // Reads an answer {"SessionId", "Response"}; none when "Response" is not an object or holds
     // neither an error message nor a success flag.

@@ -23,6 +23,7 @@
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/record/record_report.h"
 #include "features/kds/kds_order_controller.h"
+#include "features/kds/kds_widgets.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/auth_screens.h"
@@ -35,6 +36,7 @@
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
+#include "shared/ui/dialog_route.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
 #include "features/payment_log/payment_log_sync.h"
@@ -310,6 +312,19 @@ void AppEntry::connectScreenHooks()
     if (!homeHooks().openDrawer)
         homeHooks().openDrawer = [](QWidget* context) { openTableBuilderMenu(context); };
     homeHooks().createScreen = [](const QString& route) { return createScreen(route); };
+    // The bell counts the lines the kitchen displays sent back and opens the list of those orders.
+    homeHooks().kdsLineCount = [] {
+        int lines = 0;
+        for (const auto& [orderId, orderLines] : kds::KdsOrderController::instance().orderLines.get())
+            lines += static_cast<int>(orderLines.size());
+        return lines;
+    };
+    homeHooks().openStatusDrawer = [](QWidget* context) {
+        auto* panel = new kds::KdsReceivedOrdersPanel(kds::KdsOrderController::instance());
+        DialogRoute::Options options;
+        options.maxWidth = 560;
+        DialogRoute::open(context, panel, options);
+    };
     homeHooks().startRealtime = [](const QString& restaurantUuid) {
         RealtimeEventService::instance().startListening(restaurantUuid);
     };

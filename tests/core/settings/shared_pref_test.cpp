@@ -54,6 +54,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         {"lastOrderDownSyncTimestamp", "string", false},
         {"bot_logo_url", "string", false},
         {"sektorTerminalCertificates", "string", false},
+        {"adyenTerminalCertificates", "string", false},
     };
     const auto& all = SharedPref::all();
     for (const auto& k : keys) {
@@ -62,7 +63,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         EXPECT_STREQ(found->type, k.type) << k.name;
         EXPECT_EQ(found->secure, k.secure) << k.name;
     }
-    EXPECT_EQ(all.size(), 40u);
+    EXPECT_EQ(all.size(), 41u);
     int secure = 0;
     QStringList names;
     for (const auto& info : all) {
@@ -71,7 +72,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
     }
     EXPECT_EQ(secure, 7);  // the six sign-in secrets and the card terminals' settings
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 40);
+    EXPECT_EQ(names.size(), 41);
     EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().defaultValue, QStringLiteral("0"));
     EXPECT_EQ(SharedPref::authorization().name(), QStringLiteral("Authorization"));
     EXPECT_TRUE(SharedPref::authorization().secure);

@@ -14,6 +14,7 @@
 #include "features/tables/table_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/pos_receiver.h"
+#include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_service.h"
 #include "features/till_sync/till_order_store.h"
 #include "features/till_sync/till_sync_driver.h"
@@ -109,6 +110,10 @@ void connectLan()
         (void)shown;
     };
     till_sync::startTillSync(store);
+    // Discovery of the other tills: its timers now, its first scan when the home screen has loaded.
+    if (auto* discovery = till_sync::TillDiscoveryService::instance())
+        discovery->start();
+    homeHooks().scanTills = [] { till_sync::TillDiscoveryService::scanNow(); };
 
     // The home screen has the restaurant's detail: the LAN server starts with its uuid.
     auto previous = homeHooks().startRealtime;

@@ -89,7 +89,8 @@ struct PrefInfo {
     X(qint64, lockCodeLockoutCount, "lockCodeLockoutCount", false, qint64(0))        \
     X(qint64, lockCodeBlockedUntil, "lockCodeBlockedUntil", false, qint64(0))        \
     X(QString, sektorTerminalCertificates, "sektorTerminalCertificates", false, QString()) \
-    X(QString, adyenTerminalCertificates, "adyenTerminalCertificates", false, QString())
+    X(QString, adyenTerminalCertificates, "adyenTerminalCertificates", false, QString()) \
+    X(QString, tillSyncSavedTills, "till_sync_saved_tills", false, QString())
 
 class SharedPref {
 public:

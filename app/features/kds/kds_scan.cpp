@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
 #include "core/network/http_exchange.h"
+#include "core/network/lan_sweep.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/till_sync/till_sync_key.h"
 
@@ -12,7 +13,6 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace tabrune::kds {
@@ -70,38 +70,11 @@ QCoro::Task<> KdsScan::getLocalIP()
 
 QCoro::Task<QStringList> KdsScan::sweep(QString subnet)
 {
-    struct Sweep {
-        QStringList open;
-        int pending = 0;
-    };
-    auto state = std::make_shared<Sweep>();
-    auto done = std::make_shared<ObservableNotifier>();
-    std::vector<std::unique_ptr<ClockTimer>> timers;
-    std::vector<std::unique_ptr<QTcpSocket>> sockets;
-    for (int host = 1; host <= 255; ++host) {
-        const QString ip = subnet + QLatin1Char('.') + QString::number(host);
-        auto socket = std::make_unique<QTcpSocket>();
-        QTcpSocket* raw = socket.get();
-        ++state->pending;
-        auto finish = [state, done, raw, ip](bool open) {
-            if (raw->property("swept").toBool())
-                return;
-            raw->setProperty("swept", true);
-            if (open)
-                state->open << ip;
-            raw->abort();
-            if (--state->pending == 0)
-                Q_EMIT done->changed();
-        };
-        QObject::connect(raw, &QTcpSocket::connected, raw, [finish] { finish(true); });
-        QObject::connect(raw, &QTcpSocket::errorOccurred, raw, [finish] { finish(false); });
-        timers.push_back(Clock::instance().startTimer(kConnectTimeoutMs, [finish] { finish(false); }));
-        raw->connectToHost(ip, port);
-        sockets.push_back(std::move(socket));
-    }
-    while (state->pending > 0)
-        co_await qCoro(done.get(), &ObservableNotifier::changed);
-    co_return state->open;
+    // Every host 1 to 255 in one batch.
+    QStringList open;
+    co_await LanSweep::sweep(LanSweep::subnetHosts(subnet, port, 255), {}, 255, kConnectTimeoutMs,
+                             [&open](const LanHost& host) { open << host.ip; });
+    co_return open;
 }
 
 QCoro::Task<> KdsScan::scanForKDSDevices()
@@ -109,7 +82,7 @@ QCoro::Task<> KdsScan::scanForKDSDevices()
     if (localIp.isEmpty() || localIp == QLatin1String("No IP"))
         co_return;
     scanning.set(true);
-    const QString subnet = localIp.left(localIp.lastIndexOf(QLatin1Char('.')));
+    const QString subnet = LanSweep::prefixOf(localIp);
     qDebug().noquote() << QStringLiteral("[KDS-SCAN] Starting scan on subnet %1.* port %2").arg(subnet).arg(port);
     QStringList open;
     try {

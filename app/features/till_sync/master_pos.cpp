@@ -179,6 +179,8 @@ void MasterPos::watch()
             return relayAvailable();
         return std::nullopt;
     };
+    TillDiscoveryService::masterIdHook = [] { return isSlave() ? state().id.get() : QString(); };
+    TillDiscoveryService::isMasterHook = [] { return isMaster(); };
     armProbe();
     recompute();
 }
@@ -189,6 +191,8 @@ void MasterPos::unwatch()
     s.watching = false;
     s.probeTimer.reset();
     NetworkGate::viaMasterHook = nullptr;
+    TillDiscoveryService::masterIdHook = nullptr;
+    TillDiscoveryService::isMasterHook = nullptr;
 }
 
 void MasterPos::armProbe()

@@ -4,8 +4,11 @@
 // own signature to count as genuine.
 
 #include "core/network/http_exchange.h"
+#include "core/network/lan_sweep.h"
+#include "core/network/shared_flight.h"
 #include "core/network/link_quality.h"
 #include "core/reactive/observable.h"
+#include "core/time/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -14,7 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace tabrune::till_sync {
@@ -32,6 +39,7 @@ struct NearbyTill {
 
     QString key() const { return deviceId.isEmpty() ? ip : deviceId; }
     QString uri(const QString& path) const;
+    QString text() const;  // "name (ip)"
     bool operator==(const NearbyTill&) const = default;
 };
 
@@ -47,6 +55,16 @@ inline constexpr qint64 kMaxTillAnswerBytes = 32LL << 20;
 QCoro::Task<TillAnswer> callTill(QNetworkAccessManager& manager, QByteArray method, NearbyTill till, QString pathAndQuery,
                                  QByteArray body, qint64 timeoutMs);
 
+// Finds the other tills of the restaurant and keeps `tills` fresh.
+//
+// A scan sweeps this till's /24 subnet for the till port (64 hosts at a time, 2.5 s to
+// connect) and asks every open host "/pos-check"; a slave whose master did not answer sweeps
+// the rest once more (50 at a time, 4 s). Scans are single-flight. A till missed twice in a
+// row, by scans or heartbeats, leaves the list. Every 8 s a heartbeat probes the listed tills;
+// every 300 s a scan runs while the back office cannot be reached, and every change of the
+// network gate starts one. The last address of every till met is remembered (at most 20, for
+// 14 days) and, on the master, remembered tills missing from the list are re-checked at most
+// every 30 s. Nothing runs while the till-sync key is empty.
 class TillDiscoveryService : public QObject {
     Q_OBJECT
 public:
@@ -56,21 +74,100 @@ public:
     static TillDiscoveryService* instance();  // the registered service, or null
 
     Observable<std::vector<NearbyTill>> tills;
+    Observable<bool> scanning{false};
+    Observable<std::optional<qint64>> lastScanAt;  // ms since the epoch
+    // The last record of every device id noted (kept after the till left the list).
+    std::map<QString, NearbyTill> lastSeenById;
 
-    // Adds or replaces a till (same key); the list keeps at most `kMaxTills`, the least
-    // recently seen go first.
+    struct SavedTill {
+        QString deviceId;
+        qint64 at = 0;  // ms since the epoch
+        QString ip;
+        bool operator==(const SavedTill&) const = default;
+    };
+    // The remembered addresses, in saving order.
+    const std::vector<SavedTill>& savedTills() const { return saved_; }
+    int misses(const QString& key) const;
+
+    // Loads the remembered tills and arms the scan and heartbeat timers and the gate watch.
+    // Once; a second call does nothing. No scan runs at start.
+    void start();
+    bool started() const { return scanTimer_ != nullptr; }
+    // Stops both timers and the gate watch.
+    void onClose();
+
+    // A scan, or the one already running.
+    QCoro::Task<> scan();
+    bool scanRunning() const { return scanFlight_.inFlight(); }
+    // `scan` on the registered service, not awaited.
+    static void scanNow();
+    // One heartbeat (the 8 s timer's work); skipped while one or a scan runs.
+    QCoro::Task<> beat();
+    bool beating() const { return beating_; }
+
+    // Adds or refreshes a till (same address or same key); the list keeps at most `kMaxTills`.
     void noteTill(NearbyTill till);
     // GET "/pos-check" at the address; the till that answered genuinely (also noted), or none.
-    QCoro::Task<std::optional<NearbyTill>> probeOne(QString ip, quint16 port = 28083, qint64 timeoutMs = 3000);
+    QCoro::Task<std::optional<NearbyTill>> probeOne(QString ip, quint16 port = 28083, qint64 timeoutMs = kProbeTimeoutMs);
     std::optional<NearbyTill> find(const QString& deviceId) const;
+    // Forgets every till, miss and remembered address (logout and full reset).
     void reset();
 
     QNetworkAccessManager& network() { return network_; }
 
+    // Filled by the master-till logic: the master's device id when this till is a slave, and
+    // whether this till is the master. Empty slots answer "" and false.
+    static inline std::function<QString()> masterIdHook;
+    static inline std::function<bool()> isMasterHook;
+    // This till's LAN address (tests give theirs); absent: the wired address.
+    static inline std::function<std::optional<QString>()> addressSource;
+    // The hosts a scan pass tries for a subnet prefix (tests give loopback hosts); absent:
+    // hosts 1 to 254 of the subnet on the till port.
+    static inline std::function<std::vector<LanHost>(const QString& prefix)> sweepHosts;
+
     static constexpr std::size_t kMaxTills = 64;
+    static constexpr qint64 kScanPeriodMs = 300'000;
+    static constexpr qint64 kBeatPeriodMs = 8'000;
+    static constexpr std::size_t kFirstPassBatch = 64;
+    static constexpr qint64 kFirstPassConnectMs = 2'500;
+    static constexpr std::size_t kSecondPassBatch = 50;
+    static constexpr qint64 kSecondPassConnectMs = 4'000;
+    static constexpr qint64 kProbeTimeoutMs = 3'000;
+    static constexpr int kMissesToDrop = 2;
+    static constexpr qint64 kRememberAgainAfterMs = 3'600'000;
+    static constexpr std::size_t kMaxSaved = 20;
+    static constexpr qint64 kSavedKeptForMs = 1'209'600'000;  // 14 days
+    static constexpr qint64 kSavedCheckEveryMs = 30'000;
 
 private:
+    struct Probe {
+        std::optional<NearbyTill> till;
+        QString failure;  // empty when it answered, or when it was this till itself
+    };
+    QCoro::Task<Probe> probe(QString ip, quint16 port, qint64 timeoutMs = kProbeTimeoutMs);
+    QCoro::Task<bool> runScan();
+    QCoro::Task<> sweepPass(QString prefix, std::size_t batch, qint64 connectMs, std::shared_ptr<std::set<QString>> skip,
+                            std::shared_ptr<std::vector<NearbyTill>> found);
+    QCoro::Task<> probeInto(LanHost host, std::shared_ptr<std::vector<NearbyTill>> found);
+    void applyScan(const std::vector<NearbyTill>& found);
+    void remember(const NearbyTill& till);
+    QCoro::Task<> persistSaved();
+    QCoro::Task<> loadSaved();
+    QCoro::Task<> checkSavedTills();
+    void armScanTimer();
+    void armBeatTimer();
+    static quint16 tillPort();
+
     QNetworkAccessManager network_;
+    std::map<QString, int> misses_;
+    std::vector<SavedTill> saved_;
+    std::optional<qint64> lastSavedCheckAt_;
+    std::unique_ptr<ClockTimer> scanTimer_;
+    std::unique_ptr<ClockTimer> beatTimer_;
+    bool beating_ = false;
+    bool closed_ = false;
+    QMetaObject::Connection gateWatch_;
+    SharedFlight<bool> scanFlight_;
 };
 
 }  // namespace tabrune::till_sync

@@ -55,6 +55,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         {"bot_logo_url", "string", false},
         {"sektorTerminalCertificates", "string", false},
         {"adyenTerminalCertificates", "string", false},
+        {"till_sync_saved_tills", "string", false},
     };
     const auto& all = SharedPref::all();
     for (const auto& k : keys) {
@@ -63,7 +64,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         EXPECT_STREQ(found->type, k.type) << k.name;
         EXPECT_EQ(found->secure, k.secure) << k.name;
     }
-    EXPECT_EQ(all.size(), 41u);
+    EXPECT_EQ(all.size(), 42u);
     int secure = 0;
     QStringList names;
     for (const auto& info : all) {
@@ -72,7 +73,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
     }
     EXPECT_EQ(secure, 7);  // the six sign-in secrets and the card terminals' settings
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 41);
+    EXPECT_EQ(names.size(), 42);
     EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().defaultValue, QStringLiteral("0"));
     EXPECT_EQ(SharedPref::authorization().name(), QStringLiteral("Authorization"));
     EXPECT_TRUE(SharedPref::authorization().secure);

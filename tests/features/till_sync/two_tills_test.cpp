@@ -54,6 +54,16 @@ protected:
         LanTest::TearDown();
     }
 
+    // This process plays both tills, and discovery never lists this till itself: till A is
+    // noted as till B sees it.
+    void noteTillA()
+    {
+        const QString own = Session::instance().serverDeviceId;
+        Session::instance().serverDeviceId = QStringLiteral("till-B");
+        discovery->noteTill(tillA);
+        Session::instance().serverDeviceId = own;
+    }
+
     MemoryStore storeA, storeB;
     TillDiscoveryService* discovery = nullptr;
     TillSyncInbox* inboxA = nullptr;
@@ -66,7 +76,7 @@ protected:
 
 TEST_F(TwoTillsTest, AnOrderOpenedOnOneTillAppearsOnTheOther)
 {
-    discovery->noteTill(tillA);  // till A reports itself offline: it gets pushes
+    noteTillA();  // till A reports itself offline: it gets pushes
     QStringList updated;
     QObject::connect(inboxA, &TillSyncInbox::orderUpdated, inboxA, [&](const QString& id) { updated << id; });
     storeB.put(QStringLiteral("L-100"), order("L-100"));
@@ -166,7 +176,7 @@ TEST_F(TwoTillsTest, TheMasterForwardsABackOfficeEventThatOnlyItsSlavesTake)
         got = e;
         ++events;
     };
-    discovery->noteTill(tillA);
+    noteTillA();
     MasterPos::applyFromPacket({{"masterPosDeviceId", "till-M"}, {"masterPosDeviceName", "Bar"}});
     struct Case {
         const char* sender;
@@ -193,7 +203,7 @@ TEST_F(TwoTillsTest, TheMasterGoneAndBack)
     MasterPos::tillPort = tillA.port;
     MasterPos::applyFromPacket({{"masterPosDeviceId", "till-A"}, {"masterPosDeviceName", "Front Counter"}});
     ASSERT_TRUE(MasterPos::isSlave());
-    discovery->noteTill(tillA);
+    noteTillA();
     MasterPos::watch();  // probes at once, then every 8 s
     ASSERT_TRUE(pumpUntil([] { return MasterPos::masterReachable().get(); }));
     EXPECT_TRUE(MasterPos::masterTill().has_value());

@@ -3,6 +3,7 @@
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "core/settings/shared_pref.h"
+#include "features/till_sync/till_sync_key.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -27,6 +28,7 @@ struct State {
     QString savedIp;
     std::unique_ptr<ClockTimer> probeTimer;
     bool probing = false;
+    std::optional<qint64> lastRescanAt;  // monotonic
     int settled = 0;
     bool watching = false;
 };
@@ -235,15 +237,32 @@ QCoro::Task<> MasterPos::probeMaster()
     const auto known = masterTill();
     const QString address = known ? known->ip : s.savedIp;
     bool reached = false;
+    const quint16 port = known ? known->port : tillPort;
     if (!address.isEmpty()) {
-        const quint16 port = known ? known->port : tillPort;
         const auto answer = co_await discovery->probeOne(address, port);
         reached = answer && answer->deviceId == id;
     }
-    state().probing = false;
-    if (state().id.get() != id)
+    if (state().id.get() != id) {
+        state().probing = false;
         co_return;
+    }
     settle(reached, address);
+    // Missed: the master may have moved. A full LAN scan, at most every 120 s, then its new address.
+    const qint64 now = Clock::instance().monotonicMs();
+    if (!reached && !TillSyncKey::current().isEmpty() &&
+        (!state().lastRescanAt || now - *state().lastRescanAt >= kRescanEveryMs)) {
+        state().lastRescanAt = now;
+        if (auto* service = TillDiscoveryService::instance())
+            co_await service->scan();
+        const auto again = masterTill();
+        auto* service = TillDiscoveryService::instance();
+        if (service && again && (again->ip != address || again->port != port)) {
+            const auto answer = co_await service->probeOne(again->ip, again->port);
+            if (state().id.get() == id)
+                settle(answer && answer->deviceId == id, again->ip);
+        }
+    }
+    state().probing = false;
 }
 
 void MasterPos::settle(bool reached, const QString& address)

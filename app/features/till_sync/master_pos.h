@@ -49,6 +49,7 @@ public:
 
     static constexpr qint64 kProbePeriodMs = 8000;
     static constexpr qint64 kReachableForMs = 20000;
+    static constexpr qint64 kRescanEveryMs = 120000;  // a missed master starts a LAN scan at most this often
 
 private:
     static void settle(bool reached, const QString& address);

@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "core/database/database_helper.h"
+#include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_key.h"
 #include "features/till_sync/till_sync_memos.h"
 #include "support/manual_clock.h"
@@ -87,10 +88,15 @@ protected:
         Session::instance().brandCodeValue = harbourKey().brandCode;
         Session::instance().serverDeviceId = QStringLiteral("till-A");
         Session::instance().deviceName = QStringLiteral("Front Counter");
+        // A discovery scan (a missed master starts one) never sweeps the machine's real subnet.
+        till_sync::TillDiscoveryService::addressSource = [] { return std::optional<QString>(QStringLiteral("127.0.0.77")); };
+        till_sync::TillDiscoveryService::sweepHosts = [](const QString&) { return std::vector<LanHost>{}; };
     }
     void TearDown() override
     {
         till_sync::TillSyncKey::materialSource = nullptr;
+        till_sync::TillDiscoveryService::addressSource = nullptr;
+        till_sync::TillDiscoveryService::sweepHosts = nullptr;
         Session::instance().brandCodeValue.clear();
         Session::instance().serverDeviceId.clear();
         till_sync::FinishedOrdersMemo::unload();

@@ -91,6 +91,7 @@ protected:
         TillDiscoveryService::masterIdHook = nullptr;
         TillDiscoveryService::isMasterHook = nullptr;
         MasterPos::tillPort = 28083;
+        MasterPos::clear();
         Container::instance().reset();
         SharedPref::unload();
         LanTest::TearDown();
@@ -397,6 +398,36 @@ TEST_F(TillDiscoveryTest, TheMasterRechecksAMissingSavedTillAtMostEvery30Seconds
     EXPECT_EQ(b.checks(), 1);
     tick();  // 32 s after the first
     EXPECT_EQ(b.checks(), 2);
+}
+
+TEST_F(TillDiscoveryTest, ASlaveThatMissesItsMasterScansAtMostEvery2MinutesAndFindsItMoved)
+{
+    FakeTill moved(QStringLiteral("till-M"));
+    FakeTill oldPlace(QStringLiteral("till-M"));
+    NearbyTill known;
+    known.ip = QStringLiteral("127.0.0.1");
+    known.port = oldPlace.server.port();
+    known.deviceId = QStringLiteral("till-M");
+    discovery->noteTill(known);
+    oldPlace.server.shutDown();
+    hosts = {moved.host()};
+    MasterPos::applyFromPacket({{"masterPosDeviceId", "till-M"}, {"masterPosDeviceName", "Bar"}});
+    ASSERT_TRUE(MasterPos::isSlave());
+
+    auto probe = start(MasterPos::probeMaster());
+    ASSERT_TRUE(pumpUntil([&] { return probe.done(); }));
+    EXPECT_EQ(prefixes.size(), 1u);
+    EXPECT_TRUE(MasterPos::masterReachable().get());
+    EXPECT_EQ(MasterPos::masterTill()->port, moved.server.port());
+
+    // Missed again within two minutes: no second scan; after them: one.
+    moved.server.shutDown();
+    for (const qint64 wait : {qint64(0), TillDiscoveryService::kBeatPeriodMs, MasterPos::kRescanEveryMs}) {
+        clock.advance(wait);
+        auto again = start(MasterPos::probeMaster());
+        ASSERT_TRUE(pumpUntil([&] { return again.done(); }));
+    }
+    EXPECT_EQ(prefixes.size(), 2u);
 }
 
 TEST_F(TillDiscoveryTest, RememberingKeepsTwentyTillsWritesOnAMoveAndResetForgets)

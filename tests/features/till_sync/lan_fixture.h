@@ -67,6 +67,16 @@ inline QByteArray bodyOf(const QByteArray& raw)
     return at < 0 ? QByteArray() : raw.mid(at + 4);
 }
 
+// One process plays both tills in these tests, and discovery never lists this till itself: a
+// till is noted as another till of the restaurant would see it.
+inline void noteAsSeenByAnotherTill(till_sync::TillDiscoveryService& discovery, const till_sync::NearbyTill& till)
+{
+    const QString own = Session::instance().serverDeviceId;
+    Session::instance().serverDeviceId = QStringLiteral("observing-till");
+    discovery.noteTill(till);
+    Session::instance().serverDeviceId = own;
+}
+
 class LanTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -140,7 +140,7 @@ TEST_F(TillExchangeTest, ACatchUpBringsCustomersAndFinishedOrdersButNeverDeletes
 
 TEST_F(TillExchangeTest, APushedOrderArrivesAfterTheCustomersItNames)
 {
-    discovery->noteTill(tillA);  // A reports itself offline: it gets pushes
+    noteAsSeenByAnotherTill(*discovery, tillA);  // A reports itself offline: it gets pushes
     customerOn(*dbB, "c-9", "Cleo");
     storeB.put(QStringLiteral("L-9"), openOrder("L-9"));
     std::vector<QString> seen;
@@ -156,7 +156,7 @@ TEST_F(TillExchangeTest, APushedOrderArrivesAfterTheCustomersItNames)
 
 TEST_F(TillExchangeTest, AccountChangesArePushedOnceASecondAfterTheLastChange)
 {
-    discovery->noteTill(tillA);
+    noteAsSeenByAnotherTill(*discovery, tillA);
     insert(*dbB, "accountTable",
            DbValues({{QStringLiteral("localAccountId"), QStringLiteral("acc-1")},
                      {QStringLiteral("name"), QStringLiteral("Harbour Club")},

@@ -184,7 +184,7 @@ TEST_F(TillOrderStoreTest, AnOrderOpenedOnOneTillAppearsOnTheOtherAndAnEditComes
     b->line("L-1", "B1", 6.0);
     b->exec("UPDATE OrderTable SET modifiedAt = '1700000000900' WHERE orderId = 'L-1'");
     EXPECT_GT(b->sequence(), 0);
-    discovery->noteTill(tillA);  // till A reports itself offline: it gets pushes
+    noteAsSeenByAnotherTill(*discovery, tillA);  // till A reports itself offline: it gets pushes
     auto pushed = start(serviceB->orderChanged("L-1"));
     ASSERT_TRUE(pumpUntil([&] { return pushed.done() && a->lineIds("L-1").size() == 3; }));
     EXPECT_EQ(pushed.result(), 1);
@@ -293,7 +293,7 @@ TEST_F(TillOrderStoreTest, AnOlderCopyAddsOnlyWhatThisTillLacksAndACopyWithoutId
 
 TEST_F(TillOrderStoreTest, TheDriverPushesLocalChangesOnceAndNeverACopyItStored)
 {
-    discovery->noteTill(tillA);
+    noteAsSeenByAnotherTill(*discovery, tillA);
     TillSyncDriver driver(b->store, *serviceB);
     auto started = start(driver.start());
     ASSERT_TRUE(pumpUntil([&] { return started.done(); }));

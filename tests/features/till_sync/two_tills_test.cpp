@@ -54,15 +54,7 @@ protected:
         LanTest::TearDown();
     }
 
-    // This process plays both tills, and discovery never lists this till itself: till A is
-    // noted as till B sees it.
-    void noteTillA()
-    {
-        const QString own = Session::instance().serverDeviceId;
-        Session::instance().serverDeviceId = QStringLiteral("till-B");
-        discovery->noteTill(tillA);
-        Session::instance().serverDeviceId = own;
-    }
+    void noteTillA() { noteAsSeenByAnotherTill(*discovery, tillA); }
 
     MemoryStore storeA, storeB;
     TillDiscoveryService* discovery = nullptr;

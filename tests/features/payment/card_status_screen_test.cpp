@@ -260,11 +260,13 @@ TEST_F(CardStatusScreenTest, AdyenCancelWaitsForTheAbortAndFollowsTheOutcome)
     EXPECT_NE(statusDialog(), nullptr);
     // A second Cancel is answered: the dialog closes, the outcome is still asked for.
     adyen.abortAnswer = "{}";
-    adyen.statuses = {test::adyenStatus("Failure", "TXN-4")};
     button(statusDialog(), QStringLiteral("cardStatusCancel"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return statusDialog() == nullptr; }));
     EXPECT_TRUE(notices.contains("Payment Cancelled"));
     EXPECT_TRUE(CardStatusFlow::unresolvedOrder().has_value());
+    // The terminal's verdict comes only now, so no status query still on its way while the clock
+    // moved above can end the payment as declined before the cancel.
+    adyen.statuses = {test::adyenStatus("Failure", "TXN-4")};
     ASSERT_TRUE(driveUntil([] { return !CardStatusFlow::unresolvedOrder(); }, 500, 200));
     EXPECT_EQ(cardSettlements("k1"), 0);
 }
@@ -335,9 +337,13 @@ TEST_P(SignatureTest, TheStaffAnswerToTheSignatureQuestionGoesToTheTerminal)
     ASSERT_TRUE(test::waitUntil([&] { return !windcave.buttons.isEmpty(); }));
     EXPECT_EQ(windcave.buttons, QStringList{c.approve ? QStringLiteral("B1") : QStringLiteral("B2")});
     ASSERT_TRUE(driveUntil([&] { return statusDialog() == nullptr; }, 1'000, 20));
-    EXPECT_EQ(cardSettlements("k1"), c.approve ? 1 : 0);
-    if (!c.approve) {
-        EXPECT_TRUE(notices.contains("Payment Declined"));
+    if (c.approve) {
+        // The success shows once the tender is recorded, which may be a moment after the dialog.
+        ASSERT_TRUE(driveUntil([&] { return window->findChild<QLabel*>("cardPaymentSuccess") != nullptr; }, 100, 50));
+        EXPECT_EQ(cardSettlements("k1"), 1);
+    } else {
+        EXPECT_TRUE(test::waitUntil([&] { return notices.contains("Payment Declined"); }));
+        EXPECT_EQ(cardSettlements("k1"), 0);
     }
 }
 

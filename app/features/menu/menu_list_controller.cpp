@@ -389,7 +389,14 @@ bool MenuListController::applyCart(const cartport::CartSnapshot& snapshot)
 {
     if (snapshot.orderId != orderId.get())
         return false;
-    cartItems.set(snapshot.lines);
+    // A line that did not change keeps the shared copy the screens already hold, so that the
+    // next comparisons of the list (here and in each screen) stop at the first look.
+    RowMaps lines = snapshot.lines;
+    const RowMaps& shown = cartItems.get();
+    for (qsizetype i = 0; i < lines.size() && i < shown.size(); ++i)
+        if (lines[i] == shown[i])
+            lines[i] = shown[i];
+    cartItems.set(std::move(lines));
     cartTaxTotal.set(snapshot.taxTotal);
     cartSurchargeTotal.set(snapshot.surchargeTotal);
     cartTotals().recompute();

@@ -521,6 +521,28 @@ void MenuScreen::refreshFooter()
     const QString saveText = isOrderPlaced(lines) ? QStringLiteral("Update Order") : QStringLiteral("Place Order");
     const QString payText = platform ? QStringLiteral("Settle Now") : QStringLiteral("Pay");
 
+    const ButtonLayout shape = buttonLayout(none, menu_.isCaptainTill() || menu_.tillDeviceType.get().compare(QLatin1String("nosettlement"), Qt::CaseInsensitive) == 0,
+                                            prePaid);
+    // The buttons are built again only when what they show changed (not on every cart line).
+    const QString buttonsKey = QStringLiteral("%1|%2|%3|%4").arg(static_cast<int>(shape)).arg(saveText, payText).arg(busy);
+    if (buttonsKey != buttonsKey_) {
+        buttonsKey_ = buttonsKey;
+        rebuildOrderButtons(shape, saveText, payText, busy);
+    }
+    for (QPushButton* b : orderButtons())
+        b->setEnabled(!busy);
+    const auto note = kotNote(none, detail.kot.value_or(false), prePaid, detail.autoPrintKot.value_or(false));
+    kotNote_->setVisible(note.has_value());
+    if (note) {
+        kotNote_->setText(note->text);
+        const QString style = QStringLiteral("font-size:13px;font-weight:600;color:%1;").arg(note->good ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828"));
+        if (kotNote_->styleSheet() != style)
+            kotNote_->setStyleSheet(style);
+    }
+}
+
+void MenuScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText, const QString& payText, bool busy)
+{
     auto* layout = static_cast<QHBoxLayout*>(buttonRow_->layout());
     // The old buttons go after the event that may be running in one of them.
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -532,8 +554,7 @@ void MenuScreen::refreshFooter()
         delete item;
     }
     const QColor red(0xD3, 0x2F, 0x2F);
-    switch (buttonLayout(none, menu_.isCaptainTill() || menu_.tillDeviceType.get().compare(QLatin1String("nosettlement"), Qt::CaseInsensitive) == 0,
-                         prePaid)) {
+    switch (shape) {
     case ButtonLayout::deleteOnly: {
         QPushButton* del = actionButton(QStringLiteral("Delete"), red);
         del->setObjectName(QStringLiteral("deleteOrder"));
@@ -571,14 +592,6 @@ void MenuScreen::refreshFooter()
         layout->addWidget(pay);
         break;
     }
-    }
-    for (QPushButton* b : orderButtons())
-        b->setEnabled(!busy);
-    const auto note = kotNote(none, detail.kot.value_or(false), prePaid, detail.autoPrintKot.value_or(false));
-    kotNote_->setVisible(note.has_value());
-    if (note) {
-        kotNote_->setText(note->text);
-        kotNote_->setStyleSheet(QStringLiteral("font-size:13px;font-weight:600;color:%1;").arg(note->good ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828")));
     }
 }
 

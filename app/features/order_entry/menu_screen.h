@@ -65,6 +65,7 @@ private:
     void refreshCart();
     void refreshHeader();
     void refreshFooter();
+    void rebuildOrderButtons(ButtonLayout shape, const QString& saveText, const QString& payText, bool busy);
     void onSearchChanged(const QString& text);
     void onItemTap(const RowMap& item);
     void onMiscTap();
@@ -91,6 +92,7 @@ private:
     TotalsBox* totals_ = nullptr;
     QWidget* buttonRow_ = nullptr;
     QLabel* kotNote_ = nullptr;
+    QString buttonsKey_;
     QLabel* strip_ = nullptr;
     QLabel* stripEdit_ = nullptr;
     QPushButton* tabName_ = nullptr;

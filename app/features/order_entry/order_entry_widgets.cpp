@@ -461,6 +461,13 @@ CartLineList::CartLineList(CartLineRow::Options options, QWidget* parent) : QScr
     column_->addStretch(1);
     content_->setStyleSheet(QStringLiteral("#cartContent{background:#E0E0E0;}"));
     setWidget(content_);
+    // The range grows once the layout has placed new rows: an end asked for is kept until
+    // then, and given up as soon as staff scroll themselves.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (keepAtEnd_)
+            verticalScrollBar()->setValue(max);
+    });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { keepAtEnd_ = false; });
 }
 
 QString CartLineList::emptyText() const { return empty_->isVisible() ? empty_->text() : QString(); }
@@ -494,6 +501,7 @@ void CartLineList::setLines(const RowMaps& lines, bool loading)
     for (int i = 0; i < lines.size(); ++i) {
         if (i < rows_.size() && rows_[i]->line() == lines[i])
             continue;
+        keepAtEnd_ = false;
         CartLineRow* row = makeRow(lines[i]);
         if (i < rows_.size()) {
             const bool open = rows_[i]->actionsShown();
@@ -509,6 +517,7 @@ void CartLineList::setLines(const RowMaps& lines, bool loading)
         }
     }
     while (rows_.size() > lines.size()) {
+        keepAtEnd_ = false;
         CartLineRow* row = rows_.takeLast();
         column_->removeWidget(row);
         row->hide();
@@ -520,7 +529,8 @@ void CartLineList::setLines(const RowMaps& lines, bool loading)
 
 void CartLineList::scrollToEnd()
 {
-    content_->adjustSize();
+    // No forced layout here: measuring every wrapped row again would cost more than the tap.
+    keepAtEnd_ = true;
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

@@ -139,6 +139,8 @@ private:
     QVBoxLayout* column_;
     QLabel* empty_;
     QList<CartLineRow*> rows_;
+    // Set by scrollToEnd: the list stays at its end while the layout settles the new rows.
+    bool keepAtEnd_ = false;
 };
 
 // The totals box: Item Total, Surcharge (when not zero), GST with its info button, a dotted

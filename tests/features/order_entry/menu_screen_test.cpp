@@ -4,6 +4,7 @@
 #include "order_entry_fixture.h"
 
 #include "features/customer/customer_controller.h"
+#include "data/repositories/order_entry_repository.h"
 #include "features/order_entry/order_dialogs.h"
 #include "shared/ui/dialog_route.h"
 
@@ -11,6 +12,7 @@
 #include <QCoro/QCoroTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -86,6 +88,49 @@ TEST_F(MenuScreenTest, ItemsTappedByCategoryLandInTheCartWithTheirTotals)
     ASSERT_NE(button(screen, "saveOrder"), nullptr);
     EXPECT_EQ(button(screen, "saveOrder")->text(), QStringLiteral("Place Order"));
     EXPECT_EQ(button(screen, "payOrder")->text(), QStringLiteral("Pay"));
+}
+
+TEST_F(MenuScreenTest, ANewLineInALongCartIsScrolledIntoViewUntilStaffScrollThemselves)
+{
+    add(QStringLiteral("burger"));
+    std::vector<data::NewOrderLine> lines;
+    for (int i = 0; i < 39; ++i) {
+        data::NewOrderLine l;
+        l.orderId = QStringLiteral("order-1");
+        l.localItemId = QStringLiteral("long-%1").arg(i);
+        l.itemUuid = QStringLiteral("long-item-%1").arg(i);
+        l.itemTitle = QStringLiteral("A rather long line title number %1 that wraps in the cart").arg(i);
+        l.itemPrice = 4.0;
+        l.itemTotalPrice = QStringLiteral("4.00");
+        l.itemServeType = QStringLiteral("TakeAway");
+        l.createdAt = QStringLiteral("1");
+        lines.push_back(l);
+    }
+    ASSERT_TRUE(QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItems(lines)).ok());
+    ASSERT_TRUE(QCoro::waitFor(loadCart(menu())).ok());
+    MenuScreen* screen = openTill();
+    screen->tapCategory(0);
+    tapCard(screen->menuArea(), QStringLiteral("Cola"));
+    ASSERT_TRUE(waitCart(41));
+    QScrollBar* bar = screen->cartList()->verticalScrollBar();
+    CartLineRow* cola = nullptr;
+    auto colaInView = [&] {
+        QCoreApplication::processEvents();
+        if (screen->cartList()->rows().size() != 41)
+            return false;
+        cola = screen->cartList()->rows().back();
+        const QRect inViewport(cola->mapTo(screen->cartList()->viewport(), QPoint(0, 0)), cola->size());
+        return bar->maximum() > 0 && bar->value() == bar->maximum() && screen->cartList()->viewport()->rect().contains(inViewport);
+    };
+    ASSERT_TRUE(test::waitUntil(colaInView)) << "value " << bar->value() << " of " << bar->maximum();
+    EXPECT_EQ(cola->line().value(QStringLiteral("itemTitle")).toString(), QStringLiteral("Cola"));
+
+    // Once staff scroll up, a change of the list's height leaves them where they are.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    window->resize(1280, 600);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(MenuScreenTest, ADoubleTapOnSaveSavesOnceAndSaysSoOnlyAfterTheSave)

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace tabrune::order_entry {
@@ -27,9 +28,46 @@ const QColor kDarkGrey(0x42, 0x42, 0x42);
 const QColor kGrey(0x75, 0x75, 0x75);
 const QColor kRed(0xD3, 0x2F, 0x2F);
 
-QLabel* label(const QString& text, const QColor& color, int px, bool bold = false, QWidget* parent = nullptr)
+// A word-wrapped label that remembers its height for the last few widths: a change of one cart
+// row makes the list's layout ask every row again, often for two widths in turn, and laying out
+// the text each time costs more than the whole tap.
+class WrappedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override
+    {
+        if (text_ != text()) {
+            text_ = text();
+            known_.fill({-1, 0});
+        }
+        for (const auto& [w, h] : known_)
+            if (w == width)
+                return h;
+        const int height = QLabel::heightForWidth(width);
+        known_[next_] = {width, height};
+        next_ = (next_ + 1) % known_.size();
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            known_.fill({-1, 0});
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QString text_;
+    mutable std::array<std::pair<int, int>, 4> known_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
+    mutable size_t next_ = 0;
+};
+
+QLabel* label(const QString& text, const QColor& color, int px, bool bold = false, QWidget* parent = nullptr,
+              bool wrapped = false)
 {
-    auto* l = new QLabel(text, parent);
+    QLabel* l = wrapped ? new WrappedLabel(text, parent) : new QLabel(text, parent);
+    l->setWordWrap(wrapped);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);
@@ -323,9 +361,8 @@ CartLineRow::CartLineRow(const RowMap& line, Options options, QWidget* parent) :
     QString title = lineTitle(line);
     if (qty > 1)
         title = QStringLiteral("x%1 %2").arg(qty).arg(title);
-    auto* titleLabel = label(title, ink, 15, true);
+    auto* titleLabel = label(title, ink, 15, true, nullptr, true);
     titleLabel->setObjectName(QStringLiteral("lineTitle"));
-    titleLabel->setWordWrap(true);
     titleLabel->setMinimumWidth(0);
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (voided) {
@@ -365,9 +402,7 @@ CartLineRow::CartLineRow(const RowMap& line, Options options, QWidget* parent) :
     }
     const QString instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
     if (!instruction.isEmpty()) {
-        auto* l = label(instruction, kGrey, 13);
-        l->setWordWrap(true);
-        body->addWidget(l);
+        body->addWidget(label(instruction, kGrey, 13, false, nullptr, true));
     }
     const QVariant removed = line.value(QStringLiteral("removeItemIngredientList"));
     if (removed.toString() != QLatin1String("[]") && !removed.toString().isEmpty()) {

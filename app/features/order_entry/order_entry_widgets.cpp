@@ -540,7 +540,7 @@ void CartLineList::setLines(const RowMaps& lines, bool loading)
         CartLineRow* row = makeRow(lines[i]);
         if (i < rows_.size()) {
             const bool open = rows_[i]->actionsShown();
-            column_->replaceWidget(rows_[i], row);
+            delete column_->replaceWidget(rows_[i], row);  // the layout hands back the old row's item
             rows_[i]->deleteLater();
             rows_[i]->hide();
             rows_[i] = row;

@@ -72,6 +72,11 @@ protected:
     static QCoro::Task<> noStep() { co_return; }
 
     CustomerController* form = nullptr;
+    // What the dialog hands back: kept by the fixture, since a dialog a test leaves open answers
+    // only when the window closes in TearDown, after the test's own locals are gone.
+    QString handedType;
+    QString handedMobile;
+    bool dialogDone = false;
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
     QWidget* screen = nullptr;
@@ -79,8 +84,10 @@ protected:
 
 TEST_F(CustomerDialogTest, AnEmptyTakeawayChecksOutAtOnceAndStoresNoCustomer)
 {
-    QString type, mobile = QStringLiteral("unset");
-    bool done = false;
+    QString& type = handedType;
+    QString& mobile = handedMobile;
+    mobile = QStringLiteral("unset");
+    bool& done = dialogDone;
     TakeawayDeliveryPanel* panel = openDialog(false, &type, &mobile, &done);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(QCoro::waitFor(panel->checkout()));
@@ -94,8 +101,9 @@ TEST_F(CustomerDialogTest, AnEmptyTakeawayChecksOutAtOnceAndStoresNoCustomer)
 
 TEST_F(CustomerDialogTest, ADeliveryIsRefusedStepByStepAndTheCustomerIsStoredBeforeTheChecks)
 {
-    QString type, mobile;
-    bool done = false;
+    QString& type = handedType;
+    QString& mobile = handedMobile;
+    bool& done = dialogDone;
     TakeawayDeliveryPanel* panel = openDialog(true, &type, &mobile, &done);
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(QCoro::waitFor(panel->checkout()));
@@ -122,8 +130,9 @@ TEST_F(CustomerDialogTest, ClosingWithoutCheckoutPutsTheScheduleBack)
     const QDateTime before(QDate(2026, 12, 20), QTime(18, 0));
     cart->scheduleDateTime.set(before);
     form->dateTimeField.setText(QStringLiteral("20 Dec 2026, 6:00 PM"));
-    QString type, mobile;
-    bool done = false;
+    QString& type = handedType;
+    QString& mobile = handedMobile;
+    bool& done = dialogDone;
     TakeawayDeliveryPanel* panel = openDialog(false, &type, &mobile, &done);
     ASSERT_NE(panel, nullptr);
     cart->scheduleDateTime.set(QDateTime(QDate(2026, 12, 21), QTime(12, 30)));

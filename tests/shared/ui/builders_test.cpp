@@ -39,9 +39,9 @@ TEST_F(Builders, TextLimitsAreTenLinesForBoldTextAndNoneForPlainText)
     EXPECT_EQ(plain->visibleLineCount(), plain->naturalLineCount(300));
     TextBox* two = place(Utils::addText1(longText, Qt::black, 2, 14));
     EXPECT_EQ(two->visibleLineCount(), 2);
-    EXPECT_EQ(Utils::addText(QStringLiteral("4\u1D57\u02B0"), Qt::black, 14)->text(), QStringLiteral("4th"));
-    EXPECT_EQ(Utils::buttonText(QStringLiteral("pay now"))->text(), QStringLiteral("PAY NOW"));
-    EXPECT_EQ(Utils::addBoldTextWhite(QStringLiteral("x\u1D57"), 12)->text(), QStringLiteral("x\u1D57"));
+    EXPECT_EQ(place(Utils::addText(QStringLiteral("4\u1D57\u02B0"), Qt::black, 14))->text(), QStringLiteral("4th"));
+    EXPECT_EQ(place(Utils::buttonText(QStringLiteral("pay now")))->text(), QStringLiteral("PAY NOW"));
+    EXPECT_EQ(place(Utils::addBoldTextWhite(QStringLiteral("x\u1D57"), 12))->text(), QStringLiteral("x\u1D57"));
 }
 
 TEST_F(Builders, TheMobileNumberFieldKeepsFifteenCharactersAndFieldsDropEmoji)

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <coroutine>
+#include <utility>
 #include <limits>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -47,6 +49,52 @@ QCoro::Task<> Clock::delay(qint64 ms)
     });
     if (!fired)
         co_await qCoro(&waiter, &DelayWaiter::fired);
+}
+
+namespace {
+// The end of an owned wait: resumes the waiting coroutine directly from whatever ends the wait
+// (the timer, or the owner's destructor), without a turn of the event loop, which may never
+// come again when the program is closing.
+class WaitEnd {
+public:
+    // What co_await sees: it refers to the end (the compiler may copy an awaited object).
+    struct Awaiter {
+        WaitEnd* end;
+        bool await_ready() const noexcept { return end->ended_; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { end->waiting_ = waiting; }
+        void await_resume() const noexcept {}
+    };
+    Awaiter wait() { return Awaiter{this}; }
+    void end()
+    {
+        if (ended_)
+            return;
+        ended_ = true;
+        if (auto waiting = std::exchange(waiting_, {}))
+            waiting.resume();
+    }
+
+private:
+    bool ended_ = false;
+    std::coroutine_handle<> waiting_;
+};
+}  // namespace
+
+QCoro::Task<bool> Clock::delayWhile(const QObject* owner, qint64 ms)
+{
+    if (!owner)
+        co_return false;
+    WaitEnd end;
+    bool passed = false;
+    // Both end with this frame: the timer is cancelled and the connection goes with its context.
+    QObject context;
+    QObject::connect(owner, &QObject::destroyed, &context, [&end] { end.end(); });
+    auto timer = startTimer(ms, [&end, &passed] {
+        passed = true;
+        end.end();
+    });
+    co_await end.wait();
+    co_return passed;
 }
 
 Clock& Clock::instance()

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QObject>
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,11 @@ public:
 
     // co_await Clock::instance().delay(500);
     QCoro::Task<> delay(qint64 ms);
+    // The wait of a loop that belongs to `owner`: true once `ms` passed, false at once when the
+    // owner is destroyed first, so the loop ends with it instead of staying suspended. A false
+    // answer comes from within the owner's destructor: the caller returns without touching it.
+    //   while (co_await Clock::instance().delayWhile(this, 5000)) { ... }
+    QCoro::Task<bool> delayWhile(const QObject* owner, qint64 ms);
 
     // The clock in use: the system clock unless a test set another. Not owned.
     static Clock& instance();

@@ -3,6 +3,7 @@
 #include "support/manual_clock.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -36,4 +37,26 @@ TEST(ManualClock, FiresTimersInDueOrderOnlyWhenMovedAndResumesDelays)
     clock.advance(1);
     EXPECT_EQ(fired, (std::vector<int>{100, 300}));
     EXPECT_EQ(Clock::instance().nowMs(), start + 300);
+}
+
+TEST(ManualClock, AnOwnedDelayEndsWithItsOwnerOrWhenItsTimeHasPassed)
+{
+    test::ManualClock clock;
+    clock.install();
+    std::vector<bool> answers;
+    auto owner = std::make_unique<QObject>();
+    auto wait = [](const QObject* o, std::vector<bool>* out) -> QCoro::Task<> {
+        out->push_back(co_await Clock::instance().delayWhile(o, 1000));
+    };
+    auto passed = wait(owner.get(), &answers);
+    clock.advance(1000);
+    EXPECT_EQ(answers, (std::vector<bool>{true}));
+
+    auto cut = wait(owner.get(), &answers);
+    clock.advance(10);
+    owner.reset();  // the loop's owner goes: the wait ends now, not after the remaining time
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+    clock.advance(5000);
+    EXPECT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(cut.isReady());
 }

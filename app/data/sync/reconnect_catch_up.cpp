@@ -124,7 +124,10 @@ QCoro::Task<> ReconnectCatchUp::runWhenReady(qint64 spanMs, int triesLeft)
         if (triesLeft <= 0)
             co_return;
         --triesLeft;
-        co_await Clock::instance().delay(kRetryMs);
+        // The retries belong to the started watch: they end with it.
+        auto wait = Clock::instance().delayWhile(s.subscription.get(), kRetryMs);
+        if (!co_await std::move(wait))
+            co_return;
     }
 }
 

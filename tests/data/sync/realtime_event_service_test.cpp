@@ -339,6 +339,10 @@ TEST_F(Realtime, BackgroundEventsAreBufferedByKeyAndReplayedOnResume)
     clock.advance(100);
     ASSERT_TRUE(test::waitUntil([&] { return forceRuns.size() == 2; }));
     EXPECT_EQ(forceRuns, (QStringList{"A", "B"}));
+    // The second replacement ends before the test does.
+    clock.advance(100);
+    ASSERT_TRUE(test::waitUntil([&] { return queueIdle(); }));
+    EXPECT_TRUE(service().pendingForceOrderIds().isEmpty());
 }
 
 TEST_F(Realtime, APrintPushForAnotherTillIsNotSentOnTheChannel)

@@ -109,3 +109,20 @@ TEST_F(Reconnect, WithoutANavigationContextItTriesAgainEveryFiveSeconds)
     clock.advance(5000);
     ASSERT_TRUE(test::waitUntil([&] { return catchUps() == 1; }));
 }
+
+TEST_F(Reconnect, ARetryStillWaitingEndsWhenTheWatchIsReset)
+{
+    context = false;
+    route.set(false);
+    ReconnectCatchUp::start(route);
+    armCutOff();
+    clock.advance(40 * 60000);
+    route.set(true);
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    ReconnectCatchUp::resetForTests();
+    // The retry loop has ended: its wait is cancelled and nothing more runs on the clock.
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    context = true;
+    clock.advance(60000);
+    EXPECT_EQ(catchUps(), 0);
+}

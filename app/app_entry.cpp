@@ -162,8 +162,11 @@ QCoro::Task<> afterFirstFrame(QPointer<AppStartController> controller)
     if (!controller)
         co_return;
     controller->checkLogin();
-    co_await Clock::instance().delay(2000);
-    if (controller)
+    if (!controller)
+        co_return;
+    // The pause belongs to the start controller: it ends at once when the root view goes.
+    const bool passed = co_await Clock::instance().delayWhile(controller.data(), 2000);
+    if (passed && controller)
         co_await controller->checkApkVersion();
 }
 

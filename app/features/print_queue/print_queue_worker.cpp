@@ -202,19 +202,26 @@ QCoro::Task<> PrintQueueWorker::runLane(Lane* lane)
         if (*next)
             lane->next = std::move(**next);
     }
-    if (*alive) {
-        if (lanes_.value(lane->key) == lane)
-            lanes_.remove(lane->key);
-        delete lane;
-        if (!stopped_)
-            drain();
+    if (!*alive) {
+        delete lane;  // the worker and its list of lanes are gone
+        co_return;
     }
+    if (lanes_.value(lane->key) == lane)
+        lanes_.remove(lane->key);
+    delete lane;
+    if (!stopped_)
+        drain();
 }
 
 QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
 {
+    // The worker may be destroyed during any wait below (its send then ends at once): after
+    // one, only the database is used unless the worker is still there. A job whose send was
+    // cut off so stays PROCESSING until the reaper closes it.
+    const std::shared_ptr<bool> alive = alive_;
+    DatabaseHelper& helper = helper_;
     const qint64 start = Clock::instance().monotonicMs();
-    data::PrintJobRepository repo(helper_);
+    data::PrintJobRepository repo(helper);
     if (lanAvailable && !lanAvailable()) {
         const QDateTime at = Clock::instance().now();
         const QString code = kNoNetworkCode;
@@ -223,15 +230,14 @@ QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
         co_await std::move(failing);
         qDebug().noquote() << "[WORKER] " + job.jobId + " FAILED (no LAN)";
         {
-            PrintJobEffects effects(helper_);
+            PrintJobEffects effects(helper);
             co_await effects.onFailed(job);
         }
-        if (onSendFailed)
+        if (*alive && onSendFailed)
             onSendFailed(job);
         co_return;
     }
     const QString jobId = job.jobId;
-    DatabaseHelper& helper = helper_;
     std::function<QCoro::Task<>(qint64)> onCopy = [jobId, &helper](qint64 copies) -> QCoro::Task<> {
         data::PrintJobRepository r(helper);
         const QDateTime at = Clock::instance().now();
@@ -262,6 +268,8 @@ QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("PrintQueueWorker.lane.send"), ErrorSeverity::recoverable);
     }
+    if (!*alive)
+        co_return;
     if (ownershipLost) {
         qDebug().noquote() << "[WORKER] lost ownership of " + jobId + " mid-send — abandoning";
         co_return;
@@ -287,10 +295,10 @@ QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
         qDebug().noquote() << QStringLiteral("[WORKER] %1 FAILED on its single attempt (%2/%3 copies printed)")
                                   .arg(jobId).arg(printed).arg(job.copies);
         {
-            PrintJobEffects effects(helper_);
+            PrintJobEffects effects(helper);
             co_await effects.onFailed(job);
         }
-        if (onSendFailed)
+        if (*alive && onSendFailed)
             onSendFailed(job);
         co_return;
     }
@@ -301,7 +309,7 @@ QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
     auto marking = repo.markPrinted(jobId, printedAt, bytesSent, connectMs, sendMs, total);
     const auto changed = co_await std::move(marking);
     if (changed && *changed == 1) {
-        PrintJobEffects effects(helper_);
+        PrintJobEffects effects(helper);
         co_await effects.onPrinted(job);
         qDebug().noquote() << QStringLiteral("[WORKER] %1 PRINTED (%2 copies)").arg(jobId).arg(outcome->copiesFlushed);
     } else {

@@ -30,7 +30,8 @@ using SocketPtr = std::unique_ptr<QTcpSocket, SocketCloser>;
 }  // namespace
 
 // Waits until `ready()`, a socket error, or the clock's time-out.
-QCoro::Task<SocketWaiter::Result> awaitSocket(QTcpSocket* socket, std::function<bool()> ready, qint64 timeoutMs)
+QCoro::Task<SocketWaiter::Result> awaitSocket(QTcpSocket* socket, std::function<bool()> ready, qint64 timeoutMs,
+                                              const QObject* owner)
 {
     if (ready())
         co_return SocketWaiter::Result::ready;
@@ -54,6 +55,8 @@ QCoro::Task<SocketWaiter::Result> awaitSocket(QTcpSocket* socket, std::function<
     QObject::connect(socket, &QAbstractSocket::stateChanged, w, check);
     QObject::connect(socket, &QAbstractSocket::errorOccurred, w,
                      [settle](QAbstractSocket::SocketError) { settle(SocketWaiter::Result::failed); });
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, w, [settle] { settle(SocketWaiter::Result::failed); });
     auto timer = Clock::instance().startTimer(timeoutMs, [settle] { settle(SocketWaiter::Result::timedOut); });
     co_await qCoro(w, &SocketWaiter::settled);
     co_return result->value_or(SocketWaiter::Result::timedOut);
@@ -101,8 +104,18 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
                                                    std::function<QCoro::Task<>()> onProgress)
 {
     // The clock is looked up again after every wait, never kept across one: the process's clock
-    // may be replaced meanwhile (tests do), and a send may outlive it.
+    // may be replaced meanwhile (tests do), and a send may outlive it. The transport itself is
+    // not touched after a wait either: its settings are copied here, and `alive` tells whether
+    // it is still there.
+    const TransportConfig config = config_;
+    const QPointer<QObject> alive(lifetime_.get());
     SendOutcome outcome;
+    const auto cancelled = [&outcome] {
+        outcome.status = outcome.socketConnected ? SendStatus::writeFailed : SendStatus::connectFailed;
+        outcome.code = QStringLiteral("E_CANCELLED");
+        outcome.message = QStringLiteral("the sender stopped");
+        return outcome;
+    };
     SocketPtr socket;
     const qint64 connectStart = Clock::instance().monotonicMs();
     for (int attempt = 0;; ++attempt) {
@@ -110,26 +123,31 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
         QTcpSocket* s = socket.get();
         s->connectToHost(ip, port);
         std::function<bool()> connected = [s] { return s->state() == QAbstractSocket::ConnectedState; };
-        const qint64 connectTimeout = config_.connectTimeoutMs;
-        const auto waited = co_await awaitSocket(s, connected, connectTimeout);
+        const qint64 connectTimeout = config.connectTimeoutMs;
+        const auto waited = co_await awaitSocket(s, connected, connectTimeout, alive.data());
+        if (!alive)
+            co_return cancelled();
         if (waited == SocketWaiter::Result::ready)
             break;
         outcome.status = SendStatus::connectFailed;
         outcome.connectionTimeMs = Clock::instance().monotonicMs() - connectStart;
         if (waited == SocketWaiter::Result::timedOut) {
             outcome.code = QStringLiteral("E_CONNECT_TIMEOUT");
-            outcome.message = QStringLiteral("connect() exceeded %1ms").arg(config_.connectTimeoutMs);
+            outcome.message = QStringLiteral("connect() exceeded %1ms").arg(config.connectTimeoutMs);
         } else {
             outcome.code = socketErrorCode(s->error());
             outcome.message = s->errorString();
         }
         socket.reset();
         // Nothing reached the printer: a refused or lost connect is tried again.
-        if (attempt >= config_.connectRetries)
+        if (attempt >= config.connectRetries)
             co_return outcome;
         qDebug().noquote() << QStringLiteral("[WORKER] connect to %1:%2 failed (%3) — trying again")
                                   .arg(ip).arg(port).arg(*outcome.code);
-        co_await Clock::instance().delay(config_.connectRetryPauseMs * (attempt + 1));
+        const qint64 pauseMs = config.connectRetryPauseMs * (attempt + 1);
+        const bool paused = co_await Clock::instance().delayWhile(alive.data(), pauseMs);
+        if (!paused)
+            co_return cancelled();
     }
     outcome = SendOutcome{};
     outcome.socketConnected = true;
@@ -144,17 +162,25 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
         SocketWaiter::Result waited = SocketWaiter::Result::timedOut;
         while (true) {
             const qint64 before = s->bytesToWrite();
-            const qint64 slice = std::min(config_.progressEveryMs, config_.writeTimeoutMs - waitedMs);
+            const qint64 slice = std::min(config.progressEveryMs, config.writeTimeoutMs - waitedMs);
             std::function<bool()> flushed = [s] { return s->bytesToWrite() == 0; };
             const qint64 sliceMs = std::max<qint64>(slice, 1);
-            waited = co_await awaitSocket(s, flushed, sliceMs);
+            waited = co_await awaitSocket(s, flushed, sliceMs, alive.data());
+            if (!alive) {
+                outcome.copiesFlushed = copy;
+                co_return cancelled();
+            }
             waitedMs += slice;
-            if (waited != SocketWaiter::Result::timedOut || waitedMs >= config_.writeTimeoutMs)
+            if (waited != SocketWaiter::Result::timedOut || waitedMs >= config.writeTimeoutMs)
                 break;
             if (s->bytesToWrite() < before) {
                 waitedMs = 0;  // the printer is taking bytes: a slow printer, not a stalled one
                 if (onProgress)
                     co_await onProgress();
+                if (!alive) {
+                    outcome.copiesFlushed = copy;
+                    co_return cancelled();
+                }
             }
         }
         if (waited != SocketWaiter::Result::ready) {
@@ -162,7 +188,7 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
             outcome.copiesFlushed = copy;
             outcome.code = QStringLiteral("E_WRITE_FAILED");
             const QString why = waited == SocketWaiter::Result::timedOut
-                                    ? QStringLiteral("the printer took nothing for %1ms").arg(config_.writeTimeoutMs)
+                                    ? QStringLiteral("the printer took nothing for %1ms").arg(config.writeTimeoutMs)
                                     : s->errorString();
             outcome.message = QStringLiteral("copy %1/%2: %3").arg(copy + 1).arg(copies).arg(why);
             outcome.sendTimeMs = Clock::instance().monotonicMs() - sendStart;
@@ -170,6 +196,10 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
         }
         if (onCopy)
             co_await onCopy(copy + 1);
+        if (!alive) {
+            outcome.copiesFlushed = copy + 1;
+            co_return cancelled();
+        }
     }
     s->disconnectFromHost();
     outcome.status = SendStatus::ok;

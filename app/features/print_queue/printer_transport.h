@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -64,7 +65,8 @@ public:
 
     // `onCopy` is called with the new copy count after each copy (and awaited); `onProgress`
     // while a long write is still moving. Errors thrown by them pass through after the socket
-    // is closed.
+    // is closed. A send still running when the transport is destroyed ends with a failed
+    // outcome ("E_CANCELLED") and touches the transport no more.
     QCoro::Task<SendOutcome> send(QString ip, quint16 port, QByteArray payload, qint64 copies, qint64 startCopy,
                                   std::function<QCoro::Task<>(qint64)> onCopy,
                                   std::function<QCoro::Task<>()> onProgress = {});
@@ -73,6 +75,8 @@ public:
 
 private:
     TransportConfig config_;
+    // The sends' waits end when this goes (with the transport).
+    std::unique_ptr<QObject> lifetime_ = std::make_unique<QObject>();
 };
 
 // Settles when the socket's state answers `ready`, when it fails, or when `timeoutMs` of the
@@ -86,7 +90,8 @@ Q_SIGNALS:
 };
 
 // Waits until `ready()` holds (checked on every signal of the socket), the socket fails, or
-// `timeoutMs` of the till's clock passed.
-QCoro::Task<SocketWaiter::Result> awaitSocket(QTcpSocket* socket, std::function<bool()> ready, qint64 timeoutMs);
+// `timeoutMs` of the till's clock passed. With an `owner`, its destruction fails the wait.
+QCoro::Task<SocketWaiter::Result> awaitSocket(QTcpSocket* socket, std::function<bool()> ready, qint64 timeoutMs,
+                                              const QObject* owner = nullptr);
 
 }  // namespace tabrune::kitchen

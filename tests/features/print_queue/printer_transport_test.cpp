@@ -1,0 +1,78 @@
+#include "features/print_queue/printer_transport.h"
+#include "support/async_helpers.h"
+#include "support/manual_clock.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tabrune::testing {
+namespace {
+
+using namespace kitchen;
+
+// A send still waiting when its transport is destroyed ends at once with a cancelled outcome,
+// whether it waits to connect again after a refusal or for a printer that stopped reading.
+TEST(PrinterTransport, ASendStillWaitingEndsWhenItsTransportGoes)
+{
+    test::ManualClock clock;
+    clock.install();
+
+    // A port with nothing listening: the connect is refused and tried again after a pause.
+    quint16 refusedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        refusedPort = probe.serverPort();
+    }
+    {
+        auto transport = std::make_unique<TcpPrinterTransport>();
+        auto sending = test::start(transport->send(QStringLiteral("127.0.0.1"), refusedPort, "ticket", 1, 0, {}));
+        // The refusal arrives; the pause before the next try (1 s) runs on the clock.
+        ASSERT_TRUE(test::waitUntil([&] { return clock.nextDueMs() == clock.nowMs() + 1000; }));
+        EXPECT_FALSE(sending.done());
+        transport.reset();
+        ASSERT_TRUE(sending.done());
+        EXPECT_EQ(sending.result().status, SendStatus::connectFailed);
+        EXPECT_EQ(sending.result().code, QStringLiteral("E_CANCELLED"));
+        EXPECT_FALSE(sending.result().socketConnected);
+    }
+
+    // A printer that accepts and never reads: the copy waits for its bytes to leave.
+    QTcpServer stuck;
+    ASSERT_TRUE(stuck.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> accepted;
+    QObject::connect(&stuck, &QTcpServer::newConnection, [&] {
+        if (QTcpSocket* s = stuck.nextPendingConnection()) {
+            s->setReadBufferSize(1024);
+            accepted << s;
+        }
+    });
+    {
+        auto transport = std::make_unique<TcpPrinterTransport>();
+        int copiesDone = 0;
+        std::function<QCoro::Task<>(qint64)> onCopy = [&copiesDone](qint64) -> QCoro::Task<> {
+            ++copiesDone;
+            co_return;
+        };
+        const QByteArray payload(48 * 1024 * 1024, 'x');
+        auto sending = test::start(transport->send(QStringLiteral("127.0.0.1"), stuck.serverPort(), payload, 2, 0, onCopy));
+        ASSERT_TRUE(test::waitUntil([&] { return !accepted.isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(sending.done());
+        transport.reset();
+        ASSERT_TRUE(test::waitUntil([&] { return sending.done(); }));
+        EXPECT_EQ(sending.result().status, SendStatus::writeFailed);
+        EXPECT_EQ(sending.result().code, QStringLiteral("E_CANCELLED"));
+        EXPECT_TRUE(sending.result().socketConnected);
+        EXPECT_EQ(sending.result().copiesFlushed, 0);
+        EXPECT_EQ(copiesDone, 0);
+    }
+}
+
+}  // namespace
+}  // namespace tabrune::testing

@@ -31,7 +31,11 @@ std::weak_ptr<CardStatusFlow>& blocker()
 struct CardStatusFlow::Running {
     std::shared_ptr<CardStatusFlow> flow;
     explicit Running(std::shared_ptr<CardStatusFlow> f) : flow(std::move(f)) { ++flow->running_; }
-    ~Running() { --flow->running_; }
+    ~Running()
+    {
+        --flow->running_;
+        flow->releaseIfDone();
+    }
 };
 
 std::shared_ptr<CardStatusFlow> CardStatusFlow::create(CardStatusRequest request, CardStatusPorts ports,
@@ -227,7 +231,13 @@ void CardStatusFlow::dialogClosed()
 {
     dialogOpen_ = false;
     // A dialog closed from outside (the screen went away) leaves the flow running to its end.
-    if (finished_ && running_ == 0 && !resolving_)
+    releaseIfDone();
+}
+
+void CardStatusFlow::releaseIfDone()
+{
+    // The last of the dialog, the running steps and the background questions lets go of the flow.
+    if (finished_ && !dialogOpen_ && running_ == 0 && !resolving_)
         selfWhileOpen_.reset();
 }
 
@@ -251,8 +261,7 @@ void CardStatusFlow::logScreenStep(int event, int operation, const QString& text
 void CardStatusFlow::settleBlock()
 {
     resolving_ = false;
-    if (!dialogOpen_ && running_ == 0)
-        selfWhileOpen_.reset();
+    releaseIfDone();
 }
 
 void CardStatusFlow::handleDeclined()

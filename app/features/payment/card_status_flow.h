@@ -139,6 +139,7 @@ private:
     QCoro::Task<> recordApproval(bool late);
     void logScreenStep(int event, int operation, const QString& text, bool isFailure);
     void settleBlock();
+    void releaseIfDone();
 
     struct Running;
 

@@ -54,6 +54,12 @@ protected:
         // A flow still asking in the background ends before the next test.
         for (int i = 0; i < 200 && CardStatusFlow::unresolvedOrder(); ++i)
             step(5'000);
+        // The terminals go away. A request still waiting for one (an Adyen payment request is
+        // answered only when the payment ends; a stalled status query) ends with its time-out.
+        windcave.server.shutDown();
+        adyen.server.shutDown();
+        step(card_terminal::AdyenTerminalClient::kPaymentTimeoutMs);
+        EXPECT_TRUE(test::waitUntil([] { return IdleLockService::instance().holdCount() == 0; }));
         QCoro::waitFor(SharedPref::write(SharedPref::adyenTerminalCertificates(), QString()));
         Session::instance().posPaymentDeviceIds.clear();
         window.reset();

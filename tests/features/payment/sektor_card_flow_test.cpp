@@ -36,9 +36,14 @@ protected:
     {
         if (flow) {
             flow->dialogClosed();
-            // Let a flow that still follows its session end by its own limit.
-            for (int i = 0; i < 200 && flow->isRunning(); ++i)
-                step();
+            // Let a flow that still follows its session end by its own limit: the terminal goes
+            // away and the till's clock runs past the poll limit, each query ending by its time-out.
+            terminal.server.shutDown();
+            for (int i = 0; i < 100 && flow->isRunning(); ++i) {
+                tabrune::test::waitUntil([] { return false; }, 15);
+                clock.advance(SectorPaymentService::kShortCallTimeoutMs);
+            }
+            EXPECT_FALSE(flow->isRunning());
         }
         flow.reset();
         SectorPaymentService::forgetAllCachedMerchantIds();

@@ -56,6 +56,8 @@ AttemptFailure classify(bool knownMethod, HttpOutcome::Kind kind, int attempt)
     }
     return f;
 }
+
+bool ownerGone(const AttemptRequest& request) { return request.owned && request.owner.isNull(); }
 }  // namespace
 
 int AttemptLoop::attemptsFor(const QString& method)
@@ -108,8 +110,16 @@ QCoro::Task<AttemptResult> AttemptLoop::run(QNetworkAccessManager& manager, cons
         const AttemptFailure failure = classify(verb.has_value(), direct.kind, attempt);
         AppErrors::report(direct.errorText, {}, failure.tag, failure.severity);
         if (attempt < attempts) {
-            co_await Clock::instance().delay(backoffMs(attempt - 1));
-            continue;
+            // A call whose owner is gone is not tried again. The wait itself is not cut short:
+            // a widget tells of its end while its guards still point at it, and the callers of
+            // this loop must not run on inside its destructor.
+            if (!ownerGone(request)) {
+                co_await Clock::instance().delay(backoffMs(attempt - 1));
+                if (!ownerGone(request))
+                    continue;
+            }
+            result.failure = ApiResponse::failure(-1, failure.message, failure.networkError, failure.timeout);
+            co_return result;
         }
         if (failure.tellGate)
             NetworkGate::reportFailure();

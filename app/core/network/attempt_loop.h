@@ -2,7 +2,8 @@
 // The attempts of one back-office call: GET, HEAD and OPTIONS are tried three times with
 // growing gaps (400 ms, 800 ms, plus up to 200 ms of jitter), anything else once; each
 // attempt gives up after 15 s of the till's clock. The loop ends with the first answer (any
-// status, direct or carried by the master) or with the failure of the last attempt.
+// status, direct or carried by the master) or with the failure of the last attempt. A call made
+// for an owner that is destroyed is not tried again: it ends with the failure of its last try.
 
 #include "core/network/api_response.h"
 #include "core/network/http_exchange.h"
@@ -10,6 +11,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -21,6 +24,9 @@ struct AttemptRequest {
     QString url;
     HeaderList headers;
     QByteArray payload;  // never sent with "get"
+    // What the call works for, when it has an owner (`owned`); the loop keeps no object alive.
+    QPointer<QObject> owner;
+    bool owned = false;
 };
 
 struct AttemptResult {

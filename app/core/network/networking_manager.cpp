@@ -179,6 +179,8 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
                                                  QPointer<QObject> context, bool isAuthReq, bool isRetryAfterRefresh,
                                                  bool ignoreSwitch)
 {
+    // Whether the call works for an owner, told while the caller's pointer still holds.
+    const bool owned = !context.isNull();
     // The relay and the HTTP client stay with this call until it ends.
     const RelayPolicy relay(state().relay, ignoreSwitch);
     const std::shared_ptr<QNetworkAccessManager> manager = sharedClient();
@@ -220,7 +222,7 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
 
     // 6. Headers, once for every attempt; 7. the attempts.
     const QString tokenUsed = session.authToken;
-    AttemptRequest request{method, url, buildHeaders(), body.toUtf8()};
+    AttemptRequest request{method, url, buildHeaders(), body.toUtf8(), context, owned};
     const AttemptResult attempts = co_await AttemptLoop::run(*manager, relay, road, std::move(request));
     dismiss();
     if (!attempts.answer)

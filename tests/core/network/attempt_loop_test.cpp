@@ -61,6 +61,42 @@ TEST_F(AttemptLoopTest, AConnectionThatBreaksIsANetworkError)
     EXPECT_EQ(post.result().message, QStringLiteral("Network connection error. Please check your internet connection."));
 }
 
+TEST_F(AttemptLoopTest, ACallWhoseOwnerGoesIsNotTriedAgain)
+{
+    signIn();
+    backOffice.answer("GET", "/gone", ScriptedResponse::closed());
+    backOffice.answer("GET", "/stalled", ScriptedResponse::stalled());
+    const QString broken = QStringLiteral("Network connection error. Please check your internet connection.");
+
+    // The owner goes during the gap before the second attempt: the gap ends, nothing more is sent.
+    auto owner = std::make_unique<QObject>();
+    auto get = start(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/gone"), {}, false, owner.get()));
+    ASSERT_TRUE(waitUntil([&] { return clock.pendingTimers() == 1 && clock.nextDueMs() < clock.nowMs() + 1000; }));
+    const int sent = backOffice.count("GET", "/gone");
+    owner.reset();
+    EXPECT_FALSE(get.done());
+    clock.advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return get.done(); }));
+    EXPECT_EQ(get.result().statusCode, -1);
+    EXPECT_TRUE(get.result().isNetworkError);
+    EXPECT_EQ(get.result().message, broken);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    clock.advance(60000);
+    EXPECT_EQ(backOffice.count("GET", "/gone"), sent);
+
+    // The owner goes while the first attempt waits for its answer: the call ends with it.
+    owner = std::make_unique<QObject>();
+    auto slow = start(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/stalled"), {}, false, owner.get()));
+    ASSERT_TRUE(backOffice.server().waitForRequests(sent + 1));
+    owner.reset();
+    clock.advance(15000);
+    ASSERT_TRUE(waitUntil([&] { return slow.done(); }));
+    EXPECT_TRUE(slow.result().isTimeout);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    clock.advance(60000);
+    EXPECT_EQ(backOffice.count("GET", "/stalled"), 1);
+}
+
 TEST_F(AttemptLoopTest, AnUnknownMethodIsAFailureNotACrash)
 {
     signIn();

@@ -586,12 +586,18 @@ TEST_F(FloorEditor, AFloorWhoseDeletionIsRefusedGetsItsTablesBack)
 TEST_F(FloorEditor, ALayoutChangeOnTheBackOfficeReloadsTheEditor)
 {
     const auto before = local->served().count(QStringLiteral("GET /pos/v1/restaurant-employee/get-floor-list"));
+    const auto floors = editor.tabFloors().size();
+    const Json terrace = {{"floorTitle", "Terrace"}, {"floorDimension", {{"width", 900}, {"height", 600}}}};
+    const auto added = test::httpCall("POST", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/save-floor"),
+                                      QByteArray::fromStdString(terrace.dump()), token);
+    ASSERT_EQ(added.status, 200);
     auto& tables = TableController::shared();
     tables.tableEventFlag.set(QStringLiteral("true"));
     ASSERT_TRUE(test::waitUntil([&] { return tables.tableEventFlag.get() == QLatin1String("false"); }));
-    ASSERT_TRUE(test::waitUntil([&] {
-        return local->served().count(QStringLiteral("GET /pos/v1/restaurant-employee/get-floor-list")) == before + 1;
-    }));
+    // The editor shows the new floor once the reload has ended.
+    ASSERT_TRUE(test::waitUntil([&] { return editor.tabFloors().size() == floors + 1; }));
+    EXPECT_EQ(editor.tabFloors().back().floorTitle, QStringLiteral("Terrace"));
+    EXPECT_EQ(local->served().count(QStringLiteral("GET /pos/v1/restaurant-employee/get-floor-list")), before + 1);
 }
 
 TEST(FloorEditorRules, TheLayoutBodyNeedsWholePositionsAndSizes)

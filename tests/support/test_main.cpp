@@ -3,7 +3,12 @@
 #include "core/platform/platform_channels.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -15,7 +20,20 @@ int main(int argc, char** argv)
     // Calls still waiting on a plug-in's answer end with their channels, and their callers
     // finish while the event loop is still there: no coroutine is left suspended at exit.
     tabrune::PlatformChannels::instance().clear();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    // Work still on its way when the last test ended (a database answer, a queued call) finishes
+    // before the application goes: the event loop turns until it has stayed idle for 50 ms
+    // (at most 3 s), so no flow is left suspended half-way.
+    QEventLoop drain;
+    QElapsedTimer spent;
+    spent.start();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 50 && spent.elapsed() < 3000) {
+        QCoreApplication::sendPostedEvents();
+        if (drain.processEvents(QEventLoop::AllEvents))
+            idle.restart();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return result;
 }

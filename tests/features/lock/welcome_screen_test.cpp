@@ -80,6 +80,9 @@ protected:
         auto* screen = new WelcomeScreen;
         navigator->push(screen, QStringLiteral("WelcomeScreen"));
         EXPECT_TRUE(test::waitUntil([&] { return screen->isLoaded(); }));
+        // The lock pictures load beside the screen (from the back office when none are stored):
+        // that load ends before the test does, not half-way when the fixture goes.
+        EXPECT_TRUE(test::waitUntil([] { return !LoginController::shared().lockImagesLoading.get(); }));
         return screen;
     }
 

@@ -72,9 +72,23 @@ qint64 AttemptLoop::backoffMs(int failedAttemptIndex)
     return 400 * (qint64(1) << failedAttemptIndex) + RandomSource::instance().nextBounded(200);
 }
 
+namespace {
+int g_running = 0;
+// Counts a call from its start to its end (the count lives in the call's frame).
+struct RunningCall {
+    RunningCall() { ++g_running; }
+    ~RunningCall() { --g_running; }
+    RunningCall(const RunningCall&) = delete;
+    RunningCall& operator=(const RunningCall&) = delete;
+};
+}  // namespace
+
+int AttemptLoop::running() { return g_running; }
+
 QCoro::Task<AttemptResult> AttemptLoop::run(QNetworkAccessManager& manager, const RelayPolicy& relay,
                                             RelayPolicy::Road road, AttemptRequest request)
 {
+    const RunningCall counted;
     const int attempts = attemptsFor(request.method);
     const std::optional<QByteArray> verb = verbFor(request.method);
     AttemptResult result;

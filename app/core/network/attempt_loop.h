@@ -47,6 +47,8 @@ public:
     // direct failure, is told to the network gate.
     static QCoro::Task<AttemptResult> run(QNetworkAccessManager& manager, const RelayPolicy& relay,
                                           RelayPolicy::Road road, AttemptRequest request);
+    // Calls still running (tests let them end before their back office goes).
+    static int running();
 };
 
 }  // namespace tabrune

@@ -5,6 +5,7 @@
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/app_url.h"
+#include "core/network/attempt_loop.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
 #include "core/platform/platform_channels.h"
@@ -47,6 +48,9 @@ protected:
     void TearDown() override
     {
         using namespace tabrune;
+        // A back-office call still on its way when the test ended gets its answer before the
+        // stand-in and the clock go, instead of being cut off and left waiting for a retry.
+        test::waitUntil([] { return AttemptLoop::running() == 0; }, 3000);
         Container::instance().reset();
         NetworkingManager::hooks() = {};
         SharedPref::unload();

@@ -2,8 +2,6 @@
 // painted: the write, the cart reload and the row's first paint. Prints the median of 20 taps.
 #include "order_entry_fixture.h"
 
-#include "data/repositories/order_entry_repository.h"
-
 #include <QElapsedTimer>
 #include <QPaintEvent>
 
@@ -38,21 +36,7 @@ class CartTapBenchmark : public test::OrderEntryFixture {};
 TEST_F(CartTapBenchmark, ATapInAHundredLineOrderIsPaintedWithinAFrame)
 {
     add(QStringLiteral("burger"));
-    std::vector<data::NewOrderLine> lines;
-    for (int i = 0; i < 99; ++i) {
-        data::NewOrderLine l;
-        l.orderId = QStringLiteral("order-1");
-        l.localItemId = QStringLiteral("bench-%1").arg(i);
-        l.itemUuid = QStringLiteral("bench-item-%1").arg(i);
-        l.itemTitle = QStringLiteral("Bench line %1").arg(i);
-        l.itemPrice = 4.0;
-        l.itemTotalPrice = QStringLiteral("4.00");
-        l.itemServeType = QStringLiteral("TakeAway");
-        l.createdAt = QStringLiteral("1");
-        lines.push_back(l);
-    }
-    ASSERT_TRUE(QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItems(lines)).ok());
-    ASSERT_TRUE(QCoro::waitFor(loadCart(menu())).ok());
+    storeLines(99, QStringLiteral("Bench line %1"));
     ASSERT_EQ(menu().cartItems.get().size(), 100);
 
     openWindow();

@@ -4,7 +4,6 @@
 #include "order_entry_fixture.h"
 
 #include "features/customer/customer_controller.h"
-#include "data/repositories/order_entry_repository.h"
 #include "features/order_entry/order_dialogs.h"
 #include "shared/ui/dialog_route.h"
 
@@ -93,21 +92,7 @@ TEST_F(MenuScreenTest, ItemsTappedByCategoryLandInTheCartWithTheirTotals)
 TEST_F(MenuScreenTest, ANewLineInALongCartIsScrolledIntoViewUntilStaffScrollThemselves)
 {
     add(QStringLiteral("burger"));
-    std::vector<data::NewOrderLine> lines;
-    for (int i = 0; i < 39; ++i) {
-        data::NewOrderLine l;
-        l.orderId = QStringLiteral("order-1");
-        l.localItemId = QStringLiteral("long-%1").arg(i);
-        l.itemUuid = QStringLiteral("long-item-%1").arg(i);
-        l.itemTitle = QStringLiteral("A rather long line title number %1 that wraps in the cart").arg(i);
-        l.itemPrice = 4.0;
-        l.itemTotalPrice = QStringLiteral("4.00");
-        l.itemServeType = QStringLiteral("TakeAway");
-        l.createdAt = QStringLiteral("1");
-        lines.push_back(l);
-    }
-    ASSERT_TRUE(QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItems(lines)).ok());
-    ASSERT_TRUE(QCoro::waitFor(loadCart(menu())).ok());
+    storeLines(39, QStringLiteral("A rather long line title number %1 that wraps in the cart"));
     MenuScreen* screen = openTill();
     screen->tapCategory(0);
     tapCard(screen->menuArea(), QStringLiteral("Cola"));

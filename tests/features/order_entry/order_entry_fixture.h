@@ -6,6 +6,7 @@
 #include "core/di/container.h"
 #include "core/navigation/navigator.h"
 #include "data/data_fixture.h"
+#include "data/repositories/order_entry_repository.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/menu_screen.h"
 #include "features/order_entry/order_entry_hooks.h"
@@ -136,6 +137,27 @@ protected:
             const DbStatus done = QCoro::waitFor(order_entry::addPlainItem(menu(), item, context));
             ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
         }
+    }
+
+    // Stores `count` plain take-away lines of 4.00 on order-1 (titled `title` with %1 their
+    // index) and loads the cart: a long order without tapping each line in.
+    void storeLines(int count, const QString& title)
+    {
+        std::vector<data::NewOrderLine> lines;
+        for (int i = 0; i < count; ++i) {
+            data::NewOrderLine l;
+            l.orderId = QStringLiteral("order-1");
+            l.localItemId = QStringLiteral("stored-%1").arg(i);
+            l.itemUuid = QStringLiteral("stored-item-%1").arg(i);
+            l.itemTitle = title.arg(i);
+            l.itemPrice = 4.0;
+            l.itemTotalPrice = QStringLiteral("4.00");
+            l.itemServeType = QStringLiteral("TakeAway");
+            l.createdAt = QStringLiteral("1");
+            lines.push_back(l);
+        }
+        ASSERT_TRUE(QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItems(lines)).ok());
+        ASSERT_TRUE(QCoro::waitFor(order_entry::loadCart(menu())).ok());
     }
 
     DbRows rows(const QString& sql, DbArgs args = {})

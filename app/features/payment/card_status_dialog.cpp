@@ -1,5 +1,7 @@
 #include "features/payment/card_status_dialog.h"
 
+#include "features/payment/terminal_dialog_frame.h"
+
 #include "features/bill/bill_print_service.h"
 #include "features/card_terminal/card_flow_state.h"
 #include "features/card_terminal/card_transaction_service.h"
@@ -20,7 +22,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,35 +36,11 @@ QString fixed2(double v) { return QString::number(v, 'f', 2); }
 
 DialogRoute* CardStatusDialog::open(QWidget* context, std::shared_ptr<CardStatusFlow> flow)
 {
-    const QSize screen = Dimen::screenOf(context);
-    auto* panel = new DialogPanel;
-    panel->setObjectName(QStringLiteral("cardStatusDialog"));
-    auto* v = new QVBoxLayout(panel);
-    v->setContentsMargins(20, 16, 20, 20);
-    v->setSpacing(12);
-
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Card Payment"));
-    title->setObjectName(QStringLiteral("cardStatusTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold; color: #212121;")
-                             .arg(std::clamp(static_cast<int>(screen.height() * 0.03), 18, 24)));
-    titleRow->addWidget(title, 1);
-    auto* cancel = new QPushButton(QStringLiteral("✕  Cancel"));
-    cancel->setObjectName(QStringLiteral("cardStatusCancel"));
-    cancel->setMinimumHeight(48);
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; font-size: 16px; font-weight: bold; "
-                                         "border-radius: 8px; padding: 0 16px; } QPushButton:pressed { background: #424242; } "
-                                         "QPushButton:disabled { background: #E57373; }"));
-    titleRow->addWidget(cancel);
-    v->addLayout(titleRow);
-
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("cardStatusContent"));
-    content->setStyleSheet(QStringLiteral("#cardStatusContent { background: white; }"));
-    auto* cv = new QVBoxLayout(content);
-    cv->setContentsMargins(0, 8, 0, 8);
-    cv->setSpacing(12);
+    const TerminalDialogFrame frame =
+        terminalDialogFrame(context, QStringLiteral("Card Payment"), QStringLiteral("cardStatusDialog"), QStringLiteral("cardStatus"));
+    DialogPanel* panel = frame.panel;
+    QPushButton* cancel = frame.cancel;
+    QVBoxLayout* cv = frame.content;
     auto* progress = new QProgressBar;
     progress->setRange(0, 0);
     progress->setTextVisible(false);
@@ -86,14 +63,6 @@ DialogRoute* CardStatusDialog::open(QWidget* context, std::shared_ptr<CardStatus
     QLabel* remaining = label(QStringLiteral("cardStatusRemaining"), QStringLiteral("font-size: 18px; font-weight: bold; color: #C62828;"));
     cv->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
-    scroll->setWidget(content);
-    scroll->setMinimumHeight(std::max(200, static_cast<int>(screen.height() * 0.32)));
-    v->addWidget(scroll, 1);
-
     const std::weak_ptr<CardStatusFlow> weak(flow);
     auto refresh = [weak, status, detail, problem, remaining, cancel] {
         auto f = weak.lock();
@@ -115,12 +84,7 @@ DialogRoute* CardStatusDialog::open(QWidget* context, std::shared_ptr<CardStatus
     flow->isCancelRunning.listen(panel, [refresh](bool) { refresh(); });
     refresh();
 
-    DialogRoute::Options options;
-    options.barrierDismissible = false;
-    options.canPop = false;
-    options.minWidth = std::min(screen.width() - 40, std::max(360, static_cast<int>(screen.width() * 0.30)));
-    options.maxWidth = options.minWidth;
-    DialogRoute* route = DialogRoute::open(context, panel, options);
+    DialogRoute* route = DialogRoute::open(context, panel, terminalDialogOptions(context, 0.30));
     QPointer<DialogRoute> guard(route);
     QObject::connect(cancel, &QPushButton::clicked, panel, [weak] {
         if (auto f = weak.lock())

@@ -1,6 +1,7 @@
 #include "features/payment/sektor_payment_dialog.h"
 
 #include "features/payment/sektor_card_flow.h"
+#include "features/payment/terminal_dialog_frame.h"
 #include "shared/ui/dialog_panel.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/dimen.h"
@@ -14,65 +15,18 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tabrune::payment {
 
-namespace {
-
-QPushButton* actionButton(const QString& text, const QString& color, const QString& name)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setMinimumHeight(48);
-    b->setMinimumWidth(120);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: 16px; font-weight: bold; "
-                                    "border-radius: 8px; padding: 0 16px; } QPushButton:pressed { background: #424242; }")
-                         .arg(color));
-    return b;
-}
-
-DialogRoute::Options fixedOptions(QWidget* context, double widthShare)
-{
-    DialogRoute::Options options;
-    options.barrierDismissible = false;
-    options.canPop = false;
-    const QSize screen = Dimen::screenOf(context);
-    options.minWidth = std::min(screen.width() - 40, std::max(360, static_cast<int>(screen.width() * widthShare)));
-    options.maxWidth = options.minWidth;
-    return options;
-}
-
-}  // namespace
 
 DialogRoute* SektorPaymentDialog::open(QWidget* context, std::shared_ptr<SektorCardFlow> flow)
 {
-    const QSize screen = Dimen::screenOf(context);
-    auto* panel = new DialogPanel;
-    panel->setObjectName(QStringLiteral("sektorPaymentDialog"));
-    auto* v = new QVBoxLayout(panel);
-    v->setContentsMargins(20, 16, 20, 20);
-    v->setSpacing(12);
-
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Sektor Payment"));
-    title->setObjectName(QStringLiteral("sektorTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold; color: #212121;")
-                             .arg(std::clamp(static_cast<int>(screen.height() * 0.03), 18, 24)));
-    title->setWordWrap(true);
-    titleRow->addWidget(title, 1);
-    QPushButton* cancel = actionButton(QStringLiteral("✕  Cancel"), QStringLiteral("#C62828"), QStringLiteral("sektorCancel"));
-    cancel->setMinimumWidth(0);
-    titleRow->addWidget(cancel);
-    v->addLayout(titleRow);
-
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("sektorContent"));
-    content->setStyleSheet(QStringLiteral("#sektorContent { background: white; }"));
-    auto* cv = new QVBoxLayout(content);
-    cv->setContentsMargins(0, 8, 0, 8);
+    const TerminalDialogFrame frame =
+        terminalDialogFrame(context, QStringLiteral("Sektor Payment"), QStringLiteral("sektorPaymentDialog"), QStringLiteral("sektor"));
+    DialogPanel* panel = frame.panel;
+    QPushButton* cancel = frame.cancel;
+    QVBoxLayout* cv = frame.content;
     cv->setSpacing(14);
     auto* progress = new QProgressBar;
     progress->setObjectName(QStringLiteral("sektorBusy"));
@@ -90,20 +44,13 @@ DialogRoute* SektorPaymentDialog::open(QWidget* context, std::shared_ptr<SektorC
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
     cv->addWidget(line);
-    QPushButton* retry = actionButton(QStringLiteral("⟳  Retry"), QStringLiteral("#37474F"), QStringLiteral("sektorRetry"));
+    QPushButton* retry = terminalActionButton(QStringLiteral("⟳  Retry"), QStringLiteral("#37474F"), QStringLiteral("sektorRetry"));
     auto* retryRow = new QHBoxLayout;
     retryRow->addStretch(1);
     retryRow->addWidget(retry);
     retryRow->addStretch(1);
     cv->addLayout(retryRow);
     cv->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
-    scroll->setWidget(content);
-    scroll->setMinimumHeight(std::max(200, static_cast<int>(screen.height() * 0.32)));
-    v->addWidget(scroll, 1);
 
     auto refresh = [progress, errorIcon, line, retry, flow = std::weak_ptr<SektorCardFlow>(flow)] {
         auto f = flow.lock();
@@ -120,7 +67,7 @@ DialogRoute* SektorPaymentDialog::open(QWidget* context, std::shared_ptr<SektorC
     flow->hasFailed.listen(panel, [refresh](bool) { refresh(); });
     refresh();
 
-    DialogRoute* route = DialogRoute::open(context, panel, fixedOptions(context, 0.30));
+    DialogRoute* route = DialogRoute::open(context, panel, terminalDialogOptions(context, 0.30));
     QPointer<DialogRoute> guard(route);
     QObject::connect(cancel, &QPushButton::clicked, panel, [flow] { flow->cancel(); });
     QObject::connect(retry, &QPushButton::clicked, panel, [flow] { flow->retry(); });
@@ -197,13 +144,13 @@ DialogRoute* SignatureVerificationDialog::open(QWidget* context, const QString& 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 0, 16, 0);
     buttons->setSpacing(12);
-    QPushButton* reject = actionButton(QStringLiteral("✕  Reject"), QStringLiteral("#C62828"), QStringLiteral("signatureReject"));
-    QPushButton* approve = actionButton(QStringLiteral("✓  Approve"), QStringLiteral("#2E7D32"), QStringLiteral("signatureApprove"));
+    QPushButton* reject = terminalActionButton(QStringLiteral("✕  Reject"), QStringLiteral("#C62828"), QStringLiteral("signatureReject"));
+    QPushButton* approve = terminalActionButton(QStringLiteral("✓  Approve"), QStringLiteral("#2E7D32"), QStringLiteral("signatureApprove"));
     buttons->addWidget(reject, 1);
     buttons->addWidget(approve, 1);
     v->addLayout(buttons);
 
-    DialogRoute* route = DialogRoute::open(context, panel, fixedOptions(context, 0.35));
+    DialogRoute* route = DialogRoute::open(context, panel, terminalDialogOptions(context, 0.35));
     QPointer<DialogRoute> guard(route);
     QObject::connect(reject, &QPushButton::clicked, panel, [guard] {
         if (guard)

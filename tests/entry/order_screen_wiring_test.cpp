@@ -23,6 +23,7 @@
 #include "order_screen_wiring.h"
 #include "support/async_helpers.h"
 #include "support/scripted_http_server.h"
+#include "support/navigator_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -50,11 +51,7 @@ protected:
             page->setObjectName(routes::home);
             return page;
         });
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         navigator->push(RouteRegistry::create(routes::home), routes::home);
         window->resize(1280, 720);
         window->show();

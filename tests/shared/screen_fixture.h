@@ -7,6 +7,7 @@
 #include "shared/ui/dimen.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
+#include "support/navigator_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,12 +38,8 @@ protected:
     {
         window.reset();
         Dimen::resetForTests();
-        window = std::make_unique<QWidget>();
+        window = tabrune::test::navigatorWindow(navigator);
         window->setObjectName(QStringLiteral("testWindow"));
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
         screen = new QWidget;
         screen->setObjectName(QStringLiteral("homeScreen"));
         navigator->push(screen);

@@ -10,6 +10,7 @@
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
+#include "support/navigator_window.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -28,11 +29,7 @@ protected:
         form = &CustomerController::shared();
         form->clearAll();
         form->selectedIsdCode.set(QStringLiteral("+64"));
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         screen = new QWidget;
         navigator->push(screen, QStringLiteral("MenuScreen"));
         window->resize(1280, 720);

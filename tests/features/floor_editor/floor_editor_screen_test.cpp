@@ -10,6 +10,7 @@
 #include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
 #include "tools/back_office/http_client.h"
+#include "support/navigator_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -57,11 +58,7 @@ protected:
         AppUrl::baseLive = local->baseUrl();
         signIn(QString::fromUtf8(token));
 
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         window->resize(1280, 720);
         window->show();
         auto* home = new QWidget;

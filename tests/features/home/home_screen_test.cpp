@@ -9,6 +9,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
+#include "support/navigator_window.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -41,11 +42,7 @@ protected:
         MenuListController::shared().restaurantDetail.set(detail);
         storeFloors(Json::array({floor("f-main", "Main", Json::array({table("t1", "1", 20, 20), table("t2", "2", 200, 20),
                                                                       table("t3", "3", 380, 20, "RoundTable")}))}));
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         window->resize(1280, 720);
         window->show();
         screen = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false});

@@ -11,6 +11,7 @@
 #include "features/lock/sign_in_hooks.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/toasts.h"
+#include "support/navigator_window.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -40,10 +41,7 @@ protected:
         IdleLockService::instance().timeoutSource = [] { return std::optional<qint64>(300'000); };
         SignInHooks::instance() = {};
         SignInHooks::instance().stopDayCycle = [this] { ++dayCycleStops; };
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("WelcomeScreen"));
         window->resize(1280, 720);
         window->show();

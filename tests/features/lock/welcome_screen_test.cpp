@@ -11,6 +11,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
+#include "support/navigator_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,11 +38,7 @@ protected:
         SignInHooks::instance().pauseDayCycle = [this] { ++pauses; };
         SignInHooks::instance().resumeDayCycle = [this] { ++resumes; };
         SignInHooks::instance().closeApplication = [this] { ++closes; };
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
         window->resize(1280, 720);
         window->show();

@@ -6,6 +6,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/text_builders.h"
+#include "support/navigator_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,11 +24,7 @@ protected:
     {
         MenuFixture::SetUp();
         QCoro::waitFor(Session::instance().setIsDetailFound(true));
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         home = new QWidget;
         home->setObjectName(QStringLiteral("homeScreen"));
         navigator->push(home);

@@ -15,6 +15,7 @@
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
+#include "support/navigator_window.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -103,11 +104,7 @@ protected:
 
     void openWindow(QSize size = {1280, 720})
     {
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("TabScreen"));
         window->resize(size);
         window->show();

@@ -14,6 +14,7 @@
 #include "features/payment/payment_screen.h"
 #include "shared/ui/dialog_route.h"
 #include "support/card_terminal_fakes.h"
+#include "support/navigator_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -40,11 +41,7 @@ protected:
         ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::adyenTerminalCertificates(),
                                                      QString::fromLatin1(test::TestTlsIdentity::terminal().certificatePem)))
                         .ok);
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
         window->resize(1280, 720);
         window->show();

@@ -10,6 +10,7 @@
 #include "features/card_terminal/sektor_payment_service.h"
 #include "features/payment/payment_screen.h"
 #include "shared/ui/dialog_route.h"
+#include "support/navigator_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -27,11 +28,7 @@ protected:
     {
         SettlementFixture::SetUp();
         SectorPaymentService::forgetAllCachedMerchantIds();
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
         window->resize(1280, 720);
         window->show();

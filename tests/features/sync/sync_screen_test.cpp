@@ -7,6 +7,7 @@
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
+#include "support/navigator_window.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,11 +27,7 @@ protected:
     {
         SyncFixture::SetUp();
         SyncScreen::startsByItself = false;
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
         window->resize(1280, 720);
         window->show();

@@ -2,6 +2,7 @@
 
 #include "features/payment/terminal_dialog_frame.h"
 
+#include "domain/entities/money/decimal_rounding.h"
 #include "features/bill/bill_print_service.h"
 #include "features/card_terminal/card_flow_state.h"
 #include "features/card_terminal/card_transaction_service.h"
@@ -30,7 +31,7 @@ namespace tabrune::payment {
 
 namespace {
 
-QString fixed2(double v) { return QString::number(v, 'f', 2); }
+QString fixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
 
 }  // namespace
 

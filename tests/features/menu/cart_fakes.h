@@ -261,4 +261,22 @@ protected:
     CartPorts ports;
 };
 
+// A cart with a latte and a scone on the menu, kitchen tickets printed by themselves, kitchen
+// displays on and dine-in paid after the meal.
+class KitchenCartFixture : public CartFixture {
+protected:
+    void SetUp() override
+    {
+        CartFixture::SetUp();
+        addMenuItem(QStringLiteral("latte"), QStringLiteral("Latte"));
+        addMenuItem(QStringLiteral("scone"), QStringLiteral("Scone"));
+        RestaurentDetailModel detail;
+        detail.kot = true;
+        detail.autoPrintKot = true;
+        detail.kds = true;
+        detail.dineInPostPaid = true;
+        cart->restaurantDetail.set(detail);
+    }
+};
+
 }  // namespace tabrune::test

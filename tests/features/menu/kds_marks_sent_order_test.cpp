@@ -10,20 +10,8 @@
 namespace tabrune::test {
 namespace {
 
-class KdsMarksTest : public CartFixture {
+class KdsMarksTest : public KitchenCartFixture {
 protected:
-    void SetUp() override
-    {
-        CartFixture::SetUp();
-        addMenuItem(QStringLiteral("latte"), QStringLiteral("Latte"));
-        addMenuItem(QStringLiteral("scone"), QStringLiteral("Scone"));
-        RestaurentDetailModel detail;
-        detail.kot = true;
-        detail.autoPrintKot = true;
-        detail.kds = true;
-        detail.dineInPostPaid = true;
-        cart->restaurantDetail.set(detail);
-    }
     bool allSent(const QString& orderId)
     {
         const DbRows rows = lines(orderId);

@@ -7,21 +7,7 @@
 namespace tabrune::test {
 namespace {
 
-class CartActionsTest : public CartFixture {
-protected:
-    void SetUp() override
-    {
-        CartFixture::SetUp();
-        addMenuItem(QStringLiteral("latte"), QStringLiteral("Latte"));
-        addMenuItem(QStringLiteral("scone"), QStringLiteral("Scone"));
-        RestaurentDetailModel detail;
-        detail.kot = true;
-        detail.autoPrintKot = true;
-        detail.kds = true;
-        detail.dineInPostPaid = true;
-        cart->restaurantDetail.set(detail);
-    }
-};
+class CartActionsTest : public KitchenCartFixture {};
 
 TEST_F(CartActionsTest, TheSameItemTwiceIsOneLineAnotherInstructionCaseIsAnotherAndAfterSaveANewLineStarts)
 {

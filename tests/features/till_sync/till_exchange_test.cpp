@@ -10,6 +10,7 @@
 #include "features/till_sync/till_sync_service.h"
 #include "features/till_sync/till_sync_startup.h"
 #include "lan_fixture.h"
+#include "two_till_wiring.h"
 #include "memory_store.h"
 #include "support/async_helpers.h"
 
@@ -27,26 +28,15 @@ json openOrder(const char* id)
     return {{"localOrderId", id}, {"orderStatus", "Placed"}, {"itemRequestList", json::array({{{"itemName", "Soup"}}})}};
 }
 
-class TillExchangeTest : public LanTest {
+class TillExchangeTest : public LanTest, protected TwoTillWiring {
 protected:
     void SetUp() override
     {
         LanTest::SetUp();
-        Container::instance().reset();
         dbA = std::make_unique<DatabaseHelper>(folder.filePath(QStringLiteral("a.db")));
         dbB = std::make_unique<DatabaseHelper>(folder.filePath(QStringLiteral("b.db")));
-        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>());
-        inboxA = Container::instance().put(std::make_unique<TillSyncInbox>(storeA));
-        serviceA = Container::instance().put(std::make_unique<TillSyncService>(storeA, *inboxA));
+        wireTills(storeA, storeB);
         inboxA->database = serviceA->database = dbA.get();
-        receiverA = std::make_unique<PosReceiver>();
-        ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, 0));
-        tillA.ip = QStringLiteral("127.0.0.1");
-        tillA.port = receiverA->tillPort();
-        tillA.deviceId = QStringLiteral("till-A");
-        tillA.name = QStringLiteral("Front Counter");
-        inboxB = std::make_unique<TillSyncInbox>(storeB);
-        serviceB = std::make_unique<TillSyncService>(storeB, *inboxB);
         inboxB->database = serviceB->database = dbB.get();
     }
     void TearDown() override
@@ -81,13 +71,6 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<DatabaseHelper> dbA, dbB;
     MemoryStore storeA, storeB;
-    TillDiscoveryService* discovery = nullptr;
-    TillSyncInbox* inboxA = nullptr;
-    TillSyncService* serviceA = nullptr;
-    std::unique_ptr<PosReceiver> receiverA;
-    std::unique_ptr<TillSyncInbox> inboxB;
-    std::unique_ptr<TillSyncService> serviceB;
-    NearbyTill tillA;
 };
 
 TEST_F(TillExchangeTest, ACatchUpBringsCustomersAndFinishedOrdersButNeverDeletesAnOrderWithAnUnsentPayment)

@@ -9,6 +9,7 @@
 #include "features/till_sync/till_order_store.h"
 #include "features/till_sync/till_sync_driver.h"
 #include "lan_fixture.h"
+#include "two_till_wiring.h"
 #include "support/async_helpers.h"
 
 #include <QTemporaryDir>
@@ -109,7 +110,7 @@ struct Till {
     DatabaseTillOrderStore store;
 };
 
-class TillOrderStoreTest : public LanTest {
+class TillOrderStoreTest : public LanTest, protected TwoTillWiring {
 protected:
     void SetUp() override
     {
@@ -120,17 +121,7 @@ protected:
         a->createdAt = b->createdAt = clock.nowMs() - 3'600'000;
         a->currency();
         b->currency();
-        Container::instance().reset();
-        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>());
-        inboxA = Container::instance().put(std::make_unique<TillSyncInbox>(a->store));
-        serviceA = Container::instance().put(std::make_unique<TillSyncService>(a->store, *inboxA));
-        startA();
-        tillA.ip = QStringLiteral("127.0.0.1");
-        tillA.port = receiverA->tillPort();
-        tillA.deviceId = QStringLiteral("till-A");
-        tillA.name = QStringLiteral("Front Counter");
-        inboxB = std::make_unique<TillSyncInbox>(b->store);
-        serviceB = std::make_unique<TillSyncService>(b->store, *inboxB);
+        wireTills(a->store, b->store);
     }
     void TearDown() override
     {
@@ -138,11 +129,6 @@ protected:
         MasterPos::clear();
         Container::instance().reset();
         LanTest::TearDown();
-    }
-    void startA(quint16 port = 0)
-    {
-        receiverA = std::make_unique<PosReceiver>();
-        ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, port));
     }
     bool pullFromA()
     {
@@ -153,13 +139,6 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<Till> a, b;
-    TillDiscoveryService* discovery = nullptr;
-    TillSyncInbox* inboxA = nullptr;
-    TillSyncService* serviceA = nullptr;
-    std::unique_ptr<PosReceiver> receiverA;
-    std::unique_ptr<TillSyncInbox> inboxB;
-    std::unique_ptr<TillSyncService> serviceB;
-    NearbyTill tillA;
 };
 
 TEST_F(TillOrderStoreTest, AnOrderOpenedOnOneTillAppearsOnTheOtherAndAnEditComesBackWithoutEcho)

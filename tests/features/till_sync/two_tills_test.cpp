@@ -10,6 +10,7 @@
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_sync_service.h"
 #include "lan_fixture.h"
+#include "two_till_wiring.h"
 #include "memory_store.h"
 #include "support/async_helpers.h"
 #include "support/scripted_http_server.h"
@@ -28,23 +29,12 @@ json order(const char* id, const char* status = "Placed")
     return {{"localOrderId", id}, {"orderStatus", status}, {"itemRequestList", json::array({{{"itemName", "Soup"}}})}};
 }
 
-class TwoTillsTest : public LanTest {
+class TwoTillsTest : public LanTest, protected TwoTillWiring {
 protected:
     void SetUp() override
     {
         LanTest::SetUp();
-        Container::instance().reset();
-        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>());
-        inboxA = Container::instance().put(std::make_unique<TillSyncInbox>(storeA));
-        serviceA = Container::instance().put(std::make_unique<TillSyncService>(storeA, *inboxA));
-        receiverA = std::make_unique<PosReceiver>();
-        ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, 0));
-        tillA.ip = QStringLiteral("127.0.0.1");
-        tillA.port = receiverA->tillPort();
-        tillA.deviceId = QStringLiteral("till-A");
-        tillA.name = QStringLiteral("Front Counter");
-        inboxB = std::make_unique<TillSyncInbox>(storeB);
-        serviceB = std::make_unique<TillSyncService>(storeB, *inboxB);
+        wireTills(storeA, storeB);
     }
     void TearDown() override
     {
@@ -57,13 +47,6 @@ protected:
     void noteTillA() { noteAsSeenByAnotherTill(*discovery, tillA); }
 
     MemoryStore storeA, storeB;
-    TillDiscoveryService* discovery = nullptr;
-    TillSyncInbox* inboxA = nullptr;
-    TillSyncService* serviceA = nullptr;
-    std::unique_ptr<PosReceiver> receiverA;
-    std::unique_ptr<TillSyncInbox> inboxB;
-    std::unique_ptr<TillSyncService> serviceB;
-    NearbyTill tillA;
 };
 
 TEST_F(TwoTillsTest, AnOrderOpenedOnOneTillAppearsOnTheOther)

@@ -5,6 +5,7 @@
 // lines as printed. Every amount is worked out by hand below.
 #include "features/settlement/settlement_fixture.h"
 
+#include "features/card_recovery/payment_recovery_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
 #include "features/payment/card_recording.h"
@@ -139,6 +140,22 @@ protected:
         return bills;
     }
 
+    // Kitchen tickets print automatically; `prePaidTakeaway` is then paid before it is served.
+    void printKitchenTicketsAutomatically()
+    {
+        MenuListController& menu = MenuListController::shared();
+        RestaurentDetailModel store = menu.restaurantDetail.get();
+        store.kot = true;
+        store.autoPrintKot = true;
+        menu.restaurantDetail.set(store);
+    }
+    // A takeaway of one flat white, 3.91 + 0.59 tax = 4.50, not yet sent to the kitchen.
+    void prePaidTakeaway(const QString& id)
+    {
+        order(id, "", {{"orderType", "TakeAway"}, {"tableUuid", ""}});
+        line(id, 1, "L1", 3.91, 0.59, {{"punchAt", ""}, {"itemTitle", "Flat White"}});
+    }
+
     test::TcpSink printer;
     std::unique_ptr<kitchen::PrintQueueWorker> worker;
     QStringList printNotices;
@@ -204,14 +221,9 @@ TEST_F(PaymentEntryTest, ACardPaymentWithAFeePrintsTheFeeAndTheTotalTheCardWasCh
 
 TEST_F(PaymentEntryTest, APrePaidTakeawayPaidFromTheCartSendsOneKitchenTicketAndUploadsItAsPrinted)
 {
+    printKitchenTicketsAutomatically();
+    prePaidTakeaway("t1");
     MenuListController& menu = MenuListController::shared();
-    RestaurentDetailModel store = menu.restaurantDetail.get();
-    store.kot = true;
-    store.autoPrintKot = true;
-    menu.restaurantDetail.set(store);
-    // A takeaway of one flat white, 3.91 + 0.59 tax = 4.50, not yet sent to the kitchen.
-    order("t1", "", {{"orderType", "TakeAway"}, {"tableUuid", ""}});
-    line("t1", 1, "L1", 3.91, 0.59, {{"punchAt", ""}, {"itemTitle", "Flat White"}});
     menu.orderType.set(QStringLiteral("TakeAway"));
     menu.orderId.set(QStringLiteral("t1"));
     ASSERT_TRUE(QCoro::waitFor(menu.fetchCartDataFor(QStringLiteral("t1"))).ok());
@@ -254,6 +266,39 @@ TEST_F(PaymentEntryTest, APrePaidTakeawayPaidFromTheCartSendsOneKitchenTicketAnd
     EXPECT_EQ(body["orderStatus"], "Delivered");
     ASSERT_EQ(body["itemRequestList"].size(), 1u);
     EXPECT_EQ(body["itemRequestList"][0]["isKotPrint"], "true");
+}
+
+TEST_F(PaymentEntryTest, APrePaidOrderPaidByARecoveredCardPaymentAlsoGoesToTheKitchenOnce)
+{
+    printKitchenTicketsAutomatically();
+    prePaidTakeaway("t2");
+    // The card payment of 4.50 was approved while the till lost track of it.
+    const qint64 now = clock.nowMs();
+    insert("PaymentTransactionLogs",
+           {{"LogId", "log-T2"}, {"TxnId", "TXN-T2"}, {"Gateway", "WINDCAVE"}, {"Operation", "PURCHASE"},
+            {"Status", "IN_PROGRESS"}, {"StartedAt", QString::number(now - 600'000)},
+            {"UpdatedAt", QString::number(now - 60'000)}, {"OrderId", "t2"}, {"Amount", 4.50},
+            {"TerminalId", "10.0.0.7:5643"}, {"EmployeeUuid", "emp-7"}, {"Steps", "[]"}});
+    cardrecovery::PaymentRecoveryService recovery;
+    recovery.reachable = []() -> QCoro::Task<bool> { co_return true; };
+    recovery.paymentScreenHoldsCard = [] { return false; };
+    recovery.setTerminalQuery(cardrecovery::PaymentGateway::windcave,
+                              [](records::logs::PaymentTransactionLog) -> QCoro::Task<cardrecovery::TerminalVerdict> {
+                                  auto v = cardrecovery::TerminalVerdict::of(cardrecovery::TerminalVerdictKind::approved);
+                                  v.amount = 4.50;
+                                  v.authCode = "AUTH77";
+                                  co_return v;
+                              });
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        recovery.start();
+        ASSERT_TRUE(test::waitUntil([&] { return !recovery.isRunning(); }));
+        recovery.stop();
+    }
+    EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 't2'").toString(), "Delivered");
+    const QStringList tickets = jobsFor("t2", "KOT");
+    ASSERT_EQ(tickets.size(), 1);
+    EXPECT_TRUE(ticketLines(printed(tickets.front())).join('\n').contains("Flat White"));
+    EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE orderId = 't2'").toString(), "true");
 }
 
 }  // namespace

@@ -415,7 +415,8 @@ QCoro::Task<> OrderActionsService::sendAfterPayment(QString orderId)
         co_return;
     }
     qDebug().noquote() << "[KOT] pre-paid order " + orderId + " is paid: its kitchen ticket prints now";
-    const DbStatus printed = co_await tickets->printKot(orderId, RowMaps{}, PrintAction::none);
+    RowMaps noLines;  // the ticket service reads the order's stored lines itself
+    const DbStatus printed = co_await tickets->printKot(orderId, std::move(noLines), PrintAction::none);
     if (!*alive)
         co_return;
     if (!printed.ok())

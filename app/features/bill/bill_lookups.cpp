@@ -63,38 +63,23 @@ QCoro::Task<BillOrderInfo> BillLookups::liveOrderInfo(QString orderId, bool show
                                      r.value(QLatin1String(O::orderId1)).toString(), showYearInvoiceNumber);
 }
 
+TaxDetails taxDetailsOf(const std::vector<data::BillTaxRow>& taxes)
+{
+    TaxDetails details;
+    for (const data::BillTaxRow& tax : taxes) {
+        details.taxWiseTotal[tax.title] += tax.amount;
+        details.finalTaxTotal += tax.amount;
+    }
+    return details;
+}
+
 QCoro::Task<DbResult<TaxDetails>> BillLookups::taxDetailsForOrder(QString orderId)
 {
-    namespace T = db::ItemTaxTable;
-    namespace I = db::OrderItemTable;
-    const QString sql = QStringLiteral("SELECT t.%1 AS title, t.%2 AS amount FROM %3 t JOIN %4 i ON i.%5 = t.%6 "
-                                       "WHERE i.%7 = ? AND (i.%8 IS NULL OR i.%8 != ?) ORDER BY t.%9")
-                            .arg(QLatin1String(T::taxTitle), QLatin1String(T::taxAmount), QLatin1String(T::table),
-                                 QLatin1String(I::table), QLatin1String(I::itemId), QLatin1String(T::itemId),
-                                 QLatin1String(I::orderId), QLatin1String(I::deleteFlag), QLatin1String(T::taxId));
-    auto job = [sql, orderId](SqliteConnection& c) -> DbResult<TaxDetails> {
-        auto rows = c.query(sql, {orderId, QStringLiteral("true")});
-        if (!rows)
-            return rows.error();
-        TaxDetails details;
-        for (const DbRow& row : *rows) {
-            const DbValue stored = row.value(QStringLiteral("amount"));
-            double amount = 0;
-            if (auto i = stored.integer())
-                amount = static_cast<double>(*i);
-            else if (auto r = stored.real())
-                amount = *r;
-            else {
-                bool ok = false;
-                const double read = stored.toString().trimmed().toDouble(&ok);
-                amount = ok && std::isfinite(read) ? read : 0.0;
-            }
-            details.taxWiseTotal[row.value(QStringLiteral("title")).toString()] += amount;
-            details.finalTaxTotal += amount;
-        }
-        return details;
-    };
-    co_return co_await data::runJob(helper_, std::move(job));
+    data::OrderBillRepository repository(helper_);
+    const DbResult<std::vector<data::BillTaxRow>> taxes = co_await repository.taxRows(orderId);
+    if (!taxes)
+        co_return taxes.error();
+    co_return taxDetailsOf(*taxes);
 }
 
 QCoro::Task<QString> BillLookups::deliveryAddressForOrder(QString orderId)

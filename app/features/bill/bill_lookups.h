@@ -4,6 +4,7 @@
 // round-off row and "CHARGED TO ACCOUNT" block. The lookups only read and never fail.
 
 #include "core/database/database_helper.h"
+#include "data/repositories/order_bill_repository.h"
 #include "features/bill/bill_staff.h"
 #include "features/kitchen_ticket/print_text.h"
 
@@ -27,6 +28,9 @@ struct TaxDetails {
     QMap<QString, double> taxWiseTotal;
     double finalTaxTotal = 0;
 };
+
+// The tax breakdown of tax rows: per title the summed amount, and the sum of all.
+TaxDetails taxDetailsOf(const std::vector<data::BillTaxRow>& taxes);
 
 class BillLookups {
 public:

@@ -88,15 +88,9 @@ QVariantMap mapOf(const DbRow& row)
     return m;
 }
 
-// What the gathering reads in one job: the order header, its live lines and their options.
-struct StoredOrder {
-    DbRow header;
-    std::vector<DbRow> lines;
-    std::vector<QStringList> options;  // per line: the option titles
-    double accountDiscount = 0;
-};
-
-QStringList optionTitles(const DbRows& customizations)
+// The option titles of a line's stored option texts: each text is JSON (an option, or a list of
+// options) or, when it is not JSON, the title itself.
+QStringList optionTitles(const QStringList& texts)
 {
     QStringList titles;
     auto add = [&titles](const nlohmann::ordered_json& option) {
@@ -105,10 +99,7 @@ QStringList optionTitles(const DbRows& customizations)
             titles << (t.is_string() ? QString::fromStdString(t.get<std::string>()) : QString::fromStdString(t.dump()));
         }
     };
-    for (const DbRow& c : customizations) {
-        const QString text = c.value(QLatin1String(db::ItemCustomizationTable::optionItems)).toString();
-        if (text.isEmpty())
-            continue;
+    for (const QString& text : texts) {
         const auto json = cartline::readStoredJson(text);
         if (!json) {
             titles << text;
@@ -124,6 +115,18 @@ QStringList optionTitles(const DbRows& customizations)
 
 }  // namespace
 
+double cardSurchargeOf(const DbRows& settlements)
+{
+    qint64 cents = 0;
+    for (const DbRow& row : settlements) {
+        bool ok = false;
+        const double fee = numberOf(row.value(QLatin1String(db::OrderBillSettlement::cardSurchargeAmount)), &ok);
+        if (ok && fee > 0)
+            cents += money::scaled(fee, 100, money::Rounding::decimal);
+    }
+    return static_cast<double>(cents) / 100.0;
+}
+
 QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString paymentMode, PrintAction action,
                                                           QString orderId, BillSettings settings)
 {
@@ -138,69 +141,21 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
     if (!linkAllowsBill(link))
         co_return BillPrintResult{BillPrintStatus::notConnected, QString(), std::nullopt};
 
-    // 3. The order and its bill print count.
-    const QString countSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
-                                 .arg(QLatin1String(O::orderBillPrintCount), QLatin1String(O::table), QLatin1String(O::orderId));
-    auto countJob = [countSql, orderId](SqliteConnection& c) { return c.query(countSql, {orderId}); };
-    const DbResult<DbRows> counted = co_await data::runJob(helper_, std::move(countJob));
-    if (!counted)
-        co_return BillPrintResult{BillPrintStatus::error, counted.error().message, std::nullopt};
-    if (counted->empty())
+    // 3-6. The order as it is stored: its row and bill print count, its live lines with their
+    // options, their tax rows and the settlements, in one read.
+    data::OrderBillRepository repository(helper_);
+    const DbResult<std::optional<data::StoredBill>> read = co_await repository.read(orderId);
+    if (!read)
+        co_return BillPrintResult{BillPrintStatus::error, read.error().message, std::nullopt};
+    if (!*read)
         co_return BillPrintResult{BillPrintStatus::noOrder, QString(), std::nullopt};
-    const bool duplicate = numberOf(counted->front().value(QLatin1String(O::orderBillPrintCount))) > 0;
-
-    // 5. The tax breakdown of the order's live lines.
-    BillLookups taxLookup(helper_, settings.unitSubdivision);
-    const DbResult<TaxDetails> taxes = co_await taxLookup.taxDetailsForOrder(orderId);
-    if (!taxes)
-        co_return BillPrintResult{BillPrintStatus::error, taxes.error().message, std::nullopt};
+    const data::StoredBill& stored = **read;
+    const bool duplicate = numberOf(stored.order.value(QLatin1String(O::orderBillPrintCount))) > 0;
+    // 5. The tax breakdown of the live lines.
+    const TaxDetails taxes = taxDetailsOf(stored.taxes);
 
     try {
-        // 6. The order's header, its live lines and their options, read in one job.
-        auto readJob = [orderId](SqliteConnection& c) -> DbResult<StoredOrder> {
-            StoredOrder order;
-            auto header = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1")
-                                      .arg(QLatin1String(O::table), QLatin1String(O::orderId)),
-                                  {orderId});
-            if (!header)
-                return header.error();
-            if (!header->empty())
-                order.header = header->front();
-            auto lines = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND (%3 IS NULL OR %3 != ?)")
-                                     .arg(QLatin1String(I::table), QLatin1String(I::orderId), QLatin1String(I::deleteFlag)),
-                                 {orderId, QStringLiteral("true")});
-            if (!lines)
-                return lines.error();
-            namespace C = db::ItemCustomizationTable;
-            for (const DbRow& line : *lines) {
-                QStringList titles;
-                const QString localItemId = line.value(QLatin1String(I::localItemId)).toString();
-                if (!localItemId.isEmpty()) {
-                    auto options = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                               .arg(QLatin1String(C::optionItems), QLatin1String(C::table),
-                                                    QLatin1String(C::localItemId)),
-                                           {localItemId});
-                    if (!options)
-                        return options.error();
-                    titles = optionTitles(*options);
-                }
-                order.lines.push_back(line);
-                order.options.push_back(titles);
-            }
-            namespace S = db::OrderBillSettlement;
-            auto settlements = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                           .arg(QLatin1String(S::accountDiscountAmount), QLatin1String(S::table),
-                                                QLatin1String(S::orderId)),
-                                       {orderId});
-            if (!settlements)
-                return settlements.error();
-            order.accountDiscount = order_sync::NetGst::accountDiscountOf(*settlements);
-            return order;
-        };
-        const DbResult<StoredOrder> stored = co_await data::runJob(helper_, std::move(readJob));
-        if (!stored)
-            throw std::runtime_error(stored.error().message.toStdString());
-        const DbRow& h = stored->header;
+        const DbRow& h = stored.order;
         auto text = [&h](const char* column) { return h.value(QLatin1String(column)).toString(); };
         const QString orderType = text(O::orderType);
         const bool dineIn = orderType == QLatin1String("DineIn");
@@ -209,8 +164,9 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
         QStringList itemTexts;
         auto botItems = std::make_shared<std::vector<BotTicketItem>>();
         RowMaps lineMaps;
-        for (size_t i = 0; i < stored->lines.size(); ++i) {
-            const DbRow& row = stored->lines[i];
+        for (size_t i = 0; i < stored.lines.size(); ++i) {
+            const DbRow& row = stored.lines[i].row;
+            const QStringList options = optionTitles(stored.lines[i].optionTexts);
             const QVariantMap line = mapOf(row);
             lineMaps << line;
             const DbValue titleValue = row.value(QLatin1String(I::itemTitle));
@@ -236,7 +192,7 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
                 extra << variation->billLine();
             if (!label.isEmpty())
                 extra << QStringLiteral("  ") + label;
-            for (const QString& o : stored->options[i])
+            for (const QString& o : options)
                 extra << QStringLiteral("  > ") + o;
             QString itemText = QStringLiteral("%1. %2 %3 %4\n")
                                    .arg(i + 1)
@@ -253,7 +209,7 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
             item.amount = amount;
             if (variation)
                 item.note = variation->ticketLine();
-            for (const QString& o : stored->options[i])
+            for (const QString& o : options)
                 if (!o.trimmed().isEmpty())
                     item.customizations << o.trimmed();
             botItems->push_back(item);
@@ -278,20 +234,22 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
                 charge = std::make_shared<const AccountChargeLine>(*found);
         }
 
-        // 12. The totals of the stored lines: tax, items before tax, surcharge, less the discount.
-        double lineTax = 0;
-        for (const QVariantMap& l : lineMaps)
-            lineTax += cartline::lineTax(l);
-        const double taxTotal = static_cast<double>(money::scaled(lineTax, 100, money::Rounding::decimal)) / 100.0;
+        // 12. What was charged, all from the stored order: the lines' tax (their tax rows, to the
+        // cent), the items before tax and their surcharges, less the order's discount; the tip,
+        // the card fees of its card tenders and the account discounts of its settlements.
+        const double taxTotal =
+            static_cast<double>(money::scaled(taxes.finalTaxTotal, 100, money::Rounding::decimal)) / 100.0;
         const CartTotals totals = computeCartTotals(lineMaps, taxTotal);
         const double discount = numberOf(h.value(QLatin1String(O::couponDiscountAmount)));
         const double tip = numberOf(h.value(QLatin1String(O::tipAmount)));
         const double finalAmount = totals.billTotal - discount;
+        const double cardSurcharge = cardSurchargeOf(stored.settlements);
+        const double accountDiscount = order_sync::NetGst::accountDiscountOf(stored.settlements);
 
         // 13. The receipt.
         ReceiptOptions options;
         options.accountCharge = charge;
-        options.accountDiscount = stored->accountDiscount;
+        options.accountDiscount = accountDiscount;
         options.botItems = botItems;
         options.captain = staff.captainLine();
         options.cashier = staff.cashier.isEmpty() ? settings.staff.signedInName : staff.cashier;
@@ -305,9 +263,9 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
                                                                text(O::tokenNumber))
                                   .token;
         const ReceiptWidget receipt(settings.staff.signedInName, text(O::deliveryProvider).trimmed(), duplicate, itemTexts,
-                                    info.orderNumber, 0, totals.itemTotal, taxes->finalTaxTotal, date, QStringList{},
+                                    info.orderNumber, 0, totals.itemTotal, taxes.finalTaxTotal, date, QStringList{},
                                     amountText(finalAmount), paymentMode, text(O::mobileNumber), date, key,
-                                    text(O::customerName), QString(), taxes->taxWiseTotal, token, options);
+                                    text(O::customerName), QString(), taxes.taxWiseTotal, token, options);
 
         // 15. Encode and queue on the bill printer.
         BillEncodeValues values;
@@ -317,7 +275,7 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
         values.surcharge = totals.surchargeTotal;
         values.discount = discount;
         values.tip = tip;
-        values.cardSurcharge = settings.cardSurcharge;
+        values.cardSurcharge = cardSurcharge;
 
         kitchen::SingleJob job;
         job.encoder = [receipt, values](kitchen::PayloadRecorder& recorder) {

@@ -20,26 +20,31 @@
 
 namespace tabrune::bill {
 
-// What the store, the signed-in employee and the payment screen say, taken when a bill is made.
+// What the store and the signed-in employee say, taken when a bill is made. No amount comes from
+// here: every amount of a bill is read from the order's stored rows and settlements.
 struct BillSettings {
     QString currencySymbol;
     int unitSubdivision = 100;
     records::venue::RestaurentDetailModel restaurant;
     EmployeeDirectory staff;
     QString tableTitle;      // of the open dine-in order
-    double cardSurcharge = 0;  // reported by the card terminal
 };
 
-// What the bill encoder prints besides the receipt.
+// What the bill encoder prints besides the receipt, fixed when the bill is gathered from the
+// stored order (a job encoded later prints the same amounts).
 struct BillEncodeValues {
     QString currencySymbol;
     records::venue::RestaurentDetailModel restaurant;
-    double itemsTaxTotal = 0;   // the order's line taxes
-    double surcharge = 0;       // the order's surcharge
+    double itemsTaxTotal = 0;   // the order's line taxes, to the cent
+    double surcharge = 0;       // the order's line surcharges
     double discount = 0;        // the order's discount
     double tip = 0;             // the voluntary tip
-    double cardSurcharge = 0;
+    double cardSurcharge = 0;   // the card fees of the order's card tenders
 };
+
+// The card fees the terminals added to an order's card tenders: the sum of the settlement rows'
+// card surcharges, in whole cents.
+double cardSurchargeOf(const DbRows& settlements);
 
 enum class BillPrintStatus {
     queued,        // stored for the printer

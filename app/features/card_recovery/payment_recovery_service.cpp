@@ -380,6 +380,9 @@ QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
         payment::PaymentController controller;
         controller.tipAmount.set(0.0);
         settlement::OrderSettlementService closing(controller);
+        // A pre-paid order paid by the recovered card goes to the kitchen now, as one paid on
+        // the payment screen does (before its upload).
+        co_await closing.sendPrePaidOrderToKitchen(localOrderId);
         co_await closing.markOrderAsDelivered(localOrderId, false, QStringLiteral("Delivered"));
     } catch (const std::exception& error) {
         AppErrors::report(error, QStringLiteral("PaymentRecoveryService._syncOrderToBackend"), ErrorSeverity::recoverable);

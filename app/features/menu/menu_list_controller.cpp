@@ -156,10 +156,10 @@ QString MenuListController::defaultOrderType() const
     return QStringLiteral("TakeAway");
 }
 
-bool MenuListController::isPrePaidOrder() const
+bool MenuListController::isPrePaidOrder() const { return isPrePaidOrderType(orderType.get(), restaurantDetail.get()); }
+
+bool MenuListController::isPrePaidOrderType(const QString& type, const RestaurentDetailModel& d)
 {
-    const QString type = orderType.get();
-    const RestaurentDetailModel& d = restaurantDetail.get();
     if (type == QStringLiteral("Quick Order"))
         return true;
     if (type == QStringLiteral("TakeAway"))

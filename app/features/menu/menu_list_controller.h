@@ -119,6 +119,8 @@ public:
     // The first of "TakeAway", "DineIn", "HomeDelivery" available; "TakeAway" when none is.
     QString defaultOrderType() const;
     bool isPrePaidOrder() const;
+    // Whether an order of `type` is paid before it is served in a store with `detail`.
+    static bool isPrePaidOrderType(const QString& type, const RestaurentDetailModel& detail);
     bool isThirdPartyOrder() const { return !thirdPartyProviderUuid.get().isEmpty(); }
     // Any cart line with a non-zero "itemSequenceNo".
     bool isOrderPlaced() const;

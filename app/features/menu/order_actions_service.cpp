@@ -397,6 +397,45 @@ QCoro::Task<> OrderActionsService::runKitchenSend(QString orderId, PrintAction a
     c.kotGate.set(true);
 }
 
+QCoro::Task<> OrderActionsService::sendAfterPayment(QString orderId)
+{
+    MenuListController& c = owner_;
+    std::shared_ptr<bool> alive = d_->alive;
+    if (!autoKotOn(c)) {
+        auto loaded = co_await c.cartLoader().loadCart(orderId);
+        if (!*alive)
+            co_return;
+        recordNotSent(c, KdsLogAction::settlement, KdsLogMessage::newItems, orderId, KdsLogReason::autoKotOff,
+                      loaded ? unsentLines(loaded->lines) : RowMaps{});
+        co_return;
+    }
+    const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
+    if (!tickets) {
+        reportRecoverable(portMissing("The kitchen ticket printer").message, QStringLiteral("finalizeBillCleared.prePaidKOT"));
+        co_return;
+    }
+    qDebug().noquote() << "[KOT] pre-paid order " + orderId + " is paid: its kitchen ticket prints now";
+    RowMaps noLines;  // the ticket service reads the order's stored lines itself
+    const DbStatus printed = co_await tickets->printKot(orderId, std::move(noLines), PrintAction::none);
+    if (!*alive)
+        co_return;
+    if (!printed.ok())
+        reportRecoverable(printed.error().message, QStringLiteral("finalizeBillCleared.prePaidKOT"));
+    auto reloaded = co_await c.fetchCartDataFor(orderId);  // the open cart shows the lines as printed
+    if (!*alive)
+        co_return;
+    const bool waiting = co_await tickets->hasLinesWaitingForDisplays(orderId);
+    if (!*alive)
+        co_return;
+    const bool kds = c.restaurantDetail.get().kds.value_or(false);
+    if (waiting && kds)
+        co_await sendNewItemsToKds(orderId, KdsLogAction::settlement);
+    else
+        recordNotSent(c, KdsLogAction::settlement, KdsLogMessage::newItems, orderId,
+                      kds ? KdsLogReason::noUnprintedItems : KdsLogReason::kdsDisabled,
+                      reloaded ? unsentLines(reloaded->lines) : RowMaps{});
+}
+
 QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString orderId, KdsLogAction log)
 {
     MenuListController& c = owner_;

@@ -56,6 +56,12 @@ public:
     // printing, the request is kept and run as soon as that run ends (never dropped).
     QCoro::Task<> runKitchenSend(QString orderId, cartport::PrintAction action, cartport::KdsLogAction log,
                                  QStringList movedToOrderIds);
+    // The kitchen ticket of a pre-paid order once it is paid: the lines the kitchen has not had go
+    // to the kitchen printers and then to the displays, awaited to the end (the order is uploaded
+    // after it, so the upload carries its lines as printed). Lines already printed are never
+    // printed again, so a second run for the same order prints nothing. With automatic kitchen
+    // tickets off nothing prints and the skipped display send is logged.
+    QCoro::Task<> sendAfterPayment(QString orderId);
     // The unsent lines of the order to every display. Lines are marked sent only once every
     // display answered 200; otherwise the send is retried by `retryPolicy`. The update and
     // cancel messages are retried the same way (a display that was down hears of the void or

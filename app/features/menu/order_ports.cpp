@@ -21,6 +21,7 @@ QString toString(KdsLogAction action)
     case KdsLogAction::itemMove: return QStringLiteral("itemMove");
     case KdsLogAction::orderMerge: return QStringLiteral("orderMerge");
     case KdsLogAction::orderDelete: return QStringLiteral("orderDelete");
+    case KdsLogAction::settlement: return QStringLiteral("settlement");
     }
     return {};
 }

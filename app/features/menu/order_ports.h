@@ -35,7 +35,7 @@ using Json = nlohmann::ordered_json;
 // What a kitchen order ticket run is printed for.
 enum class PrintAction { none, cartPlaceOrder, cartUpdateOrder };
 // Why a message went (or did not go) to the kitchen displays, as the send log records it.
-enum class KdsLogAction { cartPay, cartPlaceOrder, itemVoid, itemMove, orderMerge, orderDelete };
+enum class KdsLogAction { cartPay, cartPlaceOrder, itemVoid, itemMove, orderMerge, orderDelete, settlement };
 enum class KdsLogMessage { newItems, orderUpdate, orderCancel };
 enum class KdsLogReason { autoKotOff, noUnprintedItems, kdsDisabled, nothingToSend, noKdsFound, orderAlreadyDelivered };
 

@@ -3,6 +3,7 @@
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/menu/order_actions_service.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/notice.h"
@@ -25,6 +26,9 @@ QString OrderSettlementService::billPaymentLabel(const QString& type, bool isCar
 QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QString paymentType, bool isCardFlow,
                                                           bool navigateToCashOut)
 {
+    // The kitchen ticket of a pre-paid order, before the bill and the upload: the upload then
+    // carries its lines as printed.
+    co_await sendPrePaidOrderToKitchen(orderId);
     const RestaurentDetailModel store = MenuListController::shared().restaurantDetail.get();
     const bool autoBill = store.autoPrintBot.value_or(false);
     // The bill only joins the print queue here; a printer that is missing or off keeps the job
@@ -42,6 +46,24 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
     const bool navigate = !isCardFlow && navigateToCashOut;
     const bool closed = co_await markOrderAsDelivered(orderId, navigate);
     (void)closed;
+}
+
+QCoro::Task<> OrderSettlementService::sendPrePaidOrderToKitchen(QString orderId)
+{
+    try {
+        auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentController::subdivision());
+        if (!loaded) {
+            AppErrors::report(loaded.error().message, {}, QStringLiteral("finalizeBillCleared.prePaidKOT"),
+                              ErrorSeverity::expected);
+            co_return;
+        }
+        MenuListController& menu = MenuListController::shared();
+        if (!loaded->exists || !MenuListController::isPrePaidOrderType(loaded->orderType, menu.restaurantDetail.get()))
+            co_return;
+        co_await menu.orderActions().sendAfterPayment(orderId);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("finalizeBillCleared.prePaidKOT"), ErrorSeverity::expected);
+    }
 }
 
 QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, bool navigateToCashOut, QString orderStatus,

@@ -1,5 +1,6 @@
 #pragma once
-// Closes an order once it is fully paid and carries it to the back office: prints the bill,
+// Closes an order once it is fully paid and carries it to the back office: sends a pre-paid
+// order to the kitchen, prints the bill,
 // stores the closing status with the order's totals in one transaction, hands the order to the
 // order outbox (uploaded, then removed locally once accepted) and leads the till on.
 
@@ -38,6 +39,11 @@ public:
 
     // The bill's label for the last tender.
     QString billPaymentLabel(const QString& paymentType, bool isCardFlow) const;
+
+    // A pre-paid order (by its stored order type) goes to the kitchen now that it is paid; an
+    // order paid after it was served had its kitchen ticket when it was placed. Failures are
+    // reported and never stop the settlement.
+    QCoro::Task<> sendPrePaidOrderToKitchen(QString orderId);
 
 private:
     payment::PaymentController& pc_;

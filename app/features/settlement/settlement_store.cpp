@@ -56,7 +56,7 @@ DbResult<double> billTotalOf(SqliteConnection& conn, const QString& orderId, int
 DbResult<OrderPayState> readState(SqliteConnection& conn, const QString& orderId, int subdivision)
 {
     OrderPayState state;
-    auto order = conn.query(QStringLiteral("SELECT orderStatus, paymentStatus, undoSettlement, couponDiscountAmount, "
+    auto order = conn.query(QStringLiteral("SELECT orderType, orderStatus, paymentStatus, undoSettlement, couponDiscountAmount, "
                                            "orderRoundOffAmount, tipAmount FROM OrderTable WHERE orderId = ? LIMIT 1"),
                             {orderId});
     if (!order)
@@ -64,6 +64,7 @@ DbResult<OrderPayState> readState(SqliteConnection& conn, const QString& orderId
     if (!order->empty()) {
         const DbRow& row = order->front();
         state.exists = true;
+        state.orderType = row.value(c(ot::orderType)).toString();
         state.orderStatus = row.value(c(ot::orderStatus)).toString();
         state.paymentStatus = row.value(c(ot::paymentStatus)).toString();
         state.undoSettlement = row.value(c(ot::undoSettlement)).toString().toLower() == QLatin1String("true");

@@ -16,6 +16,7 @@ namespace tabrune::settlement {
 // What the remaining amount is computed from, read in one job.
 struct OrderPayState {
     bool exists = false;
+    QString orderType;
     QString orderStatus;
     QString paymentStatus;
     bool undoSettlement = false;

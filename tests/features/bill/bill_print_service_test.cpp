@@ -87,21 +87,25 @@ protected:
                                           {"ipAddress", "127.0.0.1"}}));
     }
     // A takeaway order of two lines: Flat White x2 (9.00) and a large soup with croutons (12.55).
+    // As the till stores a line: its amount before tax in "itemPrice", its tax in ItemTaxTable
+    // rows (the line's "itemTotalTax" column stays empty).
     void addOrder(const QString& orderId, const QString& type = "TakeAway")
     {
         insertRow("OrderTable", values({{"orderId", orderId}, {"orderId1", "1042"}, {"sno", 7}, {"tillName", "Front"},
                                         {"orderType", type}, {"customerName", "Lee"}, {"mobileNumber", "021 555 0199"},
                                         {"orderBillPrintCount", 0}, {"orderRoundOffAmount", -5}, {"tipAmount", 0.0},
                                         {"couponDiscountAmount", 0.0}}));
-        insertRow("OrderItemTable", values({{"localItemId", "line-1"}, {"orderId", orderId}, {"itemTitle", "Flat White"},
-                                            {"quantity", 2}, {"itemPrice", 7.83}, {"itemTotalTax", 1.17},
-                                            {"itemTotalPrice", 9.0}, {"orderCreatedByUserUuid", "emp-1"},
-                                            {"pack", "false"}, {"deleteFlag", "false"}}));
-        insertRow("OrderItemTable", values({{"localItemId", "line-2"}, {"orderId", orderId}, {"itemTitle", "Seafood Chowder"},
-                                            {"quantity", 1}, {"itemPrice", 10.91}, {"itemTotalTax", 1.64},
-                                            {"itemTotalPrice", 12.55}, {"orderCreatedByUserUuid", "emp-3"},
-                                            {"variationTitle", "Large"}, {"itemVariationTitle", "Size"},
-                                            {"pack", "false"}}));
+        const qint64 first =
+            insertRow("OrderItemTable", values({{"localItemId", "line-1"}, {"orderId", orderId}, {"itemTitle", "Flat White"},
+                                                {"quantity", 2}, {"itemPrice", 7.83}, {"itemTotalPrice", 9.0},
+                                                {"orderCreatedByUserUuid", "emp-1"}, {"pack", "false"}, {"deleteFlag", "false"}}));
+        insertRow("ItemTaxTable", values({{"itemId", first}, {"localItemId", "line-1"}, {"taxTitle", "GST"}, {"taxAmount", 1.17}}));
+        const qint64 second =
+            insertRow("OrderItemTable", values({{"localItemId", "line-2"}, {"orderId", orderId}, {"itemTitle", "Seafood Chowder"},
+                                                {"quantity", 1}, {"itemPrice", 10.91}, {"itemTotalPrice", 12.55},
+                                                {"orderCreatedByUserUuid", "emp-3"}, {"variationTitle", "Large"},
+                                                {"itemVariationTitle", "Size"}, {"pack", "false"}}));
+        insertRow("ItemTaxTable", values({{"itemId", second}, {"localItemId", "line-2"}, {"taxTitle", "GST"}, {"taxAmount", 1.64}}));
         insertRow("ItemCustomizationTable", values({{"localItemId", "line-2"}, {"optionItems", R"([{"title":"Croutons"}])"}}));
         // A voided line prints nothing.
         insertRow("OrderItemTable", values({{"localItemId", "line-3"}, {"orderId", orderId}, {"itemTitle", "Scone"},

@@ -1,0 +1,304 @@
+// The payment screens joined to the bill printing and the kitchen: a tender recorded through the
+// payment controller closes the order, and the bill the entry's bill service queues arrives at a
+// printer listening on a loopback address with the amounts that were charged; a pre-paid order
+// sends its kitchen ticket once it is paid, and the back office stored-order upload carries its
+// lines as printed. Every amount is worked out by hand below.
+#include "features/settlement/settlement_fixture.h"
+
+#include "features/card_recovery/payment_recovery_service.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/menu/order_actions_service.h"
+#include "features/payment/card_recording.h"
+#include "features/print_queue/print_failure_notice.h"
+#include "features/print_queue/print_queue_manager.h"
+#include "features/print_queue/print_queue_worker.h"
+#include "features/settlement/order_settlement_service.h"
+#include "order_screen_wiring.h"
+#include "payment_entry.h"
+#include "support/async_helpers.h"
+#include "support/tcp_sink.h"
+
+using namespace tabrune;
+using tabrune::payment::Section;
+
+namespace {
+
+// The text of a ticket: the ESC/POS commands (three bytes each on these tickets) left out, each
+// printed line with its runs of spaces made one.
+QStringList ticketLines(const QByteArray& bytes)
+{
+    QByteArray plain;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1b' || bytes[i] == '\x1d') {
+            i += 2;
+            continue;
+        }
+        plain += bytes[i];
+    }
+    QStringList lines;
+    for (const QByteArray& line : plain.split('\n')) {
+        const QString text = QString::fromLatin1(line).simplified();
+        if (!text.isEmpty())
+            lines << text;
+    }
+    return lines;
+}
+
+// The rows of a bill that carry amounts, in print order, from the item total to the payment
+// mode, joined by " | ".
+std::string amountRows(const QByteArray& bill)
+{
+    const QStringList lines = ticketLines(bill);
+    QStringList rows;
+    bool inTotals = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("Total (Inclusive GST)")))
+            inTotals = true;
+        if (inTotals && !line.startsWith(QLatin1Char('-')))
+            rows << line;
+        if (line.startsWith(QLatin1String("Payment Mode")))
+            break;
+    }
+    return rows.join(QStringLiteral(" | ")).toStdString();
+}
+
+class PaymentEntryTest : public SettlementFixture {
+protected:
+    void SetUp() override
+    {
+        SettlementFixture::SetUp();
+        // The printers of the store: one at the printers' fixed port on a loopback address of
+        // the sink's own, for the kitchen tickets and the bills.
+        ASSERT_TRUE(printer.listenOnOwnLoopback(9100)) << "no loopback address free for the printer";
+        insert("PrinterTable", {{"id", "p1"}, {"name", "Counter"}, {"defaultPrinter", qint64(1)},
+                                {"ipAddress", printer.address()}});
+        kitchen::PrintFailureNotice::instance().resetForTests();
+        kitchen::PrintFailureNotice::instance().show = [this](const QString& t) { printNotices << t; };
+        kitchen::PrintFailureNotice::instance().isForeground = [] { return true; };
+        kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
+        queue.billPrinterId = [] { return QString(); };
+        queue.kickWorker = [this] { worker->kick(); };
+        worker = std::make_unique<kitchen::PrintQueueWorker>(DatabaseHelper::instance());
+        test::start(worker->start());
+
+        MenuListController& menu = MenuListController::shared();
+        menu.currencySymbol.set(QStringLiteral("$"));
+        RestaurentDetailModel store;
+        store.autoPrintBot = true;
+        store.kot = false;
+        store.dineInPostPaid = true;
+        menu.restaurantDetail.set(store);
+        // The entry's joining: the cart's neighbours and the payment's bill service.
+        OrderScreenWiring::instance().openPaymentScreen = [this](const QString& id, const QString&) { paymentOpened << id; };
+        wireCartPorts(menu);
+        pc().billPrint = nullptr;
+        connectPayment();
+    }
+
+    void TearDown() override
+    {
+        worker->stop();
+        EXPECT_TRUE(test::waitUntil([this] { return worker->activeLanes() == 0; }));
+        kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
+        queue.billPrinterId = nullptr;
+        queue.kickWorker = nullptr;
+        kitchen::PrintFailureNotice::instance().resetForTests();
+        OrderScreenWiring::instance().openPaymentScreen = nullptr;
+        MenuListController& menu = MenuListController::shared();
+        menu.setPorts(CartPorts{});
+        menu.orderId.set(QString());
+        menu.orderType.set(QString());
+        menu.restaurantDetail.set({});
+        SettlementFixture::TearDown();
+    }
+
+    // The jobs of one kind stored for an order, oldest first.
+    QStringList jobsFor(const QString& orderId, const QString& printType)
+    {
+        QStringList ids;
+        for (const DbRow& row : rows("SELECT JobId FROM PrintJobs WHERE OrderId = ? AND PrintType = ? ORDER BY rowid",
+                                     {orderId, printType}))
+            ids << row.value("JobId").toString();
+        return ids;
+    }
+    // The bytes of a job once the printer received them.
+    QByteArray printed(const QString& jobId)
+    {
+        auto status = [&] { return scalar("SELECT Status FROM PrintJobs WHERE JobId = ?", {jobId}).toString(); };
+        EXPECT_TRUE(test::waitUntil([&] { return status() == "PRINTED"; })) << status().toStdString();
+        const DbValue stored = scalar("SELECT Payload FROM PrintJobs WHERE JobId = ?", {jobId});
+        const QByteArray bytes = stored.blob().value_or(stored.toString().toUtf8());
+        EXPECT_TRUE(test::waitUntil([&] { return printer.connections().contains(bytes); }));
+        return printer.connections().contains(bytes) ? bytes : QByteArray();
+    }
+    // The order's bills as the printer received them, oldest first.
+    QList<QByteArray> billsOf(const QString& orderId)
+    {
+        QList<QByteArray> bills;
+        for (const QString& id : jobsFor(orderId, "BOT"))
+            bills << printed(id);
+        return bills;
+    }
+
+    // Kitchen tickets print automatically; `prePaidTakeaway` is then paid before it is served.
+    void printKitchenTicketsAutomatically()
+    {
+        MenuListController& menu = MenuListController::shared();
+        RestaurentDetailModel store = menu.restaurantDetail.get();
+        store.kot = true;
+        store.autoPrintKot = true;
+        menu.restaurantDetail.set(store);
+    }
+    // A takeaway of one flat white, 3.91 + 0.59 tax = 4.50, not yet sent to the kitchen.
+    void prePaidTakeaway(const QString& id)
+    {
+        order(id, "", {{"orderType", "TakeAway"}, {"tableUuid", ""}});
+        line(id, 1, "L1", 3.91, 0.59, {{"punchAt", ""}, {"itemTitle", "Flat White"}});
+    }
+
+    test::TcpSink printer;
+    std::unique_ptr<kitchen::PrintQueueWorker> worker;
+    QStringList printNotices;
+    QStringList paymentOpened;
+};
+
+TEST_F(PaymentEntryTest, ACashPaidBillPrintsTheChargedTotalAndAReprintLaterShowsTheSame)
+{
+    // Two lines with their 15 % tax stored as the till stores it (the tax in the line's tax rows):
+    // 10.00 + 1.50 and 10.20 + 1.53, so 20.20 before tax, 3.03 tax, 23.23 in all. Cash is taken
+    // to the nearest 10 c: 23.20 is charged, a round-off of -0.03.
+    order("c1", "Ordered");
+    line("c1", 1, "L1", 10.00, 1.50);
+    line("c1", 2, "L2", 10.20, 1.53);
+    openForPayment("c1");
+    EXPECT_NEAR(pc().remainingAmount.get(), 23.23, 1e-9);
+    const settlement::RecordResult paid = tender("Cash", 50.0, 26.80, "tap-c1");
+    ASSERT_TRUE(paid.cleared);
+    EXPECT_NEAR(scalar("SELECT SUM(amount) FROM OrderBillSettlement WHERE orderId = 'c1'").toDouble(), 23.20, 1e-9);
+
+    const QList<QByteArray> bills = billsOf("c1");
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(amountRows(bills.front()),
+              "Total (Inclusive GST) 23.23 | Round Off (-)0.03 | TOTAL $23.20 | GST Amount 3.03 | Payment Mode Cash")
+        << ticketLines(bills.front()).join('\n').toStdString();
+
+    // Later, with the payment screen on another order and the clock moved on, the bill of the
+    // paid order is printed again: the same amounts, marked as a duplicate.
+    order("c2", "Ordered");
+    line("c2", 3, "L3", 4.00, 0.60);
+    openForPayment("c2");
+    pc().tipAmount.set(2.00);
+    clock.advance(3 * 60 * 60 * 1000);
+    const payment::PrintOutcome again = QCoro::waitFor(pc().billPrint->printBill("c1", QStringLiteral("Cash")));
+    ASSERT_TRUE(again.queued) << again.message.toStdString();
+    const QList<QByteArray> reprinted = billsOf("c1");
+    ASSERT_EQ(reprinted.size(), 2);
+    EXPECT_TRUE(ticketLines(reprinted.back()).contains("DUPLICATE BILL"));
+    EXPECT_EQ(amountRows(reprinted.back()), amountRows(bills.front()));
+}
+
+TEST_F(PaymentEntryTest, ACardPaymentWithAFeePrintsTheFeeAndTheTotalTheCardWasCharged)
+{
+    // 20.00 + 3.00 tax = 23.00; the terminal adds a 2 % card fee of 0.46: the card is charged 23.46.
+    order("k1", "Ordered");
+    line("k1", 1, "L1", 20.00, 3.00);
+    openForPayment("k1");
+    payment::CardRecordRequest card;
+    card.orderId = "k1";
+    card.amountDue = 23.00;
+    card.cashIn = 23.00;
+    card.surchargeAmount = 0.46;
+    card.txnReference = "TXN-FEE-1";
+    const payment::CardRecordOutcome recorded = QCoro::waitFor(payment::recordCardTender(card));
+    ASSERT_TRUE(recorded.recorded) << recorded.error.toStdString();
+
+    const QList<QByteArray> bills = billsOf("k1");
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(amountRows(bills.front()),
+              "Total (Inclusive GST) 23.00 | Card Surcharge 0.46 | TOTAL $23.46 | GST Amount 3.00 | Payment Mode Card")
+        << ticketLines(bills.front()).join('\n').toStdString();
+}
+
+TEST_F(PaymentEntryTest, APrePaidTakeawayPaidFromTheCartSendsOneKitchenTicketAndUploadsItAsPrinted)
+{
+    printKitchenTicketsAutomatically();
+    prePaidTakeaway("t1");
+    MenuListController& menu = MenuListController::shared();
+    menu.orderType.set(QStringLiteral("TakeAway"));
+    menu.orderId.set(QStringLiteral("t1"));
+    ASSERT_TRUE(QCoro::waitFor(menu.fetchCartDataFor(QStringLiteral("t1"))).ok());
+    ASSERT_TRUE(menu.isPrePaidOrder());
+
+    // Pay from the cart: no kitchen ticket yet, the payment screen opens.
+    QCoro::waitFor(menu.payTap(false, QString(), std::nullopt, true));
+    EXPECT_EQ(paymentOpened, QStringList{"t1"});
+    EXPECT_TRUE(jobsFor("t1", "KOT").isEmpty());
+
+    // Paid in two steps: 2.00, then the 2.50 left.
+    openForPayment("t1");
+    pc().paymentIndex.set(Section::partial);
+    typeOnKeypad("2");
+    ASSERT_FALSE(tender("Cash", 2.0, 0.0, "tap-t1a").cleared);
+    EXPECT_TRUE(jobsFor("t1", "KOT").isEmpty());
+    pc().paymentIndex.set(Section::remainder);
+    ASSERT_TRUE(tender("Cash", 5.0, 2.50, "tap-t1b").cleared);
+
+    // Once paid, the kitchen ticket: one job, at the printer, and the line counts as printed.
+    const QStringList tickets = jobsFor("t1", "KOT");
+    ASSERT_EQ(tickets.size(), 1);
+    EXPECT_TRUE(ticketLines(printed(tickets.front())).join('\n').contains("Flat White"));
+    EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE orderId = 't1'").toString(), "true");
+    const QList<QByteArray> bills = billsOf("t1");
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(amountRows(bills.front()), "Total (Inclusive GST) 4.50 | TOTAL $4.50 | GST Amount 0.59 | Payment Mode Cash");
+
+    // The closing run again (a retry, or the order re-opened and settled again): no second ticket.
+    QCoro::waitFor(pc().settlement().finalizeBillCleared("t1", "Cash", false, false));
+    QCoro::waitFor(pc().settlement().sendPrePaidOrderToKitchen("t1"));
+    EXPECT_EQ(jobsFor("t1", "KOT").size(), 1);
+
+    // The back office receives the settled order with its line printed.
+    order_sync::OrderSyncWorker sync;
+    QCoro::waitFor(sync.drainToEnd(false));
+    const auto sent = backOffice.server().requestsTo("POST", kSyncOrder);
+    ASSERT_FALSE(sent.isEmpty());
+    const Json body = Json::parse(sent.back().body.toStdString());
+    EXPECT_EQ(body["orderStatus"], "Delivered");
+    ASSERT_EQ(body["itemRequestList"].size(), 1u);
+    EXPECT_EQ(body["itemRequestList"][0]["isKotPrint"], "true");
+}
+
+TEST_F(PaymentEntryTest, APrePaidOrderPaidByARecoveredCardPaymentAlsoGoesToTheKitchenOnce)
+{
+    printKitchenTicketsAutomatically();
+    prePaidTakeaway("t2");
+    // The card payment of 4.50 was approved while the till lost track of it.
+    const qint64 now = clock.nowMs();
+    insert("PaymentTransactionLogs",
+           {{"LogId", "log-T2"}, {"TxnId", "TXN-T2"}, {"Gateway", "WINDCAVE"}, {"Operation", "PURCHASE"},
+            {"Status", "IN_PROGRESS"}, {"StartedAt", QString::number(now - 600'000)},
+            {"UpdatedAt", QString::number(now - 60'000)}, {"OrderId", "t2"}, {"Amount", 4.50},
+            {"TerminalId", "10.0.0.7:5643"}, {"EmployeeUuid", "emp-7"}, {"Steps", "[]"}});
+    cardrecovery::PaymentRecoveryService recovery;
+    recovery.reachable = []() -> QCoro::Task<bool> { co_return true; };
+    recovery.paymentScreenHoldsCard = [] { return false; };
+    recovery.setTerminalQuery(cardrecovery::PaymentGateway::windcave,
+                              [](records::logs::PaymentTransactionLog) -> QCoro::Task<cardrecovery::TerminalVerdict> {
+                                  auto v = cardrecovery::TerminalVerdict::of(cardrecovery::TerminalVerdictKind::approved);
+                                  v.amount = 4.50;
+                                  v.authCode = "AUTH77";
+                                  co_return v;
+                              });
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        recovery.start();
+        ASSERT_TRUE(test::waitUntil([&] { return !recovery.isRunning(); }));
+        recovery.stop();
+    }
+    EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 't2'").toString(), "Delivered");
+    const QStringList tickets = jobsFor("t2", "KOT");
+    ASSERT_EQ(tickets.size(), 1);
+    EXPECT_TRUE(ticketLines(printed(tickets.front())).join('\n').contains("Flat White"));
+    EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE orderId = 't2'").toString(), "true");
+}
+
+}  // namespace

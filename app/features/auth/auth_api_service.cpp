@@ -12,6 +12,7 @@
 #include "data/repositories/document_tables.h"
 #include "domain/entities/device/device_model.h"
 #include "domain/entities/staff/restaurent_employee_list_model.h"
+#include "domain/entities/venue/restaurent_detail_model.h"
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
 #include "shared/ui/app_color.h"
@@ -157,7 +158,9 @@ QCoro::Task<bool> AuthApiService::restaurantDetail(QWidget* context)
     const ApiResponse answer = co_await std::move(call);
     if (answer.statusCode != 200 || answer.data.is_null())
         co_return false;
-    const Json data = answer.data;
+    Json data = answer.data;
+    // The LAN secret is never stored with the profile (the data sync keeps it securely).
+    (void)records::venue::takeTillSyncSecret(data);
     const QString text = QString::fromStdString(data.dump());
     auto stamp = [&](const char* key) {
         if (!data.is_object() || !data.contains(key))

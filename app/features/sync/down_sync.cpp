@@ -79,17 +79,35 @@ QString unusableRestaurantDetail(const Json& data)
     return {};
 }
 
+QCoro::Task<> keepTillSyncSecret(QString secret)
+{
+    if (Session::instance().tillSyncSecret == secret)
+        co_return;
+    auto storing = Session::instance().setTillSyncSecret(secret);
+    const PrefResult stored = co_await std::move(storing);
+    if (!stored.ok)
+        AppErrors::report(stored.error, {}, QStringLiteral("SyncScreen.restaurentDetailApi"), ErrorSeverity::recoverable);
+}
+
 QCoro::Task<StepDownload> downloadRestaurantDetail(QWidget* context, SharedState shared)
 {
     auto asking = AuthApi::instance().getRestaurantDetail(context);
     const ApiResponse answer = co_await std::move(asking);
     if (answer.statusCode != 200 || !answer.data.is_object())
         co_return StepDownload::failed(answerError(QStringLiteral("Restaurant detail"), answer));
-    if (const QString why = unusableRestaurantDetail(answer.data); !why.isEmpty())
+    // The LAN secret never reaches the stored profile: it goes to the secure store.
+    Json detail = answer.data;
+    const records::venue::TakenSecret secret = records::venue::takeTillSyncSecret(detail);
+    if (!secret.error.isEmpty())
+        co_return StepDownload::failed(QStringLiteral("Restaurant detail: ") + secret.error);
+    if (const QString why = unusableRestaurantDetail(detail); !why.isEmpty())
         co_return StepDownload::failed(QStringLiteral("Restaurant detail: ") + why);
-    const QString text = dumpJson(answer.data);
+    const QString text = dumpJson(detail);
     shared->restaurantDetailJson = text;
-    co_return documentDownload(col::restaurent_Detail::table, col::restaurent_Detail::jsonRestaurentData, text);
+    StepDownload d = documentDownload(col::restaurent_Detail::table, col::restaurent_Detail::jsonRestaurentData, text);
+    if (secret.present)
+        d.afterCommit = [value = secret.secret] { return keepTillSyncSecret(value); };
+    co_return d;
 }
 
 QCoro::Task<> markDetailFound()

@@ -261,4 +261,28 @@ TEST_F(DownSyncTest, AFreshTillRefusesAMenuWithoutItemsAndAnAbsurdPrice)
     }
 }
 
+TEST_F(DownSyncTest, TheLanSecretGoesToTheSecureStoreAndNeverIntoTheStoredProfile)
+{
+    Json detail = store.restaurantDetail();
+    detail["tillSyncSecret"] = "lan-secret-1";
+    backOffice.answer("GET", SampleStore::kRestaurantDetail, BackOfficeStandIn::envelope(detail));
+    ASSERT_TRUE(runFullSync().ok);
+    EXPECT_EQ(Session::instance().tillSyncSecret, QStringLiteral("lan-secret-1"));
+    const auto stored = QCoro::waitFor(SharedPref::read(SharedPref::tillSyncSecret()));
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored.value, QStringLiteral("lan-secret-1"));
+    EXPECT_FALSE(dumpTables().contains(QStringLiteral("lan-secret-1")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT jsonRestaurentData FROM restaurent_Detail")).toString(),
+              QString::fromStdString(store.restaurantDetail().dump()));
+
+    // A detail without the key keeps the secret; one whose secret is no text fails the sync.
+    store.serve(backOffice);
+    ASSERT_TRUE(runFullSync().ok);
+    EXPECT_EQ(Session::instance().tillSyncSecret, QStringLiteral("lan-secret-1"));
+    detail["tillSyncSecret"] = 42;
+    backOffice.answer("GET", SampleStore::kRestaurantDetail, BackOfficeStandIn::envelope(detail));
+    EXPECT_FALSE(runFullSync().ok);
+    EXPECT_EQ(Session::instance().tillSyncSecret, QStringLiteral("lan-secret-1"));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "features/sync/sync_fixture.h"
 
 #include "core/navigation/navigator.h"
+#include "core/network/network_gate.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
@@ -162,6 +163,36 @@ TEST_F(SyncScreenTest, ContinueIsOfferedOnlyToATillThatCanBeUsedWithoutTheSync)
         while (navigator->depth() > 1)
             navigator->pop();
     }
+}
+
+TEST_F(SyncScreenTest, OfflineAFirstSyncStaysOnItsFailedStateAndATillWithDataGoesOn)
+{
+    const QString offline =
+        QStringLiteral("Sync needs Online. Check the network, or turn Online on in Store Info → Network.");
+    run(open());  // the store's data, for the second case
+    ASSERT_GT(rowCount(QStringLiteral("itemTable")), 0);
+    NetworkGate* gate = NetworkGate::instance() ? NetworkGate::instance() : registerGate();
+    gate->manualOnline.set(false);
+    SyncScreen::startsByItself = true;
+    for (const bool firstSync : {true, false}) {
+        SCOPED_TRACE(firstSync ? "first sync" : "full sync");
+        auto* screen = new SyncScreen(SyncScreenMode{.isFirstSync = firstSync});
+        bool finished = false;
+        QObject::connect(screen, &SyncScreen::runFinished, screen, [&] { finished = true; });
+        navigator->push(screen, QStringLiteral("SyncScreen"));
+        ASSERT_TRUE(test::waitUntil([&] { return finished; }));
+        if (firstSync) {
+            EXPECT_EQ(navigator->top(), screen);
+            EXPECT_TRUE(visible(screen, "syncFailed"));
+            EXPECT_FALSE(visible(screen, "syncContinue"));
+            EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("syncFailedText"))->text(), offline);
+        } else {
+            EXPECT_TRUE(navigator->top()->objectName().startsWith(QStringLiteral("Welcome")));
+        }
+        while (navigator->depth() > 1)
+            navigator->pop();
+    }
+    SyncScreen::startsByItself = false;
 }
 
 TEST_F(SyncScreenTest, TheHubButtonOpensAFullSync)

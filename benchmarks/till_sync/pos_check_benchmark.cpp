@@ -48,7 +48,7 @@ private:
         auto* got = new QByteArray;
         connect(socket, &QTcpSocket::connected, socket, [socket] {
             QByteArray req = "GET /pos-check HTTP/1.1\r\nHost: 127.0.0.1\r\nx-pos-key: " +
-                             TillSyncKey::requestProof("GET", "/pos-check", "bench") +
+                             TillSyncKey::requestProof("GET", "/pos-check", {}, {}, "bench") +
                              "\r\nx-pos-device-id: bench\r\nx-pos-online: 1\r\n\r\n";
             socket->write(req);
         });
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     const int inFlight = argc > 2 ? std::atoi(argv[2]) : 32;
     TillSyncKey::materialSource = [] {
         return KeyMaterial{true, QStringLiteral("HARBOUR"), QStringLiteral("b7d1c2aa-0000-4000-8000-000000000001"),
-                           QStringLiteral("r-5f2e-0001")};
+                           QStringLiteral("r-5f2e-0001"), QStringLiteral("bench-lan-secret")};
     };
     Session::instance().serverDeviceId = QStringLiteral("till-A");
     PosReceiver receiver;

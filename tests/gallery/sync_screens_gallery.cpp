@@ -1,5 +1,5 @@
 // Pictures of the sync hub and the sync screen: in progress, complete, and failed with its
-// retry.
+// retry (with "Continue", and the first sync's without it).
 #include "gallery.h"
 
 #include "features/sync/sync_controller.h"
@@ -9,14 +9,14 @@
 namespace tabrune::gallery {
 namespace {
 
-void syncScreenIn(Stage& s, bool syncing, const QString& status, const QString& failure)
+void syncScreenIn(Stage& s, bool syncing, const QString& status, const QString& failure, SyncScreenMode mode = {})
 {
     SyncScreen::startsByItself = false;
     auto& controller = SyncController::shared();
     controller.isSyncing.set(syncing);
     controller.statusText.set(status);
     controller.failureText.set(failure);
-    s.navigator->push(new SyncScreen(SyncScreenMode{}), QStringLiteral("SyncScreen"));
+    s.navigator->push(new SyncScreen(mode), QStringLiteral("SyncScreen"));
 }
 
 TABRUNE_GALLERY("sync-hub", [](Stage& s) {
@@ -35,6 +35,12 @@ TABRUNE_GALLERY("sync-screen-complete", [](Stage& s) { syncScreenIn(s, false, QS
 TABRUNE_GALLERY("sync-screen-failed", [](Stage& s) {
     syncScreenIn(s, false, QStringLiteral("Fetching menu & configuration..."),
                  QStringLiteral("Menu: the back office answered 500 (menu service down)"));
+});
+
+// A failed first sync: Retry only, the till has nothing to sell from yet.
+TABRUNE_GALLERY("sync-screen-first-sync-failed", [](Stage& s) {
+    syncScreenIn(s, false, QStringLiteral("Fetching user & restaurant details..."),
+                 QStringLiteral("Restaurent Detail Not Found"), SyncScreenMode{.isFirstSync = true});
 });
 
 }  // namespace

@@ -242,7 +242,7 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
     if (call.is("GET", kEmployee + QStringLiteral("restaurant-employee-list")))
         co_return envelope(restaurant_.employees);
     if (call.is("GET", kEmployee + QStringLiteral("get-restaurant-detail")))
-        co_return envelope(restaurant_.restaurantDetail);
+        co_return co_await restaurantDetail();
     if (call.is("GET", kEmployee + QStringLiteral("profile/get-lock-code-character-set"))) {
         Json cards = Json::array();
         for (const auto& card : restaurant_.lockCards) {
@@ -347,6 +347,19 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
 
     co_return failure(404, QStringLiteral("The local back office has no operation %1 %2")
                                .arg(QString::fromLatin1(method), call.path));
+}
+
+// The restaurant detail with the restaurant's LAN secret: only a signed-in till gets here (every
+// "/pos/v1/" call needs a token), and the tills of the restaurant derive their till-to-till key
+// from it.
+QCoro::Task<HttpAnswer> BackOfficeServer::restaurantDetail()
+{
+    auto secret = co_await store_.tillSyncSecret(randomToken());
+    if (!secret)
+        co_return failure(500, secret.error().message);
+    Json packet = restaurant_.restaurantDetail;
+    packet["tillSyncSecret"] = secret->toStdString();
+    co_return envelope(packet);
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::issueTokens(Json packet, const char* tokenKey, const char* refreshKey)

@@ -50,6 +50,7 @@ private:
     struct Call;
     QCoro::Task<HttpAnswer> route(Call& call);
     static QString uploadKind(const Call& call);
+    QCoro::Task<HttpAnswer> restaurantDetail();
     QCoro::Task<HttpAnswer> issueTokens(Json packet, const char* tokenKey, const char* refreshKey);
     QCoro::Task<HttpAnswer> login(Call& call);
     QCoro::Task<HttpAnswer> pairByCode(Call& call);

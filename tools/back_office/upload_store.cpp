@@ -17,6 +17,7 @@ const char* const kSchema[] = {
     "invoiceNumber INTEGER NOT NULL, orderStatus TEXT, body TEXT NOT NULL, syncedAt INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, kind TEXT NOT NULL, issuedAt INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS deviceBindings (deviceKey TEXT PRIMARY KEY, machineId TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
 };
 
 // Order states after which an order is no longer live.
@@ -188,6 +189,28 @@ QCoro::Task<DbStatus> UploadStore::dropToken(QString token)
     token = tokenDigest(token);
     auto future = worker_->submit([token](SqliteConnection& c) -> DbStatus {
         return c.remove(QStringLiteral("tokens"), QStringLiteral("token = ?"), {token});
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<QString>> UploadStore::tillSyncSecret(QString candidate)
+{
+    auto future = worker_->submit([candidate](SqliteConnection& c) -> DbResult<QString> {
+        QString kept;
+        const DbStatus done = c.transaction([&]() -> DbStatus {
+            auto inserted = c.execute(QStringLiteral("INSERT OR IGNORE INTO secrets (name, value) VALUES ('tillSync', ?)"),
+                                      {candidate});
+            if (!inserted)
+                return inserted.error();
+            auto value = c.scalar(QStringLiteral("SELECT value FROM secrets WHERE name = 'tillSync'"));
+            if (!value)
+                return value.error();
+            kept = value->toString();
+            return DbStatus::success();
+        });
+        if (!done)
+            return done.error();
+        return kept;
     });
     co_return co_await future;
 }

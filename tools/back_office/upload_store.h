@@ -1,7 +1,7 @@
 #pragma once
 // The local back office's own SQLite file: what the till uploads (orders, day openings and
-// closings, customers, card transactions, logs), digests of the API tokens it handed out and which account
-// device each till is bound to. Everything runs on one database worker; a restart keeps it all.
+// closings, customers, card transactions, logs), digests of the API tokens it handed out, which account
+// device each till is bound to and the restaurant's LAN secret. Everything runs on one database worker; a restart keeps it all.
 
 #include "core/database/db_result.h"
 #include "core/database/db_worker.h"
@@ -47,6 +47,10 @@ public:
     // Which machine each account device is bound to (device key to machine id).
     QCoro::Task<DbStatus> bindDevice(QString deviceKey, QString machineId);
     QCoro::Task<DbResult<std::map<QString, QString>>> deviceBindings();
+
+    // The restaurant's LAN secret that signed-in tills derive their till-to-till key from: the
+    // stored one, or `candidate` (a fresh random text) kept as the secret when none is stored yet.
+    QCoro::Task<DbResult<QString>> tillSyncSecret(QString candidate);
 
     // How many uploads of a kind are kept (every kind for an empty text).
     QCoro::Task<DbResult<qint64>> uploadCount(QString kind);

@@ -239,8 +239,10 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
             co_return co_await call(method, url, body, wantLoader, context, isAuthReq, true, ignoreSwitch);
     }
 
-    // 9. Still refused: the session has expired.
-    if (refused) {
+    // 9. Still refused: the session has expired. Only a call that carried the session's token
+    // can tell that; a call sent without one (the brand lookup, the sign-in itself, the token
+    // renewal) is refused for its own reasons and ends with its answer alone.
+    if (refused && isAuthReq) {
         const PrefResult r = co_await Session::instance().setIsAbleToLogout(false);
         if (!r.ok)
             AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.call.unauthorizedLogout"),

@@ -24,6 +24,7 @@ void Session::rememberSecrets()
     // Tokens never reach a log line or an error report.
     SecretRedactor::instance().remember(QStringLiteral("session.authToken"), authToken);
     SecretRedactor::instance().remember(QStringLiteral("session.refreshToken"), refreshToken);
+    SecretRedactor::instance().remember(QStringLiteral("session.tillSyncSecret"), tillSyncSecret);
 }
 
 QCoro::Task<PrefResult> Session::load()
@@ -61,6 +62,7 @@ QCoro::Task<PrefResult> Session::load()
         TextField{&Session::username, &SharedPref::username()},
         FlagField{&Session::loggedIn, &SharedPref::login()},
         FlagField{&Session::isDetailFound, &SharedPref::isDetailFound()},
+        TextField{&Session::tillSyncSecret, &SharedPref::tillSyncSecret()},
     };
     Session loaded;
     for (const Step& step : steps) {
@@ -87,7 +89,7 @@ QCoro::Task<PrefResult> Session::setText(QString Session::*field, const Pref<QSt
 {
     if (field) {
         this->*field = value;
-        if (field == &Session::authToken || field == &Session::refreshToken)
+        if (field == &Session::authToken || field == &Session::refreshToken || field == &Session::tillSyncSecret)
             rememberSecrets();
     }
     co_return co_await SharedPref::write(key, std::move(value));
@@ -130,11 +132,12 @@ QCoro::Task<PrefResult> Session::setIsDetailFound(bool v) { return setFlag(&Sess
 QCoro::Task<PrefResult> Session::setRecordId(QString v) { return setText(nullptr, SharedPref::recordId(), std::move(v)); }
 QCoro::Task<PrefResult> Session::setLanguageCode(QString v) { return setText(nullptr, SharedPref::languageCode(), std::move(v)); }
 QCoro::Task<PrefResult> Session::setOrderId(QString v) { return setText(nullptr, SharedPref::orderId(), std::move(v)); }
+QCoro::Task<PrefResult> Session::setTillSyncSecret(QString v) { return setText(&Session::tillSyncSecret, SharedPref::tillSyncSecret(), std::move(v)); }
 
 QCoro::Task<PrefResult> Session::clear()
 {
     std::vector<QCoro::Task<PrefResult>> writes;
-    writes.reserve(30);
+    writes.reserve(31);
     // Started together; each runs until its first wait before the next starts.
     writes.push_back(setAuthToken({}));
     writes.push_back(setRefreshToken({}));
@@ -166,6 +169,7 @@ QCoro::Task<PrefResult> Session::clear()
     writes.push_back(setRecordId({}));
     writes.push_back(setLanguageCode({}));
     writes.push_back(setOrderId({}));
+    writes.push_back(setTillSyncSecret({}));
     PrefResult first;
     for (auto& write : writes) {
         const PrefResult r = co_await write;

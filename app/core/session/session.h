@@ -37,6 +37,9 @@ public:
     QString username;
     bool loggedIn = false;
     bool isDetailFound = false;
+    // The restaurant's LAN secret from the back office (secure key "tillSyncSecret"): what the
+    // till-to-till key is derived from.
+    QString tillSyncSecret;
 
     // Reads every key into a fresh session, then replaces this one with it at once, so no
     // caller sees half a session. The first failing read ends the load with its failure and
@@ -73,8 +76,9 @@ public:
     QCoro::Task<PrefResult> setRecordId(QString value);
     QCoro::Task<PrefResult> setLanguageCode(QString value);
     QCoro::Task<PrefResult> setOrderId(QString value);
+    QCoro::Task<PrefResult> setTillSyncSecret(QString value);
 
-    // Empties all thirty keys at once, then starts a reload of the session (not awaited).
+    // Empties all thirty-one keys at once, then starts a reload of the session (not awaited).
     // Answers the first failure, after every write has finished.
     QCoro::Task<PrefResult> clear();
 

@@ -90,7 +90,8 @@ struct PrefInfo {
     X(qint64, lockCodeBlockedUntil, "lockCodeBlockedUntil", false, qint64(0))        \
     X(QString, sektorTerminalCertificates, "sektorTerminalCertificates", false, QString()) \
     X(QString, adyenTerminalCertificates, "adyenTerminalCertificates", false, QString()) \
-    X(QString, tillSyncSavedTills, "till_sync_saved_tills", false, QString())
+    X(QString, tillSyncSavedTills, "till_sync_saved_tills", false, QString())         \
+    X(QString, tillSyncSecret, "tillSyncSecret", true, QString())
 
 class SharedPref {
 public:

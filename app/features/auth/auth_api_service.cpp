@@ -12,6 +12,7 @@
 #include "data/repositories/document_tables.h"
 #include "domain/entities/device/device_model.h"
 #include "domain/entities/staff/restaurent_employee_list_model.h"
+#include "domain/entities/venue/restaurent_detail_model.h"
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
 #include "shared/ui/app_color.h"
@@ -124,22 +125,31 @@ QCoro::Task<Login> AuthApiService::login(Json body, QWidget* context, QString br
     co_return *record;
 }
 
-QCoro::Task<BrandModel> AuthApiService::brandCodeApi(QWidget* context, QString brandCode)
+QCoro::Task<AuthApiService::BrandLookup> AuthApiService::brandCodeApi(QWidget* context, QString brandCode)
 {
     QPointer<QWidget> screen(context);
     auto call = AuthApi::instance().brandCode(context, brandCode);
     const ApiResponse answer = co_await std::move(call);
+    BrandLookup lookup;
     if (!answer.status) {
         Utils::showToast(answer.message);
-        co_return BrandModel{};
+        // A verdict is the back office's answer about the code: an envelope that refuses it, or a
+        // client error other than refused access. No answer, a time-out, an unreadable answer
+        // (-1), 401 to 403 and server errors are no verdict.
+        const bool answered = !answer.isNetworkError && !answer.isTimeout && !answer.isOffline && answer.statusCode > 0;
+        const bool accessRefused = answer.statusCode >= 401 && answer.statusCode <= 403;
+        lookup.refused = answered && !accessRefused && answer.statusCode < 500;
+        co_return lookup;
     }
     auto record = readRecord<BrandModel>(answer.data, "AuthApiService.brandCodeApi");
     if (!record) {
         Utils::showToast(kUnreadableAnswer);
-        co_return BrandModel{};
+        co_return lookup;
     }
     showAccepted(screen.data(), answer.message);
-    co_return *record;
+    lookup.brand = *record;
+    lookup.refused = !lookup.brand.accepted();
+    co_return lookup;
 }
 
 QCoro::Task<bool> AuthApiService::restaurantDetail(QWidget* context)
@@ -148,7 +158,9 @@ QCoro::Task<bool> AuthApiService::restaurantDetail(QWidget* context)
     const ApiResponse answer = co_await std::move(call);
     if (answer.statusCode != 200 || answer.data.is_null())
         co_return false;
-    const Json data = answer.data;
+    Json data = answer.data;
+    // The LAN secret is never stored with the profile (the data sync keeps it securely).
+    (void)records::venue::takeTillSyncSecret(data);
     const QString text = QString::fromStdString(data.dump());
     auto stamp = [&](const char* key) {
         if (!data.is_object() || !data.contains(key))

@@ -54,8 +54,15 @@ public:
     // Signs the account in. Refused: a toast with the back office's message and an empty
     // record; accepted: a short snack bar with the message and the answer's record.
     static QCoro::Task<records::device::Login> login(nlohmann::ordered_json body, QWidget* context, QString brandUuid);
-    // The brand of `brandCode`, the same way; an empty record when refused.
-    static QCoro::Task<records::device::BrandModel> brandCodeApi(QWidget* context, QString brandCode);
+    // The brand of `brandCode`, the same way: an empty record when refused. `refused` is set
+    // only when the back office itself turned the code down; a call that got no verdict (no
+    // connection, a time-out, an unreadable or refused-access answer) leaves it false, so the
+    // screen does not call a code invalid that was never judged.
+    struct BrandLookup {
+        records::device::BrandModel brand;
+        bool refused = false;
+    };
+    static QCoro::Task<BrandLookup> brandCodeApi(QWidget* context, QString brandCode);
     // Fetches the restaurant detail and keeps it as it came in "restaurent_Detail"; true
     // when stored.
     static QCoro::Task<bool> restaurantDetail(QWidget* context);

@@ -178,9 +178,13 @@ QCoro::Task<> BrandCodeScreen::callBrand()
     const bool phone = phone_;
     try {
         auto lookup = AuthApiService::brandCodeApi(this, code);
-        const records::device::BrandModel brand = co_await std::move(lookup);
+        const AuthApiService::BrandLookup found = co_await std::move(lookup);
+        const records::device::BrandModel& brand = found.brand;
         if (!brand.accepted()) {
-            Utils::showToast(QStringLiteral("Invalid Brand Code"));
+            // Only a code the back office turned down is called invalid; a lookup that got no
+            // verdict has already said why.
+            if (found.refused)
+                Utils::showToast(QStringLiteral("Invalid Brand Code"));
             co_return;
         }
         Session& s = Session::instance();

@@ -12,6 +12,8 @@
 #include "data/repositories/server_repositories.h"
 #include "data/sync/realtime_event_service.h"
 #include "domain/entities/menu/menu_details.h"
+#include "domain/entities/staff/restaurent_employee_list_model.h"
+#include "domain/entities/venue/restaurent_detail_model.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/menu_remote_sync.h"
 #include "features/sync/delivery_provider_sync.h"
@@ -64,38 +66,78 @@ QCoro::Task<StepDownload> guarded(StepFunction download, QWidget* context, Share
 
 // ---- the steps ---------------------------------------------------------------------------
 
+// Why a restaurant detail cannot be the store's: a record of the wrong types, or one without
+// the restaurant's uuid (which the order numbering, the tickets and the LAN exchange rely on).
+QString unusableRestaurantDetail(const Json& data)
+{
+    QString error;
+    const auto detail = records::venue::RestaurentDetailModel::tryFromJson(data, &error);
+    if (!detail)
+        return error;
+    if (!detail->uuid || detail->uuid->trimmed().isEmpty())
+        return QStringLiteral("the restaurant has no uuid");
+    return {};
+}
+
+QCoro::Task<> keepTillSyncSecret(QString secret)
+{
+    if (Session::instance().tillSyncSecret == secret)
+        co_return;
+    auto storing = Session::instance().setTillSyncSecret(secret);
+    const PrefResult stored = co_await std::move(storing);
+    if (!stored.ok)
+        AppErrors::report(stored.error, {}, QStringLiteral("SyncScreen.restaurentDetailApi"), ErrorSeverity::recoverable);
+}
+
 QCoro::Task<StepDownload> downloadRestaurantDetail(QWidget* context, SharedState shared)
 {
     auto asking = AuthApi::instance().getRestaurantDetail(context);
     const ApiResponse answer = co_await std::move(asking);
     if (answer.statusCode != 200 || !answer.data.is_object())
         co_return StepDownload::failed(answerError(QStringLiteral("Restaurant detail"), answer));
-    const QString text = dumpJson(answer.data);
+    // The LAN secret never reaches the stored profile: it goes to the secure store.
+    Json detail = answer.data;
+    const records::venue::TakenSecret secret = records::venue::takeTillSyncSecret(detail);
+    if (!secret.error.isEmpty())
+        co_return StepDownload::failed(QStringLiteral("Restaurant detail: ") + secret.error);
+    if (const QString why = unusableRestaurantDetail(detail); !why.isEmpty())
+        co_return StepDownload::failed(QStringLiteral("Restaurant detail: ") + why);
+    const QString text = dumpJson(detail);
     shared->restaurantDetailJson = text;
-    co_return documentDownload(col::restaurent_Detail::table, col::restaurent_Detail::jsonRestaurentData, text);
+    StepDownload d = documentDownload(col::restaurent_Detail::table, col::restaurent_Detail::jsonRestaurentData, text);
+    if (secret.present)
+        d.afterCommit = [value = secret.secret] { return keepTillSyncSecret(value); };
+    co_return d;
 }
 
-QCoro::Task<> markDetailFound(bool found)
+QCoro::Task<> markDetailFound()
 {
-    if (!found)
-        Utils::showToast(QStringLiteral("Restaurent Detail Not Found"));
-    auto storing = Session::instance().setIsDetailFound(found);
+    auto storing = Session::instance().setIsDetailFound(true);
     co_await std::move(storing);
 }
+
+// The text a failed staff list ends the sync with.
+const QString kNoStaff = QStringLiteral("Restaurent Detail Not Found");
 
 QCoro::Task<StepDownload> downloadEmployeeList(QWidget* context, SharedState)
 {
     auto asking = AuthApi::instance().getRestaurantEmployeeList(context);
     const ApiResponse answer = co_await std::move(asking);
-    // A store without an employee list is not a failed sync: the till says so and keeps the
-    // list it had; the sign-in screen then has no one to offer.
-    if (answer.statusCode != 200 || !answer.data.is_array()) {
-        StepDownload d;
-        d.afterCommit = [] { return markDetailFound(false); };
-        co_return d;
+    // Without its staff the till cannot be signed in to: a refused, malformed or empty list
+    // fails the sync, and the list kept before stays.
+    if (answer.statusCode != 200 || !answer.data.is_array() || answer.data.empty()) {
+        qDebug().noquote() << QStringLiteral("employee list refused: %1").arg(answerError(QStringLiteral("Staff"), answer));
+        co_return StepDownload::failed(kNoStaff);
+    }
+    for (const Json& employee : answer.data) {
+        QString error;
+        if (!employee.is_object() || !records::staff::RestaurentEmployeList::tryFromJson(employee, &error)) {
+            qDebug().noquote() << QStringLiteral("employee list unreadable: %1").arg(error);
+            co_return StepDownload::failed(kNoStaff);
+        }
     }
     StepDownload d = documentDownload(col::restaurent_List::table, col::restaurent_List::jsonTableData, dumpJson(answer.data));
-    d.afterCommit = [] { return markDetailFound(true); };
+    d.afterCommit = [] { return markDetailFound(); };
     co_return d;
 }
 
@@ -161,6 +203,17 @@ QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState)
         co_return StepDownload::failed(QStringLiteral("Courses: ") + courses.message);
     auto courseList = std::make_shared<const std::vector<records::menu::MenuStructure>>(std::move(*courses.value));
     auto rows = std::make_shared<const MenuTables>(std::move(tables).value());
+    if (rows->items.empty()) {
+        // A menu without items never replaces one the till sells from.
+        auto counting = DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") +
+                                                            QLatin1String(col::itemTable::table));
+        const DbResult<DbRows> stored = co_await std::move(counting);
+        if (!stored)
+            co_return StepDownload::failed(QStringLiteral("Menu: ") + stored.error().message);
+        if (!stored->empty() && stored->front().value(QStringLiteral("n")).toInt() > 0)
+            co_return StepDownload::failed(
+                QStringLiteral("Menu: the back office sent a menu without items; the menu on this till is kept"));
+    }
     qDebug().noquote() << QStringLiteral("menu read: %1 categories, %2 item rows (%3 layout)")
                               .arg(rows->categories.size())
                               .arg(rows->items.size())

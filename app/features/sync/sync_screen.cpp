@@ -137,7 +137,9 @@ SyncScreen::SyncScreen(SyncScreenMode mode, QWidget* parent) : QWidget(parent), 
     failedText_->setAlignment(Qt::AlignCenter);
     failedText_->setWordWrap(true);
     failedText_->setStyleSheet(QStringLiteral("QLabel { color: #212121; font-size: 14pt; }"));
-    auto* kept = new QLabel(QStringLiteral("Nothing was changed on this till. Check the connection and try again."), failedPanel_);
+    auto* kept = new QLabel(failedPanel_);
+    keptText_ = kept;
+    kept->setObjectName(QStringLiteral("syncKeptText"));
     kept->setAlignment(Qt::AlignCenter);
     kept->setWordWrap(true);
     kept->setStyleSheet(QStringLiteral("QLabel { color: #4F4F4F; font-size: 13pt; }"));
@@ -160,8 +162,13 @@ SyncScreen::SyncScreen(SyncScreenMode mode, QWidget* parent) : QWidget(parent), 
     outer->addStretch(1);
 
     connect(retry_, &QPushButton::clicked, this, [this] { retry(); });
-    connect(continue_, &QPushButton::clicked, this, [this] { navigateNewScreen(); });
+    connect(continue_, &QPushButton::clicked, this, [this] {
+        if (canContinue_ && !running_)
+            navigateNewScreen();
+    });
 
+    // The first sync is what makes the till usable: it never offers to go on without it.
+    canContinue_ = !mode_.isFirstSync;
     controller_->isSyncing.listen(this, [this](const bool&) { refreshView(); });
     controller_->statusText.listen(this, [this](const QString&) { refreshView(); });
     controller_->failureText.listen(this, [this](const QString&) { refreshView(); });
@@ -179,6 +186,30 @@ void SyncScreen::refreshView()
     complete_->setVisible(!syncing && !failed);
     failedPanel_->setVisible(failed);
     failedText_->setText(controller->failureText.get());
+    continue_->setVisible(canContinue_);
+    keptText_->setText(canContinue_ ? QStringLiteral("Nothing was changed on this till. Check the connection and try again.")
+                                    : QStringLiteral("Nothing was changed on this till. It needs the store's menu and staff "
+                                                     "before it can be used: check the connection and try again."));
+}
+
+QCoro::Task<> SyncScreen::weighContinue()
+{
+    QPointer<SyncScreen> self(this);
+    bool can = !mode_.isFirstSync;
+    if (can) {
+        // A till without a menu or staff would open a sign-in screen with no one to sign in and
+        // nothing to sell.
+        auto counting = DatabaseHelper::instance().rawQuery(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM %1) AS items, (SELECT COUNT(*) FROM %2) AS staff")
+                .arg(QLatin1String(db::itemTable::table), QLatin1String(db::restaurent_List::table)));
+        const DbResult<DbRows> counted = co_await std::move(counting);
+        can = counted && !counted->empty() && counted->front().value(QStringLiteral("items")).toInt() > 0 &&
+              counted->front().value(QStringLiteral("staff")).toInt() > 0;
+    }
+    if (!self)
+        co_return;
+    canContinue_ = can;
+    refreshView();
 }
 
 void SyncScreen::showEvent(QShowEvent* event)
@@ -225,9 +256,18 @@ QCoro::Task<> SyncScreen::start()
     if (!self)
         co_return;
     if (!direct) {
-        Utils::showToast(QStringLiteral("Sync needs Online. Check the network, or turn Online on in Store Info → Network."));
+        const QString offline =
+            QStringLiteral("Sync needs Online. Check the network, or turn Online on in Store Info → Network.");
+        Utils::showToast(offline);
+        co_await weighContinue();
+        if (!self)
+            co_return;
+        // A till that cannot be used without this sync stays on the failed state (Retry).
+        if (!canContinue_)
+            SyncController::shared().failureText.set(offline);
         SyncController::shared().isSyncing.set(false);
-        navigateNewScreen();
+        if (canContinue_)
+            navigateNewScreen();
         Q_EMIT runFinished();
         co_return;
     }
@@ -262,6 +302,8 @@ QCoro::Task<> SyncScreen::apiCall()
         AppErrors::report(e, QStringLiteral("SyncScreen.apiCall"), ErrorSeverity::critical, true);
         SyncController::shared().failureText.set(QString::fromUtf8(e.what()));
     }
+    if (!ok && self)
+        co_await weighContinue();
     SyncController::shared().isSyncing.set(false);
     if (!self)
         co_return;
@@ -365,6 +407,8 @@ QCoro::Task<> SyncScreen::menuUpdate()
         AppErrors::report(e, QStringLiteral("SyncScreen.menuUpdate"), ErrorSeverity::recoverable);
         SyncController::shared().failureText.set(QString::fromUtf8(e.what()));
     }
+    if (self && !outcome_.ok)
+        co_await weighContinue();
     SyncController::shared().isSyncing.set(false);
     if (!self)
         co_return;

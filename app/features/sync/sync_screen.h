@@ -7,7 +7,9 @@
 //
 // The view follows the sync controller: a spinner with the stage text while a run goes on,
 // "✅ Sync complete!" after a run that succeeded, and after a failed run a failed state that
-// says why, with "Retry" and "Continue" (a failed run changes no table).
+// says why, with "Retry" and "Continue" (a failed run changes no table). "Continue" to the
+// sign-in screen is offered only to a till that can be used without this sync: not in the first
+// sync, and only with a stored menu and staff list.
 
 #include "features/sync/down_sync.h"
 
@@ -47,6 +49,8 @@ public:
     QCoro::Task<> menuUpdate();
     // The last outcome of a down-sync of this screen.
     const sync::DownSyncOutcome& lastOutcome() const { return outcome_; }
+    // Whether the failed state offers "Continue" (see above).
+    bool canContinue() const { return canContinue_; }
 
 Q_SIGNALS:
     // A run ended (after its navigation, if any).
@@ -66,18 +70,22 @@ private:
     void navigateNewScreen();
     void retry();
     void refreshView();
+    // Decides `canContinue_` after a failed run or an offline start.
+    QCoro::Task<> weighContinue();
 
     SyncScreenMode mode_;
     SyncController* controller_ = nullptr;  // for the listeners only: runs find the registered one
     sync::DownSyncOutcome outcome_;
     bool started_ = false;
     bool running_ = false;
+    bool canContinue_ = true;
 
     QWidget* spinner_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* complete_ = nullptr;
     QWidget* failedPanel_ = nullptr;
     QLabel* failedText_ = nullptr;
+    QLabel* keptText_ = nullptr;
     QPushButton* retry_ = nullptr;
     QPushButton* continue_ = nullptr;
 };

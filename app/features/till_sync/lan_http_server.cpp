@@ -81,6 +81,7 @@ struct LanHttpServer::Guard {
     bool isHead = false;
     std::map<QByteArray, QByteArray> headers;
     QByteArray nonce;
+    QByteArray bodyDigest;  // what the accepted key proof signed
     std::unique_ptr<ClockTimer> deadline;
 };
 
@@ -255,8 +256,12 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
             return;
         }
         if (g.route->auth == RouteAuth::tillKey) {
-            const auto verdict = TillSyncKey::accepts(g.headers["x-pos-key"], method, path.toUtf8(),
-                                                      g.headers["x-pos-device-id"], &g.nonce);
+            TillSyncKey::Accepted signedFor;
+            const QByteArray query = q < 0 ? QByteArray() : target.mid(q + 1);
+            const auto verdict = TillSyncKey::accepts(g.headers["x-pos-key"], method, path.toUtf8(), query,
+                                                      g.headers["x-pos-device-id"], &signedFor);
+            g.nonce = signedFor.nonce;
+            g.bodyDigest = signedFor.bodyDigest;
             if (verdict != TillSyncKey::Verdict::accepted) {
                 refuse(socket, 403, "application/json", R"({"status":"error","message":"Not this restaurant"})");
                 return;
@@ -282,6 +287,11 @@ bool LanHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     Guard& g = *it->second;
     if (g.refused || g.dispatched || !g.route)
         return true;
+    // A till's request is served only with the body its key proof signed.
+    if (g.route->auth == RouteAuth::tillKey && !TillSyncKey::bodyMatches(g.bodyDigest, request.body())) {
+        refuse(socket, 403, "application/json", R"({"status":"error","message":"Not this restaurant"})");
+        return true;
+    }
     g.dispatched = true;
     g.deadline.reset();
     LanRequest r;

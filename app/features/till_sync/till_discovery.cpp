@@ -36,12 +36,14 @@ QString NearbyTill::text() const
 QCoro::Task<TillAnswer> callTill(QNetworkAccessManager& manager, QByteArray method, NearbyTill till, QString pathAndQuery,
                                  QByteArray body, qint64 timeoutMs)
 {
-    const qsizetype q = pathAndQuery.indexOf(QLatin1Char('?'));
-    const QByteArray path = (q < 0 ? pathAndQuery : pathAndQuery.left(q)).toUtf8();
+    // The path and query are signed as they go on the wire.
+    const QUrl url(till.uri(pathAndQuery));
+    const QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
+    const QByteArray query = url.query(QUrl::FullyEncoded).toUtf8();
     QByteArray nonce;
-    const HeaderPairs signedHeaders = TillSyncKey::requestHeaders(method, path, &nonce);
+    const HeaderPairs signedHeaders = TillSyncKey::requestHeaders(method, path, query, body, &nonce);
     TillAnswer answer;
-    QNetworkRequest request{QUrl(till.uri(pathAndQuery))};
+    QNetworkRequest request{url};
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : signedHeaders)

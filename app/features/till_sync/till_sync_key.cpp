@@ -20,7 +20,7 @@ namespace tabrune::till_sync {
 
 namespace {
 
-constexpr char kVersion[] = "v1";
+constexpr char kVersion[] = "v2";
 
 KeyMaterial defaultMaterial()
 {
@@ -30,6 +30,7 @@ KeyMaterial defaultMaterial()
     m.brandCode = s.brandCodeValue;
     m.brandUuid = s.brandUuid;
     m.restaurantUuid = TillSyncKey::restaurantUuid();
+    m.lanSecret = s.tillSyncSecret;
     return m;
 }
 
@@ -45,10 +46,25 @@ NonceMemory& nonces()
     return memory;
 }
 
-QByteArray proofMessage(const QByteArray& method, const QByteArray& path, const QByteArray& time,
-                        const QByteArray& nonce, const QByteArray& callerId)
+QByteArray bodyDigestOf(const QByteArray& body)
 {
-    return QByteArray(kVersion) + '\n' + method.toUpper() + '\n' + path + '\n' + time + '\n' + nonce + '\n' + callerId;
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray proofMessage(const QByteArray& method, const QByteArray& path, const QByteArray& query,
+                        const QByteArray& time, const QByteArray& nonce, const QByteArray& callerId,
+                        const QByteArray& bodyDigest)
+{
+    return QByteArray(kVersion) + '\n' + method.toUpper() + '\n' + path + '\n' + query + '\n' + time + '\n' + nonce +
+           '\n' + callerId + '\n' + bodyDigest;
+}
+
+bool isLowerHex(const QByteArray& text)
+{
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -67,16 +83,27 @@ QByteArray TillSyncKey::mac(const QByteArray& key, const QByteArray& message)
     return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
 }
 
+bool TillSyncKey::sameText(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
 QByteArray TillSyncKey::derive(const KeyMaterial& m)
 {
     const QString brandCode = m.brandCode.trimmed();
     const QString brandUuid = m.brandUuid.trimmed();
     const QString restaurant = m.restaurantUuid.trimmed();
-    if (!m.loggedIn || brandCode.isEmpty() || brandUuid.isEmpty() || restaurant.isEmpty())
+    if (!m.loggedIn || m.lanSecret.isEmpty() || brandCode.isEmpty() || brandUuid.isEmpty() || restaurant.isEmpty())
         return {};
-    // The secret inputs form the MAC key; the label and the public restaurant uuid the message.
-    const QByteArray secret = brandCode.toUtf8() + '\x1f' + brandUuid.toUtf8();
-    return mac(secret, QByteArray("tabrune till-sync key ") + kVersion + '\n' + restaurant.toUtf8());
+    // The back office's secret is the MAC key; the public values bind it to this restaurant.
+    const QByteArray message = QByteArray("tabrune till-sync key ") + kVersion + '\n' + brandCode.toUtf8() + '\x1f' +
+                               brandUuid.toUtf8() + '\n' + restaurant.toUtf8();
+    return mac(m.lanSecret.toUtf8(), message);
 }
 
 QByteArray TillSyncKey::current()
@@ -84,7 +111,8 @@ QByteArray TillSyncKey::current()
     return derive(materialSource ? materialSource() : defaultMaterial());
 }
 
-QByteArray TillSyncKey::requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& callerId)
+QByteArray TillSyncKey::requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& query,
+                                     const QByteArray& body, const QByteArray& callerId)
 {
     const QByteArray key = current();
     if (key.isEmpty())
@@ -94,19 +122,25 @@ QByteArray TillSyncKey::requestProof(const QByteArray& method, const QByteArray&
                                          reinterpret_cast<quint32*>(raw.data() + raw.size()));
     const QByteArray nonce = raw.toHex();
     const QByteArray time = QByteArray::number(Clock::instance().nowMs());
-    const QByteArray sig = mac(key, proofMessage(method, path, time, nonce, callerId)).toHex();
-    return QByteArray(kVersion) + '.' + time + '.' + nonce + '.' + sig;
+    const QByteArray digest = bodyDigestOf(body);
+    const QByteArray sig = mac(key, proofMessage(method, path, query, time, nonce, callerId, digest)).toHex();
+    return QByteArray(kVersion) + '.' + time + '.' + nonce + '.' + digest + '.' + sig;
 }
 
-HeaderPairs TillSyncKey::requestHeaders(const QByteArray& method, const QByteArray& path, QByteArray* nonceOut)
+QByteArray TillSyncKey::nonceOf(const QByteArray& proof)
+{
+    const QList<QByteArray> parts = proof.split('.');
+    return parts.size() == 5 ? parts[2] : QByteArray();
+}
+
+HeaderPairs TillSyncKey::requestHeaders(const QByteArray& method, const QByteArray& path, const QByteArray& query,
+                                        const QByteArray& body, QByteArray* nonceOut)
 {
     const Session& s = Session::instance();
     const QByteArray deviceId = s.serverDeviceId.toUtf8();
-    const QByteArray proof = requestProof(method, path, deviceId);
-    if (nonceOut) {
-        const QList<QByteArray> parts = proof.split('.');
-        *nonceOut = parts.size() == 4 ? parts[2] : QByteArray();
-    }
+    const QByteArray proof = requestProof(method, path, query, body, deviceId);
+    if (nonceOut)
+        *nonceOut = nonceOf(proof);
     HeaderPairs h;
     h.emplace_back("x-pos-key", proof);
     h.emplace_back("x-pos-device-id", deviceId);
@@ -120,7 +154,7 @@ HeaderPairs TillSyncKey::requestHeaders(const QByteArray& method, const QByteArr
 }
 
 TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, const QByteArray& method, const QByteArray& path,
-                                          const QByteArray& callerId, QByteArray* nonceOut)
+                                          const QByteArray& query, const QByteArray& callerId, Accepted* out)
 {
     const QByteArray key = current();
     if (key.isEmpty())
@@ -128,18 +162,16 @@ TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, const QByteAr
     if (proof.isEmpty())
         return Verdict::missing;
     const QList<QByteArray> parts = proof.split('.');
-    if (parts.size() != 4 || parts[0] != kVersion || parts[2].size() != 32 || parts[3].size() != 64)
+    if (parts.size() != 5 || parts[0] != kVersion || parts[2].size() != 32 || parts[3].size() != 64 ||
+        parts[4].size() != 64 || !isLowerHex(parts[2]) || !isLowerHex(parts[3]))
         return Verdict::malformed;
     bool ok = false;
     const qint64 time = parts[1].toLongLong(&ok);
     if (!ok)
         return Verdict::malformed;
-    const QByteArray expected = mac(key, proofMessage(method, path, parts[1], parts[2], callerId)).toHex();
-    // Constant-time comparison of the two hex digests.
-    unsigned char diff = 0;
-    for (int i = 0; i < expected.size(); ++i)
-        diff |= static_cast<unsigned char>(expected[i] ^ parts[3][i]);
-    if (diff != 0)
+    const QByteArray expected =
+        mac(key, proofMessage(method, path, query, parts[1], parts[2], callerId, parts[3])).toHex();
+    if (!sameText(expected, parts[4]))
         return Verdict::wrong;
     const qint64 now = Clock::instance().nowMs();
     if (time < now - kProofWindowMs || time > now + kProofWindowMs)
@@ -153,9 +185,16 @@ TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, const QByteAr
     if (!memory.seen.insert(parts[2]).second)
         return Verdict::replayed;
     memory.order.emplace_back(now, parts[2]);
-    if (nonceOut)
-        *nonceOut = parts[2];
+    if (out) {
+        out->nonce = parts[2];
+        out->bodyDigest = parts[3];
+    }
     return Verdict::accepted;
+}
+
+bool TillSyncKey::bodyMatches(const QByteArray& bodyDigest, const QByteArray& body)
+{
+    return !bodyDigest.isEmpty() && sameText(bodyDigestOf(body), bodyDigest);
 }
 
 void TillSyncKey::forgetNonces()
@@ -168,19 +207,13 @@ QByteArray TillSyncKey::answerProof(const QByteArray& nonce, const QByteArray& b
     const QByteArray key = current();
     if (key.isEmpty() || nonce.isEmpty())
         return {};
-    const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
-    return mac(key, QByteArray(kVersion) + "-answer\n" + nonce + '\n' + digest).toHex();
+    return mac(key, QByteArray(kVersion) + "-answer\n" + nonce + '\n' + bodyDigestOf(body)).toHex();
 }
 
 bool TillSyncKey::answerIsGenuine(const QByteArray& signature, const QByteArray& nonce, const QByteArray& body)
 {
     const QByteArray expected = answerProof(nonce, body);
-    if (expected.isEmpty() || signature.size() != expected.size())
-        return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < expected.size(); ++i)
-        diff |= static_cast<unsigned char>(expected[i] ^ signature[i]);
-    return diff == 0;
+    return !expected.isEmpty() && sameText(expected, signature);
 }
 
 QByteArray TillSyncKey::asciiName(const QString& name)

@@ -1,14 +1,20 @@
 #pragma once
 // The restaurant's LAN key and the headers of every till-to-till request.
 //
-// The key itself never travels. Every till of one restaurant derives it alike from values the
-// till keeps after sign-in (brand code, brand uuid, restaurant uuid) with HMAC-SHA256; the
-// restaurant uuid alone is public on the LAN ("/kds-check"), the brand code and brand uuid are
-// never served to the LAN. A request carries in "x-pos-key" a one-time proof of the key: the
-// version, a time stamp, a random nonce and HMAC(key, method, path, time, nonce, caller id).
-// The receiver accepts a proof once (nonce memory) and only within a time window, and signs
-// its answer in the answer's "x-pos-key" with HMAC(key, nonce, body digest), so a caller can
-// tell that the peer holds the key before it trusts the answer or sends a token to it.
+// The key itself never travels. Every till of one restaurant derives it alike with HMAC-SHA256
+// from the restaurant's LAN secret, which the back office hands only to a signed-in till (in the
+// restaurant detail) and which the till keeps in its secure store, bound to the brand code, the
+// brand uuid and the restaurant uuid. Those three are public (typed by staff, answered by the
+// brand lookup without a token, served by "/kds-check"); without the secret they give no key, and
+// a till without the secret has no key: it refuses every peer and every peer refuses it.
+//
+// A request carries in "x-pos-key" a one-time proof of the key: the version, a time stamp, a
+// random nonce, the SHA-256 of the body and HMAC(key, method, path, query, time, nonce, caller
+// id, body digest). The receiver checks the proof when the headers have arrived (so a stranger
+// is refused before anything else), accepts a proof once (nonce memory) and only within a time
+// window, and refuses the request when the body that arrives is not the one signed. It signs its
+// answer in the answer's "x-pos-key" with HMAC(key, nonce, body digest), so a caller can tell
+// that the peer holds the key before it trusts the answer or sends a token to it.
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +35,8 @@ struct KeyMaterial {
     QString brandCode;
     QString brandUuid;
     QString restaurantUuid;
+    // The restaurant's LAN secret from the back office; empty: no key.
+    QString lanSecret;
 };
 
 class TillSyncKey {
@@ -42,16 +50,30 @@ public:
     static QByteArray derive(const KeyMaterial& material);
     static QString restaurantUuid();
 
-    // A proof for one request (the "x-pos-key" value); empty without a key.
-    static QByteArray requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& callerId);
+    // A proof for one request (the "x-pos-key" value) over its method, path, query (as sent,
+    // without the "?"), body and caller; empty without a key.
+    static QByteArray requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& query,
+                                   const QByteArray& body, const QByteArray& callerId);
     // The headers of one till-to-till request, in their fixed order. `nonceOut` receives the
     // proof's nonce, which the answer's signature is checked against.
-    static HeaderPairs requestHeaders(const QByteArray& method, const QByteArray& path, QByteArray* nonceOut = nullptr);
+    static HeaderPairs requestHeaders(const QByteArray& method, const QByteArray& path, const QByteArray& query,
+                                      const QByteArray& body, QByteArray* nonceOut = nullptr);
+    // The nonce of a proof, empty when it has none.
+    static QByteArray nonceOf(const QByteArray& proof);
 
     enum class Verdict { accepted, noKey, missing, malformed, stale, replayed, wrong };
-    // Checks a request's proof; an accepted proof's nonce is remembered and refused again.
+    // What an accepted proof signed: its nonce, and the body's digest that the body which
+    // arrives must match (`bodyMatches`).
+    struct Accepted {
+        QByteArray nonce;
+        QByteArray bodyDigest;
+    };
+    // Checks a request's proof against what the headers tell; an accepted proof's nonce is
+    // remembered and refused again.
     static Verdict accepts(const QByteArray& proof, const QByteArray& method, const QByteArray& path,
-                           const QByteArray& callerId, QByteArray* nonceOut = nullptr);
+                           const QByteArray& query, const QByteArray& callerId, Accepted* out = nullptr);
+    // Whether `body` is the body an accepted proof signed (constant-time comparison).
+    static bool bodyMatches(const QByteArray& bodyDigest, const QByteArray& body);
     // The answer's signature for a request nonce and the answer's body.
     static QByteArray answerProof(const QByteArray& nonce, const QByteArray& body);
     static bool answerIsGenuine(const QByteArray& signature, const QByteArray& nonce, const QByteArray& body);
@@ -65,6 +87,7 @@ public:
 
 private:
     static QByteArray mac(const QByteArray& key, const QByteArray& message);
+    static bool sameText(const QByteArray& a, const QByteArray& b);
 };
 
 // The local network address of this machine.

@@ -56,6 +56,7 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         {"sektorTerminalCertificates", "string", false},
         {"adyenTerminalCertificates", "string", false},
         {"till_sync_saved_tills", "string", false},
+        {"tillSyncSecret", "string", true},
     };
     const auto& all = SharedPref::all();
     for (const auto& k : keys) {
@@ -64,16 +65,16 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
         EXPECT_STREQ(found->type, k.type) << k.name;
         EXPECT_EQ(found->secure, k.secure) << k.name;
     }
-    EXPECT_EQ(all.size(), 42u);
+    EXPECT_EQ(all.size(), 43u);
     int secure = 0;
     QStringList names;
     for (const auto& info : all) {
         secure += info.secure ? 1 : 0;
         names << info.key;
     }
-    EXPECT_EQ(secure, 7);  // the six sign-in secrets and the card terminals' settings
+    EXPECT_EQ(secure, 8);  // the six sign-in secrets, the card terminals' settings and the LAN secret
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 42);
+    EXPECT_EQ(names.size(), 43);
     EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().defaultValue, QStringLiteral("0"));
     EXPECT_EQ(SharedPref::authorization().name(), QStringLiteral("Authorization"));
     EXPECT_TRUE(SharedPref::authorization().secure);

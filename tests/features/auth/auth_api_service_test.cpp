@@ -94,7 +94,7 @@ TEST_F(AuthApi, RefusedOrMisshapenLoginAndBrandAnswersGiveEmptyRecordsAndAToast)
         backOffice.answerOnce("GET", "/auth/brand-detail-by-brand-code/KEL01", c.answer);
         EXPECT_FALSE(QCoro::waitFor(AuthApiService::login(Json::object(), nullptr, QStringLiteral("b"))).succeeded());
         EXPECT_TRUE(toasts().contains(c.toast));
-        EXPECT_FALSE(QCoro::waitFor(AuthApiService::brandCodeApi(nullptr, QStringLiteral("KEL01"))).accepted());
+        EXPECT_FALSE(QCoro::waitFor(AuthApiService::brandCodeApi(nullptr, QStringLiteral("KEL01"))).brand.accepted());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/auth/auth_fixture.h"
 
 #include "core/navigation/route_names.h"
+#include "core/network/networking_manager.h"
 #include "features/auth/auth_screens.h"
 #include "features/auth/auth_widgets.h"
 #include "features/auth/brand_code_screen.h"
@@ -140,6 +141,50 @@ TEST_F(BrandCodeTest, RefusedUnusableOrUnreachableCodesStoreNothing)
         EXPECT_EQ(Session::instance().brandUuid, QString());
         EXPECT_EQ(topName(), routes::brandCode);
     }
+}
+
+TEST_F(BrandCodeTest, ALookupThatGotNoVerdictSaysWhyOnceAndNeverCallsTheCodeInvalidOrTheSessionExpired)
+{
+    struct Case {
+        const char* name;
+        test::ScriptedResponse answer;
+    };
+    const std::vector<Case> cases = {
+        {"refused access on a fresh till", BackOfficeStandIn::unauthorized()},
+        {"server error", BackOfficeStandIn::serverError(500, "Brand service down")},
+        {"connection dropped", test::ScriptedResponse::closed()},
+    };
+    int sessionExpired = 0;
+    const auto keptHooks = NetworkingManager::hooks();
+    NetworkingManager::hooks().sessionExpired = [&](QObject*, std::function<void()>) {
+        ++sessionExpired;
+        return true;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWindow({1280, 720});
+        NetworkGate* gate = NetworkGate::instance() ? NetworkGate::instance() : registerGate();
+        gate->manualOnline.set(true);
+        backOffice.answer("GET", "/auth/brand-detail-by-brand-code/KEL01", c.answer);
+        BrandCodeScreen* s = open();
+        s->codeField()->field()->insert(QStringLiteral("KEL01"));
+        // A dropped connection is tried again after the client's back-off: the clock moves it on.
+        auto looking = test::start(s->callBrand());
+        for (int round = 0; round < 20 && !looking.done(); ++round) {
+            test::waitUntil([&] { return looking.done(); }, 200);
+            if (!looking.done())
+                clock.advance(1000);
+        }
+        ASSERT_TRUE(looking.done());
+        const QStringList shown = toasts();
+        EXPECT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Invalid Brand Code")));
+        EXPECT_EQ(sessionExpired, 0);
+        EXPECT_FALSE(NetworkingManager::unauthorizedDialogUp());
+        EXPECT_FALSE(Session::instance().brandCodeSet);
+        EXPECT_EQ(topName(), routes::brandCode);
+    }
+    NetworkingManager::hooks() = keptHooks;
 }
 
 TEST_F(BrandCodeTest, AnEmptyCodeAsksForTheDetails)

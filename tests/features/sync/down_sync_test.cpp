@@ -177,3 +177,112 @@ TEST_F(DownSyncTest, AFailedWriteRollsBackEveryTable)
 }
 
 }  // namespace
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The sample menu with one value changed at `path` (a JSON pointer).
+Json menuWith(const SampleStore& store, const char* path, Json value)
+{
+    Json menu = store.menu();
+    menu[Json::json_pointer(path)] = std::move(value);
+    return menu;
+}
+
+struct LooseCase {
+    const char* name;
+    const char* method;
+    const char* path;
+    Json packet;
+    const char* errorPart;  // a part of the failure text
+};
+
+TEST_F(DownSyncTest, AnswersThatCannotBeRightFailTheSyncAndKeepTheStoredStore)
+{
+    ASSERT_TRUE(runFullSync().ok);
+    const QString before = dumpTables();
+    ASSERT_EQ(rowCount(QStringLiteral("itemTable")), 6);
+
+    const std::vector<LooseCase> cases = {
+        {"menu without an item list", "GET", SampleStore::kMenu, Json::object(), "Menu"},
+        {"menu with an item list of the wrong kind", "GET", SampleStore::kMenu, Json{{"itemDetails", "many"}}, "Menu"},
+        {"an empty menu in place of the stored one", "GET", SampleStore::kMenu,
+         menuWith(store, "/itemDetails", Json::array()), "menu on this till is kept"},
+        {"a price of 1.0e308", "GET", SampleStore::kMenu, menuWith(store, "/itemDetails/2/availabilityPrices/DineIn", 1.0e308),
+         "DineIn price"},
+        {"a retail price of -1.0e308", "GET", SampleStore::kMenu, menuWith(store, "/itemDetails/0/maximumRetailPrice", -1.0e308),
+         "maximum retail price"},
+        {"an option price of 1.0e308", "GET", SampleStore::kMenu,
+         menuWith(store, "/itemCustomizationDetails/0/customizationOptions/0/price", 1.0e308), "option"},
+        {"a tax percentage of 1.0e40", "GET", SampleStore::kMenu, menuWith(store, "/taxDetails/0/taxPercentage", 1.0e40),
+         "tax percentage"},
+        {"an item tax percentage of -5", "GET", SampleStore::kMenu, menuWith(store, "/itemDetails/1/aggregateTaxPercentage", -5),
+         "tax percentage"},
+        {"restaurant detail {}", "GET", SampleStore::kRestaurantDetail, Json::object(), "Restaurant detail"},
+        {"restaurant detail of the wrong types", "GET", SampleStore::kRestaurantDetail,
+         Json{{"uuid", "rest-1"}, {"kot", "yes"}, {"restaurantTitle", 7}}, "Restaurant detail"},
+        {"restaurant detail with a numeric uuid", "GET", SampleStore::kRestaurantDetail, Json{{"uuid", 5}},
+         "Restaurant detail"},
+        {"staff list refused", "GET", SampleStore::kEmployees, Json(nullptr), "Restaurent Detail Not Found"},
+        {"staff list empty", "GET", SampleStore::kEmployees, Json::array(), "Restaurent Detail Not Found"},
+        {"staff list of numbers", "GET", SampleStore::kEmployees, Json::array({1, 2}), "Restaurent Detail Not Found"},
+        {"staff of the wrong types", "GET", SampleStore::kEmployees, Json::array({Json{{"uuid", "e"}, {"firstName", 3}}}),
+         "Restaurent Detail Not Found"},
+    };
+    for (const LooseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.serve(backOffice);
+        if (c.packet.is_null())
+            backOffice.answer(c.method, c.path, BackOfficeStandIn::envelope(nullptr, 1, "No staff", 200));
+        else
+            backOffice.answer(c.method, c.path, BackOfficeStandIn::envelope(c.packet));
+        const auto outcome = runFullSync();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_TRUE(outcome.error.contains(QString::fromLatin1(c.errorPart))) << outcome.error.toStdString();
+        EXPECT_EQ(dumpTables(), before);
+    }
+}
+
+TEST_F(DownSyncTest, AFreshTillRefusesAMenuWithoutItemsAndAnAbsurdPrice)
+{
+    const std::vector<std::pair<const char*, Json>> menus = {
+        {"{}", Json::object()},
+        {"a price of 1.0e308", menuWith(store, "/itemDetails/0/availabilityPrices/TakeAway", 1.0e308)},
+    };
+    for (const auto& [name, menu] : menus) {
+        SCOPED_TRACE(name);
+        store.serve(backOffice);
+        backOffice.answer("GET", SampleStore::kMenu, BackOfficeStandIn::envelope(menu));
+        const auto outcome = runFullSync();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(rowCount(QStringLiteral("itemTable")), 0);
+        EXPECT_EQ(rowCount(QStringLiteral("taxDetails")), 0);
+    }
+}
+
+TEST_F(DownSyncTest, TheLanSecretGoesToTheSecureStoreAndNeverIntoTheStoredProfile)
+{
+    Json detail = store.restaurantDetail();
+    detail["tillSyncSecret"] = "lan-secret-1";
+    backOffice.answer("GET", SampleStore::kRestaurantDetail, BackOfficeStandIn::envelope(detail));
+    ASSERT_TRUE(runFullSync().ok);
+    EXPECT_EQ(Session::instance().tillSyncSecret, QStringLiteral("lan-secret-1"));
+    const auto stored = QCoro::waitFor(SharedPref::read(SharedPref::tillSyncSecret()));
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored.value, QStringLiteral("lan-secret-1"));
+    EXPECT_FALSE(dumpTables().contains(QStringLiteral("lan-secret-1")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT jsonRestaurentData FROM restaurent_Detail")).toString(),
+              QString::fromStdString(store.restaurantDetail().dump()));
+
+    // A detail without the key keeps the secret; one whose secret is no text fails the sync.
+    store.serve(backOffice);
+    ASSERT_TRUE(runFullSync().ok);
+    EXPECT_EQ(Session::instance().tillSyncSecret, QStringLiteral("lan-secret-1"));
+    detail["tillSyncSecret"] = 42;
+    backOffice.answer("GET", SampleStore::kRestaurantDetail, BackOfficeStandIn::envelope(detail));
+    EXPECT_FALSE(runFullSync().ok);
+    EXPECT_EQ(Session::instance().tillSyncSecret, QStringLiteral("lan-secret-1"));
+}
+
+}  // namespace

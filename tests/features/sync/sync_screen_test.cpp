@@ -3,6 +3,7 @@
 #include "features/sync/sync_fixture.h"
 
 #include "core/navigation/navigator.h"
+#include "core/network/network_gate.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
@@ -113,6 +114,85 @@ TEST_F(SyncScreenTest, TheFirstSyncSeedsTheOrderNumberingOnceAndUploadOnlyDownlo
     EXPECT_EQ(backOffice.count("GET", SampleStore::kMenu), 0);
     EXPECT_EQ(navigator->top()->objectName(), QStringLiteral("CashUpScreen"));
     EXPECT_EQ(rowCount(QStringLiteral("recordTable")), 1);
+}
+
+TEST_F(SyncScreenTest, AFailedStaffListStaysOnTheFailedStateInsteadOfOpeningTheSignIn)
+{
+    backOffice.answer("GET", SampleStore::kEmployees, BackOfficeStandIn::serverError(500, "staff service down"));
+    SyncScreen* screen = open();
+    run(screen);
+    EXPECT_FALSE(screen->lastOutcome().ok);
+    EXPECT_EQ(navigator->top(), screen);
+    EXPECT_TRUE(visible(screen, "syncFailed"));
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("syncFailedText"))->text(),
+              QStringLiteral("Restaurent Detail Not Found"));
+    EXPECT_EQ(rowCount(QStringLiteral("itemTable")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("restaurent_List")), 0);
+}
+
+TEST_F(SyncScreenTest, ContinueIsOfferedOnlyToATillThatCanBeUsedWithoutTheSync)
+{
+    struct Case {
+        const char* name;
+        bool storeFirst;  // a sync succeeded before
+        SyncScreenMode mode;
+        bool canContinue;
+    };
+    const std::vector<Case> cases = {
+        {"failed first sync", false, SyncScreenMode{.isFirstSync = true}, false},
+        {"failed full sync of a till without a menu", false, SyncScreenMode{}, false},
+        {"failed first sync of a till with data", true, SyncScreenMode{.isFirstSync = true}, false},
+        {"failed full sync of a till with its menu and staff", true, SyncScreenMode{}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        store.serve(backOffice);
+        if (c.storeFirst)
+            run(open());
+        backOffice.answer("GET", SampleStore::kMenu, BackOfficeStandIn::serverError(500, "menu service down"));
+        SyncScreen* screen = open(c.mode);
+        run(screen);
+        ASSERT_FALSE(screen->lastOutcome().ok);
+        EXPECT_TRUE(visible(screen, "syncFailed"));
+        EXPECT_EQ(screen->canContinue(), c.canContinue);
+        auto* button = screen->findChild<QPushButton*>(QStringLiteral("syncContinue"));
+        EXPECT_EQ(button->isVisible(), c.canContinue);
+        button->click();
+        EXPECT_EQ(navigator->top() != screen, c.canContinue);
+        while (navigator->depth() > 1)
+            navigator->pop();
+    }
+}
+
+TEST_F(SyncScreenTest, OfflineAFirstSyncStaysOnItsFailedStateAndATillWithDataGoesOn)
+{
+    const QString offline =
+        QStringLiteral("Sync needs Online. Check the network, or turn Online on in Store Info → Network.");
+    run(open());  // the store's data, for the second case
+    ASSERT_GT(rowCount(QStringLiteral("itemTable")), 0);
+    NetworkGate* gate = NetworkGate::instance() ? NetworkGate::instance() : registerGate();
+    gate->manualOnline.set(false);
+    SyncScreen::startsByItself = true;
+    for (const bool firstSync : {true, false}) {
+        SCOPED_TRACE(firstSync ? "first sync" : "full sync");
+        auto* screen = new SyncScreen(SyncScreenMode{.isFirstSync = firstSync});
+        bool finished = false;
+        QObject::connect(screen, &SyncScreen::runFinished, screen, [&] { finished = true; });
+        navigator->push(screen, QStringLiteral("SyncScreen"));
+        ASSERT_TRUE(test::waitUntil([&] { return finished; }));
+        if (firstSync) {
+            EXPECT_EQ(navigator->top(), screen);
+            EXPECT_TRUE(visible(screen, "syncFailed"));
+            EXPECT_FALSE(visible(screen, "syncContinue"));
+            EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("syncFailedText"))->text(), offline);
+        } else {
+            EXPECT_TRUE(navigator->top()->objectName().startsWith(QStringLiteral("Welcome")));
+        }
+        while (navigator->depth() > 1)
+            navigator->pop();
+    }
+    SyncScreen::startsByItself = false;
 }
 
 TEST_F(SyncScreenTest, TheHubButtonOpensAFullSync)

@@ -24,7 +24,7 @@ namespace tabrune::test {
 inline till_sync::KeyMaterial harbourKey()
 {
     return {true, QStringLiteral("HARBOUR"), QStringLiteral("b7d1c2aa-0000-4000-8000-000000000001"),
-            QStringLiteral("r-5f2e-0001")};
+            QStringLiteral("r-5f2e-0001"), QStringLiteral("lan-secret-of-harbour-from-the-back-office")};
 }
 
 inline bool pumpUntil(const std::function<bool()>& done, int realMs = 5000)

@@ -18,10 +18,10 @@ namespace {
 // The master's answer, signed for the request's nonce.
 ScriptedResponse signedAnswer(const RecordedRequest& request, int status, const QByteArray& body)
 {
-    const QList<QByteArray> proof = request.header("x-pos-key").split('.');
+    const QByteArray nonce = TillSyncKey::nonceOf(request.header("x-pos-key"));
     ScriptedResponse r = ScriptedResponse::json(status, body);
-    if (proof.size() == 4)
-        r.headers.append({"x-pos-key", TillSyncKey::answerProof(proof[2], body)});
+    if (!nonce.isEmpty())
+        r.headers.append({"x-pos-key", TillSyncKey::answerProof(nonce, body)});
     return r;
 }
 

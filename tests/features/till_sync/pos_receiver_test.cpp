@@ -36,7 +36,8 @@ protected:
         QByteArray text = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         if (withKey) {
             const qsizetype q = path.indexOf('?');
-            for (const auto& [n, v] : TillSyncKey::requestHeaders(method, q < 0 ? path : path.left(q)))
+            for (const auto& [n, v] : TillSyncKey::requestHeaders(method, q < 0 ? path : path.left(q),
+                                                                   q < 0 ? QByteArray() : path.mid(q + 1), body))
                 text += n + ": " + v + "\r\n";
         }
         for (const QByteArray& h : extra)

@@ -26,10 +26,10 @@ namespace {
 // A "/pos-check" answer, signed for the request's nonce unless `sign` is false.
 ScriptedResponse posCheck(const RecordedRequest& request, int status, const QByteArray& body, bool sign = true)
 {
-    const QList<QByteArray> proof = request.header("x-pos-key").split('.');
+    const QByteArray nonce = TillSyncKey::nonceOf(request.header("x-pos-key"));
     ScriptedResponse r = ScriptedResponse::json(status, body);
-    if (sign && proof.size() == 4)
-        r.headers.append({"x-pos-key", TillSyncKey::answerProof(proof[2], body)});
+    if (sign && !nonce.isEmpty())
+        r.headers.append({"x-pos-key", TillSyncKey::answerProof(nonce, body)});
     return r;
 }
 

@@ -2,6 +2,8 @@
 
 #include "lan_fixture.h"
 
+#include <QCryptographicHash>
+
 using namespace tabrune;
 using namespace tabrune::till_sync;
 using tabrune::test::harbourKey;
@@ -29,6 +31,8 @@ TEST_F(TillSyncKeyTest, EveryTillOfOneRestaurantDerivesTheSameKeyAndNoOtherInput
         {"no brand code", [](KeyMaterial& m) { m.brandCode = QStringLiteral("  "); }, true},
         {"no brand uuid", [](KeyMaterial& m) { m.brandUuid.clear(); }, true},
         {"no restaurant", [](KeyMaterial& m) { m.restaurantUuid.clear(); }, true},
+        {"no LAN secret from the back office", [](KeyMaterial& m) { m.lanSecret.clear(); }, true},
+        {"another LAN secret", [](KeyMaterial& m) { m.lanSecret = QStringLiteral("guessed"); }, false},
         {"other restaurant", [](KeyMaterial& m) { m.restaurantUuid = QStringLiteral("r-other"); }, false},
         {"other brand code", [](KeyMaterial& m) { m.brandCode = QStringLiteral("HARBOUR2"); }, false},
     };
@@ -39,37 +43,79 @@ TEST_F(TillSyncKeyTest, EveryTillOfOneRestaurantDerivesTheSameKeyAndNoOtherInput
         EXPECT_EQ(other.isEmpty(), c.empty) << c.name;
         EXPECT_NE(other, key) << c.name;
     }
-    // The public restaurant uuid alone (what "/kds-check" serves) is not the key's secret.
-    EXPECT_NE(TillSyncKey::derive({true, QString(), QString(), harbourKey().restaurantUuid}), key);
+    // The public values alone (brand code, brand uuid, restaurant uuid) give no key at all.
+    const KeyMaterial pub = harbourKey();
+    EXPECT_TRUE(TillSyncKey::derive({true, pub.brandCode, pub.brandUuid, pub.restaurantUuid, QString()}).isEmpty());
+}
+
+TEST_F(TillSyncKeyTest, AProofMadeFromThePublicValuesIsRefused)
+{
+    // An outsider knows the brand code, the brand uuid and the restaurant uuid, and tries the
+    // secret as empty, as one of those values, or as their concatenation.
+    const KeyMaterial pub = harbourKey();
+    const QString guesses[] = {QString(), pub.brandCode, pub.brandUuid, pub.restaurantUuid,
+                               pub.brandCode + pub.brandUuid + pub.restaurantUuid};
+    for (const QString& guess : guesses) {
+        TillSyncKey::materialSource = [&] {
+            KeyMaterial m = harbourKey();
+            m.lanSecret = guess;
+            return m;
+        };
+        const QByteArray proof = TillSyncKey::requestProof("GET", "/pos-sync/changes", "since=0", {}, "till-X");
+        TillSyncKey::materialSource = [] { return harbourKey(); };
+        const auto verdict = TillSyncKey::accepts(proof, "GET", "/pos-sync/changes", "since=0", "till-X");
+        EXPECT_EQ(verdict, guess.isEmpty() ? TillSyncKey::Verdict::missing : TillSyncKey::Verdict::wrong)
+            << guess.toStdString();
+    }
+    // A till that holds the secret is accepted.
+    const QByteArray genuine = TillSyncKey::requestProof("GET", "/pos-sync/changes", "since=0", {}, "till-B");
+    EXPECT_EQ(TillSyncKey::accepts(genuine, "GET", "/pos-sync/changes", "since=0", "till-B"),
+              TillSyncKey::Verdict::accepted);
 }
 
 TEST_F(TillSyncKeyTest, AProofIsAcceptedOnceWithinItsWindowAndNeverCarriesTheKey)
 {
-    const QByteArray proof = TillSyncKey::requestProof("POST", "/pos-sync/push", "till-B");
+    const QByteArray body = R"({"kind":"order"})";
+    const QByteArray proof = TillSyncKey::requestProof("POST", "/pos-sync/push", {}, body, "till-B");
     EXPECT_FALSE(proof.contains(TillSyncKey::current().toHex()));
-    EXPECT_EQ(TillSyncKey::accepts(proof, "POST", "/pos-sync/push", "till-B"), TillSyncKey::Verdict::accepted);
-    EXPECT_EQ(TillSyncKey::accepts(proof, "POST", "/pos-sync/push", "till-B"), TillSyncKey::Verdict::replayed);
+    TillSyncKey::Accepted signedFor;
+    EXPECT_EQ(TillSyncKey::accepts(proof, "POST", "/pos-sync/push", {}, "till-B", &signedFor),
+              TillSyncKey::Verdict::accepted);
+    EXPECT_EQ(signedFor.nonce, TillSyncKey::nonceOf(proof));
+    EXPECT_TRUE(TillSyncKey::bodyMatches(signedFor.bodyDigest, body));
+    EXPECT_FALSE(TillSyncKey::bodyMatches(signedFor.bodyDigest, R"({"kind":"customer"})"));
+    EXPECT_FALSE(TillSyncKey::bodyMatches({}, body));
+    EXPECT_EQ(TillSyncKey::accepts(proof, "POST", "/pos-sync/push", {}, "till-B"), TillSyncKey::Verdict::replayed);
 
     struct Case {
         const char* name;
-        QByteArray method, path, caller;
+        QByteArray method, path, query, caller;
         TillSyncKey::Verdict verdict;
     };
     const Case cases[] = {
-        {"other path", "POST", "/pos-sync/relay", "till-B", TillSyncKey::Verdict::wrong},
-        {"other method", "GET", "/pos-sync/push", "till-B", TillSyncKey::Verdict::wrong},
-        {"other caller", "POST", "/pos-sync/push", "till-C", TillSyncKey::Verdict::wrong},
+        {"other path", "POST", "/pos-sync/relay", {}, "till-B", TillSyncKey::Verdict::wrong},
+        {"other method", "GET", "/pos-sync/push", {}, "till-B", TillSyncKey::Verdict::wrong},
+        {"other caller", "POST", "/pos-sync/push", {}, "till-C", TillSyncKey::Verdict::wrong},
+        {"a query added", "POST", "/pos-sync/push", "since=0", "till-B", TillSyncKey::Verdict::wrong},
     };
     for (const Case& c : cases) {
-        const QByteArray fresh = TillSyncKey::requestProof("POST", "/pos-sync/push", "till-B");
-        EXPECT_EQ(TillSyncKey::accepts(fresh, c.method, c.path, c.caller), c.verdict) << c.name;
+        const QByteArray fresh = TillSyncKey::requestProof("POST", "/pos-sync/push", {}, body, "till-B");
+        EXPECT_EQ(TillSyncKey::accepts(fresh, c.method, c.path, c.query, c.caller), c.verdict) << c.name;
     }
-    EXPECT_EQ(TillSyncKey::accepts({}, "GET", "/pos-check", {}), TillSyncKey::Verdict::missing);
-    EXPECT_EQ(TillSyncKey::accepts("v1.x.y.z", "GET", "/pos-check", {}), TillSyncKey::Verdict::malformed);
+    // The body digest a proof carries is signed: another digest makes it wrong.
+    QList<QByteArray> parts = TillSyncKey::requestProof("POST", "/pos-sync/push", {}, body, "till-B").split('.');
+    ASSERT_EQ(parts.size(), 5);
+    parts[3] = QCryptographicHash::hash("{}", QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(TillSyncKey::accepts(parts.join('.'), "POST", "/pos-sync/push", {}, "till-B"), TillSyncKey::Verdict::wrong);
 
-    const QByteArray old = TillSyncKey::requestProof("GET", "/pos-check", "till-B");
+    EXPECT_EQ(TillSyncKey::accepts({}, "GET", "/pos-check", {}, {}), TillSyncKey::Verdict::missing);
+    EXPECT_EQ(TillSyncKey::accepts("v2.x.y.z.w", "GET", "/pos-check", {}, {}), TillSyncKey::Verdict::malformed);
+    EXPECT_EQ(TillSyncKey::accepts("v1.1.00112233445566778899aabbccddeeff." + QByteArray(64, 'a'), "GET", "/pos-check", {}, {}),
+              TillSyncKey::Verdict::malformed);
+
+    const QByteArray old = TillSyncKey::requestProof("GET", "/pos-check", {}, {}, "till-B");
     clock.advance(TillSyncKey::kProofWindowMs + 1);
-    EXPECT_EQ(TillSyncKey::accepts(old, "GET", "/pos-check", "till-B"), TillSyncKey::Verdict::stale);
+    EXPECT_EQ(TillSyncKey::accepts(old, "GET", "/pos-check", {}, "till-B"), TillSyncKey::Verdict::stale);
 
     // Another restaurant's proof fails; a logged-out till accepts nothing.
     TillSyncKey::materialSource = [] {
@@ -77,15 +123,15 @@ TEST_F(TillSyncKeyTest, AProofIsAcceptedOnceWithinItsWindowAndNeverCarriesTheKey
         m.restaurantUuid = QStringLiteral("r-other");
         return m;
     };
-    const QByteArray foreign = TillSyncKey::requestProof("GET", "/pos-check", "x");
+    const QByteArray foreign = TillSyncKey::requestProof("GET", "/pos-check", {}, {}, "x");
     TillSyncKey::materialSource = [] { return harbourKey(); };
-    EXPECT_EQ(TillSyncKey::accepts(foreign, "GET", "/pos-check", "x"), TillSyncKey::Verdict::wrong);
+    EXPECT_EQ(TillSyncKey::accepts(foreign, "GET", "/pos-check", {}, "x"), TillSyncKey::Verdict::wrong);
     TillSyncKey::materialSource = [] {
         KeyMaterial m = harbourKey();
         m.loggedIn = false;
         return m;
     };
-    EXPECT_EQ(TillSyncKey::accepts(foreign, "GET", "/pos-check", "x"), TillSyncKey::Verdict::noKey);
+    EXPECT_EQ(TillSyncKey::accepts(foreign, "GET", "/pos-check", {}, "x"), TillSyncKey::Verdict::noKey);
 }
 
 TEST_F(TillSyncKeyTest, AnswersAreSignedForTheRequestsNonceAndBody)
@@ -101,7 +147,7 @@ TEST_F(TillSyncKeyTest, HeadersComeInTheirOrderWithAnAsciiName)
 {
     Session::instance().deviceName = QStringLiteral("Café 😀");
     QByteArray nonce;
-    const HeaderPairs h = TillSyncKey::requestHeaders("GET", "/pos-check", &nonce);
+    const HeaderPairs h = TillSyncKey::requestHeaders("GET", "/pos-check", {}, {}, &nonce);
     std::vector<QByteArray> names;
     for (const auto& [n, v] : h)
         names.push_back(n);

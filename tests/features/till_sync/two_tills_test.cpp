@@ -96,6 +96,75 @@ TEST_F(TwoTillsTest, CatchUpFollowsTheOtherTillsOwnSequenceAndAFinishedEntryKeep
     EXPECT_FALSE(storeB.orders.count(QStringLiteral("L-4")));
 }
 
+// One raw request to till A's port, its headers signed for `signedTarget` and `signedBody` by
+// whatever key material is installed, sent with `target` and `body`.
+QByteArray signedRequest(const QByteArray& method, const QByteArray& signedTarget, const QByteArray& signedBody,
+                         const QByteArray& target, const QByteArray& body)
+{
+    const qsizetype q = signedTarget.indexOf('?');
+    QByteArray text = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (const auto& [n, v] : TillSyncKey::requestHeaders(method, q < 0 ? signedTarget : signedTarget.left(q),
+                                                           q < 0 ? QByteArray() : signedTarget.mid(q + 1), signedBody))
+        text += n + ": " + v + "\r\n";
+    if (!body.isEmpty())
+        text += "Content-Type: application/json\r\n";
+    return text + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray pushBody(const char* id)
+{
+    const json body{{"kind", "order"}, {"id", id}, {"from", {{"deviceId", "till-B"}, {"deviceName", "Terrace"}}},
+                    {"payload", order(id)}};
+    return QByteArray::fromStdString(body.dump());
+}
+
+TEST_F(TwoTillsTest, AnOutsiderWithThePublicValuesGetsNothingAndATamperedRequestIsRefused)
+{
+    storeA.put(QStringLiteral("L-1"), order("L-1"));
+    const quint16 port = tillA.port;
+    const QByteArray changes = "/pos-sync/changes?since=0";
+
+    // An outsider on the LAN knows the brand code, the brand uuid (the brand lookup answers it
+    // without a token) and the restaurant uuid ("/kds-check"), but not the back office's secret.
+    const KeyMaterial pub = harbourKey();
+    for (const QString& guess : {QString(), pub.brandCode + pub.brandUuid + pub.restaurantUuid}) {
+        TillSyncKey::materialSource = [&] {
+            KeyMaterial m = harbourKey();
+            m.lanSecret = guess;
+            return m;
+        };
+        const QByteArray readRequest = signedRequest("GET", changes, {}, changes, {});
+        const QByteArray writeRequest =
+            signedRequest("POST", "/pos-sync/push", pushBody("L-66"), "/pos-sync/push", pushBody("L-66"));
+        // Till A (in this process) checks with its own material.
+        TillSyncKey::materialSource = [] { return harbourKey(); };
+        const QByteArray read = rawExchange(port, readRequest);
+        const QByteArray write = rawExchange(port, writeRequest);
+        EXPECT_EQ(statusOf(read), 403) << guess.toStdString();
+        EXPECT_FALSE(read.contains("L-1"));
+        EXPECT_EQ(statusOf(write), 403);
+    }
+
+    // A till that holds the secret reads the changes.
+    const QByteArray genuine = rawExchange(port, signedRequest("GET", changes, {}, changes, {}));
+    EXPECT_EQ(statusOf(genuine), 200);
+    EXPECT_TRUE(bodyOf(genuine).contains("L-1"));
+
+    // A genuine proof with another query or another body is refused.
+    EXPECT_EQ(statusOf(rawExchange(port, signedRequest("GET", "/pos-sync/changes?since=5", {}, changes, {}))), 403);
+    const QByteArray tampered = rawExchange(port, signedRequest("POST", "/pos-sync/push", pushBody("L-77"),
+                                                                "/pos-sync/push", pushBody("L-78")));
+    EXPECT_EQ(statusOf(tampered), 403);
+    // The untouched push of the same till is taken.
+    const QByteArray pushed = rawExchange(port, signedRequest("POST", "/pos-sync/push", pushBody("L-79"),
+                                                              "/pos-sync/push", pushBody("L-79")));
+    EXPECT_EQ(statusOf(pushed), 200);
+    ASSERT_TRUE(pumpUntil([&] { return storeA.orders.count(QStringLiteral("L-79")) > 0; }));
+    EXPECT_FALSE(storeA.orders.count(QStringLiteral("L-66")));
+    EXPECT_FALSE(storeA.orders.count(QStringLiteral("L-77")));
+    EXPECT_FALSE(storeA.orders.count(QStringLiteral("L-78")));
+}
+
 TEST_F(TwoTillsTest, TheMasterCarriesARelayedCallAnsweredLateAndExpiresOneThatWaitedTooLong)
 {
     ScriptedHttpServer backOffice;

@@ -525,3 +525,22 @@ TEST_F(BackOffice, PrintLogAnswerNamesTheJobsItTookAndTheJobsItRefused)
 }
 
 }  // namespace
+
+TEST_F(BackOffice, TheRestaurantDetailCarriesTheLanSecretOnlyToASignedInTillAndKeepsItAcrossARestart)
+{
+    EXPECT_EQ(call("GET", kEmp + "get-restaurant-detail").status, 401);
+    // Nothing answered without a token holds it.
+    const HttpReply brand = call("GET", "/auth/brand-detail-by-brand-code/harbour");
+    EXPECT_FALSE(brand.body.contains("tillSyncSecret"));
+
+    const QByteArray token = signIn();
+    const HttpReply first = call("GET", kEmp + "get-restaurant-detail", {}, token);
+    ASSERT_EQ(first.status, 200);
+    const std::string secret = first.packet().value("tillSyncSecret", "");
+    EXPECT_GE(secret.size(), 40u);  // 32 random bytes
+    EXPECT_EQ(first.packet().value("uuid", ""), "320d6aea-7d82-51ae-8a1f-79dd06e73722");
+    // Every till of the restaurant gets the same secret, also after a restart.
+    EXPECT_EQ(call("GET", kEmp + "get-restaurant-detail", {}, signIn()).packet().value("tillSyncSecret", ""), secret);
+    restartServer();
+    EXPECT_EQ(call("GET", kEmp + "get-restaurant-detail", {}, token).packet().value("tillSyncSecret", ""), secret);
+}

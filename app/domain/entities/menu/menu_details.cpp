@@ -3,6 +3,7 @@
 #include "domain/entities/record/converters.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tabrune::records::menu {
 
@@ -297,6 +298,93 @@ Json platformPriceFromJson(const Json& v)
     return v;
 }
 
+namespace {
+
+// A number, or a text that holds one; none for anything else.
+std::optional<double> numberIn(const Json& v)
+{
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string())
+        return parseRealText(jsonText(v).trimmed());
+    return std::nullopt;
+}
+
+std::optional<double> numberIn(const Real& v) { return v; }
+
+QString outOfBounds(const QString& what, const QString& owner, double value)
+{
+    return QStringLiteral("%1 of %2 is out of bounds (%3)").arg(what, owner, QString::number(value, 'g', 6));
+}
+
+template <class V>
+QString checkPrice(const V& raw, const QString& what, const QString& owner)
+{
+    const auto value = numberIn(raw);
+    if (value && !(std::fabs(*value) <= kMaxMenuPrice))
+        return outOfBounds(what, owner, *value);
+    return {};
+}
+
+template <class V>
+QString checkPercentage(const V& raw, const QString& what, const QString& owner)
+{
+    const auto value = numberIn(raw);
+    if (value && !(*value >= 0 && *value <= kMaxTaxPercentage))
+        return outOfBounds(what, owner, *value);
+    return {};
+}
+
+QString named(const Text& uuid, const Text& title)
+{
+    if (title && !title->isEmpty())
+        return QLatin1Char('"') + title->left(80) + QLatin1Char('"');
+    return uuid ? uuid->left(80) : QStringLiteral("(no uuid)");
+}
+
+}  // namespace
+
+QString implausibleMenuValue(const MenuDetails& menu)
+{
+    for (const TaxDetail& tax : menu.taxDetails)
+        if (QString why = checkPercentage(tax.taxPercentage, QStringLiteral("The tax percentage"),
+                                          QStringLiteral("tax ") + named(tax.uuid, tax.taxTitle));
+            !why.isEmpty())
+            return why;
+    for (const ItemCustomizationDetail& group : menu.itemCustomizationDetails)
+        for (const CustomizationOption& option : group.customizationOptions)
+            if (QString why = checkPrice(option.price, QStringLiteral("The price"),
+                                         QStringLiteral("option ") + named(std::nullopt, option.title) +
+                                             QStringLiteral(" of ") + named(group.uuid, group.title));
+                !why.isEmpty())
+                return why;
+    for (const ItemDetail& item : menu.itemDetails) {
+        const QString owner = QStringLiteral("item ") + named(item.uuid, item.title);
+        std::vector<QString> found;
+        found.push_back(checkPrice(item.maximumRetailPrice, QStringLiteral("The maximum retail price"), owner));
+        found.push_back(checkPercentage(item.aggregateTaxPercentage, QStringLiteral("The tax percentage"), owner));
+        if (const auto& prices = item.availabilityPrices) {
+            const std::pair<const char*, const Loose*> perType[] = {
+                {"DineIn", &prices->dineIn},           {"Club", &prices->club},
+                {"HomeDelivery", &prices->homeDelivery}, {"TakeAway", &prices->takeAway},
+                {"ECommerce", &prices->eCommerce}};
+            for (const auto& [type, price] : perType)
+                found.push_back(checkPrice(*price, QStringLiteral("The %1 price").arg(QLatin1String(type)), owner));
+        }
+        if (const auto& platforms = item.aggregatorAvailabilityPrices) {
+            found.push_back(checkPrice(platforms->swiggy, QStringLiteral("The Swiggy price"), owner));
+            found.push_back(checkPrice(platforms->zomato, QStringLiteral("The Zomato price"), owner));
+        }
+        for (const ItemVariationRef& variation : item.itemVariationRefList)
+            found.push_back(checkPrice(variation.price, QStringLiteral("The price of variation ") +
+                                                            named(std::nullopt, variation.title), owner));
+        for (const QString& why : found)
+            if (!why.isEmpty())
+                return why;
+    }
+    return {};
+}
+
 MenuDownload menuFromDownload(int httpStatus, const Json& data)
 {
     MenuDownload result;
@@ -309,8 +397,18 @@ MenuDownload menuFromDownload(int httpStatus, const Json& data)
                            .arg(QLatin1String(jsonKindName(data)));
         return result;
     }
+    const auto items = data.find("itemDetails");
+    if (items == data.end() || !items->is_array()) {
+        result.error = QStringLiteral("Menu download answered without an item list");
+        return result;
+    }
     try {
-        result.menu = MenuDetails::fromJson(data);
+        MenuDetails menu = MenuDetails::fromJson(data);
+        if (QString why = implausibleMenuValue(menu); !why.isEmpty()) {
+            result.error = why;
+            return result;
+        }
+        result.menu = std::move(menu);
     } catch (const RecordReadError& e) {
         result.error = e.message();
     }

@@ -240,6 +240,20 @@ struct MenuDownload {
 
     bool ok() const { return menu.has_value(); }
 };
+// A menu answer that is an object but carries no item list ({} or {"itemDetails": "x"}) is
+// refused as well, and so is a menu with a value that cannot be right (see below).
 MenuDownload menuFromDownload(int httpStatus, const Json& data);
+
+// The largest price a menu may carry, in currency units (either sign): a line of the largest
+// quantity (9,999) still counts exactly in whole cents of a double.
+inline constexpr double kMaxMenuPrice = 1e9;
+// The largest tax percentage a menu may carry; a percentage below 0 is refused too.
+inline constexpr double kMaxTaxPercentage = 1000;
+// Why a read menu cannot be right: the first price (item prices per service type, the item's
+// maximum retail price, variation prices, option prices, outside-platform prices) beyond
+// `kMaxMenuPrice`, or tax percentage (the menu's taxes, an item's aggregate) outside 0 to
+// `kMaxTaxPercentage`, named with its record; empty when every value is within bounds. Values
+// that are not numbers are left to the readers that use them.
+QString implausibleMenuValue(const MenuDetails& menu);
 
 }  // namespace tabrune::records::menu

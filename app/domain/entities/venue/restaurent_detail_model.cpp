@@ -179,4 +179,21 @@ RestaurentDetailModel restaurentDetailModelFromJson(const QByteArray& text)
     return readRecordFromText<RestaurentDetailModel>(text);
 }
 
+TakenSecret takeTillSyncSecret(Json& detail)
+{
+    TakenSecret taken;
+    if (!detail.is_object())
+        return taken;
+    const auto it = detail.find(kTillSyncSecretKey);
+    if (it == detail.end())
+        return taken;
+    taken.present = true;
+    if (it->is_string())
+        taken.secret = QString::fromStdString(it->get<std::string>());
+    else if (!it->is_null())
+        taken.error = QStringLiteral("%1 is not a text").arg(QLatin1String(kTillSyncSecretKey));
+    detail.erase(it);
+    return taken;
+}
+
 }  // namespace tabrune::records::venue

@@ -223,4 +223,16 @@ struct RestaurentDetailModel {
 // RecordFormatError, a document that is not an object RecordTypeError.
 RestaurentDetailModel restaurentDetailModelFromJson(const QByteArray& text);
 
+// The key under which the back office's restaurant detail carries the restaurant's LAN secret
+// (the till-to-till key is derived from it). The secret is no field of the profile: it is taken
+// out of the answer before the profile is stored or read, and kept in the secure store.
+inline constexpr char kTillSyncSecretKey[] = "tillSyncSecret";
+struct TakenSecret {
+    bool present = false;  // the answer carried the key
+    QString secret;
+    QString error;         // the key held something other than a text
+};
+// Removes the secret from `detail` (a JSON object) and answers it.
+TakenSecret takeTillSyncSecret(Json& detail);
+
 }  // namespace tabrune::records::venue

@@ -484,16 +484,17 @@ TEST_F(PosReceiverTest, ALengthThatIsNotPlainDigitsIsABadRequest)
         {"two that differ", "Content-Length: 5\r\nContent-Length: 6"},
         {"too many digits", "Content-Length: 0000000000000000005"},
     };
+    // Each with the five bytes of a JSON object that a reading of "5" would take.
     for (const Case& c : cases) {
-        const QByteArray raw = "POST /kds-serve-order HTTP/1.1\r\nHost: x\r\n" + c.length + "\r\n\r\n{\"a\":1}";
+        const QByteArray raw = "POST /receive-data HTTP/1.1\r\nHost: x\r\n" + c.length + "\r\n\r\n{}   ";
         const QByteArray answer = rawExchange(kds, raw);
         EXPECT_EQ(statusOf(answer), 400) << c.name << "\n" << answer.left(200).constData();
     }
-    // The same length twice, or plain digits, is read as it always was.
-    const QByteArray body = R"({"orderId":"L1","action":"served"})";
-    const QByteArray twice = "POST /kds-serve-order HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) +
-                             "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    EXPECT_EQ(statusOf(rawExchange(kds, twice)), 200);
+    // Plain digits, also twice the same, are read as they always were.
+    for (const QByteArray& length : {QByteArray("Content-Length: 5"), QByteArray("Content-Length: 5\r\nContent-Length: 5")}) {
+        const QByteArray answer = rawExchange(kds, "POST /receive-data HTTP/1.1\r\nHost: x\r\n" + length + "\r\n\r\n{}   ");
+        EXPECT_EQ(statusOf(answer), 200) << length.constData() << "\n" << answer.left(200).constData();
+    }
 }
 
 TEST_F(PosReceiverTest, ADisplaysBadInputIsReportedOncePerDisplayAndKindAndNeverAsCritical)

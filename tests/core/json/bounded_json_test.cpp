@@ -118,7 +118,9 @@ TEST(BoundedJson, AMapOfManyKeysIsReadInTimeLinearInItsSizeWithItsKeysInOrder)
     JsonReadResult read = readBoundedJson(text);
     const qint64 ms = timer.elapsed();
     ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
-    EXPECT_LT(ms, 2000) << "a 1 MiB map took " << ms << " ms";
+    // Well under a second even unoptimised; searching all earlier keys took minutes. The bound
+    // leaves room for a loaded machine and the sanitized build.
+    EXPECT_LT(ms, 10'000) << "a 1 MiB map took " << ms << " ms";
     ASSERT_EQ(read->size(), 131'000u);
     int i = 0;
     for (const auto& [key, value] : read->items()) {

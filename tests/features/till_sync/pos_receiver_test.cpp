@@ -20,6 +20,13 @@ using namespace tabrune::test;
 
 namespace {
 
+// An answer "at once": within 100 ms (the sanitized build runs several times slower).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kPromptMs = 400;
+#else
+constexpr qint64 kPromptMs = 100;
+#endif
+
 // One request over its own socket, driven by the event loop (several can be open at once), from
 // a chosen address of the loopback range.
 struct Exchange {
@@ -302,9 +309,9 @@ TEST_F(PosReceiverTest, AManyKeyBodyOfTheWholeCapIsAnsweredAtOnceAndAKeyedProbeM
     EXPECT_EQ(statusOf(post.answer), 500);
     EXPECT_TRUE(bodyOf(post.answer).contains("Failed to process data: JSON map with more than 1024 keys"))
         << bodyOf(post.answer).left(200).constData();
-    EXPECT_LT(post.answeredMs, 100);
+    EXPECT_LT(post.answeredMs, kPromptMs);
     EXPECT_EQ(statusOf(probe.answer), 200);
-    EXPECT_LT(probe.answeredMs, 100);
+    EXPECT_LT(probe.answeredMs, kPromptMs);
     EXPECT_TRUE(receiver->receivedOrders.orders().empty());
 }
 
@@ -320,7 +327,7 @@ TEST_F(PosReceiverTest, ALargeMessageIsReadAwayFromTheScreensWhileAKeyedProbeIsA
     Exchange probe(till, request("GET", "/pos-check", {}, {}, true));
     ASSERT_TRUE(pumpUntil([&] { return post.done() && probe.done(); }, 60000));
     EXPECT_EQ(statusOf(probe.answer), 200);
-    EXPECT_LT(probe.answeredMs, 100) << "the big message took " << post.answeredMs << " ms";
+    EXPECT_LT(probe.answeredMs, kPromptMs) << "the big message took " << post.answeredMs << " ms";
     ASSERT_EQ(statusOf(post.answer), 200) << post.answer.left(300).constData();
     // The answer carries the received object (the body is written as the till writes JSON).
     EXPECT_EQ(bodyOf(post.answer),

@@ -255,7 +255,7 @@ QCoro::Task<LanReply> PosReceiver::getOrders(LanRequest r)
     const auto& texts = receivedOrders.texts();
     const int total = int(texts.size());
     const int offset = std::min(queryNumber(r.query, "offset", 0), total);
-    const int limit = queryNumber(r.query, "limit", total);
+    const int limit = std::max(1, queryNumber(r.query, "limit", total));  // a page holds at least one order
     QByteArray list;
     int count = 0;
     for (int i = offset; i < total && count < limit; ++i) {
@@ -275,7 +275,6 @@ QCoro::Task<LanReply> PosReceiver::getOrders(LanRequest r)
     }
     const std::string tailText = tail.dump(-1, ' ', false, json::error_handler_t::replace);
     LanReply reply;
-    reply.body.reserve(list.size() + qsizetype(tailText.size()) + 16);
     reply.body = QByteArrayLiteral(R"({"orders":[)") + list + "]," + QByteArray(tailText.data() + 1, qsizetype(tailText.size() - 1));
     co_return reply;
 }

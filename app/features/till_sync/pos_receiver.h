@@ -8,6 +8,12 @@
 // ("/kds-check", "/receive-data", "/kds-serve-order", and reading "/orders" and "/messages")
 // stay open because displays have no key, the two DELETE routes need the till key. No route
 // answers a browser (a request with "Origin").
+//
+// What displays post is read on a worker thread when large, with small-map limits, and kept
+// within a bound in number and in bytes (`kds::ReceivedKdsOrders`); "/orders" serves it in pages
+// of about `kOrdersPageBytes` ("offset" and "limit" choose a page; the default page is the
+// whole list whenever it fits, as displays have always read it). A peer's unreadable input is
+// reported once per peer address and kind (`PeerInputReports`).
 
 #include "core/json/bounded_json.h"
 #include "features/kds/received_kds_orders.h"

@@ -21,6 +21,7 @@ using engine::ReplyFn;
 
 struct State {
     QString reportFile;
+    qint64 maxFileBytes = kReportFileMaxBytes;
     bool initialized = false;
     bool collectionEnabled = false;
     QVariantMap customKeys;
@@ -43,28 +44,54 @@ QString reportFile()
     return base + QStringLiteral("/crash-reports.jsonl");
 }
 
-void append(const QVariantMap& record)
+QVariantMap cut(QVariantMap record)
+{
+    for (const char* name : {"error", "stack"}) {
+        const QString key = QString::fromLatin1(name);
+        const QString text = record.value(key).toString();
+        if (text.size() > kMaxReportTextChars)
+            record.insert(key, text.left(kMaxReportTextChars) + QStringLiteral("…"));
+    }
+    return record;
+}
+
+void append(const QVariantMap& given)
 {
     auto& s = state();
+    const QVariantMap record = cut(given);
     s.records.append(record);
     while (s.records.size() > 500)
         s.records.removeFirst();
     const QString path = reportFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray line = QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact) + '\n';
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > 0 && info.size() + line.size() > s.maxFileBytes) {
+        const QString aside = rotatedReportFile(path);
+        QFile::remove(aside);
+        if (!QFile::rename(path, aside))
+            QFile::remove(path);  // never grow past the cap, even when the file cannot be moved
+    }
     QFile file(path);
     const bool existed = file.exists();
     if (!file.open(QIODevice::Append))
         return;
     if (!existed)
         ::chmod(QFile::encodeName(path).constData(), 0600);
-    file.write(QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact) + '\n');
+    file.write(line);
 }
 }  // namespace
 
-void configurePushCore(const QString& file)
+void configurePushCore(const QString& file, qint64 maxFileBytes)
 {
     state() = State{};
     state().reportFile = file;
+    state().maxFileBytes = maxFileBytes;
+}
+
+QString rotatedReportFile(const QString& reportFile)
+{
+    return reportFile + QStringLiteral(".1");
 }
 
 void registerPushCorePlugin(engine::PluginRegistrar* registrar)

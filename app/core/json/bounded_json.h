@@ -30,10 +30,15 @@ inline constexpr std::size_t kJsonMaxBytes = std::size_t{64} << 20;
 struct JsonLimits {
     int maxDepth = kJsonMaxDepth;
     std::size_t maxBytes = kJsonMaxBytes;
+    // The most keys one map may have (reading stops at the first key over it). Reading costs
+    // time linear in the text whatever the number of keys; a peer whose maps are small by
+    // nature (a kitchen display's message) is held to a low number, so that what later looks
+    // keys up in those maps stays cheap too.
+    std::size_t maxKeys = static_cast<std::size_t>(-1);
 };
 
 struct JsonReadError {
-    enum class Kind { tooLarge, tooDeep, malformed, outOfMemory };
+    enum class Kind { tooLarge, tooDeep, malformed, outOfMemory, tooManyKeys };
     Kind kind = Kind::malformed;
     QString message;            // readable as it stands, e.g. "JSON nested deeper than 256 levels"
     std::size_t position = 0;   // the byte offset at which reading stopped
@@ -62,7 +67,8 @@ private:
     std::variant<nlohmann::ordered_json, JsonReadError> v_;
 };
 
-// Reads one JSON document (UTF-8, nothing but blanks after it) within `limits`.
+// Reads one JSON document (UTF-8, nothing but blanks after it) within `limits`, in time linear
+// in the text's length.
 JsonReadResult readBoundedJson(std::string_view text, JsonLimits limits = {}) noexcept;
 inline JsonReadResult readBoundedJson(const QByteArray& text, JsonLimits limits = {}) noexcept
 {

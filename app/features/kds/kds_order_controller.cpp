@@ -31,8 +31,25 @@ KdsOrderController& KdsOrderController::instance()
     return *Container::instance().findOrCreate<KdsOrderController>();
 }
 
+void KdsOrderController::forget(const QString& orderId, std::map<QString, std::vector<Line>>& lines,
+                                std::map<QString, QString>& posIds, std::map<QString, QString>& tokens)
+{
+    std::erase(arrival_, orderId);
+    if (const auto w = weights_.find(orderId); w != weights_.end()) {
+        for (const std::size_t each : w->second)
+            keptBytes_ -= each;
+        weights_.erase(w);
+    }
+    lines.erase(orderId);
+    posIds.erase(orderId);
+    tokens.erase(orderId);
+}
+
 void KdsOrderController::addOrder(const QString& orderId, Line line, const QString& posId, const QString& tokenNumber)
 {
+    // A line weighs its JSON text (UTF-16 in the record's texts) and the order's names.
+    const std::size_t weight = 2 * (line.toJson().dump(-1, ' ', false, json::error_handler_t::replace).size() +
+                                    std::size_t(orderId.size() + posId.size() + tokenNumber.size()));
     auto posIds = orderPosIds.get();
     posIds[orderId] = posId;
     auto tokens = orderTokens.get();
@@ -40,21 +57,31 @@ void KdsOrderController::addOrder(const QString& orderId, Line line, const QStri
         tokens[orderId] = tokenNumber;
     auto lines = orderLines.get();
     auto [it, added] = lines.try_emplace(orderId);
-    if (added) {
+    if (added)
         arrival_.push_back(orderId);
-        // Over the bound: the order that arrived first goes.
-        while (arrival_.size() > kMaxOrders) {
-            const QString oldest = arrival_.front();
-            arrival_.erase(arrival_.begin());
-            lines.erase(oldest);
-            posIds.erase(oldest);
-            tokens.erase(oldest);
-        }
-        it = lines.find(orderId);
-    }
     it->second.push_back(std::move(line));
-    if (it->second.size() > kMaxLinesPerOrder)
-        it->second.erase(it->second.begin(), it->second.begin() + std::ptrdiff_t(it->second.size() - kMaxLinesPerOrder));
+    auto& weights = weights_[orderId];
+    weights.push_back(weight);
+    keptBytes_ += weight;
+    if (it->second.size() > kMaxLinesPerOrder) {
+        const auto over = std::ptrdiff_t(it->second.size() - kMaxLinesPerOrder);
+        it->second.erase(it->second.begin(), it->second.begin() + over);
+        for (auto w = weights.begin(); w != weights.begin() + over; ++w)
+            keptBytes_ -= *w;
+        weights.erase(weights.begin(), weights.begin() + over);
+    }
+    // Over a bound: the order that arrived first goes (never the one just added to).
+    while (arrival_.size() > 1 && (arrival_.size() > kMaxOrders || keptBytes_ > kMaxBytes)) {
+        const QString oldest = arrival_.front() == orderId ? arrival_[1] : arrival_.front();
+        forget(oldest, lines, posIds, tokens);
+    }
+    // The newest order alone over the bound in bytes: its oldest lines go.
+    auto& kept = lines[orderId];
+    while (kept.size() > 1 && keptBytes_ > kMaxBytes) {
+        keptBytes_ -= weights.front();
+        weights.erase(weights.begin());
+        kept.erase(kept.begin());
+    }
     orderPosIds.set(std::move(posIds));
     orderTokens.set(std::move(tokens));
     // The list inside changed even when the map compares equal: observers hear it always.
@@ -64,13 +91,10 @@ void KdsOrderController::addOrder(const QString& orderId, Line line, const QStri
 
 void KdsOrderController::deleteOrder(const QString& orderId)
 {
-    std::erase(arrival_, orderId);
     auto lines = orderLines.get();
     auto posIds = orderPosIds.get();
     auto tokens = orderTokens.get();
-    lines.erase(orderId);
-    posIds.erase(orderId);
-    tokens.erase(orderId);
+    forget(orderId, lines, posIds, tokens);
     orderLines.set(std::move(lines));
     orderPosIds.set(std::move(posIds));
     orderTokens.set(std::move(tokens));
@@ -79,6 +103,8 @@ void KdsOrderController::deleteOrder(const QString& orderId)
 void KdsOrderController::clearAllOrders()
 {
     arrival_.clear();
+    weights_.clear();
+    keptBytes_ = 0;
     orderLines.set({});
     orderPosIds.set({});
     orderTokens.set({});

@@ -4,9 +4,10 @@
 // ("posId") and the token number. The home screen's header counts the orders, the drawer lists
 // them with a delete per order and a clear-all; logout clears them.
 //
-// Bounded: at most `kMaxOrders` orders (the order that has waited longest goes first) and
-// `kMaxLinesPerOrder` lines per order (the oldest line goes first), so a display that keeps
-// posting cannot grow the till's memory without end.
+// Bounded: at most `kMaxOrders` orders (the order that has waited longest goes first),
+// `kMaxLinesPerOrder` lines per order (the oldest line goes first) and `kMaxBytes` for all the
+// lines (each weighed by its JSON text; the orders that have waited longest go first, the newest
+// order always stays), so a display that keeps posting cannot grow the till's memory without end.
 
 #include "core/reactive/observable.h"
 #include "domain/entities/kds/kds_order_model.h"
@@ -47,9 +48,17 @@ public:
 
     static constexpr std::size_t kMaxOrders = 200;
     static constexpr std::size_t kMaxLinesPerOrder = 100;
+    static constexpr std::size_t kMaxBytes = std::size_t{8} << 20;
+    // What the held lines weigh together.
+    std::size_t keptBytes() const { return keptBytes_; }
 
 private:
+    void forget(const QString& orderId, std::map<QString, std::vector<Line>>& lines, std::map<QString, QString>& posIds,
+                std::map<QString, QString>& tokens);
+
     std::vector<QString> arrival_;  // order ids, oldest first
+    std::map<QString, std::vector<std::size_t>> weights_;  // per order, each line's weight
+    std::size_t keptBytes_ = 0;
 };
 
 }  // namespace tabrune::kds

@@ -1,6 +1,7 @@
 #include "features/tables/order_update_receiver.h"
 
 #include "core/errors/app_errors.h"
+#include "core/errors/peer_input_reports.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/kitchen_bump_store.h"
 
@@ -30,7 +31,8 @@ QString text(const nlohmann::ordered_json& object, const char* key)
 
 OrderUpdateOutcome refused(const QString& why)
 {
-    AppErrors::report(why, {}, QStringLiteral("TabsScreen.processOrder"), ErrorSeverity::recoverable);
+    // A display's message the till cannot use: the display's fault, reported once per kind.
+    PeerInputReports::report(QStringLiteral("a kitchen display"), why, why, QStringLiteral("TabsScreen.processOrder"));
     OrderUpdateOutcome out;
     out.error = why;
     return out;

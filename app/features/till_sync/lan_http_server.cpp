@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <optional>
+
 namespace tabrune::till_sync {
 
 namespace {
@@ -42,6 +44,21 @@ QString plainAddress(const QHostAddress& address)
     bool ok = false;
     const quint32 v4 = address.toIPv4Address(&ok);
     return ok ? QHostAddress(v4).toString() : address.toString();
+}
+
+// A "Content-Length" value: digits only (no sign, blank or other form a number reader would
+// take), at most 18 of them so that it fits; none for anything else.
+std::optional<qint64> contentLength(const QByteArray& value)
+{
+    if (value.isEmpty() || value.size() > 18)
+        return std::nullopt;
+    qint64 n = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 }  // namespace
@@ -82,6 +99,7 @@ struct LanHttpServer::Guard {
     std::map<QByteArray, QByteArray> headers;
     QByteArray nonce;
     QByteArray bodyDigest;  // what the accepted key proof signed
+    QString address;
     std::unique_ptr<ClockTimer> deadline;
 };
 
@@ -99,14 +117,18 @@ protected:
             socket->deleteLater();
             return;
         }
-        if (owner_->openConnections() >= owner_->limits_.maxConnections) {
-            // Over the limit: a clear answer, and the socket never reaches the parser.
+        QString address = plainAddress(socket->peerAddress());
+        const auto from = owner_->perAddress_.find(address);
+        const int fromThere = from == owner_->perAddress_.end() ? 0 : from->second;
+        if (owner_->openConnections() >= owner_->limits_.maxConnections ||
+            fromThere >= owner_->limits_.maxConnectionsPerAddress) {
+            // Over a limit: a clear answer, and the socket never reaches the parser.
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             socket->write(rawAnswer(503, "application/json", R"({"status":"busy"})"));
             socket->disconnectFromHost();
             return;
         }
-        owner_->accept(socket);
+        owner_->accept(socket, std::move(address));
         addPendingConnection(socket);
     }
 
@@ -146,12 +168,29 @@ QByteArray LanHttpServer::rawAnswer(int status, const QByteArray& contentType, c
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-void LanHttpServer::accept(QTcpSocket* socket)
+void LanHttpServer::accept(QTcpSocket* socket, QString address)
 {
-    guards_[socket] = std::make_unique<Guard>();
+    auto guard = std::make_unique<Guard>();
+    guard->address = address;
+    guards_[socket] = std::move(guard);
+    ++perAddress_[address];
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onBytes(socket); });
-    connect(socket, &QObject::destroyed, this, [this, socket] { guards_.erase(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        const auto it = guards_.find(socket);
+        if (it == guards_.end())
+            return;
+        const auto from = perAddress_.find(it->second->address);
+        if (from != perAddress_.end() && --from->second <= 0)
+            perAddress_.erase(from);
+        guards_.erase(it);
+    });
     armDeadline(socket, limits_.headerDeadlineMs);
+}
+
+int LanHttpServer::openConnectionsFrom(const QHostAddress& address) const
+{
+    const auto it = perAddress_.find(plainAddress(address));
+    return it == perAddress_.end() ? 0 : it->second;
 }
 
 void LanHttpServer::armDeadline(QTcpSocket* socket, qint64 ms)
@@ -219,12 +258,16 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
             refuse(socket, 400, "application/json", R"({"status":"error"})");
             return;
         }
+        bool lengthClash = false;
         for (int i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0)
                 continue;
-            g.headers.emplace(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            const auto [at, added] = g.headers.emplace(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            // Two lengths that differ: the parser behind would read another body than the guard.
+            if (!added && at->first == "content-length" && at->second != line.mid(colon + 1).trimmed())
+                lengthClash = true;
         }
         const QByteArray method = first[0];
         QByteArray target = first[1];
@@ -241,12 +284,12 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
         }
         qint64 length = 0;
         if (const auto cl = g.headers.find("content-length"); cl != g.headers.end()) {
-            bool ok = false;
-            length = cl->second.toLongLong(&ok);
-            if (!ok || length < 0) {
+            const std::optional<qint64> declared = contentLength(cl->second);
+            if (!declared || lengthClash) {
                 refuse(socket, 400, "application/json", R"({"status":"error"})");
                 return;
             }
+            length = *declared;
         }
         g.isHead = method == "HEAD";
         g.method = g.isHead ? QByteArray("GET") : method;

@@ -5,13 +5,16 @@
 // an unknown route, a missing or wrong till key (403) and a declared body over the route's cap
 // (413) at once, and cuts a connection that sends more than it declared or is too slow. Each
 // connection carries one request and is closed after the answer; at most `maxConnections` are
-// open at a time.
+// open at a time, at most `maxConnectionsPerAddress` of them from one peer address (a connection
+// over either limit is answered 503 and closed at once).
 
 #include "core/time/clock.h"
 #include "features/till_sync/lan_routes.h"
 
 #include <QHostAddress>
 #include <QtHttpServer/QAbstractHttpServer>
+
+#include <QString>
 
 #include <memory>
 #include <unordered_map>
@@ -30,6 +33,7 @@ public:
     quint16 start(const QHostAddress& address, quint16 port);
     quint16 port() const { return port_; }
     int openConnections() const { return int(guards_.size()); }
+    int openConnectionsFrom(const QHostAddress& address) const;
     const std::vector<LanRoute>& routes() const { return routes_; }
     const LanServerLimits& limits() const { return limits_; }
 
@@ -42,7 +46,7 @@ protected:
 private:
     struct Guard;
     class Listener;
-    void accept(QTcpSocket* socket);
+    void accept(QTcpSocket* socket, QString address);
     void onBytes(QTcpSocket* socket);
     void refuse(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body);
     void armDeadline(QTcpSocket* socket, qint64 ms);
@@ -55,6 +59,7 @@ private:
     quint16 port_ = 0;
     QTcpServer* listener_ = nullptr;
     std::unordered_map<QTcpSocket*, std::unique_ptr<Guard>> guards_;
+    std::unordered_map<QString, int> perAddress_;  // open connections by peer address
 };
 
 }  // namespace tabrune::till_sync

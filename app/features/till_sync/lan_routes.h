@@ -54,6 +54,9 @@ struct LanRoute {
 
 struct LanServerLimits {
     int maxConnections = 256;
+    // Open connections from one peer address: no peer can take the places the other tills and
+    // displays need (a till or display keeps only a few requests open at a time).
+    int maxConnectionsPerAddress = 16;
     int maxHeaderBytes = 16 * 1024;
     qint64 headerDeadlineMs = 10'000;   // request line and headers complete
     qint64 requestDeadlineMs = 30'000;  // whole body received

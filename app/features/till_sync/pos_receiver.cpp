@@ -2,6 +2,7 @@
 
 #include "core/config/client_config.h"
 #include "core/errors/app_errors.h"
+#include "core/errors/peer_input_reports.h"
 #include "core/json/bounded_json.h"
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
@@ -14,8 +15,14 @@
 #include "features/till_sync/till_sync_key.h"
 #include "features/till_sync/till_sync_service.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <tuple>
 
 namespace tabrune::till_sync {
 
@@ -37,6 +44,83 @@ QString textOf(const json& doc, const char* key)
 {
     return doc.is_object() && doc.contains(key) && doc[key].is_string() ? QString::fromStdString(doc[key].get<std::string>())
                                                                        : QString();
+}
+
+// A peer's body as JSON; for a kitchen display's message also that JSON written again as
+// compact text, and what is wrong with the kitchen line it carries, if anything.
+struct PeerJson {
+    JsonReadResult read;
+    QByteArray compact;
+    QString lineFault;      // empty: no line, or a readable one
+    QString lineFaultText;
+};
+
+// What the kitchen line of a display's message ("itemDetailsJson", also inside "data") is
+// wrong with; empty when there is none or it reads as a JSON object within the display limits.
+// The home screen and the kitchen order list read the line again: only a small, readable one
+// reaches them.
+std::pair<QString, QString> lineFaultOf(const json& message)
+{
+    const json& m = message.contains("data") && message["data"].is_object() ? message["data"] : message;
+    if (!m.contains("itemDetailsJson") || !m["itemDetailsJson"].is_string())
+        return {};
+    const auto& text = m["itemDetailsJson"].get_ref<const json::string_t&>();
+    if (text.size() > std::size_t(PosReceiver::kKdsMaxLineBytes))
+        return {QStringLiteral("line too large"),
+                QStringLiteral("The kitchen line of %1 bytes is larger than %2 bytes").arg(text.size()).arg(PosReceiver::kKdsMaxLineBytes)};
+    const JsonReadResult line = readBoundedJson(text, PosReceiver::displayLimits(PosReceiver::kKdsMaxLineBytes));
+    if (!line)
+        return {QStringLiteral("unreadable line"), QStringLiteral("Unreadable kitchen line: ") + line.error().message};
+    return {};
+}
+
+PeerJson readNow(const QByteArray& body, JsonLimits limits, bool displayMessage)
+{
+    PeerJson out{readBoundedJson(body, limits), {}, {}, {}};
+    if (displayMessage && out.read && out.read->is_object()) {
+        const std::string text = out.read->dump(-1, ' ', false, json::error_handler_t::replace);
+        out.compact = QByteArray(text.data(), qsizetype(text.size()));
+        std::tie(out.lineFault, out.lineFaultText) = lineFaultOf(*out.read);
+    }
+    return out;
+}
+
+// Reads a request body through the bounded reader: a small body at once, a larger one on a
+// worker thread, so that the screens and the other requests go on meanwhile.
+QCoro::Task<PeerJson> readPeerJson(QByteArray body, JsonLimits limits, bool displayMessage = false)
+{
+    if (body.size() <= PosReceiver::kInlineParseBytes)
+        co_return readNow(body, limits, displayMessage);
+    QFuture<PeerJson> reading =
+        QtConcurrent::run([body, limits, displayMessage] { return readNow(body, limits, displayMessage); });
+    co_return co_await reading;
+}
+
+// What kind of fault a body that is not the expected JSON object has (reported once per peer).
+QString faultKind(const JsonReadResult& read)
+{
+    if (read)
+        return QStringLiteral("not an object");
+    switch (read.error().kind) {
+    case JsonReadError::Kind::tooLarge: return QStringLiteral("too large");
+    case JsonReadError::Kind::tooDeep: return QStringLiteral("too deep");
+    case JsonReadError::Kind::outOfMemory: return QStringLiteral("out of memory");
+    case JsonReadError::Kind::tooManyKeys: return QStringLiteral("too many keys");
+    case JsonReadError::Kind::malformed: break;
+    }
+    return QStringLiteral("malformed");
+}
+
+QString faultText(const JsonReadResult& read)
+{
+    return read ? QStringLiteral("not a JSON object") : read.error().message;
+}
+
+int queryNumber(const QUrlQuery& query, const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = query.queryItemValue(QString::fromLatin1(name)).toInt(&ok);
+    return ok && v >= 0 ? v : fallback;
 }
 
 }  // namespace
@@ -127,35 +211,72 @@ QCoro::Task<LanReply> PosReceiver::receiveData(LanRequest r)
 {
     if (r.body.isEmpty())
         co_return LanReply::json(400, {{"error", "Empty request body"}});
-    JsonReadResult read = readBoundedJson(r.body, JsonLimits{32, std::size_t(kKdsMaxBody)});
-    if (!read || !read->is_object()) {
-        const QString why = read ? QStringLiteral("not a JSON object") : read.error().message;
-        AppErrors::report(why, {}, QStringLiteral("PosReceiver._handleReceiveData"), ErrorSeverity::recoverable);
+    QPointer<PosReceiver> self(this);
+    auto reading = readPeerJson(std::move(r.body), displayLimits(kKdsMaxBody), true);
+    PeerJson got = co_await std::move(reading);
+    if (!got.read || !got.read->is_object()) {
+        const QString why = faultText(got.read);
+        PeerInputReports::report(r.remoteAddress, faultKind(got.read), why, QStringLiteral("PosReceiver._handleReceiveData"));
         co_return LanReply::json(500, {{"status", "error"}, {"message", "Failed to process data: " + str(why)}});
     }
-    json message = std::move(read).value();
+    if (!self)
+        co_return LanReply::json(503, {{"status", "error"}, {"message", "Failed to process data: the till is closing"}});
+    json message = std::move(got.read).value();
     const json& data = message.contains("data") && message["data"].is_object() ? message["data"] : json::object();
     const QString id = textOf(data, "order_id");
     qDebug().noquote() << QStringLiteral("Order processed: ") + (id.isEmpty() ? QStringLiteral("Unknown ID") : id);
-    json echo = message;
+    const QByteArray echo = got.compact;
     try {
-        receivedOrders.add(std::move(message));
+        if (!got.lineFault.isEmpty()) {
+            // Kept and listed, but a line the till cannot read is not handed on (each reader
+            // would refuse and report it again): reported here, once for this display.
+            PeerInputReports::report(r.remoteAddress, got.lineFault, got.lineFaultText, QStringLiteral("PosReceiver._processOrder"));
+            receivedOrders.add(std::move(message), std::move(got.compact), kds::ReceivedKdsOrders::Delivery::keepOnly);
+        } else {
+            receivedOrders.add(std::move(message), std::move(got.compact));
+        }
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("PosReceiver._processOrder"), ErrorSeverity::recoverable);
     }
-    co_return LanReply::json(200, {{"status", "success"},
-                                   {"message", "Data received successfully"},
-                                   {"data_type", ""},
-                                   {"received_at", std::move(echo)}});
+    // The answer carries the received object as it was read: its text is spliced in, not
+    // written a second time.
+    LanReply reply;
+    reply.body = QByteArrayLiteral(R"({"status":"success","message":"Data received successfully","data_type":"","received_at":)") +
+                 echo + '}';
+    co_return reply;
 }
 
-QCoro::Task<LanReply> PosReceiver::getOrders(LanRequest)
+QCoro::Task<LanReply> PosReceiver::getOrders(LanRequest r)
 {
-    json list = json::array();
-    for (const json& o : receivedOrders.orders())
-        list.push_back(o);
-    const auto count = list.size();
-    co_return LanReply::json(200, {{"orders", std::move(list)}, {"count", count}, {"last_updated", nowText()}});
+    // One page: from "offset" (0 by default), at most "limit" orders (all by default) and about
+    // `kOrdersPageBytes` of text (at least one order). A page that holds every order from its
+    // offset on is the answer displays have always had; a shorter one also names the number of
+    // orders kept ("total") and where the next page starts ("next_offset").
+    const auto& texts = receivedOrders.texts();
+    const int total = int(texts.size());
+    const int offset = std::min(queryNumber(r.query, "offset", 0), total);
+    const int limit = std::max(1, queryNumber(r.query, "limit", total));  // a page holds at least one order
+    QByteArray list;
+    int count = 0;
+    for (int i = offset; i < total && count < limit; ++i) {
+        const QByteArray& text = texts[std::size_t(i)];
+        if (count > 0 && list.size() + text.size() > kOrdersPageBytes)
+            break;
+        if (count > 0)
+            list += ',';
+        list += text;
+        ++count;
+    }
+    json tail = {{"count", count}, {"last_updated", nowText()}};
+    if (offset + count < total || offset > 0) {
+        tail["total"] = total;
+        if (offset + count < total)
+            tail["next_offset"] = offset + count;
+    }
+    const std::string tailText = tail.dump(-1, ' ', false, json::error_handler_t::replace);
+    LanReply reply;
+    reply.body = QByteArrayLiteral(R"({"orders":[)") + list + "]," + QByteArray(tailText.data() + 1, qsizetype(tailText.size() - 1));
+    co_return reply;
 }
 
 QCoro::Task<LanReply> PosReceiver::getMessages(LanRequest)
@@ -178,10 +299,11 @@ QCoro::Task<LanReply> PosReceiver::kdsServeOrder(LanRequest r)
 {
     if (r.body.isEmpty())
         co_return LanReply::json(400, {{"error", "Empty request body"}});
-    const JsonReadResult read = readBoundedJson(r.body, JsonLimits{16, std::size_t(kServeMaxBody)});
+    const JsonReadResult read = readBoundedJson(r.body, JsonLimits{16, std::size_t(kServeMaxBody), kKdsMaxKeys});
     if (!read || !read->is_object()) {
-        const QString why = read ? QStringLiteral("not a JSON object") : read.error().message;
-        AppErrors::report(why, {}, QStringLiteral("PosReceiver._handleKdsServeOrder"), ErrorSeverity::critical);
+        // A display's bad input is its own fault: reported once per display and kind.
+        const QString why = faultText(read);
+        PeerInputReports::report(r.remoteAddress, faultKind(read), why, QStringLiteral("PosReceiver._handleKdsServeOrder"));
         co_return LanReply::json(500, {{"status", "error"}, {"message", str(why)}});
     }
     const QString orderId = textOf(*read, "orderId");
@@ -244,10 +366,11 @@ QCoro::Task<LanReply> PosReceiver::posCheck(LanRequest r)
 
 QCoro::Task<LanReply> PosReceiver::tillPush(LanRequest r)
 {
-    const JsonReadResult read = readBoundedJson(r.body, JsonLimits{kJsonMaxDepth, std::size_t(kPushMaxBody)});
+    auto reading = readPeerJson(std::move(r.body), JsonLimits{kJsonMaxDepth, std::size_t(kPushMaxBody)});
+    PeerJson got = co_await std::move(reading);
+    const JsonReadResult& read = got.read;
     if (!read || !read->is_object()) {
-        AppErrors::report(read ? QStringLiteral("not a JSON object") : read.error().message, {},
-                          QStringLiteral("PosReceiver._handleTillPush"), ErrorSeverity::recoverable);
+        PeerInputReports::report(r.remoteAddress, faultKind(read), faultText(read), QStringLiteral("PosReceiver._handleTillPush"));
         co_return LanReply::json(400, {{"status", "error"}});
     }
     const json& doc = *read;
@@ -281,10 +404,11 @@ QCoro::Task<LanReply> PosReceiver::tillChanges(LanRequest r)
 
 QCoro::Task<LanReply> PosReceiver::masterRelay(LanRequest r)
 {
-    const JsonReadResult read = readBoundedJson(r.body, JsonLimits{16, std::size_t(kRelayMaxBody)});
+    auto reading = readPeerJson(std::move(r.body), JsonLimits{16, std::size_t(kRelayMaxBody)});
+    PeerJson got = co_await std::move(reading);
+    const JsonReadResult& read = got.read;
     if (!read || !read->is_object()) {
-        AppErrors::report(read ? QStringLiteral("not a JSON object") : read.error().message, {},
-                          QStringLiteral("PosReceiver._handleMasterRelay"), ErrorSeverity::recoverable);
+        PeerInputReports::report(r.remoteAddress, faultKind(read), faultText(read), QStringLiteral("PosReceiver._handleMasterRelay"));
         co_return LanReply::json(503, {{"status", "error"}});
     }
     const auto answer = co_await MasterRelay::carry(*read);
@@ -298,11 +422,16 @@ QCoro::Task<LanReply> PosReceiver::masterEvent(LanRequest r)
     const QString sender = QString::fromUtf8(r.header("x-pos-device-id"));
     if (!MasterPos::isSlave() || sender.isEmpty() || sender != MasterPos::masterDeviceId().get())
         co_return LanReply::json(403, {{"status", "not my master"}});
-    const JsonReadResult read = readBoundedJson(r.body, JsonLimits{kJsonMaxDepth, std::size_t(kEventMaxBody)});
+    QPointer<PosReceiver> self(this);
+    auto reading = readPeerJson(std::move(r.body), JsonLimits{kJsonMaxDepth, std::size_t(kEventMaxBody)});
+    PeerJson got = co_await std::move(reading);
+    const JsonReadResult& read = got.read;
     if (!read) {
-        AppErrors::report(read.error().message, {}, QStringLiteral("PosReceiver._handleMasterEvent"), ErrorSeverity::recoverable);
+        PeerInputReports::report(r.remoteAddress, faultKind(read), faultText(read), QStringLiteral("PosReceiver._handleMasterEvent"));
         co_return LanReply::json(400, {{"status", "error"}});
     }
+    if (!self)
+        co_return LanReply::json(503, {{"status", "error"}});
     if (read->is_object() && onMasterEvent)
         onMasterEvent(*read);
     co_return LanReply::json(200, {{"status", "ok"}});

@@ -8,7 +8,14 @@
 // ("/kds-check", "/receive-data", "/kds-serve-order", and reading "/orders" and "/messages")
 // stay open because displays have no key, the two DELETE routes need the till key. No route
 // answers a browser (a request with "Origin").
+//
+// What displays post is read on a worker thread when large, with small-map limits, and kept
+// within a bound in number and in bytes (`kds::ReceivedKdsOrders`); "/orders" serves it in pages
+// of about `kOrdersPageBytes` ("offset" and "limit" choose a page; the default page is the
+// whole list whenever it fits, as displays have always read it). A peer's unreadable input is
+// reported once per peer address and kind (`PeerInputReports`).
 
+#include "core/json/bounded_json.h"
 #include "features/kds/received_kds_orders.h"
 #include "features/till_sync/lan_routes.h"
 
@@ -57,6 +64,18 @@ public:
     static constexpr qint64 kEventMaxBody = 1024 * 1024;
     static constexpr qint64 kKdsMaxBody = 1024 * 1024;
     static constexpr qint64 kServeMaxBody = 64 * 1024;
+    // What a kitchen display sends is read with these limits: its maps are small by nature
+    // (a bump names a handful of fields), so a map of thousands of keys is refused at once.
+    static constexpr int kKdsMaxDepth = 32;
+    static constexpr std::size_t kKdsMaxKeys = 1024;
+    // The kitchen line inside a display's message ("itemDetailsJson") is read again by the
+    // home screen and the kitchen order list: a larger one is kept but not handed on.
+    static constexpr qint64 kKdsMaxLineBytes = 64 * 1024;
+    static JsonLimits displayLimits(qint64 maxBytes) { return JsonLimits{kKdsMaxDepth, std::size_t(maxBytes), kKdsMaxKeys}; }
+    // A body larger than this is read on a worker thread.
+    static constexpr qsizetype kInlineParseBytes = 64 * 1024;
+    // "/orders" answers about this much text per page.
+    static constexpr qsizetype kOrdersPageBytes = 1024 * 1024;
 
     LanServerLimits limits;
 

@@ -123,3 +123,42 @@ TEST_F(AppErrorsTest, SecretsNeverReachAReport)
     EXPECT_TRUE(all.contains(QStringLiteral("call failed with")));
     SecretRedactor::instance().forget(QStringLiteral("test.token"));
 }
+
+TEST_F(AppErrorsTest, TheReportFileStaysWithinItsCapAfter100000ReportsAndKeepsTheNewest)
+{
+    initializeApp();
+    const QString path = dir.filePath(QStringLiteral("reports.jsonl"));
+    for (int i = 0; i < 100'000; ++i)
+        AppErrors::report(QStringLiteral("failure %1").arg(i), QStringLiteral("#0 Probe::run"), QStringLiteral("Probe.run"),
+                          ErrorSeverity::recoverable);
+    QCoreApplication::processEvents();
+    const QFileInfo current(path);
+    const QFileInfo aside(host::rotatedReportFile(path));
+    ASSERT_TRUE(current.exists());
+    ASSERT_TRUE(aside.exists());
+    EXPECT_LE(current.size(), host::kReportFileMaxBytes);
+    EXPECT_LE(aside.size(), host::kReportFileMaxBytes);
+    EXPECT_GT(aside.size(), host::kReportFileMaxBytes / 2);
+    // Both stay the user's own; the newest report is in the current file, whole.
+    for (const QFileInfo& f : {current, aside})
+        EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther), 0)
+            << f.fileName().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[lines.size() - 2].contains("\"failure 99999\"")) << lines[lines.size() - 2].constData();
+    EXPECT_TRUE(lines.last().isEmpty());
+}
+
+TEST_F(AppErrorsTest, AReportsTextsAreCut)
+{
+    initializeApp();
+    AppErrors::report(QString(100'000, QLatin1Char('e')), QString(100'000, QLatin1Char('s')), QStringLiteral("A.b"),
+                      ErrorSeverity::recoverable);
+    ASSERT_EQ(records().size(), 1);
+    const QVariantMap record = records().first().toMap();
+    EXPECT_LE(record.value(QStringLiteral("error")).toString().size(), host::kMaxReportTextChars + 1);
+    EXPECT_LE(record.value(QStringLiteral("stack")).toString().size(), host::kMaxReportTextChars + 1);
+    EXPECT_LT(QFileInfo(dir.filePath(QStringLiteral("reports.jsonl"))).size(), 3 * host::kMaxReportTextChars);
+}

@@ -1,5 +1,7 @@
 #include "core/json/bounded_json.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,6 +44,10 @@ TEST(BoundedJson, RefusesWhatIsOutsideItsLimitsWithAClearError)
         {"cut short", R"({"a":[1,2)", {}, JsonReadError::Kind::malformed, "Malformed JSON"},
         {"something after the document", R"({"a":1} {"b":2})", {}, JsonReadError::Kind::malformed, "Malformed JSON"},
         {"not a number JSON knows", R"([NaN])", {}, JsonReadError::Kind::malformed, "Malformed JSON"},
+        {"too many keys", R"({"a":1,"b":2,"c":3})", {kJsonMaxDepth, kJsonMaxBytes, 2}, JsonReadError::Kind::tooManyKeys,
+         "JSON map with more than 2 keys"},
+        {"too many keys inside", R"([{"a":1},{"a":1,"b":{"c":1,"d":2,"e":3}}])", {kJsonMaxDepth, kJsonMaxBytes, 2},
+         JsonReadError::Kind::tooManyKeys, "more than 2 keys"},
     };
     for (const auto& c : cases) {
         JsonReadResult read = JsonReadResult(Json());
@@ -70,6 +76,8 @@ TEST(BoundedJson, TheDeepestDocumentAllowedCanBeCopiedComparedAndWritten)
     EXPECT_TRUE(readBoundedJson(nested(3), {3, kJsonMaxBytes}).ok());
     EXPECT_FALSE(readBoundedJson(nested(4), {3, kJsonMaxBytes}).ok());
     EXPECT_TRUE(readBoundedJson(std::string(1000, ' ') + "1", {kJsonMaxDepth, 1001}).ok());
+    // Exactly the most keys allowed passes; a key seen again is no new key.
+    EXPECT_TRUE(readBoundedJson(std::string_view(R"({"a":1,"b":2,"a":3})"), {kJsonMaxDepth, kJsonMaxBytes, 2}).ok());
 }
 
 TEST(BoundedJson, TakesQtBytes)
@@ -78,6 +86,68 @@ TEST(BoundedJson, TakesQtBytes)
     const JsonReadResult read = readBoundedJson(bytes);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read->at("title").get<std::string>(), "Crème");
+}
+
+// The i-th key: three letters or digits, so that 131,000 keys fit in 1 MiB.
+std::string keyOf(int i)
+{
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return {digits[i / (62 * 62) % 62], digits[i / 62 % 62], digits[i % 62]};
+}
+
+// A flat object of `keys` distinct keys with one-digit numbers, as a display could post it.
+std::string manyKeys(int keys)
+{
+    std::string text = "{";
+    for (int i = 0; i < keys; ++i) {
+        if (i > 0)
+            text += ',';
+        text += "\"" + keyOf(i) + "\":" + std::to_string(i % 10);
+    }
+    return text + "}";
+}
+
+TEST(BoundedJson, AMapOfManyKeysIsReadInTimeLinearInItsSizeWithItsKeysInOrder)
+{
+    // 131,000 keys fill the kitchen-display route's 1 MiB: reading them used to take minutes,
+    // since every key was searched for among all the keys before it.
+    std::string text = manyKeys(131'000);
+    ASSERT_LE(text.size(), std::size_t{1} << 20);
+    QElapsedTimer timer;
+    timer.start();
+    JsonReadResult read = readBoundedJson(text);
+    const qint64 ms = timer.elapsed();
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    // Well under a second even unoptimised; searching all earlier keys took minutes. The bound
+    // leaves room for a loaded machine and the sanitized build.
+    EXPECT_LT(ms, 10'000) << "a 1 MiB map took " << ms << " ms";
+    ASSERT_EQ(read->size(), 131'000u);
+    int i = 0;
+    for (const auto& [key, value] : read->items()) {
+        ASSERT_EQ(key, keyOf(i)) << i;
+        ASSERT_EQ(value, i % 10) << i;
+        ++i;
+    }
+    EXPECT_EQ(read->dump(), text);
+}
+
+TEST(BoundedJson, AKeySeenTwiceKeepsItsFirstPlaceAndTakesTheLaterValue)
+{
+    // As nlohmann's own reader does it, in a small map and in one large enough to be indexed.
+    for (const int keys : {3, 40}) {
+        std::string text = manyKeys(keys);
+        text.pop_back();
+        text += R"(,"001":"again","000":{"inner":[1,{"k1":2,"k1":3}]}})";
+        JsonReadResult read = readBoundedJson(text);
+        ASSERT_TRUE(read.ok()) << keys << ": " << read.error().message.toStdString();
+        ASSERT_EQ(read->size(), std::size_t(keys)) << keys;
+        EXPECT_EQ(read->begin().key(), "000");
+        EXPECT_EQ(std::next(read->begin()).key(), "001");
+        EXPECT_EQ(read->at("001"), "again") << keys;
+        EXPECT_EQ(read->at("000").dump(), R"({"inner":[1,{"k1":3}]})") << keys;
+        // The same value nlohmann's reader builds.
+        EXPECT_EQ(read.value(), Json::parse(text)) << keys;
+    }
 }
 
 }  // namespace

@@ -64,6 +64,39 @@ TEST(KdsOrderControllerTest, TheListIsBoundedInOrdersAndInLinesPerOrder)
     EXPECT_EQ(lines.back().title.value_or(QString()), QStringLiteral("last"));
 }
 
+TEST(KdsOrderControllerTest, TheListIsBoundedInBytesAndTheNewestLineAlwaysStays)
+{
+    KdsOrderController c;
+    const QString big(64 * 1024, QLatin1Char('t'));
+    auto bigLine = [&](int n) {
+        KdsOrderController::Line l;
+        l.title = big + QString::number(n);
+        return l;
+    };
+    // Many orders of one large line each: the oldest orders go.
+    for (int i = 0; i < 150; ++i) {
+        c.addOrder(QString::number(i), bigLine(i), QStringLiteral("L"), {});
+        ASSERT_LE(c.keptBytes(), KdsOrderController::kMaxBytes) << i;
+    }
+    EXPECT_LT(c.orderLines.get().size(), 150u);
+    EXPECT_TRUE(c.orderLines.get().count(QStringLiteral("149")));
+    EXPECT_FALSE(c.orderLines.get().count(QStringLiteral("0")));
+    EXPECT_EQ(c.orderPosIds.get().size(), c.orderLines.get().size());
+    // One order of many large lines: alone over the bound, its oldest lines go.
+    c.clearAllOrders();
+    EXPECT_EQ(c.keptBytes(), 0u);
+    for (int i = 0; i < 100; ++i) {
+        c.addOrder(QStringLiteral("one"), bigLine(i), QStringLiteral("L"), {});
+        ASSERT_LE(c.keptBytes(), KdsOrderController::kMaxBytes) << i;
+    }
+    const auto& lines = c.orderLines.get().at(QStringLiteral("one"));
+    EXPECT_LT(lines.size(), 100u);
+    EXPECT_EQ(lines.back().title.value_or(QString()), big + QStringLiteral("99"));
+    // Deleting gives its weight back.
+    c.deleteOrder(QStringLiteral("one"));
+    EXPECT_EQ(c.keptBytes(), 0u);
+}
+
 TEST(KdsOrderControllerTest, ADisplaysPostToTheTillReachesTheListAndAMessageWithoutALineDoesNot)
 {
     ManualClock clock;

@@ -1,6 +1,11 @@
 #include "tables_fixture.h"
 
+#include "core/errors/peer_input_reports.h"
+#include "core/platform/channel_names.h"
+#include "core/platform/platform_channels.h"
 #include "features/tables/order_update_receiver.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,29 @@ TEST_F(TablesFixture, KitchenMessagesWithoutTheTillsOrderIdOrALineAreRefused)
     // A line of an order that is not on this till changes nothing.
     const auto out = QCoro::waitFor(OrderUpdateReceiver::processOrder(bump("elsewhere", "", "a1", true)));
     EXPECT_EQ(out.linesChanged, 0);
+}
+
+TEST_F(TablesFixture, AKitchenMessageRefusedAgainAndAgainIsReportedOnce)
+{
+    QList<QVariantMap> reports;
+    PlatformChannels::instance().setMethodHandler(
+        QString::fromLatin1(channels::kPushCore), [&reports](const QString& method, const QVariant& arguments, engine::ReplyFn reply) {
+            if (method == QLatin1String("recordError"))
+                reports << arguments.toMap();
+            reply(engine::ChannelReply::success());
+        });
+    PeerInputReports::forgetForTests();
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_FALSE(QCoro::waitFor(OrderUpdateReceiver::processOrder(Json{{"orderId", "s"}})).applied);
+    EXPECT_FALSE(QCoro::waitFor(OrderUpdateReceiver::processOrder(Json{{"posId", "a"}})).applied);  // another kind
+    QCoreApplication::processEvents();
+    PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kPushCore));
+    PeerInputReports::forgetForTests();
+    ASSERT_EQ(reports.size(), 2);
+    for (const QVariantMap& r : reports) {
+        EXPECT_EQ(r.value(QStringLiteral("severity")).toString(), QStringLiteral("ErrorSeverity.recoverable"));
+        EXPECT_EQ(r.value(QStringLiteral("reason")).toString(), QStringLiteral("TabsScreen.processOrder"));
+    }
 }
 
 TEST(OrderUpdateReceiver, TheLatestHandlerReceivesWhatTheServerDelivers)

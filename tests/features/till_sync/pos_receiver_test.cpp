@@ -1,19 +1,82 @@
 #include "features/till_sync/pos_receiver.h"
 
+#include "core/errors/peer_input_reports.h"
 #include "core/json/bounded_json.h"
+#include "core/platform/channel_names.h"
+#include "core/platform/platform_channels.h"
 #include "features/till_sync/lan_http_server.h"
 #include "features/till_sync/till_sync_key.h"
 #include "lan_fixture.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 #include <memory>
+#include <string>
 
 using namespace tabrune;
 using namespace tabrune::till_sync;
 using namespace tabrune::test;
 
 namespace {
+
+// An answer "at once": within 100 ms (the sanitized build runs several times slower).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kPromptMs = 400;
+#else
+constexpr qint64 kPromptMs = 100;
+#endif
+
+// One request over its own socket, driven by the event loop (several can be open at once), from
+// a chosen address of the loopback range.
+struct Exchange {
+    explicit Exchange(quint16 port, QByteArray bytes, const QHostAddress& from = QHostAddress::LocalHost)
+    {
+        timer.start();
+        socket.bind(from, 0);
+        QObject::connect(&socket, &QTcpSocket::connected, &socket, [this, bytes] { socket.write(bytes); });
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { answer += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] {
+            answer += socket.readAll();
+            if (answeredMs < 0)
+                answeredMs = timer.elapsed();
+        });
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    }
+    bool done() const { return answeredMs >= 0; }
+
+    QTcpSocket socket;
+    QElapsedTimer timer;
+    QByteArray answer;
+    qint64 answeredMs = -1;
+};
+
+// The i-th key: three letters or digits, so that 131,000 distinct keys fit in 1 MiB.
+std::string keyOf(int i)
+{
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return {digits[i / (62 * 62) % 62], digits[i / 62 % 62], digits[i % 62]};
+}
+
+// A flat map of 131,000 keys: 1 MiB of text, the kitchen-display route's whole cap.
+QByteArray manyKeyBody()
+{
+    std::string text = "{";
+    for (int i = 0; i < 131'000; ++i) {
+        if (i > 0)
+            text += ',';
+        text += '"' + keyOf(i) + "\":" + std::to_string(i % 10);
+    }
+    text += '}';
+    return QByteArray::fromStdString(text);
+}
+
+// A display message of about `bytes` that any reader takes: most of it one long text.
+QByteArray largeMessage(int n, qsizetype bytes)
+{
+    QByteArray head = R"({"data":{"order_id":")" + QByteArray::number(n) + R"("},"note":")";
+    return head + QByteArray(bytes - head.size() - 2, 'x') + "\"}";
+}
 
 class PosReceiverTest : public LanTest {
 protected:
@@ -233,6 +296,251 @@ TEST_F(PosReceiverTest, SlowSendersAreCutAndAThousandConnectionsGetClearAnswers)
     }
     EXPECT_GT(ok, 0);
     EXPECT_LE(maxOpen, receiver->limits.maxConnections);
+}
+
+TEST_F(PosReceiverTest, AManyKeyBodyOfTheWholeCapIsAnsweredAtOnceAndAKeyedProbeMeanwhile)
+{
+    const QByteArray body = manyKeyBody();
+    ASSERT_LE(body.size(), PosReceiver::kKdsMaxBody);
+    ASSERT_GT(body.size(), PosReceiver::kKdsMaxBody - 1024);
+    Exchange post(kds, request("POST", "/receive-data", body));
+    Exchange probe(till, request("GET", "/pos-check", {}, {}, true));
+    ASSERT_TRUE(pumpUntil([&] { return post.done() && probe.done(); }, 60000));
+    // A display's maps are small: thousands of keys are refused as soon as the reader sees them.
+    EXPECT_EQ(statusOf(post.answer), 500);
+    EXPECT_TRUE(bodyOf(post.answer).contains("Failed to process data: JSON map with more than 1024 keys"))
+        << bodyOf(post.answer).left(200).constData();
+    EXPECT_LT(post.answeredMs, kPromptMs);
+    EXPECT_EQ(statusOf(probe.answer), 200);
+    EXPECT_LT(probe.answeredMs, kPromptMs);
+    EXPECT_TRUE(receiver->receivedOrders.orders().empty());
+}
+
+TEST_F(PosReceiverTest, ALargeMessageIsReadAwayFromTheScreensWhileAKeyedProbeIsAnswered)
+{
+    // 1 MiB that every limit lets through (small maps, one per line): read on a worker thread.
+    QByteArray body = R"({"data":{"order_id":"big"},"lines":[)";
+    while (body.size() < PosReceiver::kKdsMaxBody - 64)
+        body += R"({"a":0},)";
+    body.chop(1);
+    body += "]}";
+    Exchange post(kds, request("POST", "/receive-data", body));
+    Exchange probe(till, request("GET", "/pos-check", {}, {}, true));
+    ASSERT_TRUE(pumpUntil([&] { return post.done() && probe.done(); }, 60000));
+    EXPECT_EQ(statusOf(probe.answer), 200);
+    EXPECT_LT(probe.answeredMs, kPromptMs) << "the big message took " << post.answeredMs << " ms";
+    ASSERT_EQ(statusOf(post.answer), 200) << post.answer.left(300).constData();
+    // The answer carries the received object (the body is written as the till writes JSON).
+    EXPECT_EQ(bodyOf(post.answer),
+              R"({"status":"success","message":"Data received successfully","data_type":"","received_at":)" + body + '}');
+    ASSERT_EQ(receiver->receivedOrders.orders().size(), 1u);
+    EXPECT_EQ(receiver->receivedOrders.orders().back()["data"]["order_id"], "big");
+}
+
+TEST_F(PosReceiverTest, WhatDisplaysPostIsKeptWithinABoundInBytesAndServedInPages)
+{
+    auto& kept = receiver->receivedOrders;
+    auto post = [&](const QByteArray& body) {
+        Exchange e(kds, request("POST", "/receive-data", body));
+        EXPECT_TRUE(pumpUntil([&] { return e.done(); }, 30000));
+        return statusOf(e.answer);
+    };
+    // A thousand large posts, each of many small maps (in memory several times its text): the
+    // oldest go once the bound in bytes is reached, long before the bound in number.
+    std::size_t largest = 0;
+    const int posts = 1000;
+    for (int i = 0; i < posts; ++i) {
+        QByteArray body = R"({"data":{"order_id":")" + QByteArray::number(i) + R"("},"lines":[)";
+        while (body.size() < 8 * 1024)
+            body += R"({"a":0},)";
+        body.chop(1);
+        ASSERT_EQ(post(body + "]}"), 200) << i;
+        ASSERT_LE(kept.keptBytes(), kept.maxBytes()) << i;
+        largest = std::max(largest, kept.keptBytes());
+    }
+    EXPECT_LT(kept.orders().size(), kept.capacity());
+    EXPECT_GT(largest, kept.maxBytes() * 3 / 4);
+    EXPECT_EQ(kept.orders().back()["data"]["order_id"], std::to_string(posts - 1));
+    // Posts of the route's whole cap: a few are kept, the newest always.
+    const qsizetype size = PosReceiver::kKdsMaxBody - 256;
+    for (int i = posts; i < posts + 8; ++i) {
+        ASSERT_EQ(post(largeMessage(i, size)), 200) << i;
+        ASSERT_LE(kept.keptBytes(), kept.maxBytes()) << i;
+    }
+    EXPECT_EQ(kept.orders().back()["data"]["order_id"], std::to_string(posts + 7));
+
+    // "/orders" answers a page of about 1 MiB, and names where the next one starts.
+    const std::size_t total = kept.orders().size();
+    int offset = 0;
+    std::vector<std::string> seen;
+    for (int page = 0; page < 100 && offset >= 0; ++page) {
+        const QByteArray answer = rawExchange(kds, request("GET", "/orders?offset=" + QByteArray::number(offset)));
+        ASSERT_EQ(statusOf(answer), 200);
+        EXPECT_LE(bodyOf(answer).size(), PosReceiver::kOrdersPageBytes + size + 1024);
+        const JsonReadResult read = readBoundedJson(bodyOf(answer));
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(read->at("total"), total);
+        EXPECT_EQ(read->at("count"), read->at("orders").size());
+        for (const auto& o : read->at("orders"))
+            seen.push_back(o["data"]["order_id"].get<std::string>());
+        offset = read->contains("next_offset") ? read->at("next_offset").get<int>() : -1;
+    }
+    ASSERT_EQ(seen.size(), total);
+    EXPECT_EQ(seen.back(), std::to_string(posts + 7));
+
+    // A few small messages fit one page: the answer displays have always had.
+    kept.clear();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(statusOf(rawExchange(kds, request("POST", "/receive-data", R"({"n":)" + QByteArray::number(i) + "}"))), 200);
+    const JsonReadResult all = readBoundedJson(bodyOf(rawExchange(kds, request("GET", "/orders"))));
+    ASSERT_TRUE(all.ok());
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : all->items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"orders", "count", "last_updated"}));
+    EXPECT_EQ(all->at("orders").dump(), R"([{"n":0},{"n":1},{"n":2}])");
+    EXPECT_EQ(all->at("count"), 3);
+    // A limit makes a page too.
+    const JsonReadResult two = readBoundedJson(bodyOf(rawExchange(kds, request("GET", "/orders?offset=1&limit=1"))));
+    ASSERT_TRUE(two.ok());
+    EXPECT_EQ(two->at("orders").dump(), R"([{"n":1}])");
+    EXPECT_EQ(two->at("next_offset"), 2);
+    EXPECT_EQ(two->at("total"), 3);
+}
+
+TEST_F(PosReceiverTest, AMessageWithALineNoReaderCanTakeIsKeptButNotHandedOn)
+{
+    std::vector<nlohmann::ordered_json> handed;
+    receiver->receivedOrders.onOrderReceived = [&handed](const nlohmann::ordered_json& m) { handed.push_back(m); };
+    std::string wideLine = "{";
+    for (int i = 0; i < 2000; ++i)
+        wideLine += (i ? ",\\\"" : "\\\"") + keyOf(i) + "\\\":1";
+    wideLine += "}";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool handedOn;
+    };
+    const Case cases[] = {
+        {"a readable line", R"({"orderId":"S","posId":"L","itemDetailsJson":"{\"localItemId\":\"i\"}"})", true},
+        {"no line at all", R"({"data":{"order_id":"X"}})", true},
+        {"a line inside data", R"({"data":{"orderId":"S","itemDetailsJson":"{\"title\":\"Pie\"}"}})", true},
+        {"a line of thousands of keys", R"({"orderId":"S","posId":"L","itemDetailsJson":")" + QByteArray::fromStdString(wideLine) + "\"}", false},
+        {"a line over 64 KiB", R"({"orderId":"S","itemDetailsJson":"{\"note\":\")" + QByteArray(70000, 'n') + R"(\"}"})", false},
+    };
+    for (const Case& c : cases) {
+        handed.clear();
+        const std::size_t before = receiver->receivedOrders.orders().size();
+        const QByteArray answer = rawExchange(kds, request("POST", "/receive-data", c.body));
+        EXPECT_EQ(statusOf(answer), 200) << c.name << answer.left(200).constData();
+        EXPECT_EQ(receiver->receivedOrders.orders().size(), before + 1) << c.name;
+        EXPECT_EQ(handed.size(), c.handedOn ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(PosReceiverTest, IdleConnectionsFromOneAddressLeaveRoomForTheOtherTillsAndDisplays)
+{
+    // 300 connections from one address that never send a byte.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 300; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), till);
+        idle.push_back(std::move(socket));
+    }
+    LanHttpServer* server = receiver->tillServer();
+    const QHostAddress crowd(QStringLiteral("127.0.0.1"));
+    // Every one is either held open by the server or answered "busy" and closed.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            int refused = 0;
+            for (auto& s : idle)
+                refused += s->state() == QAbstractSocket::UnconnectedState || s->bytesAvailable() > 0;
+            return refused + server->openConnectionsFrom(crowd) == 300;
+        },
+        30000));
+    EXPECT_LE(server->openConnectionsFrom(crowd), receiver->limits.maxConnectionsPerAddress);
+    int busy = 0;
+    for (auto& s : idle)
+        busy += statusOf(s->readAll()) == 503;
+    EXPECT_GE(busy, 300 - receiver->limits.maxConnectionsPerAddress);
+
+    // Another till, at another address, is still answered; so is a display on the other port.
+    const QHostAddress other(QStringLiteral("127.0.0.2"));
+    Exchange probe(till, request("GET", "/pos-check", {}, {}, true), other);
+    Exchange display(kds, request("GET", "/kds-check"), other);
+    ASSERT_TRUE(pumpUntil([&] { return probe.done() && display.done(); }, 10000));
+    EXPECT_EQ(statusOf(probe.answer), 200) << probe.answer.left(200).constData();
+    EXPECT_EQ(statusOf(display.answer), 200);
+    EXPECT_EQ(server->openConnectionsFrom(other), 0);
+
+    // The idle ones are cut when their time is up; then the address has its places again.
+    clock.advance(receiver->limits.headerDeadlineMs + 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->openConnectionsFrom(crowd) == 0; }));
+    EXPECT_EQ(statusOf(rawExchange(till, request("GET", "/pos-check", {}, {}, true))), 200);
+}
+
+TEST_F(PosReceiverTest, ALengthThatIsNotPlainDigitsIsABadRequest)
+{
+    struct Case {
+        const char* name;
+        QByteArray length;
+    };
+    const Case cases[] = {
+        {"a plus sign", "Content-Length: +5"},  {"a minus sign", "Content-Length: -5"},
+        {"hexadecimal", "Content-Length: 0x5"}, {"a unit", "Content-Length: 5 bytes"},
+        {"an exponent", "Content-Length: 5e0"}, {"empty", "Content-Length: "},
+        {"two that differ", "Content-Length: 5\r\nContent-Length: 6"},
+        {"too many digits", "Content-Length: 0000000000000000005"},
+    };
+    // Each with the five bytes of a JSON object that a reading of "5" would take.
+    for (const Case& c : cases) {
+        const QByteArray raw = "POST /receive-data HTTP/1.1\r\nHost: x\r\n" + c.length + "\r\n\r\n{}   ";
+        const QByteArray answer = rawExchange(kds, raw);
+        EXPECT_EQ(statusOf(answer), 400) << c.name << "\n" << answer.left(200).constData();
+    }
+    // Plain digits, also twice the same, are read as they always were.
+    for (const QByteArray& length : {QByteArray("Content-Length: 5"), QByteArray("Content-Length: 5\r\nContent-Length: 5")}) {
+        const QByteArray answer = rawExchange(kds, "POST /receive-data HTTP/1.1\r\nHost: x\r\n" + length + "\r\n\r\n{}   ");
+        EXPECT_EQ(statusOf(answer), 200) << length.constData() << "\n" << answer.left(200).constData();
+    }
+}
+
+TEST_F(PosReceiverTest, ADisplaysBadInputIsReportedOncePerDisplayAndKindAndNeverAsCritical)
+{
+    QVariantList reports;
+    PlatformChannels::instance().setMethodHandler(
+        QString::fromLatin1(channels::kPushCore), [&reports](const QString& method, const QVariant& arguments, engine::ReplyFn reply) {
+            if (method == QLatin1String("recordError"))
+                reports << arguments;
+            reply(engine::ChannelReply::success());
+        });
+    PeerInputReports::forgetForTests();
+    const QHostAddress one(QStringLiteral("127.0.0.1"));
+    const QHostAddress two(QStringLiteral("127.0.0.3"));
+    auto post = [&](const QHostAddress& from, const QByteArray& path, const QByteArray& body) {
+        Exchange e(kds, request("POST", path, body), from);
+        EXPECT_TRUE(pumpUntil([&] { return e.done(); }));
+        return statusOf(e.answer);
+    };
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(post(one, "/kds-serve-order", "{\"orderId\":"), 500);
+    EXPECT_EQ(post(one, "/kds-serve-order", "[1]"), 500);  // another kind
+    EXPECT_EQ(post(two, "/kds-serve-order", "{\"orderId\":"), 500);  // another display
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(post(one, "/receive-data", "nope"), 500);  // another route
+    QCoreApplication::processEvents();
+    ASSERT_EQ(reports.size(), 4);
+    for (const QVariant& r : reports) {
+        const QVariantMap record = r.toMap();
+        EXPECT_EQ(record.value(QStringLiteral("severity")).toString(), QStringLiteral("ErrorSeverity.recoverable"));
+        EXPECT_LE(record.value(QStringLiteral("error")).toString().size(), 600);
+    }
+    EXPECT_TRUE(reports[0].toMap().value(QStringLiteral("error")).toString().contains(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(reports[0].toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("PosReceiver._handleKdsServeOrder"));
+    EXPECT_TRUE(reports[2].toMap().value(QStringLiteral("error")).toString().contains(QStringLiteral("127.0.0.3")));
+    EXPECT_EQ(reports[3].toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("PosReceiver._handleReceiveData"));
+    PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kPushCore));
+    PeerInputReports::forgetForTests();
 }
 
 }  // namespace

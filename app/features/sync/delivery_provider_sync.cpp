@@ -11,6 +11,7 @@
 #include "features/menu/menu_list_controller.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace tabrune::sync {
 
@@ -105,6 +106,9 @@ QCoro::Task<ProviderDownload> DeliveryProviderSyncService::download(QWidget* con
     out.enabled = enabled;
     if (!enabled)
         co_return out;
+    // Two calls one after another: the screen is looked up again before the second.
+    QPointer<QWidget> screen(context);
+    const bool owned = context != nullptr;
     qDebug().noquote() << QStringLiteral("🛵 enabled → calling ") + AppUrl::getAssignedDeliveryProviderList();
     auto asking = SyncRepository::instance().fetchAssignedDeliveryProviders(context);
     const ApiResponse providers = co_await std::move(asking);
@@ -120,7 +124,11 @@ QCoro::Task<ProviderDownload> DeliveryProviderSyncService::download(QWidget* con
         co_return out;
     }
     out.providers = std::move(*providerList);
-    auto askingMenus = SyncRepository::instance().fetchDeliveryProviderMenus(context);
+    if (owned && !screen) {
+        out.error = QStringLiteral("Delivery providers: the sync screen closed");
+        co_return out;
+    }
+    auto askingMenus = SyncRepository::instance().fetchDeliveryProviderMenus(screen.data());
     const ApiResponse menus = co_await std::move(askingMenus);
     auto menuList = readList<DeliveryProviderMenuModel>(menus, error);
     if (!menuList) {

@@ -18,6 +18,7 @@
 #include "core/platform/platform_channels.h"
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
+#include "data/repositories/order_deletion_repository.h"
 #include "data/reset/app_reset_service.h"
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
@@ -331,6 +332,22 @@ QCoro::Task<> AppEntry::openDatabase()
     const auto opened = co_await std::move(opening);
     if (!opened)
         throw std::runtime_error(databaseStartFailureText(opened.error(), db.filePath()).toStdString());
+    // Rows left without their order (a process killed between two writes of an older till):
+    // reported, and removed where nothing unsent is in them.
+    data::OrderDeletionRepository orders(db);
+    auto sweeping = orders.sweepOrphanRows();
+    const auto swept = co_await std::move(sweeping);
+    if (!swept)
+        AppErrors::report(swept.error().message, {}, QStringLiteral("main.orphanRows"), ErrorSeverity::recoverable);
+    else if (swept->found > 0)
+        AppErrors::report(QStringLiteral("%1 row(s) without their order: %2 removed, %3 kept (unsent lines or payments); "
+                                         "orders %4")
+                              .arg(swept->found)
+                              .arg(swept->removed)
+                              .arg(swept->kept)
+                              .arg(swept->orderIds.join(QStringLiteral(", "))),
+                          {}, QStringLiteral("main.orphanRows"),
+                          swept->kept > 0 ? ErrorSeverity::critical : ErrorSeverity::recoverable);
 }
 
 void AppEntry::connectReporters()

@@ -2,8 +2,8 @@
 // Brings the till back to a signed-out state.
 //  - logout: signs the account out of this till but keeps the brand, the local database and
 //    the till-to-till memos.
-//  - fullReset: wipes the till: the working tables of the local database, every session and
-//    settings key, the till-to-till state with its memos.
+//  - fullReset: wipes the till: the working tables of the local database (unsent work copied
+//    aside first), every session and settings key, the till-to-till state with its memos.
 // Both stop the realtime listener and disarm the idle lock before anything else; neither stops
 // the background workers nor navigates (the caller shows the next screen).
 //
@@ -53,8 +53,8 @@ public:
     // A failing settings write ends the logout at that step with its error; the earlier steps
     // stay done.
     static QCoro::Task<ResetOutcome> logout();
-    // The wipe, the session clear and the two settings writes run together and all run to
-    // their end; the outcome carries the first failure.
+    // The wipe (through `emptyWorkingTables`), then the session clear and the two settings
+    // writes together; all run to their end and the outcome carries the first failure.
     static QCoro::Task<ResetOutcome> fullReset();
 
     // The one way the working tables are emptied (signing the till to a device, pairing with a

@@ -286,6 +286,25 @@ TEST_F(Entry, ADatabaseThatCannotBeOpenedStopsTheStartOnThePageWithTheReason)
     }
 }
 
+TEST_F(Entry, AWriteRefusedByAFullStorageIsSaidToStaffWherever)
+{
+    ASSERT_TRUE(runEntry());
+    auto& db = DatabaseHelper::instance();
+    ASSERT_TRUE(QCoro::waitFor(db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS fullDiskProbe(x)"))).ok());
+    ASSERT_TRUE(QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA max_page_count = 1"))).ok());
+    auto written = QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO fullDiskProbe VALUES (randomblob(500000))")));
+    (void)QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+    (void)QCoro::waitFor(db.execute(QStringLiteral("DROP TABLE fullDiskProbe")));
+    ASSERT_FALSE(written.ok());
+    const bool said = test::waitUntil([&] {
+        for (auto* toast : view->view()->window()->findChildren<QLabel*>(QStringLiteral("toast")))
+            if (toast->text().contains(QStringLiteral("storage is full")))
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(said);
+}
+
 TEST_F(Entry, GateOpeningsRefreshTheMenuAtMostOncePerMinute)
 {
     int refreshes = 0;

@@ -18,6 +18,7 @@
 #include "core/platform/platform_channels.h"
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
+#include "data/repositories/order_deletion_repository.h"
 #include "data/reset/app_reset_service.h"
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
@@ -62,17 +63,21 @@
 #include "core/settings/shared_pref.h"
 #include "shared/ui/app_color.h"
 #include "shared/utils/versioning.h"
+#include "core/database/storage_failure.h"
 #include "shared/widgets/plain_pages.h"
 #include "shared/widgets/progress_page.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
 
 #include <exception>
 #include <stdexcept>
@@ -288,9 +293,61 @@ AppEntry& AppEntry::instance()
 void AppEntry::resetForTests()
 {
     hooks_ = {};
+    database_ = nullptr;
     trace_.clear();
     lastMenuRefreshMs_.reset();
     rootShown_ = false;
+}
+
+QString databaseStartFailureText(const DbError& error, const QString& path)
+{
+    const int code = error.code & 0xff;
+    QString todo;
+    if (storage::isStorageFull(error))
+        todo = QStringLiteral("The till's storage is full. Free some space on this computer, then start the till again.");
+    else if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        todo = QStringLiteral("The file has been left exactly as it is: it may hold sales not yet sent. Keep a copy of "
+                              "it and contact support; to start with an empty till, move the file to another folder "
+                              "and start the till again.");
+    else if (code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_AUTH)
+        todo = QStringLiteral("The file has been left as it is. Give this user permission to write to the file and "
+                              "its folder, then start the till again.");
+    else
+        todo = QStringLiteral("The file, if there is one, has been left as it is. Check that the folder %1 exists and "
+                              "that this user may write to it, then start the till again.")
+                   .arg(QFileInfo(path).absolutePath());
+    return QStringLiteral("The till's database could not be opened: %1\n\n%2").arg(error.message, todo);
+}
+
+QCoro::Task<> AppEntry::openDatabase()
+{
+    DatabaseHelper& db = database_ ? *database_ : DatabaseHelper::instance();
+    if (!database_) {
+        // A fresh account may have no documents folder yet.
+        const DbStatus folder = DatabaseHelper::prepareFolder();
+        if (!folder)
+            throw std::runtime_error(databaseStartFailureText(folder.error(), db.filePath()).toStdString());
+    }
+    auto opening = db.database();
+    const auto opened = co_await std::move(opening);
+    if (!opened)
+        throw std::runtime_error(databaseStartFailureText(opened.error(), db.filePath()).toStdString());
+    // Rows left without their order (a process killed between two writes of an older till):
+    // reported, and removed where nothing unsent is in them.
+    data::OrderDeletionRepository orders(db);
+    auto sweeping = orders.sweepOrphanRows();
+    const auto swept = co_await std::move(sweeping);
+    if (!swept)
+        AppErrors::report(swept.error().message, {}, QStringLiteral("main.orphanRows"), ErrorSeverity::recoverable);
+    else if (swept->found > 0)
+        AppErrors::report(QStringLiteral("%1 row(s) without their order: %2 removed, %3 kept (unsent lines or payments); "
+                                         "orders %4")
+                              .arg(swept->found)
+                              .arg(swept->removed)
+                              .arg(swept->kept)
+                              .arg(swept->orderIds.join(QStringLiteral(", "))),
+                          {}, QStringLiteral("main.orphanRows"),
+                          swept->kept > 0 ? ErrorSeverity::critical : ErrorSeverity::recoverable);
 }
 
 void AppEntry::connectReporters()
@@ -299,6 +356,24 @@ void AppEntry::connectReporters()
         AppErrors::report(error.message, {}, source, ErrorSeverity::recoverable);
     });
     DatabaseHelper::instance().setDeviceIdSource([] { return Session::instance().serverDeviceId; });
+    // A write the till's storage refused (a full disk, a read-only file) is said to staff, once
+    // in a while, wherever it happened.
+    storage::setSink([](const DbError& error) {
+        const QString text = storage::failureText(error);
+        QMetaObject::invokeMethod(
+            qApp,
+            [text] {
+                static QString lastText;
+                static qint64 lastMs = 0;
+                const qint64 now = Clock::instance().monotonicMs();
+                if (text == lastText && lastMs != 0 && now - lastMs < 10000)
+                    return;
+                lastText = text;
+                lastMs = now;
+                showToast(text);
+            },
+            Qt::QueuedConnection);
+    });
     records::setRecordReportSink([](const QString& error, const QString& source) {
         AppErrors::report(error, {}, source, ErrorSeverity::recoverable);
     });
@@ -368,6 +443,9 @@ void AppEntry::connectScreenHooks()
 
     AppResetService::hooks().stopListener = [] { RealtimeEventService::instance().stopListening(); };
     AppResetService::hooks().disarmIdleLock = [] { IdleLockService::instance().disarm(); };
+    AppResetService::hooks().stopSyncs = &sync::DownSync::stopRunning;
+    // What became of unsent work when the tables were emptied: long enough to be read.
+    AppResetService::hooks().tellStaff = [](const QString& notice) { showToast(notice, 15000); };
 
     auto& realtime = RealtimeEventService::instance().hooks();
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
@@ -462,6 +540,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              if (!loaded.ok)
                  throw std::runtime_error(("The settings could not be read: " + loaded.error).toStdString());
          }},
+        // After the session: the upgrade of an older file reads the till's device from it.
+        {QStringLiteral("databaseOpen"), [this]() -> QCoro::Task<> { co_await openDatabase(); }},
         {QStringLiteral("appVersion"), []() -> QCoro::Task<> {
              versionSlot() = parseBuiltVersion(QStringLiteral(TABRUNE_APP_VERSION));
              if (versionSlot().version == QLatin1String("0.0.0"))
@@ -668,7 +748,9 @@ QCoro::Task<> AppEntry::lockAction()
 
 // ---- screens helpers ----
 
-void showToast(const QString& text)
+void showToast(const QString& text) { showToast(text, 2500); }
+
+void showToast(const QString& text, int shownMs)
 {
     if (text == QLatin1String(ApiResponse::kOfflineMessage) || text == QLatin1String(ApiResponse::kSessionEndedMessage))
         return;
@@ -687,7 +769,7 @@ void showToast(const QString& text)
     toast->move((window->width() - toast->width()) / 2, window->height() - toast->height() - 48);
     toast->show();
     toast->raise();
-    QTimer::singleShot(2500, toast, &QObject::deleteLater);
+    QTimer::singleShot(shownMs, toast, &QObject::deleteLater);
 }
 
 // How a prompt was closed, announced by a signal without arguments.

@@ -25,6 +25,8 @@ namespace tabrune {
 
 class AppViewController;
 class ClientConfig;
+class DatabaseHelper;
+struct DbError;
 class Navigator;
 class Session;
 
@@ -104,6 +106,9 @@ public:
     // The edition the start applies: the one built into the program unless another was set
     // (tests point the back-office addresses at a loopback stand-in).
     void setClientConfig(std::shared_ptr<ClientConfig> config) { config_ = std::move(config); }
+    // The database the start opens: the process's one unless another was set (tests start the
+    // till on a damaged, empty or read-only file of their own).
+    void setDatabase(DatabaseHelper* database) { database_ = database; }
 
     // The start order, in its fixed order, for the view of `controller`.
     std::vector<Step> steps(AppViewController* controller);
@@ -134,16 +139,26 @@ public:
     void resetForTests();
 
 private:
+    // Opens the till's database (creating its folder); a failure ends the start on the
+    // start-failure page with the reason and what to do.
+    QCoro::Task<> openDatabase();
+
     EntryHooks hooks_;
     std::shared_ptr<ClientConfig> config_;
+    DatabaseHelper* database_ = nullptr;
     QStringList trace_;
     QPointer<AppStartController> startController_;
     std::optional<qint64> lastMenuRefreshMs_;
     bool rootShown_ = false;
 };
 
+// Why the till's database could not be opened at the start, and what staff can do; the file is
+// left as it was.
+QString databaseStartFailureText(const DbError& error, const QString& path);
+
 // A short notice at the bottom of the till's window.
 void showToast(const QString& text);
+void showToast(const QString& text, int shownMs);
 
 // The "Sync Device" prompt of a menu update; true when the user chose "Sync".
 QCoro::Task<bool> askMenuUpdate();

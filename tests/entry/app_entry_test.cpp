@@ -21,6 +21,8 @@
 #include "order_screen_wiring.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -47,7 +49,7 @@ private:
 const QStringList kStartOrder = {
     "bindings",         "database",       "frameworkErrorHook", "platformErrorHook",     "orientation",
     "systemUiMode",     "wakeLock",       "pushAndCrashReports", "settingsWarmUp",       "sessionLoad",
-    "appVersion",       "settingsChangeHook", "connectivity",   "clientConfig",          "networkGate",
+    "databaseOpen",     "appVersion",       "settingsChangeHook", "connectivity",   "clientConfig",          "networkGate",
     "neverPlacedOrderSweep", "rootView",  "workers",            "reconnectCatchUp",      "idleLock",
 };
 
@@ -216,6 +218,91 @@ TEST_F(Entry, DeviceRemovedForTheCurrentTokenWipesTheTillAndShowsTheNotice)
     auto* toast = view->view()->window()->findChild<QLabel*>(QStringLiteral("toast"));
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text(), QStringLiteral("This device was removed"));
+}
+
+TEST_F(Entry, DeviceRemovedWithUnsentWorkKeepsACopyAndSaysWhere)
+{
+    ASSERT_TRUE(runEntry());
+    emptyDatabase();
+    signInFully();
+    DbValues order;
+    order.set(QStringLiteral("orderId"), DbValue(QStringLiteral("L-1")));
+    order.set(QStringLiteral("modifiedAt"), DbValue(QStringLiteral("5")));
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderTable"), order)).ok());
+    DbValues payment;
+    payment.set(QStringLiteral("orderId"), DbValue(QStringLiteral("L-1")));
+    payment.set(QStringLiteral("amount"), DbValue(9.5));
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderBillSettlement"), payment)).ok());
+    backOffice.answer("GET", QUrl(AppUrl::GETMENU()).path(QUrl::FullyEncoded).toUtf8(),
+                      test::BackOfficeStandIn::deviceRemoved("This device was removed"));
+    (void)QCoro::waitFor(SyncRepository::instance().fetchMenu(nullptr));
+    EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
+    QString copyPath;
+    for (auto* toast : view->view()->window()->findChildren<QLabel*>(QStringLiteral("toast")))
+        if (toast->text().contains(QStringLiteral("not yet sent")))
+            copyPath = toast->text().mid(toast->text().lastIndexOf(QLatin1Char(' ')) + 1);
+    ASSERT_FALSE(copyPath.isEmpty());
+    DatabaseHelper copy(copyPath);
+    auto payments = QCoro::waitFor(copy.query(QStringLiteral("OrderBillSettlement")));
+    ASSERT_TRUE(payments.ok());
+    EXPECT_EQ(payments->size(), 1u);
+    QFile::remove(copyPath);
+}
+
+TEST_F(Entry, ADatabaseThatCannotBeOpenedStopsTheStartOnThePageWithTheReason)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"damaged", QByteArray("this is not a database file, only text standing in its place").repeated(200),
+         "left exactly as it is"},
+        {"empty", QByteArray(), "left exactly as it is"},
+    };
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".db"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.content);
+        }
+        DatabaseHelper damaged(file);
+        AppEntry::instance().setDatabase(&damaged);
+        EXPECT_FALSE(runEntry());
+        AppEntry::instance().setDatabase(nullptr);
+        EXPECT_EQ(AppEntry::instance().trace().last(), QStringLiteral("sessionLoad"));
+        ASSERT_EQ(topName(), QStringLiteral("StartFailurePage"));  // never the sign-in screens
+        auto* reason = nav()->top()->findChild<QLabel*>(QStringLiteral("startFailureReason"));
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(reason->text().contains(file)) << reason->text().toStdString();
+        EXPECT_TRUE(reason->text().contains(QString::fromLatin1(c.says))) << reason->text().toStdString();
+        QFile back(file);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), c.content);  // the file is kept as it was
+    }
+}
+
+TEST_F(Entry, AWriteRefusedByAFullStorageIsSaidToStaffWherever)
+{
+    ASSERT_TRUE(runEntry());
+    auto& db = DatabaseHelper::instance();
+    ASSERT_TRUE(QCoro::waitFor(db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS fullDiskProbe(x)"))).ok());
+    ASSERT_TRUE(QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA max_page_count = 1"))).ok());
+    auto written = QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO fullDiskProbe VALUES (randomblob(500000))")));
+    (void)QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+    (void)QCoro::waitFor(db.execute(QStringLiteral("DROP TABLE fullDiskProbe")));
+    ASSERT_FALSE(written.ok());
+    const bool said = test::waitUntil([&] {
+        for (auto* toast : view->view()->window()->findChildren<QLabel*>(QStringLiteral("toast")))
+            if (toast->text().contains(QStringLiteral("storage is full")))
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(said);
 }
 
 TEST_F(Entry, GateOpeningsRefreshTheMenuAtMostOncePerMinute)

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -77,6 +78,20 @@ void DatabaseHelper::setFolder(const QString& folder)
 {
     std::lock_guard lock(settingsMutex());
     folderOverride() = folder;
+}
+
+DbStatus DatabaseHelper::prepareFolder()
+{
+    const QString dir = folder();
+    if (dir.isEmpty())
+        return DbError{SQLITE_CANTOPEN, QStringLiteral("The documents folder is not available")};
+    if (QFileInfo(dir).isDir())
+        return {};
+    // A fresh account may have no documents folder yet: made for this user alone.
+    if (!QDir().mkpath(dir))
+        return DbError{SQLITE_CANTOPEN, QStringLiteral("The folder %1 could not be created").arg(dir)};
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return {};
 }
 
 QString DatabaseHelper::defaultFilePath()
@@ -167,8 +182,38 @@ DbStatus DatabaseHelper::openAndMigrate(SqliteConnection& slot, const QString& p
         return DbError{SQLITE_CANTOPEN, QStringLiteral("The documents folder is not available")};
     // A new database is made only where no file exists: a file emptied to zero bytes held a
     // till's data once, and opening it as new would make the till look unpaired and unsold.
-    if (const QFileInfo existing(path); existing.exists() && existing.size() == 0)
+    const QFileInfo existing(path);
+    if (existing.exists() && existing.size() == 0)
         return DbError{SQLITE_NOTADB, QStringLiteral("The database file %1 is damaged: it is empty").arg(path)};
+    // The file holds the restaurant's sales: it is the user's own (0600), and SQLite gives its
+    // journal files the mode of the file. A new file is created so before SQLite opens it; an
+    // older file readable by others is narrowed to its owner once it opened (never widened).
+    bool createdNow = false;
+    if (!existing.exists()) {
+        QFile created(path);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return DbError{SQLITE_CANTOPEN,
+                           QStringLiteral("Cannot open the database file %1: %2").arg(path, created.errorString())};
+        createdNow = true;
+    }
+    DbStatus status = openExisting(slot, path, deviceId);
+    if (!status) {
+        if (createdNow)
+            for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+                QFile::remove(file);
+        return status;  // an existing file is left exactly as it was
+    }
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        const QFileInfo info(file);
+        const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        if (info.exists() && (info.permissions() & ~owner & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)))
+            QFile::setPermissions(file, info.permissions() & owner);
+    }
+    return status;
+}
+
+DbStatus DatabaseHelper::openExisting(SqliteConnection& slot, const QString& path, const QString& deviceId)
+{
     auto opened = SqliteConnection::open(path);
     if (!opened)
         return opened.error();

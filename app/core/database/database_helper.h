@@ -5,7 +5,8 @@
 //
 // The file is the client word followed by "Pos.db" in the user's documents folder. It is the
 // till's only copy of orders and payments not yet sent, so the connection writes in WAL mode with
-// synchronous=FULL: a committed transaction survives a killed process or a power cut.
+// synchronous=FULL: a committed transaction survives a killed process or a power cut. The file
+// and its journal files are the user's own (mode 0600).
 
 #include "core/database/database.h"
 #include "core/database/db_result.h"
@@ -40,6 +41,8 @@ public:
     // Chooses the folder of `instance()`'s file; only before its first use (tests).
     static void setFolder(const QString& folder);
     static QString defaultFilePath();
+    // Creates `folder()` (for this user alone) when it is missing; the failure says why.
+    static DbStatus prepareFolder();
     QString filePath() const { return path_; }
 
     // Where the upgrade of account ledgers finds the till's device identifier in the account.
@@ -86,6 +89,7 @@ public:
 
 private:
     static DbStatus openAndMigrate(SqliteConnection& slot, const QString& path, const QString& deviceId);
+    static DbStatus openExisting(SqliteConnection& slot, const QString& path, const QString& deviceId);
     static void report(const DbError& error, const QString& source);
 
     QString path_;

@@ -1,5 +1,7 @@
 #include "core/database/sqlite_statement.h"
 
+#include "core/database/storage_failure.h"
+
 #include <sqlite3.h>
 
 #include <climits>
@@ -11,7 +13,9 @@ DbError sqliteError(sqlite3* db, int code, const QString& what)
     QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     if (detail.isEmpty())
         detail = QString::fromUtf8(sqlite3_errstr(code));
-    return DbError{code, what.isEmpty() ? detail : what + QStringLiteral(": ") + detail};
+    DbError error{code, what.isEmpty() ? detail : what + QStringLiteral(": ") + detail};
+    storage::notify(error);  // a full or failing disk is said to staff, wherever the write was
+    return error;
 }
 
 SqliteStatement::~SqliteStatement()

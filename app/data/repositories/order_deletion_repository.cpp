@@ -257,6 +257,72 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteOrderDeliveryAddress(QStrin
     co_return DbStatus(done);
 }
 
+QCoro::Task<DbResult<bool>> OrderDeletionRepository::deleteEmptyOrder(QString localOrderId)
+{
+    if (localOrderId.isEmpty())
+        co_return false;
+    auto job = [localOrderId](SqliteConnection& c) -> DbResult<bool> {
+        for (const char* table : {li::table, st::table}) {
+            auto count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(n(table), kByOrder), {localOrderId});
+            if (!count)
+                return count.error();
+            if (count->toInt() > 0)
+                return false;
+        }
+        TABRUNE_DB_TRY(deleteOrderRows(c, {n(otx::table), n(sl::table), n(ot::table)}, kByOrder, {localOrderId}));
+        return true;
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<OrphanSweep>> OrderDeletionRepository::sweepOrphanRows()
+{
+    auto job = [](SqliteConnection& c) -> DbResult<OrphanSweep> {
+        OrphanSweep sweep;
+        const QString noOrder = QStringLiteral("%1 NOT IN (SELECT %1 FROM %2 WHERE %1 IS NOT NULL)").arg(n(ot::orderId), n(ot::table));
+        const QString noLine = QStringLiteral("%1 NOT IN (SELECT %1 FROM %2)").arg(n(li::itemId), n(li::table));
+        // A line the back office holds: placed, and not waiting for the LAN.
+        const QString sentLine = QStringLiteral("IFNULL(%1, 0) != 0 AND IFNULL(%2, 0) != 1").arg(n(li::itemSequenceNo), n(li::lanPending));
+        auto count = [&c](const QString& table, const QString& where) -> DbResult<int> {
+            auto counted = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
+            if (!counted)
+                return counted.error();
+            return counted->toInt();
+        };
+        auto ids = c.query(QStringLiteral("SELECT DISTINCT %1 FROM (SELECT %1 FROM %2 WHERE %5 UNION SELECT %1 FROM %3 WHERE %5 "
+                                          "UNION SELECT %1 FROM %4 WHERE %5 UNION SELECT %1 FROM %6 WHERE %5) ORDER BY %1")
+                               .arg(n(ot::orderId), n(li::table), n(otx::table), n(sl::table), noOrder, n(st::table)));
+        if (!ids)
+            return ids.error();
+        for (const DbRow& row : *ids)
+            sweep.orderIds << row.value(n(ot::orderId)).toString();
+
+        // Kept: unsent lines and payments.
+        auto unsentLines = count(n(li::table), noOrder + QStringLiteral(" AND NOT (") + sentLine + QLatin1Char(')'));
+        auto payments = count(n(st::table), noOrder);
+        if (!unsentLines || !payments)
+            return !unsentLines ? unsentLines.error() : payments.error();
+        sweep.kept = *unsentLines + *payments;
+
+        // Removed: sent lines without their order, then what follows from a gone order or line.
+        auto removeCounted = [&](const QString& table, const QString& where) -> DbStatus {
+            auto removed = c.remove(table, where);
+            if (!removed)
+                return removed.error();
+            sweep.removed += static_cast<int>(*removed);
+            return {};
+        };
+        TABRUNE_DB_TRY(removeCounted(n(li::table), noOrder + QStringLiteral(" AND ") + sentLine));
+        TABRUNE_DB_TRY(removeCounted(n(tx::table), noLine));
+        TABRUNE_DB_TRY(removeCounted(n(opt::table), noLine));
+        TABRUNE_DB_TRY(removeCounted(n(otx::table), noOrder));
+        TABRUNE_DB_TRY(removeCounted(n(sl::table), noOrder));
+        sweep.found = sweep.removed + sweep.kept;
+        return sweep;
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<QHash<QString, OrderIdentity>>> OrderDeletionRepository::orderIdentitiesByBackendIds(
     QStringList backendOrderIds)
 {

@@ -31,6 +31,15 @@ struct CascadeOutcome {
     QString keptModifiedAt;
 };
 
+// What the start-up check found of rows whose order is gone.
+struct OrphanSweep {
+    int found = 0;     // rows without their order (or lines without their line, for taxes and options)
+    int removed = 0;   // of those, removed: what the back office holds or what follows from the order
+    int kept = 0;      // kept and reported: lines not yet sent and payments, which may be unsent work
+    QStringList orderIds;  // the orders they belonged to
+    bool operator==(const OrphanSweep&) const = default;
+};
+
 class OrderDeletionRepository {
 public:
     explicit OrderDeletionRepository(DatabaseHelper& helper) : helper_(helper) {}
@@ -55,6 +64,15 @@ public:
     // The order and its lines, taxes, options and history; settlements stay.
     QCoro::Task<DbStatus> deleteCascade(QString localOrderId);
     QCoro::Task<DbStatus> deleteOrderDeliveryAddress(QString localOrderId);
+    // An order that never got a line nor a payment, with its order-level rows (taxes,
+    // history); nothing when it has either. True when it was deleted.
+    QCoro::Task<DbResult<bool>> deleteEmptyOrder(QString localOrderId);
+
+    // The start-up check, in one transaction: rows whose order row is gone (lines, their taxes and
+    // options, order taxes, status history, payments). What follows from the order (taxes,
+    // options, history) and lines the back office holds (placed and not waiting for the LAN)
+    // are removed; lines not yet sent and payments are kept for the reset's copy, and reported.
+    QCoro::Task<DbResult<OrphanSweep>> sweepOrphanRows();
 
     QCoro::Task<DbResult<QHash<QString, OrderIdentity>>> orderIdentitiesByBackendIds(QStringList backendOrderIds);
     QCoro::Task<DbResult<std::optional<OrderIdentity>>> orderIdentityAndStatus(QString localOrderId);

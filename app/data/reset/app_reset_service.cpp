@@ -32,6 +32,28 @@ QString unsentWorkSql()
              QLatin1String(db::OrderBillSettlement::table));
 }
 
+// The devices the unsent orders were taken on (their till's id as stored with the order).
+QString unsentDevicesSql()
+{
+    namespace order = db::OrderTable;
+    return QStringLiteral("SELECT DISTINCT IFNULL(%4, '') AS device FROM %1 WHERE %2 IS NULL OR TRIM(%2) = ''"
+                          " OR CAST(%3 AS INTEGER) > CAST(%2 AS INTEGER)"
+                          " UNION SELECT DISTINCT IFNULL(o.%4, '') FROM %5 s LEFT JOIN %1 o ON o.%6 = s.%7")
+        .arg(QLatin1String(order::table), QLatin1String(order::orderSyncedAtTimestamp), QLatin1String(order::modifiedAt),
+             QLatin1String(order::tillUuid), QLatin1String(db::OrderBillSettlement::table), QLatin1String(order::orderId),
+             QLatin1String(db::OrderBillSettlement::orderId));
+}
+
+void tell(const QString& notice)
+{
+    try {
+        if (AppResetService::hooks().tellStaff)
+            AppResetService::hooks().tellStaff(notice);
+    } catch (const std::exception& e) {
+        qCDebug(lcReset) << "⚠️ AppResetService: the notice could not be shown — " << e.what();
+    }
+}
+
 }  // namespace
 
 AppResetService::Hooks& AppResetService::hooks()
@@ -152,6 +174,61 @@ QCoro::Task<QString> AppResetService::keepDatabaseCopy()
     co_return path;
 }
 
+QCoro::Task<WipeOutcome> AppResetService::emptyWorkingTables(QString why, QString keepForDevice)
+{
+    // No sync of the store goes on writing into the tables being emptied.
+    if (hooks().stopSyncs)
+        hooks().stopSyncs();
+    WipeOutcome outcome;
+    outcome.unsent = co_await unsentWorkCount();
+    if (outcome.unsent != 0 && !keepForDevice.isEmpty()) {
+        auto devices = co_await DatabaseHelper::instance().rawQuery(unsentDevicesSql());
+        if (devices && !devices->empty()) {
+            bool allTheSame = true;
+            for (const DbRow& row : *devices)
+                allTheSame = allTheSame && row.value(QStringLiteral("device")).toString() == keepForDevice;
+            if (allTheSame) {
+                // Signed to the same device again: its unsent work stays, to be uploaded as usual.
+                AppErrors::report(QStringLiteral("%1: %2 unsent order(s) or payment(s) of this device kept")
+                                      .arg(why)
+                                      .arg(outcome.unsent),
+                                  {}, QStringLiteral("AppResetService.emptyWorkingTables"), ErrorSeverity::expected);
+                outcome.kept = true;
+                co_return outcome;
+            }
+        }
+    }
+    if (outcome.unsent != 0) {
+        const QString count = outcome.unsent < 0 ? QStringLiteral("Some") : QString::number(outcome.unsent);
+        outcome.backupPath = co_await keepDatabaseCopy();
+        if (outcome.backupPath.isEmpty()) {
+            outcome.ok = false;
+            outcome.error = QStringLiteral("%1 order(s) or payment(s) not yet sent to the back office are on this till, "
+                                           "and no copy of them could be kept, so nothing was emptied (%2). Free some "
+                                           "space on the till and try again, or contact support.")
+                                .arg(count, why);
+            AppErrors::report(outcome.error, {}, QStringLiteral("AppResetService.emptyWorkingTables"),
+                              ErrorSeverity::critical);
+            outcome.notice = outcome.error;
+            tell(outcome.notice);
+            co_return outcome;
+        }
+        outcome.notice = QStringLiteral("%1 order(s) or payment(s) not yet sent to the back office were kept in a copy "
+                                        "of the till's data before it was emptied (%2). Nothing was lost: contact "
+                                        "support to send them. The copy is at %3")
+                             .arg(count, why, outcome.backupPath);
+        AppErrors::report(outcome.notice, {}, QStringLiteral("AppResetService.emptyWorkingTables.backup"),
+                          ErrorSeverity::recoverable);
+        tell(outcome.notice);
+    }
+    const DbStatus wiped = co_await DatabaseHelper::instance().clearAllTables();
+    if (!wiped.ok()) {
+        outcome.ok = false;
+        outcome.error = wiped.error().message;
+    }
+    co_return outcome;
+}
+
 QCoro::Task<ResetOutcome> AppResetService::fullReset()
 {
     qCDebug(lcReset) << "🔄 AppResetService.fullReset — stopping listener, wiping DB & session";
@@ -160,32 +237,22 @@ QCoro::Task<ResetOutcome> AppResetService::fullReset()
         hooks().disarmIdleLock();
     co_await resetTillSync(true);
 
-    // Unsent orders and payments would be lost by the wipe: keep a copy first and report it.
-    QString backup;
-    const int unsent = co_await unsentWorkCount();
-    if (unsent != 0) {
-        backup = co_await keepDatabaseCopy();
-        if (!backup.isEmpty())
-            AppErrors::report(QStringLiteral("Full reset with %1 unsent order(s) or payment(s); database copy kept at %2")
-                                  .arg(unsent < 0 ? QStringLiteral("unknown") : QString::number(unsent), backup),
-                              {}, QStringLiteral("AppResetService.fullReset.backup"), ErrorSeverity::recoverable);
-    }
-
-    // The four together; each runs until its first wait before the next starts.
-    auto wipe = DatabaseHelper::instance().clearAllTables();
+    // The wipe first (unsent work copied aside, or nothing emptied), then the session clear
+    // and the two settings writes together; each runs until its first wait before the next starts.
+    auto wipe = emptyWorkingTables(QStringLiteral("full reset"));
+    const WipeOutcome wiped = co_await std::move(wipe);
     auto session = Session::instance().clear();
     auto fcm = SharedPref::setSharedData(SharedPref::fcmTokenRegistered(), QString());
     auto cutOff = SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("0"));
-    const DbStatus wiped = co_await std::move(wipe);
     const PrefResult cleared = co_await std::move(session);
     const PrefResult fcmWritten = co_await std::move(fcm);
     const PrefResult cutOffWritten = co_await std::move(cutOff);
 
     ResetOutcome outcome;
-    outcome.backupPath = backup;
-    if (!wiped.ok()) {
+    outcome.backupPath = wiped.backupPath;
+    if (!wiped.ok) {
         outcome.ok = false;
-        outcome.error = wiped.error().message;
+        outcome.error = wiped.error;
     } else {
         for (const PrefResult* r : {&cleared, &fcmWritten, &cutOffWritten})
             if (!r->ok) {

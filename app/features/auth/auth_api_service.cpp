@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "core/settings/shared_pref.h"
 #include "data/api/back_office_api.h"
+#include "data/reset/app_reset_service.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/document_tables.h"
 #include "domain/entities/device/device_model.h"
@@ -274,11 +275,12 @@ QCoro::Task<DeviceBinding> AuthApiService::updateDevice(Json body, QWidget* cont
         co_return DeviceBinding{DeviceBinding::Outcome::failed, message};
     }
 
-    // The previous binding's working data goes first: when it cannot be emptied, the till
-    // stays bound as it was.
-    const DbStatus cleared = co_await DatabaseHelper::instance().clearAllTables();
-    if (!cleared.ok()) {
-        const QString message = QStringLiteral("The till's data could not be reset: ") + cleared.error().message;
+    // The previous binding's working data goes first (its unsent work kept for this same
+    // device, or copied aside): when it cannot be emptied, the till stays bound as it was.
+    auto emptying = AppResetService::emptyWorkingTables(QStringLiteral("signing the till in to a device"), posDeviceId.text);
+    const WipeOutcome cleared = co_await std::move(emptying);
+    if (!cleared.ok) {
+        const QString message = QStringLiteral("The till's data could not be reset: ") + cleared.error;
         AppErrors::report(message, {}, QStringLiteral("AuthApiService.updateDevice"), ErrorSeverity::critical);
         Utils::showToast(message);
         co_return DeviceBinding{DeviceBinding::Outcome::failed, message};

@@ -9,6 +9,7 @@
 #include "core/session/session.h"
 #include "core/settings/shared_pref.h"
 #include "data/api/back_office_api.h"
+#include "data/reset/app_reset_service.h"
 #include "domain/entities/device/login.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/auth_widgets.h"
@@ -198,9 +199,10 @@ QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, Pairi
 
         // The previous binding's working data goes first; when it cannot be emptied nothing
         // of the pairing is kept.
-        const DbStatus cleared = co_await DatabaseHelper::instance().clearAllTables();
-        if (!cleared.ok())
-            throw std::runtime_error(("the till's data could not be reset: " + cleared.error().message).toStdString());
+        auto emptying = AppResetService::emptyWorkingTables(QStringLiteral("pairing the till with a code"), posDeviceId);
+        const WipeOutcome cleared = co_await std::move(emptying);
+        if (!cleared.ok)
+            throw std::runtime_error(("the till's data could not be reset: " + cleared.error).toStdString());
         co_await saveBrand(brand);
         co_await saveLogin(login, token);
         co_await saveDevice(device, posDeviceId);

@@ -1,5 +1,6 @@
 #include "features/item_entry/item_entry_service.h"
 
+#include "core/database/storage_failure.h"
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
@@ -300,7 +301,7 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     if (!stored) {
         qDebug().noquote() << "Error adding item:" << stored.error().message;
         AppErrors::report(stored.error().message, {}, QStringLiteral("item_dialog.addItem"), ErrorSeverity::recoverable);
-        co_return EntryOutcome{false, QStringLiteral("Could not add the item. Please try again.")};
+        co_return EntryOutcome{false, storage::failureText(stored.error(), QStringLiteral("Could not add the item. Please try again."))};
     }
     co_await reloadOpenCart(controller);
     QStringList titles = controller.addedItemTitles.get();
@@ -374,7 +375,7 @@ QCoro::Task<EntryOutcome> updateLine(MenuListController& controller, qint64 item
     if (!status) {
         AppErrors::report(status.error().message, {}, QStringLiteral("update_item_dialog.updateLine(itemId=%1)").arg(itemId),
                           ErrorSeverity::recoverable);
-        co_return EntryOutcome{false, QStringLiteral("Could not update the item. Please try again.")};
+        co_return EntryOutcome{false, storage::failureText(status.error(), QStringLiteral("Could not update the item. Please try again."))};
     }
     co_await reloadOpenCart(controller);
     co_return EntryOutcome{true, {}};
@@ -492,7 +493,7 @@ QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntr
     auto stored = co_await CartLineStore::instance().storeMiscLine(std::move(request));
     if (!stored) {
         AppErrors::report(stored.error().message, {}, QStringLiteral("MiscItemDialog.confirm"), ErrorSeverity::recoverable);
-        co_return EntryOutcome{false, QStringLiteral("Could not save the item. Please try again.")};
+        co_return EntryOutcome{false, storage::failureText(stored.error(), QStringLiteral("Could not save the item. Please try again."))};
     }
     if (!stored->stored)
         co_return EntryOutcome{false, QStringLiteral("This item is no longer in the order")};
@@ -516,7 +517,7 @@ QCoro::Task<EntryOutcome> updateTabInfo(MenuListController& controller, TabInfoV
     if (!status) {
         AppErrors::report(status.error().message, {}, QStringLiteral("ItemDialogWidgetsExt.infoSetOkTap"),
                           ErrorSeverity::recoverable);
-        co_return EntryOutcome{false, QStringLiteral("Could not save the tab information. Please try again.")};
+        co_return EntryOutcome{false, storage::failureText(status.error(), QStringLiteral("Could not save the tab information. Please try again."))};
     }
     controller.customerName.set(values.customerName);
     controller.covers.set(QString::number(covers));

@@ -6,6 +6,7 @@
 #include "features/access/drawer_access.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
+#include "data/repositories/order_deletion_repository.h"
 #include "data/repositories/menu_store.h"
 #include "data/repositories/order_merge_repository.h"
 #include "features/menu/menu_list_controller.h"
@@ -1139,12 +1140,10 @@ QCoro::Task<> CartMobileScreen::pressPay()
 
 void CartMobileScreen::pressDelete()
 {
-    // Drops an order that never got a line: the order row goes, nothing else exists.
+    // Drops an order that never got a line nor a payment, with its own rows, in one job.
     const QString orderId = menu_.orderId.get();
     menu_.cartTaxTotal.set(0);
-    DatabaseHelper::instance().execute(
-        QStringLiteral("DELETE FROM OrderTable WHERE orderId = ? AND NOT EXISTS (SELECT 1 FROM OrderItemTable WHERE orderId = ?)"),
-        {orderId, orderId});
+    data::OrderDeletionRepository::instance().deleteEmptyOrder(orderId);  // not awaited
     close();
 }
 

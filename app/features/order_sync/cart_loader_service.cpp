@@ -1,6 +1,7 @@
 #include "features/order_sync/cart_loader_service.h"
 
 #include "core/database/database_helper.h"
+#include "data/repositories/order_deletion_repository.h"
 #include "data/repositories/db_jobs.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/item_variation.h"
@@ -107,19 +108,9 @@ QCoro::Task<DbStatus> CartLoaderService::clearOrderId()
     MenuListController& c = controller_;
     c.cartTaxTotal.set(0.0);
     const QString id = c.orderId.get();
-    // Counted and deleted in one job, so a line added meanwhile keeps its order.
-    auto job = [id](SqliteConnection& conn) -> DbResult<bool> {
-        auto count = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = ?"), {id});
-        if (!count)
-            return count.error();
-        if (count->toInt() > 0)
-            return false;
-        auto removed = conn.remove(QStringLiteral("OrderTable"), QStringLiteral("orderId = ?"), {id});
-        if (!removed)
-            return removed.error();
-        return true;
-    };
-    auto dropped = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+    // Counted and deleted in one job, so a line or a payment added meanwhile keeps its order;
+    // the order's own rows (taxes, history) go with it.
+    auto dropped = co_await data::OrderDeletionRepository::instance().deleteEmptyOrder(id);
     if (!dropped)
         co_return dropped.error();
     if (*dropped) {

@@ -9,6 +9,7 @@
 #include "domain/entities/record/list_download.h"
 #include "domain/entities/venue/restaurent_detail_model.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/sync/down_sync.h"
 
 #include <QDebug>
 
@@ -105,6 +106,8 @@ QCoro::Task<ProviderDownload> DeliveryProviderSyncService::download(QWidget* con
     out.enabled = enabled;
     if (!enabled)
         co_return out;
+    // Two calls one after another: what the sync works for is looked up again before the second.
+    const sync::SyncOwner owner(context);
     qDebug().noquote() << QStringLiteral("🛵 enabled → calling ") + AppUrl::getAssignedDeliveryProviderList();
     auto asking = SyncRepository::instance().fetchAssignedDeliveryProviders(context);
     const ApiResponse providers = co_await std::move(asking);
@@ -120,7 +123,11 @@ QCoro::Task<ProviderDownload> DeliveryProviderSyncService::download(QWidget* con
         co_return out;
     }
     out.providers = std::move(*providerList);
-    auto askingMenus = SyncRepository::instance().fetchDeliveryProviderMenus(context);
+    if (owner.gone()) {
+        out.error = sync::DownSync::stoppedText();
+        co_return out;
+    }
+    auto askingMenus = SyncRepository::instance().fetchDeliveryProviderMenus(owner.context());
     const ApiResponse menus = co_await std::move(askingMenus);
     auto menuList = readList<DeliveryProviderMenuModel>(menus, error);
     if (!menuList) {

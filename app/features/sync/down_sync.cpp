@@ -22,6 +22,8 @@
 
 #include <QDebug>
 
+#include <atomic>
+
 namespace tabrune::sync {
 
 namespace col = tabrune::db;
@@ -181,24 +183,32 @@ QCoro::Task<> resetOpenOrderSerial()
 
 QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState)
 {
+    // Three calls one after another: the screen is looked up again before each.
+    const SyncOwner owner(context);
     // The builder first: a refused builder is a failed sync, never a reason to store the
     // other layout; an empty list is the flat layout.
-    auto askingBuilder = MenuRemoteSync::getMenuBuilder(context);
+    auto askingBuilder = MenuRemoteSync::getMenuBuilder(owner.context());
     const tabrune::Download<Json> builderAnswer = co_await std::move(askingBuilder);
+    if (owner.gone())
+        co_return StepDownload::failed(DownSync::stoppedText());
     if (!builderAnswer.ok())
         co_return StepDownload::failed(QStringLiteral("Menu builder: ") + builderAnswer.message);
     const Json builder = *builderAnswer.value;
 
-    auto askingMenu = SyncRepository::instance().fetchMenu(context);
+    auto askingMenu = SyncRepository::instance().fetchMenu(owner.context());
     const ApiResponse menuAnswer = co_await std::move(askingMenu);
+    if (owner.gone())
+        co_return StepDownload::failed(DownSync::stoppedText());
     const records::menu::MenuDownload menu = records::menu::menuFromDownload(menuAnswer.statusCode, menuAnswer.data);
     if (!menu.ok())
         co_return StepDownload::failed(QStringLiteral("Menu: ") + menu.error);
     DbResult<MenuTables> tables = readMenuTables(*menu.menu, builder);
     if (!tables)
         co_return StepDownload::failed(QStringLiteral("Menu: ") + tables.error().message);
-    auto askingCourses = MenuRemoteSync::getAndStoreMenuStructure(context);
+    auto askingCourses = MenuRemoteSync::getAndStoreMenuStructure(owner.context());
     ListDownloadResult<records::menu::MenuStructure> courses = co_await std::move(askingCourses);
+    if (owner.gone())
+        co_return StepDownload::failed(DownSync::stoppedText());
     if (!courses.ok())
         co_return StepDownload::failed(QStringLiteral("Courses: ") + courses.message);
     auto courseList = std::make_shared<const std::vector<records::menu::MenuStructure>>(std::move(*courses.value));
@@ -286,14 +296,17 @@ QCoro::Task<StepDownload> downloadLiveOrders(QWidget* context, std::shared_ptr<S
 
 QCoro::Task<StepDownload> downloadDeliveryProviders(QWidget* context, SharedState shared)
 {
+    const SyncOwner owner(context);
     bool enabled = false;
     if (shared->restaurantDetailJson) {
         enabled = DeliveryProviderSyncService::isEnabledIn(*shared->restaurantDetailJson);
     } else {
         auto gate = DeliveryProviderSyncService::isEnabledFromDb();
         enabled = co_await std::move(gate);
+        if (owner.gone())
+            co_return StepDownload::failed(DownSync::stoppedText());
     }
-    auto downloading = DeliveryProviderSyncService::download(context, enabled);
+    auto downloading = DeliveryProviderSyncService::download(owner.context(), enabled);
     const ProviderDownload got = co_await std::move(downloading);
     if (!got.ok())
         co_return StepDownload::failed(got.error);
@@ -304,6 +317,29 @@ QCoro::Task<StepDownload> downloadDeliveryProviders(QWidget* context, SharedStat
 }
 
 }  // namespace
+
+// ---- what a run works for -----------------------------------------------------------------
+
+namespace {
+std::atomic<quint64>& runGeneration()
+{
+    static std::atomic<quint64> generation{0};
+    return generation;
+}
+}  // namespace
+
+SyncOwner::SyncOwner(QWidget* context)
+    : screen_(context), owned_(context != nullptr), generation_(DownSync::generation())
+{
+}
+
+bool SyncOwner::gone() const { return (owned_ && !screen_) || generation_ != DownSync::generation(); }
+
+void DownSync::stopRunning() { ++runGeneration(); }
+
+quint64 DownSync::generation() { return runGeneration().load(); }
+
+QString DownSync::stoppedText() { return QStringLiteral("The sync was stopped: the till was reset or the sync screen closed"); }
 
 // ---- the plan ----------------------------------------------------------------------------
 
@@ -417,7 +453,8 @@ std::vector<DownSyncStep> DownSync::menuSyncSteps()
 QCoro::Task<DownSyncOutcome> DownSync::run(QWidget* context, std::vector<DownSyncStep> steps, QStringList stageTexts,
                                            void (*showStage)(const QString&), DatabaseHelper* database)
 {
-    QPointer<QWidget> screen(context);
+    const SyncOwner owner(context);
+    const DownSyncOutcome stopped{false, QString(), stoppedText(), true};
     auto shared = std::make_shared<DownSyncShared>();
     int lastStage = 0;
     for (const DownSyncStep& step : steps)
@@ -438,7 +475,7 @@ QCoro::Task<DownSyncOutcome> DownSync::run(QWidget* context, std::vector<DownSyn
         std::vector<QCoro::Task<StepDownload>> running;
         running.reserve(members.size());
         for (size_t i : members)
-            running.push_back(guarded(steps[i].download, screen.data(), shared));
+            running.push_back(guarded(steps[i].download, owner.context(), shared));
         std::optional<DownSyncOutcome> failure;
         for (size_t k = 0; k < running.size(); ++k) {
             StepDownload got = co_await std::move(running[k]);
@@ -448,6 +485,10 @@ QCoro::Task<DownSyncOutcome> DownSync::run(QWidget* context, std::vector<DownSyn
             }
             downloads.push_back(std::move(got));
         }
+        // What the run works for went while the stage ran (a device reset replaced the screen):
+        // no further call, nothing written.
+        if (owner.gone())
+            co_return stopped;
         if (failure)
             co_return *failure;
     }
@@ -464,6 +505,8 @@ QCoro::Task<DownSyncOutcome> DownSync::run(QWidget* context, std::vector<DownSyn
     };
     auto writing = data::runTransaction(*database, std::move(job));
     const DbStatus written = co_await std::move(writing);
+    if (owner.gone())
+        co_return stopped;
     if (!written)
         co_return DownSyncOutcome{false, QString(),
                                   QStringLiteral("The store's data could not be saved: ") + written.error().message};

@@ -62,6 +62,24 @@ struct DownSyncOutcome {
     bool ok = false;
     QString failedStep;  // empty when the write failed or the run succeeded
     QString error;
+    // The run stopped because what it worked for went (its screen closed, or the till was reset
+    // while it ran): no further call was made and nothing written after it went.
+    bool stopped = false;
+};
+
+// What a run or a step works for, held across its waits: `gone()` once the screen it started
+// with was closed, or once the running syncs were stopped (a reset); a step that finds it gone
+// makes no further call and writes nothing.
+class SyncOwner {
+public:
+    explicit SyncOwner(QWidget* context);
+    QWidget* context() const { return screen_.data(); }
+    bool gone() const;
+
+private:
+    QPointer<QWidget> screen_;
+    bool owned_ = false;
+    quint64 generation_ = 0;
 };
 
 class DownSync {
@@ -89,6 +107,13 @@ public:
     // `showStage` (may be null) gets each stage's text as the stage starts.
     static QCoro::Task<DownSyncOutcome> run(QWidget* context, std::vector<DownSyncStep> steps, QStringList stageTexts,
                                             void (*showStage)(const QString&), DatabaseHelper* database);
+
+    // Stops every run in progress: each ends at its next wait with `stopped`, writing nothing.
+    // The reset calls it before it empties the tables.
+    static void stopRunning();
+    static quint64 generation();
+    // The text of a run that stopped.
+    static QString stoppedText();
 
     // The individual steps, for tests and for the menu-only refresh.
     static DownSyncStep restaurantDetailStep();

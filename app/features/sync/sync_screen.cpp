@@ -359,6 +359,13 @@ QCoro::Task<> SyncScreen::downSyncApiCall()
     auto running = sync::DownSync::run(self.data(), std::move(steps), sync::DownSync::fullSyncStageTexts(), &showStage,
                                        &DatabaseHelper::instance());
     const sync::DownSyncOutcome outcome = co_await std::move(running);
+    if (outcome.stopped) {
+        // The till was reset or this screen closed while the sync ran: nothing to show.
+        AppErrors::report(outcome.error, {}, QStringLiteral("SyncScreen.apiCall"), ErrorSeverity::expected);
+        if (self)
+            outcome_ = outcome;
+        co_return;
+    }
     if (!outcome.ok) {
         const QString why = outcome.error;
         AppErrors::report(why, {}, QStringLiteral("SyncScreen.apiCall"), ErrorSeverity::critical, true);

@@ -24,7 +24,7 @@ StartFailurePage::StartFailurePage(const QString& reason, QWidget* parent) : QWi
 {
     setObjectName(QStringLiteral("StartFailurePage"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(48, 48, 48, 48);
+    layout->setContentsMargins(24, 48, 24, 48);
     layout->setSpacing(24);
     auto* title = new QLabel(QStringLiteral("The till could not start"), this);
     QFont big = title->font();
@@ -32,6 +32,7 @@ StartFailurePage::StartFailurePage(const QString& reason, QWidget* parent) : QWi
     big.setBold(true);
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);  // a phone's width is narrower than the title
     auto* text = new QLabel(reason, this);
     text->setObjectName(QStringLiteral("startFailureReason"));
     text->setWordWrap(true);

@@ -2,15 +2,19 @@
 // run at the same time.
 #include "database_fixtures.h"
 
+#include "core/database/storage_failure.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <atomic>
+#include <mutex>
 #include <csignal>
 #include <semaphore>
 #include <stdexcept>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace tabrune::testing {
@@ -472,6 +476,91 @@ TEST_F(DatabaseHelperTest, CommittedWorkSurvivesAKilledProcess)
     const auto rows = rawRows(file, QStringLiteral("SELECT orderId FROM OrderTable"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(QStringLiteral("orderId")), DbValue("paid"));
+}
+
+}  // namespace
+}  // namespace tabrune::testing
+
+namespace tabrune::testing {
+namespace {
+
+QFileDevice::Permissions othersBits()
+{
+    return QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+           QFileDevice::WriteOther | QFileDevice::ExeOther;
+}
+
+TEST_F(DatabaseHelperTest, TheFileAndItsJournalsAreTheUsersOwn)
+{
+    // A new file, and an older one left readable by every user: both end up 0600, journals too.
+    const QString older = dir_.filePath(QStringLiteral("older.db"));
+    {
+        DatabaseHelper first(older);
+        ASSERT_TRUE(await(first.database()).ok());
+    }
+    for (const QString& file : {older, older + QStringLiteral("-wal"), older + QStringLiteral("-shm")})
+        if (QFile::exists(file))
+            QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    for (const QString& file : {path(), older}) {
+        SCOPED_TRACE(file.toStdString());
+        DatabaseHelper helper(file);
+        ASSERT_TRUE(await(helper.database()).ok());
+        ASSERT_TRUE(await(helper.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS probe(x)"))).ok());
+        for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")}) {
+            ASSERT_TRUE(QFile::exists(name)) << name.toStdString();
+            EXPECT_EQ(QFile::permissions(name) & othersBits(), QFileDevice::Permissions()) << name.toStdString();
+            EXPECT_TRUE(QFile::permissions(name) & QFileDevice::WriteOwner) << name.toStdString();
+        }
+    }
+}
+
+TEST_F(DatabaseHelperTest, AMissingDocumentsFolderIsCreatedForTheUserAlone)
+{
+    const QString folder = dir_.filePath(QStringLiteral("fresh-home/Documents"));
+    DatabaseHelper::setFolder(folder);
+    ASSERT_FALSE(QFileInfo::exists(folder));
+    const DbStatus prepared = DatabaseHelper::prepareFolder();
+    EXPECT_TRUE(prepared.ok()) << prepared.error().message.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFile::permissions(folder) & othersBits(), QFileDevice::Permissions());
+    DatabaseHelper helper(DatabaseHelper::defaultFilePath());
+    auto db = await(helper.database());
+    EXPECT_TRUE(db.ok()) << db.error().message.toStdString();
+    // A folder that cannot be made (a file stands in its way) says why.
+    QFile blocker(dir_.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DatabaseHelper::setFolder(dir_.filePath(QStringLiteral("blocked/Documents")));
+    const DbStatus refused = DatabaseHelper::prepareFolder();
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("blocked/Documents"))) << refused.error().message.toStdString();
+    DatabaseHelper::setFolder({});
+}
+
+TEST_F(DatabaseHelperTest, AFullDiskReachesTheStaffSinkWithItsText)
+{
+    std::vector<DbError> told;
+    std::mutex toldMutex;
+    storage::setSink([&](const DbError& error) {
+        std::lock_guard lock(toldMutex);
+        told.push_back(error);
+    });
+    DatabaseHelper helper(path());
+    ASSERT_TRUE(await(helper.execute(QStringLiteral("CREATE TABLE filler(x)"))).ok());
+    ASSERT_TRUE(await(helper.rawQuery(QStringLiteral("PRAGMA max_page_count = 1"))).ok());
+    auto written = await(helper.execute(QStringLiteral("INSERT INTO filler VALUES (randomblob(200000))")));
+    storage::setSink({});
+    ASSERT_FALSE(written.ok());
+    EXPECT_TRUE(storage::isStorageFull(written.error())) << written.error().message.toStdString();
+    std::lock_guard lock(toldMutex);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(storage::isStorageFull(told.front()));
+    const QString text = storage::failureText(told.front(), QStringLiteral("fallback"));
+    EXPECT_TRUE(text.contains(QStringLiteral("storage is full"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Nothing saved before was lost")));
+    // A failure that is not about the storage keeps the caller's own words and tells no one.
+    EXPECT_EQ(storage::failureText(DbError{SQLITE_CONSTRAINT, QStringLiteral("x")}, QStringLiteral("fallback")),
+              QStringLiteral("fallback"));
 }
 
 }  // namespace

@@ -157,6 +157,63 @@ TEST_F(OrderDeletionTest, WholeOrderDeletionsAndIdentities)
     EXPECT_EQ(countOf("OrderDeliveryAddress"), 0);
 }
 
+TEST_F(OrderDeletionTest, TheStartUpCheckRemovesRowsWithoutTheirOrderUnlessTheyMayBeUnsent)
+{
+    // A whole order that stays untouched.
+    localOrder("L1", "S1");
+    children("L1", localLine("L1", "a", "burger", 10.0));
+    settlement("L1");
+    // What an uploaded order left behind when only its order row went (a kill between writes):
+    // a sent line with its tax and option, order taxes, history, and a payment; plus a line
+    // never sent and a tax row whose line is gone.
+    localOrder("L2", "S2");
+    const qint64 sent = localLine("L2", "b", "burger", 10.0);
+    children("L2", sent);
+    settlement("L2");
+    const qint64 unsent = localLine("L2", "u", "burger", 10.0, 1, "", "", 0);
+    exec("DELETE FROM OrderTable WHERE orderId = 'L2'");
+    localTax(987654, 1.0);
+    OrderDeletionRepository deletion(*helper_);
+    auto swept = await(deletion.sweepOrphanRows());
+    ASSERT_TRUE(swept.ok()) << swept.error().message.toStdString();
+    EXPECT_EQ(swept->orderIds, QStringList{"L2"});
+    EXPECT_EQ(swept->kept, 2);      // the unsent line and the payment
+    EXPECT_EQ(swept->removed, 6);   // the sent line, 2 line taxes, its option, the order tax, the history
+    EXPECT_EQ(swept->found, 8);
+    EXPECT_EQ(countOf("OrderItemTable", "itemId = ?", {sent}), 0);
+    EXPECT_EQ(countOf("OrderItemTable", "itemId = ?", {unsent}), 1);
+    EXPECT_EQ(countOf("OrderBillSettlement", "orderId = 'L2'"), 1);
+    EXPECT_EQ(countOf("OrderTaxTable", "orderId = 'L2'") + countOf("OrderStatusLogTable", "orderId = 'L2'"), 0);
+    EXPECT_EQ(countOf("ItemTaxTable"), 1);  // L1's
+    // The whole order is as it was.
+    EXPECT_EQ(countOf("OrderTable", "orderId = 'L1'"), 1);
+    EXPECT_EQ(countOf("OrderItemTable", "orderId = 'L1'"), 1);
+    EXPECT_EQ(countOf("OrderTaxTable", "orderId = 'L1'") + countOf("OrderStatusLogTable", "orderId = 'L1'"), 2);
+    EXPECT_EQ(countOf("OrderBillSettlement", "orderId = 'L1'"), 1);
+    // A second run finds only what it kept.
+    auto again = await(deletion.sweepOrphanRows());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->removed, 0);
+    EXPECT_EQ(again->kept, 2);
+}
+
+TEST_F(OrderDeletionTest, AnEmptyOrderGoesWithItsOwnRowsAndAnOrderWithALineOrAPaymentStays)
+{
+    localOrder("L1", "");
+    exec("INSERT INTO OrderTaxTable (orderId, taxUuid) VALUES ('L1', 't')");
+    exec("INSERT INTO OrderStatusLogTable (orderId, sequenceNumber, orderStatus) VALUES ('L1', 1, 'Ordered')");
+    localOrder("L2", "");
+    localLine("L2", "a", "burger", 10.0, 1, "", "", 0);
+    localOrder("L3", "");
+    settlement("L3");
+    OrderDeletionRepository deletion(*helper_);
+    EXPECT_TRUE(await(deletion.deleteEmptyOrder("L1")).value());
+    EXPECT_FALSE(await(deletion.deleteEmptyOrder("L2")).value());
+    EXPECT_FALSE(await(deletion.deleteEmptyOrder("L3")).value());
+    EXPECT_EQ(countOf("OrderTable", "orderId = 'L1'") + countOf("OrderTaxTable") + countOf("OrderStatusLogTable"), 0);
+    EXPECT_EQ(countOf("OrderTable"), 2);
+}
+
 TEST_F(OrderDeletionTest, ACascadeThatFailsRollsBackEntirely)
 {
     localOrder("L1", "S1");

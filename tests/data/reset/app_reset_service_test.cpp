@@ -1,8 +1,11 @@
 #include "data/data_fixture.h"
 
+#include "core/time/clock.h"
 #include "data/reset/app_reset_service.h"
 #include "domain/entities/print/print_job.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 using namespace tabrune;
@@ -171,4 +174,86 @@ TEST_F(Reset, WorksWhenNothingWasStartedAndNoHookIsSet)
     EXPECT_TRUE(logout.ok);
     const ResetOutcome reset = QCoro::waitFor(AppResetService::fullReset());
     EXPECT_TRUE(reset.ok);
+}
+
+namespace {
+
+// Unsent work taken on one device: an order the back office never accepted, with its payment.
+class Wipe : public Reset {
+protected:
+    void addUnsentWork(const QString& device)
+    {
+        insert(QStringLiteral("OrderTable"), {{"orderId", DbValue(QStringLiteral("L-9"))},
+                                              {"tillUuid", DbValue(device)},
+                                              {"modifiedAt", DbValue(QStringLiteral("3000"))}});
+        insert(QStringLiteral("OrderBillSettlement"), {{"orderId", DbValue(QStringLiteral("L-9"))}, {"amount", DbValue(8.0)}});
+    }
+    QStringList told;
+};
+
+}  // namespace
+
+TEST_F(Wipe, UnsentWorkIsKeptForItsOwnDeviceAndCopiedAsideOtherwise)
+{
+    struct Case {
+        const char* name;
+        bool unsent;
+        QString bindTo;        // the device the till is bound to again; empty: a reset
+        bool kept;             // the tables stay as they were
+        bool copied;           // a copy is kept and staff are told
+    };
+    const std::vector<Case> cases = {
+        {"no unsent work", false, QStringLiteral("dev-A"), false, false},
+        {"bound again to the device that took it", true, QStringLiteral("dev-A"), true, false},
+        {"bound to another device", true, QStringLiteral("dev-B"), false, true},
+        {"a reset", true, QString(), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        told.clear();
+        int syncStops = 0;
+        AppResetService::hooks().tellStaff = [this](const QString& notice) { told << notice; };
+        AppResetService::hooks().stopSyncs = [&] { ++syncStops; };
+        fillDatabase(false);
+        if (c.unsent)
+            addUnsentWork(QStringLiteral("dev-A"));
+        const WipeOutcome outcome = QCoro::waitFor(AppResetService::emptyWorkingTables(QStringLiteral("test"), c.bindTo));
+        ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+        EXPECT_EQ(syncStops, 1);
+        EXPECT_EQ(outcome.kept, c.kept);
+        EXPECT_EQ(rowCount(QStringLiteral("OrderBillSettlement")), c.kept ? 1 : 0);
+        EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), c.kept ? 2 : 0);
+        EXPECT_EQ(!outcome.backupPath.isEmpty(), c.copied);
+        EXPECT_EQ(told.size(), c.copied ? 1 : 0);
+        if (c.copied) {
+            EXPECT_TRUE(told.front().contains(outcome.backupPath));
+            EXPECT_TRUE(told.front().contains(QStringLiteral("not yet sent")));
+            DatabaseHelper copy(outcome.backupPath);
+            auto payments = QCoro::waitFor(copy.query(QStringLiteral("OrderBillSettlement")));
+            ASSERT_TRUE(payments.ok());
+            EXPECT_EQ(payments->size(), 1u);
+            QFile::remove(outcome.backupPath);
+        }
+    }
+}
+
+TEST_F(Wipe, WhenNoCopyCanBeKeptNothingIsEmptiedAndStaffAreTold)
+{
+    fillDatabase(true);
+    AppResetService::hooks().tellStaff = [this](const QString& notice) { told << notice; };
+    // The copy's name is taken by a folder: the copy cannot be made.
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    const QString blocked = DatabaseHelper::instance().filePath() + QStringLiteral(".before-reset-") + stamp;
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    const WipeOutcome outcome = QCoro::waitFor(AppResetService::emptyWorkingTables(QStringLiteral("test")));
+    const ResetOutcome reset = QCoro::waitFor(AppResetService::fullReset());
+    QDir(blocked).removeRecursively();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(reset.ok);
+    EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 2);
+    EXPECT_EQ(rowCount(QStringLiteral("OrderBillSettlement")), 1);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("nothing was emptied")));
 }

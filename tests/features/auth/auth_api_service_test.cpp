@@ -3,6 +3,7 @@
 #include "core/di/container.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
+#include "data/reset/app_reset_service.h"
 #include "features/auth/start_routing.h"
 #include "features/menu/menu_list_controller.h"
 
@@ -320,4 +321,58 @@ TEST_F(AuthApi, RemovingTheControllerGivesTheNextUserAFreshOne)
     EXPECT_TRUE(next.compactLayout.get());
     EXPECT_TRUE(next.isDeviceListLoading.get());
     EXPECT_EQ(next.menuListController, &MenuListController::shared());
+}
+
+TEST_F(AuthApi, SigningInAgainKeepsUnsentWorkOfTheSameDeviceAndCopiesItAsideForAnother)
+{
+    // Two orders the back office never accepted, one paid in cash, taken on "pos-77"; the
+    // session then expired and was signed out, and staff sign in again and choose a device.
+    struct Case {
+        const char* name;
+        const char* chosen;
+        bool kept;
+    };
+    for (const Case c : {Case{"the same device", "pos-77", true}, Case{"another device", "pos-88", false}}) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        signIn();
+        for (const char* id : {"L-1", "L-2"}) {
+            DbValues order;
+            order.set(QStringLiteral("orderId"), QString::fromLatin1(id));
+            order.set(QStringLiteral("tillUuid"), QStringLiteral("pos-77"));
+            order.set(QStringLiteral("modifiedAt"), QStringLiteral("3000"));
+            ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderTable"), order)).ok());
+        }
+        DbValues payment;
+        payment.set(QStringLiteral("orderId"), QStringLiteral("L-1"));
+        payment.set(QStringLiteral("amount"), 12.5);
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderBillSettlement"), payment)).ok());
+        QStringList told;
+        AppResetService::hooks() = {};
+        AppResetService::hooks().tellStaff = [&](const QString& notice) { told << notice; };
+        ASSERT_TRUE(QCoro::waitFor(AppResetService::logout()).ok);
+        signIn();
+
+        backOffice.answer("PUT", kBindPath, BackOfficeStandIn::envelope(Json{{"posDeviceId", c.chosen}}));
+        const DeviceBinding result = QCoro::waitFor(controller().updateDevice(Json::object(), nullptr, QStringLiteral("k1")));
+        AppResetService::hooks() = {};
+        ASSERT_TRUE(result.bound()) << result.message.toStdString();
+        if (c.kept) {
+            EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 2);
+            EXPECT_EQ(rowCount(QStringLiteral("OrderBillSettlement")), 1);
+            EXPECT_TRUE(told.isEmpty());
+        } else {
+            EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
+            ASSERT_EQ(told.size(), 1);
+            const QString path = told.front().mid(told.front().lastIndexOf(QLatin1Char(' ')) + 1);
+            DatabaseHelper copy(path);
+            auto orders = QCoro::waitFor(copy.query(QStringLiteral("OrderTable")));
+            ASSERT_TRUE(orders.ok()) << path.toStdString();
+            EXPECT_EQ(orders->size(), 2u);
+            auto payments = QCoro::waitFor(copy.query(QStringLiteral("OrderBillSettlement")));
+            ASSERT_TRUE(payments.ok());
+            EXPECT_EQ(payments->size(), 1u);
+            QFile::remove(path);
+        }
+    }
 }

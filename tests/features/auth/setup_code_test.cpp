@@ -1,6 +1,7 @@
 #include "features/auth/auth_fixture.h"
 
 #include "core/navigation/route_names.h"
+#include "data/reset/app_reset_service.h"
 #include "features/auth/setup_code.h"
 #include "shared/ui/button_builders.h"
 #include "shared/ui/dialog_route.h"
@@ -214,4 +215,37 @@ TEST_F(SetupCodeTest, AStoredBlockHoldsWhenTheDialogOpensAndAnExpiredOneIsCleare
     ASSERT_TRUE(test::waitUntil([&] { return pref(SharedPref::setupCodeBlockedUntil()) == 0; }));
     EXPECT_FALSE(body->blocked());
     EXPECT_EQ(pref(SharedPref::setupCodeFailCount()), 0);
+}
+
+TEST_F(SetupCodeTest, PairingKeepsACopyOfUnsentWorkOfAnotherDeviceAndSaysWhere)
+{
+    // An order of another device never accepted by the back office, paid in cash.
+    DbValues order;
+    order.set(QStringLiteral("orderId"), QStringLiteral("L-1"));
+    order.set(QStringLiteral("tillUuid"), QStringLiteral("pos-3"));
+    order.set(QStringLiteral("modifiedAt"), QStringLiteral("3000"));
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderTable"), order)).ok());
+    DbValues payment;
+    payment.set(QStringLiteral("orderId"), QStringLiteral("L-1"));
+    payment.set(QStringLiteral("amount"), 4.5);
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderBillSettlement"), payment)).ok());
+    QStringList told;
+    AppResetService::hooks().tellStaff = [&](const QString& notice) { told << notice; };
+
+    SetupCodeBody* body = openDialog();
+    ASSERT_NE(body, nullptr);
+    backOffice.answer("POST", kPairPath, BackOfficeStandIn::envelope(pairedPacket(), 0, "Paired"));
+    type(body, QStringLiteral("good12"));
+    submit(body);
+    flush();
+    AppResetService::hooks() = {};
+    EXPECT_EQ(Session::instance().serverDeviceId, QStringLiteral("pos-12"));
+    EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
+    ASSERT_EQ(told.size(), 1);
+    const QString path = told.front().mid(told.front().lastIndexOf(QLatin1Char(' ')) + 1);
+    DatabaseHelper copy(path);
+    auto payments = QCoro::waitFor(copy.query(QStringLiteral("OrderBillSettlement")));
+    ASSERT_TRUE(payments.ok()) << path.toStdString();
+    EXPECT_EQ(payments->size(), 1u);
+    QFile::remove(path);
 }

@@ -103,6 +103,52 @@ TEST_F(ItemDialogTest, ADoubleTapOnAddStoresOneLine)
     }
 }
 
+// The till's storage full: every page the database may use is taken, so the next row cannot be
+// stored (SQLite answers SQLITE_FULL, as on a full disk).
+class FullStorage {
+public:
+    FullStorage()
+    {
+        auto& db = DatabaseHelper::instance();
+        const QString table = QStringLiteral("OrderItemTable");
+        (void)QCoro::waitFor(db.rawQuery(QStringLiteral("PRAGMA max_page_count = 1")));
+        // Rows of shrinking size fill what room is left in the pages the database already has.
+        for (const int size : {3000, 700, 160, 40, 0}) {
+            for (int i = 0; i < 1000; ++i) {
+                const QString sql = QStringLiteral("INSERT INTO %1 (orderId, itemTitle) VALUES ('filler', ?)").arg(table);
+                auto written = QCoro::waitFor(db.execute(sql, {QString(size, QLatin1Char('x'))}));
+                if (!written)
+                    break;
+            }
+        }
+    }
+    ~FullStorage() { (void)QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("PRAGMA max_page_count = 1073741823"))); }
+};
+
+TEST_F(ItemDialogTest, AFullStorageOnAddSaysSoAndThatNothingWasLost)
+{
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "till");
+        exec(QStringLiteral("DELETE FROM OrderItemTable"));
+        auto* panel = new ItemDialogPanel(controller(), draftWithGroups(), ItemDialogPanel::Mode::add, phone);
+        QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
+        button(panel, QStringLiteral("option-0-2"))->click();
+        {
+            FullStorage full;
+            QCoro::waitFor(panel->confirm());
+        }
+        bool said = false;
+        for (const QString& banner : ToastHost::visibleBanners(&window))
+            said |= banner.contains(QStringLiteral("storage is full")) && banner.contains(QStringLiteral("Nothing saved before was lost"));
+        EXPECT_TRUE(said) << ToastHost::visibleBanners(&window).join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(route && !route->isFinished());  // the dialog stays, with the staff's choices
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1'")).toInt(), 0);
+        // With room again, the same tap adds the line.
+        QCoro::waitFor(panel->confirm());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1'")).toInt(), 1);
+    }
+}
+
 TEST_F(ItemDialogTest, TheQuantityStaysBetweenOneAndItsLimit)
 {
     ItemDraft draft = draftWithGroups();

@@ -4,6 +4,8 @@
 
 #include "core/navigation/navigator.h"
 #include "core/network/network_gate.h"
+#include "core/network/networking_manager.h"
+#include "data/reset/app_reset_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
@@ -212,6 +214,67 @@ TEST_F(SyncScreenTest, TheHubButtonOpensAFullSync)
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->mode().isMenuSync || screen->mode().isLogout || screen->mode().isUpSyncOnly ||
                  screen->mode().isFirstSync);
+}
+
+TEST_F(SyncScreenTest, TheDeviceRemovedAtAnyStepOfTheFirstSyncResetsTheTillAndTheSyncStops)
+{
+    // The back office answers errorCode "100" (the device was removed) to one call of the
+    // first sync: the till is reset and the brand-code screen replaces the sync screen while
+    // the other calls are still on their way. The sync stops there: no call uses the closed
+    // screen and nothing is written into the emptied tables.
+    // How many calls the back office had received when the reset was done.
+    std::optional<qsizetype> callsAtReset;
+    NetworkingManager::hooks().fullReset = [&]() -> QCoro::Task<> {
+        const ResetOutcome outcome = co_await AppResetService::fullReset();
+        (void)outcome;
+        callsAtReset = backOffice.requests().size();
+    };
+    AppResetService::hooks().stopSyncs = &sync::DownSync::stopRunning;
+    NetworkingManager::hooks().showBrandCodeScreen = [this] {
+        auto* brand = new QWidget;
+        brand->setObjectName(QStringLiteral("BrandCodeScreen"));
+        navigator->pushAndClear(brand, QStringLiteral("BrandCodeScreen"));
+    };
+    struct Step {
+        const char* method;
+        const char* path;
+    };
+    const std::vector<Step> steps = {
+        {"GET", SampleStore::kRestaurantDetail}, {"GET", SampleStore::kEmployees},     {"GET", SampleStore::kMenuBuilder},
+        {"GET", SampleStore::kMenu},             {"GET", SampleStore::kCourses},       {"GET", SampleStore::kFloors},
+        {"GET", SampleStore::kIsdCodes},         {"GET", SampleStore::kTokenPrefixes}, {"GET", SampleStore::kProviders},
+        {"GET", SampleStore::kProviderMenus},    {"GET", SampleStore::kPrinters},      {"GET", SampleStore::kComplementaryHeads},
+        {"GET", SampleStore::kDietary},          {"GET", SampleStore::kSurcharges},    {"GET", SampleStore::kPaymentModes},
+        {"GET", SampleStore::kCoupons},          {"POST", SampleStore::kCustomers},    {"POST", SampleStore::kAddresses},
+    };
+    int removedSeen = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path);
+        signInFully();
+        emptyDatabase();
+        store.serve(backOffice);
+        backOffice.server().clearRecords();
+        callsAtReset.reset();
+        backOffice.answer(step.method, step.path, BackOfficeStandIn::deviceRemoved("This device was removed"));
+        navigator->pushAndClear(new QWidget, QStringLiteral("home"));
+        QPointer<SyncScreen> screen = open(SyncScreenMode{.isFirstSync = true});
+        auto started = test::start(screen->apiCall());
+        finish([&] { return started.done(); });
+        ASSERT_TRUE(started.done());
+        test::waitUntil([] { return AttemptLoop::running() == 0; }, 3000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (backOffice.count(step.method, step.path) == 0)
+            continue;  // not asked in this store (a gate kept it closed)
+        ++removedSeen;
+        EXPECT_EQ(navigator->top()->objectName(), QStringLiteral("BrandCodeScreen"));
+        EXPECT_TRUE(screen.isNull());
+        ASSERT_TRUE(callsAtReset.has_value());
+        EXPECT_EQ(backOffice.requests().size(), *callsAtReset);  // the sync made no call after the reset
+        EXPECT_TRUE(Session::instance().authToken.isEmpty());
+        for (const char* table : {"itemTable", "restaurent_Detail", "table_List", "PrinterTable", "recordTable"})
+            EXPECT_EQ(rowCount(QString::fromLatin1(table)), 0) << table;
+    }
+    EXPECT_GE(removedSeen, 16);
 }
 
 }  // namespace

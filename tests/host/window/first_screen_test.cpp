@@ -1,11 +1,13 @@
 #include "window/engine_window.h"
 
 #include "app_entry.h"
+#include "core/database/database_helper.h"
 #include "core/config/client_config.h"
 #include "core/navigation/navigator.h"
 #include "support/async_helpers.h"
 #include "support/temp_home.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -58,5 +60,10 @@ TEST(HostFirstScreen, TheRealModuleShowsTheBrandCodeScreenOnAFreshTill)
         },
         20000);
     EXPECT_TRUE(decided) << "top: " << (nav->top() ? nav->top()->objectName().toStdString() : "none");
-    EXPECT_EQ(AppEntry::instance().trace().value(16), QStringLiteral("rootView"));
+    EXPECT_EQ(AppEntry::instance().trace().value(17), QStringLiteral("rootView"));
+    // The fresh home had no documents folder: the start made it, and the database in it.
+    const QString database = DatabaseHelper::defaultFilePath();
+    EXPECT_TRUE(database.startsWith(home().path())) << database.toStdString();
+    EXPECT_TRUE(QFileInfo(database).isFile()) << database.toStdString();
+    EXPECT_TRUE(DatabaseHelper::instance().isOpen());
 }

@@ -120,7 +120,7 @@ public:
     QString defaultOrderType() const;
     bool isPrePaidOrder() const;
     bool isThirdPartyOrder() const { return !thirdPartyProviderUuid.get().isEmpty(); }
-    // Any cart line with a non-zero "itemSequenceNo".
+    // Any cart line placed (`cartline::isPlaced`), acknowledged by the back office or not.
     bool isOrderPlaced() const;
     static bool isPlacedItem(const RowMap& line) { return cartline::isPlaced(line); }
     // "Captain Till:-" on a captain till, "Cashier Till:-" otherwise.

@@ -437,6 +437,7 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
         return true;
     };
     const QString tillName = menu.tillName.get();
+    const QString tillUuid = menu.serverDeviceId.get();
     auto merged = co_await data::runTransaction(helper(), std::move(merge));
     if (!merged)
         co_return merged.error();
@@ -451,6 +452,7 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
             co_return DbStatus();
         data::OrderEntryContext orderContext;
         orderContext.tillName = tillName;
+        orderContext.tillUuid = tillUuid;
         order.amount = price;
         auto created = co_await data::OrderEntryRepository::instance().insertOrder(order, orderContext);
         if (!created)

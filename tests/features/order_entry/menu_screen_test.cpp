@@ -368,7 +368,7 @@ TEST_F(ReopenedCartTest, AnOrderPlacedWhileTheBackOfficeWasUnreachableReopensWit
     ASSERT_EQ(rows(QStringLiteral("SELECT itemSequenceNo FROM OrderItemTable")).front().value(QStringLiteral("itemSequenceNo")).toInt(), 0);
 
     MenuScreen* screen = restartAndOpen(args(), QStringLiteral("TakeAway"));
-    ASSERT_TRUE(waitCart(1));
+    ASSERT_TRUE(test::waitUntil([&] { return menu().cartItems.get().size() == 1; }));
     QCoreApplication::processEvents();
     ASSERT_NE(button(screen, "saveOrder"), nullptr);
     EXPECT_EQ(button(screen, "saveOrder")->text(), QStringLiteral("Update Order"));

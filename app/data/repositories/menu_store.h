@@ -63,6 +63,8 @@ public:
     // those of the builder category and sub-category the item is placed under ("parentCategory",
     // "childCategory"). Empty when none is found.
     QCoro::Task<DbResult<ItemCategoryTitles>> categoryTitlesOfItem(DbRow itemRow);
+    // The same inside a caller's job.
+    static DbResult<ItemCategoryTitles> categoryTitlesOfItemIn(SqliteConnection& connection, const DbRow& itemRow);
 
     // The text forms of the row builder, shared with the benchmark and tests.
     static DbValues itemRow(const records::menu::ItemDetail& item, const std::vector<records::menu::TaxDetail>& taxes,

@@ -13,8 +13,8 @@ public:
     // The number of never-placed orders removed (0 after an error, which is reported).
     static QCoro::Task<int> run();
     // The same removal when the window closes. Not awaited: its one transaction is queued on the
-    // database worker at once, and the worker runs every job queued before it stops, so the
-    // removal is done even as the process ends.
+    // database worker at once and runs while the process ends; should the process end before it
+    // commits, nothing of it is kept and the sweep at the next start removes the orders.
     static void runAtClose();
 };
 

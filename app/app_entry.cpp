@@ -588,7 +588,11 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              }
              gate->onOpened = [this] { onBecomeOnline(); };
          }},
-        {QStringLiteral("neverPlacedOrderSweep"), [this]() -> QCoro::Task<> {
+        {QStringLiteral("neverPlacedOrderSweep"), [this, view]() -> QCoro::Task<> {
+             // Closing the window ends the till as leaving the order screen ends a visit: an order
+             // that was never placed goes, instead of lingering unseen until the next start.
+             if (view)
+                 QObject::connect(view.data(), &QObject::destroyed, [] { order_sync::NeverPlacedOrderSweep::runAtClose(); });
              if (hooks_.neverPlacedOrderSweep) {
                  auto sweep = hooks_.neverPlacedOrderSweep();
                  co_await std::move(sweep);

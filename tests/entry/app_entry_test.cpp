@@ -122,6 +122,32 @@ TEST_F(Entry, RunsTheStartOrderInItsFixedOrderAndShowsTheBrandCodeScreenFirst)
     ASSERT_TRUE(test::waitUntil([&] { return startPageName() == QLatin1String("BrandCodeScreen"); }));
 }
 
+// Closing the window releases the view controller; an order started but never placed goes with
+// it (as leaving the order screen drops it), a placed one stays for the next start.
+TEST_F(Entry, ClosingTheWindowRemovesAnOrderThatWasNeverPlaced)
+{
+    ASSERT_TRUE(runEntry());
+    auto exec = [](const char* sql) {
+        auto done = QCoro::waitFor(DatabaseHelper::instance().execute(QString::fromLatin1(sql)));
+        ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
+    };
+    for (const char* id : {"cart-1", "placed-1"})
+        exec(QStringLiteral("INSERT INTO OrderTable (orderId, orderStatus, orderType, sno) VALUES ('%1', 'Accepted', 'DineIn', 1)")
+                 .arg(QLatin1String(id)).toLatin1().constData());
+    exec("INSERT INTO OrderItemTable (orderId, localItemId, itemTitle, quantity, itemPrice, punchAt, itemSequenceNo, deleteFlag) "
+         "VALUES ('cart-1', 'c1', 'Flat White', 1, 4.8, '', 0, 'false')");
+    exec("INSERT INTO OrderItemTable (orderId, localItemId, itemTitle, quantity, itemPrice, punchAt, itemSequenceNo, deleteFlag) "
+         "VALUES ('placed-1', 'p1', 'Flat White', 1, 4.8, '1700000000000', 0, 'false')");
+
+    view.reset();  // what the host does when the window closes
+
+    EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 1);
+    auto left = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT orderId FROM OrderItemTable")));
+    ASSERT_TRUE(left.ok());
+    ASSERT_EQ(left->size(), 1u);
+    EXPECT_EQ(left->front().value(QStringLiteral("orderId")).toString(), QStringLiteral("placed-1"));
+}
+
 TEST_F(Entry, ATillThatKnowsItsBrandStartsOnTheSplashScreen)
 {
     QCoro::waitFor(Session::instance().setBrandCodeSet(true));

@@ -31,10 +31,9 @@ double round2(double x)
 }
 
 const QString kLinesSql = QStringLiteral(
-    "SELECT %1, %2, %3 FROM %4 WHERE %5 = ? AND "
-    "(%6 IS NULL OR %6 != 'true') ORDER BY %1")
-                              .arg(n(li::itemId), n(li::itemPrice), n(li::quantity), n(li::table), n(li::orderId),
-                                   n(li::deleteFlag));
+    "SELECT %1, %2 FROM %3 WHERE %4 = ? AND "
+    "(%5 IS NULL OR %5 != 'true') ORDER BY %1")
+                              .arg(n(li::itemId), n(li::itemPrice), n(li::table), n(li::orderId), n(li::deleteFlag));
 
 // A line's category, or the menu item's when the line has none.
 QString categoryOrMenus(const char* lineColumn, const char* itemColumn)
@@ -230,12 +229,10 @@ QCoro::Task<DbStatus> DiscountDistributionRepository::distributeDiscountToItems(
         }
         if (inScope.empty())
             return {};
+        // A line weighs by its amount: "itemPrice" already holds its whole quantity.
         std::vector<double> weights;
-        for (const DbRow* row : inScope) {
-            const DbValue q = row->value(n(li::quantity));
-            const double quantity = q.isNull() ? 1.0 : numberOf(q);
-            weights.push_back(numberOf(row->value(n(li::itemPrice))) * quantity);
-        }
+        for (const DbRow* row : inScope)
+            weights.push_back(numberOf(row->value(n(li::itemPrice))));
         double sum = 0.0;
         for (double w : weights)
             sum += w;

@@ -2,7 +2,7 @@
 // Spreads an order's discount over its lines (`OrderItemTable.itemDiscount`) and, inside each
 // line, over the line's tax rows (`ItemTaxTable.taxDiscountAmount`), so the bill, the cart and
 // the order upload can show the discount per line and per tax. Lines weigh by their amount
-// (unit price × quantity); the last line in scope takes what is left, so the shares add up to
+// ("itemPrice", the amount of the whole quantity); the last line in scope takes what is left, so the shares add up to
 // the discount exactly. A spread is one transaction.
 
 #include "core/database/database_helper.h"

@@ -344,6 +344,40 @@ QCoro::Task<DbResult<QString>> MenuStore::getMenuBuilderFlag()
     co_return co_await runJob(helper_, std::move(job));
 }
 
+DbResult<ItemCategoryTitles> MenuStore::categoryTitlesOfItemIn(SqliteConnection& c, const DbRow& itemRow)
+{
+    namespace cat = db::categoryTable;
+    const auto text = [&itemRow](const char* column) { return itemRow.value(QLatin1String(column)).toString().trimmed(); };
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                            .arg(QLatin1String(cat::title), QLatin1String(cat::table), QLatin1String(cat::uuid));
+    // The first of the uuids that names a category with a title.
+    auto titleOf = [&](std::initializer_list<QString> uuids) -> DbResult<QString> {
+        for (const QString& uuid : uuids) {
+            if (uuid.isEmpty())
+                continue;
+            auto title = c.scalar(sql, {uuid});
+            if (!title)
+                return title.error();
+            if (!title->isNull() && !title->toString().isEmpty())
+                return title->toString();
+        }
+        return QString();
+    };
+    auto parent = titleOf({text(item::parentCategoryUuid), text(item::parentCategory)});
+    if (!parent)
+        return parent.error();
+    auto sub = titleOf({text(item::subCategoryUuid), text(item::childCategory)});
+    if (!sub)
+        return sub.error();
+    return ItemCategoryTitles{*parent, *sub};
+}
+
+QCoro::Task<DbResult<ItemCategoryTitles>> MenuStore::categoryTitlesOfItem(DbRow itemRow)
+{
+    auto job = [itemRow = std::move(itemRow)](SqliteConnection& c) { return categoryTitlesOfItemIn(c, itemRow); };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 DbRows MenuStore::menuItemsByCategory(const QString& categoryKey, const DbRows& sellableItems,
                                       const DbRows& categories, bool menuBuilder, const DbRows& allItems,
                                       const DbRows& providerMenuRows)

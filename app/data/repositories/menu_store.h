@@ -22,6 +22,12 @@ struct MenuStoreOutcome {
     int skipped = 0;  // items without a uuid: nothing could ever find them again
 };
 
+// The titles of the category and sub-category an order line of an item names.
+struct ItemCategoryTitles {
+    QString parent;
+    QString sub;
+};
+
 class MenuStore {
 public:
     // The key prefix of a category of an outside delivery provider's menu.
@@ -51,6 +57,14 @@ public:
     QCoro::Task<DbResult<std::vector<records::catalog::SurchargeModel>>> getSurcharges();
     // The first menuBuilderTable row's flag ("" when NULL); "false" when there is none.
     QCoro::Task<DbResult<QString>> getMenuBuilderFlag();
+    // The titles of the item's own category and sub-category (the "categoryTable" rows of its
+    // row's "parentCategoryUuid" and "subCategoryUuid"), whatever category the screen shows; where
+    // the table holds no row of such a uuid (the menu builder's layout keeps its own categories),
+    // those of the builder category and sub-category the item is placed under ("parentCategory",
+    // "childCategory"). Empty when none is found.
+    QCoro::Task<DbResult<ItemCategoryTitles>> categoryTitlesOfItem(DbRow itemRow);
+    // The same inside a caller's job.
+    static DbResult<ItemCategoryTitles> categoryTitlesOfItemIn(SqliteConnection& connection, const DbRow& itemRow);
 
     // The text forms of the row builder, shared with the benchmark and tests.
     static DbValues itemRow(const records::menu::ItemDetail& item, const std::vector<records::menu::TaxDetail>& taxes,

@@ -2,6 +2,7 @@
 
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_outbox_repository.h"
 
 #include <QDebug>
 
@@ -63,6 +64,15 @@ DbStatus deleteOrderRows(SqliteConnection& c, const QStringList& tables, const Q
     for (const QString& table : tables)
         TABRUNE_DB_TRY(c.remove(table, where, args));
     return {};
+}
+
+// The order and its lines, their taxes and options, its taxes and history; settlements stay.
+DbStatus deleteCascadeIn(SqliteConnection& c, const QString& localOrderId)
+{
+    const QString sub = ofLinesWhere(kByOrder);
+    TABRUNE_DB_TRY(c.remove(n(opt::table), sub, {localOrderId}));
+    TABRUNE_DB_TRY(c.remove(n(tx::table), sub, {localOrderId}));
+    return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table)}, kByOrder, {localOrderId});
 }
 
 }  // namespace
@@ -239,13 +249,39 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrdersByBackendIds(QS
 
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteCascade(QString localOrderId)
 {
-    auto job4 = [localOrderId](SqliteConnection& c) -> DbStatus {
-        const QString sub = ofLinesWhere(kByOrder);
-        TABRUNE_DB_TRY(c.remove(n(opt::table), sub, {localOrderId}));
-        TABRUNE_DB_TRY(c.remove(n(tx::table), sub, {localOrderId}));
-        return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table)}, kByOrder, {localOrderId});
-    };
+    auto job4 = [localOrderId](SqliteConnection& c) -> DbStatus { return deleteCascadeIn(c, localOrderId); };
     co_return co_await runTransaction(helper_, std::move(job4));
+}
+
+QCoro::Task<DbResult<QStringList>> OrderDeletionRepository::removeNeverPlacedOrders()
+{
+    auto job = [](SqliteConnection& c) -> DbResult<QStringList> {
+        QStringList quoted;
+        for (const QString& status : OrderOutboxRepository::finishedStatuses())
+            quoted << QLatin1Char('\'') + status + QLatin1Char('\'');
+        const QString finished = quoted.join(QLatin1Char(','));
+        auto found = c.query(QStringLiteral(
+            "SELECT o.%1 FROM %2 o WHERE o.%3 NOT IN (%4) AND IFNULL(o.%3, '') != '' "
+            "AND IFNULL(o.%5, '') = '' AND IFNULL(o.%6, '') = '' "
+            "AND NOT EXISTS (SELECT 1 FROM %7 i WHERE i.%8 = o.%1 "
+            "AND (IFNULL(i.%9, 0) != 0 OR CAST(IFNULL(NULLIF(i.%10, ''), '0') AS INTEGER) > 0)) "
+            "AND NOT EXISTS (SELECT 1 FROM %11 s WHERE s.%12 = o.%1)")
+                                 .arg(n(ot::orderId), n(ot::table), n(ot::orderStatus), finished, n(ot::orderId1),
+                                      n(ot::orderSyncedAtTimestamp), n(li::table), n(li::orderId), n(li::itemSequenceNo),
+                                      n(li::punchAt), n(st::table), n(st::orderId)));
+        if (!found)
+            return found.error();
+        QStringList removed;
+        for (const DbRow& row : *found) {
+            const QString id = row.value(n(ot::orderId)).toString();
+            if (id.isEmpty())
+                continue;
+            TABRUNE_DB_TRY(deleteCascadeIn(c, id));
+            removed << id;
+        }
+        return removed;
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteOrderDeliveryAddress(QString localOrderId)

@@ -63,6 +63,11 @@ public:
     QCoro::Task<DbStatus> deleteEntireOrdersByBackendIds(QStringList backendOrderIds);
     // The order and its lines, taxes, options and history; settlements stay.
     QCoro::Task<DbStatus> deleteCascade(QString localOrderId);
+    // Removes, in one transaction and with `deleteCascade`'s reach, every order that was started
+    // but never placed: open (a status, not delivered or cancelled), unknown to the back office
+    // (no server id, never synced), without a placed line (`itemSequenceNo` or `punchAt`) and
+    // without a settlement. The local ids removed.
+    QCoro::Task<DbResult<QStringList>> removeNeverPlacedOrders();
     QCoro::Task<DbStatus> deleteOrderDeliveryAddress(QString localOrderId);
     // An order that never got a line nor a payment, with its order-level rows (taxes,
     // history); nothing when it has either. True when it was deleted.

@@ -256,6 +256,9 @@ DbStatus orderTaxRows(SqliteConnection& c, const QString& localOrderId, const re
 
 struct CarriedValues {
     bool exists = false;
+    // The till that took the order, as this till stored it.
+    QString tillUuid;
+    QString tillName;
     QString deliveryProvider;
     DbValue roundOff = qint64(0);
     qint64 splitCount = 0;
@@ -273,10 +276,14 @@ DbValues orderRowValues(const OrderDetails& order, const QString& localId, const
         row.set(n(ot::sno), qint64(0));
     row.set(n(ot::fyInvoiceNumber), textOr(order.fyInvoiceNumber));
     const auto& device = order.posDeviceDetail;
+    // A copy that does not name its till leaves the till the stored order names: the order's
+    // number stays "<till>-<serial>" whatever till name this till holds in memory.
     const QString tillUuid = device ? textOr(device->parentUuid) : QString();
     const QString tillName = device ? textOr(device->parentTitle) : QString();
-    row.set(n(ot::tillUuid), tillUuid.isEmpty() ? context.tillUuid : tillUuid);
-    row.set(n(ot::tillName), tillName.isEmpty() ? context.tillName : tillName);
+    const QString storedTillUuid = carried.tillUuid.isEmpty() ? context.tillUuid : carried.tillUuid;
+    const QString storedTillName = carried.tillName.isEmpty() ? context.tillName : carried.tillName;
+    row.set(n(ot::tillUuid), tillUuid.isEmpty() ? storedTillUuid : tillUuid);
+    row.set(n(ot::tillName), tillName.isEmpty() ? storedTillName : tillName);
     row.set(n(ot::orderId), localId);
     row.set(n(ot::orderId1), textOr(order.orderId));
     row.set(n(ot::orderType), listedOrNull(order.orderType));
@@ -467,7 +474,7 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
         const QString carriedColumns =
             QStringList{n(ot::couponCodeUuid), n(ot::couponCode), n(ot::discountType), n(ot::discountValue),
                         n(ot::couponDiscountAmount), n(ot::deliveryProvider), n(ot::orderRoundOffAmount),
-                        n(ot::splitCount)}
+                        n(ot::splitCount), n(ot::tillUuid), n(ot::tillName)}
                 .join(QStringLiteral(", "));
         auto current = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
                                    .arg(carriedColumns, n(ot::table), n(ot::orderId)),
@@ -478,6 +485,8 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
         if (!current->empty()) {
             const DbRow& row = current->front();
             carried.exists = true;
+            carried.tillUuid = row.value(n(ot::tillUuid)).toString();
+            carried.tillName = row.value(n(ot::tillName)).toString();
             carried.deliveryProvider = row.value(n(ot::deliveryProvider)).toString();
             carried.roundOff = wholeOf(row.value(n(ot::orderRoundOffAmount)));
             carried.splitCount = wholeOf(row.value(n(ot::splitCount)));

@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/menu_store.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "features/menu/item_variation.h"
@@ -23,6 +24,7 @@ namespace {
 
 struct MenuRows {
     QHash<QString, DbRow> items;             // by item uuid
+    QHash<QString, data::ItemCategoryTitles> categoryTitles;  // by item uuid: its own category's titles
     QHash<QString, std::vector<DbRow>> options;  // by option group uuid, in table order
 };
 
@@ -111,8 +113,13 @@ QCoro::Task<DbStatus> ReorderService::reorderFunction(MenuListController& cart, 
             auto found = c.query(QStringLiteral("SELECT * FROM itemTable WHERE uuid = ? LIMIT 1"), {id});
             if (!found)
                 return found.error();
-            if (!found->empty())
+            if (!found->empty()) {
+                auto titles = data::MenuStore::categoryTitlesOfItemIn(c, found->front());
+                if (!titles)
+                    return titles.error();
+                rows.categoryTitles.insert(id, *titles);
                 rows.items.insert(id, found->front());
+            }
         }
         for (const QString& group : groupIds) {
             if (rows.options.contains(group))
@@ -215,9 +222,11 @@ QCoro::Task<DbStatus> ReorderService::reorderFunction(MenuListController& cart, 
         line.createdAt = start;
         line.modifiedAt = start;
         line.parentCategoryId = text(row, "parentCategoryUuid");
-        line.parentTitle = text(row, "parentCategory");
+        // The titles of the item's own category ("parentCategory" and "childCategory" hold the
+        // menu builder's category ids, not titles).
+        line.parentTitle = menu->categoryTitles.value(id).parent;
         line.subCategoryId = text(row, "subCategoryUuid");
-        line.subTitle = text(row, "childCategory");
+        line.subTitle = menu->categoryTitles.value(id).sub;
         line.itemType = text(row, "itemType");
         line.description = text(row, "description");
         line.vegNonVeg = text(row, "vegNonVeg");

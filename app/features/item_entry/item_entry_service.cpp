@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/menu_store.h"
 #include "data/repositories/order_store_support.h"
 
 #include <QDebug>
@@ -24,35 +25,6 @@ QString nowText() { return QString::number(Clock::instance().nowMs()); }
 bool inclusivePrices(MenuListController& controller)
 {
     return controller.restaurantDetail.get().showItemPriceWithTax.value_or(false);
-}
-
-QString titleOf(const DbResult<DbRows>& rows)
-{
-    return rows && !rows->empty() ? rows->front().value(QStringLiteral("title")).toString() : QString();
-}
-
-// The category titles of an item: its category's (a top-level one when it has no
-// sub-category) and its sub-category's.
-QCoro::Task<std::pair<QString, QString>> categoryTitles(QString categoryUuid, QString subCategoryUuid)
-{
-    auto& helper = DatabaseHelper::instance();
-    const QString byUuid = QStringLiteral("SELECT title FROM categoryTable WHERE uuid = ?");
-    const QString byUuidAndParent = QStringLiteral("SELECT title FROM categoryTable WHERE uuid = ? AND parentCategoryUuid = ?");
-    QString parent;
-    QString sub;
-    if (subCategoryUuid.isEmpty()) {
-        DbArgs args{categoryUuid, QString()};
-        auto rows = co_await helper.rawQuery(byUuidAndParent, args);
-        parent = titleOf(rows);
-    } else {
-        DbArgs args{categoryUuid};
-        auto rows = co_await helper.rawQuery(byUuid, args);
-        parent = titleOf(rows);
-        DbArgs subArgs{subCategoryUuid, categoryUuid};
-        auto subRows = co_await helper.rawQuery(byUuidAndParent, subArgs);
-        sub = titleOf(subRows);
-    }
-    co_return std::make_pair(parent, sub);
 }
 
 QStringList readUuids(const DbRow& item, const char* column, const QString& tag)
@@ -146,14 +118,16 @@ QCoro::Task<PreparedItem> prepareItem(MenuListController& controller, DbRow item
     prepared.title = item.value(QStringLiteral("title")).toString();
     prepared.itemUuid = item.value(QStringLiteral("uuid")).toString();
     controller.searchText.set(QString());
-    if (controller.menuBuilderCheck.get() == QLatin1String("true")) {
-        prepared.parentTitle = controller.parentTitle.get();
-        prepared.subTitle = item.value(QStringLiteral("childCategoryTitle")).toString();
+    // The line names the item's own category: its title is that category's, never the title of
+    // the category the screen happens to show (none at all before the first tap, another one
+    // after a search).
+    auto titles = co_await data::MenuStore::instance().categoryTitlesOfItem(item);
+    if (titles) {
+        prepared.parentTitle = titles->parent;
+        prepared.subTitle = titles->sub;
     } else {
-        auto titles = co_await categoryTitles(item.value(QStringLiteral("parentCategoryUuid")).toString(),
-                                              item.value(QStringLiteral("subCategoryUuid")).toString());
-        prepared.parentTitle = titles.first;
-        prepared.subTitle = titles.second;
+        AppErrors::report(titles.error().message, {}, sourcePrefix + QStringLiteral(".categoryTitles"),
+                          ErrorSeverity::recoverable);
     }
     QStringList customizations =
         readUuids(item, "itemCustomizationUuids", sourcePrefix + QStringLiteral(".parseItemCustomizationUuids"));

@@ -1,9 +1,11 @@
 #include "features/item_entry/option_rules.h"
 
+#include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/order_store_support.h"
 #include "features/item_entry/cart_line_store.h"
 
+#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
@@ -20,6 +22,32 @@ namespace {
 const QString kSingle = QStringLiteral("SingleSelection");
 const QString kMulti = QStringLiteral("MultiSelection");
 const QString kFixed = QStringLiteral("FixedSelection");
+
+// The selection type of a group as the dialogs apply it: a missing type, and one this till does
+// not know, read as "SingleSelection", so an option can always be chosen and the group's minimum
+// is checked. An unknown type is reported once per type, not at every dialog that meets it.
+QString selectionTypeOf(const QString& stored, const QString& groupUuid)
+{
+    if (stored.isEmpty())
+        return kSingle;
+    if (stored == kSingle || stored == kMulti || stored == kFixed)
+        return stored;
+    static QMutex lock;
+    static QSet<QString> reported;
+    bool first = false;
+    {
+        QMutexLocker guard(&lock);
+        if (!reported.contains(stored)) {
+            reported.insert(stored);
+            first = true;
+        }
+    }
+    if (first)
+        AppErrors::report(QStringLiteral("Option group %1 has the unknown type \"%2\"; it is read as \"%3\"")
+                              .arg(groupUuid, stored, kSingle),
+                          {}, QStringLiteral("OptionRules.customizationType"), ErrorSeverity::recoverable);
+    return kSingle;
+}
 
 std::optional<double> optionalNumber(const DbValue& v)
 {
@@ -89,8 +117,7 @@ std::vector<OptionGroup> buildOptionGroups(const std::vector<DbRow>& optionRows,
         group.uuid = uuid;
         const QString title = detail.value(QStringLiteral("title")).toString();
         group.title = title.isEmpty() ? QStringLiteral("Unknown Customization") : title;
-        const QString type = detail.value(QStringLiteral("customizationType")).toString();
-        group.type = type.isEmpty() ? kSingle : type;
+        group.type = selectionTypeOf(detail.value(QStringLiteral("customizationType")).toString(), uuid);
         group.description = detail.value(QStringLiteral("description")).toString();
         group.minimum = wholeOf(detail.value(QStringLiteral("minimumSelection")), 0);
         group.maximum = detail.value(QStringLiteral("maximumSelection")).isNull()

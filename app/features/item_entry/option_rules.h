@@ -44,7 +44,8 @@ struct OptionGroup {
 // Groups option rows by their customisation, in the order of `uuidsInOrder` (a uuid without
 // rows gives no group, one listed twice gives its group twice), each group's options by
 // sequence number. `details` holds the customizationTable row of each uuid; a missing one
-// gives "Unknown Customization", "SingleSelection", 0 and 5.
+// gives "Unknown Customization", "SingleSelection", 0 and 5. A type other than the three known
+// ones is read as a missing one ("SingleSelection") and reported once per type.
 std::vector<OptionGroup> buildOptionGroups(const std::vector<DbRow>& optionRows, const QStringList& uuidsInOrder,
                                            const QHash<QString, DbRow>& details);
 

@@ -12,6 +12,8 @@
 #include <QDebug>
 #include <QSet>
 
+#include <algorithm>
+
 namespace tabrune {
 
 MenuListController::MenuListController() = default;
@@ -173,12 +175,8 @@ bool MenuListController::isPrePaidOrderType(const QString& type, const Restauren
 
 bool MenuListController::isOrderPlaced() const
 {
-    for (const RowMap& line : cartItems.get()) {
-        const auto seq = cartline::numberOf(line.value(QStringLiteral("itemSequenceNo")));
-        if (seq && *seq != 0.0)
-            return true;
-    }
-    return false;
+    const RowMaps& lines = cartItems.get();
+    return std::any_of(lines.begin(), lines.end(), [](const RowMap& line) { return cartline::isPlaced(line); });
 }
 
 QString MenuListController::tillNameLabel() const

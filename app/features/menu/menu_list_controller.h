@@ -122,7 +122,7 @@ public:
     // Whether an order of `type` is paid before it is served in a store with `detail`.
     static bool isPrePaidOrderType(const QString& type, const RestaurentDetailModel& detail);
     bool isThirdPartyOrder() const { return !thirdPartyProviderUuid.get().isEmpty(); }
-    // Any cart line with a non-zero "itemSequenceNo".
+    // Any cart line placed (`cartline::isPlaced`), acknowledged by the back office or not.
     bool isOrderPlaced() const;
     static bool isPlacedItem(const RowMap& line) { return cartline::isPlaced(line); }
     // "Captain Till:-" on a captain till, "Cashier Till:-" otherwise.

@@ -111,14 +111,7 @@ QString stickerText(const QString& sticker)
     return sticker.size() > 16 ? sticker.left(16) + QStringLiteral("...") : sticker;
 }
 
-bool isPlacedItem(const RowMap& line)
-{
-    if (line.value(QStringLiteral("itemSequenceNo")).toLongLong() != 0)
-        return true;
-    bool ok = false;
-    const qint64 punch = line.value(QStringLiteral("punchAt")).toString().trimmed().toLongLong(&ok);
-    return ok && punch >= 1;
-}
+bool isPlacedItem(const RowMap& line) { return cartline::isPlaced(line); }
 
 bool isVoided(const RowMap& line) { return textOf(line.value(QStringLiteral("deleteFlag"))) == QLatin1String("true"); }
 
@@ -212,8 +205,9 @@ bool nothingLive(const RowMaps& lines)
 
 bool isOrderPlaced(const RowMaps& lines)
 {
-    return std::any_of(lines.begin(), lines.end(),
-                       [](const RowMap& l) { return l.value(QStringLiteral("itemSequenceNo")).toLongLong() != 0; });
+    // A line placed while the back office was unreachable has its punch time but no sequence
+    // number yet: it is placed all the same.
+    return std::any_of(lines.begin(), lines.end(), [](const RowMap& l) { return cartline::isPlaced(l); });
 }
 
 bool isPrePaidOrder(const QString& orderType, const PostPaidSettings& settings)

@@ -68,6 +68,7 @@ struct CartTotals {
 // Sums the lines that are not voided; tax and surcharge come from the controller.
 CartTotals cartTotals(const RowMaps& lines, double taxTotal, double surchargeTotal);
 bool nothingLive(const RowMaps& lines);
+// Any line placed (`isPlacedItem`), whether the back office has acknowledged it or not.
 bool isOrderPlaced(const RowMaps& lines);
 
 struct PostPaidSettings {

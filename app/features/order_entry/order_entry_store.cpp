@@ -8,6 +8,7 @@
 #include "core/json/bounded_json.h"
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/menu_store.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "features/menu/menu_list_controller.h"
@@ -436,14 +437,22 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
         return true;
     };
     const QString tillName = menu.tillName.get();
+    const QString tillUuid = menu.serverDeviceId.get();
     auto merged = co_await data::runTransaction(helper(), std::move(merge));
     if (!merged)
         co_return merged.error();
     if (!*merged) {
+        DbRow itemRow;
+        for (auto it = item.constBegin(); it != item.constEnd(); ++it)
+            itemRow.set(it.key(), DbValue::fromVariant(it.value()));
+        auto titles = co_await data::MenuStore::instance().categoryTitlesOfItem(std::move(itemRow));
+        if (!titles)
+            co_return titles.error();
         if (alive.expired())
             co_return DbStatus();
         data::OrderEntryContext orderContext;
         orderContext.tillName = tillName;
+        orderContext.tillUuid = tillUuid;
         order.amount = price;
         auto created = co_await data::OrderEntryRepository::instance().insertOrder(order, orderContext);
         if (!created)
@@ -462,6 +471,8 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
         line.itemTitle = item.value(QStringLiteral("title")).toString();
         line.parentCategoryId = item.value(QStringLiteral("parentCategoryUuid")).toString();
         line.subCategoryId = item.value(QStringLiteral("subCategoryUuid")).toString();
+        line.parentTitle = titles->parent;
+        line.subTitle = titles->sub;
         line.itemType = item.value(QStringLiteral("itemType")).toString();
         line.itemServeType = serve;
         line.removeItemIngredientList = QStringLiteral("[]");
@@ -485,8 +496,15 @@ QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainI
 
 QCoro::Task<DbStatus> openOrder(MenuListController& menu, OpenOrderRequest opening)
 {
+    const std::weak_ptr<int> alive = menu.liveness();
+    const QString orderId = opening.orderId;
+    menu.isCartLoading.set(true);
     auto open = menu.getUserDetails(std::move(opening));
     co_await std::move(open);
+    // The cart has loaded (a new order has no lines at all), unless another order opened meanwhile:
+    // that opening ends the loading in its turn.
+    if (!alive.expired() && menu.orderId.get() == orderId)
+        menu.isCartLoading.set(false);
     co_return DbStatus();
 }
 

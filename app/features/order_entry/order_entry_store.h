@@ -88,7 +88,8 @@ QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::
 // while `orderId` is still the open order.
 QCoro::Task<DbStatus> loadOrderSchedule(MenuListController& menu, QString orderId);
 
-// Opens an order in the controller through the cart's own opening (header, categories, cart).
+// Opens an order in the controller through the cart's own opening (header, categories, cart);
+// the cart shows as loading until its lines (none for a new order) are in.
 QCoro::Task<DbStatus> openOrder(MenuListController& menu, OpenOrderRequest opening);
 
 // The item's price for the order type (its "availabilityPrices"), 0 when none.

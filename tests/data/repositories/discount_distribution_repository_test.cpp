@@ -76,16 +76,20 @@ TEST_F(DiscountDistributionTest, TenOverTenTwentyThirtyWithTaxes)
     EXPECT_FALSE(await(discounts.hasStoredItemDiscounts("L1")).value());
 }
 
-TEST_F(DiscountDistributionTest, LinesWeighByPriceTimesQuantityAndVoidsStayOut)
+TEST_F(DiscountDistributionTest, LinesWeighByTheirAmountWhichHoldsTheQuantityAndVoidsStayOut)
 {
     localOrder("L1", "S1");
-    localLine("L1", "a", "x", 10.0, 3);  // 30.00
-    localLine("L1", "b", "y", 30.0, 1);  // 30.00
+    // "itemPrice" is the amount of the whole quantity: three coffees at 10.00 are stored as 30.00.
+    const qint64 three = localLine("L1", "a", "x", 30.0, 3);
+    localLine("L1", "b", "y", 30.0, 1);
     const qint64 voided = localLine("L1", "v", "z", 50.0, 1);
+    localTax(three, 3.0);
     exec("UPDATE OrderItemTable SET deleteFlag = 'true', itemDiscount = 9 WHERE itemId = ?", {voided});
     DiscountDistributionRepository discounts(*helper_);
     ASSERT_TRUE(await(discounts.distributeDiscountToItems("L1", 6.0)).ok());
     EXPECT_EQ(shares(), (std::vector<double>{3.0, 3.0, 9.0}));
+    // The tax part of the share weighs the line's tax against the same amount: 3 / 33 × 3.00 = 0.27.
+    EXPECT_DOUBLE_EQ(scalar("SELECT taxDiscountAmount FROM ItemTaxTable WHERE itemId = ?", {three}).toDouble(), 0.27);
     EXPECT_FALSE(await(discounts.hasStoredItemDiscounts("other")).value());
     // Weights summing to 0 write nothing.
     exec("UPDATE OrderItemTable SET itemPrice = 0");

@@ -118,7 +118,14 @@ TEST_F(CustomerTest, AReorderIsANewUnplacedOrderWithItsFractionsAndRecalculatedT
                                              {QStringLiteral("title"), QStringLiteral("Latte")},
                                              {QStringLiteral("availabilityPrices"), QStringLiteral(R"({"TakeAway": 4})")},
                                              {QStringLiteral("aggregateTaxPercentage"), 10.0},
-                                             {QStringLiteral("taxUuids"), QStringLiteral(R"([{"uuid": "gst"}])")}})))
+                                             {QStringLiteral("taxUuids"), QStringLiteral(R"([{"uuid": "gst"}])")},
+                                             {QStringLiteral("parentCategoryUuid"), QStringLiteral("coffee")},
+                                             {QStringLiteral("parentCategory"), QStringLiteral("builder-coffee")}})))
+                    .ok());
+    // The line names its item's own category by title (the builder's placement holds an id).
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("categoryTable"),
+                                   DbValues({{QStringLiteral("uuid"), QStringLiteral("coffee")}, {QStringLiteral("title"), QStringLiteral("Coffee")}})))
                     .ok());
     openOrder(QStringLiteral("re-1"), QStringLiteral("TakeAway"));
     CustomerOrderModel past;
@@ -140,6 +147,8 @@ TEST_F(CustomerTest, AReorderIsANewUnplacedOrderWithItsFractionsAndRecalculatedT
     EXPECT_EQ(rows[0].value(QStringLiteral("itemSequenceNo")).toInt(), 0);
     EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("itemPrice")).toDouble(), 6.0);
     EXPECT_EQ(rows[0].value(QStringLiteral("pack")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("parentCategoryId")).toString(), QStringLiteral("coffee"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("parentTitle")).toString(), QStringLiteral("Coffee"));
     EXPECT_FALSE(cartline::isPlaced(cart->cartItems.get().value(0)));
     auto order = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("OrderTable")));
     ASSERT_TRUE(order.ok());

@@ -507,5 +507,58 @@ TEST_F(CartLineStoreTest, TheTabInformationRefusesABadCoverCount)
     EXPECT_EQ(controller().tableInstruction.get(), QStringLiteral("window"));
 }
 
+// The demo's first order: with the menu builder's layout the order screen shows its first
+// category before any tap, and a search shows items of every category; the line still names
+// the title of the item's own category, as its category id does.
+TEST_F(CartLineStoreTest, ALineCarriesTheTitleOfItsItemsOwnCategoryWhateverTheScreenShows)
+{
+    for (auto [uuid, title] : {std::pair{"breakfast", "Breakfast"}, std::pair{"drinks", "Drinks"},
+                               std::pair{"builder-morning", "Morning"}})
+        insert(QStringLiteral("categoryTable"), DbValues({{QStringLiteral("uuid"), QString::fromLatin1(uuid)},
+                                                          {QStringLiteral("title"), QString::fromLatin1(title)}}));
+    auto item = [&](const char* uuid, const char* ownCategory, const char* placedUnder) {
+        insert(QStringLiteral("itemTable"),
+               DbValues({{QStringLiteral("uuid"), QString::fromLatin1(uuid)},
+                         {QStringLiteral("title"), QString::fromLatin1(uuid)},
+                         {QStringLiteral("availabilityPrices"), QStringLiteral(R"({"DineIn":12.0})")},
+                         {QStringLiteral("maximumRetailPrice"), 12.0},
+                         {QStringLiteral("parentCategoryUuid"), QString::fromLatin1(ownCategory)},
+                         {QStringLiteral("subCategoryUuid"), QString()},
+                         {QStringLiteral("parentCategory"), QString::fromLatin1(placedUnder)},
+                         {QStringLiteral("childCategory"), QString()}}));
+    };
+    item("avocado", "breakfast", "breakfast");
+    item("porridge", "not-stored", "builder-morning");  // the builder keeps categories of its own
+
+    struct Case {
+        const char* name;
+        const char* builder;
+        const char* shownCategory;  // the title of the category the screen shows
+        const char* item;
+        const char* parentTitle;
+    };
+    const std::vector<Case> cases = {
+        {"builder layout, nothing tapped yet", "true", "", "avocado", "Breakfast"},
+        {"builder layout, found by a search from another category", "true", "Drinks", "avocado", "Breakfast"},
+        {"flat layout", "false", "Drinks", "avocado", "Breakfast"},
+        {"an own category the builder layout does not store", "true", "Drinks", "porridge", "Morning"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString orderId = QStringLiteral("order-%1").arg(++n);
+        openOrder(orderId);
+        controller().menuBuilderCheck.set(QString::fromLatin1(c.builder));
+        controller().parentTitle.set(QString::fromLatin1(c.shownCategory));
+        auto row = QCoro::waitFor(CartLineStore::instance().getItemDetailsByUuid(QString::fromLatin1(c.item)));
+        ASSERT_TRUE(row.ok() && *row);
+        PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **row, QStringLiteral("update_item_dialog")));
+        EntryOutcome added = QCoro::waitFor(addDraft(controller(), openingDraft(controller(), prepared), ItemHeader{}, false));
+        ASSERT_TRUE(added.done) << added.message.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT parentTitle FROM OrderItemTable WHERE orderId = ?"), {orderId}).toString(),
+                  QString::fromLatin1(c.parentTitle));
+    }
+}
+
 }  // namespace
 }  // namespace tabrune::item_entry

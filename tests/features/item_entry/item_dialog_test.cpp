@@ -2,7 +2,10 @@
 #include "features/item_entry/misc_item_dialog.h"
 #include "features/item_entry/move_item_dialog.h"
 #include "item_entry_fixture.h"
+#include "core/platform/channel_names.h"
+#include "core/platform/platform_channels.h"
 #include "shared/ui/toasts.h"
+#include "support/async_helpers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -83,6 +86,71 @@ TEST_F(ItemDialogTest, ARequiredGroupLeftEmptyKeepsTheDialogOpenAndStoresNothing
     EXPECT_TRUE(ToastHost::visibleBanners(&window).contains(QStringLiteral("Please select at least 1 options in 'Extras'")));
     EXPECT_TRUE(route && !route->isFinished());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 0);
+}
+
+// A group of a type the till does not know ("Single", as a back office might send it) reads as
+// a single-choice group: its options can be chosen and its minimum holds the dialog open until one
+// is. The unknown type is reported once, however often a dialog meets it.
+TEST_F(ItemDialogTest, AGroupOfAnUnknownTypeIsChosenAsASingleChoiceAndItsMinimumHolds)
+{
+    QStringList reports;
+    PlatformChannels::instance().setMethodHandler(
+        QString::fromLatin1(channels::kPushCore), [&](const QString& method, const QVariant& arguments, engine::ReplyFn reply) {
+            if (method == QLatin1String("recordError") &&
+                arguments.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("OptionRules.customizationType"))
+                reports << arguments.toMap().value(QStringLiteral("error")).toString();
+            reply(engine::ChannelReply::success());
+        });
+    insert(QStringLiteral("itemTable"),
+           DbValues({{QStringLiteral("uuid"), QStringLiteral("eggs")},
+                     {QStringLiteral("title"), QStringLiteral("Eggs on Toast")},
+                     {QStringLiteral("availabilityPrices"), QStringLiteral(R"({"DineIn":9.0})")},
+                     {QStringLiteral("maximumRetailPrice"), 9.0},
+                     {QStringLiteral("itemCustomizationUuids"), QStringLiteral(R"([{"uuid":"egg-style"},{"uuid":"extras"}])")}}));
+    for (auto [uuid, title, type] : {std::tuple{"egg-style", "Egg style", "Single"}, std::tuple{"extras", "Extras", "Multiple"}})
+        insert(QStringLiteral("customizationTable"), DbValues({{QStringLiteral("uuid"), QString::fromLatin1(uuid)},
+                                                               {QStringLiteral("title"), QString::fromLatin1(title)},
+                                                               {QStringLiteral("customizationType"), QString::fromLatin1(type)},
+                                                               {QStringLiteral("minimumSelection"), qint64(1)},
+                                                               {QStringLiteral("maximumSelection"), qint64(1)}}));
+    qint64 sequence = 0;
+    for (auto [group, title] : {std::pair{"egg-style", "Poached"}, std::pair{"egg-style", "Scrambled"},
+                                std::pair{"extras", "Bacon"}})
+        insert(QStringLiteral("customizationOptionsTable"), DbValues({{QStringLiteral("customizationUuid"), QString::fromLatin1(group)},
+                                                                      {QStringLiteral("title"), QString::fromLatin1(title)},
+                                                                      {QStringLiteral("price"), 0.0},
+                                                                      {QStringLiteral("active"), qint64(0)},
+                                                                      {QStringLiteral("sequenceNumber"), ++sequence}}));
+    auto item = QCoro::waitFor(CartLineStore::instance().getItemDetailsByUuid(QStringLiteral("eggs")));
+    ASSERT_TRUE(item.ok() && *item);
+    PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("update_item_dialog")));
+    (void)QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("update_item_dialog")));  // a second dialog
+    ASSERT_EQ(prepared.groups.size(), 2u);
+    EXPECT_EQ(prepared.groups[0].type, QStringLiteral("SingleSelection"));
+    EXPECT_TRUE(test::waitUntil([&] { return reports.size() >= 2; }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(reports.size(), 2) << reports.join(QLatin1Char('\n')).toStdString();  // once per unknown type
+
+    auto* panel = new ItemDialogPanel(controller(), openingDraft(controller(), prepared), ItemDialogPanel::Mode::add, false);
+    QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
+    QCoro::waitFor(panel->confirm());
+    EXPECT_TRUE(ToastHost::visibleBanners(&window).contains(QStringLiteral("Please select at least 1 options in 'Egg style'")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 0);
+
+    const qint64 scrambled = prepared.groups[0].options[1].id;
+    const qint64 bacon = prepared.groups[1].options[0].id;
+    button(panel, QStringLiteral("option-0-%1").arg(scrambled))->click();
+    button(panel, QStringLiteral("option-1-%1").arg(bacon))->click();
+    EXPECT_TRUE(panel->draft().options.isChosen(0, scrambled));
+    EXPECT_TRUE(panel->draft().options.isChosen(1, bacon));
+    QCoro::waitFor(panel->confirm());
+    EXPECT_TRUE(!route || route->isFinished());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 1);
+    const QString options = scalar(QStringLiteral("SELECT GROUP_CONCAT(optionItems) FROM ItemCustomizationTable")).toString();
+    EXPECT_TRUE(options.contains(QStringLiteral("Scrambled"))) << options.toStdString();
+    EXPECT_TRUE(options.contains(QStringLiteral("Bacon"))) << options.toStdString();
+    PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kPushCore));
 }
 
 TEST_F(ItemDialogTest, ADoubleTapOnAddStoresOneLine)

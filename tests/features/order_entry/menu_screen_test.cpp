@@ -5,6 +5,7 @@
 
 #include "features/customer/customer_controller.h"
 #include "features/order_entry/order_dialogs.h"
+#include "features/order_sync/order_json_builder.h"
 #include "shared/ui/dialog_route.h"
 
 #include <QComboBox>
@@ -308,6 +309,82 @@ TEST_F(MenuScreenTest, TheCounterOrderDialogWritesTabNameTypeAndToken)
     EXPECT_EQ(row.value(QStringLiteral("orderType")).toString(), QStringLiteral("DineIn"));
     EXPECT_EQ(row.value(QStringLiteral("customerName")).toString(), QStringLiteral("Ann"));
     EXPECT_EQ(page->tokenChipButton()->text(), QStringLiteral("12"));
+}
+
+}  // namespace
+
+namespace {
+
+// An item added by a tap (no dialog) names its own category, and the upload carries that title.
+TEST_F(MenuScreenTest, ATappedItemNamesTheTitleOfItsOwnCategoryInTheUpload)
+{
+    for (auto [uuid, title] : {std::pair{"mains", "Mains"}, std::pair{"drinks", "Drinks"}})
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("INSERT INTO categoryTable (uuid, title) VALUES (?, ?)"),
+                                                                      {QString::fromLatin1(uuid), QString::fromLatin1(title)}))
+                        .ok());
+    MenuScreen* screen = openTill();
+    screen->tapCategory(0);  // Drinks
+    tapCard(screen->menuArea(), QStringLiteral("Cola"));
+    ASSERT_TRUE(waitCart(1));
+    EXPECT_EQ(rows(QStringLiteral("SELECT parentTitle FROM OrderItemTable")).front().value(QStringLiteral("parentTitle")).toString(),
+              QStringLiteral("Drinks"));
+    auto upload = QCoro::waitFor(order_sync::OrderJsonBuilder::constructOrderJson1(QStringLiteral("order-1")));
+    ASSERT_TRUE(upload.ok() && upload->has_value()) << (upload.ok() ? std::string() : upload.error().message.toStdString());
+    const auto& line = (**upload)["itemRequestList"][0];
+    EXPECT_EQ(line["parentCategoryId"], "drinks");
+    EXPECT_EQ(line["parentCategoryDetail"]["parentTitle"], "Drinks");
+}
+
+class ReopenedCartTest : public MenuScreenTest {
+protected:
+    // The till as it is after a restart: a new cart controller and a new order screen, started as
+    // the screen starts itself, over the same database file.
+    MenuScreen* restartAndOpen(const OrderEntryArgs& opening, const QString& orderType)
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Container::instance().reset();
+        auto detail = menu().restaurantDetail.get();
+        detail.dineIn = true;
+        detail.takeaway = true;
+        detail.takeAwayPostPaid = true;
+        detail.dineInPostPaid = true;
+        menu().restaurantDetail.set(detail);
+        menu().orderType.set(orderType);
+        openWindow();
+        auto* screen = new MenuScreen(opening);
+        navigator->push(screen, QStringLiteral("MenuScreen"));
+        QCoro::waitFor(screen->start());
+        QCoreApplication::processEvents();
+        return screen;
+    }
+};
+
+TEST_F(ReopenedCartTest, AnOrderPlacedWhileTheBackOfficeWasUnreachableReopensWithUpdateOrder)
+{
+    add(QStringLiteral("burger"));
+    // Placed without an answer from the back office: punched, no sequence number yet.
+    ASSERT_TRUE(QCoro::waitFor(saveOrderLocally(menu(), {})).ok());
+    ASSERT_EQ(rows(QStringLiteral("SELECT itemSequenceNo FROM OrderItemTable")).front().value(QStringLiteral("itemSequenceNo")).toInt(), 0);
+
+    MenuScreen* screen = restartAndOpen(args(), QStringLiteral("TakeAway"));
+    ASSERT_TRUE(test::waitUntil([&] { return menu().cartItems.get().size() == 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_NE(button(screen, "saveOrder"), nullptr);
+    EXPECT_EQ(button(screen, "saveOrder")->text(), QStringLiteral("Update Order"));
+}
+
+TEST_F(ReopenedCartTest, ANewCartSaysItIsEmptyOnceItHasOpened)
+{
+    for (const char* type : {"DineIn", "TakeAway"}) {
+        SCOPED_TRACE(type);
+        OrderEntryArgs opening = args(QStringLiteral("new-%1").arg(QLatin1String(type)));
+        if (QLatin1String(type) == QLatin1String("DineIn"))
+            opening.tableUuid = QStringLiteral("table-3");
+        MenuScreen* screen = restartAndOpen(opening, QString::fromLatin1(type));
+        EXPECT_FALSE(menu().isCartLoading.get());
+        EXPECT_EQ(screen->cartList()->emptyText(), QStringLiteral("Your cart is empty"));
+    }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include "core/settings/shared_pref.h"
 #include "data/repositories/order_store_fixtures.h"
 #include "data/sync/order_down_sync_queue.h"
+#include "features/home/home_cells.h"
 #include "features/order_sync/order_down_sync.h"
+#include "features/order_sync/order_json_builder.h"
+#include "shared/format/format_utils.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -175,3 +178,49 @@ TEST_F(OrderDownSyncTest, PaymentsTheServerLacksAreUploadedAgainAtMostThreeTimes
 }
 
 }  // namespace
+
+// The till's own upload comes back from the back office without naming a till (the local back
+// office keeps what it was sent): stored again, the order keeps the till it was taken on, so its
+// number stays "Front Counter-4" on the cards, tickets and bills however the till was started.
+// A copy that names its till brings that till's name.
+TEST_F(OrderDownSyncTest, ACopyThatNamesNoTillKeepsTheTillTheOrderWasStoredWith)
+{
+    struct Case {
+        const char* name;
+        Json device;  // the copy's "posDeviceDetail"
+        const char* tillName;
+        const char* tillUuid;
+    };
+    const std::vector<Case> cases = {
+        {"no device", Json(nullptr), "Front Counter", "till-1"},
+        {"a device without a title", Json{{"parentUuid", ""}, {"parentTitle", ""}}, "Front Counter", "till-1"},
+        {"another till", Json{{"parentUuid", "till-2"}, {"parentTitle", "Bar Till"}}, "Bar Till", "till-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        currency();
+        order("order-4", "Ordered", {{"sno", qint64(4)}, {"tillName", "Front Counter"}, {"tillUuid", "till-1"}});
+        line("order-4", 1, "L1", 10.0, 1.5);
+        // What the till uploads, as the back office hands it back with its own id.
+        auto upload = QCoro::waitFor(OrderJsonBuilder::syncConstructOrderJson1(QStringLiteral("order-4")));
+        ASSERT_TRUE(upload.ok() && upload->has_value());
+        Json copy = **upload;
+        copy["orderId"] = "srv-4";
+        if (!c.device.is_null())
+            copy["posDeviceDetail"] = c.device;
+        backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(Json::array({copy})));
+        ASSERT_TRUE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {"srv-4"}, body({"srv-4"}), 1'700'000'100'000)));
+
+        const DbRows stored = rows("SELECT * FROM OrderTable WHERE orderId = 'order-4'");
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored.front().value("orderId1").toString(), QStringLiteral("srv-4"));
+        EXPECT_EQ(stored.front().value("tillName").toString(), QString::fromLatin1(c.tillName));
+        EXPECT_EQ(stored.front().value("tillUuid").toString(), QString::fromLatin1(c.tillUuid));
+        QVariantMap card;
+        for (const auto& [column, value] : stored.front().cells())
+            card.insert(column, value.toVariant());
+        EXPECT_EQ(home::orderCardLines(card).tillLine,
+                  Utils::shortDeviceName(QString::fromLatin1(c.tillName)) + QStringLiteral("-4"));
+    }
+}

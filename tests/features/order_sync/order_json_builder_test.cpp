@@ -111,6 +111,19 @@ TEST_F(OrderJsonBuilderTest, ALineThatFailsToBuildIsLeftOutWithNothingOfItInTheS
     EXPECT_FALSE(background.ok());
 }
 
+// A line's "itemPrice" holds its whole quantity: three coffees stored at 30.00 weigh as much as
+// one 30.00 dish, not three times as much.
+TEST_F(OrderJsonBuilderTest, ACouponIsSpreadByTheLinesAmountsWhichHoldTheirQuantity)
+{
+    currency();
+    order("open-1", "Ordered", {{"couponDiscountAmount", 6.0}});
+    line("open-1", 1, "L1", 30.0, 0.0, {{"quantity", qint64(3)}});
+    line("open-1", 2, "L2", 30.0, 0.0);
+    const Json j = built("open-1");
+    EXPECT_EQ(j["itemRequestList"][0]["itemDiscount"], 300);
+    EXPECT_EQ(j["itemRequestList"][1]["itemDiscount"], 300);
+}
+
 TEST_F(OrderJsonBuilderTest, ACouponOnTheOrderIsSpreadOverItsLinesBeforeTheBuild)
 {
     currency();

@@ -2,6 +2,8 @@
 // failed state with a retry that can succeed; the hub's button opens a full sync.
 #include "features/sync/sync_fixture.h"
 
+#include <map>
+
 #include "core/navigation/navigator.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
@@ -223,11 +225,15 @@ TEST_F(SyncScreenTest, TheDeviceRemovedAtAnyStepOfTheFirstSyncResetsTheTillAndTh
     // the other calls are still on their way. The sync stops there: no call uses the closed
     // screen and nothing is written into the emptied tables.
     // How many calls the back office had received when the reset was done.
+    // Calls of the sync's other steps that were already on their way may still reach the
+    // stand-in after the reset; none may start after it.
     std::optional<qsizetype> callsAtReset;
+    qsizetype onTheirWayAtReset = 0;
     NetworkingManager::hooks().fullReset = [&]() -> QCoro::Task<> {
         const ResetOutcome outcome = co_await AppResetService::fullReset();
         (void)outcome;
         callsAtReset = backOffice.requests().size();
+        onTheirWayAtReset = AttemptLoop::running();
     };
     AppResetService::hooks().stopSyncs = &sync::DownSync::stopRunning;
     NetworkingManager::hooks().showBrandCodeScreen = [this] {
@@ -255,6 +261,7 @@ TEST_F(SyncScreenTest, TheDeviceRemovedAtAnyStepOfTheFirstSyncResetsTheTillAndTh
         store.serve(backOffice);
         backOffice.server().clearRecords();
         callsAtReset.reset();
+        onTheirWayAtReset = 0;
         backOffice.answer(step.method, step.path, BackOfficeStandIn::deviceRemoved("This device was removed"));
         navigator->pushAndClear(new QWidget, QStringLiteral("home"));
         QPointer<SyncScreen> screen = open(SyncScreenMode{.isFirstSync = true});
@@ -269,7 +276,18 @@ TEST_F(SyncScreenTest, TheDeviceRemovedAtAnyStepOfTheFirstSyncResetsTheTillAndTh
         EXPECT_EQ(navigator->top()->objectName(), QStringLiteral("BrandCodeScreen"));
         EXPECT_TRUE(screen.isNull());
         ASSERT_TRUE(callsAtReset.has_value());
-        EXPECT_EQ(backOffice.requests().size(), *callsAtReset);  // the sync made no call after the reset
+        EXPECT_LE(backOffice.requests().size(), *callsAtReset + onTheirWayAtReset);  // no call after the reset
+        // Above all, the step that met the removal asks for nothing more of its own.
+        const std::map<std::string, const char*> nextCallOfTheStep = {
+            {SampleStore::kMenuBuilder, SampleStore::kMenu},
+            {SampleStore::kMenu, SampleStore::kCourses},
+            {SampleStore::kProviders, SampleStore::kProviderMenus},
+        };
+        if (const auto next = nextCallOfTheStep.find(step.path); next != nextCallOfTheStep.end()) {
+            const auto all = backOffice.requests();
+            for (qsizetype i = *callsAtReset; i < all.size(); ++i)
+                EXPECT_NE(all[i].path, QByteArray(next->second));
+        }
         EXPECT_TRUE(Session::instance().authToken.isEmpty());
         for (const char* table : {"itemTable", "restaurent_Detail", "table_List", "PrinterTable", "recordTable"})
             EXPECT_EQ(rowCount(QString::fromLatin1(table)), 0) << table;

@@ -274,9 +274,18 @@ void checkMenu(Faults& f, const RestaurantData& d, const QSet<QString>& printers
             if (!printers.contains(textOf(p)))
                 f.add(QStringLiteral("%1: printer %2 is not in the printer list").arg(where, textOf(p)));
         if (item.contains("itemVariationRefList")) {
+            const bool hasGroups = !item.value("itemCustomizationUuids", Json::array()).empty();
             for (const Json& v : item["itemVariationRefList"]) {
+                const QString variation = QStringLiteral("%1 variation %2").arg(where, text(v, "title"));
                 f.texts(v, where + QStringLiteral(" variation"), {"title"});
-                f.numbers(v, QStringLiteral("%1 variation %2").arg(where, text(v, "title")), {"sequenceNumber", "price"});
+                f.numbers(v, variation, {"sequenceNumber", "price"});
+                // The item dialog offers the option groups of the chosen size.
+                const Json sizeGroups = v.value("itemCustomizationUuids", Json::array());
+                if (hasGroups && sizeGroups.empty())
+                    f.add(variation + QStringLiteral(": choosing it leaves out the item's option groups"));
+                for (const Json& g : sizeGroups)
+                    if (!groups.contains(textOf(g)))
+                        f.add(QStringLiteral("%1: option group %2 is not in the menu").arg(variation, textOf(g)));
             }
         }
     }
@@ -401,6 +410,8 @@ TEST(SampleRestaurantData, AValueTheTillWouldNotAcceptIsNamed)
          "menu: the till's reader refuses it: "},
         {"menu.json", [](Json& m) { (*itemNamed(m, "Flat White"))["itemVariationRefList"][1].erase("price"); },
          "item Flat White variation Large: \"price\" is missing"},
+        {"menu.json", [](Json& m) { (*itemNamed(m, "Cappuccino"))["itemVariationRefList"][1]["itemCustomizationUuids"] = Json::array(); },
+         "item Cappuccino variation Large: choosing it leaves out the item's option groups"},
         {"menu.json",
          [](Json& m) {
              m["menu"]["taxDetails"].push_back({{"uuid", "levy"}, {"taxTitle", "Liquor Levy 5%"}, {"taxPercentage", 5}});

@@ -471,7 +471,7 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     ASSERT_TRUE(driver.waitFor(
         [&] {
             stored = storedOrder(QStringLiteral("DineIn"));
-            return stored.value("paymentStatus", Json()) == "Completed";
+            return stored.is_object() && stored.value("paymentStatus", Json()) == "Completed";
         },
         60000))
         << stored.dump(1);
@@ -584,7 +584,7 @@ TEST_F(Road, ATakeawayPaidFromTheCartPrintsItsKitchenTicketAfterThePayment)
     ASSERT_TRUE(driver.waitFor(
         [&] {
             stored = storedOrder(QStringLiteral("TakeAway"));
-            return stored.value("paymentStatus", Json()) == "Completed";
+            return stored.is_object() && stored.value("paymentStatus", Json()) == "Completed";
         },
         60000))
         << stored.dump(1);

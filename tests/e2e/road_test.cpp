@@ -15,6 +15,7 @@
 #include "core/database/database_helper.h"
 #include "core/navigation/route_registry.h"
 #include "core/network/app_url.h"
+#include "features/order_entry/order_entry_widgets.h"
 #include "support/tcp_sink.h"
 #include "support/temp_home.h"
 #include "window/engine_window.h"
@@ -141,6 +142,13 @@ std::string text(const QList<QStringList>& tickets)
     return out.join(QLatin1Char('\n')).toStdString();
 }
 
+// What the first line of `ticket` matching `pattern` holds in its first capture, "(no such line)"
+// when no line matches.
+std::string captured(const QStringList& ticket, const char* pattern)
+{
+    return test::capture(ticket, QString::fromLatin1(pattern)).value_or(QStringLiteral("(no such line)")).toStdString();
+}
+
 bool ticketHas(const QStringList& ticket, const QString& text)
 {
     for (const QString& line : ticket)
@@ -166,6 +174,10 @@ QStringList itemBlock(const QStringList& ticket, const QString& title)
     }
     return block;
 }
+
+// A block's lines as one text, " | " between them.
+std::string lines(const QStringList& block) { return block.join(QStringLiteral(" | ")).toStdString(); }
+std::string block(const QStringList& ticket, const QString& title) { return lines(itemBlock(ticket, title)); }
 
 class Road : public ::testing::Test {
 protected:
@@ -259,6 +271,16 @@ protected:
                    << driver.labelTexts(QStringLiteral("itemDialogTitle")).join(u'|').toStdString() << " "
                    << driver.describe().toStdString();
         return ::testing::AssertionSuccess();
+    }
+
+    // The cart's totals box as the screen shows it: Item Total (before GST), GST, Total Bill.
+    QStringList shownTotals() const
+    {
+        auto* box = driver.screen() ? driver.screen()->findChild<order_entry::TotalsBox*>() : nullptr;
+        if (!box)
+            return {};
+        return {box->valueOf(QStringLiteral("Item Total")), box->valueOf(QStringLiteral("GST")),
+                box->valueOf(QStringLiteral("Total Bill"))};
     }
 
     struct Payment {
@@ -368,11 +390,26 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
 
     // The dine-in order: a breakfast with two options, a coffee in a size with an option, and a
     // beer in a size, each through its item dialog.
+    // The hand-worked dine-in sale. Menu prices include GST at 10 %; a line's GST is its amount
+    // less that amount divided by 1.1 and rounded to the cent:
+    //   Smashed Avocado on Sourdough 19.50 + Eggs: Fried 0.00 + Add a side: Halloumi 5.00 = 24.50,
+    //     GST 24.50 - 22.27 (24.50 / 1.1 = 22.2727) = 2.23
+    //   Flat White 4.80 + Size: Large 0.80 + Milk: Oat 0.80                              =  6.40,
+    //     GST  6.40 -  5.82 ( 6.40 / 1.1 =  5.8182) = 0.58
+    //   Harbour Pale Ale 10.00 + Size: Schooner 0.00                                      = 10.00,
+    //     GST 10.00 -  9.09 (10.00 / 1.1 =  9.0909) = 0.91
+    //   Total 24.50 + 6.40 + 10.00 = 40.90 (whole ten cents: the cash needs no round-off);
+    //   GST 2.23 + 0.58 + 0.91 = 3.72 (and 40.90 / 11 = 3.718 rounds to 3.72 as well);
+    //   before GST 40.90 - 3.72 = 37.18. Cash 50.00 gives 50.00 - 40.90 = 9.10 change.
     for (const CartItem& item : dineInOrder()) {
         const ::testing::AssertionResult added = addToCart(item);
         ASSERT_TRUE(added);
     }
     EXPECT_EQ(driver.labelTexts(QStringLiteral("lineTitle")).size(), 3);
+    // The screen agrees with the bill below: 37.18 before GST, GST 3.72, 40.90 in all.
+    EXPECT_TRUE(driver.waitFor([&] {
+        return shownTotals() == QStringList{QStringLiteral("$37.18"), QStringLiteral("$3.72"), QStringLiteral("$40.90")};
+    })) << shownTotals().join(QStringLiteral(", ")).toStdString();
 
     // "Place Order": the order is saved, the screen goes back to the floor.
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Place Order")); })) << driver.describe().toStdString();
@@ -395,7 +432,7 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     for (const CartItem& item : dineInOrder()) {
         const QList<QStringList> found = test::ticketsWith(kitchenTickets, item.ticketTitle);
         ASSERT_EQ(found.size(), 1) << item.title.toStdString() << " is not on one kitchen ticket:\n" << text(kitchenTickets);
-        EXPECT_EQ(itemBlock(found.front(), item.ticketTitle), item.kitchenBlock) << text(found);
+        EXPECT_EQ(block(found.front(), item.ticketTitle), lines(item.kitchenBlock)) << text(found);
         EXPECT_TRUE(found.front().contains(QStringLiteral("Table     1"))) << text(found);
         EXPECT_TRUE(found.front().contains(QStringLiteral("Customer  Road Test"))) << text(found);
     }
@@ -429,18 +466,7 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     const Payment paid = payCash(QStringLiteral("50"));
     ASSERT_TRUE(paid.done) << paid.change.toStdString() << ' ' << driver.describe().toStdString();
 
-    // The hand-worked dine-in sale. Menu prices include GST at 10 %; a line's GST is its amount
-    // less that amount divided by 1.1 and rounded to the cent:
-    //   Smashed Avocado on Sourdough 19.50 + Eggs: Fried 0.00 + Add a side: Halloumi 5.00 = 24.50,
-    //     GST 24.50 - 22.27 (24.50 / 1.1 = 22.2727) = 2.23
-    //   Flat White 4.80 + Size: Large 0.80 + Milk: Oat 0.80                              =  6.40,
-    //     GST  6.40 -  5.82 ( 6.40 / 1.1 =  5.8182) = 0.58
-    //   Harbour Pale Ale 10.00 + Size: Schooner 0.00                                      = 10.00,
-    //     GST 10.00 -  9.09 (10.00 / 1.1 =  9.0909) = 0.91
-    //   Total 24.50 + 6.40 + 10.00 = 40.90 (whole ten cents: the cash needs no round-off);
-    //   GST 2.23 + 0.58 + 0.91 = 3.72 (and 40.90 / 11 = 3.718 rounds to 3.72 as well);
-    //   before GST 40.90 - 3.72 = 37.18. Cash 50.00 gives 50.00 - 40.90 = 9.10 change.
-    EXPECT_EQ(paid.change, QStringLiteral("Return $9.10 to customer"));
+    EXPECT_EQ(paid.change.toStdString(), "Return $9.10 to customer");
 
     // The bill prints at the receipt printer after the payment, with the drawer kick.
     ASSERT_TRUE(driver.waitFor(
@@ -456,11 +482,11 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     ASSERT_EQ(bills.size(), 1) << text(bills);
     const QStringList& bill = bills.front();
     for (const CartItem& item : dineInOrder())
-        EXPECT_EQ(itemBlock(bill, item.ticketTitle), item.billBlock) << text(bills);
-    EXPECT_EQ(test::capture(bill, QStringLiteral("^Total \\(Inclusive GST\\) +(\\S+)$")), QStringLiteral("40.90")) << text(bills);
-    EXPECT_EQ(test::capture(bill, QStringLiteral("^TOTAL +(\\S+)$")), QStringLiteral("$40.90")) << text(bills);
-    EXPECT_EQ(test::capture(bill, QStringLiteral("^GST Amount +(\\S+)$")), QStringLiteral("3.72")) << text(bills);
-    EXPECT_EQ(test::capture(bill, QStringLiteral("^Payment Mode +(\\S+)$")), QStringLiteral("Cash")) << text(bills);
+        EXPECT_EQ(block(bill, item.ticketTitle), lines(item.billBlock)) << text(bills);
+    EXPECT_EQ(captured(bill, "^Total \\(Inclusive GST\\) +(\\S+)$"), "40.90") << text(bills);
+    EXPECT_EQ(captured(bill, "^TOTAL +(\\S+)$"), "$40.90") << text(bills);
+    EXPECT_EQ(captured(bill, "^GST Amount +(\\S+)$"), "3.72") << text(bills);
+    EXPECT_EQ(captured(bill, "^Payment Mode +(\\S+)$"), "Cash") << text(bills);
     for (const char* row : {"Surcharge", "Card Surcharge", "Discount", "Voluntary Tip", "Round"})
         EXPECT_FALSE(ticketHas(bill, QString::fromLatin1(row))) << row << " on the bill:\n" << text(bills);
 
@@ -522,10 +548,20 @@ TEST_F(Road, ATakeawayPaidFromTheCartPrintsItsKitchenTicketAfterThePayment)
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("takeawayOrder")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString()
                                                         << " (without a default table the till says \"Please create default table\")";
+    // The hand-worked takeaway (prices include GST at 10 %, as above):
+    //   Cappuccino 4.80 + Size: Regular 0.00 + Milk: Full cream 0.00 + Coffee extras: Extra shot 0.60
+    //                                                                         = 5.40, GST 5.40 - 4.91 = 0.49
+    //   Toasted Banana Bread 9.50                                             = 9.50, GST 9.50 - 8.64 = 0.86
+    //   Total 14.90 (whole ten cents: no round-off), GST 1.35 (14.90 / 11 = 1.3545), before GST 13.55;
+    //   cash 20.00 gives 20.00 - 14.90 = 5.10 change.
     for (const CartItem& item : takeawayOrder()) {
         const ::testing::AssertionResult added = addToCart(item);
         ASSERT_TRUE(added);
     }
+    // The screen agrees with the bill below: 13.55 before GST, GST 1.35, 14.90 in all.
+    EXPECT_TRUE(driver.waitFor([&] {
+        return shownTotals() == QStringList{QStringLiteral("$13.55"), QStringLiteral("$1.35"), QStringLiteral("$14.90")};
+    })) << shownTotals().join(QStringLiteral(", ")).toStdString();
     // A takeaway is paid before it goes to the kitchen: the cart offers only "Pay".
     EXPECT_TRUE(driver.waitFor([&] {
         return driver.labelTexts(QStringLiteral("kotNote")).contains(QStringLiteral("* KOT will print after payment"));
@@ -537,13 +573,7 @@ TEST_F(Road, ATakeawayPaidFromTheCartPrintsItsKitchenTicketAfterThePayment)
     const Payment paid = payCash(QStringLiteral("20"));
     ASSERT_TRUE(paid.done) << paid.change.toStdString() << ' ' << driver.describe().toStdString();
 
-    // The hand-worked takeaway (prices include GST at 10 %, as above):
-    //   Cappuccino 4.80 + Size: Regular 0.00 + Milk: Full cream 0.00 + Coffee extras: Extra shot 0.60
-    //                                                                         = 5.40, GST 5.40 - 4.91 = 0.49
-    //   Toasted Banana Bread 9.50                                             = 9.50, GST 9.50 - 8.64 = 0.86
-    //   Total 14.90 (whole ten cents: no round-off), GST 1.35 (14.90 / 11 = 1.3545), before GST 13.55;
-    //   cash 20.00 gives 20.00 - 14.90 = 5.10 change.
-    EXPECT_EQ(paid.change, QStringLiteral("Return $5.10 to customer"));
+    EXPECT_EQ(paid.change.toStdString(), "Return $5.10 to customer");
 
     // After the payment: the bill, and the kitchen ticket of each station, once.
     ASSERT_TRUE(driver.waitFor(
@@ -565,10 +595,10 @@ TEST_F(Road, ATakeawayPaidFromTheCartPrintsItsKitchenTicketAfterThePayment)
                                        << dump(QStringLiteral("SELECT PrintType, Status, ErrorMessage FROM PrintJobs"));
     const QList<QStringList> bills = test::ticketsWith(tickets, QStringLiteral("TOTAL"));
     ASSERT_EQ(bills.size(), 1) << text(tickets);
-    EXPECT_EQ(test::capture(bills.front(), QStringLiteral("^TOTAL +(\\S+)$")), QStringLiteral("$14.90")) << text(bills);
-    EXPECT_EQ(test::capture(bills.front(), QStringLiteral("^GST Amount +(\\S+)$")), QStringLiteral("1.35")) << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^TOTAL +(\\S+)$"), "$14.90") << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^GST Amount +(\\S+)$"), "1.35") << text(bills);
     for (const CartItem& item : takeawayOrder())
-        EXPECT_EQ(itemBlock(bills.front(), item.ticketTitle), item.billBlock) << text(bills);
+        EXPECT_EQ(block(bills.front(), item.ticketTitle), lines(item.billBlock)) << text(bills);
     for (const CartItem& item : takeawayOrder()) {
         QList<QStringList> kots;
         for (const QStringList& ticket : test::ticketsWith(tickets, item.ticketTitle))
@@ -576,7 +606,7 @@ TEST_F(Road, ATakeawayPaidFromTheCartPrintsItsKitchenTicketAfterThePayment)
                 kots << ticket;
         EXPECT_EQ(kots.size(), 1) << item.title.toStdString() << " is not on one kitchen ticket:\n" << text(tickets);
         if (kots.size() == 1) {
-            EXPECT_EQ(itemBlock(kots.front(), item.ticketTitle), item.kitchenBlock) << text(kots);
+            EXPECT_EQ(block(kots.front(), item.ticketTitle), lines(item.kitchenBlock)) << text(kots);
         }
     }
 

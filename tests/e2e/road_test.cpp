@@ -15,20 +15,26 @@
 #include "core/database/database_helper.h"
 #include "core/navigation/route_registry.h"
 #include "core/network/app_url.h"
+#include "features/order_entry/order_entry_widgets.h"
 #include "support/tcp_sink.h"
 #include "support/temp_home.h"
 #include "window/engine_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <memory>
+#include <vector>
 
 using namespace tabrune;
+using back_office::Json;
 
 namespace {
 
@@ -78,6 +84,101 @@ qint64 rows(const QString& table)
     return read.ok() ? static_cast<qint64>(read->size()) : -1;
 }
 
+// One line of an order as staff enter it, and what it prints: its block (its own line and the
+// indented lines under it, spaces run together) on the kitchen ticket and on the bill.
+struct CartItem {
+    QString category;          // the menu tab to open first
+    QString title;             // the item's tile
+    QStringList choices;       // sizes and options, by their titles, tapped in this order
+    QString ticketTitle;       // how its line starts on the tickets (a long title wraps)
+    QStringList kitchenBlock;
+    QStringList billBlock;
+};
+
+// The dine-in order: a breakfast with a required choice (eggs) and an extra, a coffee in a size
+// with a milk, a beer in a size. Every item's price includes GST at 10 %.
+QList<CartItem> dineInOrder()
+{
+    return {
+        {QStringLiteral("Breakfast"), QStringLiteral("Smashed Avocado on Sourdough"),
+         {QStringLiteral("Fried"), QStringLiteral("Halloumi")}, QStringLiteral("Smashed Avocado"),
+         {QStringLiteral("1 Smashed Avocado on"), QStringLiteral("Sourdough"), QStringLiteral("ADD-ONS"),
+          QStringLiteral("ADD FRIED"), QStringLiteral("ADD HALLOUMI")},
+         // 19.50 + Fried 0.00 + Halloumi 5.00
+         {QStringLiteral("1 Smashed Avocado on Sourdough 24.50"), QStringLiteral("+ Fried"), QStringLiteral("+ Halloumi")}},
+        {QStringLiteral("Drinks"), QStringLiteral("Flat White"), {QStringLiteral("Large"), QStringLiteral("Oat")},
+         QStringLiteral("Flat White"),
+         {QStringLiteral("1 Flat White"), QStringLiteral("Size: Large"), QStringLiteral("ADD-ONS"), QStringLiteral("ADD OAT")},
+         // 4.80 + Large 0.80 + Oat 0.80
+         {QStringLiteral("1 Flat White 6.40"), QStringLiteral("Size: Large"), QStringLiteral("+ Oat")}},
+        {QStringLiteral("Drinks"), QStringLiteral("Harbour Pale Ale"), {QStringLiteral("Schooner")},
+         QStringLiteral("Harbour Pale Ale"), {QStringLiteral("1 Harbour Pale Ale"), QStringLiteral("Size: Schooner")},
+         // 10.00 + Schooner 0.00
+         {QStringLiteral("1 Harbour Pale Ale 10.00"), QStringLiteral("Size: Schooner")}},
+    };
+}
+
+// The takeaway: a coffee in a size with an extra, and a breakfast without choices.
+QList<CartItem> takeawayOrder()
+{
+    return {
+        {QStringLiteral("Drinks"), QStringLiteral("Cappuccino"), {QStringLiteral("Regular"), QStringLiteral("Extra shot")},
+         QStringLiteral("Cappuccino"),
+         {QStringLiteral("1 Cappuccino"), QStringLiteral("Size: Regular"), QStringLiteral("ADD-ONS"),
+          QStringLiteral("ADD FULL CREAM"), QStringLiteral("ADD EXTRA SHOT")},
+         // 4.80 + Regular 0.00 + Full cream 0.00 (the milk unless another is chosen) + Extra shot 0.60
+         {QStringLiteral("1 Cappuccino 5.40"), QStringLiteral("Size: Regular"), QStringLiteral("+ Full cream"),
+          QStringLiteral("+ Extra shot")}},
+        {QStringLiteral("Breakfast"), QStringLiteral("Toasted Banana Bread"), {}, QStringLiteral("Toasted Banana"),
+         {QStringLiteral("1 Toasted Banana Bread")}, {QStringLiteral("1 Toasted Banana Bread 9.50")}},
+    };
+}
+
+std::string text(const QList<QStringList>& tickets)
+{
+    QStringList out;
+    for (const QStringList& ticket : tickets)
+        out << ticket.join(QLatin1Char('\n')) << QStringLiteral("---- cut ----");
+    return out.join(QLatin1Char('\n')).toStdString();
+}
+
+// What the first line of `ticket` matching `pattern` holds in its first capture, "(no such line)"
+// when no line matches.
+std::string captured(const QStringList& ticket, const char* pattern)
+{
+    return test::capture(ticket, QString::fromLatin1(pattern)).value_or(QStringLiteral("(no such line)")).toStdString();
+}
+
+bool ticketHas(const QStringList& ticket, const QString& text)
+{
+    for (const QString& line : ticket)
+        if (line.contains(text))
+            return true;
+    return false;
+}
+
+// An item's block on a ticket: the first line holding `title` and the indented lines under it,
+// each with its runs of spaces made one.
+QStringList itemBlock(const QStringList& ticket, const QString& title)
+{
+    QStringList block;
+    for (const QString& line : ticket) {
+        if (block.isEmpty()) {
+            if (line.contains(title))
+                block << line.simplified();
+            continue;
+        }
+        if (line.trimmed().isEmpty() || !line.startsWith(QLatin1Char(' ')))
+            break;
+        block << line.simplified();
+    }
+    return block;
+}
+
+// A block's lines as one text, " | " between them.
+std::string lines(const QStringList& block) { return block.join(QStringLiteral(" | ")).toStdString(); }
+std::string block(const QStringList& ticket, const QString& title) { return lines(itemBlock(ticket, title)); }
+
 class Road : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -115,6 +216,104 @@ protected:
     }
 
     test::TillDriver driver{stand().window ? stand().window->contentWidget() : nullptr};
+
+    // The visible chip (a size or an option of the item dialog) titled `title`.
+    static QAbstractButton* chip(const QString& title)
+    {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* b = qobject_cast<QAbstractButton*>(w);
+                b && b->isVisible() && b->isCheckable() && b->accessibleName() == title)
+                return b;
+        return nullptr;
+    }
+
+    // Adds the item through its dialog: opens it (tapping its tile until the dialog is open: a
+    // tap while the last dialog is still closing opens nothing), chooses each size and option
+    // until the dialog shows it chosen, then "Add", until the cart shows one more line of it.
+    ::testing::AssertionResult addToCart(const CartItem& item)
+    {
+        const auto linesOfItem = [&] {
+            return driver.labelTexts(QStringLiteral("lineTitle")).filter(item.ticketTitle).size();  // a long title is cut short
+        };
+        const qsizetype lines = linesOfItem();
+        if (!item.category.isEmpty() && !driver.waitFor([&] { return driver.tapWidget(item.category); }))
+            return ::testing::AssertionFailure() << "no menu tab " << item.category.toStdString() << ": "
+                                                 << driver.describe().toStdString();
+        if (!driver.waitFor([&] {
+                const QStringList open = driver.labelTexts(QStringLiteral("itemDialogTitle"));
+                if (open.isEmpty())
+                    driver.tapWidget(item.title);
+                return !open.isEmpty() && open.first().startsWith(item.title);
+            }))
+            return ::testing::AssertionFailure() << "the dialog of " << item.title.toStdString()
+                                                 << " does not open: " << driver.describe().toStdString();
+        for (const QString& choice : item.choices) {
+            bool tapped = false;
+            if (!driver.waitFor([&] {
+                    QAbstractButton* c = chip(choice);
+                    if (c && c->isChecked())
+                        return true;
+                    if (c && !tapped) {
+                        QTest::mouseClick(c, Qt::LeftButton);
+                        tapped = true;
+                    }
+                    return false;
+                }))
+                return ::testing::AssertionFailure() << item.title.toStdString() << ": " << choice.toStdString()
+                                                     << " cannot be chosen: " << driver.describe().toStdString();
+        }
+        if (!driver.tapButton(QStringLiteral("Add")))
+            return ::testing::AssertionFailure() << item.title.toStdString() << ": no Add: " << driver.describe().toStdString();
+        if (!driver.waitFor([&] { return linesOfItem() == lines + 1; }))
+            return ::testing::AssertionFailure()
+                   << item.title.toStdString() << " not in the cart: "
+                   << driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').toStdString() << " "
+                   << driver.labelTexts(QStringLiteral("itemDialogTitle")).join(u'|').toStdString() << " "
+                   << driver.describe().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The cart's totals box as the screen shows it: Item Total (before GST), GST, Total Bill.
+    QStringList shownTotals() const
+    {
+        auto* box = driver.screen() ? driver.screen()->findChild<order_entry::TotalsBox*>() : nullptr;
+        if (!box)
+            return {};
+        return {box->valueOf(QStringLiteral("Item Total")), box->valueOf(QStringLiteral("GST")),
+                box->valueOf(QStringLiteral("Total Bill"))};
+    }
+
+    struct Payment {
+        bool done = false;
+        QString change;  // the change the till shows after the payment
+    };
+    // On the payment screen: cash of `amount`, "Proceed", the change shown, "OK", back home.
+    Payment payCash(const QString& amount)
+    {
+        Payment paid;
+        if (!driver.waitForRoute(QStringLiteral("PaymentScreen")) ||
+            !driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }) ||
+            !driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), amount); }) ||
+            !driver.tapButton(QStringLiteral("Proceed")))
+            return paid;
+        if (!driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("cashChangeText")).isEmpty(); }))
+            return paid;
+        paid.change = driver.labelTexts(QStringLiteral("cashChangeText")).first();
+        paid.done = driver.tapButton(QStringLiteral("OK")) && driver.waitForRoute(routes::home);
+        return paid;
+    }
+
+    // The order of this type the back office stored last, null when it has none.
+    Json storedOrder(const QString& orderType)
+    {
+        auto orders = QCoro::waitFor(backOffice().store().allOrders());
+        Json found;
+        if (orders.ok())
+            for (const Json& order : *orders)
+                if (order.value("orderType", Json()) == orderType.toStdString())
+                    found = order;
+        return found;
+    }
     back_office::BackOfficeServer& backOffice() { return *stand().backOffice; }
     test::TcpSink& kitchenPrinter() { return *stand().kitchenPrinter; }
 };
@@ -161,7 +360,7 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     ASSERT_TRUE(driver.waitForRoute(routes::welcome, 120000)) << driver.describe().toStdString();
     EXPECT_EQ(rows(QStringLiteral("itemTable")), 60);
     EXPECT_EQ(rows(QStringLiteral("categoryTable")), 8);
-    EXPECT_EQ(rows(QStringLiteral("taxDetails")), 2);
+    EXPECT_EQ(rows(QStringLiteral("taxDetails")), 1);
     EXPECT_EQ(rows(QStringLiteral("PrinterTable")), 2);
     EXPECT_EQ(rows(QStringLiteral("restaurent_List")), 1);
     if (!builtScreen(routes::welcome))
@@ -189,47 +388,54 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     if (!builtScreen(routes::orderEntry))
         return;
 
-    // Three items of the sample menu through the item dialog: two breakfasts, then a starter.
-    const QList<std::pair<QString, QString>> order{{QString(), QStringLiteral("Bircher Muesli")},
-                                                   {QString(), QStringLiteral("Toasted Banana Bread")},
-                                                   {QStringLiteral("Starters"), QStringLiteral("Garlic & Herb Flatbread")}};
-    for (const auto& [category, item] : order) {
-        if (!category.isEmpty()) {
-            ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(category); })) << driver.describe().toStdString();
-        }
-        // A tap while the last item's dialog is still closing opens nothing: tap until this
-        // item's dialog is open, then add.
-        ASSERT_TRUE(driver.waitFor([&] {
-            const QStringList open = driver.labelTexts(QStringLiteral("itemDialogTitle"));
-            if (open.isEmpty())
-                driver.tapWidget(item);
-            else if (open.first().startsWith(item))
-                return driver.tapButton(QStringLiteral("Add"));
-            return false;
-        })) << driver.describe().toStdString();
-        ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').contains(item); }))
-            << item.toStdString() << " not in the cart: " << driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').toStdString();
+    // The dine-in order: a breakfast with two options, a coffee in a size with an option, and a
+    // beer in a size, each through its item dialog.
+    // The hand-worked dine-in sale. Menu prices include GST at 10 %; a line's GST is its amount
+    // less that amount divided by 1.1 and rounded to the cent:
+    //   Smashed Avocado on Sourdough 19.50 + Eggs: Fried 0.00 + Add a side: Halloumi 5.00 = 24.50,
+    //     GST 24.50 - 22.27 (24.50 / 1.1 = 22.2727) = 2.23
+    //   Flat White 4.80 + Size: Large 0.80 + Milk: Oat 0.80                              =  6.40,
+    //     GST  6.40 -  5.82 ( 6.40 / 1.1 =  5.8182) = 0.58
+    //   Harbour Pale Ale 10.00 + Size: Schooner 0.00                                      = 10.00,
+    //     GST 10.00 -  9.09 (10.00 / 1.1 =  9.0909) = 0.91
+    //   Total 24.50 + 6.40 + 10.00 = 40.90 (whole ten cents: the cash needs no round-off);
+    //   GST 2.23 + 0.58 + 0.91 = 3.72 (and 40.90 / 11 = 3.718 rounds to 3.72 as well);
+    //   before GST 40.90 - 3.72 = 37.18. Cash 50.00 gives 50.00 - 40.90 = 9.10 change.
+    for (const CartItem& item : dineInOrder()) {
+        const ::testing::AssertionResult added = addToCart(item);
+        ASSERT_TRUE(added);
     }
     EXPECT_EQ(driver.labelTexts(QStringLiteral("lineTitle")).size(), 3);
+    // The screen agrees with the bill below: 37.18 before GST, GST 3.72, 40.90 in all.
+    EXPECT_TRUE(driver.waitFor([&] {
+        return shownTotals() == QStringList{QStringLiteral("$37.18"), QStringLiteral("$3.72"), QStringLiteral("$40.90")};
+    })) << shownTotals().join(QStringLiteral(", ")).toStdString();
 
     // "Place Order": the order is saved, the screen goes back to the floor.
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Place Order")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
 
-    // The kitchen ticket reaches the kitchen printer with the three items.
+    // The kitchen tickets: the kitchen's (the breakfast) and the bar's (the drinks), each line
+    // with its size and options under it.
     ASSERT_TRUE(driver.waitFor(
         [&] {
-            const QByteArray bytes = kitchenPrinter().allBytes();
-            // Item names are printed large: a long one wraps onto a second line.
-            return bytes.contains("Bircher Muesli") && bytes.contains("Toasted Banana Bread") &&
-                   bytes.contains("Garlic & Herb") && bytes.contains("Flatbread");
+            const auto tickets = test::printedTickets(kitchenPrinter().allBytes());
+            return !test::ticketsWith(tickets, QStringLiteral("Smashed Avocado")).isEmpty() &&
+                   !test::ticketsWith(tickets, QStringLiteral("Flat White")).isEmpty() &&
+                   !test::ticketsWith(tickets, QStringLiteral("Harbour Pale Ale")).isEmpty();
         },
         60000))
         << kitchenPrinter().allBytes().toStdString() << "\nprint jobs:\n"
         << dump(QStringLiteral("SELECT Status, PrinterIP, PrinterPort, ErrorCode, ErrorMessage FROM PrintJobs")) << "\nlines:\n"
         << dump(QStringLiteral("SELECT itemTitle, isKotPrint, punchAt, printerId FROM OrderItemTable"));
-    EXPECT_TRUE(kitchenPrinter().allBytes().contains("Table     1")) << kitchenPrinter().allBytes().toStdString();
-    EXPECT_TRUE(kitchenPrinter().allBytes().contains("Customer  Road Test")) << kitchenPrinter().allBytes().toStdString();
+    const QList<QStringList> kitchenTickets = test::printedTickets(kitchenPrinter().allBytes());
+    for (const CartItem& item : dineInOrder()) {
+        const QList<QStringList> found = test::ticketsWith(kitchenTickets, item.ticketTitle);
+        ASSERT_EQ(found.size(), 1) << item.title.toStdString() << " is not on one kitchen ticket:\n" << text(kitchenTickets);
+        EXPECT_EQ(block(found.front(), item.ticketTitle), lines(item.kitchenBlock)) << text(found);
+        EXPECT_TRUE(found.front().contains(QStringLiteral("Table     1"))) << text(found);
+        EXPECT_TRUE(found.front().contains(QStringLiteral("Customer  Road Test"))) << text(found);
+    }
     EXPECT_TRUE(kitchenPrinter().allBytes().endsWith("\x1dV0")) << "the ticket ends with its cut";
     const qsizetype ticketEnd = kitchenPrinter().allBytes().size();
 
@@ -257,32 +463,165 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
         return shown.contains(QStringLiteral("Table No-1")) && shown.contains(QStringLiteral("Update Order"));
     })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), QStringLiteral("50")); }))
-        << driver.describe().toStdString();
-    ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed"))) << driver.describe().toStdString();
+    const Payment paid = payCash(QStringLiteral("50"));
+    ASSERT_TRUE(paid.done) << paid.change.toStdString() << ' ' << driver.describe().toStdString();
 
-    // The cash is settled: the change is shown, the drawer opens, the bill prints at the
-    // receipt printer, and the closed order goes to the back office.
-    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("cashChangeText")).contains(QStringLiteral("Return $14.50 to customer")); }))
-        << driver.labelTexts(QStringLiteral("cashChangeText")).join(u'|').toStdString() << driver.describe().toStdString();
-    ASSERT_TRUE(driver.tapButton(QStringLiteral("OK"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+    EXPECT_EQ(paid.change.toStdString(), "Return $9.10 to customer");
+
+    // The bill prints at the receipt printer after the payment, with the drawer kick.
     ASSERT_TRUE(driver.waitFor(
         [&] {
             const QByteArray bytes = kitchenPrinter().allBytes().mid(ticketEnd);
-            return bytes.contains("\x1bp030") && bytes.contains("35.50") && bytes.contains("Cash") && bytes.contains("\x1dV0");
+            return bytes.contains("\x1bp030") && !test::ticketsWith(test::printedTickets(bytes), QStringLiteral("TOTAL")).isEmpty();
         },
         60000))
         << kitchenPrinter().allBytes().mid(ticketEnd).toStdString() << "\nprint jobs:\n"
         << dump(QStringLiteral("SELECT PrintType, Status, ErrorMessage FROM PrintJobs"));
-    const QByteArray bill = kitchenPrinter().allBytes().mid(ticketEnd);
-    for (const char* item : {"Bircher Muesli", "Toasted Banana Bread", "Garlic & Herb Flatbread"})
-        EXPECT_TRUE(bill.contains(item)) << item << " not on the bill:\n" << bill.toStdString();
+    const QList<QStringList> bills =
+        test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(ticketEnd)), QStringLiteral("TOTAL"));
+    ASSERT_EQ(bills.size(), 1) << text(bills);
+    const QStringList& bill = bills.front();
+    for (const CartItem& item : dineInOrder())
+        EXPECT_EQ(block(bill, item.ticketTitle), lines(item.billBlock)) << text(bills);
+    EXPECT_EQ(captured(bill, "^Total \\(Inclusive GST\\) +(\\S+)$"), "40.90") << text(bills);
+    EXPECT_EQ(captured(bill, "^TOTAL +(\\S+)$"), "$40.90") << text(bills);
+    EXPECT_EQ(captured(bill, "^GST Amount +(\\S+)$"), "3.72") << text(bills);
+    EXPECT_EQ(captured(bill, "^Payment Mode +(\\S+)$"), "Cash") << text(bills);
+    for (const char* row : {"Surcharge", "Card Surcharge", "Discount", "Voluntary Tip", "Round"})
+        EXPECT_FALSE(ticketHas(bill, QString::fromLatin1(row))) << row << " on the bill:\n" << text(bills);
+
+    // The back office stores the settled order with the same amounts (in cents).
     EXPECT_TRUE(driver.waitFor([&] { return backOffice().served().count(QStringLiteral("POST /pos/v1/restaurant-employee/sync-order")) >= 2; }, 60000))
         << backOffice().served().join(QStringLiteral(", ")).toStdString();
+    Json stored;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            stored = storedOrder(QStringLiteral("DineIn"));
+            return stored.is_object() && stored.value("paymentStatus", Json()) == "Completed";
+        },
+        60000))
+        << stored.dump(1);
+    EXPECT_EQ(stored["tabName"], "Road Test");
+    EXPECT_EQ(stored["orderSubTotal"], 3718);
+    EXPECT_EQ(stored["orderTaxTotal"], 372);
+    EXPECT_EQ(stored["orderTotal"], 4090);
+    EXPECT_EQ(stored["orderRoundOffAmount"], 0);
+    ASSERT_EQ(stored["orderTaxes"].size(), 1u) << stored["orderTaxes"].dump(1);
+    EXPECT_EQ(stored["orderTaxes"][0]["taxTitle"], "GST 10%");
+    EXPECT_EQ(stored["orderTaxes"][0]["taxAmount"], 372);
+    struct StoredLine {
+        int total, tax;
+        std::string size;
+        std::vector<std::string> options;
+    };
+    const std::map<std::string, StoredLine> storedLines = {
+        {"Smashed Avocado on Sourdough", {2450, 223, "", {"Fried", "Halloumi"}}},
+        {"Flat White", {640, 58, "Large", {"Oat"}}},
+        {"Harbour Pale Ale", {1000, 91, "Schooner", {}}}};
+    ASSERT_EQ(stored["itemRequestList"].size(), 3u);
+    for (const Json& line : stored["itemRequestList"]) {
+        const StoredLine& expected = storedLines.at(line["title"].get<std::string>());
+        EXPECT_EQ(line["itemTotalPrice"], expected.total) << line["title"];
+        EXPECT_EQ(line["itemTotalTax"], expected.tax) << line["title"];
+        EXPECT_EQ(line.value("itemVariationRef", Json::object()).value("title", ""), expected.size) << line["title"];
+        std::vector<std::string> options;
+        for (const Json& group : line["itemCustomizations"])
+            for (const Json& option : group["customizationOptions"])
+                options.push_back(option["title"].get<std::string>());
+        EXPECT_EQ(options, expected.options) << line["title"];
+    }
+    qint64 settled = 0;
+    for (const Json& settlement : stored["orderBillSettlementList"])
+        settled += settlement.value("amount", 0LL);
+    EXPECT_EQ(settled, 4090) << stored["orderBillSettlementList"].dump(1);
     // Once the back office has it, the settled order leaves the till's open orders.
     EXPECT_TRUE(driver.waitFor([&] { return rows(QStringLiteral("OrderTable")) == 0; }, 60000))
         << dump(QStringLiteral("SELECT orderId, orderStatus, paymentStatus FROM OrderTable"));
+}
+
+// Runs after the dine-in road, on the same till: a takeaway paid straight from the cart, whose
+// kitchen ticket prints once the payment is taken.
+TEST_F(Road, ATakeawayPaidFromTheCartPrintsItsKitchenTicketAfterThePayment)
+{
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the dine-in road did not end at home: " << driver.describe().toStdString();
+    const qsizetype before = kitchenPrinter().allBytes().size();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("takeawayOrder")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString()
+                                                        << " (without a default table the till says \"Please create default table\")";
+    // The hand-worked takeaway (prices include GST at 10 %, as above):
+    //   Cappuccino 4.80 + Size: Regular 0.00 + Milk: Full cream 0.00 + Coffee extras: Extra shot 0.60
+    //                                                                         = 5.40, GST 5.40 - 4.91 = 0.49
+    //   Toasted Banana Bread 9.50                                             = 9.50, GST 9.50 - 8.64 = 0.86
+    //   Total 14.90 (whole ten cents: no round-off), GST 1.35 (14.90 / 11 = 1.3545), before GST 13.55;
+    //   cash 20.00 gives 20.00 - 14.90 = 5.10 change.
+    for (const CartItem& item : takeawayOrder()) {
+        const ::testing::AssertionResult added = addToCart(item);
+        ASSERT_TRUE(added);
+    }
+    // The screen agrees with the bill below: 13.55 before GST, GST 1.35, 14.90 in all.
+    EXPECT_TRUE(driver.waitFor([&] {
+        return shownTotals() == QStringList{QStringLiteral("$13.55"), QStringLiteral("$1.35"), QStringLiteral("$14.90")};
+    })) << shownTotals().join(QStringLiteral(", ")).toStdString();
+    // A takeaway is paid before it goes to the kitchen: the cart offers only "Pay".
+    EXPECT_TRUE(driver.waitFor([&] {
+        return driver.labelTexts(QStringLiteral("kotNote")).contains(QStringLiteral("* KOT will print after payment"));
+    })) << driver.labelTexts(QStringLiteral("kotNote")).join(u'|').toStdString();
+    EXPECT_FALSE(driver.describe().contains(QStringLiteral("Place Order"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
+    // Nothing reaches the kitchen before the payment.
+    EXPECT_TRUE(test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)), QStringLiteral("Cappuccino")).isEmpty());
+    const Payment paid = payCash(QStringLiteral("20"));
+    ASSERT_TRUE(paid.done) << paid.change.toStdString() << ' ' << driver.describe().toStdString();
+
+    EXPECT_EQ(paid.change.toStdString(), "Return $5.10 to customer");
+
+    // After the payment: the bill, and the kitchen ticket of each station, once.
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            const auto tickets = test::printedTickets(kitchenPrinter().allBytes().mid(before));
+            return !test::ticketsWith(tickets, QStringLiteral("TOTAL")).isEmpty();
+        },
+        60000))
+        << kitchenPrinter().allBytes().mid(before).toStdString();
+    const bool kitchenTicketsPrinted = driver.waitFor(
+        [&] {
+            const auto tickets = test::printedTickets(kitchenPrinter().allBytes().mid(before));
+            return !test::ticketsWith(tickets, QStringLiteral("Toasted Banana")).isEmpty() &&
+                   test::ticketsWith(tickets, QStringLiteral("Cappuccino")).size() >= 2;  // the bill and the bar's ticket
+        },
+        30000);
+    const QList<QStringList> tickets = test::printedTickets(kitchenPrinter().allBytes().mid(before));
+    EXPECT_TRUE(kitchenTicketsPrinted) << "no kitchen ticket after the payment:\n" << text(tickets) << "\nprint jobs:\n"
+                                       << dump(QStringLiteral("SELECT PrintType, Status, ErrorMessage FROM PrintJobs"));
+    const QList<QStringList> bills = test::ticketsWith(tickets, QStringLiteral("TOTAL"));
+    ASSERT_EQ(bills.size(), 1) << text(tickets);
+    EXPECT_EQ(captured(bills.front(), "^TOTAL +(\\S+)$"), "$14.90") << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^GST Amount +(\\S+)$"), "1.35") << text(bills);
+    for (const CartItem& item : takeawayOrder())
+        EXPECT_EQ(block(bills.front(), item.ticketTitle), lines(item.billBlock)) << text(bills);
+    for (const CartItem& item : takeawayOrder()) {
+        QList<QStringList> kots;
+        for (const QStringList& ticket : test::ticketsWith(tickets, item.ticketTitle))
+            if (!ticketHas(ticket, QStringLiteral("TOTAL")))
+                kots << ticket;
+        EXPECT_EQ(kots.size(), 1) << item.title.toStdString() << " is not on one kitchen ticket:\n" << text(tickets);
+        if (kots.size() == 1) {
+            EXPECT_EQ(block(kots.front(), item.ticketTitle), lines(item.kitchenBlock)) << text(kots);
+        }
+    }
+
+    Json stored;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            stored = storedOrder(QStringLiteral("TakeAway"));
+            return stored.is_object() && stored.value("paymentStatus", Json()) == "Completed";
+        },
+        60000))
+        << stored.dump(1);
+    EXPECT_EQ(stored["orderSubTotal"], 1355);
+    EXPECT_EQ(stored["orderTaxTotal"], 135);
+    EXPECT_EQ(stored["orderTotal"], 1490);
+    // The back office hears that the lines went to the kitchen.
+    for (const Json& line : stored["itemRequestList"])
+        EXPECT_EQ(line["isKotPrint"], "true") << line["title"];
 }

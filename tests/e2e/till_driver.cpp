@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace tabrune::test {
@@ -154,6 +155,78 @@ QString TillDriver::describe() const
         if (!b->text().isEmpty())
             buttons << b->text();
     return QStringLiteral("route \"%1\", buttons [%2]").arg(route(), buttons.join(QStringLiteral(", ")));
+}
+
+QList<QStringList> printedTickets(const QByteArray& bytes)
+{
+    QList<QStringList> tickets;
+    QStringList lines;
+    QString line;
+    auto endLine = [&] {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        lines << line;
+        line.clear();
+    };
+    const auto at = [&](qsizetype i) { return i < bytes.size() ? static_cast<quint8>(bytes[i]) : 0; };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const quint8 b = at(i);
+        if (b == 0x1b) {  // ESC: "@" alone, "p m t1 t2" the drawer kick, every other one byte
+            const quint8 command = at(i + 1);
+            i += command == '@' ? 2 : command == 'p' ? 5 : 3;
+        } else if (b == 0x1d) {  // GS: "V 0" the cut, "v 0 m xL xH yL yH" a picture, every other one byte
+            const quint8 command = at(i + 1);
+            if (command == 'V') {
+                if (!line.isEmpty())
+                    endLine();
+                while (!lines.isEmpty() && lines.first().isEmpty())
+                    lines.removeFirst();
+                while (!lines.isEmpty() && lines.last().isEmpty())
+                    lines.removeLast();
+                tickets << lines;
+                lines.clear();
+                i += 3;
+            } else if (command == 'v') {
+                const qsizetype width = at(i + 4) + 256 * at(i + 5);
+                const qsizetype height = at(i + 6) + 256 * at(i + 7);
+                i += 8 + width * height;
+            } else {
+                i += 3;
+            }
+        } else if (b == '\n') {
+            endLine();
+            ++i;
+        } else {
+            line += QLatin1Char(static_cast<char>(b));
+            ++i;
+        }
+    }
+    if (!line.isEmpty())
+        endLine();
+    if (!lines.isEmpty())
+        tickets << lines;
+    return tickets;
+}
+
+QList<QStringList> ticketsWith(const QList<QStringList>& tickets, const QString& text)
+{
+    QList<QStringList> found;
+    for (const QStringList& ticket : tickets)
+        for (const QString& line : ticket)
+            if (line.contains(text)) {
+                found << ticket;
+                break;
+            }
+    return found;
+}
+
+std::optional<QString> capture(const QStringList& ticket, const QString& pattern)
+{
+    const QRegularExpression expression(pattern);
+    for (const QString& line : ticket)
+        if (const QRegularExpressionMatch m = expression.match(line); m.hasMatch())
+            return m.captured(1);
+    return std::nullopt;
 }
 
 }  // namespace tabrune::test

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace tabrune {
 class Navigator;
@@ -54,5 +55,16 @@ private:
 
     QPointer<QWidget> content_;
 };
+
+// What a receipt printer received, as a person reads the paper: one entry per ticket (a ticket
+// ends at its cut; bytes after the last cut make a last, unfinished one), each the ticket's text
+// lines with the ESC/POS commands, pictures and drawer kicks left out, trailing spaces trimmed.
+QList<QStringList> printedTickets(const QByteArray& bytes);
+
+// The tickets of `tickets` that hold a line containing `text`.
+QList<QStringList> ticketsWith(const QList<QStringList>& tickets, const QString& text);
+
+// The first capture of `pattern` in the first line of `ticket` it matches, none when no line does.
+std::optional<QString> capture(const QStringList& ticket, const QString& pattern);
 
 }  // namespace tabrune::test

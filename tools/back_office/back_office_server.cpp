@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QUuid>
 
 namespace tabrune::back_office {
 
@@ -33,6 +34,9 @@ const QString kPaymentLogKind = QStringLiteral("log:payment");
 const QString kNotAPaymentLog = QStringLiteral("The payment log is not {\"logs\": [...]}");
 const QString kFloorKind = QStringLiteral("floor");
 const QString kTableLayoutKind = QStringLiteral("table-layout");
+const QString kFloorDeletedKind = QStringLiteral("floor-deleted");
+const QString kSuccess = QStringLiteral("Success");
+const QString kFloorDeleted = QStringLiteral("Floor deleted");
 const QString kNotAPrintLog = QStringLiteral("The print log is not {\"logs\": [...]}");
 const char* const kSecretKey = "secretKey";
 const char* const kRefreshKey = "refreshToken";
@@ -138,6 +142,13 @@ bool BackOfficeServer::start(const QString& databaseFile, quint16 port)
         error_ = QStringLiteral("The database %1 cannot be opened: %2").arg(databaseFile, opened.error().message);
         return false;
     }
+    auto savedFloors = store_.savedFloors();
+    if (!savedFloors) {
+        error_ = QStringLiteral("The database %1: %2").arg(databaseFile, savedFloors.error().message);
+        return false;
+    }
+    if (*savedFloors)
+        restaurant_.floors = std::move(**savedFloors);
     if (!listener_.listen(QHostAddress::LocalHost, port)) {
         error_ = listener_.errorString();
         return false;
@@ -274,15 +285,18 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
         Json floor;
         if (auto refused = saveFloor(call, floor))
             co_return *refused;
-        co_return co_await upload(call, kFloorKind, floor);
+        co_return co_await keepFloors(call, kFloorKind, floor, kSuccess);
     }
     if (call.is("POST", kEmployee + QStringLiteral("update-table-layout"))) {
         if (auto refused = updateTableLayout(call))
             co_return *refused;
-        co_return co_await upload(call, kTableLayoutKind, Json::object());
+        co_return co_await keepFloors(call, kTableLayoutKind, Json::object(), kSuccess);
     }
-    if (auto floorUuid = call.segmentAfter(kEmployee + QStringLiteral("delete-floor/")); floorUuid && method == "DELETE")
-        co_return deleteFloor(*floorUuid);
+    if (auto floorUuid = call.segmentAfter(kEmployee + QStringLiteral("delete-floor/")); floorUuid && method == "DELETE") {
+        if (auto refused = deleteFloor(*floorUuid))
+            co_return *refused;
+        co_return co_await keepFloors(call, kFloorDeletedKind, nullptr, kFloorDeleted);
+    }
     if (call.is("GET", QStringLiteral("/pos/v1/customer-request/types")))
         co_return envelope(restaurant_.lists.count("customer-request/types") ? restaurant_.lists.at("customer-request/types")
                                                                               : Json::array());
@@ -492,6 +506,19 @@ QCoro::Task<HttpAnswer> BackOfficeServer::bindDevice(Call& call, QString key)
     co_return envelope(deviceDetail(*device), 200, QStringLiteral("Device updated"));
 }
 
+QCoro::Task<HttpAnswer> BackOfficeServer::keepFloors(Call& call, QString kind, Json packet, QString message)
+{
+    // The floors served were changed before this first await, so saves reach the database in the
+    // order the changes were made and the last one holds them all.
+    const DbStatus saved = co_await store_.saveFloors(restaurant_.floors, now());
+    if (!saved)
+        co_return failure(500, QStringLiteral("The floor plan could not be kept: %1").arg(saved.error().message));
+    const DbStatus kept = co_await store_.recordUpload(kind, call.path, call.request.body, now());
+    if (!kept)
+        co_return failure(500, QStringLiteral("The upload could not be kept: %1").arg(kept.error().message));
+    co_return envelope(packet, 200, message);
+}
+
 QCoro::Task<HttpAnswer> BackOfficeServer::upload(Call& call, QString kind, Json packet)
 {
     const DbStatus kept = co_await store_.recordUpload(kind, call.path, call.request.body, now());
@@ -647,6 +674,14 @@ HttpAnswer BackOfficeServer::media(const QByteArray& path) const
 
 namespace tabrune::back_office {
 
+namespace {
+
+// A fresh id for a floor or table the editor adds: random, so ids handed out before a restart
+// are never handed out again.
+std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+
+}  // namespace
+
 // A new floor with a fresh id and no tables: {"floorTitle", "floorDimension"}.
 std::optional<HttpAnswer> BackOfficeServer::saveFloor(const Call& call, Json& floor)
 {
@@ -655,7 +690,7 @@ std::optional<HttpAnswer> BackOfficeServer::saveFloor(const Call& call, Json& fl
     if (title.isEmpty())
         return refusal(QStringLiteral("floorTitle is required"));
     floor = Json::object();
-    floor["uuid"] = QStringLiteral("floor-%1").arg(nextFloorId_++).toStdString();
+    floor["uuid"] = newId();
     floor["active"] = true;
     floor["deleted"] = false;
     floor["floorTitle"] = title.toStdString();
@@ -701,7 +736,7 @@ std::optional<HttpAnswer> BackOfficeServer::updateTableLayout(const Call& call)
         }
         Json table = found != tables.end() ? *found : Json::object();
         if (found == tables.end()) {
-            const std::string id = QStringLiteral("table-%1").arg(nextTableId_++).toStdString();
+            const std::string id = newId();
             table["uuid"] = id;
             table["tableId"] = id;
             table["active"] = true;
@@ -725,13 +760,13 @@ std::optional<HttpAnswer> BackOfficeServer::updateTableLayout(const Call& call)
 }
 
 // A floor goes with its tables, in one step.
-HttpAnswer BackOfficeServer::deleteFloor(const QString& floorUuid)
+std::optional<HttpAnswer> BackOfficeServer::deleteFloor(const QString& floorUuid)
 {
     auto& floors = restaurant_.floors;
     for (auto it = floors.begin(); it != floors.end(); ++it)
         if (it->value("uuid", std::string()) == floorUuid.toStdString()) {
             floors.erase(it);
-            return envelope(nullptr, 200, QStringLiteral("Floor deleted"));
+            return std::nullopt;
         }
     return refusal(QStringLiteral("Unknown floor"));
 }

@@ -26,8 +26,9 @@ public:
     BackOfficeServer(RestaurantData restaurant, QObject* parent = nullptr);
     ~BackOfficeServer() override;
 
-    // Opens the database file and listens on 127.0.0.1 at `port` (0: a free one). False, with
-    // errorString(), when either fails.
+    // Opens the database file and listens on 127.0.0.1 at `port` (0: a free one). A floor plan saved
+    // in the database by an earlier run replaces the restaurant's own. False, with errorString(),
+    // when either fails.
     bool start(const QString& databaseFile, quint16 port = 0);
     void stop();
     quint16 port() const { return listener_.port(); }
@@ -66,10 +67,12 @@ private:
     HttpAnswer media(const QByteArray& path) const;
     Json deviceDetail(const Json& device) const;
     HttpAnswer raiseCustomerRequest(const Call& call);
-    // The floor-plan editor's calls; a refusal, or none after the change was made.
+    // The floor-plan editor's calls; a refusal, or none after the change was made to the floors
+    // served. keepFloors then saves the changed floor plan, so a restart serves it again.
     std::optional<HttpAnswer> saveFloor(const Call& call, Json& floor);
     std::optional<HttpAnswer> updateTableLayout(const Call& call);
-    HttpAnswer deleteFloor(const QString& floorUuid);
+    std::optional<HttpAnswer> deleteFloor(const QString& floorUuid);
+    QCoro::Task<HttpAnswer> keepFloors(Call& call, QString kind, Json packet, QString message);
     HttpAnswer completeCustomerRequest(const QString& requestId);
 
     RestaurantData restaurant_;
@@ -79,9 +82,7 @@ private:
     QStringList served_;
     std::map<QString, Json> customerRequests_;  // pending requests by id, kept while running
     qint64 nextRequest_ = 1;
-    qint64 nextFloorId_ = 1;
     int inFlight_ = 0;  // requests being answered (their steps may still await the store)
-    qint64 nextTableId_ = 1;
 };
 
 // The answer in the envelope; a status other than 200 carries errorCode 1 unless given.

@@ -18,6 +18,9 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, kind TEXT NOT NULL, issuedAt INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS deviceBindings (deviceKey TEXT PRIMARY KEY, machineId TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    // One row: the whole floor plan.
+    "CREATE TABLE IF NOT EXISTS floorPlan (id INTEGER PRIMARY KEY CHECK (id = 1), body TEXT NOT NULL, "
+    "savedAt INTEGER NOT NULL)",
 };
 
 // Order states after which an order is no longer live.
@@ -157,6 +160,58 @@ QCoro::Task<DbResult<QStringList>> UploadStore::liveOrderIds()
         return ids;
     });
     co_return co_await future;
+}
+
+QCoro::Task<DbResult<std::vector<Json>>> UploadStore::allOrders()
+{
+    auto future = worker_->submit([](SqliteConnection& c) -> DbResult<std::vector<Json>> {
+        auto rows = c.query(QStringLiteral("SELECT body FROM orders ORDER BY invoiceNumber"));
+        if (!rows)
+            return rows.error();
+        std::vector<Json> found;
+        for (const auto& row : *rows) {
+            auto read = readBoundedJson(row.value(QStringLiteral("body")).toString().toUtf8());
+            if (read.ok())
+                found.push_back(std::move(read).value());
+        }
+        return found;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbStatus> UploadStore::saveFloors(Json floors, qint64 nowMs)
+{
+    const QString body = QString::fromStdString(floors.dump());
+    auto future = worker_->submit([body, nowMs](SqliteConnection& c) -> DbStatus {
+        DbValues row;
+        row.set(QStringLiteral("id"), 1);
+        row.set(QStringLiteral("body"), body);
+        row.set(QStringLiteral("savedAt"), nowMs);
+        auto written = c.insert(QStringLiteral("floorPlan"), row, ConflictAlgorithm::Replace);
+        if (!written)
+            return written.error();
+        return DbStatus::success();
+    });
+    co_return co_await future;
+}
+
+DbResult<std::optional<Json>> UploadStore::savedFloors()
+{
+    auto future = worker_->submit([](SqliteConnection& c) -> DbResult<std::optional<Json>> {
+        auto rows = c.query(QStringLiteral("SELECT body FROM floorPlan WHERE id = 1"));
+        if (!rows)
+            return rows.error();
+        if (rows->empty())
+            return std::optional<Json>();
+        auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
+        if (!read.ok())
+            return DbError{1, QStringLiteral("The saved floor plan is not JSON: ") + read.error().message};
+        if (!read.value().is_array())
+            return DbError{1, QStringLiteral("The saved floor plan is not a list of floors")};
+        return std::optional<Json>(std::move(read).value());
+    });
+    future.waitForFinished();
+    return future.result();
 }
 
 QCoro::Task<DbStatus> UploadStore::saveToken(QString token, QString kind, qint64 nowMs)

@@ -1,7 +1,8 @@
 #pragma once
 // The local back office's own SQLite file: what the till uploads (orders, day openings and
 // closings, customers, card transactions, logs), digests of the API tokens it handed out, which account
-// device each till is bound to and the restaurant's LAN secret. Everything runs on one database worker; a restart keeps it all.
+// device each till is bound to, the restaurant's LAN secret and the floor plan as the till's
+// floor-plan editor last left it. Everything runs on one database worker; a restart keeps it all.
 
 #include "core/database/db_result.h"
 #include "core/database/db_worker.h"
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tabrune::back_office {
@@ -38,6 +40,14 @@ public:
     QCoro::Task<DbResult<std::vector<Json>>> orders(QStringList orderIds);
     // The back-office ids of the stored orders that are not finished.
     QCoro::Task<DbResult<QStringList>> liveOrderIds();
+    // Every stored order, in the order they were first uploaded.
+    QCoro::Task<DbResult<std::vector<Json>>> allOrders();
+
+    // The floor plan (the list of floors with their tables) as last saved, replacing the one before.
+    QCoro::Task<DbStatus> saveFloors(Json floors, qint64 nowMs);
+    // The floor plan last saved, none when the floor plan was never changed. Blocks: called once at
+    // start, after open().
+    DbResult<std::optional<Json>> savedFloors();
 
     // Tokens: `kind` "access" or "refresh"; kept as their SHA-256 only.
     QCoro::Task<DbStatus> saveToken(QString token, QString kind, qint64 nowMs);

@@ -32,9 +32,11 @@ namespace {
 
 const QString kDining = QStringLiteral("e01fb517-8295-5726-bcd8-0a721d2e97f6");
 const QString kTerrace = QStringLiteral("edc54ae8-d076-5bd1-b807-56dd7dd2847a");
+// The hidden floor of the table numbered "Default" (counter, takeaway and delivery orders).
+const QString kDefaultFloor = QStringLiteral("b71e8e66-f159-5611-9b7f-0d113954bcbf");
 
 // The editor open over a plain first screen, signed in to the local back office that serves the
-// sample restaurant (floors "Dining Room" and "Terrace").
+// sample restaurant (floors "Dining Room" and "Terrace", and the hidden "Default" floor).
 class FloorEditor : public TablesFixture {
 protected:
     void SetUp() override
@@ -396,7 +398,7 @@ TEST_F(FloorEditor, AFailingSaveKeepsTheEditorOpenWithItsChanges)
     settle();
     EXPECT_TRUE(toasts().contains(QStringLiteral("Unknown floor")));
     EXPECT_TRUE(bodies("table-layout").isEmpty());
-    EXPECT_EQ(served().size(), 1u);
+    EXPECT_EQ(served().size(), 2u);  // the Terrace and the default table's floor
     EXPECT_EQ(navigator->top(), screen);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_TRUE(editor.hasUnsavedChanges());
@@ -530,6 +532,13 @@ TEST_F(FloorEditor, AnAddedFloorIsCreatedOnTheBackOfficeAndChosen)
 
 TEST_F(FloorEditor, ADeletedFloorGoesWithItsTablesAndTheLastFloorIsChosen)
 {
+    // Two floors only: the hidden floor of the default table goes first (it counts as a floor).
+    ASSERT_EQ(test::httpCall("DELETE", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/delete-floor/") +
+                                           kDefaultFloor, {}, token)
+                  .status,
+              200);
+    ASSERT_TRUE(QCoro::waitFor(screen->reloadFloors(false)));
+    settle();
     editor.selectTab(kDining);
     ASSERT_TRUE(QCoro::waitFor(editor.deleteFloor()) == FloorEditorController::DeleteOutcome::deleted);
     settle();

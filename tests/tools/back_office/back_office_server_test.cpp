@@ -93,8 +93,8 @@ TEST(SampleRestaurant, HoldsAWholeRestaurantWhoseReferencesAllResolve)
     const Json& menu = d.menu;
     EXPECT_EQ(menu["categoryDetails"].size(), 8u);
     EXPECT_EQ(menu["itemDetails"].size(), 60u);
-    ASSERT_EQ(menu["taxDetails"].size(), 2u);
-    EXPECT_EQ(d.floors.size(), 2u);
+    ASSERT_EQ(menu["taxDetails"].size(), 1u);
+    EXPECT_EQ(d.floors.size(), 3u);  // Dining Room, Terrace and the hidden floor of the default table
     EXPECT_EQ(d.lists.at("printer-list").size(), 2u);
     EXPECT_GE(d.lists.at("get-payment-mode-list").size(), 2u);
     EXPECT_EQ(d.lists.at("get-assigned-delivery-provider-list").size(), 1u);
@@ -325,7 +325,7 @@ TEST_F(BackOffice, AnswersEveryListTheFirstSyncReads)
 {
     const QByteArray token = signIn();
     const std::pair<QString, std::size_t> lists[] = {
-        {"menu-structure", 4},     {"get-floor-list", 2},        {"printer-list", 2},
+        {"menu-structure", 4},     {"get-floor-list", 3},        {"printer-list", 2},
         {"get-payment-mode-list", 5}, {"get-assigned-delivery-provider-list", 1},
         {"get-delivery-provider-menu-list", 1}, {"profile/get-lock-code-character-set", 12},
         {"get-token-prefix-list", 3}, {"get-menu-builder/PosApp/All", 8},
@@ -471,6 +471,53 @@ TEST_F(BackOffice, UploadsAndTokensAreKeptAcrossARestart)
     settled["orderStatus"] = "Settled";
     EXPECT_EQ(call("POST", kEmp + "sync-order", text(settled), token).packet()["orderId"], serverId);
     EXPECT_TRUE(call("GET", kEmp + "get-restaurant-live-order-list", {}, token).packet().empty());
+}
+
+TEST_F(BackOffice, TheFloorPlanSavedFromTheTillIsServedAgainAfterARestart)
+{
+    const QByteArray token = signIn();
+    const Json sampleFloors = call("GET", kEmp + "get-floor-list", {}, token).packet();
+    const std::string dining = sampleFloors.at(0)["uuid"].get<std::string>();
+    const std::string diningTable1 = sampleFloors.at(0)["floorTableList"].at(0)["uuid"].get<std::string>();
+    const std::string terrace = sampleFloors.at(1)["uuid"].get<std::string>();
+
+    // The editor's three calls: a new floor with a table, a table moved, a floor deleted.
+    const HttpReply added = call("POST", kEmp + "save-floor",
+                                 text({{"floorTitle", "Patio"}, {"floorDimension", {{"width", 800}, {"height", 500}}}}), token);
+    ASSERT_EQ(added.status, 200) << added.body.toStdString();
+    const std::string patio = added.packet()["uuid"].get<std::string>();
+    const Json newTable = {{"tableNumberUuid", ""},
+                           {"deleted", false},
+                           {"updateTable",
+                            {{"tableFloorUuid", patio}, {"tableNumber", "P1"}, {"sittingCapacity", 2}, {"tableType", "RoundTable"},
+                             {"tablePosition", {{"positionX", 100}, {"positionY", 120}}}}}};
+    EXPECT_EQ(call("POST", kEmp + "update-table-layout",
+                   text({{"tableFloorUuid", patio}, {"updateTableLayoutList", Json::array({newTable})}}), token)
+                  .json["errorCode"],
+              0);
+    const Json moved = {{"tableNumberUuid", diningTable1},
+                        {"deleted", false},
+                        {"updateTable", {{"tableFloorUuid", dining}, {"tablePosition", {{"positionX", 600}, {"positionY", 400}}}}}};
+    EXPECT_EQ(call("POST", kEmp + "update-table-layout",
+                   text({{"tableFloorUuid", dining}, {"updateTableLayoutList", Json::array({moved})}}), token)
+                  .json["errorCode"],
+              0);
+    EXPECT_EQ(call("DELETE", kEmp + "delete-floor/" + QString::fromStdString(terrace), {}, token).json["errorCode"], 0);
+    const Json saved = call("GET", kEmp + "get-floor-list", {}, token).packet();
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved.at(0)["floorTableList"].at(0)["tablePosition"], Json({{"positionX", 600}, {"positionY", 400}}));
+
+    restartServer();
+
+    // The restarted back office serves what the till saved, not its data folder's floors.
+    const Json served = call("GET", kEmp + "get-floor-list", {}, token).packet();
+    EXPECT_TRUE(served == saved) << "served after the restart: " << served.dump().substr(0, 400);
+    // A floor added now gets an id never handed out before the restart.
+    const HttpReply another = call("POST", kEmp + "save-floor", text({{"floorTitle", "Bar"}}), token);
+    ASSERT_EQ(another.status, 200) << another.body.toStdString();
+    EXPECT_NE(another.packet()["uuid"], patio);
+    EXPECT_NE(another.packet()["uuid"], served.at(2)["floorTableList"].at(0)["uuid"]);
+    EXPECT_EQ(call("GET", kEmp + "get-floor-list", {}, token).packet().size(), 4u);
 }
 
 TEST(BackOfficeProgram, ServesTheSampleOnAFreePortAndRefusesBadArguments)

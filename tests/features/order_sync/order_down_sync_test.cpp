@@ -6,6 +6,7 @@
 #include "data/repositories/order_store_fixtures.h"
 #include "data/sync/order_down_sync_queue.h"
 #include "features/order_sync/order_down_sync.h"
+#include "features/tables/table_controller.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -172,6 +173,37 @@ TEST_F(OrderDownSyncTest, PaymentsTheServerLacksAreUploadedAgainAtMostThreeTimes
     clock.advance(120'001);
     EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
     EXPECT_EQ(backOffice.count("POST", kSyncOrder), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrderDownSyncTest, ARefusedConflictFetchIsShownToStaffAndAStoredOneRefreshesTheTables)
+{
+    order("order-1", "Ordered", {{"orderId1", "srv-1"}});
+    line("order-1", 1, "L1", 10.0, 0.0);
+    QStringList shown;
+    OrderDownSync::showMessage = [&shown](const QString& message) { shown << message; };
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1",
+                          BackOfficeStandIn::envelope(nullptr, 400, "Order is locked by another till"));
+    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::failed);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Order is locked by another till")});
+
+    int raised = 0;
+    QObject listening;
+    TableController::shared().orderEventFlag.listen(&listening, [&raised](const QString& flag) {
+        if (flag == QLatin1String("true"))
+            ++raised;
+    });
+    const Json copy = serverOrder("order-1", "srv-1",
+                                  Json::array({serverLine("L1", "item-L1", 1000), serverLine("L2", "item-L2", 1000)}));
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
+    backOffice.answer("POST", kSyncOrder, BackOfficeStandIn::envelope(Json{{"localOrderId", "order-1"}, {"orderId", "srv-1"}}));
+    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(shown.size(), 1);
+    OrderDownSync::showMessage = nullptr;
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ protected:
         ItemCard* c = card(area, title);
         ASSERT_NE(c, nullptr) << title.toStdString();
         c->click();
+        ASSERT_TRUE(confirmItemDialog()) << title.toStdString();
     }
 };
 

@@ -66,7 +66,7 @@ QCoro::Task<> openDrawerFromHome()
     if (result.status == bill::BillPrintStatus::queued)
         co_return;
     qDebug().noquote() << "Cash drawer enqueue failed: " + result.message;
-    Utils::showToast(QStringLiteral("Cash drawer not available"));
+    Utils::showErrorToast(QStringLiteral("Cash drawer not available"));
 }
 
 }  // namespace

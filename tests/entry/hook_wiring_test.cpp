@@ -18,6 +18,7 @@
 #include "features/till_sync/till_discovery.h"
 #include "hook_list.h"
 #include "shared/ui/toasts.h"
+#include "support/tcp_sink.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -240,6 +241,9 @@ TEST_F(HookWiring, TheListHoldsEveryHookStructAndStaticCallbackOfTheSources)
 TEST_F(HookWiring, TheHomeScreensCashDrawerKicksTheDrawerOnTheDefaultPrinterOrSaysWhyNot)
 {
     ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    // The default printer, at its fixed port on a loopback address of its own.
+    test::TcpSink printer;
+    ASSERT_TRUE(printer.listenOnOwnLoopback(9100));
     const struct {
         const char* name;
         bool withPrinter;
@@ -252,18 +256,15 @@ TEST_F(HookWiring, TheHomeScreensCashDrawerKicksTheDrawerOnTheDefaultPrinterOrSa
                             DbValues({{QStringLiteral("id"), QStringLiteral("p1")},
                                       {QStringLiteral("name"), QStringLiteral("Counter")},
                                       {QStringLiteral("defaultPrinter"), 1},
-                                      {QStringLiteral("ipAddress"), QStringLiteral("127.0.0.1")}})))
+                                      {QStringLiteral("ipAddress"), printer.address()}})))
                             .ok());
         }
         ASSERT_TRUE(static_cast<bool>(homeHooks().openCashDrawer)) << c.name;
         homeHooks().openCashDrawer();
-        const QString drawerJobs = QStringLiteral("SELECT COUNT(*) FROM PrintJobs WHERE EncoderName = 'openCashDrawer' "
-                                                  "AND ActionType = 'OPEN_DRAWER' AND Status = 'QUEUED'");
         if (c.withPrinter) {
-            EXPECT_TRUE(test::waitUntil([&] {
-                auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(drawerJobs, {}));
-                return rows.ok() && !rows->empty() && rows->front().cells().front().second.toInt() == 1;
-            })) << c.name;
+            // The drawer kick, ESC p 0 51 48, as after a cash sale.
+            ASSERT_TRUE(printer.waitForBytes(5)) << c.name;
+            EXPECT_EQ(printer.allBytes(), QByteArray("\x1b\x70\x30\x33\x30", 5)) << c.name;
         } else {
             EXPECT_TRUE(test::waitUntil([&] {
                 return ToastHost::visibleToasts(view->view()->window()).contains(QStringLiteral("Cash drawer not available"));

@@ -25,6 +25,7 @@
 #include "domain/entities/record/record_report.h"
 #include "features/kds/kds_order_controller.h"
 #include "features/kds/kds_widgets.h"
+#include "features/till_sync/master_pos.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/auth_screens.h"
@@ -40,6 +41,7 @@
 #include "shared/ui/dialog_route.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
+#include "features/tables/table_switch.h"
 #include "features/payment_log/payment_log_sync.h"
 #include "features/print_queue/print_log_sync.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -62,6 +64,7 @@
 #include "order_screen_wiring.h"
 #include "core/settings/shared_pref.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/toasts.h"
 #include "shared/utils/versioning.h"
 #include "core/database/storage_failure.h"
 #include "shared/widgets/plain_pages.h"
@@ -439,7 +442,8 @@ void AppEntry::connectScreenHooks()
         Navigator* nav = Navigator::instance();
         return nav && nav->top() && nav->top()->objectName() == routes::brandCode;
     };
-    http.toast = [](const QString& text) { showToast(text); };
+    // The back office's notices here are failures (the device was removed): the error style.
+    http.toast = [](const QString& text) { Utils::showErrorToast(text); };
 
     AppResetService::hooks().stopListener = [] { RealtimeEventService::instance().stopListening(); };
     AppResetService::hooks().disarmIdleLock = [] { IdleLockService::instance().disarm(); };
@@ -447,7 +451,27 @@ void AppEntry::connectScreenHooks()
     // What became of unsent work when the tables were emptied: long enough to be read.
     AppResetService::hooks().tellStaff = [](const QString& notice) { showToast(notice, 15000); };
 
+    // The gate's opening refreshes the menu (at most once a minute), never on a slave whose master
+    // answers; tests may have set their own.
+    if (!hooks_.isConnectedSlave)
+        hooks_.isConnectedSlave = [] { return till_sync::MasterPos::isConnected(); };
+    if (!hooks_.menuControllerRegistered)
+        hooks_.menuControllerRegistered = [] { return Container::instance().isRegistered<MenuListController>(); };
+    if (!hooks_.menuUpdate)
+        hooks_.menuUpdate = []() -> QCoro::Task<> { co_await MenuListController::shared().menuUpdate(); };
+    // A lost connection ends a menu-sync prompt that was starting.
+    ConnectivityService::resetMenuUpdateFlag = [] {
+        if (Container::instance().isRegistered<MenuListController>())
+            MenuListController::shared().syncMenuPromptOpen = false;
+    };
+    // The sync pages' menu button opens the same drawer as the home screen's.
+    SyncHubPage::openDrawer = [](QWidget* page) {
+        if (homeHooks().openDrawer)
+            homeHooks().openDrawer(page);
+    };
+
     auto& realtime = RealtimeEventService::instance().hooks();
+    realtime.restaurantUuid = [] { return MenuListController::shared().restaurantDetail.get().uuid.value_or(QString()); };
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
     realtime.askMenuUpdate = &askMenuUpdate;
     // Through the sync controller, so that the drawer's badge follows at once.
@@ -478,7 +502,9 @@ void AppEntry::connectScreenHooks()
         (void)(co_await MenuListController::shared().fetchCartData());
         TableController::shared().raiseOrderEvent();
     };
-    order_sync::OrderDownSync::showMessage = [](const QString& message) { showToast(message); };
+    order_sync::OrderDownSync::showMessage = [](const QString& message) { Utils::showErrorToast(message); };
+    // A table switch uploads the moved order at once; what is not accepted waits in the outbox.
+    tableSwitchHooks().uploadOrder = &order_sync::OrderSyncWorker::uploadStoredOrder;
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
 
     // A freshly downloaded restaurant detail fetches the bills' logo again (not awaited).

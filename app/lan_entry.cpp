@@ -102,6 +102,8 @@ void connectLan()
     auto& realtime = RealtimeEventService::instance().hooks();
     realtime.applyMasterPos = [](const EventMap& packet) { till_sync::MasterPos::applyFromPacket(packet); };
     realtime.isMaster = [] { return till_sync::MasterPos::isMaster(); };
+    // A slave whose master answers takes the events its master relays, with or without its own link.
+    realtime.canSyncNow = [] { return till_sync::MasterPos::canSyncNow(); };
     realtime.forwardToTills = [](const EventMap& event) { till_sync::TillSyncService::forwardEventToTills(event); };
     // The exchange of orders between the tills, over this till's order store.
     till_sync::DatabaseTillOrderStore& store = tillOrderStore();

@@ -12,6 +12,7 @@
 #include "features/kitchen_ticket/kitchen_ticket_builder.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/order_entry/item_tap.h"
 #include "features/order_entry/order_close.h"
 #include "features/order_entry/order_customer_edit.h"
 #include "features/order_entry/order_delete_dialog.h"
@@ -122,19 +123,6 @@ public:
     void clearPayBusy() override { order_entry::OrderActionState::shared().busy.set(false); }
 };
 
-item_entry::ItemHeader headerOf(const order_entry::PlainItemContext& c)
-{
-    item_entry::ItemHeader h;
-    h.tableUuid = c.tableUuid;
-    h.covers = c.covers;
-    h.customerName = c.customerName;
-    h.userUuid = c.userUuid;
-    h.tableInstruction = c.tableInstruction;
-    h.mobileNumber = c.mobileNumber;
-    h.cookingInstruction = c.cookingInstruction;
-    return h;
-}
-
 // The header of the open order as the controller holds it (the misc dialog and edits).
 item_entry::ItemHeader headerOf(const MenuListController& menu)
 {
@@ -147,14 +135,6 @@ item_entry::ItemHeader headerOf(const MenuListController& menu)
     h.mobileNumber = menu.mobileNumber.get();
     h.cookingInstruction = menu.cookingInstruction.get();
     return h;
-}
-
-QCoro::Task<DbStatus> itemTap(QWidget* context, RowMap item, order_entry::PlainItemContext itemContext)
-{
-    MenuListController& menu = MenuListController::shared();
-    auto open = item_entry::openItemDialog(context, menu, std::move(item), headerOf(itemContext));
-    co_await std::move(open);
-    co_return DbStatus();
 }
 
 void editLine(QWidget* context, RowMap line)
@@ -427,7 +407,7 @@ void wireOrderScreens()
 {
     wireCartPorts(MenuListController::shared());
     OrderEntryHooks& hooks = OrderEntryHooks::instance();
-    hooks.openItemDialog = &itemTap;
+    hooks.openItemDialog = &order_entry::openItemDialogForTap;
     hooks.editLine = &editLine;
     hooks.moveLine = [](QWidget* context, RowMap line) {
         auto open = item_entry::openMoveItemDialog(context, MenuListController::shared(),

@@ -2,10 +2,15 @@
 #include "order_screen_wiring.h"
 
 #include "features/bill/bill_print_service.h"
+#include "features/home/home_screen.h"
 #include "features/kitchen_ticket/print_controller.h"
 #include "features/payment/bill_print_port.h"
 #include "features/payment/cart_payment_port.h"
 #include "features/payment/payment_controller.h"
+
+#include "shared/ui/toasts.h"
+
+#include <QDebug>
 
 #include <memory>
 
@@ -51,6 +56,19 @@ private:
     std::unique_ptr<bill::BillPrintService> service_;
 };
 
+// The home screen's "Cash Drawer": the same drawer kick as after a cash sale, on the default
+// printer; a kick that is not queued tells staff.
+QCoro::Task<> openDrawerFromHome()
+{
+    bill::BillPrintService service;
+    auto kick = service.openCashDrawer(records::print::PrintAction::openDrawer);
+    const bill::BillPrintResult result = co_await std::move(kick);
+    if (result.status == bill::BillPrintStatus::queued)
+        co_return;
+    qDebug().noquote() << "Cash drawer enqueue failed: " + result.message;
+    Utils::showErrorToast(QStringLiteral("Cash drawer not available"));
+}
+
 }  // namespace
 
 void connectPayment()
@@ -58,6 +76,10 @@ void connectPayment()
     payment::PaymentController& payments = payment::PaymentController::shared();
     if (!payments.billPrint)
         payments.billPrint = std::make_shared<BillServicePort>();
+    homeHooks().openCashDrawer = [] {
+        auto opening = openDrawerFromHome();  // not awaited
+        Q_UNUSED(opening);
+    };
     // Pay on the order screen ends on the payment screen.
     auto& open = OrderScreenWiring::instance().openPaymentScreen;
     if (!open)

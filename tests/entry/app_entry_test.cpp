@@ -2,6 +2,7 @@
 
 #include "app_entry.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/toasts.h"
 #include "core/config/client_config.h"
 #include "core/lifecycle/app_view_controller.h"
 #include "core/lifecycle/worker_starter.h"
@@ -241,9 +242,19 @@ TEST_F(Entry, DeviceRemovedForTheCurrentTokenWipesTheTillAndShowsTheNotice)
     EXPECT_TRUE(Session::instance().authToken.isEmpty());
     EXPECT_FALSE(Session::instance().brandCodeSet);
     EXPECT_EQ(topName(), QStringLiteral("BrandCodeScreen"));
-    auto* toast = view->view()->window()->findChild<QLabel*>(QStringLiteral("toast"));
+    QWidget* window = view->view()->window();
+    EXPECT_EQ(ToastHost::visibleToasts(window), QStringList{QStringLiteral("This device was removed")});
+    // A failure: in the error toast's red, and long enough to read (4 s), not a one-second notice.
+    auto* toast = window->findChild<QWidget*>(QStringLiteral("toast"));
     ASSERT_NE(toast, nullptr);
-    EXPECT_EQ(toast->text(), QStringLiteral("This device was removed"));
+    const QImage picture = toast->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(12, picture.height() / 2).rgb(), QColor::fromRgba(AppColor::errorRed).rgb());
+    clock.advance(3999);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ToastHost::visibleToasts(window).size(), 1);
+    clock.advance(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ToastHost::visibleToasts(window).isEmpty());
 }
 
 TEST_F(Entry, DeviceRemovedWithUnsentWorkKeepsACopyAndSaysWhere)

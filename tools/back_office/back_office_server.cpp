@@ -319,6 +319,16 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
             co_return envelope(it->second);
     }
 
+    // Customers: the lookup by telephone country code and mobile number.
+    if (const QString prefix = kEmployee + QStringLiteral("get-customer-details/");
+        call.path.startsWith(prefix) && method == "GET") {
+        const QStringList parts = call.path.mid(prefix.size()).split(QLatin1Char('/'));
+        if (parts.size() != 2 || parts[1].isEmpty())
+            co_return failure(404, QStringLiteral("No such customer lookup"));
+        co_return co_await customerDetails(QUrl::fromPercentEncoding(parts[0].toUtf8()),
+                                           QUrl::fromPercentEncoding(parts[1].toUtf8()));
+    }
+
     // Orders
     if (call.is("POST", kEmployee + QStringLiteral("sync-order")))
         co_return co_await syncOrder(call);
@@ -517,6 +527,44 @@ QCoro::Task<HttpAnswer> BackOfficeServer::keepFloors(Call& call, QString kind, J
     if (!kept)
         co_return failure(500, QStringLiteral("The upload could not be kept: %1").arg(kept.error().message));
     co_return envelope(packet, 200, message);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::customerDetails(QString isdCode, QString mobile)
+{
+    // The customers and addresses the tills uploaded, the latest upload of each uuid winning.
+    const DbResult<QStringList> customers = co_await store_.uploadBodies(QStringLiteral("customer"));
+    const DbResult<QStringList> addresses = co_await store_.uploadBodies(QStringLiteral("customer-address"));
+    if (!customers || !addresses)
+        co_return failure(500, QStringLiteral("The customers could not be read"));
+    std::optional<Json> found;
+    for (const QString& body : *customers) {
+        const JsonReadResult read = readBoundedJson(body.toUtf8());
+        if (!read || !read->is_object() || textOf(*read, "mobile") != mobile)
+            continue;
+        if (!isdCode.isEmpty() && !textOf(*read, "isdCode").isEmpty() && textOf(*read, "isdCode") != isdCode)
+            continue;
+        found = *read;  // a later upload of that number replaces an earlier one
+    }
+    if (!found)
+        co_return envelope(nullptr);  // no customer has that number
+    const QString uuid = textOf(*found, "uuid");
+    std::vector<Json> kept;
+    for (const QString& body : *addresses) {
+        const JsonReadResult read = readBoundedJson(body.toUtf8());
+        if (!read || !read->is_object() || uuid.isEmpty() || textOf(*read, "userCustomerUuid") != uuid)
+            continue;
+        const QString id = textOf(*read, "uuid");
+        auto same = std::find_if(kept.begin(), kept.end(), [&](const Json& a) { return !id.isEmpty() && textOf(a, "uuid") == id; });
+        if (same != kept.end())
+            *same = *read;
+        else
+            kept.push_back(*read);
+    }
+    Json packet = Json::object();
+    packet["customerDetails"] = *found;
+    packet["customerAddressDetails"] = Json(kept);
+    packet["orders"] = Json::array();
+    co_return envelope(packet);
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::upload(Call& call, QString kind, Json packet)

@@ -64,6 +64,7 @@ private:
     QCoro::Task<HttpAnswer> paymentLogs(Call& call);
     QCoro::Task<HttpAnswer> downSyncOrders(QStringList ids, bool single);
     QCoro::Task<HttpAnswer> liveOrders(bool statusMap);
+    QCoro::Task<HttpAnswer> customerDetails(QString isdCode, QString mobile);
     HttpAnswer media(const QByteArray& path) const;
     Json deviceDetail(const Json& device) const;
     HttpAnswer raiseCustomerRequest(const Call& call);

@@ -22,6 +22,22 @@ QCoro::Task<std::optional<QStringList>> ConnectivityEvents::check()
     co_return reply.value.toStringList();
 }
 
+bool ConnectivityEvents::lanUsable(const std::optional<QStringList>& results)
+{
+    if (!results || results->isEmpty())
+        return true;
+    for (const QString& r : *results)
+        if (r != QLatin1String("mobile") && r != QLatin1String("none"))
+            return true;
+    return false;
+}
+
+QCoro::Task<bool> ConnectivityEvents::lanUp()
+{
+    const std::optional<QStringList> results = co_await check();
+    co_return lanUsable(results);
+}
+
 void ConnectivityEvents::ensureWatching()
 {
     if (watching_)

@@ -20,6 +20,13 @@ public:
     // The current results; none when the platform cannot tell.
     static QCoro::Task<std::optional<QStringList>> check();
 
+    // Whether `results` leave the shop network usable for LAN printers: refused only when the
+    // platform reports nothing but "mobile" or "none"; a platform that cannot tell (no results)
+    // never refuses.
+    static bool lanUsable(const std::optional<QStringList>& results);
+    // The LAN test of printing: the current results by the rule above.
+    static QCoro::Task<bool> lanUp();
+
     // Starts following the plug-in's change stream (once; later calls do nothing).
     void ensureWatching();
 

@@ -462,17 +462,26 @@ QCoro::Task<DbResult<std::vector<LockCharDetails>>> CustomerStore::getEmployeeLo
         auto rows = c.query(QStringLiteral("SELECT * FROM lock_Table"));
         if (!rows)
             return rows.error();
-        std::vector<LockCharDetails> cards;
+        std::vector<LockCharDetails> read;
+        std::vector<QString> keys;
         for (const DbRow& row : *rows) {
             LockCharDetails card = LockCharDetails::fromMap(row);
             if (!card.characterSeq)
                 return DbError{1, QStringLiteral("A lock card (id %1) has no characterSeq")
                                       .arg(card.lockId ? QString::number(*card.lockId) : QStringLiteral("none"))};
-            cards.push_back(std::move(card));
+            keys.push_back(*card.characterSeq);
+            read.push_back(std::move(card));
         }
-        std::stable_sort(cards.begin(), cards.end(), [](const LockCharDetails& a, const LockCharDetails& b) {
-            return *a.characterSeq < *b.characterSeq;
-        });
+        // In the order of their character sequences, equal ones as stored (sorted by position, so
+        // the cards themselves are moved once).
+        std::vector<std::size_t> order(read.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        std::vector<LockCharDetails> cards;
+        cards.reserve(read.size());
+        for (std::size_t i : order)
+            cards.push_back(std::move(read[i]));
         return cards;
     };
     co_return co_await runJob(helper_, std::move(job));

@@ -322,7 +322,7 @@ QCoro::Task<> LoginScreen::callBrand()
             dialog->dismiss();
         if (!outcome.ok) {
             AppErrors::report(outcome.error, {}, QStringLiteral("LoginScreen.callBrand"), ErrorSeverity::recoverable);
-            Utils::showToast(QStringLiteral("The till could not be reset: ") + outcome.error);
+            Utils::showErrorToast(QStringLiteral("The till could not be reset: ") + outcome.error);
         } else if (phone || self) {
             StartRouting::replaceStackWith(phone ? routes::brandCodeMobile : routes::brandCode);
         }

@@ -619,7 +619,7 @@ QCoro::Task<bool> TakeawayDeliveryPanel::checkout()
         const DbStatus added = co_await std::move(reorder);
         if (!added) {
             AppErrors::report(added.error().message, {}, QStringLiteral("TakeawayDeliveryDialog.reorder"), ErrorSeverity::recoverable);
-            Utils::showToast(added.error().message);
+            Utils::showErrorToast(added.error().message);
         }
     }
     menu.scheduleChosen.set(menu.restaurantDetail.get().scheduleOrder.value_or(false) && menu.scheduleDateTime.get().has_value());
@@ -759,7 +759,7 @@ QCoro::Task<bool> AddAddressPanel::save()
         busy_ = false;
     if (!outcome) {
         AppErrors::report(outcome.error().message, {}, QStringLiteral("AddAddressDialog.save"), ErrorSeverity::recoverable);
-        Utils::showToast(outcome.error().message);
+        Utils::showErrorToast(outcome.error().message);
         co_return false;
     }
     if (*outcome) {

@@ -1702,7 +1702,7 @@ QCoro::Task<TableSwitchOutcome> HomeScreen::confirmSwitch(QString orderId, QStri
     while (DialogRoute::popTop(this)) {
     }
     if (!outcome.moved)
-        Utils::showToast(outcome.error.isEmpty() ? QStringLiteral("The order could not be moved") : outcome.error);
+        Utils::showErrorToast(outcome.error.isEmpty() ? QStringLiteral("The order could not be moved") : outcome.error);
     else if (!outcome.uploaded)
         Utils::showToast(QStringLiteral("Table switched. The order will be sent when the back office can be reached."));
     co_await callApiData();

@@ -189,7 +189,7 @@ QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId
     if (!moved) {
         AppErrors::report(moved.error().message, {}, QStringLiteral("MoveItemDialog._moveItem"), ErrorSeverity::critical,
                           true);
-        Utils::showToast1(QStringLiteral("Could not move the item. Nothing was changed."));
+        Utils::showErrorToast(QStringLiteral("Could not move the item. Nothing was changed."));
         co_return false;
     }
     controller.movedToOrderIds.insert(targetOrderId);
@@ -209,7 +209,7 @@ QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controlle
     if (!screen)
         co_return;
     if (!targets || !line || !*line) {
-        Utils::showToast(QStringLiteral("Could not load the orders. Please try again."));
+        Utils::showErrorToast(QStringLiteral("Could not load the orders. Please try again."));
         co_return;
     }
     if (targets->empty()) {

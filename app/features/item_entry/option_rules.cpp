@@ -184,7 +184,7 @@ void OptionSelection::chooseStored(const std::vector<DbRow>& storedOptions)
                 picked.push_back(option.id);
         }
         if (groups_[g].type == kSingle && picked.size() > 1)
-            picked.resize(1);
+            picked.erase(picked.begin() + 1, picked.end());  // the first only (resize here misleads GCC 12 at -O3)
         if (groups_[g].type != kSingle && groups_[g].type != kMulti && groups_[g].type != kFixed)
             picked.clear();
         chosen_[g] = std::move(picked);

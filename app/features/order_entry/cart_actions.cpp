@@ -60,7 +60,7 @@ QCoro::Task<> lineFirstAction(CartActionContext context, RowMap line)
     auto guard = isLinePaidFor(menu.orderId.get(), line);
     const DbResult<bool> paid = co_await std::move(guard);
     if (!paid) {
-        Utils::showToast1(paid.error().message);
+        Utils::showErrorToast(paid.error().message);
         co_return;
     }
     if (*paid) {
@@ -83,7 +83,7 @@ QCoro::Task<> lineFirstAction(CartActionContext context, RowMap line)
         const DbStatus done = co_await std::move(run);
         if (!done) {
             AppErrors::report(done.error().message, QString(), QStringLiteral("MenuScreen.deleteLine"), ErrorSeverity::recoverable);
-            Utils::showToast1(done.error().message);
+            Utils::showErrorToast(done.error().message);
         }
     }
 }
@@ -115,7 +115,7 @@ QCoro::Task<SaveOutcome> saveOrderAction(CartActionContext context)
     state.busy.set(false);
     if (!saved) {
         AppErrors::report(saved.error().message, QString(), QStringLiteral("MenuScreen.saveOrder"), ErrorSeverity::recoverable);
-        Utils::showToast(QStringLiteral("The order could not be saved: ") + saved.error().message);
+        Utils::showErrorToast(QStringLiteral("The order could not be saved: ") + saved.error().message);
         co_return SaveOutcome::failed;
     }
     Utils::showToast(QStringLiteral("Order saved successfully"));
@@ -135,7 +135,7 @@ QCoro::Task<SaveOutcome> payOrderAction(CartActionContext context, bool prePaid,
     state.busy.set(false);
     if (!paid) {
         AppErrors::report(paid.error().message, QString(), QStringLiteral("MenuScreen.payOrder"), ErrorSeverity::recoverable);
-        Utils::showToast(QStringLiteral("The payment could not start: ") + paid.error().message);
+        Utils::showErrorToast(QStringLiteral("The payment could not start: ") + paid.error().message);
         co_return SaveOutcome::failed;
     }
     co_return SaveOutcome::saved;

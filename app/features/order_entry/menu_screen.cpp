@@ -351,7 +351,6 @@ QWidget* MenuScreen::buildCartPanel()
 
     totals_ = new TotalsBox;
     totals_->setStyleSheet(QStringLiteral("#totalsBox{border-top:1px solid #E0E0E0;}"));
-    totals_->onInfo = [] {};
     totals_->onScheduleChanged = [this](bool ticked) {
         menu_.isOrderScheduled.set(ticked);
         auto store = storeScheduleChoice(args_.orderId, ticked, menu_.scheduleDateTime.get());  // not awaited

@@ -89,7 +89,7 @@ QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId)
     } else {
         AppErrors::report(QStringLiteral("The order sync is not connected"), {}, QStringLiteral("OrderDeleteService.deleteOrder"),
                           ErrorSeverity::recoverable);
-        Utils::showToast(QStringLiteral("Failed to delete order. Please try again."));
+        Utils::showErrorToast(QStringLiteral("Failed to delete order. Please try again."));
     }
     if (!cancelled) {
         setBusy(route, false);

@@ -145,7 +145,7 @@ QCoro::Task<> chooseTable(QPointer<DialogRoute> route, TableChoice table, MenuLi
 {
     const DbStatus done = co_await applyTable(*menu, table.tableId, table.tableNumber);
     if (!done) {
-        Utils::showToast1(done.error().message);
+        Utils::showErrorToast(done.error().message);
         co_return;
     }
     if (afterEdit)
@@ -165,7 +165,7 @@ QCoro::Task<> saveCounter(QPointer<DialogRoute> route, MenuListController* menu,
 {
     const DbStatus done = co_await saveCounterOrder(*menu, token, name, type);
     if (!done) {
-        Utils::showToast1(done.error().message);
+        Utils::showErrorToast(done.error().message);
         co_return;
     }
     if (route && !route->isFinished())

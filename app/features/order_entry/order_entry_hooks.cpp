@@ -1,6 +1,7 @@
 #include "features/order_entry/order_entry_hooks.h"
 
 #include "core/di/container.h"
+#include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
 #include "features/menu/menu_list_controller.h"
 
@@ -18,7 +19,10 @@ QCoro::Task<DbStatus> runItemTap(QWidget* context, RowMap item, PlainItemContext
 {
     if (auto& hook = OrderEntryHooks::instance().openItemDialog)
         co_return co_await hook(context, std::move(item), std::move(itemContext));
-    co_return co_await addPlainItem(MenuListController::shared(), std::move(item), std::move(itemContext));
+    // The item dialog is the one writer of a tapped item; without it nothing is added.
+    const QString message = QStringLiteral("No item dialog is joined to the order screen");
+    AppErrors::report(message, {}, QStringLiteral("order_entry.itemTap"), ErrorSeverity::recoverable);
+    co_return DbError{0, message};
 }
 
 QCoro::Task<DbStatus> runSave(QString undoSettlement)

@@ -45,7 +45,8 @@ struct OrderEntryArgs {
 };
 
 struct OrderEntryHooks {
-    // A tap on a menu item (after the screen's own checks). Default: one plain unit is added.
+    // A tap on a menu item (after the screen's own checks): the item dialog
+    // (`openItemDialogForTap`). Unset: nothing is added and the failure is reported.
     std::function<QCoro::Task<DbStatus>(QWidget* context, RowMap item, PlainItemContext context2)> openItemDialog;
     // A tap on an unplaced cart line. Default: the toast "Edit not available".
     std::function<void(QWidget* context, RowMap line)> editLine;

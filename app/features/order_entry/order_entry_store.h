@@ -65,8 +65,8 @@ QCoro::Task<DbStatus> saveOrderLocally(MenuListController& menu, QString undoSet
 // Stores the order's totals from its live lines, inside a caller's job.
 DbStatus storeOrderTotals(SqliteConnection& c, const QString& orderId);
 
-// Adds one unit of a menu item as a plain line (no options) at the order type's price,
-// creating the order row when the order has none yet; merges into an equal unplaced plain line.
+// The order's header a tap on a menu item carries to the item dialog (stored with the order's
+// first line).
 struct PlainItemContext {
     QString userUuid;
     QString tableUuid;
@@ -76,7 +76,6 @@ struct PlainItemContext {
     QString cookingInstruction;
     QString mobileNumber;
 };
-QCoro::Task<DbStatus> addPlainItem(MenuListController& menu, RowMap item, PlainItemContext context);
 
 // The footer's "Schedule" box: the order row's isOrderSchedule ("true"/"false") and its
 // scheduleDateTimestamp (milliseconds, empty without a time).

@@ -583,8 +583,8 @@ TotalsBox::TotalsBox(QWidget* parent) : QWidget(parent)
     info->setFixedSize(22, 22);
     info->setStyleSheet(QStringLiteral("QToolButton{border:1px solid #757575;border-radius:11px;font-weight:bold;color:#424242;}"));
     connect(info, &QToolButton::clicked, this, [this] {
-        if (onInfo)
-            onInfo();
+        if (onInfo_)
+            onInfo_();
     });
     info_ = info;
     scheduleRow_ = new QWidget(this);
@@ -606,6 +606,7 @@ TotalsBox::TotalsBox(QWidget* parent) : QWidget(parent)
     addRow(QStringLiteral("Item Total"), false);
     addRow(QStringLiteral("Surcharge"), false);
     addRow(QStringLiteral("GST"), false, info);
+    info->setVisible(false);  // until an action is set
     auto* dots = new QLabel;
     const int count = std::max(4, static_cast<int>(Dimen::dynamicScreenWidth() * 0.052));
     dots->setText(QString(count, QChar(0x00B7)));
@@ -613,6 +614,12 @@ TotalsBox::TotalsBox(QWidget* parent) : QWidget(parent)
     dots->setStyleSheet(QStringLiteral("color:#9E9E9E;letter-spacing:2px;"));
     column->addWidget(dots);
     addRow(QStringLiteral("Total Bill"), true);
+}
+
+void TotalsBox::setInfoAction(std::function<void()> action)
+{
+    onInfo_ = std::move(action);
+    info_->setVisible(taxShown_ && onInfo_);
 }
 
 void TotalsBox::setSchedule(bool shown, bool ticked)
@@ -649,7 +656,8 @@ void TotalsBox::setTotals(const CartTotals& totals, const QString& currency, boo
     rows_[QStringLiteral("Surcharge")]->setVisible(showSurcharge);
     const QString tax = currency + money2(totals.tax);
     values_[QStringLiteral("GST")]->setText(tax);
-    info_->setVisible(tax != currency + QStringLiteral("0.00"));
+    taxShown_ = tax != currency + QStringLiteral("0.00");
+    info_->setVisible(taxShown_ && onInfo_);
     values_[QStringLiteral("Total Bill")]->setText(currency + money2(totals.totalBill));
 }
 

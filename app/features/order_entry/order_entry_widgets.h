@@ -144,7 +144,7 @@ private:
 };
 
 // The totals box: Item Total, Surcharge (when not zero), GST with its info button, a dotted
-// rule and Total Bill.
+// rule and Total Bill. The info button shows only once it has an action.
 class TotalsBox : public QWidget {
     Q_OBJECT
 public:
@@ -152,7 +152,8 @@ public:
     void setTotals(const CartTotals& totals, const QString& currency, bool showSurcharge);
     QString valueOf(const QString& label) const;  // "" when the row is hidden
     QAbstractButton* infoButton() const { return info_; }
-    std::function<void()> onInfo;
+    // The info button's action; the button shows only with an action and a tax other than 0.
+    void setInfoAction(std::function<void()> action);
     // The "Schedule" row above the totals (stores that schedule orders): shown, ticked.
     void setSchedule(bool shown, bool ticked);
     QCheckBox* scheduleBox() const { return schedule_; }
@@ -163,6 +164,8 @@ private:
     QHash<QString, QLabel*> values_;
     QHash<QString, QWidget*> rows_;
     QAbstractButton* info_;
+    std::function<void()> onInfo_;
+    bool taxShown_ = false;
     QWidget* scheduleRow_ = nullptr;
     QCheckBox* schedule_ = nullptr;
 };

@@ -157,7 +157,7 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
         AppErrors::report(cancelled ? QStringLiteral("No open order %1 to delete").arg(orderId) : cancelled.error().message, {},
                           QStringLiteral("OrderDeleteService.deleteOrder"), ErrorSeverity::recoverable);
         if (showToast)
-            Utils::showToast(QStringLiteral("Failed to delete order. Please try again."));
+            Utils::showErrorToast(QStringLiteral("Failed to delete order. Please try again."));
         co_return cancelled;
     }
     qDebug().noquote() << "[ORDER-FLOW] " + orderId + " cancelled (CancelByPos)";

@@ -16,6 +16,7 @@
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
+#include "features/tables/table_controller.h"
 
 #include <QDebug>
 
@@ -506,7 +507,10 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     if (serverOrderId.trimmed().isEmpty())
         co_return DownSyncOneOutcome::notFound;
     const ApiResponse answer = co_await OrderSyncApi::instance().getOrderForDownSync(context.data(), serverOrderId);
-    if (!answer.status) {
+    if (answer.statusCode != 200 || !answer.status) {
+        // Staff see why the back office's copy did not come (nothing for a request not sent).
+        if (showMessage)
+            showMessage(answer.message);
         AppErrors::report(answer.message, QString(), kSource, ErrorSeverity::expected);
         co_return DownSyncOneOutcome::failed;
     }
@@ -624,6 +628,10 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
         }
     }
     co_await reloadOpenCart(localId);
+    // The tables show the merged order (its table's mark, the order lists).
+    auto listed = co_await TableController::shared().getTableListData(true);
+    (void)listed;
+    TableController::shared().raiseOrderEvent();
     co_return DownSyncOneOutcome::stored;
 }
 

@@ -168,7 +168,7 @@ QCoro::Task<> OrderSyncWorker::cycle(bool force)
     co_await refreshCount();
 }
 
-QCoro::Task<bool> OrderSyncWorker::uploadOne(QString localOrderId)
+QCoro::Task<bool> OrderSyncWorker::uploadStoredOrder(QString localOrderId)
 {
     const StoredOrderContext context = co_await currentStoredOrderContext();
     auto built = co_await storedOrderJson(localOrderId, context);

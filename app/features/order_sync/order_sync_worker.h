@@ -56,6 +56,10 @@ public:
     // True while the failure row holds its order back at `nowMs`.
     static bool isBackingOff(const std::optional<data::PendingFailure>& row, qint64 nowMs);
 
+    // Builds the stored order and uploads it now; true when the back office accepted it. A
+    // build that fails is recorded as a failure of that order. (A table switch uploads so.)
+    static QCoro::Task<bool> uploadStoredOrder(QString localOrderId);
+
     // The ids of the orders open on a screen (left to that screen's own uploads).
     static inline std::function<QSet<QString>()> openOrderIds;
     // Runs once the back office accepted a finished order, before its rows are removed: a
@@ -72,9 +76,7 @@ private:
     QCoro::Task<> cycle(bool force);
     QCoro::Task<> drainFinished(bool force);
     QCoro::Task<> uploadOpen(bool force);
-    // Builds and uploads one order; true when the back office accepted it. A build that fails
-    // is recorded as a failure of that order.
-    QCoro::Task<bool> uploadOne(QString localOrderId);
+    QCoro::Task<bool> uploadOne(QString localOrderId) { return uploadStoredOrder(std::move(localOrderId)); }
 
     std::unique_ptr<ClockTimer> timer_;
     QMetaObject::Connection gateConnection_;

@@ -114,7 +114,7 @@ std::vector<PaymentLogStep> trim(std::vector<PaymentLogStep> steps)
     return steps;
 }
 
-PaymentLogRepository::RowWrite insertRow(const StepInput& in, std::optional<PaymentTxnStatus> candidate)
+PaymentLogRepository::RowWrite insertRow(const StepInput& in, const std::optional<PaymentTxnStatus>& candidate)
 {
     const PaymentLogEntry& e = in.entry;
     PaymentTransactionLog r;
@@ -151,7 +151,7 @@ PaymentLogRepository::RowWrite insertRow(const StepInput& in, std::optional<Paym
 }
 
 PaymentLogRepository::RowWrite updateRow(const PaymentTransactionLog& stored, const StepInput& in,
-                                         std::optional<PaymentTxnStatus> candidate)
+                                         const std::optional<PaymentTxnStatus>& candidate)
 {
     const PaymentLogEntry& e = in.entry;
     std::vector<PaymentLogStep> steps = stored.steps;
@@ -214,8 +214,11 @@ PaymentLogRepository::RowWrite updateRow(const PaymentTransactionLog& stored, co
 
 PaymentLogRepository::RowWrite decideStep(const std::optional<PaymentTransactionLog>& stored, const StepInput& in)
 {
-    const std::optional<PaymentTxnStatus> candidate =
-        settlesTransaction(in.operation) ? paymentTxnStatusFromEvent(in.event) : std::nullopt;
+    // Built by assignment and passed by reference: GCC's optimiser otherwise reads the payload of
+    // an empty optional through the conditional and warns.
+    std::optional<PaymentTxnStatus> candidate;
+    if (settlesTransaction(in.operation))
+        candidate = paymentTxnStatusFromEvent(in.event);
     return stored ? updateRow(*stored, in, candidate) : insertRow(in, candidate);
 }
 

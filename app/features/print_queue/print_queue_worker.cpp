@@ -1,5 +1,6 @@
 #include "features/print_queue/print_queue_worker.h"
 
+#include "core/network/connectivity_events.h"
 #include "core/errors/app_errors.h"
 #include "data/repositories/print_job_repository.h"
 #include "features/print_queue/print_failure_notice.h"
@@ -25,7 +26,7 @@ struct PrintQueueWorker::Lane {
 PrintQueueWorker::PrintQueueWorker(DatabaseHelper& helper, PrintWorkerConfig config)
     : helper_(helper), config_(config), transport_(config.transport)
 {
-    lanAvailable = [] { return true; };
+    lanAvailable = &ConnectivityEvents::lanUp;
     onSendFailed = [](const PrintJob& job) { PrintFailureNotice::instance().notify(job); };
 }
 
@@ -222,7 +223,15 @@ QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
     DatabaseHelper& helper = helper_;
     const qint64 start = Clock::instance().monotonicMs();
     data::PrintJobRepository repo(helper);
-    if (lanAvailable && !lanAvailable()) {
+    bool lanUp = true;
+    if (lanAvailable) {
+        const auto check = lanAvailable;  // kept for the whole wait
+        auto checking = check();
+        lanUp = co_await std::move(checking);
+        if (!*alive)
+            co_return;
+    }
+    if (!lanUp) {
         const QDateTime at = Clock::instance().now();
         const QString code = kNoNetworkCode;
         const std::optional<QString> message = kNoNetworkMessage;

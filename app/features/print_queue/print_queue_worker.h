@@ -41,8 +41,9 @@ public:
     int activeLanes() const;
     bool started() const { return started_; }
 
-    // Whether the shop network is there; without it every claimed job fails "E_NO_NETWORK".
-    std::function<bool()> lanAvailable;
+    // Whether the shop network is there (the platform's connectivity check unless replaced);
+    // without it every claimed job fails "E_NO_NETWORK".
+    std::function<QCoro::Task<bool>()> lanAvailable;
     // Called when a send failed (the failure notice).
     std::function<void(const records::print::PrintJob&)> onSendFailed;
 

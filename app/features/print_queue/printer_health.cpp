@@ -1,5 +1,6 @@
 #include "features/print_queue/printer_health.h"
 
+#include "core/network/connectivity_events.h"
 #include "core/errors/app_errors.h"
 #include "data/repositories/printer_health_repository.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -78,7 +79,7 @@ QCoro::Task<HealthProbeResult> probePrinter(QString ip, quint16 port, qint64 tim
 
 PrinterHealthService::PrinterHealthService(DatabaseHelper& helper) : helper_(helper)
 {
-    lanAvailable = [] { return true; };
+    lanAvailable = &ConnectivityEvents::lanUp;
     probe = [](QString ip, quint16 port) { return probePrinter(std::move(ip), port, kProbeTimeoutMs); };
 }
 
@@ -114,7 +115,13 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
 {
     const qint64 started = Clock::instance().monotonicMs();
     HealthCycleResult result;
-    if (lanAvailable && !lanAvailable()) {
+    bool lanUp = true;
+    if (lanAvailable) {
+        const auto check = lanAvailable;  // kept for the whole wait
+        auto checking = check();
+        lanUp = co_await std::move(checking);
+    }
+    if (!lanUp) {
         result.outcome = HealthCycleOutcome::noLan;
         co_return result;
     }

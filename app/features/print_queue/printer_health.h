@@ -55,7 +55,8 @@ public:
     // Throws when the printer or health tables cannot be read or written.
     QCoro::Task<HealthCycleResult> runOnce(bool force = false);
 
-    std::function<bool()> lanAvailable;
+    // Whether the shop network is there (the platform's connectivity check unless replaced).
+    std::function<QCoro::Task<bool>()> lanAvailable;
     std::function<QCoro::Task<HealthProbeResult>(QString ip, quint16 port)> probe;
 
 private:

@@ -95,7 +95,7 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
 
     // A cash tender that charges nothing (or less than nothing) without clearing the balance is
     // worthless; only a zero Item tender settles zero-priced lines.
-    if (cash && plan.charged <= 0 && !plan.clears && !(section == Section::items && r.amount == 0)) {
+    if (cash && plan.charged <= 0 && !plan.clears && !(section == Section::items && r.amount <= 0)) {
         result.refusal = QString::fromUtf8(kTenRefusal);
         Notice::show(result.refusal);
         co_return result;

@@ -332,15 +332,19 @@ QCoro::Task<int> TillSyncService::push(std::vector<NearbyTill> tills, QString ki
     if (!discovery)
         co_return 0;
     int delivered = 0;
-    // One after another keeps the code simple; each post is bounded by its time-out.
-    for (const NearbyTill& till : tills) {
-        const TillAnswer answer =
-            co_await callTill(discovery->network(), "POST", till, QStringLiteral("/pos-sync/push"), text, kPushTimeoutMs);
+    // All posts start at once, so a till that does not answer delays no other; each is bounded
+    // by its time-out.
+    std::vector<QCoro::Task<TillAnswer>> posts;
+    posts.reserve(tills.size());
+    for (const NearbyTill& till : tills)
+        posts.push_back(callTill(discovery->network(), "POST", till, QStringLiteral("/pos-sync/push"), text, kPushTimeoutMs));
+    for (std::size_t i = 0; i < posts.size(); ++i) {
+        const TillAnswer answer = co_await std::move(posts[i]);
         if (answer.outcome.answered() && answer.outcome.status == 200 && answer.genuine)
             ++delivered;
         else
-            qDebug().noquote() << QStringLiteral("[TILL-SYNC-OUT] push to ") + till.name + QStringLiteral(" (") + till.ip +
-                                      QStringLiteral(") failed");
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-OUT] push to ") + tills[i].name + QStringLiteral(" (") +
+                                      tills[i].ip + QStringLiteral(") failed");
     }
     if (delivered > 0)
         sentToTills.set(sentToTills.get() + 1);

@@ -124,7 +124,7 @@ public:
 
     static constexpr qint64 kPushTimeoutMs = 6000;
     static constexpr qint64 kEventTimeoutMs = 6000;
-    static constexpr qint64 kCatchUpTimeoutMs = 15000;
+    static constexpr qint64 kCatchUpTimeoutMs = 30000;
     static constexpr int kMaxOrdersPerSet = 500;
     static constexpr qint64 kAccountsDebounceMs = 1000;
 

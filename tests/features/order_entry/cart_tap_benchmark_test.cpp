@@ -1,5 +1,5 @@
 // How long a tap on a menu item takes, in an order of 100 lines, until the new cart row is
-// painted: the write, the cart reload and the row's first paint. Prints the median of 20 taps.
+// painted: the item dialog and its button, the write, the cart reload and the row's first paint. Prints the median of 20 taps.
 #include "order_entry_fixture.h"
 
 #include <QElapsedTimer>
@@ -62,6 +62,7 @@ TEST_F(CartTapBenchmark, ATapInAHundredLineOrderIsPaintedWithinAFrame)
         QElapsedTimer timer;
         timer.start();
         cola->click();
+        ASSERT_TRUE(confirmItemDialog()) << "tap " << i;  // the item dialog's button, as staff tap it
         ASSERT_TRUE(test::waitUntil([&] {
             QCoreApplication::sendPostedEvents();
             return watch.painted && menu().cartItems.get().size() >= before;

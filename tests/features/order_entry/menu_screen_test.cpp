@@ -58,6 +58,7 @@ protected:
         ItemCard* c = card(area, title);
         ASSERT_NE(c, nullptr) << title.toStdString();
         c->click();
+        ASSERT_TRUE(confirmItemDialog()) << title.toStdString();
     }
 };
 
@@ -388,3 +389,26 @@ TEST_F(ReopenedCartTest, ANewCartSaysItIsEmptyOnceItHasOpened)
 }
 
 }  // namespace
+
+TEST(TotalsBoxInfo, TheTaxInfoButtonShowsOnlyWithAnActionAndATax)
+{
+    const struct {
+        const char* name;
+        double tax;
+        bool withAction;
+        bool shown;
+    } cases[] = {
+        {"tax, no action", 1.5, false, false},
+        {"tax and action", 1.5, true, true},
+        {"no tax, action", 0.0, true, false},
+    };
+    for (const auto& c : cases) {
+        TotalsBox box;
+        if (c.withAction)
+            box.setInfoAction([] {});
+        order_entry::CartTotals totals;
+        totals.tax = c.tax;
+        box.setTotals(totals, QStringLiteral("$"), false);
+        EXPECT_EQ(box.infoButton()->isVisibleTo(&box), c.shown) << c.name;
+    }
+}

@@ -8,6 +8,8 @@
 #include "data/data_fixture.h"
 #include "data/repositories/order_entry_repository.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/item_entry/item_dialog.h"
+#include "features/order_entry/item_tap.h"
 #include "features/order_entry/menu_screen.h"
 #include "features/order_entry/order_entry_hooks.h"
 #include "features/order_entry/order_entry_store.h"
@@ -82,6 +84,8 @@ protected:
         signInFully();
         emptyDatabase();
         order_entry::OrderEntryHooks::instance() = {};
+        // A tap on an item opens its dialog, as on the till.
+        order_entry::OrderEntryHooks::instance().openItemDialog = &order_entry::openItemDialogForTap;
         order_entry::MenuScreen::startsByItself = false;
         menu().orderId.set(QStringLiteral("order-1"));
         menu().orderType.set(QStringLiteral("TakeAway"));
@@ -121,9 +125,39 @@ protected:
         return a;
     }
 
-    // Adds `count` units of the item through the store and waits for the cart.
+    // The item dialog a tap opened, once it shows; none when none opens within `realMs`.
+    static item_entry::ItemDialogPanel* openItemPanel(int realMs = 3000)
+    {
+        item_entry::ItemDialogPanel* found = nullptr;
+        test::waitUntil(
+            [&] {
+                for (QWidget* w : QApplication::allWidgets())
+                    if (auto* panel = qobject_cast<item_entry::ItemDialogPanel*>(w); panel && panel->isVisible()) {
+                        found = panel;
+                        return true;
+                    }
+                return false;
+            },
+            realMs);
+        return found;
+    }
+    // Confirms the item dialog a tap opened, as staff do with its button; false when none opened.
+    static bool confirmItemDialog()
+    {
+        item_entry::ItemDialogPanel* panel = openItemPanel();
+        if (!panel)
+            return false;
+        QCoro::waitFor(panel->confirm());
+        // Closed and done, as before staff's next tap.
+        return test::waitUntil([] { return !item_entry::isItemDialogOpen(); });
+    }
+
+    // Adds `count` units of the item as the till does (the tap's item dialog, confirmed) and
+    // waits for the cart.
     void add(const QString& uuid, int count = 1)
     {
+        if (!window)
+            openWindow();
         for (int i = 0; i < count; ++i) {
             RowMap item;
             for (const RowMap& row : menu().menuItems.get())
@@ -131,9 +165,13 @@ protected:
                     item = row;
             order_entry::PlainItemContext context;
             context.userUuid = QStringLiteral("user-1");
-            const DbStatus done = QCoro::waitFor(order_entry::addPlainItem(menu(), item, context));
-            ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
+            auto tap = test::start(order_entry::runItemTap(navigator->top(), item, context));
+            ASSERT_TRUE(confirmItemDialog()) << uuid.toStdString();
+            ASSERT_TRUE(test::waitUntil([&] { return tap.done(); }));
+            ASSERT_TRUE(tap.result().ok()) << tap.result().error().message.toStdString();
         }
+        ASSERT_TRUE(test::drainPosted());
+        ASSERT_TRUE(test::waitUntil([&] { return !menu().isCartLoading.get(); }));
     }
 
     // Stores `count` plain take-away lines of 4.00 on order-1 (titled `title` with %1 their

@@ -37,6 +37,19 @@ TEST_F(OrderEntryStoreTest, AddingItemsCreatesTheOrderAndMergesEqualUnplacedLine
     EXPECT_EQ(order().value(QStringLiteral("userUuid")).toString(), QStringLiteral("user-1"));
 }
 
+TEST_F(OrderEntryStoreTest, WithoutTheItemDialogATapAddsNothingAndSaysWhy)
+{
+    order_entry::OrderEntryHooks::instance().openItemDialog = nullptr;
+    RowMap cola;
+    for (const RowMap& row : menu().menuItems.get())
+        if (row.value(QStringLiteral("uuid")).toString() == QLatin1String("cola"))
+            cola = row;
+    const DbStatus tapped = QCoro::waitFor(order_entry::runItemTap(nullptr, cola, {}));
+    EXPECT_FALSE(tapped.ok());
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM OrderItemTable")).empty());
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM OrderTable")).empty());
+}
+
 TEST_F(OrderEntryStoreTest, DeletingALineTakesItsTaxOffTheOrderTotal)
 {
     add(QStringLiteral("burger"));

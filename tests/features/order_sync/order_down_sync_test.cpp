@@ -8,6 +8,7 @@
 #include "features/home/home_cells.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_json_builder.h"
+#include "features/tables/table_controller.h"
 #include "shared/format/format_utils.h"
 
 using namespace tabrune;
@@ -224,3 +225,34 @@ TEST_F(OrderDownSyncTest, ACopyThatNamesNoTillKeepsTheTillTheOrderWasStoredWith)
                   Utils::shortDeviceName(QString::fromLatin1(c.tillName)) + QStringLiteral("-4"));
     }
 }
+
+namespace {
+
+TEST_F(OrderDownSyncTest, ARefusedConflictFetchIsShownToStaffAndAStoredOneRefreshesTheTables)
+{
+    order("order-1", "Ordered", {{"orderId1", "srv-1"}});
+    line("order-1", 1, "L1", 10.0, 0.0);
+    QStringList shown;
+    OrderDownSync::showMessage = [&shown](const QString& message) { shown << message; };
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1",
+                          BackOfficeStandIn::envelope(nullptr, 400, "Order is locked by another till"));
+    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::failed);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Order is locked by another till")});
+
+    int raised = 0;
+    QObject listening;
+    TableController::shared().orderEventFlag.listen(&listening, [&raised](const QString& flag) {
+        if (flag == QLatin1String("true"))
+            ++raised;
+    });
+    const Json copy = serverOrder("order-1", "srv-1",
+                                  Json::array({serverLine("L1", "item-L1", 1000), serverLine("L2", "item-L2", 1000)}));
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
+    backOffice.answer("POST", kSyncOrder, BackOfficeStandIn::envelope(Json{{"localOrderId", "order-1"}, {"orderId", "srv-1"}}));
+    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(shown.size(), 1);
+    OrderDownSync::showMessage = nullptr;
+}
+
+}  // namespace

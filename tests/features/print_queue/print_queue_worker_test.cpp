@@ -1,3 +1,5 @@
+#include "core/platform/channel_names.h"
+#include "core/platform/platform_channels.h"
 #include "data/repositories/print_job_repository.h"
 #include "data/repositories/repository_fixtures.h"
 #include "features/print_queue/print_failure_notice.h"
@@ -304,6 +306,49 @@ TEST(PrintFailureNotice, ARemoteKitchenTicketThatFailedStaysUntilSeen)
     notice.notify(local);
     EXPECT_EQ(shown, QStringList{"KOT not printed"});
     notice.resetForTests();
+}
+
+// The platform's connectivity check answering `results` for as long as it lives.
+struct ConnectivityAnswer {
+    explicit ConnectivityAnswer(QStringList results)
+    {
+        PlatformChannels::instance().setMethodHandler(
+            QString::fromLatin1(channels::kConnectivity),
+            [results](const QString& method, const QVariant&, engine::ReplyFn reply) {
+                if (method == QLatin1String("check"))
+                    return reply(engine::ChannelReply::success(results));
+                reply(engine::ChannelReply::notImplemented());
+            });
+    }
+    ~ConnectivityAnswer() { PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kConnectivity)); }
+};
+
+TEST_F(PrintWorkerTest, WithoutWifiOrEthernetTheJobFailsNoNetworkAndThePrinterIsNotContacted)
+{
+    const struct {
+        QStringList results;
+        const char* status;
+    } cases[] = {
+        {{"none"}, "FAILED"},
+        {{"mobile"}, "FAILED"},
+        {{"ethernet"}, "PRINTED"},
+        {{"mobile", "wifi"}, "PRINTED"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.results.join(',').toStdString();
+        ConnectivityAnswer answer(c.results);
+        test::TcpSink sink;
+        ASSERT_TRUE(sink.listen());
+        const QString id = queueJob(sink.port(), "ticket|");
+        PrintQueueWorker worker(helper());
+        test::start(worker.start());
+        ASSERT_TRUE(test::waitUntil([&] { return finished(id); })) << name;
+        EXPECT_EQ(status(id), c.status) << name;
+        if (QLatin1String(c.status) == QLatin1String("FAILED")) {
+            EXPECT_EQ(job(id).value("ErrorCode").toString(), "E_NO_NETWORK") << name;
+            EXPECT_EQ(sink.connectionCount(), 0) << name;
+        }
+    }
 }
 
 }  // namespace

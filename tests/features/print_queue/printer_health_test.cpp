@@ -1,3 +1,5 @@
+#include "core/platform/channel_names.h"
+#include "core/platform/platform_channels.h"
 #include "data/repositories/repository_fixtures.h"
 #include "features/print_queue/printer_health.h"
 #include "features/print_queue/printer_transport.h"
@@ -60,6 +62,27 @@ TEST_F(PrinterHealthTest, ProbesEachAddressOnceAndBacksOffOfflinePrinters)
     EXPECT_EQ(await(service.runOnce()).outcome, HealthCycleOutcome::idle);
     EXPECT_EQ(healthDueAt(3, 0), 240000);
     EXPECT_EQ(healthDueAt(7, 0), 900000);
+}
+
+TEST_F(PrinterHealthTest, WithoutWifiOrEthernetTheCycleEndsNoLanWithoutProbing)
+{
+    PlatformChannels::instance().setMethodHandler(QString::fromLatin1(channels::kConnectivity),
+                                                  [](const QString& method, const QVariant&, engine::ReplyFn reply) {
+                                                      if (method == QLatin1String("check"))
+                                                          return reply(engine::ChannelReply::success(QStringList{"none"}));
+                                                      reply(engine::ChannelReply::notImplemented());
+                                                  });
+    insertRow("PrinterTable", values({{"id", "a"}, {"name", "A"}, {"defaultPrinter", 1}, {"ipAddress", "10.0.0.1"}}));
+    PrinterHealthService service(helper());
+    int probes = 0;
+    service.probe = [&probes](QString, quint16) -> QCoro::Task<HealthProbeResult> {
+        ++probes;
+        co_return HealthProbeResult{};
+    };
+    const HealthCycleResult result = await(service.runOnce(true));
+    PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kConnectivity));
+    EXPECT_EQ(result.outcome, HealthCycleOutcome::noLan);
+    EXPECT_EQ(probes, 0);
 }
 
 }  // namespace

@@ -139,6 +139,23 @@ TEST_F(SettlementFlow, WorthlessOrUnreadableAmountsWriteNothing)
     EXPECT_EQ(orderValue("o4", "orderStatus"), "Ordered");
 }
 
+TEST_F(SettlementFlow, AnItemTenderOfZeroOrLessIsNotRefusedAsBelowTheCashStep)
+{
+    order("o10", "Ordered");
+    line("o10", 1, "L1", 10.00, 0.0);
+    openForPayment("o10");
+    pc().paymentIndex.set(Section::items);
+    for (const double amount : {0.0, -0.01}) {
+        notices.clear();
+        TenderRequest request;
+        request.orderId = "o10";
+        request.amount = amount;
+        request.paymentType = "Cash";
+        (void)QCoro::waitFor(pc().paymentRecord().updatePaymentRecord(request));
+        EXPECT_FALSE(notices.contains(QString::fromUtf8(PaymentRecordService::kTenRefusal))) << amount;
+    }
+}
+
 TEST_F(SettlementFlow, AMissingPrinterKeepsTheSaleAndNeverSettlesTwice)
 {
     order("o5", "Ordered");

@@ -14,6 +14,7 @@
 #include "memory_store.h"
 #include "support/async_helpers.h"
 #include "support/scripted_http_server.h"
+#include "support/tcp_sink.h"
 
 #include <map>
 
@@ -61,6 +62,38 @@ TEST_F(TwoTillsTest, AnOrderOpenedOnOneTillAppearsOnTheOther)
     EXPECT_EQ(serviceB->sentToTills.get(), 1);
     EXPECT_EQ(updated, QStringList{QStringLiteral("L-100")});
     EXPECT_EQ(storeA.orders[QStringLiteral("L-100")]["itemRequestList"][0]["itemName"], "Soup");
+}
+
+TEST_F(TwoTillsTest, ATillThatDoesNotAnswerDelaysNoOtherPushAndACatchUpWaits30Seconds)
+{
+    // A till that accepts the connection and never answers, listed before till A.
+    TcpSink dead;
+    ASSERT_TRUE(dead.listen(TcpSink::Mode::Silent));
+    NearbyTill deadTill;
+    deadTill.ip = QStringLiteral("127.0.0.1");
+    deadTill.port = dead.port();
+    deadTill.deviceId = QStringLiteral("till-D");
+    deadTill.name = QStringLiteral("Back Bar");
+    noteAsSeenByAnotherTill(*discovery, deadTill);
+    noteTillA();
+    storeB.put(QStringLiteral("L-200"), order("L-200"));
+    auto pushed = start(serviceB->orderChanged(QStringLiteral("L-200")));
+    // Till A has it while the dead till's post still waits for its time-out.
+    ASSERT_TRUE(pumpUntil([&] { return storeA.orders.count(QStringLiteral("L-200")) > 0; }));
+    pumpUntil([] { return false; }, 300);  // till A's answer arrives
+    EXPECT_FALSE(pushed.done());
+    clock.advance(TillSyncService::kPushTimeoutMs);
+    ASSERT_TRUE(pumpUntil([&] { return pushed.done(); }));
+    EXPECT_EQ(pushed.result(), 1);
+
+    auto pulled = start(serviceB->catchUpFrom(deadTill));
+    ASSERT_TRUE(pumpUntil([&] { return dead.connectionCount() >= 2; }));
+    clock.advance(29'999);
+    pumpUntil([] { return false; }, 100);
+    EXPECT_FALSE(pulled.done());
+    clock.advance(1);
+    ASSERT_TRUE(pumpUntil([&] { return pulled.done(); }));
+    EXPECT_FALSE(pulled.result());
 }
 
 TEST_F(TwoTillsTest, CatchUpFollowsTheOtherTillsOwnSequenceAndAFinishedEntryKeepsAnUnsentPayment)

@@ -4,6 +4,7 @@
 #include "core/network/app_url.h"
 #include "domain/entities/catalog/coupon_details.h"
 #include "domain/entities/catalog/surcharge_model.h"
+#include "domain/entities/customer/customer_response.h"
 #include "domain/entities/delivery/delivery_provider_model.h"
 #include "domain/entities/device/brand_model.h"
 #include "domain/entities/floor/floor_detail_bean.h"
@@ -569,6 +570,37 @@ TEST_F(BackOffice, PrintLogAnswerNamesTheJobsItTookAndTheJobsItRefused)
 
     EXPECT_EQ(call("POST", kEmp + "sync-bulk-printer-audit-log", text({{"logs", "rows"}}), token).status, 400);
     EXPECT_EQ(call("POST", kEmp + "sync-bulk-printer-audit-log", text(logs)).status, 401);
+}
+
+TEST_F(BackOffice, TheCustomerLookupAnswersTheUploadedCustomerWithItsAddresses)
+{
+    const QByteArray token = signIn();
+    AppUrl::baseLive = server->baseUrl();
+    const Json first = {{"uuid", "cust-1"}, {"isdCode", "+61"}, {"mobile", "0412345678"}, {"firstName", "Ana"}};
+    Json renamed = first;
+    renamed["firstName"] = "Ana Maria";
+    for (const Json& customer : {first, renamed})
+        ASSERT_EQ(httpCall("POST", AppUrl::customerSync(), text(customer), token).status, 200);
+    const Json home = {{"uuid", "addr-1"}, {"userCustomerUuid", "cust-1"}, {"addressLine1", "1 Quay St"}};
+    const Json other = {{"uuid", "addr-9"}, {"userCustomerUuid", "cust-2"}, {"addressLine1", "9 Elsewhere"}};
+    for (const Json& address : {home, other})
+        ASSERT_EQ(httpCall("POST", AppUrl::customerAddressSync(), text(address), token).status, 200);
+
+    const HttpReply found =
+        httpCall("GET", AppUrl::getCustomerDetail(QStringLiteral("+61"), QStringLiteral("0412345678")), {}, token);
+    ASSERT_EQ(found.status, 200) << found.body.toStdString();
+    EXPECT_EQ(found.packet()["customerDetails"]["firstName"], "Ana Maria");
+    ASSERT_EQ(found.packet()["customerAddressDetails"].size(), 1u);
+    EXPECT_EQ(found.packet()["customerAddressDetails"][0]["uuid"], "addr-1");
+    EXPECT_TRUE(found.packet()["orders"].is_array());
+    // The till reads it with its own record.
+    EXPECT_TRUE(records::customer::CustomerResponse::tryFromJson(found.packet()).has_value());
+
+    const HttpReply none =
+        httpCall("GET", AppUrl::getCustomerDetail(QStringLiteral("+61"), QStringLiteral("0499999999")), {}, token);
+    EXPECT_EQ(none.status, 200);
+    EXPECT_EQ(none.json.value("errorCode", -1), 0);
+    EXPECT_TRUE(none.packet().is_null());
 }
 
 }  // namespace

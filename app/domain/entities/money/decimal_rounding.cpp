@@ -44,12 +44,8 @@ Decimal fromScientific(const char* begin, const char* end)
     if (p < end && *p == 'e')
         std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp);
     const size_t firstNonZero = digits.find_first_not_of('0');
-    if (firstNonZero == std::string::npos) {
-        d.digits = "0";
-        d.exponent = 0;
-        d.negative = false;
-        return d;
-    }
+    if (firstNonZero == std::string::npos)
+        return Decimal{};  // zero: "0", exponent 0, never negative
     d.digits = digits.substr(firstNonZero);
     d.exponent = exp - fractionDigits;
     return d;

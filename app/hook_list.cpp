@@ -1,0 +1,206 @@
+#include "hook_list.h"
+
+#include "app_entry.h"
+#include "order_screen_wiring.h"
+
+#include "core/network/connectivity_service.h"
+#include "core/network/network_gate.h"
+#include "core/network/networking_manager.h"
+#include "core/settings/shared_pref.h"
+#include "data/api/back_office_api.h"
+#include "data/reset/app_reset_service.h"
+#include "data/sync/realtime_event_service.h"
+#include "features/access/drawer_access.h"
+#include "features/auth/auth_api_service.h"
+#include "features/auth/login_controller.h"
+#include "features/auth/login_screen.h"
+#include "features/bill/bot_logo.h"
+#include "features/card_recovery/payment_recovery_service.h"
+#include "features/customer/customer_sync_service.h"
+#include "features/device/device_detail_update_worker.h"
+#include "features/home/home_screen.h"
+#include "features/item_entry/item_entry_service.h"
+#include "features/item_entry/move_item_dialog.h"
+#include "features/kds/kds_scan.h"
+#include "features/lock/idle_lock_service.h"
+#include "features/lock/sign_in_hooks.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
+#include "features/order_sync/order_down_sync.h"
+#include "features/order_sync/order_sync_service.h"
+#include "features/order_sync/order_sync_worker.h"
+#include "features/payment/payment_controller.h"
+#include "features/print_queue/print_failure_notice.h"
+#include "features/print_queue/print_queue_manager.h"
+#include "features/settlement/notice.h"
+#include "features/settlement/payment_record_service.h"
+#include "features/sync/down_sync.h"
+#include "features/sync/sync_page.h"
+#include "features/sync/sync_screen.h"
+#include "features/tables/customer_request_service.h"
+#include "features/tables/table_switch.h"
+#include "features/till_sync/pos_receiver.h"
+#include "features/till_sync/till_discovery.h"
+#include "features/till_sync/till_sync_key.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace tabrune {
+
+namespace {
+
+// Converts to any member type; only named in unevaluated checks.
+struct AnyMember {
+    template <class T>
+    operator T() const;  // NOLINT: implicit on purpose
+};
+
+// The number of members of the aggregate `T`: the most initialisers its braces take.
+template <class T, class... Taken>
+constexpr std::size_t memberCount()
+{
+    if constexpr (requires { T{Taken{}..., AnyMember{}}; })
+        return memberCount<T, Taken..., AnyMember>();
+    else
+        return sizeof...(Taken);
+}
+
+template <class T>
+struct Member {
+    const char* name;
+    std::function<bool(const T&)> isSet;
+};
+
+template <class T, class M>
+Member<T> member(const char* name, M T::*field)
+{
+    return {name, [field](const T& owner) { return static_cast<bool>(owner.*field); }};
+}
+
+template <class T, class Access>
+void addMembers(std::vector<DeclaredHook>& out, const QString& label, Access access, std::vector<Member<T>> members)
+{
+    for (Member<T>& m : members) {
+        auto test = std::move(m.isSet);
+        out.push_back({label + QLatin1Char('.') + QLatin1String(m.name), [access, test] { return test(access()); }});
+    }
+}
+
+}  // namespace
+
+// One macro step per member: `f(Type, member)`.
+#define TABRUNE_HOOK_PARENS ()
+#define TABRUNE_HOOK_EXPAND(...) TABRUNE_HOOK_EXPAND3(TABRUNE_HOOK_EXPAND3(TABRUNE_HOOK_EXPAND3(TABRUNE_HOOK_EXPAND3(__VA_ARGS__))))
+#define TABRUNE_HOOK_EXPAND3(...) TABRUNE_HOOK_EXPAND2(TABRUNE_HOOK_EXPAND2(TABRUNE_HOOK_EXPAND2(TABRUNE_HOOK_EXPAND2(__VA_ARGS__))))
+#define TABRUNE_HOOK_EXPAND2(...) TABRUNE_HOOK_EXPAND1(TABRUNE_HOOK_EXPAND1(TABRUNE_HOOK_EXPAND1(TABRUNE_HOOK_EXPAND1(__VA_ARGS__))))
+#define TABRUNE_HOOK_EXPAND1(...) __VA_ARGS__
+#define TABRUNE_HOOK_FOR_EACH(f, T, ...) __VA_OPT__(TABRUNE_HOOK_EXPAND(TABRUNE_HOOK_FOR_EACH_STEP(f, T, __VA_ARGS__)))
+#define TABRUNE_HOOK_FOR_EACH_STEP(f, T, first, ...) \
+    f(T, first) __VA_OPT__(TABRUNE_HOOK_FOR_EACH_AGAIN TABRUNE_HOOK_PARENS(f, T, __VA_ARGS__))
+#define TABRUNE_HOOK_FOR_EACH_AGAIN() TABRUNE_HOOK_FOR_EACH_STEP
+#define TABRUNE_HOOK_NAME(T, m) #m,
+#define TABRUNE_HOOK_MEMBER(T, m) member(#m, &T::m),
+
+// Every member of the hook struct `Type`, reached through `access`; a member of the struct
+// missing from the list fails the build.
+#define TABRUNE_HOOK_STRUCT(out, Label, Type, access, ...)                                                        \
+    do {                                                                                                          \
+        constexpr const char* names[] = {TABRUNE_HOOK_FOR_EACH(TABRUNE_HOOK_NAME, Type, __VA_ARGS__)};            \
+        static_assert(std::size(names) == memberCount<Type>(), Label " has a member missing from the hook list"); \
+        addMembers<Type>(out, QStringLiteral(Label), []() -> const Type& { return access; },                     \
+                         {TABRUNE_HOOK_FOR_EACH(TABRUNE_HOOK_MEMBER, Type, __VA_ARGS__)});                        \
+    } while (false)
+
+// Single hooks of a service or a static callback: `name` is how the list calls it.
+#define TABRUNE_HOOK(out, name, expression) \
+    out.push_back({QStringLiteral(name), [] { return static_cast<bool>(expression); }})
+
+std::vector<DeclaredHook> declaredHooks()
+{
+    std::vector<DeclaredHook> out;
+
+    // ---- hook structs and ports ----
+    TABRUNE_HOOK_STRUCT(out, "EntryHooks", EntryHooks, AppEntry::instance().hooks(), neverPlacedOrderSweep, autoSwitchOff,
+                        autoSwitchOn, autoSwitchOnRunning, isConnectedSlave, menuControllerRegistered, menuUpdate,
+                        wireIdleLock);
+    TABRUNE_HOOK_STRUCT(out, "NetworkingManager::Hooks", NetworkingManager::Hooks, NetworkingManager::hooks(), showLoader,
+                        hideLoader, sessionExpired, fullReset, logout, showBrandCodeScreen, showLoginScreen,
+                        brandCodeScreenShowing, toast);
+    TABRUNE_HOOK_STRUCT(out, "AppResetService::Hooks", AppResetService::Hooks, AppResetService::hooks(), stopListener,
+                        disarmIdleLock, resetTillSync);
+    TABRUNE_HOOK_STRUCT(out, "RealtimeEventService::Hooks", RealtimeEventService::Hooks,
+                        RealtimeEventService::instance().hooks(), recordEvent, isMaster, canSyncNow, forwardToTills,
+                        applyMasterPos, applyCustomerRequest, markMenuSyncPending, clearMenuSyncPending, showSyncScreen,
+                        askMenuUpdate, refreshTableLayout, forceOrderReplace, refreshAfterForceOrder, restaurantUuid, print,
+                        accountEvent, hasNavigationContext, orderStore);
+    TABRUNE_HOOK_STRUCT(out, "AuthApiService::Hooks", AuthApiService::Hooks, AuthApiService::hooks(), applyMasterPos,
+                        refreshBillLogo);
+    TABRUNE_HOOK_STRUCT(out, "HomeHooks", HomeHooks, homeHooks(), createScreen, openDrawer, openStatusDrawer,
+                        openCashDrawer, startDayCycle, stopDayCycle, startRealtime, scanTills, kdsLineCount);
+    TABRUNE_HOOK_STRUCT(out, "TableSwitchHooks", TableSwitchHooks, tableSwitchHooks(), uploadOrder);
+    TABRUNE_HOOK_STRUCT(out, "SignInHooks", SignInHooks, SignInHooks::instance(), pauseDayCycle, resumeDayCycle,
+                        stopDayCycle, hydrateDay, closeApplication);
+    TABRUNE_HOOK_STRUCT(out, "ItemEntryHooks", item_entry::ItemEntryHooks, item_entry::ItemEntryHooks::instance(),
+                        reloadCart, blockIfClosedElsewhere, payInBackground);
+    TABRUNE_HOOK_STRUCT(out, "MoveFollowUp", item_entry::MoveFollowUp, item_entry::MoveFollowUp::instance(), moved);
+    TABRUNE_HOOK_STRUCT(out, "OrderEntryHooks", order_entry::OrderEntryHooks, order_entry::OrderEntryHooks::instance(),
+                        openItemDialog, editLine, moveLine, openMiscItem, openTabInfo, openCustomerDialog, saveOrder,
+                        payOrder, syncOrderDetailsChange, afterPlaceOrder, deleteOrder, closeOrder, networkCheck,
+                        tokenPrefixes, floors);
+    TABRUNE_HOOK_STRUCT(out, "CartPorts", CartPorts, MenuListController::shared().ports(), cartLoader, lineTax, orderSync,
+                        kitchenTicket, kitchenDisplay, payment);
+
+    // ---- hooks of process-wide services ----
+    TABRUNE_HOOK(out, "OrderScreenWiring.openPaymentScreen", OrderScreenWiring::instance().openPaymentScreen);
+    TABRUNE_HOOK(out, "ClosedElsewhereNotes.openOrderIds", order_sync::ClosedElsewhereNotes::instance().openOrderIds);
+    TABRUNE_HOOK(out, "ClosedElsewhereNotes.showDialog", order_sync::ClosedElsewhereNotes::instance().showDialog);
+    TABRUNE_HOOK(out, "PosReceiver.markServed", till_sync::PosReceiver::instance().markServed);
+    TABRUNE_HOOK(out, "PosReceiver.recallOrder", till_sync::PosReceiver::instance().recallOrder);
+    TABRUNE_HOOK(out, "PosReceiver.ownDeviceId", till_sync::PosReceiver::instance().ownDeviceId);
+    TABRUNE_HOOK(out, "PosReceiver.onMasterEvent", till_sync::PosReceiver::instance().onMasterEvent);
+    TABRUNE_HOOK(out, "PosReceiver.receivedOrders.onOrderReceived",
+                 till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
+    TABRUNE_HOOK(out, "IdleLockService.onLock", IdleLockService::instance().onLock);
+    TABRUNE_HOOK(out, "PaymentController.billPrint", payment::PaymentController::shared().billPrint);
+    TABRUNE_HOOK(out, "PrintFailureNotice.show", kitchen::PrintFailureNotice::instance().show);
+    TABRUNE_HOOK(out, "PrintFailureNotice.isForeground", kitchen::PrintFailureNotice::instance().isForeground);
+    TABRUNE_HOOK(out, "CustomerRequestService.canRead", CustomerRequestService::instance().canRead);
+    TABRUNE_HOOK(out, "CustomerRequestService.employeeName", CustomerRequestService::instance().employeeName);
+    TABRUNE_HOOK(out, "CustomerRequestService.toast", CustomerRequestService::instance().toast);
+
+    // ---- static callbacks ----
+    TABRUNE_HOOK(out, "NetworkGate::viaMasterHook", NetworkGate::viaMasterHook);
+    TABRUNE_HOOK(out, "ConnectivityService::resetMenuUpdateFlag", ConnectivityService::resetMenuUpdateFlag);
+    TABRUNE_HOOK(out, "SharedPref::onWrite", SharedPref::onWrite);
+    TABRUNE_HOOK(out, "OrderSyncApi::downSyncAnswerSink", OrderSyncApi::downSyncAnswerSink);
+    TABRUNE_HOOK(out, "CustomerSyncService::foreignUuids", CustomerSyncService::foreignUuids);
+    TABRUNE_HOOK(out, "LoginScreen::exitApplication", LoginScreen::exitApplication());
+    TABRUNE_HOOK(out, "OrderDownSync::showMessage", order_sync::OrderDownSync::showMessage);
+    TABRUNE_HOOK(out, "OrderSyncService::linkAllows", order_sync::OrderSyncService::linkAllows);
+    TABRUNE_HOOK(out, "OrderSyncService::onConflict", order_sync::OrderSyncService::onConflict);
+    TABRUNE_HOOK(out, "OrderSyncWorker::openOrderIds", order_sync::OrderSyncWorker::openOrderIds);
+    TABRUNE_HOOK(out, "OrderSyncWorker::beforeFinishedRemoved", order_sync::OrderSyncWorker::beforeFinishedRemoved);
+    TABRUNE_HOOK(out, "OrderSyncWorker::currentContext", order_sync::OrderSyncWorker::currentContext);
+    TABRUNE_HOOK(out, "Notice::sink", settlement::Notice::sink);
+    TABRUNE_HOOK(out, "PaymentRecordService::afterTenderWritten", settlement::PaymentRecordService::afterTenderWritten);
+    TABRUNE_HOOK(out, "BotLogo::directCheck", bill::BotLogo::directCheck);
+    TABRUNE_HOOK(out, "PrintQueueManager::appVersionText", kitchen::PrintQueueManager::appVersionText);
+    TABRUNE_HOOK(out, "PaymentRecoveryService::afterStep", cardrecovery::PaymentRecoveryService::afterStep);
+    TABRUNE_HOOK(out, "DrawerAccess::employeesSource", DrawerAccess::employeesSource);
+    TABRUNE_HOOK(out, "TillDiscoveryService::masterIdHook", till_sync::TillDiscoveryService::masterIdHook);
+    TABRUNE_HOOK(out, "TillDiscoveryService::isMasterHook", till_sync::TillDiscoveryService::isMasterHook);
+    TABRUNE_HOOK(out, "TillDiscoveryService::addressSource", till_sync::TillDiscoveryService::addressSource);
+    TABRUNE_HOOK(out, "TillDiscoveryService::sweepHosts", till_sync::TillDiscoveryService::sweepHosts);
+    TABRUNE_HOOK(out, "TillSyncKey::materialSource", till_sync::TillSyncKey::materialSource);
+    TABRUNE_HOOK(out, "DownSync::serverOrderStore", sync::DownSync::serverOrderStore);
+    TABRUNE_HOOK(out, "SyncHubPage::openDrawer", SyncHubPage::openDrawer);
+    TABRUNE_HOOK(out, "SyncScreen::fullSyncSteps", SyncScreen::fullSyncSteps);
+    TABRUNE_HOOK(out, "KdsScan::addressSource", kds::KdsScan::addressSource);
+    TABRUNE_HOOK(out, "DeviceDetailUpdateWorker::appVersionText", DeviceDetailUpdateWorker::appVersionText);
+    TABRUNE_HOOK(out, "DeviceDetailUpdateWorker::deviceIdSource", DeviceDetailUpdateWorker::deviceIdSource);
+    return out;
+}
+
+}  // namespace tabrune

@@ -1,0 +1,26 @@
+#pragma once
+// The one list of what the module leaves for its start to connect: the members of every hook
+// struct and of the cart's ports, the hooks of the process-wide services, and the static
+// callbacks of the areas, each with a test of whether it is set now. The start's wiring test
+// walks it after the start order has run.
+//
+// A hook struct joins with all its members (the list fails to compile when a member is added
+// to the struct and not to the list); a static callback joins by its owner and name.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace tabrune {
+
+struct DeclaredHook {
+    QString name;  // "HomeHooks.openCashDrawer", "order_sync::OrderDownSync::showMessage"
+    std::function<bool()> isSet;
+};
+
+// Every declared hook, in a fixed order. Asking whether a hook is set creates its owner when
+// it is a process-wide service that does not exist yet.
+std::vector<DeclaredHook> declaredHooks();
+
+}  // namespace tabrune

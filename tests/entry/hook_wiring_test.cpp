@@ -1,0 +1,333 @@
+// The start as the till runs it leaves no hook empty: after the shipped start order, every hook,
+// port and static callback of the module's one list is set, except those named here with what
+// connects them. A hook struct or static callback in the sources that the list lacks fails too.
+#include "data/data_fixture.h"
+
+#include "app_entry.h"
+#include "core/config/client_config.h"
+#include "core/lifecycle/app_view_controller.h"
+#include "data/reset/app_reset_service.h"
+#include "data/sync/order_down_sync_queue.h"
+#include "data/sync/realtime_event_service.h"
+#include "data/sync/reconnect_catch_up.h"
+#include "core/network/network_gate.h"
+#include "features/home/home_screen.h"
+#include "features/tables/table_controller.h"
+#include "features/tables/table_switch.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/till_discovery.h"
+#include "hook_list.h"
+#include "shared/ui/toasts.h"
+#include "support/tcp_sink.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <map>
+#include <set>
+
+extern "C" tabrune::engine::ViewController* tabrune_app_create_view_controller(
+    int width, int height, const tabrune::engine::EngineProject* project) noexcept;
+
+using namespace tabrune;
+
+namespace {
+
+class LoopbackEdition final : public ClientConfig {
+public:
+    explicit LoopbackEdition(QString base) : base_(std::move(base)) {}
+    QString baseUrl() const override { return base_; }
+    QString panelUrl() const override { return base_; }
+    QString clientWord() const override { return QStringLiteral("kelvor"); }
+    QRgb mainColor() const override { return qRgb(0x34, 0xA8, 0x53); }
+    QString developmentBaseUrl() const override { return base_; }
+
+private:
+    QString base_;
+};
+
+// Hooks the start leaves empty on purpose, each with why or with what will connect it.
+const std::map<QString, QString>& leftEmpty()
+{
+    const QString dayCycle = QStringLiteral("the cash-up's day cycle connects it");
+    const QString seam = QStringLiteral("a test seam: empty runs the till's own path");
+    static const std::map<QString, QString> reasons = {
+        {"HomeHooks.startDayCycle", dayCycle},
+        {"HomeHooks.stopDayCycle", dayCycle},
+        {"SignInHooks.pauseDayCycle", dayCycle},
+        {"SignInHooks.resumeDayCycle", dayCycle},
+        {"SignInHooks.stopDayCycle", dayCycle},
+        {"SignInHooks.hydrateDay", dayCycle},
+        // The automatic Online/Offline switch (the network mode toggle) connects these.
+        {"EntryHooks.autoSwitchOff", "the network mode toggle's automatic switch connects it"},
+        {"EntryHooks.autoSwitchOn", "the network mode toggle's automatic switch connects it"},
+        {"EntryHooks.autoSwitchOnRunning", "the network mode toggle's automatic switch connects it"},
+        // Areas of the realtime events not present yet.
+        {"RealtimeEventService::Hooks.recordEvent", "the event log of the logs hub connects it"},
+        {"RealtimeEventService::Hooks.print", "the printing of pushed print messages connects it"},
+        {"RealtimeEventService::Hooks.accountEvent", "the customer accounts' sync connects it"},
+        {"OrderSyncApi::downSyncAnswerSink", "the sync log view of the logs hub connects it"},
+        // Seams whose empty state is the running till's path.
+        {"EntryHooks.neverPlacedOrderSweep", seam},
+        {"EntryHooks.wireIdleLock", seam},
+        {"RealtimeEventService::Hooks.hasNavigationContext", seam},
+        {"ItemEntryHooks.reloadCart", seam},
+        {"ItemEntryHooks.blockIfClosedElsewhere", seam},
+        {"ItemEntryHooks.payInBackground", seam},
+        {"OrderEntryHooks.afterPlaceOrder", seam},
+        {"OrderEntryHooks.networkCheck", seam},
+        {"OrderEntryHooks.tokenPrefixes", seam},
+        {"CartPorts.cartLoader", seam},
+        {"PosReceiver.ownDeviceId", seam},
+        {"CustomerRequestService.canRead", seam},
+        {"CustomerRequestService.employeeName", seam},
+        {"CustomerRequestService.toast", seam},
+        {"OrderSyncService::linkAllows", seam},
+        {"OrderSyncService::onConflict", seam},
+        {"OrderSyncWorker::currentContext", seam},
+        {"Notice::sink", seam},
+        {"PaymentRecordService::afterTenderWritten", seam},
+        {"BotLogo::directCheck", seam},
+        {"PaymentRecoveryService::afterStep", seam},
+        {"DrawerAccess::employeesSource", seam},
+        {"TillDiscoveryService::addressSource", seam},
+        {"TillDiscoveryService::sweepHosts", seam},
+        {"TillSyncKey::materialSource", seam},
+        {"SyncScreen::fullSyncSteps", seam},
+        {"KdsScan::addressSource", seam},
+    };
+    return reasons;
+}
+
+// Names in the sources that look like hooks but are handed in per call, not connected at start.
+const std::set<QString>& notModuleHooks()
+{
+    static const std::set<QString> names = {
+        "OrderMergeHooks",  // the merge's callbacks, built by each caller of the merge
+    };
+    return names;
+}
+
+class HookWiring : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        AppEntry::instance().resetForTests();
+        AppEntry::instance().setClientConfig(std::make_shared<LoopbackEdition>(backOffice.baseUrl()));
+        ReconnectCatchUp::resetForTests();
+        RealtimeEventService::instance().resetForTests();
+        OrderDownSyncQueue::instance().resetForTests();
+        AppResetService::hooks() = {};
+        // The module's C entry, as the host calls it: the view, then the start order.
+        const engine::EngineProject project{};
+        view.reset(dynamic_cast<AppViewController*>(tabrune_app_create_view_controller(1280, 720, &project)));
+        ASSERT_NE(view, nullptr);
+        view->view()->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        ASSERT_TRUE(test::drainPosted());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppEntry::instance().resetForTests();
+        AppEntry::instance().setClientConfig(nullptr);
+        ReconnectCatchUp::resetForTests();
+        RealtimeEventService::instance().resetForTests();
+        AppResetService::hooks() = {};
+        DataFixture::TearDown();
+    }
+
+    std::unique_ptr<AppViewController> view;
+};
+
+// The owner of the declaration at `at`: the innermost class or struct whose body holds it.
+QString ownerAt(const QString& text, qsizetype at)
+{
+    static const QRegularExpression opened(
+        QStringLiteral(R"(\b(?:class|struct)\s+(\w+)(?:\s+final)?(?:\s*:[^{;()]*)?\s*\{)"));
+    QString owner;
+    for (auto it = opened.globalMatch(text.left(at)); it.hasNext();) {
+        const auto m = it.next();
+        int depth = 0;
+        qsizetype end = m.capturedEnd() - 1;  // the opening brace
+        for (; end < text.size(); ++end) {
+            if (text[end] == QLatin1Char('{'))
+                ++depth;
+            else if (text[end] == QLatin1Char('}') && --depth == 0)
+                break;
+        }
+        if (end > at)
+            owner = m.captured(1);
+    }
+    return owner;
+}
+
+// What the sources declare as hooks: "Owner::member" for each static callback, and the label of
+// each hook struct ("HomeHooks", "RealtimeEventService::Hooks").
+struct SourceHooks {
+    QStringList staticCallbacks;
+    QStringList structs;
+};
+
+SourceHooks scanSources()
+{
+    SourceHooks found;
+    static const QRegularExpression staticCallback(
+        QStringLiteral(R"(static\s+(?:inline\s+)?std::function<.*>\s*&?\s*(\w+)\s*(?:\(\))?\s*(?:=[^;]*)?;)"));
+    static const QRegularExpression hookStruct(QStringLiteral(R"(\bstruct\s+(\w*Hooks)\s*\{)"));
+    QDirIterator files(QStringLiteral(TABRUNE_APP_SOURCE_DIR), {QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = staticCallback.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            found.staticCallbacks << ownerAt(text, m.capturedStart()) + QStringLiteral("::") + m.captured(1);
+        }
+        for (auto it = hookStruct.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const QString name = m.captured(1);
+            found.structs << (name == QLatin1String("Hooks") ? ownerAt(text, m.capturedStart()) + QStringLiteral("::Hooks")
+                                                             : name);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST_F(HookWiring, EveryDeclaredHookIsSetOnceTheStartOrderHasRun)
+{
+    ASSERT_TRUE(test::waitUntil([] {
+        const QStringList trace = AppEntry::instance().trace();
+        return !trace.isEmpty() && trace.back() == QLatin1String("idleLock");
+    }));
+    QStringList empty;
+    QStringList names;
+    for (const DeclaredHook& hook : declaredHooks()) {
+        names << hook.name;
+        const bool excused = leftEmpty().count(hook.name) > 0;
+        if (hook.isSet())
+            EXPECT_FALSE(excused) << hook.name.toStdString() << " is set now: take it off the list of empty hooks";
+        else if (!excused)
+            empty << hook.name;
+    }
+    EXPECT_TRUE(empty.isEmpty()) << "hooks the start leaves empty:\n  " << empty.join(QStringLiteral("\n  ")).toStdString();
+    for (const auto& [name, reason] : leftEmpty())
+        EXPECT_TRUE(names.contains(name)) << name.toStdString() << " (" << reason.toStdString() << ") is no hook of the list";
+}
+
+TEST_F(HookWiring, TheListHoldsEveryHookStructAndStaticCallbackOfTheSources)
+{
+    QStringList names;
+    for (const DeclaredHook& hook : declaredHooks())
+        names << hook.name;
+    const SourceHooks sources = scanSources();
+    ASSERT_GT(sources.staticCallbacks.size(), 20);  // the scan reads the sources
+    for (const QString& callback : sources.staticCallbacks)
+        EXPECT_TRUE(names.contains(callback) || notModuleHooks().count(callback))
+            << callback.toStdString() << " is missing from the hook list";
+    for (const QString& label : sources.structs) {
+        const bool listed = std::any_of(names.begin(), names.end(),
+                                        [&](const QString& n) { return n.startsWith(label + QLatin1Char('.')); });
+        EXPECT_TRUE(listed || notModuleHooks().count(label)) << label.toStdString() << " is missing from the hook list";
+    }
+}
+
+TEST_F(HookWiring, TheHomeScreensCashDrawerKicksTheDrawerOnTheDefaultPrinterOrSaysWhyNot)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    // The default printer, at its fixed port on a loopback address of its own.
+    test::TcpSink printer;
+    ASSERT_TRUE(printer.listenOnOwnLoopback(9100));
+    const struct {
+        const char* name;
+        bool withPrinter;
+    } cases[] = {{"default printer", true}, {"no printer", false}};
+    for (const auto& c : cases) {
+        emptyDatabase();
+        if (c.withPrinter) {
+            ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                            QStringLiteral("PrinterTable"),
+                            DbValues({{QStringLiteral("id"), QStringLiteral("p1")},
+                                      {QStringLiteral("name"), QStringLiteral("Counter")},
+                                      {QStringLiteral("defaultPrinter"), 1},
+                                      {QStringLiteral("ipAddress"), printer.address()}})))
+                            .ok());
+        }
+        ASSERT_TRUE(static_cast<bool>(homeHooks().openCashDrawer)) << c.name;
+        homeHooks().openCashDrawer();
+        if (c.withPrinter) {
+            // The drawer kick, ESC p 0 51 48, as after a cash sale.
+            ASSERT_TRUE(printer.waitForBytes(5)) << c.name;
+            EXPECT_EQ(printer.allBytes(), QByteArray("\x1b\x70\x30\x33\x30", 5)) << c.name;
+        } else {
+            EXPECT_TRUE(test::waitUntil([&] {
+                return ToastHost::visibleToasts(view->view()->window()).contains(QStringLiteral("Cash drawer not available"));
+            })) << c.name;
+        }
+    }
+}
+
+TEST_F(HookWiring, ASlaveWhoseMasterAnswersTakesTheEventsItsMasterRelaysWithoutItsOwnLink)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    signInFully();
+    auto& canSyncNow = RealtimeEventService::instance().hooks().canSyncNow;
+    ASSERT_TRUE(static_cast<bool>(canSyncNow));
+    // This till's own link is switched off; its master answers and is online.
+    NetworkGate* gate = NetworkGate::instance();
+    ASSERT_NE(gate, nullptr);
+    QCoro::waitFor(gate->setManualOnline(false));
+    ASSERT_FALSE(NetworkGate::allowsDirect());
+    till_sync::MasterPos::applyFromPacket({{"masterPosDeviceId", "till-M"}, {"masterPosDeviceName", "Bar"}});
+    auto* discovery = till_sync::TillDiscoveryService::instance();
+    ASSERT_NE(discovery, nullptr);
+    till_sync::NearbyTill master;
+    master.ip = QStringLiteral("127.0.0.1");
+    master.deviceId = QStringLiteral("till-M");
+    master.name = QStringLiteral("Bar");
+    master.online = true;
+    discovery->noteTill(master);
+    till_sync::MasterPos::masterReachable().set(true);
+    EXPECT_TRUE(canSyncNow());
+    till_sync::MasterPos::masterReachable().set(false);
+    EXPECT_FALSE(canSyncNow());  // its master gone, it has no road
+    till_sync::MasterPos::clear();
+    QCoro::waitFor(gate->setManualOnline(true));
+}
+
+TEST_F(HookWiring, ATableSwitchUploadsTheMovedOrderAtOnce)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    signInFully();
+    auto& db = DatabaseHelper::instance();
+    ASSERT_TRUE(QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO currencyTable (uuid, currencyTitle, unitSubdivision, "
+                                                         "currencyCode, currencySymbol, roundOffFactor) VALUES "
+                                                         "('cur-1', 'Dollar', 100, 'NZD', '$', 0.1)"),
+                                          {}))
+                    .ok());
+    backOffice.answer("POST", "/pos/v1/restaurant-employee/sync-order",
+                      test::BackOfficeStandIn::envelope(nlohmann::ordered_json{{"localOrderId", "o1"}, {"orderId", "srv-1"}}));
+    ASSERT_TRUE(QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO OrderTable (orderId, tableUuid, orderStatus, createdAt, "
+                                                         "orderType) VALUES ('o1', 't1', 'Preparing', '1000', 'DineIn')"),
+                                          {}))
+                    .ok());
+    ASSERT_TRUE(QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO OrderItemTable (localItemId, orderId, itemTitle, punchAt, "
+                                                         "itemSequenceNo, deleteFlag, quantity, itemPrice) VALUES "
+                                                         "('l1', 'o1', 'Soup', '5', 1, 'false', 1, 8.0)"),
+                                          {}))
+                    .ok());
+    const auto target = tables::FloorTableList::fromJson(
+        nlohmann::ordered_json{{"uuid", "u-t2"}, {"tableId", "t2"}, {"tableNumber", "2"}});
+    const TableSwitchOutcome outcome =
+        QCoro::waitFor(TableSwitch::moveOrder(TableController::shared(), QStringLiteral("o1"), QStringLiteral("t1"), target));
+    EXPECT_TRUE(outcome.moved);
+    const bool uploaded = outcome.uploaded;
+    EXPECT_EQ(backOffice.count("POST", "/pos/v1/restaurant-employee/sync-order"), 1);
+    EXPECT_TRUE(uploaded);
+}

@@ -129,7 +129,7 @@ std::vector<DeclaredHook> declaredHooks()
                         hideLoader, sessionExpired, fullReset, logout, showBrandCodeScreen, showLoginScreen,
                         brandCodeScreenShowing, toast);
     TABRUNE_HOOK_STRUCT(out, "AppResetService::Hooks", AppResetService::Hooks, AppResetService::hooks(), stopListener,
-                        disarmIdleLock, resetTillSync);
+                        disarmIdleLock, resetTillSync, stopSyncs, tellStaff);
     TABRUNE_HOOK_STRUCT(out, "RealtimeEventService::Hooks", RealtimeEventService::Hooks,
                         RealtimeEventService::instance().hooks(), recordEvent, isMaster, canSyncNow, forwardToTills,
                         applyMasterPos, applyCustomerRequest, markMenuSyncPending, clearMenuSyncPending, showSyncScreen,

@@ -51,6 +51,7 @@
 #include "features/order_entry/menu_screen.h"
 #include "features/payment/payment_screen.h"
 #include "features/order_sync/never_placed_sweep.h"
+#include "features/order_sync/order_sync_failure_log_sync.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
 #include "features/order_sync/order_down_sync.h"
@@ -585,6 +586,8 @@ void AppEntry::startWorkers()
                                                        ErrorSeverity::recoverable);
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"),
                                                            ErrorSeverity::recoverable);
+    startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(QStringLiteral("main.startOrderSyncFailureLogWorker"),
+                                                                    ErrorSeverity::recoverable);
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
         QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable, [] {

@@ -3,6 +3,7 @@
 #include "core/di/container.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/order_sync/up_sync_logs.h"
 #include "features/sync/sync_controller.h"
 
 #include <stdexcept>
@@ -20,6 +21,7 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
         worker = own.get();
     }
     co_await worker->drainToEnd(true);
+    co_await flushLogsForUpSync(controller);
     auto left = co_await data::OrderOutboxRepository::instance().pendingFinishedOrderIds();
     if (!left)
         throw std::runtime_error(left.error().message.toStdString());

@@ -78,6 +78,25 @@ QCoro::Task<DbResult<qint64>> OrderOutboxRepository::pendingCount()
     co_return co_await runJob(helper_, job);
 }
 
+QCoro::Task<DbResult<DbRows>> OrderOutboxRepository::pendingOrders()
+{
+    const QString columns = QStringLiteral(
+        "o.orderId, o.orderId1, o.sno, o.orderStatus, o.orderType, o.orderTotal, o.tokenNumber, o.createdAt, "
+        "o.modifiedAt, o.orderSettledDateTime");
+    const QString sql =
+        QStringLiteral("SELECT * FROM (SELECT %1, 'finished' AS pendingKind FROM OrderTable o WHERE o.orderStatus IN (%2) "
+                       "UNION ALL SELECT %1, 'open' AS pendingKind FROM OrderTable o WHERE %3 AND o.orderId != ?) "
+                       "ORDER BY CAST(IFNULL(NULLIF(orderSettledDateTime, ''), IFNULL(modifiedAt, '0')) AS INTEGER) DESC")
+            .arg(columns, finishedIn(), openPendingWhere());
+    auto job = [sql](SqliteConnection& c) -> DbResult<DbRows> {
+        auto rows = c.query(sql, {DbValue(QString())});
+        if (!rows)
+            return rows.error();
+        return *rows;
+    };
+    co_return co_await runJob(helper_, job);
+}
+
 QCoro::Task<DbResult<QStringList>> OrderOutboxRepository::pendingOpenOrderIds()
 {
     const QString sql = QStringLiteral("SELECT o.orderId FROM OrderTable o WHERE %1 AND o.orderId != ?").arg(openPendingWhere());

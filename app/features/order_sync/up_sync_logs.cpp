@@ -1,6 +1,7 @@
 #include "features/order_sync/up_sync_logs.h"
 
 #include "core/errors/app_errors.h"
+#include "features/event_log/event_log_sync.h"
 #include "features/payment_log/payment_log_sync.h"
 #include "features/print_queue/print_log_sync.h"
 #include "features/sync/sync_controller.h"
@@ -25,10 +26,14 @@ QString printText(const logupload::LogUploadResult& r) { return r.toString(); }
 QString paymentText(const logupload::LogUploadResult& r) { return r.summary(paymentlog::PaymentLogSyncService::kSummaryLabel); }
 
 QCoro::Task<logupload::LogUploadResult> flushPrint() { return kitchen::PrintLogSyncWorker::flushBeforeLogout(); }
+QString eventText(const logupload::LogUploadResult& r) { return r.summary(eventlog::FirebaseEventLogSyncService::kSummaryLabel); }
+
+QCoro::Task<logupload::LogUploadResult> flushEvents() { return eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout(); }
 QCoro::Task<logupload::LogUploadResult> flushPayment() { return paymentlog::PaymentLogSyncWorker::flushBeforeLogout(); }
 
 const LogFlush kFlushes[] = {
     {"UpSyncing printer logs...", "🖨 Printer log flush: ", "SyncScreen.syncPrintLogs", &flushPrint, &printText},
+    {"UpSyncing Firebase logs...", "🔥 ", "SyncScreen.syncFirebaseEventLogs", &flushEvents, &eventText},
     {"UpSyncing payment logs...", "💳 ", "SyncScreen.syncPaymentLogs", &flushPayment, &paymentText},
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/di/container.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "features/customer/customer_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/up_sync_logs.h"
 #include "features/sync/sync_controller.h"
@@ -13,6 +14,9 @@ namespace tabrune::order_sync {
 QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
 {
     (void)context;  // the worker's uploads show no loader
+    // New and changed customers and their addresses first, also those without an order waiting.
+    controller.statusText.set(QStringLiteral("UpSyncing data..."));
+    co_await CustomerSyncService::syncPendingCustomersAndAddresses();
     controller.statusText.set(QStringLiteral("Uploading orders"));
     OrderSyncWorker* worker = OrderSyncWorker::instance();
     std::unique_ptr<OrderSyncWorker> own;

@@ -125,9 +125,9 @@ Json printLogEntryJson(const DbRow& row)
     const bool receipt = printType == QLatin1String("BOT") &&
                          row.value(QStringLiteral("EncoderName")).toString() == QLatin1String("partial_payment_receipt");
     j["printType"] = receipt ? Json("Payment Receipt") : v("PrintType");
-    const DbValue payload = row.value(QStringLiteral("Payload"));
-    const QByteArray bytes = payload.blob().value_or(QByteArray());
-    j["payloadBase64"] = bytes.isEmpty() ? Json(nullptr) : Json(bytes.toBase64().toStdString());
+    // The ticket's bytes stay on the till: a kitchen ticket or bill prints the customer's name,
+    // phone and address, which no log upload carries. Its size goes up instead.
+    j["payloadBase64"] = nullptr;
     j["payloadSize"] = v("PayloadSize");
     j["copies"] = v("Copies");
     j["copiesPrinted"] = v("CopiesPrinted");

@@ -105,7 +105,11 @@ TEST_F(PrintLogSyncTest, UploadsInPagesOfFiftyAndMarksWhatTheBackOfficeTook)
     const Json& first = bodies[0]["logs"][0];
     EXPECT_EQ(first["printType"], "Payment Receipt");
     EXPECT_EQ(first["printedLines"], Json::array({"1 x Tea", "2 x Cake"}));
-    EXPECT_EQ(first["payloadBase64"], QByteArray("ticket").toBase64().toStdString());
+    // The ticket's bytes (which may print a customer's name and phone) never leave the till.
+    EXPECT_TRUE(first["payloadBase64"].is_null());
+    EXPECT_EQ(first["payloadSize"], 6);
+    for (const Json& row : bodies[0]["logs"])
+        EXPECT_FALSE(row.dump().find(QByteArray("ticket").toBase64().toStdString()) != std::string::npos);
     EXPECT_EQ(count("SYNCED"), 120);
 
     // 48 hours later the synced rows go.

@@ -37,5 +37,7 @@ TABRUNE_GALLERY("sync-screen-failed", [](Stage& s) {
                  QStringLiteral("Menu: the back office answered 500 (menu service down)"));
 });
 
+TABRUNE_GALLERY("dialog-orders-not-uploaded", [](Stage& s) { SyncScreen::openUnsentOrdersDialog(s.screen, 2, true); });
+
 }  // namespace
 }  // namespace tabrune::gallery

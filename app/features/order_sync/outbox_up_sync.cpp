@@ -30,7 +30,7 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
     if (!left)
         throw std::runtime_error(left.error().message.toStdString());
     if (!left->isEmpty())
-        throw std::runtime_error(QStringLiteral("%1 finished order(s) could not be uploaded").arg(left->size()).toStdString());
+        throw UnsentOrdersError(static_cast<int>(left->size()));
 }
 
 }  // namespace tabrune::order_sync

@@ -3,6 +3,7 @@
 #include "order_sync_fixture.h"
 
 #include "data/repositories/event_log_repository.h"
+#include "data/sync/sync_json_log.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
 #include "features/sync/sync_controller.h"
@@ -68,6 +69,9 @@ TEST_F(OutboxUpSyncTest, UploadsTheOrdersThenFlushesTheLogsButNotTheFailureLog)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 0);
     EXPECT_EQ(scalar("SELECT SyncStatus FROM FirebaseEventLogs").toString(), "SYNCED");
     EXPECT_EQ(backOffice.count("POST", kFailureLogPath), 0);
+    // The sync payload log kept what went out.
+    ASSERT_FALSE(SyncJsonLog::instance().entries.get().empty());
+    EXPECT_EQ(SyncJsonLog::instance().entries.get().front().label, "orderSync • done-1");
     EXPECT_TRUE(texts.contains("UpSyncing data..."));
     EXPECT_TRUE(texts.contains("UpSyncing printer logs..."));
     EXPECT_TRUE(texts.contains("UpSyncing Firebase logs..."));

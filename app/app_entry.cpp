@@ -54,6 +54,11 @@
 #include "features/order_entry/menu_screen.h"
 #include "features/payment/payment_screen.h"
 #include "features/order_sync/never_placed_sweep.h"
+#include "features/event_log/event_log_sync.h"
+#include "features/logs/logs_screen.h"
+#include "data/sync/sync_json_log.h"
+#include "features/access/drawer_access.h"
+#include "features/order_sync/order_sync_failure_log_sync.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
 #include "features/order_sync/order_down_sync.h"
@@ -70,6 +75,7 @@
 #include "shared/widgets/plain_pages.h"
 #include "shared/widgets/progress_page.h"
 
+#include <QMenu>
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QDialog>
@@ -382,6 +388,33 @@ void AppEntry::connectReporters()
     });
 }
 
+namespace {
+
+// Until the navigation drawer is built: its "Table Builder" and "Logs" entries, as a menu.
+void openDrawerMenu(QWidget* context)
+{
+    if (!context)
+        return;
+    auto* menu = new QMenu(context);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu { font-size: 16px; padding: 6px; } QMenu::item { padding: 12px 24px; }"));
+    QPointer<QWidget> from(context);
+    if (DrawerAccess::drawerShows(DrawerSection::tableBuilder))
+        menu->addAction(label(DrawerSection::tableBuilder), context, [from] { openFloorEditor(from); });
+    if (DrawerAccess::drawerShows(DrawerSection::logs))
+        menu->addAction(label(DrawerSection::logs), context, [] {
+            if (Navigator* nav = Navigator::instance())
+                nav->push(new logs::LogsScreen, routes::logs);
+        });
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(context->mapToGlobal(QPoint(8, 56)));
+}
+
+}  // namespace
+
 void AppEntry::connectScreenHooks()
 {
     registerAuthScreens();
@@ -391,7 +424,7 @@ void AppEntry::connectScreenHooks()
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens();
     if (!homeHooks().openDrawer)
-        homeHooks().openDrawer = [](QWidget* context) { openTableBuilderMenu(context); };
+        homeHooks().openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     homeHooks().createScreen = [](const QString& route) { return createScreen(route); };
     // The bell counts the lines the kitchen displays sent back and opens the list of those orders.
     homeHooks().kdsLineCount = [] {
@@ -472,6 +505,14 @@ void AppEntry::connectScreenHooks()
 
     auto& realtime = RealtimeEventService::instance().hooks();
     realtime.restaurantUuid = [] { return MenuListController::shared().restaurantDetail.get().uuid.value_or(QString()); };
+    realtime.recordEvent = [](const QString& name) { eventlog::recordEvent(name); };
+    // The sync payload log keeps what the order down-sync received.
+    OrderSyncApi::downSyncAnswerSink = [](const nlohmann::ordered_json& data) {
+        const bool one = data.is_object() && data.contains("orderId") && data["orderId"].is_string();
+        const QString label = one ? QStringLiteral("orderDownSync • ") + QString::fromStdString(data["orderId"].get<std::string>())
+                                  : QStringLiteral("orderDownSync • list");
+        SyncJsonLog::instance().record(label, data);
+    };
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
     realtime.askMenuUpdate = &askMenuUpdate;
     // Through the sync controller, so that the drawer's badge follows at once.
@@ -695,6 +736,10 @@ void AppEntry::startWorkers()
                                                        ErrorSeverity::recoverable);
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"),
                                                            ErrorSeverity::recoverable);
+    startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(QStringLiteral("main.startOrderSyncFailureLogWorker"),
+                                                                    ErrorSeverity::recoverable);
+    startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(QStringLiteral("main.startFirebaseEventLogSyncWorker"),
+                                                               ErrorSeverity::recoverable);
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
         QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable, [] {

@@ -42,6 +42,7 @@ TABRUNE_GALLERY("sync-screen-first-sync-failed", [](Stage& s) {
     syncScreenIn(s, false, QStringLiteral("Fetching user & restaurant details..."),
                  QStringLiteral("Restaurent Detail Not Found"), SyncScreenMode{.isFirstSync = true});
 });
+TABRUNE_GALLERY("dialog-orders-not-uploaded", [](Stage& s) { SyncScreen::openUnsentOrdersDialog(s.screen, 2, true); });
 
 }  // namespace
 }  // namespace tabrune::gallery

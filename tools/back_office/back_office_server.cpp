@@ -365,6 +365,8 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
     // Uploads kept as they arrive
     if (method == "POST" || method == "PUT") {
         const QString kind = uploadKind(call);
+        if (kind.startsWith(QLatin1String("log:")))
+            co_return co_await logs(call, kind);
         if (!kind.isEmpty())
             co_return co_await upload(call, kind, Json::object());
     }
@@ -632,6 +634,23 @@ QCoro::Task<HttpAnswer> BackOfficeServer::paymentLogs(Call& call)
     Json packet = Json::object();
     packet["acceptedLogIds"] = std::move(accepted);
     co_return co_await upload(call, kPaymentLogKind, std::move(packet));
+}
+
+// Any other log: every row that names its log id is kept and named in "acceptedLogIds".
+QCoro::Task<HttpAnswer> BackOfficeServer::logs(Call& call, QString kind)
+{
+    if (!isPrintLog(call.body))
+        co_return failure(400, QStringLiteral("The log is not {\"logs\": [...]}"));
+    Json accepted = Json::array();
+    if (call.body.contains("logs"))
+        for (const Json& row : call.body["logs"]) {
+            const QString logId = textOf(row, "logId");
+            if (!logId.isEmpty())
+                accepted.push_back(logId.toStdString());
+        }
+    Json packet = Json::object();
+    packet["acceptedLogIds"] = std::move(accepted);
+    co_return co_await upload(call, kind, std::move(packet));
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::syncOrder(Call& call)

@@ -21,6 +21,8 @@ inline const QString home = QStringLiteral("TabScreen");
 inline const QString homeMobile = QStringLiteral("TabMobileScreen");
 // The floor-plan editor, opened from the navigation drawer's "Table Builder".
 inline const QString floorEditor = QStringLiteral("AddTableScreen");
+// The logs hub, opened from the navigation drawer's "Logs".
+inline const QString logs = QStringLiteral("LogsScreen");
 // The order-entry screen of the open order, and its phone page; the home screen puts the
 // order's values into the menu controller before it opens it.
 inline const QString orderEntry = QStringLiteral("MenuScreen");

@@ -251,14 +251,9 @@ LogUploadApi& LogUploadApi::instance()
     return api;
 }
 
-QCoro::Task<ApiResponse> LogUploadApi::syncPrintLogs(Json body) const
+QCoro::Task<ApiResponse> LogUploadApi::syncLogs(QString url, Json body) const
 {
-    return send("post", AppUrl::syncPrintLogs(), text(body), Loader::no, nullptr, Token::yes);
-}
-
-QCoro::Task<ApiResponse> LogUploadApi::syncPaymentGatewayLogs(Json body) const
-{
-    return send("post", AppUrl::syncPaymentGatewayLogs(), text(body), Loader::no, nullptr, Token::yes);
+    return send("post", std::move(url), text(body), Loader::no, nullptr, Token::yes);
 }
 
 }  // namespace tabrune

@@ -89,11 +89,9 @@ public:
 class LogUploadApi {
 public:
     static LogUploadApi& instance();
-    // body: {"logs": [one object per print job]}. The answer's "responsePacket" names the jobs
-    // the back office took ("acceptedJobIds") and those it refused ("rejectedJobIds").
-    QCoro::Task<ApiResponse> syncPrintLogs(Json body) const;
-    // body: {"logs": [one object per card transaction]}. The answer names the LogIds it took.
-    QCoro::Task<ApiResponse> syncPaymentGatewayLogs(Json body) const;
+    // body: {"logs": [one object per row]}, posted to one of the log endpoints of AppUrl. The
+    // answer's "responsePacket" names the rows the back office took (each log its own list).
+    QCoro::Task<ApiResponse> syncLogs(QString url, Json body) const;
 };
 
 }  // namespace tabrune

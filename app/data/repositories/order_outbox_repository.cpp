@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_store_support.h"
+#include "data/repositories/order_sync_failure_log_repository.h"
 
 namespace tabrune::data {
 
@@ -77,6 +78,25 @@ QCoro::Task<DbResult<qint64>> OrderOutboxRepository::pendingCount()
     co_return co_await runJob(helper_, job);
 }
 
+QCoro::Task<DbResult<DbRows>> OrderOutboxRepository::pendingOrders()
+{
+    const QString columns = QStringLiteral(
+        "o.orderId, o.orderId1, o.sno, o.orderStatus, o.orderType, o.orderTotal, o.tokenNumber, o.createdAt, "
+        "o.modifiedAt, o.orderSettledDateTime");
+    const QString sql =
+        QStringLiteral("SELECT * FROM (SELECT %1, 'finished' AS pendingKind FROM OrderTable o WHERE o.orderStatus IN (%2) "
+                       "UNION ALL SELECT %1, 'open' AS pendingKind FROM OrderTable o WHERE %3 AND o.orderId != ?) "
+                       "ORDER BY CAST(IFNULL(NULLIF(orderSettledDateTime, ''), IFNULL(modifiedAt, '0')) AS INTEGER) DESC")
+            .arg(columns, finishedIn(), openPendingWhere());
+    auto job = [sql](SqliteConnection& c) -> DbResult<DbRows> {
+        auto rows = c.query(sql, {DbValue(QString())});
+        if (!rows)
+            return rows.error();
+        return *rows;
+    };
+    co_return co_await runJob(helper_, job);
+}
+
 QCoro::Task<DbResult<QStringList>> OrderOutboxRepository::pendingOpenOrderIds()
 {
     const QString sql = QStringLiteral("SELECT o.orderId FROM OrderTable o WHERE %1 AND o.orderId != ?").arg(openPendingWhere());
@@ -119,6 +139,8 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
 {
     if (entry.localOrderId.trimmed().isEmpty())
         co_return DbStatus();
+    entry.snapshot = withoutPersonalData(entry.snapshot);
+    // The look-up and the write are one transaction: two failures recorded at once leave one row.
     auto job = [entry, nowMs](SqliteConnection& c) -> DbStatus {
         const QString table = QString::fromLatin1(fail::table);
         auto pending = c.query(QStringLiteral("SELECT Id, Attempts FROM OrderSyncFailureLogs WHERE LocalOrderId = ? "
@@ -133,6 +155,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
             values.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
             // The snapshot follows the latest try; kind, reason and code stay as first recorded.
             values.set(QString::fromLatin1(fail::OrderSnapshot), DbValue(entry.snapshot));
+            values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kPending));  // the back office learns the new try
             return DbStatus(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
         }
         OrderSyncFailureLog log;
@@ -157,7 +180,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
         row.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
         return DbStatus(c.insert(table, row));
     };
-    co_return co_await runJob(helper_, job);
+    co_return co_await runTransaction(helper_, job);
 }
 
 QCoro::Task<DbStatus> OrderOutboxRepository::logItemSkipped(std::optional<double> quantity, QString itemTitle,
@@ -178,6 +201,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logItemSkipped(std::optional<double
             DbValues values;
             values.set(QString::fromLatin1(fail::Attempts), DbValue(row.value(QStringLiteral("Attempts")).toInt(1) + 1));
             values.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
+            values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kPending));
             return DbStatus(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
         }
         OrderSyncFailureLog log;
@@ -197,7 +221,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logItemSkipped(std::optional<double
         row.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
         return DbStatus(c.insert(table, row));
     };
-    co_return co_await runJob(helper_, job);
+    co_return co_await runTransaction(helper_, job);
 }
 
 QCoro::Task<DbStatus> OrderOutboxRepository::markOrderResolved(QString localOrderId, qint64 nowMs)
@@ -208,6 +232,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::markOrderResolved(QString localOrde
         DbValues values;
         values.set(QString::fromLatin1(fail::Status), DbValue(kResolved));
         values.set(QString::fromLatin1(fail::ResolvedAt), DbValue(QString::number(nowMs)));
+        values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kPending));  // the resolution is uploaded too
         return DbStatus(c.update(QString::fromLatin1(fail::table), values,
                                  QStringLiteral("LocalOrderId = ? AND Scope = 'ORDER' AND Status = ?"),
                                  {localOrderId, kPending}));

@@ -52,6 +52,11 @@ public:
     // Oldest first: by settlement time, else last change, else 0.
     QCoro::Task<DbResult<QStringList>> pendingFinishedOrderIds();
 
+    // The waiting orders for the outbox screen, newest first: "orderId", "orderId1", "sno",
+    // "orderStatus", "orderType", "orderTotal", "tokenNumber", "createdAt", "modifiedAt",
+    // "orderSettledDateTime" and "pendingKind" ('finished' or 'open').
+    QCoro::Task<DbResult<DbRows>> pendingOrders();
+
     // Stamps the order's lines that have no sequence number with `nowMs` (the back office has
     // acknowledged them). Answers the number of lines stamped.
     QCoro::Task<DbResult<qint64>> acknowledgeLines(QString localOrderId, qint64 nowMs);

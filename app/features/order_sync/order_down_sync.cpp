@@ -102,6 +102,7 @@ QCoro::Task<> markDownSyncResolved(QString localOrderId)
         DbValues values;
         values.set(QStringLiteral("Status"), DbValue(QStringLiteral("SYNCED")));
         values.set(QStringLiteral("ResolvedAt"), DbValue(QString::number(now)));
+        values.set(QStringLiteral("UploadStatus"), DbValue(QStringLiteral("PENDING")));  // the resolution is uploaded too
         return DbStatus(c.update(QStringLiteral("OrderSyncFailureLogs"), values,
                                  QStringLiteral("LocalOrderId = ? AND Scope = 'ORDER' AND Status = 'PENDING' "
                                                 "AND Reason LIKE 'Down-sync failed:%'"),

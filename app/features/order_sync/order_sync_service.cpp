@@ -8,6 +8,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/order_merge_repository.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "data/sync/sync_json_log.h"
 #include "data/repositories/server_repositories.h"
 #include "features/order_sync/order_down_sync.h"
 
@@ -195,6 +196,10 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
 {
     const QString body = QString::fromStdString(order.dump());
     const Subject subject = subjectOf(order);
+    // The sync payload log keeps what went out (without customer details).
+    SyncJsonLog::instance().record(subject.localOrderId.isEmpty() ? QStringLiteral("orderSync • (no order id)")
+                                                                  : QStringLiteral("orderSync • ") + subject.localOrderId,
+                                   order);
     QPointer<QWidget> guard(context);
     Send send = [guard, body](bool) { return SyncRepository::instance().syncOrder(guard.data(), body); };
     const ApiResponse answer = co_await sendWithRetryUsing(std::move(send), subject.localOrderId);

@@ -2,7 +2,9 @@
 
 #include "core/di/container.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "features/customer/customer_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/order_sync/up_sync_logs.h"
 #include "features/sync/sync_controller.h"
 
 #include <stdexcept>
@@ -12,6 +14,9 @@ namespace tabrune::order_sync {
 QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
 {
     (void)context;  // the worker's uploads show no loader
+    // New and changed customers and their addresses first, also those without an order waiting.
+    controller.statusText.set(QStringLiteral("UpSyncing data..."));
+    co_await CustomerSyncService::syncPendingCustomersAndAddresses();
     controller.statusText.set(QStringLiteral("Uploading orders"));
     OrderSyncWorker* worker = OrderSyncWorker::instance();
     std::unique_ptr<OrderSyncWorker> own;
@@ -20,11 +25,12 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
         worker = own.get();
     }
     co_await worker->drainToEnd(true);
+    co_await flushLogsForUpSync(controller);
     auto left = co_await data::OrderOutboxRepository::instance().pendingFinishedOrderIds();
     if (!left)
         throw std::runtime_error(left.error().message.toStdString());
     if (!left->isEmpty())
-        throw std::runtime_error(QStringLiteral("%1 finished order(s) could not be uploaded").arg(left->size()).toStdString());
+        throw UnsentOrdersError(static_cast<int>(left->size()));
 }
 
 }  // namespace tabrune::order_sync

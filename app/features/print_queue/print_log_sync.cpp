@@ -3,15 +3,14 @@
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
-#include "core/network/network_gate.h"
-#include "core/session/session.h"
-#include "data/api/back_office_api.h"
+#include "core/network/app_url.h"
 #include "data/repositories/print_job_repository.h"
 #include "domain/entities/record/json_value.h"
 #include "features/print_queue/print_queue_worker.h"
 
 #include <QDebug>
-#include <QSet>
+
+#include <stdexcept>
 
 namespace tabrune::kitchen {
 
@@ -34,42 +33,71 @@ Json cell(const DbValue& v)
     return nullptr;
 }
 
-const char* outcomeName(SyncOutcome o)
-{
-    static const char* names[] = {"idle", "uploaded", "partial", "deferred", "offline", "retryable", "permanent"};
-    return names[static_cast<int>(o)];
-}
+// The PrintJobs table as a log of the upload mechanism.
+class PrintLogSource final : public logupload::LogUploadSource {
+public:
+    explicit PrintLogSource(DatabaseHelper& helper) : helper_(helper)
+    {
+        printWorkerBusy = [] {
+            auto* worker = Container::instance().find<PrintQueueWorker>();
+            return worker && worker->activeLanes() > 0;
+        };
+    }
 
-QStringList idsIn(const Json& packet, const char* key, const QSet<QString>& sent)
-{
-    QStringList out;
-    if (!packet.is_object() || !packet.contains(key) || !packet[key].is_array())
-        return out;
-    for (const Json& id : packet[key])
-        if (id.is_string()) {
-            const QString text = QString::fromStdString(id.get<std::string>());
-            if (sent.contains(text) && !out.contains(text))
-                out << text;
+    QCoro::Task<int> purge() override
+    {
+        data::PrintJobRepository repo(helper_);
+        const QDateTime cutoff = Clock::instance().now().addMSecs(-PrintLogSyncService::kRetentionMs);
+        const auto purged = co_await repo.purgeSyncedBefore(cutoff);
+        if (!purged) {
+            AppErrors::report(purged.error().message, {}, QStringLiteral("PrintLogSyncService._purge"), ErrorSeverity::recoverable);
+            co_return 0;
         }
-    return out;
-}
+        if (*purged > 0)
+            qDebug().noquote() << QStringLiteral("[LOGSYNC] purged %1 synced log(s) older than %2").arg(*purged).arg(cutoff.toMSecsSinceEpoch());
+        co_return static_cast<int>(*purged);
+    }
+
+    QCoro::Task<logupload::LogBatch> nextBatch() override
+    {
+        data::PrintJobRepository repo(helper_);
+        const auto rows = co_await repo.pendingSyncRows();
+        if (!rows)
+            throw std::runtime_error(rows.error().message.toStdString());
+        logupload::LogBatch batch;
+        for (const DbRow& row : *rows) {
+            batch.logs.push_back(printLogEntryJson(row));
+            batch.ids << row.value(QStringLiteral("JobId")).toString();
+        }
+        co_return batch;
+    }
+
+    QCoro::Task<qint64> markUploaded(const logupload::LogBatch&, QStringList ids) override
+    {
+        data::PrintJobRepository repo(helper_);
+        const DbStatus marked = co_await repo.markSynced(ids, Clock::instance().now());
+        if (!marked)
+            throw std::runtime_error(marked.error().message.toStdString());
+        co_return ids.size();
+    }
+
+    QCoro::Task<> setAside(QStringList ids) override
+    {
+        data::PrintJobRepository repo(helper_);
+        const DbStatus aside = co_await repo.markSyncRejected(ids, Clock::instance().now());
+        if (!aside)
+            throw std::runtime_error(aside.error().message.toStdString());
+    }
+
+    bool busy() const override { return printWorkerBusy && printWorkerBusy(); }
+
+    std::function<bool()> printWorkerBusy;
+
+private:
+    DatabaseHelper& helper_;
+};
 
 }  // namespace
-
-QString SyncCycleResult::toString() const
-{
-    QString text = QStringLiteral("SyncCycleResult(%1, uploaded %2/%3 in %4 batch(es), purged %5")
-                       .arg(QLatin1String(outcomeName(outcome)))
-                       .arg(uploaded)
-                       .arg(attempted)
-                       .arg(batches)
-                       .arg(purged);
-    if (rejected > 0)
-        text += QStringLiteral(", set aside %1").arg(rejected);
-    if (message)
-        text += QStringLiteral(" — ") + *message;
-    return text + QLatin1Char(')');
-}
 
 Json printLogEntryJson(const DbRow& row)
 {
@@ -97,9 +125,9 @@ Json printLogEntryJson(const DbRow& row)
     const bool receipt = printType == QLatin1String("BOT") &&
                          row.value(QStringLiteral("EncoderName")).toString() == QLatin1String("partial_payment_receipt");
     j["printType"] = receipt ? Json("Payment Receipt") : v("PrintType");
-    const DbValue payload = row.value(QStringLiteral("Payload"));
-    const QByteArray bytes = payload.blob().value_or(QByteArray());
-    j["payloadBase64"] = bytes.isEmpty() ? Json(nullptr) : Json(bytes.toBase64().toStdString());
+    // The ticket's bytes stay on the till: a kitchen ticket or bill prints the customer's name,
+    // phone and address, which no log upload carries. Its size goes up instead.
+    j["payloadBase64"] = nullptr;
     j["payloadSize"] = v("PayloadSize");
     j["copies"] = v("Copies");
     j["copiesPrinted"] = v("CopiesPrinted");
@@ -135,230 +163,40 @@ Json printLogEntryJson(const DbRow& row)
     return j;
 }
 
-PrintLogSyncResponse readPrintLogAnswer(const ApiResponse& answer, const QStringList& sent)
+logupload::LogUploadMember PrintLogSyncService::member()
 {
-    PrintLogSyncResponse r;
-    const int status = answer.statusCode;
-    if (status >= 400 && status < 500) {
-        r.retryable = false;
-        r.message = QStringLiteral("HTTP %1").arg(status);
-        return r;
-    }
-    if (status < 200 || status >= 300 || !answer.status) {
-        r.message = answer.message.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : answer.message;
-        return r;
-    }
-    const QSet<QString> ids(sent.begin(), sent.end());
-    r.acceptedIds = idsIn(answer.data, "acceptedJobIds", ids);
-    r.rejectedIds = idsIn(answer.data, "rejectedJobIds", ids);
-    for (const QString& id : r.acceptedIds)
-        r.rejectedIds.removeAll(id);
-    if (r.acceptedIds.isEmpty() && r.rejectedIds.isEmpty())
-        r.message = QStringLiteral("HTTP %1 acknowledged no job ids").arg(status);
-    return r;
+    logupload::LogUploadMember m;
+    m.tag = QStringLiteral("[LOGSYNC]");
+    m.errorTag = QStringLiteral("PrintLogSync");
+    m.endpoint = &AppUrl::syncPrintLogs;
+    m.acknowledgement = {"acceptedJobIds", "rejectedJobIds", "jobId"};
+    m.batchesPerPass = kMaxBatchesPerCycle;
+    m.batchesPerFlush = kMaxBatchesPerFlush;
+    m.flushNeedsOnline = true;
+    return m;
 }
 
-PrintLogSyncService::PrintLogSyncService(DatabaseHelper& helper) : helper_(helper)
+PrintLogSyncService::PrintLogSyncService(DatabaseHelper& helper)
+    : LogUploadService(member(), std::make_unique<PrintLogSource>(helper))
 {
-    upload = [](Json body) -> QCoro::Task<ApiResponse> { return LogUploadApi::instance().syncPrintLogs(std::move(body)); };
-    online = [] { return NetworkGate::instance() && NetworkGate::instance()->isOpen.get(); };
-    printWorkerBusy = [] {
-        auto* worker = Container::instance().find<PrintQueueWorker>();
-        return worker && worker->activeLanes() > 0;
-    };
 }
 
-QCoro::Task<int> PrintLogSyncService::purge()
+std::function<bool()>& PrintLogSyncService::printWorkerBusy()
 {
-    data::PrintJobRepository repo(helper_);
-    const QDateTime cutoff = Clock::instance().now().addMSecs(-kRetentionMs);
-    const auto purged = co_await repo.purgeSyncedBefore(cutoff);
-    if (!purged) {
-        AppErrors::report(purged.error().message, {}, QStringLiteral("PrintLogSyncService._purge"), ErrorSeverity::recoverable);
-        co_return 0;
-    }
-    if (*purged > 0)
-        qDebug().noquote() << QStringLiteral("[LOGSYNC] purged %1 synced log(s) older than %2").arg(*purged).arg(cutoff.toMSecsSinceEpoch());
-    co_return static_cast<int>(*purged);
+    return static_cast<PrintLogSource&>(source()).printWorkerBusy;
 }
 
-QCoro::Task<SyncCycleResult> PrintLogSyncService::uploadBatches(int maxBatches, bool deferToPrinter)
+PrintLogSyncWorker::PrintLogSyncWorker(DatabaseHelper& helper)
+    : LogUploadWorker(std::make_unique<PrintLogSyncService>(helper), logupload::LogUploadTiming{.firstPassAtStart = false})
 {
-    SyncCycleResult result;
-    data::PrintJobRepository repo(helper_);
-    for (int batch = 0; batch < maxBatches; ++batch) {
-        if (deferToPrinter && batch > 0 && printWorkerBusy && printWorkerBusy()) {
-            qDebug().noquote() << QStringLiteral("[LOGSYNC] print worker became busy — stopping after %1").arg(result.batches);
-            break;
-        }
-        const auto rows = co_await repo.pendingSyncRows();
-        if (!rows)
-            throw std::runtime_error(rows.error().message.toStdString());
-        if (rows->empty())
-            break;
-        Json logs = Json::array();
-        QStringList sent;
-        for (const DbRow& row : *rows) {
-            logs.push_back(printLogEntryJson(row));
-            sent << row.value(QStringLiteral("JobId")).toString();
-        }
-        Json body = Json::object();
-        body["logs"] = std::move(logs);
-        auto call = upload(std::move(body));
-        const ApiResponse answer = co_await std::move(call);
-        const PrintLogSyncResponse response = readPrintLogAnswer(answer, sent);
-        const QDateTime now = Clock::instance().now();
-        if (!response.acceptedIds.isEmpty()) {
-            const DbStatus marked = co_await repo.markSynced(response.acceptedIds, now);
-            if (!marked)
-                throw std::runtime_error(marked.error().message.toStdString());
-        }
-        if (!response.rejectedIds.isEmpty()) {
-            const DbStatus aside = co_await repo.markSyncRejected(response.rejectedIds, now);
-            if (!aside)
-                throw std::runtime_error(aside.error().message.toStdString());
-            AppErrors::report(QStringLiteral("print-log upload: %1 row(s) refused by the back office and set aside")
-                                  .arg(response.rejectedIds.size()),
-                              {}, QStringLiteral("PrintLogSyncService.rejectedRows"), ErrorSeverity::recoverable);
-        }
-        result.uploaded += response.acceptedIds.size();
-        result.rejected += response.rejectedIds.size();
-        result.attempted += sent.size();
-        result.batches += 1;
-        const int answered = response.acceptedIds.size() + response.rejectedIds.size();
-        if (answered < sent.size()) {
-            result.message = response.message;
-            if (answered > 0)
-                result.outcome = SyncOutcome::partial;
-            else if (!response.retryable) {
-                AppErrors::report(QStringLiteral("print-log upload permanently rejected: %1")
-                                      .arg(response.message.value_or(QString())),
-                                  {}, QStringLiteral("PrintLogSyncService.permanentRejection"), ErrorSeverity::recoverable);
-                result.outcome = SyncOutcome::permanent;
-            } else
-                result.outcome = SyncOutcome::retryable;
-            co_return result;
-        }
-    }
-    result.outcome = result.attempted > 0 ? SyncOutcome::uploaded : SyncOutcome::idle;
-    co_return result;
 }
 
-QCoro::Task<SyncCycleResult> PrintLogSyncService::runOnce()
+QCoro::Task<logupload::LogUploadResult> PrintLogSyncWorker::flushBeforeLogout()
 {
-    QString failure;
-    SyncCycleResult result;
-    try {
-        auto cycle = runOnceImpl();
-        result = co_await std::move(cycle);
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("PrintLogSyncService.runOnce"), ErrorSeverity::recoverable);
-        failure = QString::fromUtf8(e.what());
-    }
-    if (failure.isEmpty())
-        co_return result;
-    SyncCycleResult r{SyncOutcome::retryable};
-    r.message = failure;
-    co_return r;
-}
-
-QCoro::Task<SyncCycleResult> PrintLogSyncService::runOnceImpl()
-{
-    {
-        if (printWorkerBusy && printWorkerBusy())
-            co_return SyncCycleResult{SyncOutcome::deferred};
-        const int purged = co_await purge();
-        if (online && !online()) {
-            SyncCycleResult r{SyncOutcome::offline};
-            r.purged = purged;
-            co_return r;
-        }
-        SyncCycleResult r = co_await uploadBatches(kMaxBatchesPerCycle, true);
-        r.purged = purged;
-        if (r.outcome == SyncOutcome::uploaded)
-            qDebug().noquote() << "[LOGSYNC] " + r.toString();
-        co_return r;
-    }
-}
-
-QCoro::Task<SyncCycleResult> PrintLogSyncService::flushAll()
-{
-    if (online && !online())
-        co_return SyncCycleResult{SyncOutcome::offline};
-    SyncCycleResult r = co_await uploadBatches(200, false);
-    qDebug().noquote() << "[LOGSYNC] flush before logout: " + r.toString();
-    co_return r;
-}
-
-PrintLogSyncWorker::PrintLogSyncWorker(DatabaseHelper& helper) : service_(helper) {}
-
-PrintLogSyncWorker::~PrintLogSyncWorker()
-{
-    *alive_ = false;
-    stop();
-}
-
-qint64 PrintLogSyncWorker::backoffMs(int attempt)
-{
-    const int a = std::clamp(attempt, 0, 30);
-    const qint64 full = std::min<qint64>(30000LL << std::min(a, 16), 1800000);
-    const qint64 half = full / 2;
-    return half + (half > 0 ? RandomSource::instance().nextBounded(static_cast<quint32>(half + 1)) : 0);
-}
-
-void PrintLogSyncWorker::start()
-{
-    if (started_)
-        return;
-    started_ = true;
-    arm(60000);  // the first cycle a minute after start
-}
-
-void PrintLogSyncWorker::stop()
-{
-    started_ = false;
-    timer_.reset();
-}
-
-void PrintLogSyncWorker::arm(qint64 ms)
-{
-    auto alive = alive_;
-    timer_ = Clock::instance().startTimer(ms, [this, alive] {
-        if (*alive && started_)
-            cycle();
-    });
-}
-
-QCoro::Task<> PrintLogSyncWorker::cycle()
-{
-    if (running_ || !started_)
-        co_return;
-    running_ = true;
-    auto alive = alive_;
-    const SyncCycleResult r = co_await service_.runOnce();
-    if (!*alive)
-        co_return;
-    qint64 next = 60000;
-    switch (r.outcome) {
-    case SyncOutcome::idle:
-    case SyncOutcome::uploaded:
-    case SyncOutcome::partial:
-        attempt_ = 0;
-        break;
-    case SyncOutcome::deferred:
-    case SyncOutcome::offline:
-        break;
-    case SyncOutcome::retryable:
-        next = backoffMs(++attempt_);
-        break;
-    case SyncOutcome::permanent:
-        ++attempt_;
-        next = 3600000;
-        break;
-    }
-    running_ = false;
-    if (started_)
-        arm(next);
+    if (auto* worker = Container::instance().find<PrintLogSyncWorker>())
+        co_return co_await worker->service().flushAll();
+    PrintLogSyncService service;
+    co_return co_await service.flushAll();
 }
 
 }  // namespace tabrune::kitchen

@@ -14,6 +14,7 @@
 #include "features/sync/sync_controller.h"
 #include "features/sync/up_sync.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/app_dialog.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/plain_pages.h"
 
@@ -324,10 +325,26 @@ QCoro::Task<> SyncScreen::apiCallInner()
     const PrefResult reset = co_await std::move(resetting);
     if (!reset.ok)
         throw std::runtime_error(reset.error.toStdString());
-    auto uploading = UpSync::current().run(self.data(), SyncController::shared());
-    co_await std::move(uploading);
+    std::optional<int> unsent;
+    try {
+        auto uploading = UpSync::current().run(self.data(), SyncController::shared());
+        co_await std::move(uploading);
+    } catch (const UnsentOrdersError& e) {
+        if (!mode_.isLogout && !mode_.isUpSyncOnly)
+            throw;
+        unsent = e.count();
+    }
     if (!self)
         co_return;
+    if (unsent) {
+        // Never a logout or a cash-up as if everything went up: say how many stay, and ask.
+        auto asking = askGoOnWithout(*unsent);
+        const bool goOn = co_await std::move(asking);
+        if (!self)
+            co_return;
+        if (!goOn)
+            throw UnsentOrdersError(*unsent);
+    }
     if (mode_.isUpSyncOnly) {
         outcome_.ok = true;
         if (Navigator* nav = Navigator::instance())
@@ -340,6 +357,33 @@ QCoro::Task<> SyncScreen::apiCallInner()
     co_await SyncController::shared().clearMenuSyncPending();
     if (self && mode_.isFirstSync)
         co_await storeRecordId();
+}
+
+DialogRoute* SyncScreen::openUnsentOrdersDialog(QWidget* context, int unsentOrders, bool logout)
+{
+    auto* body = new QLabel(QStringLiteral("%1 order(s) could not be uploaded. They stay on this till and upload when the "
+                                           "back office can be reached.")
+                                .arg(unsentOrders));
+    body->setObjectName(QStringLiteral("unsentOrdersText"));
+    body->setWordWrap(true);
+    const QString goOn = logout ? QStringLiteral("Log out anyway") : QStringLiteral("Go to cash up anyway");
+    AppDialogOptions options;
+    options.actions << AppDialogAction::closeWith(QStringLiteral("Cancel"), false, QColor(0x75, 0x75, 0x75));
+    options.actions << AppDialogAction::closeWith(goOn, true);
+    options.barrierDismissible = false;
+    const int screenWidth = context && context->window() ? context->window()->width() : 800;
+    options.minWidth = std::min(440, screenWidth - 32);  // wide enough for its text on a phone
+    options.maxWidth = options.minWidth;
+    return AppDialog::open(body, context, QStringLiteral("Orders not uploaded"), options);
+}
+
+QCoro::Task<bool> SyncScreen::askGoOnWithout(int unsentOrders)
+{
+    QPointer<SyncScreen> self(this);
+    QPointer<DialogRoute> route(openUnsentOrdersDialog(this, unsentOrders, mode_.isLogout));
+    auto answering = DialogRoute::answer(route);
+    const DialogResult answer = co_await std::move(answering);
+    co_return self && answer && answer->toBool();
 }
 
 QCoro::Task<> SyncScreen::downSyncApiCall()

@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace tabrune {
 
+class DialogRoute;
+
 class SyncController;
 
 struct SyncScreenMode {
@@ -39,6 +41,9 @@ public:
     // Whether a new screen starts its run by itself once shown (the gallery draws the states
     // without running).
     static inline bool startsByItself = true;
+    // "Orders not uploaded": how many stay on the till, Cancel, and "Log out anyway" (logout) or
+    // "Go to cash up anyway" (upload-only), answering true.
+    static DialogRoute* openUnsentOrdersDialog(QWidget* context, int unsentOrders, bool logout);
     // The steps of a full sync (tests use their own); empty: the standard steps.
     static inline std::function<std::vector<sync::DownSyncStep>()> fullSyncSteps;
 
@@ -65,6 +70,8 @@ private:
     QCoro::Task<> apiCallInner();
     QCoro::Task<> menuUpdateInner();
     QCoro::Task<> downSyncApiCall();
+    // Before a logout or a cash-up with orders left unsent: true when staff choose to go on.
+    QCoro::Task<bool> askGoOnWithout(int unsentOrders);
     QCoro::Task<> storeRecordId();
     QCoro::Task<> reloadCaches();
     void navigateNewScreen();

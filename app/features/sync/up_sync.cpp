@@ -1,5 +1,7 @@
 #include "features/sync/up_sync.h"
 
+#include <QString>
+
 namespace tabrune {
 
 namespace {
@@ -13,6 +15,11 @@ std::unique_ptr<UpSync>& slot()
 UpSync& UpSync::current() { return *slot(); }
 
 void UpSync::install(std::unique_ptr<UpSync> upSync) { slot() = upSync ? std::move(upSync) : std::make_unique<NoUpSync>(); }
+
+UnsentOrdersError::UnsentOrdersError(int count)
+    : std::runtime_error(QStringLiteral("%1 finished order(s) could not be uploaded").arg(count).toStdString()), count_(count)
+{
+}
 
 QCoro::Task<> NoUpSync::run(QWidget*, SyncController&) { co_return; }
 

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <stdexcept>
 
 class QWidget;
 
@@ -23,6 +24,17 @@ public:
     // The installed upload (the one that uploads nothing until another is installed).
     static UpSync& current();
     static void install(std::unique_ptr<UpSync> upSync);
+};
+
+// Thrown by an upload that ends with orders the back office has not accepted: before a logout or
+// a cash-up the sync screen says how many and asks before it goes on without them.
+class UnsentOrdersError : public std::runtime_error {
+public:
+    explicit UnsentOrdersError(int count);
+    int count() const { return count_; }
+
+private:
+    int count_;
 };
 
 // The default: nothing is uploaded.

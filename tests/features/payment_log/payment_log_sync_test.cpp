@@ -4,7 +4,6 @@
 #include "back_office/restaurant_data.h"
 #include "core/database/database_fixtures.h"
 #include "core/network/network_fixture.h"
-#include "features/print_queue/print_log_sync.h"
 
 #include <QTemporaryDir>
 
@@ -12,6 +11,7 @@ namespace {
 
 using namespace tabrune;
 using namespace tabrune::paymentlog;
+using namespace tabrune::logupload;
 using tabrune::test::RecordedRequest;
 using tabrune::test::ScriptedResponse;
 using Json = nlohmann::ordered_json;
@@ -27,7 +27,7 @@ protected:
         helper = std::make_unique<DatabaseHelper>(dbDir.filePath(QStringLiteral("till.db")));
         ASSERT_TRUE(QCoro::waitFor(helper->database()).ok());
         log = std::make_unique<PaymentLogService>(*helper);
-        sync = std::make_unique<PaymentLogSyncService>(*log, std::make_unique<HttpPaymentLogSyncApi>());
+        sync = std::make_unique<PaymentLogSyncService>(*log);
         sync->online = [this] { return online; };
         // The back office takes every row it is sent unless told otherwise.
         backOffice.server().handle("POST", kPath, [this](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
@@ -91,16 +91,16 @@ protected:
 TEST_F(PaymentLogSyncTest, UploadsInPagesOfTwentyAtMostFivePagesARun)
 {
     due(130);
-    PaymentLogSyncResult r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.outcome, PaymentLogSyncOutcome::uploaded);
-    EXPECT_EQ(r.summary(), "payment log sync: 100 row(s) uploaded");
+    LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
+    EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync: 100 row(s) uploaded");
     EXPECT_EQ(sizes(), (std::vector<std::size_t>{20, 20, 20, 20, 20}));
     EXPECT_EQ(batches[0][0], "log-1");
     EXPECT_EQ(synced(), 100);
     r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.summary(), "payment log sync: 30 row(s) uploaded");
+    EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync: 30 row(s) uploaded");
     r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.summary(), "payment log sync: nothing pending");
+    EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync: nothing pending");
     // What went out: the upload form of each row, with the till's headers.
     const auto sent = backOffice.server().requestsTo("POST", kPath);
     ASSERT_FALSE(sent.isEmpty());
@@ -116,27 +116,35 @@ TEST_F(PaymentLogSyncTest, APartialAnswerMarksOnlyTheNamedRows)
     answer = [](const std::vector<std::string>& ids) {
         return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", std::vector<std::string>(ids.begin(), ids.begin() + 12)}});
     };
-    const PaymentLogSyncResult r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.outcome, PaymentLogSyncOutcome::partial);
-    EXPECT_EQ(r.summary(), "payment log sync: 12/20 row(s) accepted — rest left PENDING");
+    const LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::partial);
+    EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync: 12/20 row(s) accepted — rest left PENDING");
     EXPECT_EQ(synced(), 12);
 }
 
-TEST_F(PaymentLogSyncTest, IdsAreFoundAnywhereInTheAnswerButNeverAsKeys)
+TEST_F(PaymentLogSyncTest, OnlyTheAcknowledgementListCountsNeverAnIdMentionedElsewhere)
 {
     due(3);
+    // Ids named elsewhere in the packet, or as its keys, acknowledge nothing; the list's elements
+    // may be ids or objects carrying "logId".
     answer = [](const std::vector<std::string>& ids) {
-        Json packet{{"taken", Json::array({ids[0], 7})}, {"deep", Json{{"x", Json{{"y", ids[1]}}}}}, {ids[2], true}};
+        Json packet{{"acceptedLogIds", Json::array({Json{{"logId", ids[0]}}, 7, "unknown-id"})},
+                    {"echo", Json::array({ids[1]})},
+                    {ids[2], true}};
         return test::BackOfficeStandIn::envelope(packet);
     };
-    PaymentLogSyncResult r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.outcome, PaymentLogSyncOutcome::partial);
-    EXPECT_EQ(synced(), 2);
+    LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::partial);
+    EXPECT_EQ(synced(), 1);
 
-    answer = [](const std::vector<std::string>& ids) { return test::BackOfficeStandIn::envelope(Json{{ids[0], 1}}); };
+    answer = [](const std::vector<std::string>& ids) {
+        return test::BackOfficeStandIn::envelope(Json{{"note", "took " + ids[0] + " and " + ids[1]}});
+    };
     r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.outcome, PaymentLogSyncOutcome::retryable);
-    EXPECT_EQ(r.summary(), "payment log sync failed after 0 row(s): HTTP 200 acknowledged no log ids");
+    EXPECT_EQ(r.outcome, LogUploadOutcome::retryable);
+    EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel),
+              "payment log sync failed after 0 row(s): HTTP 200 acknowledged no log ids");
+    EXPECT_EQ(synced(), 1);
 }
 
 TEST_F(PaymentLogSyncTest, ARejectionKeepsTheRowsAndTheWorkerWaitsAnHour)
@@ -149,8 +157,8 @@ TEST_F(PaymentLogSyncTest, ARejectionKeepsTheRowsAndTheWorkerWaitsAnHour)
     EXPECT_EQ(synced(), 0);
     EXPECT_EQ(worker.attempt(), 1);
     EXPECT_EQ(clock.nextDueMs(), clock.nowMs() + PaymentLogSyncWorker::kRejectedWaitMs);
-    const PaymentLogSyncResult r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.summary(), "payment log sync rejected: HTTP 404 — rows kept");
+    const LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync rejected: HTTP 404 — rows kept");
     worker.stop();
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
@@ -166,7 +174,7 @@ TEST_F(PaymentLogSyncTest, FailuresBackOffAndASuccessResetsTheCount)
         ASSERT_TRUE(test::waitUntil([&] { return batches.size() == static_cast<std::size_t>(attempt) && !worker.isRunning(); }));
         EXPECT_EQ(worker.attempt(), attempt);
         const qint64 wait = clock.nextDueMs() - clock.nowMs();
-        EXPECT_EQ(wait, kitchen::PrintLogSyncWorker::backoffMs(attempt));
+        EXPECT_EQ(wait, PaymentLogSyncWorker::backoffMs(attempt));
         EXPECT_GE(wait, 15000LL << attempt);
         EXPECT_LE(wait, 30000LL << attempt);
         if (attempt == 3)
@@ -183,12 +191,12 @@ TEST_F(PaymentLogSyncTest, OfflineOrWithoutATokenNothingIsSent)
 {
     due(2);
     online = false;
-    PaymentLogSyncResult r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.summary(), "payment log sync: offline, nothing attempted");
+    LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync: offline, nothing attempted");
     online = true;
     QCoro::waitFor(Session::instance().setAuthToken(QString()));
     r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.outcome, PaymentLogSyncOutcome::retryable);
+    EXPECT_EQ(r.outcome, LogUploadOutcome::retryable);
     EXPECT_EQ(r.message, "no auth token");
     EXPECT_TRUE(batches.empty());
 }
@@ -197,8 +205,8 @@ TEST_F(PaymentLogSyncTest, FlushAllSendsEverythingWhateverTheGate)
 {
     due(300);
     online = false;
-    const PaymentLogSyncResult r = QCoro::waitFor(sync->flushAll());
-    EXPECT_EQ(r.outcome, PaymentLogSyncOutcome::uploaded);
+    const LogUploadResult r = QCoro::waitFor(sync->flushAll());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
     EXPECT_EQ(r.uploaded, 300);
     EXPECT_EQ(batches.size(), 15u);
 }
@@ -213,11 +221,11 @@ TEST_F(PaymentLogSyncTest, ARowWrittenToWhileItsBatchWasOutIsSentAgain)
                      {.correlationId = "A"});
         return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}});
     };
-    PaymentLogSyncResult r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.outcome, PaymentLogSyncOutcome::partial);
+    LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::partial);
     EXPECT_EQ(synced(), 0);
     r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.outcome, PaymentLogSyncOutcome::uploaded);
+    EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
     EXPECT_EQ(synced(), 1);
     const Json second = Json::parse(backOffice.server().requestsTo("POST", kPath).last().body.toStdString());
     EXPECT_EQ(second["logs"][0]["steps"].size(), 2u);
@@ -232,8 +240,8 @@ TEST_F(PaymentLogSyncTest, TheLocalBackOfficeAcknowledgesWhatItTakes)
     ASSERT_TRUE(QCoro::waitFor(server.store().saveToken("tok-1", "access", clock.nowMs())).ok());
     AppUrl::baseLive = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
     due(25);
-    const PaymentLogSyncResult r = QCoro::waitFor(sync->runOnce());
-    EXPECT_EQ(r.summary(), "payment log sync: 25 row(s) uploaded");
+    const LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync: 25 row(s) uploaded");
     EXPECT_EQ(synced(), 25);
     EXPECT_EQ(QCoro::waitFor(server.store().uploadCount(QStringLiteral("log:payment"))).valueOr(-1), 2);
 }

@@ -1,5 +1,6 @@
 #include "back_office/back_office_server.h"
 #include "back_office/restaurant_data.h"
+#include "core/session/session.h"
 #include "data/repositories/print_job_repository.h"
 #include "data/repositories/repository_fixtures.h"
 #include "features/print_queue/print_log_sync.h"
@@ -12,6 +13,7 @@ namespace tabrune::testing {
 namespace {
 
 using namespace kitchen;
+using namespace logupload;
 using namespace records::print;
 
 constexpr qint64 kNow = 1'765'000'000'000;
@@ -25,11 +27,13 @@ protected:
         server = std::make_unique<back_office::BackOfficeServer>(back_office::RestaurantData{});
         ASSERT_TRUE(server->start(dir.filePath("back_office.db")));
         ASSERT_TRUE(await(server->store().saveToken("till-token", "access", kNow)).ok());
+        Session::instance().isLoaded = true;
+        Session::instance().authToken = QStringLiteral("till-token");
         service = std::make_unique<PrintLogSyncService>(helper());
         service->online = [] { return true; };
-        service->printWorkerBusy = [this] { return busy; };
+        service->printWorkerBusy() = [this] { return busy; };
         // The till's upload, answered by the local back office's own route.
-        service->upload = [this](Json body) -> QCoro::Task<ApiResponse> {
+        service->post = [this](QString, Json body) -> QCoro::Task<ApiResponse> {
             bodies.push_back(body);
             if (refuse >= 0 && body["logs"].size() > static_cast<size_t>(refuse)) {
                 body["logs"][static_cast<size_t>(refuse)].erase("completedAtTimeStamp");
@@ -49,6 +53,12 @@ protected:
             response.data = envelope.is_object() ? envelope.value("responsePacket", Json()) : Json();
             co_return response;
         };
+    }
+
+    void TearDown() override
+    {
+        Session::instance().resetForTests();
+        RepositoryTest::TearDown();
     }
 
     void finishedJobs(int count, qint64 createdAt)
@@ -87,15 +97,19 @@ protected:
 TEST_F(PrintLogSyncTest, UploadsInPagesOfFiftyAndMarksWhatTheBackOfficeTook)
 {
     finishedJobs(120, kNow - 1000);
-    const SyncCycleResult r = await(service->runOnce());
-    EXPECT_EQ(r.toString(), "SyncCycleResult(uploaded, uploaded 120/120 in 3 batch(es), purged 0)");
+    const LogUploadResult r = await(service->runOnce());
+    EXPECT_EQ(r.toString(), "LogUploadResult(uploaded, uploaded 120/120 in 3 batch(es), purged 0)");
     ASSERT_EQ(bodies.size(), 3u);
     EXPECT_EQ(bodies[0]["logs"].size(), 50u);
     EXPECT_EQ(bodies[2]["logs"].size(), 20u);
     const Json& first = bodies[0]["logs"][0];
     EXPECT_EQ(first["printType"], "Payment Receipt");
     EXPECT_EQ(first["printedLines"], Json::array({"1 x Tea", "2 x Cake"}));
-    EXPECT_EQ(first["payloadBase64"], QByteArray("ticket").toBase64().toStdString());
+    // The ticket's bytes (which may print a customer's name and phone) never leave the till.
+    EXPECT_TRUE(first["payloadBase64"].is_null());
+    EXPECT_EQ(first["payloadSize"], 6);
+    for (const Json& row : bodies[0]["logs"])
+        EXPECT_FALSE(row.dump().find(QByteArray("ticket").toBase64().toStdString()) != std::string::npos);
     EXPECT_EQ(count("SYNCED"), 120);
 
     // 48 hours later the synced rows go.
@@ -107,13 +121,13 @@ TEST_F(PrintLogSyncTest, ARefusedRowIsSetAsideAndNeverHoldsBackTheRest)
 {
     finishedJobs(60, kNow - 1000);
     refuse = 3;  // the back office refuses the fourth row of the first page
-    const SyncCycleResult r = await(service->runOnce());
-    EXPECT_EQ(r.outcome, SyncOutcome::uploaded);
+    const LogUploadResult r = await(service->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
     EXPECT_EQ(r.rejected, 1);
     EXPECT_EQ(count("SYNCED"), 59);
     EXPECT_EQ(count("FAILED"), 1);
     refuse = -1;
-    EXPECT_EQ(await(service->runOnce()).outcome, SyncOutcome::idle);  // never sent again
+    EXPECT_EQ(await(service->runOnce()).outcome, LogUploadOutcome::idle);  // never sent again
 }
 
 TEST_F(PrintLogSyncTest, OnlyTheAnswersOwnFieldsAcknowledgeAJob)
@@ -122,26 +136,26 @@ TEST_F(PrintLogSyncTest, OnlyTheAnswersOwnFieldsAcknowledgeAJob)
     const DbRows pending = rows("SELECT JobId FROM PrintJobs");
     const QString id = pending.front().value("JobId").toString();
     // A body that merely mentions a job id, or an answer with an error code, acknowledges nothing.
-    service->upload = [id](Json) -> QCoro::Task<ApiResponse> {
+    service->post = [id](QString, Json) -> QCoro::Task<ApiResponse> {
         ApiResponse echo;
         echo.statusCode = 200;
         echo.status = true;
         echo.data = Json{{"echo", Json::array({id.toStdString()})}, {id.toStdString(), "ok"}};
         co_return echo;
     };
-    EXPECT_EQ(await(service->runOnce()).outcome, SyncOutcome::retryable);
-    service->upload = [id](Json) -> QCoro::Task<ApiResponse> {
+    EXPECT_EQ(await(service->runOnce()).outcome, LogUploadOutcome::retryable);
+    service->post = [id](QString, Json) -> QCoro::Task<ApiResponse> {
         ApiResponse failed;
         failed.statusCode = 200;
         failed.status = false;
         failed.data = Json{{"acceptedJobIds", Json::array({id.toStdString()})}};
         co_return failed;
     };
-    EXPECT_EQ(await(service->runOnce()).outcome, SyncOutcome::retryable);
+    EXPECT_EQ(await(service->runOnce()).outcome, LogUploadOutcome::retryable);
     EXPECT_EQ(count("SYNCED"), 0);
 
     busy = true;
-    EXPECT_EQ(await(service->runOnce()).outcome, SyncOutcome::deferred);
+    EXPECT_EQ(await(service->runOnce()).outcome, LogUploadOutcome::deferred);
     EXPECT_GE(PrintLogSyncWorker::backoffMs(1), 30000);
     EXPECT_LE(PrintLogSyncWorker::backoffMs(1), 60000);
 }

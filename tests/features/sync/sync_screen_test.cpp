@@ -12,8 +12,10 @@
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
+#include "features/sync/up_sync.h"
 #include "support/navigator_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -293,6 +295,61 @@ TEST_F(SyncScreenTest, TheDeviceRemovedAtAnyStepOfTheFirstSyncResetsTheTillAndTh
             EXPECT_EQ(rowCount(QString::fromLatin1(table)), 0) << table;
     }
     EXPECT_GE(removedSeen, 16);
+}
+
+// An upload that leaves orders the back office has not accepted.
+class LeavesOrders : public UpSync {
+public:
+    QCoro::Task<> run(QWidget*, SyncController&) override
+    {
+        ++runs;
+        throw UnsentOrdersError(2);
+        co_return;
+    }
+    int runs = 0;
+};
+
+QAbstractButton* buttonLabelled(QWidget* window, const QString& text)
+{
+    for (auto* b : window->findChildren<QAbstractButton*>())
+        if (b->text() == text && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+TEST_F(SyncScreenTest, WithOrdersLeftUnsentALogoutOrCashUpSaysHowManyAndAsksFirst)
+{
+    struct Case {
+        SyncScreenMode mode;
+        const char* goOn;
+        const char* landsOn;
+    };
+    const Case cases[] = {
+        {SyncScreenMode{.isLogout = true}, "Log out anyway", "LoginScreen"},
+        {SyncScreenMode{.isUpSyncOnly = true}, "Go to cash up anyway", "CashUpScreen"},
+    };
+    for (const Case& c : cases) {
+        UpSync::install(std::make_unique<LeavesOrders>());
+        SyncScreen* screen = open(c.mode);
+        auto first = test::start(screen->apiCall());
+        ASSERT_TRUE(test::waitUntil([&] { return buttonLabelled(window.get(), QStringLiteral("Cancel")) != nullptr; })) << c.goOn;
+        auto* text = window->findChild<QLabel*>(QStringLiteral("unsentOrdersText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->text().startsWith(QLatin1String("2 order(s) could not be uploaded")));
+        buttonLabelled(window.get(), QStringLiteral("Cancel"))->click();
+        finish([&] { return first.done(); });
+        // Cancelled: the failed state says how many; nothing went on.
+        EXPECT_FALSE(screen->lastOutcome().ok);
+        EXPECT_EQ(SyncController::shared().failureText.get(), "2 finished order(s) could not be uploaded");
+        EXPECT_EQ(navigator->top(), screen);
+
+        auto second = test::start(screen->apiCall());
+        ASSERT_TRUE(test::waitUntil([&] { return buttonLabelled(window.get(), QLatin1String(c.goOn)) != nullptr; }));
+        buttonLabelled(window.get(), QLatin1String(c.goOn))->click();
+        finish([&] { return second.done(); });
+        EXPECT_EQ(navigator->top()->objectName(), QLatin1String(c.landsOn)) << c.goOn;
+    }
+    UpSync::install(nullptr);
 }
 
 }  // namespace

@@ -603,6 +603,27 @@ TEST_F(BackOffice, TheCustomerLookupAnswersTheUploadedCustomerWithItsAddresses)
     EXPECT_TRUE(none.packet().is_null());
 }
 
+TEST_F(BackOffice, EveryOtherLogIsKeptAndItsRowsNamedByLogId)
+{
+    const QByteArray token = signIn();
+    const Json logs = {{"logs", Json::array({{{"logId", "a-1"}, {"eventType", "NewOrder"}}, {{"eventType", "no id"}},
+                                             {{"logId", "a-2"}}})}};
+    const std::pair<const char*, const char*> routes[] = {
+        {"sync-bulk-cashup-audit-log", "log:cash-up"},
+        {"sync-bulk-account-audit-log", "log:account"},
+        {"sync-bulk-firebase-event-log", "log:event"},
+        {"sync-bulk-kds-audit-log", "log:kitchen-display"},
+        {"sync-bulk-order-sync-failure-log", "log:order-sync-failure"},
+    };
+    for (const auto& [path, kind] : routes) {
+        const HttpReply reply = call("POST", kEmp + path, text(logs), token);
+        ASSERT_EQ(reply.status, 200) << path << ' ' << reply.body.toStdString();
+        EXPECT_EQ(reply.packet()["acceptedLogIds"], Json::array({"a-1", "a-2"})) << path;
+        EXPECT_EQ(QCoro::waitFor(server->store().uploadCount(QString::fromLatin1(kind))).valueOr(-1), 1) << path;
+        EXPECT_EQ(call("POST", kEmp + path, text({{"logs", "rows"}}), token).status, 400) << path;
+    }
+}
+
 }  // namespace
 
 TEST_F(BackOffice, TheRestaurantDetailCarriesTheLanSecretOnlyToASignedInTillAndKeepsItAcrossARestart)

@@ -1,0 +1,114 @@
+#include "features/event_log/event_log_sync.h"
+
+#include "core/errors/app_errors.h"
+#include "core/network/app_url.h"
+#include "core/session/session.h"
+
+#include <QDebug>
+
+#include <stdexcept>
+
+namespace tabrune::eventlog {
+
+namespace {
+
+QCoro::Task<> recordNow(QString eventType)
+{
+    auto done = co_await data::EventLogRepository().record(std::move(eventType), Clock::instance().nowMs());
+    if (!done)
+        AppErrors::report(done.error().message, {}, QStringLiteral("FirebaseEventLog.record"), ErrorSeverity::recoverable);
+}
+
+class EventLogSource final : public logupload::LogUploadSource {
+public:
+    explicit EventLogSource(DatabaseHelper& helper) : repo_(helper) {}
+
+    QCoro::Task<int> purge() override
+    {
+        auto purged = co_await repo_.purgeOldSynced(Clock::instance().nowMs());
+        if (!purged) {
+            AppErrors::report(purged.error().message, {}, QStringLiteral("FirebaseEventLog.purgeOldSynced"),
+                              ErrorSeverity::recoverable);
+            co_return 0;
+        }
+        if (*purged > 0)
+            qDebug().noquote() << QStringLiteral("🔥 Firebase Log: purged %1 synced row(s) past 24h").arg(*purged);
+        co_return static_cast<int>(*purged);
+    }
+
+    QCoro::Task<logupload::LogBatch> nextBatch() override
+    {
+        auto due = co_await repo_.pendingRows();
+        if (!due)
+            throw std::runtime_error(due.error().message.toStdString());
+        const Session& session = Session::instance();
+        logupload::LogBatch batch;
+        for (const data::EventLogEntry& e : *due) {
+            batch.logs.push_back(e.toJson(session.serverDeviceId, session.deviceName));
+            batch.ids << e.logId;
+        }
+        co_return batch;
+    }
+
+    QCoro::Task<qint64> markUploaded(const logupload::LogBatch&, QStringList ids) override
+    {
+        auto marked = co_await repo_.markSynced(std::move(ids), Clock::instance().nowMs());
+        if (!marked)
+            throw std::runtime_error(marked.error().message.toStdString());
+        qDebug().noquote() << QStringLiteral("🔥 Firebase Log: %1 row(s) marked SYNCED").arg(*marked);
+        co_return *marked;
+    }
+
+private:
+    data::EventLogRepository repo_;
+};
+
+}  // namespace
+
+void recordEvent(const QString& eventType) { recordNow(eventType); }
+
+QCoro::Task<std::vector<data::EventLogEntry>> recentEvents()
+{
+    auto rows = co_await data::EventLogRepository().recent(Clock::instance().nowMs());
+    if (!rows) {
+        AppErrors::report(rows.error().message, {}, QStringLiteral("FirebaseEventLog.recent"), ErrorSeverity::recoverable);
+        co_return std::vector<data::EventLogEntry>{};
+    }
+    co_return std::move(*rows);
+}
+
+const QString FirebaseEventLogSyncService::kSummaryLabel = QStringLiteral("Firebase log sync");
+
+logupload::LogUploadMember FirebaseEventLogSyncService::member()
+{
+    logupload::LogUploadMember m;
+    m.tag = QStringLiteral("[FIREBASELOGSYNC]");
+    m.errorTag = QStringLiteral("FirebaseEventLogSync");
+    m.endpoint = &AppUrl::syncFirebaseEventLogs;
+    m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
+    m.batchesPerPass = 5;
+    return m;
+}
+
+FirebaseEventLogSyncService& FirebaseEventLogSyncService::instance()
+{
+    static FirebaseEventLogSyncService service;
+    return service;
+}
+
+FirebaseEventLogSyncService::FirebaseEventLogSyncService(DatabaseHelper& helper)
+    : LogUploadService(member(), std::make_unique<EventLogSource>(helper))
+{
+}
+
+FirebaseEventLogSyncWorker::FirebaseEventLogSyncWorker(FirebaseEventLogSyncService* service)
+    : LogUploadWorker(service ? *service : FirebaseEventLogSyncService::instance())
+{
+}
+
+QCoro::Task<logupload::LogUploadResult> FirebaseEventLogSyncWorker::flushBeforeLogout()
+{
+    co_return co_await FirebaseEventLogSyncService::instance().flushAll();
+}
+
+}  // namespace tabrune::eventlog

@@ -1,0 +1,33 @@
+#pragma once
+// The event log and its upload: every realtime event the till receives is recorded (its type and
+// when, nothing else), and the rows go to the back office in batches of 100 through the one
+// log-upload mechanism; the back office names the LogIds it took in "acceptedLogIds".
+
+#include "core/database/database_helper.h"
+#include "data/repositories/event_log_repository.h"
+#include "features/log_upload/log_upload.h"
+
+namespace tabrune::eventlog {
+
+// Records one received event without waiting; a failure is reported and never touches the
+// handling of the event itself.
+void recordEvent(const QString& eventType);
+// The events of the last 24 hours, newest first, at most 500; empty when reading fails.
+QCoro::Task<std::vector<data::EventLogEntry>> recentEvents();
+
+class FirebaseEventLogSyncService : public logupload::LogUploadService {
+public:
+    static const QString kSummaryLabel;  // "Firebase log sync"
+    static logupload::LogUploadMember member();
+    static FirebaseEventLogSyncService& instance();
+    explicit FirebaseEventLogSyncService(DatabaseHelper& helper = DatabaseHelper::instance());
+};
+
+class FirebaseEventLogSyncWorker : public logupload::LogUploadWorker {
+public:
+    explicit FirebaseEventLogSyncWorker(FirebaseEventLogSyncService* service = nullptr);
+    // Every pending event row at once (before a logout or a cash-up).
+    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
+};
+
+}  // namespace tabrune::eventlog

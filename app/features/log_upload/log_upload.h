@@ -1,0 +1,196 @@
+#pragma once
+// The one mechanism every local log that the back office collects is uploaded by. A log joins as
+// a member: its source (which rows are due, how they are marked, how old rows go) and its
+// parameters (debug tag, endpoint, how the back office names the rows it took, batches per pass).
+//
+// - A pass purges, checks that the back office may be reached and posts at most a few batches;
+//   a flush (before a logout or a cash-up) posts everything due. A member runs one pass or flush
+//   at a time: a flush that arrives while a pass is posting waits for it, so no batch is posted
+//   twice at once.
+// - A row counts as uploaded only when the answer's errorCode is 0 and its packet names the row
+//   in the member's acknowledgement list; an id mentioned anywhere else in the answer counts for
+//   nothing.
+// - The worker turns each outcome into the delay before its next pass: 60 s after idle, uploaded
+//   or partial; 60 s after offline; 30 s doubling to 30 min, half of it random, after retryable
+//   failures; an hour after a rejection.
+
+#include "core/network/api_response.h"
+#include "core/reactive/observable.h"
+#include "core/time/clock.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tabrune::logupload {
+
+using Json = nlohmann::ordered_json;
+
+// In declaration order; `deferred`: the member asked to wait (its own work is busy).
+enum class LogUploadOutcome { idle, uploaded, partial, offline, retryable, permanent, deferred };
+QString outcomeName(LogUploadOutcome outcome);
+
+// The back office's answer to one batch.
+struct LogUploadResponse {
+    QStringList acceptedIds;
+    QStringList rejectedIds;  // refused for good, by id (members that set such rows aside)
+    bool retryable = true;
+    std::optional<QString> message;
+
+    static LogUploadResponse permanent(QString message);
+    static LogUploadResponse unavailable(QString message);
+    // The answer to an empty batch: no ids, not retryable.
+    static LogUploadResponse none();
+    // "LogUploadResponse(accepted: 2, retryable: true, HTTP 500)"
+    QString toString() const;
+};
+
+// The result of one pass or flush.
+struct LogUploadResult {
+    LogUploadOutcome outcome = LogUploadOutcome::idle;
+    int uploaded = 0;
+    int attempted = 0;
+    int batches = 0;
+    int purged = 0;
+    int rejected = 0;
+    std::optional<QString> message;
+
+    // "LogUploadResult(uploaded, uploaded 120/120 in 3 batch(es), purged 0)"
+    QString toString() const;
+    // "<label>: 45 row(s) uploaded", "<label>: 12/20 row(s) accepted — rest left PENDING", ...
+    QString summary(const QString& label) const;
+};
+
+// Where the answer's packet names the rows: {"<accepted>": [...], "<rejected>": [...]}; an
+// element is the id as text, or an object carrying it under `idKey`.
+struct LogAcknowledgement {
+    const char* acceptedKey = "acceptedLogIds";
+    const char* rejectedKey = nullptr;
+    const char* idKey = "logId";
+};
+
+// What an answer means for a batch whose ids are `sent`.
+LogUploadResponse readLogUploadAnswer(const ApiResponse& answer, const QStringList& sent, const LogAcknowledgement& ack);
+
+// The next rows of a log: their upload JSON, their ids, and the member's own copy of them.
+struct LogBatch {
+    Json logs = Json::array();
+    QStringList ids;
+    std::any rows;
+    bool empty() const { return ids.isEmpty(); }
+};
+
+// One log table. Errors are thrown (std::exception) and end the pass as retryable.
+class LogUploadSource {
+public:
+    virtual ~LogUploadSource() = default;
+    // Deletes rows past the log's retention; the number deleted.
+    virtual QCoro::Task<int> purge() = 0;
+    // The next batch of due rows, oldest first (empty when nothing is due).
+    virtual QCoro::Task<LogBatch> nextBatch() = 0;
+    // Marks the acknowledged rows; the number marked (fewer when rows changed meanwhile).
+    virtual QCoro::Task<qint64> markUploaded(const LogBatch& batch, QStringList ids) = 0;
+    // Rows the back office refused by id.
+    virtual QCoro::Task<> setAside(QStringList ids);
+    // Whether the member's own work asks the upload to wait (checked before a pass and between
+    // its batches; a flush does not ask).
+    virtual bool busy() const { return false; }
+};
+
+struct LogUploadMember {
+    QString tag;        // debug tag, "[LOGSYNC]"
+    QString errorTag;   // stem of reported failures' source tags: "PrintLogSync" gives "PrintLogSyncService.runOnce"
+    std::function<QString()> endpoint;
+    LogAcknowledgement acknowledgement;
+    int batchesPerPass = 5;
+    int batchesPerFlush = 1 << 20;
+    bool flushNeedsOnline = false;  // a flush first asks the online test (else the post fails)
+};
+
+// The shared online test of every log upload: a network gate is registered and the master-till
+// rule lets background sync reach the back office now.
+bool logUploadOnline();
+
+class LogUploadService {
+public:
+    LogUploadService(LogUploadMember member, std::unique_ptr<LogUploadSource> source);
+    ~LogUploadService();
+
+    // Purge, then (when not deferred and the back office may be reached) a bounded number of batches.
+    QCoro::Task<LogUploadResult> runOnce();
+    // Purge, then every due row. Waits for a pass in progress first.
+    QCoro::Task<LogUploadResult> flushAll();
+
+    const LogUploadMember& member() const { return member_; }
+    LogUploadSource& source() { return *source_; }
+    bool isEnabled() const;
+    // A pass or flush is posting.
+    const Observable<bool>& busy() const { return busy_; }
+
+    std::function<bool()> online = &logUploadOnline;
+    // Posts one body to the URL; defaults to the back-office client.
+    std::function<QCoro::Task<ApiResponse>(QString url, Json body)> post;
+
+private:
+    QCoro::Task<LogUploadResult> guarded(bool pass);
+    QCoro::Task<LogUploadResult> drain(int maxBatches, bool yieldToSource, int purged);
+    QCoro::Task<LogUploadResponse> upload(const LogBatch& batch);
+
+    LogUploadMember member_;
+    std::unique_ptr<LogUploadSource> source_;
+    Observable<bool> busy_{false};
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The delay after `attempt` consecutive failures: clamp 0..30, 30 s × 2^attempt capped at
+// 30 min, half of it fixed plus a uniform random whole number of ms up to that half.
+qint64 logUploadBackoffMs(int attempt);
+
+struct LogUploadTiming {
+    qint64 intervalMs = 60'000;
+    qint64 offlineRetryMs = 60'000;
+    qint64 permanentPauseMs = 3'600'000;
+    bool firstPassAtStart = true;  // else the first pass follows the first interval
+};
+
+// Runs a member's passes on a timer and whenever background sync may reach the back office again.
+class LogUploadWorker {
+public:
+    LogUploadWorker(LogUploadService& shared, LogUploadTiming timing = {});
+    LogUploadWorker(std::unique_ptr<LogUploadService> owned, LogUploadTiming timing = {});
+    virtual ~LogUploadWorker();
+
+    void start();
+    void stop();
+    void onClose() { stop(); }
+    QCoro::Task<> cycle();
+
+    LogUploadService& service() { return *service_; }
+    const LogUploadTiming& timing() const { return timing_; }
+    int attempt() const { return attempt_; }
+    bool isStarted() const { return started_; }
+    bool isRunning() const { return running_; }
+    static qint64 backoffMs(int attempt) { return logUploadBackoffMs(attempt); }
+
+private:
+    void armTimer(qint64 ms);
+    void armConnectivity();
+
+    std::unique_ptr<LogUploadService> owned_;
+    LogUploadService* service_;
+    LogUploadTiming timing_;
+    std::unique_ptr<ClockTimer> timer_;
+    std::unique_ptr<QObject> canSyncWatch_;
+    bool started_ = false;
+    bool running_ = false;
+    int attempt_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tabrune::logupload

@@ -1,0 +1,103 @@
+#include "features/logs/firebase_log_screen.h"
+
+#include "features/event_log/event_log_sync.h"
+#include "features/logs/log_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tabrune::logs {
+
+FirebaseLogScreen::FirebaseLogScreen(Loader loader, QWidget* parent)
+    : QWidget(parent), loader_(loader ? std::move(loader) : Loader(&eventlog::recentEvents))
+{
+    setObjectName(QStringLiteral("firebase-log"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    auto* strip = new QHBoxLayout;
+    strip->addStretch(1);
+    count_ = new QLabel;
+    count_->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
+    strip->addWidget(count_);
+    reload_ = new QToolButton;
+    reload_->setObjectName(QStringLiteral("reload"));
+    reload_->setToolTip(QStringLiteral("Reload"));
+    reload_->setMinimumSize(48, 48);
+    reload_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 22px; }"));
+    connect(reload_, &QToolButton::clicked, this, [this] { load(); });
+    strip->addWidget(reload_);
+    column->addLayout(strip);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    listHost_ = new QWidget;
+    list_ = new QVBoxLayout(listHost_);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(6);
+    scroll->setWidget(listHost_);
+    column->addWidget(scroll, 1);
+    rebuild();
+    QTimer::singleShot(0, this, [this] { load(); });
+}
+
+QCoro::Task<> FirebaseLogScreen::load()
+{
+    QPointer<FirebaseLogScreen> self(this);
+    loading_ = true;
+    rebuild();
+    auto reading = loader_();
+    std::vector<data::EventLogEntry> rows = co_await std::move(reading);
+    if (!self)
+        co_return;
+    rows_ = std::move(rows);
+    loading_ = false;
+    rebuild();
+}
+
+void FirebaseLogScreen::rebuild()
+{
+    count_->setText(rows_.empty() ? QString() : QStringLiteral("%1 events in the last 24 hours").arg(rows_.size()));
+    reload_->setEnabled(!loading_);
+    reload_->setText(loading_ ? QStringLiteral("…") : QStringLiteral("⟳"));
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (loading_ || rows_.empty()) {
+        auto* note = new QLabel(loading_ ? QStringLiteral("Loading…") : QStringLiteral("No Firebase event received in the last 24 hours."));
+        note->setAlignment(Qt::AlignCenter);
+        note->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
+        list_->addWidget(note, 1);
+        return;
+    }
+    for (const data::EventLogEntry& e : rows_) {
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("event-card"));
+        card->setStyleSheet(QStringLiteral("#event-card { background: white; border: 1px solid #E0E0E0; border-radius: 6px; }"));
+        card->setMinimumHeight(52);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(12, 6, 8, 6);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(2);
+        auto* type = new QLabel(e.eventType);
+        type->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        type->setWordWrap(true);
+        type->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
+        text->addWidget(type);
+        auto* when = new QLabel(logTime(e.receivedAtMs));
+        when->setStyleSheet(QStringLiteral("color: grey;"));
+        text->addWidget(when);
+        row->addLayout(text, 1);
+        row->addWidget(syncStatusBadge(e.synced));
+        list_->addWidget(card);
+    }
+    list_->addStretch(1);
+}
+
+}  // namespace tabrune::logs

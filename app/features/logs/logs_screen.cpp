@@ -1,0 +1,150 @@
+#include "features/logs/logs_screen.h"
+
+#include "core/navigation/navigator.h"
+#include "features/logs/firebase_log_screen.h"
+#include "features/logs/order_outbox_screen.h"
+#include "features/logs/order_sync_log_screen.h"
+#include "shared/ui/app_color.h"
+#include "shared/widgets/plain_pages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tabrune::logs {
+
+QWidget* LogsScreen::defaultScreenFor(LogTab tab)
+{
+    switch (tab) {
+    case LogTab::firebase:
+        return new FirebaseLogScreen();
+    case LogTab::orderSync:
+        return new OrderSyncLogScreen();
+    case LogTab::orderOutbox:
+        return new OrderOutboxScreen();
+    default:
+        return new RoutePlaceholderPage(logTabLabel(tab));
+    }
+}
+
+LogsScreen::LogsScreen(TabScreen screenFor, QWidget* parent)
+    : QWidget(parent), screenFor_(screenFor ? std::move(screenFor) : TabScreen(&LogsScreen::defaultScreenFor)),
+      tabs_(availableLogTabs())
+{
+    setObjectName(QStringLiteral("logs"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
+    setPalette(pal);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Top bar: the title and a close control.
+    auto* bar = new QWidget;
+    bar->setStyleSheet(QStringLiteral("background: white;"));
+    bar->setMinimumHeight(56);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 4, 8, 4);
+    auto* title = new QLabel(QStringLiteral("Logs"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: %1;").arg(AppColor::css(QColor::fromRgba(AppColor::darkText))));
+    barRow->addWidget(title);
+    barRow->addStretch(1);
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("logs-close"));
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setMinimumSize(48, 48);
+    close->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 22px; }"));
+    connect(close, &QToolButton::clicked, this, [] {
+        if (Navigator* nav = Navigator::instance())
+            nav->pop();
+    });
+    barRow->addWidget(close);
+    column->addWidget(bar);
+
+    // Tab bar: scrolls sideways when wider than the screen.
+    auto* strip = new QWidget;
+    strip->setStyleSheet(QStringLiteral("background: white;"));
+    auto* stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(8, 0, 8, 0);
+    stripRow->setSpacing(4);
+    for (LogTab tab : tabs_) {
+        auto* button = new QPushButton(logTabLabel(tab));
+        button->setObjectName(QStringLiteral("logs-tab-") + logTabName(tab));
+        button->setMinimumHeight(48);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, tab] {
+            if (selected_ != tab)
+                select(tab);
+        });
+        stripRow->addWidget(button);
+        buttons_.push_back(button);
+    }
+    stripRow->addStretch(1);
+    auto* tabScroll = new QScrollArea;
+    tabScroll_ = tabScroll;
+    tabScroll->setWidget(strip);
+    tabScroll->setWidgetResizable(true);
+    tabScroll->setFrameShape(QFrame::NoFrame);
+    tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(tabScroll->viewport(), QScroller::LeftMouseButtonGesture);  // swiped sideways
+    tabScroll->setFixedHeight(strip->sizeHint().height());
+    column->addWidget(tabScroll);
+
+    auto* body = new QWidget;
+    body_ = new QVBoxLayout(body);
+    body_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(body, 1);
+
+    if (tabs_.empty()) {
+        auto* none = new QLabel(QStringLiteral("No logs are available on this device"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("color: grey; font-size: 16px;"));
+        body_->addWidget(none);
+    } else {
+        select(tabs_.front());
+    }
+}
+
+void LogsScreen::select(LogTab tab)
+{
+    selected_ = tab;
+    if (current_) {
+        // The old tab's screen goes at once, also from the layout, before the new one is shown.
+        current_->hide();
+        body_->removeWidget(current_);
+        current_->deleteLater();
+    }
+    current_ = screenFor_(tab);
+    body_->addWidget(current_);
+    restyleTabs();
+    for (std::size_t i = 0; i < tabs_.size(); ++i)
+        if (tabs_[i] == tab) {
+            QPointer<QPushButton> button(buttons_[i]);
+            tabScroll_->ensureWidgetVisible(button, 24, 0);
+            QTimer::singleShot(0, this, [this, button] {  // again once the strip has its size
+                if (button)
+                    tabScroll_->ensureWidgetVisible(button, 24, 0);
+            });
+        }
+}
+
+void LogsScreen::restyleTabs()
+{
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        const bool on = selected_ == tabs_[i];
+        buttons_[i]->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; padding: 0 14px; font-weight: bold; font-size: 15px; color: %1;"
+                           " border-bottom: 3px solid %2; background: white; }")
+                .arg(on ? QStringLiteral("#212121") : QStringLiteral("#9E9E9E"), on ? QStringLiteral("#212121") : QStringLiteral("white")));
+    }
+}
+
+}  // namespace tabrune::logs

@@ -1,0 +1,46 @@
+#pragma once
+// The logs hub: a row of tabs, one per log this till may see, and below them the chosen log's
+// screen, built afresh (and so loaded again) whenever its tab is chosen. A log whose screen this
+// build does not have shows a plain page naming it.
+
+#include "features/logs/log_tabs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tabrune::logs {
+
+class LogsScreen : public QWidget {
+    Q_OBJECT
+public:
+    using TabScreen = std::function<QWidget*(LogTab)>;
+    // `screenFor` builds a tab's screen; the till's own screens when not given.
+    explicit LogsScreen(TabScreen screenFor = {}, QWidget* parent = nullptr);
+
+    std::optional<LogTab> selected() const { return selected_; }
+    void select(LogTab tab);
+    QWidget* tabScreen() const { return current_; }
+
+    // The till's screen of a log (a plain page for a log whose screen is not in this build).
+    static QWidget* defaultScreenFor(LogTab tab);
+
+private:
+    void restyleTabs();
+
+    TabScreen screenFor_;
+    std::vector<LogTab> tabs_;
+    std::vector<QPushButton*> buttons_;
+    std::optional<LogTab> selected_;
+    QVBoxLayout* body_ = nullptr;
+    QScrollArea* tabScroll_ = nullptr;
+    QPointer<QWidget> current_;
+};
+
+}  // namespace tabrune::logs

@@ -1,0 +1,62 @@
+#pragma once
+// The order outbox tab: the orders the back office has not accepted yet, newest first, each with
+// why it waits (placed and not yet uploaded, retrying after a lost link, refused), the upload
+// worker's last run and progress, an "Upload now" that runs a forced upload, and a detail dialog
+// per order.
+
+#include "core/database/db_value.h"
+#include "data/repositories/order_outbox_repository.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace tabrune::logs {
+
+struct OrderOutboxSource {
+    std::function<QCoro::Task<DbRows>()> rows;
+    std::function<QCoro::Task<QHash<QString, data::PendingFailure>>()> failures;
+    std::function<QString()> currencySymbol;
+    std::function<QString()> tillName;
+    static OrderOutboxSource local();
+};
+
+class OrderOutboxScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit OrderOutboxScreen(OrderOutboxSource source = OrderOutboxSource::local(), QWidget* parent = nullptr);
+
+    QCoro::Task<> load();
+    QCoro::Task<> uploadNow();
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    bool loading() const { return loading_; }
+    QListWidget* list() const { return list_; }
+
+    // "Placed, not uploaded", "Settled", "Cancelled", "Retrying (n attempt(s))" or "Refused: <kind>".
+    QString stateLabel(const DbRow& row) const;
+    QString orderLabel(const DbRow& row) const;
+
+private:
+    void showRows();
+    void showDetail(const DbRow& row);
+
+    OrderOutboxSource source_;
+    DbRows rows_;
+    QHash<QString, data::PendingFailure> failures_;
+    bool loading_ = true;
+    bool uploading_ = false;
+    QLabel* lastRun_ = nullptr;
+    QLabel* progress_ = nullptr;
+    QPushButton* upload_ = nullptr;
+    QLabel* offline_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* empty_ = nullptr;
+};
+
+}  // namespace tabrune::logs

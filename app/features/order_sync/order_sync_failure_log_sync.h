@@ -1,0 +1,25 @@
+#pragma once
+// The order-sync failure log upload: rows whose latest state the back office lacks go up in
+// batches of 100 (at most 5 a pass, earliest first failure first) through the one log-upload
+// mechanism; the back office names the LogIds it took in "acceptedLogIds". A row repeated or
+// resolved while its batch was out stays pending and is sent again. Each pass first purges the
+// rows that are resolved, acknowledged and past 24 hours.
+
+#include "core/database/database_helper.h"
+#include "features/log_upload/log_upload.h"
+
+namespace tabrune::order_sync {
+
+class OrderSyncFailureLogSyncService : public logupload::LogUploadService {
+public:
+    static logupload::LogUploadMember member();
+    static OrderSyncFailureLogSyncService& instance();
+    explicit OrderSyncFailureLogSyncService(DatabaseHelper& helper = DatabaseHelper::instance());
+};
+
+class OrderSyncFailureLogSyncWorker : public logupload::LogUploadWorker {
+public:
+    explicit OrderSyncFailureLogSyncWorker(OrderSyncFailureLogSyncService* service = nullptr);
+};
+
+}  // namespace tabrune::order_sync

@@ -1,0 +1,56 @@
+#include "features/order_sync/up_sync_logs.h"
+
+#include "core/errors/app_errors.h"
+#include "features/event_log/event_log_sync.h"
+#include "features/payment_log/payment_log_sync.h"
+#include "features/print_queue/print_log_sync.h"
+#include "features/sync/sync_controller.h"
+
+#include <QDebug>
+
+#include <functional>
+
+namespace tabrune::order_sync {
+
+namespace {
+
+struct LogFlush {
+    const char* status;
+    const char* prefix;
+    const char* tag;
+    QCoro::Task<logupload::LogUploadResult> (*flush)();
+    QString (*text)(const logupload::LogUploadResult&);
+};
+
+QString printText(const logupload::LogUploadResult& r) { return r.toString(); }
+QString paymentText(const logupload::LogUploadResult& r) { return r.summary(paymentlog::PaymentLogSyncService::kSummaryLabel); }
+
+QCoro::Task<logupload::LogUploadResult> flushPrint() { return kitchen::PrintLogSyncWorker::flushBeforeLogout(); }
+QString eventText(const logupload::LogUploadResult& r) { return r.summary(eventlog::FirebaseEventLogSyncService::kSummaryLabel); }
+
+QCoro::Task<logupload::LogUploadResult> flushEvents() { return eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushPayment() { return paymentlog::PaymentLogSyncWorker::flushBeforeLogout(); }
+
+const LogFlush kFlushes[] = {
+    {"UpSyncing printer logs...", "🖨 Printer log flush: ", "SyncScreen.syncPrintLogs", &flushPrint, &printText},
+    {"UpSyncing Firebase logs...", "🔥 ", "SyncScreen.syncFirebaseEventLogs", &flushEvents, &eventText},
+    {"UpSyncing payment logs...", "💳 ", "SyncScreen.syncPaymentLogs", &flushPayment, &paymentText},
+};
+
+}  // namespace
+
+QCoro::Task<> flushLogsForUpSync(SyncController& controller)
+{
+    for (const LogFlush& log : kFlushes) {
+        controller.statusText.set(QString::fromUtf8(log.status));
+        try {
+            auto flushing = log.flush();
+            const logupload::LogUploadResult result = co_await std::move(flushing);
+            qDebug().noquote() << QString::fromUtf8(log.prefix) + log.text(result);
+        } catch (const std::exception& error) {
+            AppErrors::report(error, QString::fromLatin1(log.tag), ErrorSeverity::recoverable);
+        }
+    }
+}
+
+}  // namespace tabrune::order_sync

@@ -1,0 +1,180 @@
+#include "features/order_sync/order_sync_failure_log_sync.h"
+
+#include "back_office/back_office_server.h"
+#include "back_office/restaurant_data.h"
+#include "data/repositories/order_outbox_repository.h"
+#include "data/repositories/order_sync_failure_log_repository.h"
+#include "order_sync_fixture.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace tabrune;
+using namespace tabrune::logupload;
+using tabrune::order_sync::OrderSyncFailureLogSyncService;
+using Json = nlohmann::ordered_json;
+
+constexpr qint64 kHour = 3'600'000;
+
+class OrderSyncFailureLogSyncTest : public OrderSyncFixture {
+protected:
+    void SetUp() override
+    {
+        OrderSyncFixture::SetUp();
+        ASSERT_TRUE(server.start(boDir.filePath(QStringLiteral("back_office.db"))));
+        ASSERT_TRUE(QCoro::waitFor(server.store().saveToken("tok-1", "access", clock.nowMs())).ok());
+        AppUrl::baseLive = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+        sync = std::make_unique<OrderSyncFailureLogSyncService>();
+        sync->online = [] { return true; };
+    }
+
+    void TearDown() override
+    {
+        sync.reset();
+        OrderSyncFixture::TearDown();
+    }
+
+    void fail(const QString& localId, QString snapshot = QString())
+    {
+        data::OrderFailureEntry e;
+        e.kind = records::logs::OrderSyncFailureKind::rejected;
+        e.errorCode = 5;
+        e.reason = QStringLiteral("Rejected");
+        e.localOrderId = localId;
+        e.snapshot = std::move(snapshot);
+        ASSERT_TRUE(QCoro::waitFor(data::OrderOutboxRepository::instance().logOrderFailure(e, clock.nowMs())).ok());
+    }
+
+    qint64 count(const QString& where)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE ") + where).toInt(-1);
+    }
+
+    QStringList keptBodies()
+    {
+        return QCoro::waitFor(server.store().uploadBodies(QStringLiteral("log:order-sync-failure"))).valueOr(QStringList());
+    }
+
+    QTemporaryDir boDir;
+    back_office::BackOfficeServer server{back_office::RestaurantData{}};
+    std::unique_ptr<OrderSyncFailureLogSyncService> sync;
+};
+
+TEST_F(OrderSyncFailureLogSyncTest, FailuresGoUpWithoutCustomerDetailsAndEveryNewStateGoesAgain)
+{
+    const QString snapshot = QStringLiteral(
+        R"({"orderId": "L1", "customerName": "Ada Lovelace", "mobileNumber": "0400111222",
+            "customerDetail": {"customerId": "C9", "firstName": "Ada", "email": "ada@example.com"},
+            "deliveryAddressDetail": {"addressId": "A4", "addressLine1": "1 Harbour St"},
+            "items": [{"itemUuid": "i1", "quantity": 2}]})");
+    fail(QStringLiteral("L1"), snapshot);
+    fail(QStringLiteral("L2"));
+    // The log keeps no customer details either.
+    const QString stored = scalar(QStringLiteral("SELECT OrderSnapshot FROM OrderSyncFailureLogs WHERE LocalOrderId = 'L1'")).toString();
+    for (const char* personal : {"Ada", "0400111222", "ada@example.com", "Harbour St"})
+        EXPECT_FALSE(stored.contains(QLatin1String(personal))) << personal;
+    EXPECT_TRUE(stored.contains(QLatin1String("\"C9\"")));
+    EXPECT_TRUE(stored.contains(QLatin1String("\"A4\"")));
+
+    LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.toString(), "LogUploadResult(uploaded, uploaded 2/2 in 1 batch(es), purged 0)");
+    EXPECT_EQ(count(QStringLiteral("UploadStatus = 'SYNCED'")), 2);
+    ASSERT_EQ(keptBodies().size(), 1);
+    const Json body = Json::parse(keptBodies().front().toStdString());
+    EXPECT_EQ(body["logs"][0]["localOrderId"], "L1");
+    EXPECT_EQ(body["logs"][0]["orderSnapshot"]["customerDetail"], Json({{"customerId", "C9"}}));
+    EXPECT_FALSE(keptBodies().front().contains(QLatin1String("Lovelace")));
+
+    // A repeated failure and a resolution are new states the back office must learn.
+    clock.advance(1000);
+    fail(QStringLiteral("L1"));
+    ASSERT_TRUE(QCoro::waitFor(data::OrderOutboxRepository::instance().markOrderResolved(QStringLiteral("L2"), clock.nowMs())).ok());
+    EXPECT_EQ(count(QStringLiteral("UploadStatus = 'PENDING'")), 2);
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.uploaded, 2);
+    const Json second = Json::parse(keptBodies().last().toStdString());
+    EXPECT_EQ(second["logs"][0]["attempts"], 2);
+    EXPECT_EQ(second["logs"][1]["syncStatus"], "SYNCED");
+    EXPECT_EQ(QCoro::waitFor(sync->runOnce()).outcome, LogUploadOutcome::idle);
+}
+
+TEST_F(OrderSyncFailureLogSyncTest, ThePurgeRemovesOnlyResolvedAndUploadedRowsPastADay)
+{
+    struct Row {
+        const char* logId;
+        const char* status;
+        const char* upload;
+        qint64 ageMs;
+        bool purged;
+    };
+    const Row table[] = {
+        {"resolved-uploaded-old", "SYNCED", "SYNCED", 24 * kHour + 60'000, true},
+        {"resolved-uploaded-new", "SYNCED", "SYNCED", 23 * kHour, false},
+        {"resolved-unsent-old", "SYNCED", "PENDING", 48 * kHour, false},
+        {"open-uploaded-old", "PENDING", "SYNCED", 48 * kHour, false},
+        {"open-unsent-old", "PENDING", "PENDING", 48 * kHour, false},
+    };
+    for (const Row& row : table)
+        insert(QStringLiteral("OrderSyncFailureLogs"),
+               {{"LogId", DbValue(QString::fromLatin1(row.logId))}, {"Scope", DbValue(QStringLiteral("ORDER"))},
+                {"FailureKind", DbValue(QStringLiteral("REJECTED"))}, {"Reason", DbValue(QStringLiteral("x"))},
+                {"Attempts", DbValue(qint64(1))}, {"FirstFailedAt", DbValue(QString::number(clock.nowMs() - row.ageMs))},
+                {"LastFailedAt", DbValue(QString::number(clock.nowMs() - row.ageMs))},
+                {"LocalOrderId", DbValue(QString::fromLatin1(row.logId))}, {"Status", DbValue(QString::fromLatin1(row.status))},
+                {"UploadStatus", DbValue(QString::fromLatin1(row.upload))}});
+    sync->online = [] { return false; };  // the purge runs even when nothing can be sent
+    const LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::offline);
+    EXPECT_EQ(r.purged, 1);
+    for (const Row& row : table)
+        EXPECT_EQ(count(QStringLiteral("LogId = '%1'").arg(QLatin1String(row.logId))), row.purged ? 0 : 1) << row.logId;
+}
+
+TEST_F(OrderSyncFailureLogSyncTest, TwoFailuresRecordedAtOnceLeaveOneRow)
+{
+    data::OrderFailureEntry e;
+    e.kind = records::logs::OrderSyncFailureKind::transport;
+    e.reason = QStringLiteral("Offline");
+    e.localOrderId = QStringLiteral("L7");
+    auto first = test::start(data::OrderOutboxRepository::instance().logOrderFailure(e, clock.nowMs()));
+    auto second = test::start(data::OrderOutboxRepository::instance().logOrderFailure(e, clock.nowMs() + 1));
+    ASSERT_TRUE(test::waitUntil([&] { return first.done() && second.done(); }));
+    EXPECT_EQ(count(QStringLiteral("LocalOrderId = 'L7'")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Attempts FROM OrderSyncFailureLogs WHERE LocalOrderId = 'L7'")).toInt(), 2);
+}
+
+TEST_F(OrderSyncFailureLogSyncTest, ARowThatChangedWhileItsBatchWasOutStaysPending)
+{
+    fail(QStringLiteral("L3"));
+    auto pending = QCoro::waitFor(data::OrderSyncFailureLogRepository().pendingUpload());
+    ASSERT_TRUE(pending.ok());
+    ASSERT_EQ(pending->size(), 1u);
+    fail(QStringLiteral("L3"));  // the second try lands before the acknowledgement of the first
+    const auto marked = QCoro::waitFor(
+        data::OrderSyncFailureLogRepository().markUploaded(*pending, {pending->front().logId}, clock.nowMs()));
+    ASSERT_TRUE(marked.ok());
+    EXPECT_EQ(*marked, 0);
+    EXPECT_EQ(count(QStringLiteral("UploadStatus = 'PENDING'")), 1);
+}
+
+TEST(OrderSyncFailureSnapshot, CustomerDetailsNeverStayInTheSnapshot)
+{
+    struct Case {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {R"({"customerName":"A","orderId":"1"})", R"({"orderId":"1"})"},
+        {R"([{"email":"a@b.c","phone":"1","x":1}])", R"([{"x":1}])"},
+        {R"({"customer":{"customerUUId":"u","note":"n","nested":{"city":"X","addressId":"a"}}})",
+         R"({"customer":{"customerUUId":"u","nested":{"addressId":"a"}}})"},
+        {"plain text", "plain text"},
+        {"mobile 0400 in text", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(data::withoutPersonalData(c.in), c.out) << c.in.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The up-sync of the sync screen: customers, the finished orders, then the logs; an order the back
+// office keeps refusing ends it with the number left, never with success.
+#include "order_sync_fixture.h"
+
+#include "data/repositories/event_log_repository.h"
+#include "data/sync/sync_json_log.h"
+#include "features/order_sync/order_sync_worker.h"
+#include "features/order_sync/outbox_up_sync.h"
+#include "features/sync/sync_controller.h"
+
+#include <QSet>
+
+using namespace tabrune;
+using namespace tabrune::order_sync;
+using tabrune::test::BackOfficeStandIn;
+
+namespace {
+
+constexpr const char* kEventLogPath = "/pos/v1/restaurant-employee/sync-bulk-firebase-event-log";
+constexpr const char* kFailureLogPath = "/pos/v1/restaurant-employee/sync-bulk-order-sync-failure-log";
+
+class OutboxUpSyncTest : public OrderSyncFixture {
+protected:
+    void SetUp() override
+    {
+        OrderSyncFixture::SetUp();
+        currency();
+        backOffice.server().handle("POST", kEventLogPath, [](const tabrune::test::RecordedRequest& r) {
+            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+            Json ids = Json::array();
+            for (const Json& row : body["logs"])
+                ids.push_back(row["logId"]);
+            return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}}));
+        });
+        SyncController::shared().statusText.listen(&watch, [this](const QString& text) { texts << text; });
+    }
+
+    // Runs the up-sync; the failure's text when it stops.
+    QString run()
+    {
+        QString failure;
+        auto task = [](QString* out) -> QCoro::Task<> {
+            try {
+                OutboxUpSync upSync;
+                co_await upSync.run(nullptr, SyncController::shared());
+            } catch (const std::exception& e) {
+                *out = QString::fromUtf8(e.what());
+            }
+        };
+        auto started = tabrune::test::start(task(&failure));
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return started.done(); }, 20000));
+        return failure;
+    }
+
+    QObject watch;
+    QStringList texts;
+};
+
+TEST_F(OutboxUpSyncTest, UploadsTheOrdersThenFlushesTheLogsButNotTheFailureLog)
+{
+    backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
+        const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+        Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-1"}, {"orderSyncedDateTimestamp", 1700000009000}};
+        return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(copy));
+    });
+    order("done-1", "Delivered");
+    ASSERT_TRUE(QCoro::waitFor(data::EventLogRepository().record(QStringLiteral("OrderUpdated"), clock.nowMs())).ok());
+    EXPECT_EQ(run(), QString());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT SyncStatus FROM FirebaseEventLogs").toString(), "SYNCED");
+    EXPECT_EQ(backOffice.count("POST", kFailureLogPath), 0);
+    // The sync payload log kept what went out.
+    ASSERT_FALSE(SyncJsonLog::instance().entries.get().empty());
+    EXPECT_EQ(SyncJsonLog::instance().entries.get().front().label, "orderSync • done-1");
+    EXPECT_TRUE(texts.contains("UpSyncing data..."));
+    EXPECT_TRUE(texts.contains("UpSyncing printer logs..."));
+    EXPECT_TRUE(texts.contains("UpSyncing Firebase logs..."));
+    EXPECT_EQ(texts.last(), "UpSyncing payment logs...");
+}
+
+TEST_F(OutboxUpSyncTest, AnOrderLeftUnsentEndsTheUpSyncWithHowManyAndTheLogsStillGoUp)
+{
+    backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest&) {
+        return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(nullptr, 7, "Refused"));
+    });
+    order("refused-1", "Delivered");
+    order("refused-2", "CancelByPos");
+    ASSERT_TRUE(QCoro::waitFor(data::EventLogRepository().record(QStringLiteral("TableUpdated"), clock.nowMs())).ok());
+    EXPECT_EQ(run(), "2 finished order(s) could not be uploaded");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 2);
+    EXPECT_EQ(scalar("SELECT SyncStatus FROM FirebaseEventLogs").toString(), "SYNCED");
+}
+
+}  // namespace

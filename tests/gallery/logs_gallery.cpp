@@ -1,0 +1,151 @@
+// The logs hub and its own tabs (event log, order-sync log with its detail dialog, order
+// outbox), drawn with sample entries handed in instead of read from the till's database.
+
+#include "features/logs/firebase_log_screen.h"
+#include "features/logs/logs_screen.h"
+#include "features/logs/order_outbox_screen.h"
+#include "features/logs/order_sync_log_screen.h"
+#include "gallery.h"
+
+#include <QDateTime>
+
+namespace tabrune::gallery {
+namespace {
+
+using namespace tabrune::logs;
+using records::logs::OrderStuckStatus;
+using records::logs::OrderSyncFailureKind;
+using records::logs::OrderSyncFailureLog;
+using records::logs::OrderSyncFailureScope;
+using records::logs::OrderSyncFailureUploadStatus;
+
+qint64 at(int hour, int minute) { return QDateTime(QDate(2026, 12, 16), QTime(hour, minute, 5)).toMSecsSinceEpoch(); }
+
+std::vector<data::EventLogEntry> sampleEvents()
+{
+    return {{"e1", "OrderUpdated", at(21, 14), false}, {"e2", "TableUpdated", at(21, 2), true},
+            {"e3", "ForceMenuUpdated", at(20, 40), true}, {"e4", "NewOrder", at(19, 55), true}};
+}
+
+std::vector<OrderSyncFailureLog> sampleFailures()
+{
+    OrderSyncFailureLog a;
+    a.logId = "5d1f7c2e-0b4a-4d35-9b9f-1c2d3e4f5a6b";
+    a.failureKind = OrderSyncFailureKind::rejected;
+    a.reason = "Invoice number already used";
+    a.errorCode = 5;
+    a.attempts = 3;
+    a.firstFailedAt = at(20, 31);
+    a.lastFailedAt = at(21, 12);
+    a.localOrderId = "L-20261216-0042";
+    a.serverOrderId = "BO-88123";
+    a.fyInvoiceNumber = "INV-2026-1042";
+    a.orderType = "DineIn";
+    a.orderTotal = 48.5;
+    a.employeeName = "Maya Chen";
+    a.deviceName = "Front Till";
+    a.orderSnapshot = QStringLiteral(R"({"orderId": "L-20261216-0042", "orderType": "DineIn", "orderTotal": 48.5})");
+    OrderSyncFailureLog b = a;
+    b.logId = "7a8b9c0d-1e2f-4a3b-8c4d-5e6f7a8b9c0d";
+    b.scope = OrderSyncFailureScope::item;
+    b.failureKind = OrderSyncFailureKind::conflictItemSkipped;
+    b.reason = "Item present on this till but absent on the server copy";
+    b.errorCode.reset();
+    b.attempts = 1;
+    b.itemTitle = "Fish and Chips";
+    b.itemQuantity = 2;
+    b.firstFailedAt = at(19, 50);
+    b.status = OrderStuckStatus::synced;
+    b.resolvedAt = at(20, 5);
+    b.uploadStatus = OrderSyncFailureUploadStatus::synced;
+    OrderSyncFailureLog c = a;
+    c.logId = "0c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f";
+    c.failureKind = OrderSyncFailureKind::transport;
+    c.reason = "Offline - request not sent";
+    c.errorCode = -2;
+    c.attempts = 1;
+    c.firstFailedAt = at(18, 20);
+    c.localOrderId = "L-20261216-0031";
+    c.serverOrderId.clear();
+    c.uploadStatus = OrderSyncFailureUploadStatus::synced;
+    return {a, b, c};
+}
+
+OrderSyncLogSource sampleSyncSource()
+{
+    OrderSyncLogSource s;
+    s.page = [](QString, std::optional<OrderStuckStatus>, int offset) -> QCoro::Task<std::vector<OrderSyncFailureLog>> {
+        co_return offset == 0 ? sampleFailures() : std::vector<OrderSyncFailureLog>{};
+    };
+    s.counts = []() -> QCoro::Task<std::pair<qint64, qint64>> { co_return std::make_pair(qint64(2), qint64(1)); };
+    return s;
+}
+
+DbRow orderRow(const char* id, const char* server, const char* sno, const char* status, const char* type, const char* total,
+               const char* kind, qint64 changed)
+{
+    DbRow r;
+    r.set("orderId", DbValue(QString::fromLatin1(id)));
+    r.set("orderId1", DbValue(QString::fromLatin1(server)));
+    r.set("sno", DbValue(QString::fromLatin1(sno)));
+    r.set("orderStatus", DbValue(QString::fromLatin1(status)));
+    r.set("orderType", DbValue(QString::fromLatin1(type)));
+    r.set("orderTotal", DbValue(QString::fromLatin1(total)));
+    r.set("tokenNumber", DbValue(QStringLiteral("12")));
+    r.set("createdAt", DbValue(QString::number(changed - 600000)));
+    r.set("modifiedAt", DbValue(QString::number(changed)));
+    r.set("orderSettledDateTime", DbValue(QString::fromLatin1(kind) == QLatin1String("finished") ? QString::number(changed) : QString()));
+    r.set("pendingKind", DbValue(QString::fromLatin1(kind)));
+    return r;
+}
+
+OrderOutboxSource sampleOutboxSource()
+{
+    OrderOutboxSource s;
+    s.rows = []() -> QCoro::Task<DbRows> {
+        co_return DbRows{orderRow("L-0042", "null", "42", "Delivered", "DineIn", "48.5", "finished", at(21, 12)),
+                         orderRow("L-0041", "BO-88120", "41", "Placed", "TakeAway", "12", "open", at(21, 3)),
+                         orderRow("L-0031", "", "31", "CancelByPos", "Delivery", "19.9", "finished", at(18, 20))};
+    };
+    s.failures = []() -> QCoro::Task<QHash<QString, data::PendingFailure>> {
+        QHash<QString, data::PendingFailure> f;
+        f.insert(QStringLiteral("L-0042"), data::PendingFailure{OrderSyncFailureKind::rejected, 3, at(21, 12)});
+        f.insert(QStringLiteral("L-0031"), data::PendingFailure{OrderSyncFailureKind::transport, 1, at(18, 20)});
+        co_return f;
+    };
+    s.currencySymbol = [] { return QStringLiteral("$"); };
+    s.tillName = [] { return QStringLiteral("Front Till"); };
+    return s;
+}
+
+QWidget* sampleTab(LogTab tab)
+{
+    switch (tab) {
+    case LogTab::firebase:
+        return new FirebaseLogScreen([]() -> QCoro::Task<std::vector<data::EventLogEntry>> { co_return sampleEvents(); });
+    case LogTab::orderSync:
+        return new OrderSyncLogScreen(sampleSyncSource());
+    case LogTab::orderOutbox:
+        return new OrderOutboxScreen(sampleOutboxSource());
+    default:
+        return LogsScreen::defaultScreenFor(tab);
+    }
+}
+
+void hubOn(Stage& s, LogTab tab)
+{
+    auto* hub = new LogsScreen(&sampleTab);
+    hub->select(tab);
+    s.navigator->push(hub, QStringLiteral("LogsScreen"));
+}
+
+TABRUNE_GALLERY("logs-hub", [](Stage& s) { s.navigator->push(new LogsScreen(&sampleTab), QStringLiteral("LogsScreen")); });
+TABRUNE_GALLERY("logs-firebase", [](Stage& s) { hubOn(s, LogTab::firebase); });
+TABRUNE_GALLERY("logs-order-sync", [](Stage& s) { hubOn(s, LogTab::orderSync); });
+TABRUNE_GALLERY("logs-order-outbox", [](Stage& s) { hubOn(s, LogTab::orderOutbox); });
+TABRUNE_GALLERY("dialog-order-sync-detail", [](Stage& s) {
+    OrderSyncLogScreen::openDetail(sampleFailures().front(), s.screen, QStringLiteral("$"));
+});
+
+}  // namespace
+}  // namespace tabrune::gallery

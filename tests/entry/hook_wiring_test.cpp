@@ -64,10 +64,8 @@ const std::map<QString, QString>& leftEmpty()
         {"EntryHooks.autoSwitchOn", "the network mode toggle's automatic switch connects it"},
         {"EntryHooks.autoSwitchOnRunning", "the network mode toggle's automatic switch connects it"},
         // Areas of the realtime events not present yet.
-        {"RealtimeEventService::Hooks.recordEvent", "the event log of the logs hub connects it"},
         {"RealtimeEventService::Hooks.print", "the printing of pushed print messages connects it"},
         {"RealtimeEventService::Hooks.accountEvent", "the customer accounts' sync connects it"},
-        {"OrderSyncApi::downSyncAnswerSink", "the sync log view of the logs hub connects it"},
         // Seams whose empty state is the running till's path.
         {"EntryHooks.neverPlacedOrderSweep", seam},
         {"EntryHooks.wireIdleLock", seam},

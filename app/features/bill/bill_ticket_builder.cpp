@@ -65,7 +65,7 @@ QByteArray twoColumns(const EscPosGenerator& gen, const QString& label, int labe
                         PosColumn{value, 12 - labelUnits, PosAlign::right, bold}});
 }
 
-double numberOf(const DbValue& v, bool* ok = nullptr)
+double numberRead(const DbValue& v, bool* ok = nullptr)
 {
     if (ok)
         *ok = true;
@@ -147,7 +147,7 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
         co_return BillPrintResult{BillPrintStatus::error, counted.error().message, std::nullopt};
     if (counted->empty())
         co_return BillPrintResult{BillPrintStatus::noOrder, QString(), std::nullopt};
-    const bool duplicate = numberOf(counted->front().value(QLatin1String(O::orderBillPrintCount))) > 0;
+    const bool duplicate = numberRead(counted->front().value(QLatin1String(O::orderBillPrintCount))) > 0;
 
     // 5. The tax breakdown of the order's live lines.
     BillLookups taxLookup(helper_, settings.unitSubdivision);
@@ -284,8 +284,8 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
             lineTax += cartline::lineTax(l);
         const double taxTotal = static_cast<double>(money::scaled(lineTax, 100, money::Rounding::decimal)) / 100.0;
         const CartTotals totals = computeCartTotals(lineMaps, taxTotal);
-        const double discount = numberOf(h.value(QLatin1String(O::couponDiscountAmount)));
-        const double tip = numberOf(h.value(QLatin1String(O::tipAmount)));
+        const double discount = numberRead(h.value(QLatin1String(O::couponDiscountAmount)));
+        const double tip = numberRead(h.value(QLatin1String(O::tipAmount)));
         const double finalAmount = totals.billTotal - discount;
 
         // 13. The receipt.

@@ -1,5 +1,6 @@
 #include "data/repositories/discount_distribution_repository.h"
 
+#include "data/repositories/column_text.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 
@@ -20,7 +21,7 @@ namespace tx = db::ItemTaxTable;
 namespace mi = db::itemTable;
 namespace cp = db::couponTable;
 
-QLatin1String n(const char* name) { return QLatin1String(name); }
+using column_text::n;
 
 // Two-decimal rounding of the exact value, halves away from zero; non-finite passes through.
 double round2(double x)

@@ -1,5 +1,6 @@
 #include "data/repositories/kitchen_bump_store.h"
 
+#include "data/repositories/column_text.h"
 #include "core/errors/app_errors.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
@@ -11,7 +12,7 @@ namespace {
 namespace order = db::OrderTable;
 namespace line = db::OrderItemTable;
 
-QLatin1String n(const char* name) { return QLatin1String(name); }
+using column_text::n;
 
 DbResult<bool> orderExists(SqliteConnection& c, const QString& orderId)
 {

@@ -19,7 +19,7 @@ namespace {
 
 namespace item = tabrune::db::itemTable;
 
-const QString kItemTable = QLatin1String(item::table);
+const QString kMenuItemTable = QLatin1String(item::table);
 
 // A number cell from a loosely typed value: whole numbers stay whole, texts and others none.
 DbValue numberCell(const Json& v)
@@ -46,7 +46,7 @@ Json pricesJson(const records::Ref<AvailabilityPrices>& prices)
     return j;
 }
 
-const char* flagText(const records::Flag& f) { return f.value_or(false) ? "1" : "0"; }
+const char* flagDigit(const records::Flag& f) { return f.value_or(false) ? "1" : "0"; }
 
 // The columns another writer fills (the menu builder); never touched by a download.
 const QStringList kBuilderColumns = {QLatin1String(item::parentCategory), QLatin1String(item::childCategory)};
@@ -140,8 +140,8 @@ DbValues MenuStore::itemRow(const ItemDetail& item, const std::vector<TaxDetail>
         {QLatin1String(item::itemVariationTitle), textCell(item.itemVariationTitle)},
         {QLatin1String(item::itemVariationRefList), variationsText(item, groups)},
         {QLatin1String(item::courseUuid), item.courseUuid.value_or(QString())},
-        {QLatin1String(item::isKOTExclude), QString::fromLatin1(flagText(item.isKOTExclude))},
-        {QLatin1String(item::isKDSExclude), QString::fromLatin1(flagText(item.isKDSExclude))},
+        {QLatin1String(item::isKOTExclude), QString::fromLatin1(flagDigit(item.isKOTExclude))},
+        {QLatin1String(item::isKDSExclude), QString::fromLatin1(flagDigit(item.isKDSExclude))},
     });
 }
 

@@ -1,5 +1,7 @@
 #include "data/repositories/order_deletion_repository.h"
 
+#include "data/repositories/column_text.h"
+#include "data/repositories/order_table_text.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
@@ -24,12 +26,12 @@ namespace sl = db::OrderStatusLogTable;
 namespace st = db::OrderBillSettlement;
 namespace addr = db::OrderDeliveryAddress;
 
-QLatin1String n(const char* name) { return QLatin1String(name); }
+using column_text::n;
 
 // The order tables each name the order's local id alike.
 static_assert(std::string_view(ot::orderId) == li::orderId && std::string_view(ot::orderId) == otx::orderId &&
               std::string_view(ot::orderId) == sl::orderId && std::string_view(ot::orderId) == st::orderId);
-const QString kByOrder = QStringLiteral("%1 = ?").arg(n(ot::orderId));
+using order_table_text::kByOrder;
 
 // The lines' taxes and options of the lines chosen by `lineWhere` (over the order's lines).
 QString ofLinesWhere(const QString& lineWhere)

@@ -1,4 +1,7 @@
 #include "data/repositories/order_entry_repository.h"
+
+#include "data/repositories/column_text.h"
+#include "data/repositories/order_table_text.h"
 #include "data/repositories/db_jobs.h"
 
 #include "core/database/schema/columns.h"
@@ -20,12 +23,12 @@ namespace rec = db::recordTable;
 namespace sl = db::OrderStatusLogTable;
 namespace al = db::OrderAuditLogTable;
 
-QLatin1String n(const char* name) { return QLatin1String(name); }
+using column_text::n;
 
-const QString kOrderTable = n(ot::table);
-const QString kItemTable = n(li::table);
-const QString kByOrder = QStringLiteral("%1 = ?").arg(n(ot::orderId));
-const QString kByLine = QStringLiteral("%1 = ?").arg(n(li::itemId));
+using order_table_text::kOrderTable;
+using order_table_text::kItemTable;
+using order_table_text::kByOrder;
+using order_table_text::kByLine;
 
 DbValues variationColumns(const std::optional<OrderLineVariation>& v)
 {

@@ -1,5 +1,7 @@
 #include "data/repositories/order_merge_repository.h"
 
+#include "data/repositories/column_text.h"
+#include "data/repositories/order_table_text.h"
 #include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
@@ -29,18 +31,18 @@ namespace otx = db::OrderTaxTable;
 namespace sl = db::OrderStatusLogTable;
 namespace addr = db::OrderDeliveryAddress;
 
-QLatin1String n(const char* name) { return QLatin1String(name); }
+using column_text::n;
 
-const QString kOrderTable = n(ot::table);
-const QString kItemTable = n(li::table);
+using order_table_text::kOrderTable;
+using order_table_text::kItemTable;
 const QString kItemTaxTable = n(tx::table);
 const QString kItemOptionTable = n(opt::table);
 const QString kOrderTaxTable = n(otx::table);
 const QString kStatusLogTable = n(sl::table);
 // The order's rows in the order tables; each names the order's local id alike.
-const QString kByOrder = QStringLiteral("%1 = ?").arg(n(ot::orderId));
+using order_table_text::kByOrder;
 // One line, or the taxes or options of one line.
-const QString kByLine = QStringLiteral("%1 = ?").arg(n(li::itemId));
+using order_table_text::kByLine;
 
 QString textOr(const records::Text& t, const QString& fallback = {})
 {

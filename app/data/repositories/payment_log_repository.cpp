@@ -1,5 +1,6 @@
 #include "data/repositories/payment_log_repository.h"
 
+#include "data/repositories/column_text.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/like_pattern.h"
@@ -13,7 +14,7 @@ namespace {
 
 namespace logs = db::PaymentTransactionLogs;
 
-QLatin1String n(const char* name) { return QLatin1String(name); }
+using column_text::n;
 
 using LogRows = std::vector<PaymentTransactionLog>;
 

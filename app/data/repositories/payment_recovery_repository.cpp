@@ -1,5 +1,6 @@
 #include "data/repositories/payment_recovery_repository.h"
 
+#include "data/repositories/column_text.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "domain/entities/record/record.h"
@@ -14,7 +15,7 @@ namespace logs = db::PaymentTransactionLogs;
 namespace settlements = db::OrderBillSettlement;
 namespace orders = db::OrderTable;
 
-QLatin1String n(const char* name) { return QLatin1String(name); }
+using column_text::n;
 
 QString msText(const QDateTime& t) { return QString::number(t.toMSecsSinceEpoch()); }
 QString msText(const QDateTime& t, qint64 minusMs) { return QString::number(t.toMSecsSinceEpoch() - minusMs); }

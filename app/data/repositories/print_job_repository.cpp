@@ -1,5 +1,6 @@
 #include "data/repositories/print_job_repository.h"
 
+#include "data/repositories/column_text.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/like_pattern.h"
@@ -14,7 +15,7 @@ namespace {
 namespace pj = db::PrintJobs;
 namespace ot = db::OrderTable;
 
-QLatin1String n(const char* name) { return QLatin1String(name); }
+using column_text::n;
 
 QString columnList(std::initializer_list<const char*> columns)
 {

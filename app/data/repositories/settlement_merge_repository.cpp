@@ -1,5 +1,6 @@
 #include "data/repositories/settlement_merge_repository.h"
 
+#include "data/repositories/column_text.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 
@@ -19,7 +20,7 @@ namespace {
 namespace ot = db::OrderTable;
 namespace st = db::OrderBillSettlement;
 
-QLatin1String n(const char* name) { return QLatin1String(name); }
+using column_text::n;
 
 const QSet<QString>& sections()
 {

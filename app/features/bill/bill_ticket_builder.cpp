@@ -65,7 +65,7 @@ QByteArray twoColumns(const EscPosGenerator& gen, const QString& label, int labe
                         PosColumn{value, 12 - labelUnits, PosAlign::right, bold}});
 }
 
-double numberOf(const DbValue& v, bool* ok = nullptr)
+double numberRead(const DbValue& v, bool* ok = nullptr)
 {
     if (ok)
         *ok = true;
@@ -120,7 +120,7 @@ double cardSurchargeOf(const DbRows& settlements)
     qint64 cents = 0;
     for (const DbRow& row : settlements) {
         bool ok = false;
-        const double fee = numberOf(row.value(QLatin1String(db::OrderBillSettlement::cardSurchargeAmount)), &ok);
+        const double fee = numberRead(row.value(QLatin1String(db::OrderBillSettlement::cardSurchargeAmount)), &ok);
         if (ok && fee > 0)
             cents += money::scaled(fee, 100, money::Rounding::decimal);
     }
@@ -150,7 +150,7 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
     if (!*read)
         co_return BillPrintResult{BillPrintStatus::noOrder, QString(), std::nullopt};
     const data::StoredBill& stored = **read;
-    const bool duplicate = numberOf(stored.order.value(QLatin1String(O::orderBillPrintCount))) > 0;
+    const bool duplicate = numberRead(stored.order.value(QLatin1String(O::orderBillPrintCount))) > 0;
     // 5. The tax breakdown of the live lines.
     const TaxDetails taxes = taxDetailsOf(stored.taxes);
 
@@ -240,8 +240,8 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
         const double taxTotal =
             static_cast<double>(money::scaled(taxes.finalTaxTotal, 100, money::Rounding::decimal)) / 100.0;
         const CartTotals totals = computeCartTotals(lineMaps, taxTotal);
-        const double discount = numberOf(h.value(QLatin1String(O::couponDiscountAmount)));
-        const double tip = numberOf(h.value(QLatin1String(O::tipAmount)));
+        const double discount = numberRead(h.value(QLatin1String(O::couponDiscountAmount)));
+        const double tip = numberRead(h.value(QLatin1String(O::tipAmount)));
         const double finalAmount = totals.billTotal - discount;
         const double cardSurcharge = cardSurchargeOf(stored.settlements);
         const double accountDiscount = order_sync::NetGst::accountDiscountOf(stored.settlements);

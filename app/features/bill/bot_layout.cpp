@@ -26,7 +26,7 @@ QString quantityText(double q)
     return QString::number(q, 'g', QLocale::FloatingPointShortest);
 }
 
-PosStyles centred(bool bold = false)
+PosStyles centredStyle(bool bold = false)
 {
     PosStyles s;
     s.align = PosAlign::center;
@@ -54,7 +54,7 @@ QByteArray header(const EscPosGenerator& gen, const RestaurentDetailModel& resta
     const QString phone = setup ? setupText(setup->restaurantPhoneNumber).trimmed() : QString();
     const std::optional<QString> tax = setup ? setup->taxNumber : std::nullopt;
 
-    PosStyles big = centred(true);
+    PosStyles big = centredStyle(true);
     big.width = 2;
     big.height = 2;
     for (const QString& line : KotLayout::wrap(name, 24))
@@ -62,13 +62,13 @@ QByteArray header(const EscPosGenerator& gen, const RestaurentDetailModel& resta
             out += gen.textSafe(safe(line), big);
     for (const QString& line : KotLayout::wrap(address, 48))
         if (!line.isEmpty())
-            out += gen.textSafe(line, centred());
+            out += gen.textSafe(line, centredStyle());
     if (!phone.isEmpty())
-        out += gen.textSafe(QStringLiteral("Ph: ") + phone, centred());
+        out += gen.textSafe(QStringLiteral("Ph: ") + phone, centredStyle());
     if (tax && !tax->trimmed().isEmpty() && *tax != QLatin1String("0"))
-        out += gen.textSafe(QStringLiteral("GST: ") + *tax, centred());
+        out += gen.textSafe(QStringLiteral("GST: ") + *tax, centredStyle());
     if (!receipt.deliveryProvider().trimmed().isEmpty())
-        out += gen.textSafe(receipt.deliveryProvider().trimmed(), centred(true));
+        out += gen.textSafe(receipt.deliveryProvider().trimmed(), centredStyle(true));
     out += feedDots(8);
     out += gen.textSafe(divider());
 

@@ -18,7 +18,6 @@ DbError refusal(const QString& message) { return DbError{1, message}; }
 
 bool validQuantity(qint64 q) { return q >= 1 && q <= kMaxLineQuantity; }
 
-RowMap mapOf(const DbRow& row) { return cartline::rowMapOf(row); }
 
 void rememberTitle(MenuListController& c, const QString& title)
 {
@@ -44,7 +43,7 @@ QCoro::Task<DbResult<RowMap>> openOrderLine(QString orderId, qint64 itemId)
         co_return rows.error();
     if (rows->empty())
         co_return refusal(QStringLiteral("This line is no longer in the order"));
-    co_return mapOf(rows->front());
+    co_return cartline::rowMapOf(rows->front());
 }
 
 }  // namespace

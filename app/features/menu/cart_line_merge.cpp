@@ -26,7 +26,6 @@ QStringList sortedNonEmpty(QStringList list)
     return out;
 }
 
-RowMap mapOf(const DbRow& row) { return cartline::rowMapOf(row); }
 
 }  // namespace
 
@@ -118,7 +117,7 @@ QCoro::Task<DbResult<std::optional<RowMap>>> CartLineMerge::findLine(QString ord
         if (!rows)
             return rows.error();
         for (const DbRow& row : *rows) {
-            RowMap line = mapOf(row);
+            RowMap line = cartline::rowMapOf(row);
             if (cartline::isPlaced(line))
                 continue;
             auto cells = c.query(QStringLiteral("SELECT optionItems FROM ItemCustomizationTable WHERE itemId = ? "

@@ -10,7 +10,6 @@ namespace tabrune {
 
 namespace {
 
-RowMap mapOf(const DbRow& row) { return cartline::rowMapOf(row); }
 
 }  // namespace
 
@@ -60,7 +59,7 @@ QCoro::Task<DbResult<cartport::CartSnapshot>> LocalCartLoader::loadCart(QString 
         qint64 taxCents = 0;
         qint64 surchargeCents = 0;
         for (const DbRow& row : *lines) {
-            RowMap line = mapOf(row);
+            RowMap line = cartline::rowMapOf(row);
             const qint64 itemId = row.value(QStringLiteral("itemId")).toInt();
             line.insert(QStringLiteral("customizations"), optionsByLine.value(itemId));
             const qint64 lineTax = taxCentsByLine.value(itemId);

@@ -70,7 +70,6 @@ void reportRecoverable(const QString& error, const QString& source)
     AppErrors::report(error, {}, source, ErrorSeverity::recoverable);
 }
 
-RowMap mapOf(const DbRow& row) { return cartline::rowMapOf(row); }
 
 Json jsonOfDb(const DbValue& v, Json fallback)
 {
@@ -620,7 +619,7 @@ DbResult<OrderMessage> buildMessage(SqliteConnection& c, const QString& orderId,
     out.lineCount = static_cast<int>(lines->size());
     Json items = Json::array();
     for (const DbRow& line : *lines) {
-        const RowMap map = mapOf(line);
+        const RowMap map = cartline::rowMapOf(line);
         Json item = Json::object();
         item["localItemId"] = textJson(line.value(QStringLiteral("localItemId")));
         item["orderItemId"] = jsonOfDb(line.value(QStringLiteral("itemId")), nullptr);
@@ -1024,7 +1023,7 @@ QCoro::Task<DbResult<bool>> OrderActionsService::removeEmptiedOrder(QString orde
         co_return rows.error();
     bool anyPlaced = false;
     for (const DbRow& row : *rows) {
-        const RowMap line = mapOf(row);
+        const RowMap line = cartline::rowMapOf(row);
         if (!cartline::isVoided(line))
             co_return false;
         anyPlaced = anyPlaced || cartline::isPlaced(line);

@@ -16,7 +16,7 @@ namespace {
 
 using records::logs::OrderSyncFailureKind;
 
-bool linkUp() { return OrderSyncService::linkAllows ? OrderSyncService::linkAllows() : NetworkGate::allows(); }
+bool workerLinkUp() { return OrderSyncService::linkAllows ? OrderSyncService::linkAllows() : NetworkGate::allows(); }
 
 QWidget* contextNow() { return OrderSyncWorker::currentContext ? OrderSyncWorker::currentContext() : nullptr; }
 
@@ -154,7 +154,7 @@ QCoro::Task<> OrderSyncWorker::cycle(bool force)
     QPointer<OrderSyncWorker> self(this);
     try {
         co_await refreshCount();
-        if (self && pendingCount.get() > 0 && linkUp()) {
+        if (self && pendingCount.get() > 0 && workerLinkUp()) {
             co_await drainFinished(force);
             if (self)
                 co_await uploadOpen(force);
@@ -206,7 +206,7 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
     drainDone.set(0);
     qint64 done = 0;
     for (const QString& id : *ids) {
-        if (!linkUp())
+        if (!workerLinkUp())
             break;
         if (!isBackingOff(rowOf(holds, id), Clock::instance().nowMs())) {
             bool accepted = false;
@@ -250,7 +250,7 @@ QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
     for (const QString& id : *ids) {
         if (onScreen.contains(id) || isBackingOff(rowOf(holds, id), Clock::instance().nowMs()))
             continue;
-        if (!linkUp())
+        if (!workerLinkUp())
             break;
         bool accepted = false;
         try {

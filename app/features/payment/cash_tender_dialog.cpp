@@ -23,7 +23,7 @@ namespace tabrune::payment {
 
 namespace {
 
-QString fixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
+QString tenderFixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
 
 QLabel* label(const QString& text, const QString& style, const QString& name = {})
 {
@@ -79,7 +79,7 @@ DialogRoute* CashTenderDialog::open(QWidget* context, const CashDialogSpec& spec
     entry->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     entry->installEventFilter(new SelectAllOnFocus(entry));
     if (spec.isCash)
-        entry->setText(fixed2(spec.amount));
+        entry->setText(tenderFixed2(spec.amount));
     entryLayout->addWidget(symbol);
     entryLayout->addWidget(entry, 1);
     layout->addWidget(entryRow);
@@ -90,14 +90,14 @@ DialogRoute* CashTenderDialog::open(QWidget* context, const CashDialogSpec& spec
         panel->setObjectName(QStringLiteral("changePanel"));
         auto* panelLayout = new QHBoxLayout(panel);
         panelLayout->addWidget(label(QStringLiteral("Change Due"), QStringLiteral("font-size: 18px; font-weight: bold; border: none;")));
-        change = label(spec.currencySymbol + fixed2(0.0), QStringLiteral("font-size: 22px; font-weight: bold; border: none;"),
+        change = label(spec.currencySymbol + tenderFixed2(0.0), QStringLiteral("font-size: 22px; font-weight: bold; border: none;"),
                        QStringLiteral("changeDue"));
         change->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         panelLayout->addWidget(change, 1);
         layout->addWidget(panel);
         auto refresh = [panel, change, entry, spec] {
             const double figure = changeFor(entry->text(), spec.amount);
-            change->setText(spec.currencySymbol + fixed2(figure));
+            change->setText(spec.currencySymbol + tenderFixed2(figure));
             panel->setStyleSheet(figure > 0 ? QStringLiteral("#changePanel { background: #E8F5E9; border: 2px solid #2E7D32; border-radius: 8px; }")
                                             : QStringLiteral("#changePanel { background: #F5F5F5; border-radius: 8px; }"));
         };

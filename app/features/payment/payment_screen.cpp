@@ -44,7 +44,7 @@ const QStringList kSectionTitles{QStringLiteral("Split"), QStringLiteral("Items"
                                  QStringLiteral("Remainder"), QStringLiteral("Discount"), QStringLiteral("Coupon"),
                                  QStringLiteral("Advance")};
 
-QString fixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
+QString screenFixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
 
 // The phone layout follows the size of the till's window (the navigator fills it).
 bool isPhone(QWidget* w)
@@ -493,7 +493,7 @@ void PaymentScreen::refreshBalance()
     if (dueLabel_)
         dueLabel_->setText(QStringLiteral("Amount Due: ") + PaymentController::moneyText(pc.remainingAmount.get()));
     if (keypadDisplay_)
-        keypadDisplay_->setText(PaymentController::currencySymbol() + fixed2(pc.calcDisplayAmount.get()));
+        keypadDisplay_->setText(PaymentController::currencySymbol() + screenFixed2(pc.calcDisplayAmount.get()));
     if (clearBalanceButton_) {
         const bool partialOk = pc.paymentIndex.get() != Section::partial || pc.calcAmount.get() - pc.remainingAmount.get() <= 0.005;
         clearBalanceButton_->setVisible(pc.accountMode.get() && pc.paymentIndex.get() != Section::advance &&
@@ -606,7 +606,7 @@ DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amo
         spec.amount = rounded.amount;
         spec.roundOff = rounded.roundOff;
     }
-    spec.title = QStringLiteral("Amount Due: ") + spec.currencySymbol + fixed2(spec.amount);
+    spec.title = QStringLiteral("Amount Due: ") + spec.currencySymbol + screenFixed2(spec.amount);
     // One token per opening of the dialog: a second Proceed of this dialog is the same tender,
     // another tap on Cash is a new one.
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);

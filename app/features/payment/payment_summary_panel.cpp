@@ -27,7 +27,7 @@ const char* kBlue = "#1565C0";
 const char* kPurple = "#6A1B9A";
 const char* kRed = "#C62828";
 
-QString fixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
+QString summaryFixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
 
 QLabel* text(const QString& t, int size, const QString& color = QStringLiteral("#212121"), bool bold = false)
 {
@@ -106,7 +106,7 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
     card->setContentsMargins(14, 10, 14, 10);
     const int base = compact_ ? 14 : 16;
     const int big = compact_ ? 16 : 19;
-    auto money = [&symbol](double v) { return symbol + fixed2(v); };
+    auto money = [&symbol](double v) { return symbol + summaryFixed2(v); };
 
     card->addWidget(amountRow(QStringLiteral("Order Total"), money(summary.orderTotal), base, QStringLiteral("#212121"), true));
     if (summary.discount != 0.0)

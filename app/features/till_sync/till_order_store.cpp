@@ -32,7 +32,7 @@ namespace qt = db::TillSyncQuiet;
 
 QLatin1String n(const char* name) { return QLatin1String(name); }
 
-QString jsonText(const Json& v)
+QString storedJsonText(const Json& v)
 {
     if (v.is_string())
         return QString::fromStdString(v.get<std::string>());
@@ -153,18 +153,18 @@ bool DatabaseTillOrderStore::isPlacedLine(const Json& line)
 {
     if (!line.is_object())
         return false;
-    if (line.contains("deleteFlag") && jsonText(line["deleteFlag"]) == QLatin1String("true"))
+    if (line.contains("deleteFlag") && storedJsonText(line["deleteFlag"]) == QLatin1String("true"))
         return true;
     if (!line.contains("orderPunchTimeStamp"))
         return false;
     bool ok = false;
-    const qint64 punch = jsonText(line["orderPunchTimeStamp"]).toLongLong(&ok);
+    const qint64 punch = storedJsonText(line["orderPunchTimeStamp"]).toLongLong(&ok);
     return ok && punch >= 1;
 }
 
 bool DatabaseTillOrderStore::isEmptyOpenOrder(const Json& order)
 {
-    const QString status = order.is_object() && order.contains("orderStatus") ? jsonText(order["orderStatus"]) : QString();
+    const QString status = order.is_object() && order.contains("orderStatus") ? storedJsonText(order["orderStatus"]) : QString();
     if (isTerminalStatus(status))
         return false;
     return !order.is_object() || !order.contains("itemRequestList") || !order["itemRequestList"].is_array() ||
@@ -189,7 +189,7 @@ Json DatabaseTillOrderStore::sanitizeOrderPayload(Json order, const QString& til
             covers = static_cast<qint64>(v.get<double>());
         else {
             bool ok = false;
-            const qint64 parsed = jsonText(v).trimmed().toLongLong(&ok);
+            const qint64 parsed = storedJsonText(v).trimmed().toLongLong(&ok);
             if (ok)
                 covers = parsed;
         }

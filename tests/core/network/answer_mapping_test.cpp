@@ -6,13 +6,6 @@ using namespace tabrune;
 using namespace tabrune::test;
 using json = nlohmann::ordered_json;
 
-namespace {
-ApiResponse call(const QString& method, const QString& url, const QString& body = {}, bool isAuthReq = true)
-{
-    return QCoro::waitFor(NetworkingManager::callAPIJson(method, url, body, false, nullptr, isAuthReq));
-}
-}  // namespace
-
 using AnswerMappingTest = NetworkFixture;
 
 TEST_F(AnswerMappingTest, AnswersMapToResponses)

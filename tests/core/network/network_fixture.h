@@ -92,3 +92,10 @@ protected:
     tabrune::test::FixedRandom random{0.5};  // back-off jitter of 100 ms
     tabrune::test::BackOfficeStandIn backOffice;
 };
+
+// One back-office call through the networking manager, awaited (no relay, no progress).
+inline tabrune::ApiResponse call(const QString& method, const QString& url, const QString& body = {},
+                                 bool isAuthReq = true)
+{
+    return QCoro::waitFor(tabrune::NetworkingManager::callAPIJson(method, url, body, false, nullptr, isAuthReq));
+}

@@ -7,13 +7,6 @@ using namespace tabrune::test;
 using json = nlohmann::ordered_json;
 
 namespace {
-ApiResponse call(const QString& method, const QString& url, const QString& body = {}, bool isAuthReq = true)
-{
-    return QCoro::waitFor(NetworkingManager::callAPIJson(method, url, body, false, nullptr, isAuthReq));
-}
-}  // namespace
-
-namespace {
 // The master till's side as the slave sees it, scripted per test.
 class ScriptedRelay final : public MasterRelayPort {
 public:

@@ -17,7 +17,7 @@ namespace {
 
 const QByteArray kListPath = "/pos/v1/restaurant-employee/device-setup/list-in-key-value";
 
-Json device(const char* key, Json label, Json deviceId = nullptr)
+Json listedDevice(const char* key, Json label, Json deviceId = nullptr)
 {
     Json d = {{"key", key}, {"value", key}};
     if (!label.is_null())
@@ -75,9 +75,9 @@ protected:
 TEST_F(DeviceScreenTest, OffersFreeDevicesAndThoseOfThisMachineOnly)
 {
     backOffice.answer("GET", kListPath,
-                      BackOfficeStandIn::envelope(Json::array({device("k1", "Front"), device("k2", "Mine", "machine-42"),
-                                                               device("k3", "Other", "machine-7"), device("k4", "Empty id", ""),
-                                                               device("k5", nullptr)})));
+                      BackOfficeStandIn::envelope(Json::array({listedDevice("k1", "Front"), listedDevice("k2", "Mine", "machine-42"),
+                                                               listedDevice("k3", "Other", "machine-7"), listedDevice("k4", "Empty id", ""),
+                                                               listedDevice("k5", nullptr)})));
     DeviceScreen* s = open();
     flush();
     EXPECT_EQ(tiles(s), (QStringList{QStringLiteral("Front"), QStringLiteral("Mine"), QStringLiteral("No Label")}));
@@ -86,14 +86,14 @@ TEST_F(DeviceScreenTest, OffersFreeDevicesAndThoseOfThisMachineOnly)
 
 TEST_F(DeviceScreenTest, WithoutAFreeDeviceItSaysSoAndOffersARefresh)
 {
-    backOffice.answerOnce("GET", kListPath, BackOfficeStandIn::envelope(Json::array({device("k3", "Other", "machine-7")})));
+    backOffice.answerOnce("GET", kListPath, BackOfficeStandIn::envelope(Json::array({listedDevice("k3", "Other", "machine-7")})));
     DeviceScreen* s = open();
     flush();
     EXPECT_TRUE(tiles(s).isEmpty());
     ASSERT_NE(s->findChild<QLabel*>(QStringLiteral("noDevices")), nullptr);
     auto* refresh = s->findChild<QPushButton*>(QStringLiteral("refreshDevices"));
     ASSERT_NE(refresh, nullptr);
-    backOffice.answerOnce("GET", kListPath, BackOfficeStandIn::envelope(Json::array({device("k1", "Front")})));
+    backOffice.answerOnce("GET", kListPath, BackOfficeStandIn::envelope(Json::array({listedDevice("k1", "Front")})));
     refresh->click();
     ASSERT_TRUE(test::waitUntil([&] {
         flush();
@@ -103,7 +103,7 @@ TEST_F(DeviceScreenTest, WithoutAFreeDeviceItSaysSoAndOffersARefresh)
 
 TEST_F(DeviceScreenTest, ATapBindsTheDeviceOnceWithinTwoSecondsAndOpensTheFirstSync)
 {
-    backOffice.answer("GET", kListPath, BackOfficeStandIn::envelope(Json::array({device("k1", "Front")})));
+    backOffice.answer("GET", kListPath, BackOfficeStandIn::envelope(Json::array({listedDevice("k1", "Front")})));
     auto slow = BackOfficeStandIn::envelope(Json{{"posDeviceId", "pos-k1"}, {"posDeviceTitle", "Front"}});
     slow.after(3000);
     backOffice.answer("PUT", "/pos/v1/restaurant-employee/update-device-id/k1", slow);
@@ -129,7 +129,7 @@ TEST_F(DeviceScreenTest, OnTheTillATapCountsOnlyWhenItStartedOnAWhollyVisibleTil
 {
     Json list = Json::array();
     for (int i = 0; i < 12; ++i)
-        list.push_back(device(("k" + std::to_string(i)).c_str(), ("Till " + std::to_string(i)).c_str()));
+        list.push_back(listedDevice(("k" + std::to_string(i)).c_str(), ("Till " + std::to_string(i)).c_str()));
     backOffice.answer("GET", kListPath, BackOfficeStandIn::envelope(list));
     backOffice.answer("PUT", "/pos/v1/restaurant-employee/update-device-id/k11", BackOfficeStandIn::envelope(nullptr, 1, "No"));
     backOffice.answer("PUT", "/pos/v1/restaurant-employee/update-device-id/k0", BackOfficeStandIn::envelope(nullptr, 1, "No"));

@@ -11,7 +11,7 @@ namespace {
 using namespace kitchen;
 using namespace records::print;
 
-constexpr qint64 kNow = 1'765'000'000'000;
+constexpr qint64 kControllerNow = 1'765'000'000'000;
 
 class PrintControllerTest : public RepositoryTest {
 protected:
@@ -53,7 +53,7 @@ protected:
     }
     DbRow job(const QString& id) { return rows("SELECT * FROM PrintJobs WHERE JobId = ?", {id}).front(); }
 
-    test::ManualClock clock{kNow};
+    test::ManualClock clock{kControllerNow};
     std::unique_ptr<PrintQueueManager> queue;
     std::unique_ptr<PrintController> controller;
     KitchenContext context;
@@ -86,7 +86,7 @@ TEST_F(PrintControllerTest, KitchenRequestsReachTheKitchenTicketService)
     ASSERT_TRUE(sent.queued) << sent.error.toStdString();
     EXPECT_EQ(sent.markedLineIds, QStringList{soup});
 
-    const KitchenTicketOutcome again = await(controller->rePrintKOT("order-1", PrintAction::settlementDuplicateKot, kNow));
+    const KitchenTicketOutcome again = await(controller->rePrintKOT("order-1", PrintAction::settlementDuplicateKot, kControllerNow));
     ASSERT_EQ(again.jobIds.size(), 1);
     EXPECT_TRUE(job(again.jobIds.front()).value("Payload").blob()->contains("DUPLICATE KOT"));
 

@@ -23,7 +23,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QByteArray kCardSetPath = "/pos/v1/restaurant-employee/profile/get-lock-code-character-set";
+const QByteArray kWelcomeCardSetPath = "/pos/v1/restaurant-employee/profile/get-lock-code-character-set";
 
 class WelcomeScreenTest : public DataFixture {
 protected:
@@ -116,7 +116,7 @@ TEST_F(WelcomeScreenTest, OpeningLoadsTheStoreFromTheLocalTablesWithoutTheBackOf
         order << tile->text();
     EXPECT_EQ(order, (QStringList{"1", "10", "2"}));
     ASSERT_TRUE(test::drainPosted());
-    EXPECT_EQ(backOffice.count("GET", kCardSetPath), 0);
+    EXPECT_EQ(backOffice.count("GET", kWelcomeCardSetPath), 0);
 
     navigator->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -155,7 +155,7 @@ TEST_F(WelcomeScreenTest, BackTwiceWithinTwoSecondsClosesTheApplication)
 
 TEST_F(WelcomeScreenTest, WithoutStoredCardsOrABackOfficeSetItEndsWithTryAgainNotAnEndlessSpinner)
 {
-    backOffice.answer("GET", kCardSetPath, test::BackOfficeStandIn::envelope(Json(), 1, "none"));
+    backOffice.answer("GET", kWelcomeCardSetPath, test::BackOfficeStandIn::envelope(Json(), 1, "none"));
     WelcomeScreen* screen = open();
     ASSERT_TRUE(test::waitUntil([&] { return screen->cardPanel()->showing() == QLatin1String("empty"); }));
 }

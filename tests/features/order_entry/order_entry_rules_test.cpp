@@ -62,14 +62,14 @@ TEST(OrderEntryRules, ALinesAmountIsCountedOnce)
     const RowMap line{{QStringLiteral("itemPrice"), 30.0}, {QStringLiteral("quantity"), 3}, {QStringLiteral("deleteFlag"), QStringLiteral("false")}};
     EXPECT_DOUBLE_EQ(lineAmount(line), 30.0);
     const RowMap voided{{QStringLiteral("itemPrice"), 7.0}, {QStringLiteral("deleteFlag"), QStringLiteral("true")}};
-    const CartTotals totals = cartTotals({line, voided}, 3.0, 0.0);
+    const tabrune::order_entry::CartTotals totals = cartTotals({line, voided}, 3.0, 0.0);
     EXPECT_DOUBLE_EQ(totals.itemTotal, 30.0);
     EXPECT_DOUBLE_EQ(totals.totalBill, 33.0);
 }
 
 TEST(OrderEntryRules, TotalsAreRoundedBeforeTheyAreAdded)
 {
-    const CartTotals totals = cartTotals({RowMap{{QStringLiteral("itemPrice"), 10.006}}}, 1.004, 0);
+    const tabrune::order_entry::CartTotals totals = cartTotals({RowMap{{QStringLiteral("itemPrice"), 10.006}}}, 1.004, 0);
     EXPECT_DOUBLE_EQ(totals.itemTotal, 10.01);
     EXPECT_DOUBLE_EQ(totals.tax, 1.00);
     EXPECT_DOUBLE_EQ(totals.totalBill, 11.01);

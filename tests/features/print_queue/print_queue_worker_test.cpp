@@ -21,7 +21,7 @@ namespace {
 using namespace kitchen;
 using namespace records::print;
 
-constexpr qint64 kNow = 1'765'000'000'000;
+constexpr qint64 kWorkerNow = 1'765'000'000'000;
 
 class PrintWorkerTest : public RepositoryTest {
 protected:
@@ -73,7 +73,7 @@ protected:
         return test::waitUntil(done, 3000);
     }
 
-    test::ManualClock clock{kNow};
+    test::ManualClock clock{kWorkerNow};
     QStringList toasts;
 };
 

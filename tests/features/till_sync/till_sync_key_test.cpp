@@ -147,7 +147,7 @@ TEST_F(TillSyncKeyTest, HeadersComeInTheirOrderWithAnAsciiName)
 {
     Session::instance().deviceName = QStringLiteral("Café 😀");
     QByteArray nonce;
-    const HeaderPairs h = TillSyncKey::requestHeaders("GET", "/pos-check", {}, {}, &nonce);
+    const till_sync::HeaderPairs h = TillSyncKey::requestHeaders("GET", "/pos-check", {}, {}, &nonce);
     std::vector<QByteArray> names;
     for (const auto& [n, v] : h)
         names.push_back(n);

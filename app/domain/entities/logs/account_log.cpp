@@ -7,7 +7,7 @@
 
 namespace tabrune::records::logs {
 
-namespace col = db::AccountLogs;
+namespace accountCol = db::AccountLogs;
 
 std::optional<AccountLogType> accountLogTypeFromWire(const Text& text) { return findWire<AccountLogType>(text); }
 
@@ -23,7 +23,7 @@ AccountLogSyncStatus accountLogSyncStatusFromWire(const Text& text)
 
 namespace {
 
-constexpr const char* kRecord = "AccountLog";
+constexpr const char* kAccountLogRecord = "AccountLog";
 
 Json minorUnits(double value, qint64 multiplier)
 {
@@ -36,33 +36,33 @@ AccountLog AccountLog::fromMap(const DbRow& row)
 {
     using namespace cells;
     AccountLog l;
-    l.id = rows::rowId(row, kRecord);
-    l.logId = textOrEmpty(row, col::LogId);
-    l.logType = accountLogTypeFromWire(textOrNone(row, col::LogType)).value_or(AccountLogType::edited);
-    l.source = accountLogSourceFromWire(textOrNone(row, col::Source));
-    l.createdAt = whole(row, col::CreatedAt).value_or(0);
-    l.employeeUuid = textOrEmpty(row, col::EmployeeUuid);
-    l.employeeName = textOrEmpty(row, col::EmployeeName);
-    l.deviceId = textOrEmpty(row, col::DeviceId);
-    l.deviceName = textOrEmpty(row, col::DeviceName);
-    l.localAccountId = textOrEmpty(row, col::LocalAccountId);
-    l.accountId = textOrEmpty(row, col::AccountId);
-    l.accountName = textOrEmpty(row, col::AccountName);
-    l.localOrderId = textOrNone(row, col::LocalOrderId);
-    l.orderNumber = textOrNone(row, col::OrderNumber);
-    l.localAccountTransactionId = textOrNone(row, col::LocalAccountTransactionId);
-    l.paymentType = textOrNone(row, col::PaymentType);
-    l.otherPaymentType = textOrNone(row, col::OtherPaymentType);
-    l.amount = rows::strictLenientReal(row, kRecord, col::Amount);
-    l.balanceBefore = rows::strictLenientReal(row, kRecord, col::BalanceBefore);
-    l.balanceAfter = rows::strictLenientReal(row, kRecord, col::BalanceAfter);
-    l.creditLimit = rows::strictLenientReal(row, kRecord, col::CreditLimit);
-    l.statusBefore = textOrNone(row, col::StatusBefore);
-    l.statusAfter = textOrNone(row, col::StatusAfter);
-    l.detail = textOrNone(row, col::Detail);
-    l.remark = textOrNone(row, col::Remark);
-    l.syncStatus = accountLogSyncStatusFromWire(textOrNone(row, col::SyncStatus));
-    l.syncedAt = whole(row, col::SyncedAt);
+    l.id = rows::rowId(row, kAccountLogRecord);
+    l.logId = textOrEmpty(row, accountCol::LogId);
+    l.logType = accountLogTypeFromWire(textOrNone(row, accountCol::LogType)).value_or(AccountLogType::edited);
+    l.source = accountLogSourceFromWire(textOrNone(row, accountCol::Source));
+    l.createdAt = whole(row, accountCol::CreatedAt).value_or(0);
+    l.employeeUuid = textOrEmpty(row, accountCol::EmployeeUuid);
+    l.employeeName = textOrEmpty(row, accountCol::EmployeeName);
+    l.deviceId = textOrEmpty(row, accountCol::DeviceId);
+    l.deviceName = textOrEmpty(row, accountCol::DeviceName);
+    l.localAccountId = textOrEmpty(row, accountCol::LocalAccountId);
+    l.accountId = textOrEmpty(row, accountCol::AccountId);
+    l.accountName = textOrEmpty(row, accountCol::AccountName);
+    l.localOrderId = textOrNone(row, accountCol::LocalOrderId);
+    l.orderNumber = textOrNone(row, accountCol::OrderNumber);
+    l.localAccountTransactionId = textOrNone(row, accountCol::LocalAccountTransactionId);
+    l.paymentType = textOrNone(row, accountCol::PaymentType);
+    l.otherPaymentType = textOrNone(row, accountCol::OtherPaymentType);
+    l.amount = rows::strictLenientReal(row, kAccountLogRecord, accountCol::Amount);
+    l.balanceBefore = rows::strictLenientReal(row, kAccountLogRecord, accountCol::BalanceBefore);
+    l.balanceAfter = rows::strictLenientReal(row, kAccountLogRecord, accountCol::BalanceAfter);
+    l.creditLimit = rows::strictLenientReal(row, kAccountLogRecord, accountCol::CreditLimit);
+    l.statusBefore = textOrNone(row, accountCol::StatusBefore);
+    l.statusAfter = textOrNone(row, accountCol::StatusAfter);
+    l.detail = textOrNone(row, accountCol::Detail);
+    l.remark = textOrNone(row, accountCol::Remark);
+    l.syncStatus = accountLogSyncStatusFromWire(textOrNone(row, accountCol::SyncStatus));
+    l.syncedAt = whole(row, accountCol::SyncedAt);
     return l;
 }
 
@@ -70,33 +70,33 @@ DbRow AccountLog::toMap() const
 {
     DbRow r;
     if (id)
-        r.set(col::Id, *id);
-    r.set(col::LogId, logId);
-    r.set(col::LogType, wireText(logType));
-    r.set(col::Source, wireText(source));
-    r.set(col::CreatedAt, rows::msText(createdAt));
-    r.set(col::EmployeeUuid, employeeUuid);
-    r.set(col::EmployeeName, employeeName);
-    r.set(col::DeviceId, deviceId);
-    r.set(col::DeviceName, deviceName);
-    r.set(col::LocalAccountId, localAccountId);
-    r.set(col::AccountId, accountId);
-    r.set(col::AccountName, accountName);
-    r.set(col::LocalOrderId, localOrderId);
-    r.set(col::OrderNumber, orderNumber);
-    r.set(col::LocalAccountTransactionId, localAccountTransactionId);
-    r.set(col::PaymentType, paymentType);
-    r.set(col::OtherPaymentType, otherPaymentType);
-    r.set(col::Amount, amount);
-    r.set(col::BalanceBefore, balanceBefore);
-    r.set(col::BalanceAfter, balanceAfter);
-    r.set(col::CreditLimit, creditLimit);
-    r.set(col::StatusBefore, statusBefore);
-    r.set(col::StatusAfter, statusAfter);
-    r.set(col::Detail, detail);
-    r.set(col::Remark, remark);
-    r.set(col::SyncStatus, wireText(syncStatus));
-    r.set(col::SyncedAt, rows::msText(syncedAt));
+        r.set(accountCol::Id, *id);
+    r.set(accountCol::LogId, logId);
+    r.set(accountCol::LogType, wireText(logType));
+    r.set(accountCol::Source, wireText(source));
+    r.set(accountCol::CreatedAt, rows::msText(createdAt));
+    r.set(accountCol::EmployeeUuid, employeeUuid);
+    r.set(accountCol::EmployeeName, employeeName);
+    r.set(accountCol::DeviceId, deviceId);
+    r.set(accountCol::DeviceName, deviceName);
+    r.set(accountCol::LocalAccountId, localAccountId);
+    r.set(accountCol::AccountId, accountId);
+    r.set(accountCol::AccountName, accountName);
+    r.set(accountCol::LocalOrderId, localOrderId);
+    r.set(accountCol::OrderNumber, orderNumber);
+    r.set(accountCol::LocalAccountTransactionId, localAccountTransactionId);
+    r.set(accountCol::PaymentType, paymentType);
+    r.set(accountCol::OtherPaymentType, otherPaymentType);
+    r.set(accountCol::Amount, amount);
+    r.set(accountCol::BalanceBefore, balanceBefore);
+    r.set(accountCol::BalanceAfter, balanceAfter);
+    r.set(accountCol::CreditLimit, creditLimit);
+    r.set(accountCol::StatusBefore, statusBefore);
+    r.set(accountCol::StatusAfter, statusAfter);
+    r.set(accountCol::Detail, detail);
+    r.set(accountCol::Remark, remark);
+    r.set(accountCol::SyncStatus, wireText(syncStatus));
+    r.set(accountCol::SyncedAt, rows::msText(syncedAt));
     return r;
 }
 

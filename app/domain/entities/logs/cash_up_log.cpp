@@ -7,7 +7,7 @@
 
 namespace tabrune::records::logs {
 
-namespace col = db::CashUpLogs;
+namespace cashUpCol = db::CashUpLogs;
 
 std::optional<CashUpLogType> cashUpLogTypeFromWire(const Text& text) { return findWire<CashUpLogType>(text); }
 
@@ -22,31 +22,31 @@ CashUpLogSyncStatus cashUpLogSyncStatusFromWire(const Text& text)
 }
 
 namespace {
-constexpr const char* kRecord = "CashUpLog";
+constexpr const char* kCashUpLogRecord = "CashUpLog";
 }
 
 CashUpLog CashUpLog::fromMap(const DbRow& row)
 {
     using namespace cells;
     CashUpLog l;
-    l.id = rows::rowId(row, kRecord);
-    l.logId = textOrEmpty(row, col::LogId);
-    l.logType = cashUpLogTypeFromWire(textOrNone(row, col::LogType)).value_or(CashUpLogType::editDayClosing);
-    l.source = cashUpLogSourceFromWire(textOrNone(row, col::Source));
-    l.createdAt = whole(row, col::CreatedAt).value_or(0);
-    l.employeeUuid = textOrEmpty(row, col::EmployeeUuid);
-    l.employeeName = textOrEmpty(row, col::EmployeeName);
-    l.deviceId = textOrEmpty(row, col::DeviceId);
-    l.deviceName = textOrEmpty(row, col::DeviceName);
-    l.cashUpUuid = textOrNone(row, col::CashUpUuid);
-    l.dayOpeningAt = whole(row, col::DayOpeningAt);
-    l.dayClosingAt = whole(row, col::DayClosingAt);
-    l.oldBalance = rows::strictLenientReal(row, kRecord, col::OldBalance);
-    l.newBalance = rows::strictLenientReal(row, kRecord, col::NewBalance);
-    l.detail = textOrNone(row, col::Detail);
-    l.remark = textOrNone(row, col::Remark);
-    l.syncStatus = cashUpLogSyncStatusFromWire(textOrNone(row, col::SyncStatus));
-    l.syncedAt = whole(row, col::SyncedAt);
+    l.id = rows::rowId(row, kCashUpLogRecord);
+    l.logId = textOrEmpty(row, cashUpCol::LogId);
+    l.logType = cashUpLogTypeFromWire(textOrNone(row, cashUpCol::LogType)).value_or(CashUpLogType::editDayClosing);
+    l.source = cashUpLogSourceFromWire(textOrNone(row, cashUpCol::Source));
+    l.createdAt = whole(row, cashUpCol::CreatedAt).value_or(0);
+    l.employeeUuid = textOrEmpty(row, cashUpCol::EmployeeUuid);
+    l.employeeName = textOrEmpty(row, cashUpCol::EmployeeName);
+    l.deviceId = textOrEmpty(row, cashUpCol::DeviceId);
+    l.deviceName = textOrEmpty(row, cashUpCol::DeviceName);
+    l.cashUpUuid = textOrNone(row, cashUpCol::CashUpUuid);
+    l.dayOpeningAt = whole(row, cashUpCol::DayOpeningAt);
+    l.dayClosingAt = whole(row, cashUpCol::DayClosingAt);
+    l.oldBalance = rows::strictLenientReal(row, kCashUpLogRecord, cashUpCol::OldBalance);
+    l.newBalance = rows::strictLenientReal(row, kCashUpLogRecord, cashUpCol::NewBalance);
+    l.detail = textOrNone(row, cashUpCol::Detail);
+    l.remark = textOrNone(row, cashUpCol::Remark);
+    l.syncStatus = cashUpLogSyncStatusFromWire(textOrNone(row, cashUpCol::SyncStatus));
+    l.syncedAt = whole(row, cashUpCol::SyncedAt);
     return l;
 }
 
@@ -54,24 +54,24 @@ DbRow CashUpLog::toMap() const
 {
     DbRow r;
     if (id)
-        r.set(col::Id, *id);
-    r.set(col::LogId, logId);
-    r.set(col::LogType, wireText(logType));
-    r.set(col::Source, wireText(source));
-    r.set(col::CreatedAt, rows::msText(createdAt));
-    r.set(col::EmployeeUuid, employeeUuid);
-    r.set(col::EmployeeName, employeeName);
-    r.set(col::DeviceId, deviceId);
-    r.set(col::DeviceName, deviceName);
-    r.set(col::CashUpUuid, cashUpUuid);
-    r.set(col::DayOpeningAt, rows::msText(dayOpeningAt));
-    r.set(col::DayClosingAt, rows::msText(dayClosingAt));
-    r.set(col::OldBalance, oldBalance);
-    r.set(col::NewBalance, newBalance);
-    r.set(col::Detail, detail);
-    r.set(col::Remark, remark);
-    r.set(col::SyncStatus, wireText(syncStatus));
-    r.set(col::SyncedAt, rows::msText(syncedAt));
+        r.set(cashUpCol::Id, *id);
+    r.set(cashUpCol::LogId, logId);
+    r.set(cashUpCol::LogType, wireText(logType));
+    r.set(cashUpCol::Source, wireText(source));
+    r.set(cashUpCol::CreatedAt, rows::msText(createdAt));
+    r.set(cashUpCol::EmployeeUuid, employeeUuid);
+    r.set(cashUpCol::EmployeeName, employeeName);
+    r.set(cashUpCol::DeviceId, deviceId);
+    r.set(cashUpCol::DeviceName, deviceName);
+    r.set(cashUpCol::CashUpUuid, cashUpUuid);
+    r.set(cashUpCol::DayOpeningAt, rows::msText(dayOpeningAt));
+    r.set(cashUpCol::DayClosingAt, rows::msText(dayClosingAt));
+    r.set(cashUpCol::OldBalance, oldBalance);
+    r.set(cashUpCol::NewBalance, newBalance);
+    r.set(cashUpCol::Detail, detail);
+    r.set(cashUpCol::Remark, remark);
+    r.set(cashUpCol::SyncStatus, wireText(syncStatus));
+    r.set(cashUpCol::SyncedAt, rows::msText(syncedAt));
     return r;
 }
 

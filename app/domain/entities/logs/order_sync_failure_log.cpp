@@ -6,7 +6,7 @@
 
 namespace tabrune::records::logs {
 
-namespace col = db::OrderSyncFailureLogs;
+namespace failureCol = db::OrderSyncFailureLogs;
 
 OrderSyncFailureScope orderSyncFailureScopeFromWire(const Text& text)
 {
@@ -30,40 +30,40 @@ OrderSyncFailureUploadStatus orderSyncFailureUploadStatusFromWire(const Text& te
 }
 
 namespace {
-constexpr const char* kRecord = "OrderSyncFailureLog";
+constexpr const char* kFailureLogRecord = "OrderSyncFailureLog";
 }
 
 OrderSyncFailureLog OrderSyncFailureLog::fromMap(const DbRow& row)
 {
     using namespace cells;
     OrderSyncFailureLog l;
-    l.id = rows::rowId(row, kRecord);
-    l.logId = textOrEmpty(row, col::LogId);
-    l.scope = orderSyncFailureScopeFromWire(textOrNone(row, col::Scope));
-    l.failureKind = orderSyncFailureKindFromWire(textOrNone(row, col::FailureKind));
-    l.reason = textOrEmpty(row, col::Reason);
-    l.errorCode = whole(row, col::ErrorCode);
-    l.attempts = whole(row, col::Attempts).value_or(1);
-    l.firstFailedAt = whole(row, col::FirstFailedAt).value_or(0);
-    l.lastFailedAt = whole(row, col::LastFailedAt).value_or(0);
-    l.localOrderId = textOrEmpty(row, col::LocalOrderId);
-    l.serverOrderId = textOrEmpty(row, col::ServerOrderId);
-    l.fyInvoiceNumber = textOrEmpty(row, col::FyInvoiceNumber);
-    l.orderType = textOrEmpty(row, col::OrderType);
-    l.tableNumber = textOrEmpty(row, col::TableNumber);
-    l.orderTotal = rows::strictLenientReal(row, kRecord, col::OrderTotal);
-    l.itemUuid = textOrEmpty(row, col::ItemUuid);
-    l.itemTitle = textOrEmpty(row, col::ItemTitle);
-    l.itemQuantity = rows::strictLenientReal(row, kRecord, col::ItemQuantity);
-    l.employeeUuid = textOrEmpty(row, col::EmployeeUuid);
-    l.employeeName = textOrEmpty(row, col::EmployeeName);
-    l.deviceId = textOrEmpty(row, col::DeviceId);
-    l.deviceName = textOrEmpty(row, col::DeviceName);
-    l.orderSnapshot = textOrNone(row, col::OrderSnapshot);
-    l.status = orderStuckStatusFromWire(textOrNone(row, col::Status));
-    l.resolvedAt = whole(row, col::ResolvedAt);
-    l.uploadStatus = orderSyncFailureUploadStatusFromWire(textOrNone(row, col::UploadStatus));
-    l.uploadedAt = whole(row, col::UploadedAt);
+    l.id = rows::rowId(row, kFailureLogRecord);
+    l.logId = textOrEmpty(row, failureCol::LogId);
+    l.scope = orderSyncFailureScopeFromWire(textOrNone(row, failureCol::Scope));
+    l.failureKind = orderSyncFailureKindFromWire(textOrNone(row, failureCol::FailureKind));
+    l.reason = textOrEmpty(row, failureCol::Reason);
+    l.errorCode = whole(row, failureCol::ErrorCode);
+    l.attempts = whole(row, failureCol::Attempts).value_or(1);
+    l.firstFailedAt = whole(row, failureCol::FirstFailedAt).value_or(0);
+    l.lastFailedAt = whole(row, failureCol::LastFailedAt).value_or(0);
+    l.localOrderId = textOrEmpty(row, failureCol::LocalOrderId);
+    l.serverOrderId = textOrEmpty(row, failureCol::ServerOrderId);
+    l.fyInvoiceNumber = textOrEmpty(row, failureCol::FyInvoiceNumber);
+    l.orderType = textOrEmpty(row, failureCol::OrderType);
+    l.tableNumber = textOrEmpty(row, failureCol::TableNumber);
+    l.orderTotal = rows::strictLenientReal(row, kFailureLogRecord, failureCol::OrderTotal);
+    l.itemUuid = textOrEmpty(row, failureCol::ItemUuid);
+    l.itemTitle = textOrEmpty(row, failureCol::ItemTitle);
+    l.itemQuantity = rows::strictLenientReal(row, kFailureLogRecord, failureCol::ItemQuantity);
+    l.employeeUuid = textOrEmpty(row, failureCol::EmployeeUuid);
+    l.employeeName = textOrEmpty(row, failureCol::EmployeeName);
+    l.deviceId = textOrEmpty(row, failureCol::DeviceId);
+    l.deviceName = textOrEmpty(row, failureCol::DeviceName);
+    l.orderSnapshot = textOrNone(row, failureCol::OrderSnapshot);
+    l.status = orderStuckStatusFromWire(textOrNone(row, failureCol::Status));
+    l.resolvedAt = whole(row, failureCol::ResolvedAt);
+    l.uploadStatus = orderSyncFailureUploadStatusFromWire(textOrNone(row, failureCol::UploadStatus));
+    l.uploadedAt = whole(row, failureCol::UploadedAt);
     return l;
 }
 
@@ -71,33 +71,33 @@ DbRow OrderSyncFailureLog::toMap() const
 {
     DbRow r;
     if (id)
-        r.set(col::Id, *id);
-    r.set(col::LogId, logId);
-    r.set(col::Scope, wireText(scope));
-    r.set(col::FailureKind, wireText(failureKind));
-    r.set(col::Reason, reason);
-    r.set(col::ErrorCode, errorCode);
-    r.set(col::Attempts, attempts);
-    r.set(col::FirstFailedAt, rows::msText(firstFailedAt));
-    r.set(col::LastFailedAt, rows::msText(lastFailedAt));
-    r.set(col::LocalOrderId, localOrderId);
-    r.set(col::ServerOrderId, serverOrderId);
-    r.set(col::FyInvoiceNumber, fyInvoiceNumber);
-    r.set(col::OrderType, orderType);
-    r.set(col::TableNumber, tableNumber);
-    r.set(col::OrderTotal, orderTotal);
-    r.set(col::ItemUuid, itemUuid);
-    r.set(col::ItemTitle, itemTitle);
-    r.set(col::ItemQuantity, itemQuantity);
-    r.set(col::EmployeeUuid, employeeUuid);
-    r.set(col::EmployeeName, employeeName);
-    r.set(col::DeviceId, deviceId);
-    r.set(col::DeviceName, deviceName);
-    r.set(col::OrderSnapshot, orderSnapshot);
-    r.set(col::Status, wireText(status));
-    r.set(col::ResolvedAt, rows::msText(resolvedAt));
-    r.set(col::UploadStatus, wireText(uploadStatus));
-    r.set(col::UploadedAt, rows::msText(uploadedAt));
+        r.set(failureCol::Id, *id);
+    r.set(failureCol::LogId, logId);
+    r.set(failureCol::Scope, wireText(scope));
+    r.set(failureCol::FailureKind, wireText(failureKind));
+    r.set(failureCol::Reason, reason);
+    r.set(failureCol::ErrorCode, errorCode);
+    r.set(failureCol::Attempts, attempts);
+    r.set(failureCol::FirstFailedAt, rows::msText(firstFailedAt));
+    r.set(failureCol::LastFailedAt, rows::msText(lastFailedAt));
+    r.set(failureCol::LocalOrderId, localOrderId);
+    r.set(failureCol::ServerOrderId, serverOrderId);
+    r.set(failureCol::FyInvoiceNumber, fyInvoiceNumber);
+    r.set(failureCol::OrderType, orderType);
+    r.set(failureCol::TableNumber, tableNumber);
+    r.set(failureCol::OrderTotal, orderTotal);
+    r.set(failureCol::ItemUuid, itemUuid);
+    r.set(failureCol::ItemTitle, itemTitle);
+    r.set(failureCol::ItemQuantity, itemQuantity);
+    r.set(failureCol::EmployeeUuid, employeeUuid);
+    r.set(failureCol::EmployeeName, employeeName);
+    r.set(failureCol::DeviceId, deviceId);
+    r.set(failureCol::DeviceName, deviceName);
+    r.set(failureCol::OrderSnapshot, orderSnapshot);
+    r.set(failureCol::Status, wireText(status));
+    r.set(failureCol::ResolvedAt, rows::msText(resolvedAt));
+    r.set(failureCol::UploadStatus, wireText(uploadStatus));
+    r.set(failureCol::UploadedAt, rows::msText(uploadedAt));
     return r;
 }
 

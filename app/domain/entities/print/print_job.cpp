@@ -435,7 +435,7 @@ void appendValue(QString& out, const MicroDateTime& v) { out += v.toString(); }
 template <WireEnum E>
 void appendValue(QString& out, E v)
 {
-    out += enumText(v);
+    out += records::enumText(v);
 }
 void appendValue(QString& out, const QByteArray& bytes)
 {

@@ -5,42 +5,42 @@
 
 namespace tabrune::records::print {
 
-namespace col = db::PrinterHealth;
+namespace healthCol = db::PrinterHealth;
 
 namespace {
-constexpr const char* kRecord = "PrinterHealth";
+constexpr const char* kHealthRecord = "PrinterHealth";
 }
 
 PrinterHealth PrinterHealth::fromMap(const DbRow& row)
 {
     using namespace rows;
     PrinterHealth h;
-    h.printerId = requiredText(row, kRecord, col::PrinterId);
-    h.online = optionalWhole(row, kRecord, col::Online).value_or(0) == 1;
-    h.lastSeen = optionalWhole(row, kRecord, col::LastSeen);
-    h.lastCheckedAt = optionalWhole(row, kRecord, col::LastCheckedAt);
-    h.lastPrintTime = optionalWhole(row, kRecord, col::LastPrintTime);
-    h.lastConnectionDurationMs = optionalWhole(row, kRecord, col::LastConnectionDurationMs);
-    h.consecutiveFailureCount = optionalWhole(row, kRecord, col::ConsecutiveFailureCount).value_or(0);
-    h.lastErrorCode = optionalText(row, kRecord, col::LastErrorCode);
-    h.lastErrorMessage = optionalText(row, kRecord, col::LastErrorMessage);
-    h.updatedAt = requiredWhole(row, kRecord, col::UpdatedAt);
+    h.printerId = requiredText(row, kHealthRecord, healthCol::PrinterId);
+    h.online = optionalWhole(row, kHealthRecord, healthCol::Online).value_or(0) == 1;
+    h.lastSeen = optionalWhole(row, kHealthRecord, healthCol::LastSeen);
+    h.lastCheckedAt = optionalWhole(row, kHealthRecord, healthCol::LastCheckedAt);
+    h.lastPrintTime = optionalWhole(row, kHealthRecord, healthCol::LastPrintTime);
+    h.lastConnectionDurationMs = optionalWhole(row, kHealthRecord, healthCol::LastConnectionDurationMs);
+    h.consecutiveFailureCount = optionalWhole(row, kHealthRecord, healthCol::ConsecutiveFailureCount).value_or(0);
+    h.lastErrorCode = optionalText(row, kHealthRecord, healthCol::LastErrorCode);
+    h.lastErrorMessage = optionalText(row, kHealthRecord, healthCol::LastErrorMessage);
+    h.updatedAt = requiredWhole(row, kHealthRecord, healthCol::UpdatedAt);
     return h;
 }
 
 DbRow PrinterHealth::toMap() const
 {
     return DbRow({
-        {col::PrinterId, printerId},
-        {col::Online, static_cast<qint64>(online ? 1 : 0)},
-        {col::LastSeen, lastSeen},
-        {col::LastCheckedAt, lastCheckedAt},
-        {col::LastPrintTime, lastPrintTime},
-        {col::LastConnectionDurationMs, lastConnectionDurationMs},
-        {col::ConsecutiveFailureCount, consecutiveFailureCount},
-        {col::LastErrorCode, lastErrorCode},
-        {col::LastErrorMessage, lastErrorMessage},
-        {col::UpdatedAt, updatedAt},
+        {healthCol::PrinterId, printerId},
+        {healthCol::Online, static_cast<qint64>(online ? 1 : 0)},
+        {healthCol::LastSeen, lastSeen},
+        {healthCol::LastCheckedAt, lastCheckedAt},
+        {healthCol::LastPrintTime, lastPrintTime},
+        {healthCol::LastConnectionDurationMs, lastConnectionDurationMs},
+        {healthCol::ConsecutiveFailureCount, consecutiveFailureCount},
+        {healthCol::LastErrorCode, lastErrorCode},
+        {healthCol::LastErrorMessage, lastErrorMessage},
+        {healthCol::UpdatedAt, updatedAt},
     });
 }
 

@@ -1,4 +1,5 @@
 // The order upload body and its lines.
+#include "../json_text.h"
 #include "domain/entities/order/order_details.h"
 #include "domain/entities/record/record_report.h"
 
@@ -10,7 +11,7 @@ using namespace tabrune::records;
 using namespace tabrune::records::order;
 
 namespace {
-Json j(const char* text) { return Json::parse(text); }
+using tabrune::test::j;
 
 QStringList keysOf(const Json& object)
 {

@@ -1,4 +1,5 @@
 // Bill settlements, the tab information record and modification groups.
+#include "../json_text.h"
 #include "domain/entities/order/bill_settlement.h"
 #include "domain/entities/order/modifications.h"
 #include "domain/entities/order/order_info_model.h"
@@ -8,7 +9,7 @@
 using namespace tabrune::records;
 
 namespace {
-Json j(const char* text) { return Json::parse(text); }
+using tabrune::test::j;
 }  // namespace
 
 TEST(BillSettlement, Converters)

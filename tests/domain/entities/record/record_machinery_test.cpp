@@ -1,5 +1,6 @@
 // The shared record machinery: strict reading, writing, equality, hash, text form, views,
 // lenient number parsing and the micro-second date-time.
+#include "../json_text.h"
 #include "domain/entities/menu/menu_details.h"
 #include "domain/entities/order/order_details.h"
 #include "domain/entities/record/json_value.h"
@@ -17,7 +18,7 @@ using order::OrderDetails;
 using order::Tax;
 
 namespace {
-Json j(const char* text) { return Json::parse(text); }
+using tabrune::test::j;
 template <class L>
 concept CanPushBack = requires(L l, typename L::value_type t) { l.push_back(t); };
 template <class L>

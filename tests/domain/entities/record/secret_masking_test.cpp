@@ -1,4 +1,5 @@
 // No text form of a record carries a credential, a key, a sign-in digest or card data.
+#include "../json_text.h"
 #include "domain/entities/device/login.h"
 #include "domain/entities/device/user_model.h"
 #include "domain/entities/payment/card_details_model.h"
@@ -11,7 +12,7 @@
 using namespace tabrune::records;
 
 namespace {
-Json j(const char* text) { return Json::parse(text); }
+using tabrune::test::j;
 const char* const kSecret = "S3CRET-VALUE";
 }  // namespace
 

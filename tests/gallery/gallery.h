@@ -50,4 +50,4 @@ const std::vector<Entry>& entries();
 #define TABRUNE_GALLERY_JOIN2(a, b) a##b
 #define TABRUNE_GALLERY_JOIN(a, b) TABRUNE_GALLERY_JOIN2(a, b)
 #define TABRUNE_GALLERY(name, ...) \
-    static const bool TABRUNE_GALLERY_JOIN(galleryEntry_, __LINE__) = ::tabrune::gallery::add(name, __VA_ARGS__)
+    static const bool TABRUNE_GALLERY_JOIN(galleryEntry_, __COUNTER__) = ::tabrune::gallery::add(name, __VA_ARGS__)

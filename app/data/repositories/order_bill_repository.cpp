@@ -1,6 +1,7 @@
 #include "data/repositories/order_bill_repository.h"
 
 #include "core/database/schema/columns.h"
+#include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
 
 #include <cmath>
@@ -15,7 +16,7 @@ namespace tx = db::ItemTaxTable;
 namespace opt = db::ItemCustomizationTable;
 namespace st = db::OrderBillSettlement;
 
-QLatin1String n(const char* name) { return QLatin1String(name); }
+using column_text::n;
 
 const QString kVoided = QStringLiteral("true");
 

@@ -45,7 +45,7 @@ using back_office::RestaurantData;
 
 namespace {
 
-const QString kSample = QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR);
+const QString kSampleDir = QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR);
 
 // The option group types the item dialog knows; any other type lets no option be chosen.
 const QSet<QString> kOptionGroupTypes = {QStringLiteral("SingleSelection"), QStringLiteral("MultiSelection"),
@@ -389,7 +389,7 @@ Json* itemNamed(Json& menu, const std::string& title)
 
 TEST(SampleRestaurantData, EveryFileReadsThroughTheTillsStrictReadersWithoutAFault)
 {
-    const QStringList faults = restaurantFaults(kSample);
+    const QStringList faults = restaurantFaults(kSampleDir);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -448,8 +448,8 @@ TEST(SampleRestaurantData, AValueTheTillWouldNotAcceptIsNamed)
     };
     for (const Case& c : cases) {
         QTemporaryDir copy;
-        for (const QString& name : QDir(kSample).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(QDir(kSample).filePath(name), copy.filePath(name)));
+        for (const QString& name : QDir(kSampleDir).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(kSampleDir).filePath(name), copy.filePath(name)));
         const QString path = copy.filePath(QLatin1String(c.file));
         Json json = QFile::exists(path) ? readFile(path) : Json::object();
         if (c.change)
@@ -467,7 +467,7 @@ TEST(SampleRestaurantData, AValueTheTillWouldNotAcceptIsNamed)
 TEST(SampleRestaurantData, ASizeCostsTheItemsPricePlusWhatTheSizeAdds)
 {
     QString error;
-    const auto d = RestaurantData::load(kSample, &error);
+    const auto d = RestaurantData::load(kSampleDir, &error);
     ASSERT_TRUE(d) << error.toStdString();
     const menu::MenuDownload download = menu::menuFromDownload(200, d->menu);
     ASSERT_TRUE(download.ok()) << download.error.toStdString();

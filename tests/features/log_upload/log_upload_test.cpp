@@ -199,10 +199,12 @@ TEST_F(LogUploadTest, OnlyTheStructuredAcknowledgementWithErrorCodeZeroMarksRows
         const LogUploadResult r = QCoro::waitFor(service->runOnce());
         EXPECT_EQ(outcomeName(r.outcome), outcomeName(c.outcome)) << c.name;
         EXPECT_EQ(10 - log->pending(), c.marked) << c.name;
-        if (c.marked < 10)
+        if (c.marked < 10) {
             EXPECT_EQ(r.batches, 1) << c.name;  // no further batch after an incomplete acknowledgement
-        if (c.message)
+        }
+        if (c.message) {
             EXPECT_EQ(r.message.value_or(QString()), QLatin1String(c.message)) << c.name;
+        }
         test::waitUntil([] { return AttemptLoop::running() == 0; }, 3000);
     }
 }

@@ -20,6 +20,7 @@
 #include "features/order_entry/order_entry_hooks.h"
 #include "features/sync/sync_screen.h"
 #include "order_screen_wiring.h"
+#include "support/loopback_edition.h"
 
 #include <QDialog>
 #include <QFile>
@@ -33,18 +34,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-class LoopbackConfig final : public ClientConfig {
-public:
-    explicit LoopbackConfig(QString base) : base_(std::move(base)) {}
-    QString baseUrl() const override { return base_; }
-    QString panelUrl() const override { return base_; }
-    QString clientWord() const override { return QStringLiteral("kelvor"); }
-    QRgb mainColor() const override { return qRgb(0x1F, 0x4E, 0x79); }
-    QString developmentBaseUrl() const override { return base_; }
-
-private:
-    QString base_;
-};
 
 // The start order as the till runs it, step by step (the areas not present add no step).
 const QStringList kStartOrder = {
@@ -60,7 +49,7 @@ protected:
     {
         DataFixture::SetUp();
         AppEntry::instance().resetForTests();
-        AppEntry::instance().setClientConfig(std::make_shared<LoopbackConfig>(backOffice.baseUrl()));
+        AppEntry::instance().setClientConfig(std::make_shared<test::LoopbackEdition>(backOffice.baseUrl()));
         ReconnectCatchUp::resetForTests();
         RealtimeEventService::instance().resetForTests();
         OrderDownSyncQueue::instance().resetForTests();

@@ -19,6 +19,7 @@
 #include "hook_list.h"
 #include "shared/ui/toasts.h"
 #include "support/tcp_sink.h"
+#include "support/loopback_edition.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -34,18 +35,6 @@ using namespace tabrune;
 
 namespace {
 
-class LoopbackEdition final : public ClientConfig {
-public:
-    explicit LoopbackEdition(QString base) : base_(std::move(base)) {}
-    QString baseUrl() const override { return base_; }
-    QString panelUrl() const override { return base_; }
-    QString clientWord() const override { return QStringLiteral("kelvor"); }
-    QRgb mainColor() const override { return qRgb(0x34, 0xA8, 0x53); }
-    QString developmentBaseUrl() const override { return base_; }
-
-private:
-    QString base_;
-};
 
 // Hooks the start leaves empty on purpose, each with why or with what will connect it.
 const std::map<QString, QString>& leftEmpty()
@@ -113,7 +102,7 @@ protected:
     {
         DataFixture::SetUp();
         AppEntry::instance().resetForTests();
-        AppEntry::instance().setClientConfig(std::make_shared<LoopbackEdition>(backOffice.baseUrl()));
+        AppEntry::instance().setClientConfig(std::make_shared<test::LoopbackEdition>(backOffice.baseUrl()));
         ReconnectCatchUp::resetForTests();
         RealtimeEventService::instance().resetForTests();
         OrderDownSyncQueue::instance().resetForTests();

@@ -6,6 +6,7 @@
 #include "core/navigation/navigator.h"
 #include "support/async_helpers.h"
 #include "support/temp_home.h"
+#include "support/loopback_edition.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -18,14 +19,6 @@ namespace {
 
 // The host tests run the real module's start order: its settings, secure file and database
 // land in a temporary home, and its back-office address is a closed loopback port.
-class ClosedLoopbackConfig final : public ClientConfig {
-public:
-    QString baseUrl() const override { return QStringLiteral("http://127.0.0.1:9"); }
-    QString panelUrl() const override { return QStringLiteral("http://127.0.0.1:9"); }
-    QString clientWord() const override { return QStringLiteral("kelvor"); }
-    QRgb mainColor() const override { return qRgb(0x1F, 0x4E, 0x79); }
-    QString developmentBaseUrl() const override { return baseUrl(); }
-};
 
 test::TempHome& home()
 {
@@ -35,7 +28,7 @@ test::TempHome& home()
 
 const bool kPrepared = [] {
     home();
-    AppEntry::instance().setClientConfig(std::make_shared<ClosedLoopbackConfig>());
+    AppEntry::instance().setClientConfig(std::make_shared<test::LoopbackEdition>(QStringLiteral("http://127.0.0.1:9")));
     return true;
 }();
 

@@ -20,7 +20,7 @@
 #include "features/order_entry/order_entry_hooks.h"
 #include "features/sync/sync_screen.h"
 #include "order_screen_wiring.h"
-#include "support/loopback_edition.h"
+#include "entry/entry_services.h"
 
 #include <QDialog>
 #include <QFile>
@@ -48,12 +48,7 @@ protected:
     void SetUp() override
     {
         DataFixture::SetUp();
-        AppEntry::instance().resetForTests();
-        AppEntry::instance().setClientConfig(std::make_shared<test::LoopbackEdition>(backOffice.baseUrl()));
-        ReconnectCatchUp::resetForTests();
-        RealtimeEventService::instance().resetForTests();
-        OrderDownSyncQueue::instance().resetForTests();
-        AppResetService::hooks() = {};
+        test::freshEntryServices(backOffice.baseUrl());
         backOffice.server().setFallback(test::BackOfficeStandIn::envelope(Json::object()));
         view = std::make_unique<AppViewController>(1280, 720, engine::EngineProject{});
         view->view()->show();
@@ -64,11 +59,7 @@ protected:
         // What the view's end posted (deleteLater of its pages) is delivered before the reset.
         ASSERT_TRUE(test::drainPosted());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AppEntry::instance().resetForTests();
-        AppEntry::instance().setClientConfig(nullptr);
-        ReconnectCatchUp::resetForTests();
-        RealtimeEventService::instance().resetForTests();
-        AppResetService::hooks() = {};
+        test::endEntryServices();
         DataFixture::TearDown();
     }
 

@@ -19,7 +19,7 @@
 #include "hook_list.h"
 #include "shared/ui/toasts.h"
 #include "support/tcp_sink.h"
-#include "support/loopback_edition.h"
+#include "entry/entry_services.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -101,12 +101,7 @@ protected:
     void SetUp() override
     {
         DataFixture::SetUp();
-        AppEntry::instance().resetForTests();
-        AppEntry::instance().setClientConfig(std::make_shared<test::LoopbackEdition>(backOffice.baseUrl()));
-        ReconnectCatchUp::resetForTests();
-        RealtimeEventService::instance().resetForTests();
-        OrderDownSyncQueue::instance().resetForTests();
-        AppResetService::hooks() = {};
+        test::freshEntryServices(backOffice.baseUrl());
         // The module's C entry, as the host calls it: the view, then the start order.
         const engine::EngineProject project{};
         view.reset(dynamic_cast<AppViewController*>(tabrune_app_create_view_controller(1280, 720, &project)));
@@ -118,11 +113,7 @@ protected:
         view.reset();
         ASSERT_TRUE(test::drainPosted());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AppEntry::instance().resetForTests();
-        AppEntry::instance().setClientConfig(nullptr);
-        ReconnectCatchUp::resetForTests();
-        RealtimeEventService::instance().resetForTests();
-        AppResetService::hooks() = {};
+        test::endEntryServices();
         DataFixture::TearDown();
     }
 

@@ -1,4 +1,6 @@
 #include "app_entry.h"
+#include "app_services.h"
+#include "gate_menu_refresh.h"
 #include "lan_entry.h"
 #include "payment_entry.h"
 
@@ -27,6 +29,7 @@
 #include "features/kds/kds_widgets.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/pos_receiver.h"
+#include "features/till_sync/till_sync_startup.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/auth_screens.h"
 #include "features/auth/login_controller.h"
@@ -69,6 +72,7 @@
 #include "order_screen_wiring.h"
 #include "core/settings/shared_pref.h"
 #include "shared/ui/app_color.h"
+#include "shared/dialogs/network_dialogs.h"
 #include "shared/ui/toasts.h"
 #include "shared/utils/versioning.h"
 #include "core/database/storage_failure.h"
@@ -163,14 +167,6 @@ Navigator* navigatorOf(AppViewController* controller)
     return Navigator::instance();
 }
 
-bool holdsStack(Navigator* nav)
-{
-    for (int i = 0; i < nav->count(); ++i)
-        if (nav->widget(i)->property(kHoldsStackProperty).toBool())
-            return true;
-    return false;
-}
-
 QCoro::Task<> afterFirstFrame(QPointer<AppStartController> controller)
 {
     if (!controller)
@@ -220,12 +216,6 @@ QString firstScreenFor(const Session& session) { return StartRouting::firstScree
 
 QString afterSplashFor(const Session& session) { return StartRouting::afterSplash(session); }
 
-QWidget* createScreen(const QString& route)
-{
-    if (QWidget* screen = RouteRegistry::create(route))
-        return screen;
-    return new RoutePlaceholderPage(route);
-}
 
 void AppStartController::checkLogin()
 {
@@ -299,12 +289,14 @@ AppEntry& AppEntry::instance()
     return entry;
 }
 
+AppEntry::AppEntry() = default;
+AppEntry::~AppEntry() = default;
+
 void AppEntry::resetForTests()
 {
-    hooks_ = {};
+    services_.reset();
     database_ = nullptr;
     trace_.clear();
-    lastMenuRefreshMs_.reset();
     rootShown_ = false;
 }
 
@@ -415,9 +407,48 @@ void openDrawerMenu(QWidget* context)
 
 }  // namespace
 
+namespace {
+
+// What the back-office client asks of the screens: its dialogs, the reset and logout, the
+// brand-code and login screens and its notices.
+NetworkingManager::Screens backOfficeScreens()
+{
+    NetworkingManager::Screens http;
+    // The client's loader and "Session Expired" dialogs.
+    addNetworkDialogs(http);
+    http.fullReset = []() -> QCoro::Task<> {
+        const ResetOutcome outcome = co_await AppResetService::fullReset();
+        if (!outcome.ok)
+            throw std::runtime_error(outcome.error.toStdString());
+    };
+    http.logout = []() -> QCoro::Task<> {
+        const ResetOutcome outcome = co_await AppResetService::logout();
+        if (!outcome.ok)
+            AppErrors::report(outcome.error, {}, QStringLiteral("AppResetService.logout"), ErrorSeverity::recoverable);
+    };
+    http.showBrandCodeScreen = [] {
+        if (Navigator* nav = Navigator::instance())
+            nav->pushAndClear(createScreen(routes::brandCode), routes::brandCode);
+    };
+    http.showLoginScreen = [] {
+        if (Navigator* nav = Navigator::instance())
+            nav->pushAndClear(createScreen(routes::login), routes::login);
+    };
+    http.brandCodeScreenShowing = [] {
+        Navigator* nav = Navigator::instance();
+        return nav && nav->top() && nav->top()->objectName() == routes::brandCode;
+    };
+    // The back office's notices here are failures (the device was removed): the error style.
+    http.toast = [](const QString& text) { Utils::showErrorToast(text); };
+    return http;
+}
+
+}  // namespace
+
 void AppEntry::connectScreenHooks()
 {
-    registerAuthScreens();
+    // The login screen's second back request ends the program.
+    registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
     registerSyncRoutes();
     registerWelcomeScreens();
     registerHomeScreens();
@@ -452,67 +483,18 @@ void AppEntry::connectScreenHooks()
         else
             QCoreApplication::quit();
     };
-    auto& http = NetworkingManager::hooks();
-    http.fullReset = []() -> QCoro::Task<> {
-        const ResetOutcome outcome = co_await AppResetService::fullReset();
-        if (!outcome.ok)
-            throw std::runtime_error(outcome.error.toStdString());
-    };
-    http.logout = []() -> QCoro::Task<> {
-        const ResetOutcome outcome = co_await AppResetService::logout();
-        if (!outcome.ok)
-            AppErrors::report(outcome.error, {}, QStringLiteral("AppResetService.logout"), ErrorSeverity::recoverable);
-    };
-    http.showBrandCodeScreen = [] {
-        if (Navigator* nav = Navigator::instance())
-            nav->pushAndClear(createScreen(routes::brandCode), routes::brandCode);
-    };
-    http.showLoginScreen = [] {
-        if (Navigator* nav = Navigator::instance())
-            nav->pushAndClear(createScreen(routes::login), routes::login);
-    };
-    http.brandCodeScreenShowing = [] {
-        Navigator* nav = Navigator::instance();
-        return nav && nav->top() && nav->top()->objectName() == routes::brandCode;
-    };
-    // The back office's notices here are failures (the device was removed): the error style.
-    http.toast = [](const QString& text) { Utils::showErrorToast(text); };
 
-    AppResetService::hooks().stopListener = [] { RealtimeEventService::instance().stopListening(); };
-    AppResetService::hooks().disarmIdleLock = [] { IdleLockService::instance().disarm(); };
-    AppResetService::hooks().stopSyncs = &sync::DownSync::stopRunning;
-    // What became of unsent work when the tables were emptied: long enough to be read.
-    AppResetService::hooks().tellStaff = [](const QString& notice) { showToast(notice, 15000); };
-
-    // The gate's opening refreshes the menu (at most once a minute), never on a slave whose master
-    // answers; tests may have set their own.
-    if (!hooks_.isConnectedSlave)
-        hooks_.isConnectedSlave = [] { return till_sync::MasterPos::isConnected(); };
-    if (!hooks_.menuControllerRegistered)
-        hooks_.menuControllerRegistered = [] { return Container::instance().isRegistered<MenuListController>(); };
-    if (!hooks_.menuUpdate)
-        hooks_.menuUpdate = []() -> QCoro::Task<> { co_await MenuListController::shared().menuUpdate(); };
-    // A lost connection ends a menu-sync prompt that was starting.
-    ConnectivityService::resetMenuUpdateFlag = [] {
-        if (Container::instance().isRegistered<MenuListController>())
-            MenuListController::shared().syncMenuPromptOpen = false;
-    };
     // The sync pages' menu button opens the same drawer as the home screen's.
     SyncHubPage::openDrawer = [](QWidget* page) {
         if (homeHooks().openDrawer)
             homeHooks().openDrawer(page);
     };
 
-    auto& realtime = RealtimeEventService::instance().hooks();
+    // What the realtime events ask of the screens and the areas above the data layer (the LAN's
+    // part is added with the LAN below); the link is built once all are known.
+    RealtimeEventService::Neighbours realtime;
     realtime.restaurantUuid = [] { return MenuListController::shared().restaurantDetail.get().uuid.value_or(QString()); };
     realtime.recordEvent = [](const QString& name) { eventlog::recordEvent(name); };
-    // The sync payload log keeps what the order down-sync received.
-    OrderSyncApi::downSyncAnswerSink = [](const nlohmann::ordered_json& data) {
-        const bool one = data.is_object() && data.contains("orderId") && data["orderId"].is_string();
-        const QString label = one ? QStringLiteral("orderDownSync • ") + QString::fromStdString(data["orderId"].get<std::string>())
-                                  : QStringLiteral("orderDownSync • list");
-        SyncJsonLog::instance().record(label, data);
-    };
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
     realtime.askMenuUpdate = &askMenuUpdate;
     // Through the sync controller, so that the drawer's badge follows at once.
@@ -548,13 +530,19 @@ void AppEntry::connectScreenHooks()
     tableSwitchHooks().uploadOrder = &order_sync::OrderSyncWorker::uploadStoredOrder;
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
 
-    // A freshly downloaded restaurant detail fetches the bills' logo again (not awaited).
-    AuthApiService::hooks().refreshBillLogo = [](const nlohmann::ordered_json& detail) {
+    // Binding: a freshly downloaded restaurant detail fetches the bills' logo again (not
+    // awaited); the master till named in a device packet is taken up by the LAN side.
+    AuthApiService::Neighbours binding;
+    binding.refreshBillLogo = [](const nlohmann::ordered_json& detail) {
         bill::BotLogo::refresh(bill::BotLogo::urlFrom(detail));
     };
+    binding.applyMasterPos = [](const nlohmann::ordered_json& packet) { applyMasterPosPacket(packet); };
+    services_->binding = std::make_unique<AuthApiService::Link>(std::move(binding));
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
     connectLan();
+    addLanEventNeighbours(realtime);
+    services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
     kds::KdsOrderController::instance().follow(till_sync::PosReceiver::instance().receivedOrders);
     // Bills and the cash drawer for the payment screens.
@@ -601,7 +589,10 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                  AppErrors::report(e, QStringLiteral("firebase-init"), ErrorSeverity::recoverable);
              }
          }},
-        {QStringLiteral("settingsWarmUp"), []() -> QCoro::Task<> { co_await SharedPref::warmUp(); }},
+        // The store reloads the session when one of its keys is written.
+        {QStringLiteral("settingsWarmUp"), []() -> QCoro::Task<> {
+             co_await SharedPref::warmUp(QString(), &NetworkingManager::reloadSessionAfterWrite);
+         }},
         {QStringLiteral("sessionLoad"), []() -> QCoro::Task<> {
              const PrefResult loaded = co_await Session::instance().load();
              if (!loaded.ok)
@@ -616,14 +607,16 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                                    ErrorSeverity::expected);
              co_return;
          }},
-        {QStringLiteral("settingsChangeHook"), []() -> QCoro::Task<> {
-             NetworkingManager::installSessionReloadHook();
-             co_return;
-         }},
+        // The settings' change observer was given to the store at its warm-up.
+        {QStringLiteral("settingsChangeHook"), &nothing},
         {QStringLiteral("connectivity"), []() -> QCoro::Task<> {
              auto& container = Container::instance();
              if (!container.isRegistered<ConnectivityService>()) {
-                 auto service = std::make_unique<ConnectivityService>();
+                 // A lost connection ends a menu-sync prompt that was starting.
+                 auto service = std::make_unique<ConnectivityService>([] {
+                     if (Container::instance().isRegistered<MenuListController>())
+                         MenuListController::shared().syncMenuPromptOpen = false;
+                 });
                  service->init();
                  // Not permanent, but tied to no screen: replacing the root view keeps it.
                  container.put<ConnectivityService>(std::move(service), Lifetime::Route, QString());
@@ -635,38 +628,43 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              const ClientConfig& config = config_ ? static_cast<const ClientConfig&>(*config_) : static_cast<const ClientConfig&>(edition);
              applyClientConfig(config);
              AppColor::applyEdition(config);  // the main colour of buttons, title bands and toasts
+             // The back-office client's link to the screens, for the life of the process.
+             services_->backOfficeScreens = std::make_unique<NetworkingManager::ScreensLink>(backOfficeScreens());
+             // What logout and full reset stop and forget above the data layer; what became of
+             // unsent work when the tables were emptied is said long enough to be read.
+             services_->reset = std::make_unique<AppResetService::Link>(AppResetService::Neighbours{
+                 [] { RealtimeEventService::instance().stopListening(); },
+                 [] { IdleLockService::instance().disarm(); }, &till_sync::resetTillSync, &sync::DownSync::stopRunning,
+                 [](const QString& notice) { showToast(notice, 15000); }});
              co_return;
          }},
         {QStringLiteral("networkGate"), [this]() -> QCoro::Task<> {
              auto& container = Container::instance();
              NetworkGate* gate = container.find<NetworkGate>();
              if (!gate) {
-                 auto created = std::make_unique<NetworkGate>();
-                 created->onInternetLost = [this](AutoOfflineReason reason) {
-                     if (hooks_.autoSwitchOff)
-                         hooks_.autoSwitchOff(static_cast<int>(reason));
-                 };
-                 created->onInternetBack = [this] {
-                     if (hooks_.autoSwitchOn)
-                         hooks_.autoSwitchOn();
-                 };
+                 // A slave whose master answers reaches the back office through it.
+                 auto created = std::make_unique<NetworkGate>(&till_sync::MasterPos::gateRoad);
                  co_await created->init();
                  gate = container.put<NetworkGate>(std::move(created), Lifetime::Permanent);
              }
-             gate->onOpened = [this] { onBecomeOnline(); };
+             // The gate's opening refreshes the menu (at most once a minute), never on a slave
+             // whose master answers.
+             services_->gateMenuRefresh = std::make_unique<GateOpenedMenuRefresh>(GateOpenedMenuRefresh::Sources{
+                 [] { return till_sync::MasterPos::isConnected(); },
+                 [] { return Container::instance().isRegistered<MenuListController>(); },
+                 []() -> QCoro::Task<> { co_await MenuListController::shared().menuUpdate(); }});
+             gate->onOpened = [this] {
+                 if (services_ && services_->gateMenuRefresh)
+                     services_->gateMenuRefresh->onOpened();
+             };
          }},
         {QStringLiteral("neverPlacedOrderSweep"), [this, view]() -> QCoro::Task<> {
              // Closing the window ends the till as leaving the order screen ends a visit: an order
              // that was never placed goes, instead of lingering unseen until the next start.
              if (view)
                  QObject::connect(view.data(), &QObject::destroyed, [] { order_sync::NeverPlacedOrderSweep::runAtClose(); });
-             if (hooks_.neverPlacedOrderSweep) {
-                 auto sweep = hooks_.neverPlacedOrderSweep();
-                 co_await std::move(sweep);
-             } else {
-                 auto sweep = order_sync::NeverPlacedOrderSweep::run();
-                 co_await std::move(sweep);
-             }
+             auto sweep = order_sync::NeverPlacedOrderSweep::run();
+             co_await std::move(sweep);
          }},
         {QStringLiteral("rootView"), [this, view]() -> QCoro::Task<> {
              Navigator* nav = navigatorOf(view.data());
@@ -701,10 +699,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              co_return;
          }},
         {QStringLiteral("idleLock"), [this]() -> QCoro::Task<> {
-             if (hooks_.wireIdleLock)
-                 hooks_.wireIdleLock([this] { return lockAction(); });
-             else
-                 IdleLockService::instance().onLock = [this] { lockAction(); };  // not awaited
+             services_->idleLock = std::make_unique<IdleLockService::Link>(
+                 IdleLockService::LockAction{[this] { lockAction(); }});  // not awaited
              IdleActivityDetector::install();
              co_return;
          }},
@@ -753,10 +749,11 @@ void AppEntry::startWorkers()
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>());
     startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"),
                                                       ErrorSeverity::critical);
-    DeviceDetailUpdateWorker::appVersionText = [] { return appVersion().version; };
-    DeviceDetailUpdateWorker::deviceIdSource = &AuthApiService::getDeviceId;
-    startPermanentWorker<DeviceDetailUpdateWorker>(QStringLiteral("main.startDeviceDetailUpdateWorker"),
-                                                   ErrorSeverity::recoverable);
+    startPermanentWorker<DeviceDetailUpdateWorker>(
+        QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [] {
+            return std::make_unique<DeviceDetailUpdateWorker>(DeviceDetailUpdateWorker::Sources{
+                [] { return appVersion().version; }, &AuthApiService::getDeviceId});
+        });
 }
 
 QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step> steps)
@@ -764,6 +761,7 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     QPointer<AppViewController> view(controller);
     rootShown_ = false;
     trace_.clear();
+    services_ = std::make_unique<AppServices>();
     for (auto& step : steps) {
         std::exception_ptr failure;
         try {
@@ -789,25 +787,6 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
 
 // ---- hooks the entry fills ----
 
-void AppEntry::onBecomeOnline()
-{
-    if (hooks_.isConnectedSlave && hooks_.isConnectedSlave())
-        return;
-    if (hooks_.autoSwitchOnRunning && hooks_.autoSwitchOnRunning())
-        return;
-    const qint64 now = Clock::instance().nowMs();
-    if (lastMenuRefreshMs_ && now - *lastMenuRefreshMs_ < 60000)
-        return;
-    lastMenuRefreshMs_ = now;  // before the test below: the pause holds when nothing refreshes
-    if (!hooks_.menuControllerRegistered || !hooks_.menuControllerRegistered() || !hooks_.menuUpdate)
-        return;
-    try {
-        hooks_.menuUpdate();  // not awaited
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("main.becomeOnline.menuUpdate"), ErrorSeverity::recoverable);
-    }
-}
-
 QCoro::Task<> AppEntry::lockAction()
 {
     QPointer<Navigator> nav = Navigator::instance();
@@ -821,123 +800,6 @@ QCoro::Task<> AppEntry::lockAction()
     nav->push(createScreen(route), route);
 }
 
-// ---- screens helpers ----
-
-void showToast(const QString& text) { showToast(text, 2500); }
-
-void showToast(const QString& text, int shownMs)
-{
-    if (text == QLatin1String(ApiResponse::kOfflineMessage) || text == QLatin1String(ApiResponse::kSessionEndedMessage))
-        return;
-    Navigator* nav = Navigator::instance();
-    if (!nav)
-        return;
-    QWidget* window = nav->window();
-    auto* toast = new QLabel(text, window);
-    toast->setObjectName(QStringLiteral("toast"));
-    toast->setWordWrap(true);
-    toast->setAlignment(Qt::AlignCenter);
-    toast->setStyleSheet(QStringLiteral("QLabel { background: #34A853; color: white; border-radius: 8px; "
-                                        "padding: 12px 20px; font-size: 16px; }"));
-    toast->setMaximumWidth(std::max(240, window->width() * 2 / 3));
-    toast->adjustSize();
-    toast->move((window->width() - toast->width()) / 2, window->height() - toast->height() - 48);
-    toast->show();
-    toast->raise();
-    QTimer::singleShot(shownMs, toast, &QObject::deleteLater);
-}
-
-// How a prompt was closed, announced by a signal without arguments.
-class PromptOutcome : public QObject {
-    Q_OBJECT
-public:
-    bool done = false;
-    bool accepted = false;
-    void finish(bool wasAccepted)
-    {
-        done = true;
-        accepted = wasAccepted;
-        Q_EMIT finished();
-    }
-Q_SIGNALS:
-    void finished();
-};
-
-QCoro::Task<bool> askMenuUpdate()
-{
-    Navigator* nav = Navigator::instance();
-    if (!nav)
-        co_return false;
-    QPointer<QDialog> dialog = new QDialog(nav->window());
-    dialog->setObjectName(QStringLiteral("SyncDevicePrompt"));
-    dialog->setWindowTitle(QStringLiteral("Sync Device"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    auto* title = new QLabel(QStringLiteral("Sync Device"), dialog);
-    QFont big = title->font();
-    big.setPointSize(18);
-    big.setBold(true);
-    title->setFont(big);
-    auto* text = new QLabel(QStringLiteral("A data update is available. Sync all devices to apply the latest changes, "
-                                           "or do it later from Sync Devices."),
-                            dialog);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    QFont body = text->font();
-    body.setPointSize(14);
-    text->setFont(body);
-    auto* sync = new QPushButton(QStringLiteral("Sync"), dialog);
-    sync->setObjectName(QStringLiteral("syncNow"));
-    sync->setMinimumSize(140, 48);
-    sync->setFont(body);
-    layout->addWidget(title);
-    layout->addWidget(text);
-    layout->addWidget(sync, 0, Qt::AlignCenter);
-    const QScreen* screen = nav->screen();
-    const int screenWidth = screen ? screen->size().width() : nav->window()->width();
-    dialog->setMaximumWidth(std::max(320, screenWidth * 32 / 100));
-    QObject::connect(sync, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto outcome = std::make_shared<PromptOutcome>();
-    QObject::connect(dialog.data(), &QDialog::finished, outcome.get(), [outcome](int result) {
-        outcome->finish(result == QDialog::Accepted);
-    });
-    dialog->open();
-    if (!outcome->done)
-        co_await qCoro(outcome.get(), &PromptOutcome::finished);
-    co_return outcome->accepted;
-}
-
-void replaceStackWhenFree(const QString& route)
-{
-    Navigator* nav = Navigator::instance();
-    if (!nav)
-        return;
-    static QPointer<QObject> waiting;
-    static QString pendingRoute;
-    pendingRoute = route;
-    if (!holdsStack(nav)) {
-        delete waiting.data();
-        nav->pushAndClear(createScreen(route), route);
-        return;
-    }
-    if (waiting)
-        return;  // already waiting; the latest route is taken
-    auto* watcher = new QObject(nav);
-    waiting = watcher;
-    auto fired = std::make_shared<bool>(false);
-    QObject::connect(nav, &Navigator::topChanged, watcher, [nav, watcher, fired] {
-        // The replacement below changes the top again: act once.
-        if (*fired || holdsStack(nav))
-            return;
-        *fired = true;
-        waiting = nullptr;
-        watcher->deleteLater();
-        nav->pushAndClear(createScreen(pendingRoute), pendingRoute);
-    });
-}
-
 }  // namespace tabrune
 
-#include "app_entry.moc"
+

@@ -3,8 +3,10 @@
 // shown, the first screen decided, and each background worker started once for the life of the
 // process. The module's C entry (main.cpp) creates the view and runs this start.
 //
-// What the start needs of areas not present in this build arrives through `EntryHooks`; an
-// absent hook leaves its step without effect.
+// What the start builds is owned by `AppServices` (app_services.h), made in start order and
+// handed to the routes and services that use it.
+
+#include "entry_screens.h"
 
 #include "core/navigation/route_names.h"
 #include "core/reactive/observable.h"
@@ -24,6 +26,7 @@
 namespace tabrune {
 
 class AppViewController;
+struct AppServices;
 class ClientConfig;
 class DatabaseHelper;
 struct DbError;
@@ -50,8 +53,6 @@ QString firstScreenFor(const Session& session);
 // are present, the first data sync otherwise.
 QString afterSplashFor(const Session& session);
 
-// A new screen for `route`: the registered one, or a plain page naming it.
-QWidget* createScreen(const QString& route);
 
 // ---- the app-start controller and root view ----
 class AppStartController : public QObject {
@@ -79,20 +80,6 @@ private:
     QWidget* page_ = nullptr;
 };
 
-// ---- hooks of areas joined later ----
-struct EntryHooks {
-    // Deletes the open orders that were never placed; answers how many.
-    std::function<QCoro::Task<int>()> neverPlacedOrderSweep;
-    std::function<void(int reason)> autoSwitchOff;       // the gate lost the network or internet
-    std::function<QCoro::Task<>()> autoSwitchOn;          // the server is reachable again
-    std::function<bool()> autoSwitchOnRunning;            // a switch to Online is in progress
-    std::function<bool()> isConnectedSlave;               // a slave whose master answers
-    std::function<bool()> menuControllerRegistered;
-    std::function<QCoro::Task<>()> menuUpdate;
-    // Gives the idle lock the action to run when it fires.
-    std::function<void(std::function<QCoro::Task<>()> lockAction)> wireIdleLock;
-};
-
 class AppEntry {
 public:
     struct Step {
@@ -101,7 +88,7 @@ public:
     };
 
     static AppEntry& instance();
-    EntryHooks& hooks() { return hooks_; }
+    ~AppEntry();
 
     // The edition the start applies: the one built into the program unless another was set
     // (tests point the back-office addresses at a loopback stand-in).
@@ -125,9 +112,8 @@ public:
     // The background workers, in their fixed order (only those whose areas are present).
     void startWorkers();
 
-    // The network gate's on-opened hook.
-    void onBecomeOnline();
-    std::optional<qint64> lastMenuRefreshMs() const { return lastMenuRefreshMs_; }
+    // What the start built and owns (empty before the start and after `resetForTests`).
+    AppServices* services() const { return services_.get(); }
     // The idle lock's action: toast, 1.5 s, then the employee sign-in screen on top.
     QCoro::Task<> lockAction();
 
@@ -143,29 +129,18 @@ private:
     // start-failure page with the reason and what to do.
     QCoro::Task<> openDatabase();
 
-    EntryHooks hooks_;
+    AppEntry();
+
+    std::unique_ptr<AppServices> services_;
     std::shared_ptr<ClientConfig> config_;
     DatabaseHelper* database_ = nullptr;
     QStringList trace_;
     QPointer<AppStartController> startController_;
-    std::optional<qint64> lastMenuRefreshMs_;
     bool rootShown_ = false;
 };
 
 // Why the till's database could not be opened at the start, and what staff can do; the file is
 // left as it was.
 QString databaseStartFailureText(const DbError& error, const QString& path);
-
-// A short notice at the bottom of the till's window.
-void showToast(const QString& text);
-void showToast(const QString& text, int shownMs);
-
-// The "Sync Device" prompt of a menu update; true when the user chose "Sync".
-QCoro::Task<bool> askMenuUpdate();
-
-// Replaces the whole stack with `route`; while a screen that must not be cut short (a payment
-// or order screen, marked with the property "tabruneHoldsStack") is open, waits until it closes.
-void replaceStackWhenFree(const QString& route);
-inline constexpr const char* kHoldsStackProperty = "tabruneHoldsStack";
 
 }  // namespace tabrune

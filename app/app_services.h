@@ -9,11 +9,32 @@
 // Members are added where their area is built, in start order, each with a line saying what it
 // is for.
 
+#include "gate_menu_refresh.h"
+
+#include "core/network/networking_manager.h"
+#include "data/reset/app_reset_service.h"
+#include "data/sync/realtime_event_service.h"
+#include "features/auth/auth_api_service.h"
+#include "features/auth/login_controller.h"  // completes what the sign-in calls point at
+#include "features/lock/idle_lock_service.h"
+
 #include <memory>
 
 namespace tabrune {
 
 struct AppServices {
+    // The back-office client's link to the screens (dialogs, reset, logout, sign-in screens).
+    std::unique_ptr<NetworkingManager::ScreensLink> backOfficeScreens;
+    // What logout and full reset stop and forget above the data layer, and the staff notice.
+    std::unique_ptr<AppResetService::Link> reset;
+    // The menu refresh the network gate's opening runs (built with the gate).
+    std::unique_ptr<GateOpenedMenuRefresh> gateMenuRefresh;
+    // What the realtime events ask of the screens, the LAN and the order sync.
+    std::unique_ptr<RealtimeEventService::Link> realtime;
+    // What device binding asks of the bill logo and the master till.
+    std::unique_ptr<AuthApiService::Link> binding;
+    // What the idle lock runs when it fires: the notice, then the employee sign-in.
+    std::unique_ptr<IdleLockService::Link> idleLock;
 };
 
 }  // namespace tabrune

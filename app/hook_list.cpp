@@ -3,21 +3,15 @@
 #include "app_entry.h"
 #include "order_screen_wiring.h"
 
-#include "core/network/connectivity_service.h"
-#include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
-#include "core/settings/shared_pref.h"
 #include "data/api/back_office_api.h"
 #include "data/reset/app_reset_service.h"
 #include "data/sync/realtime_event_service.h"
-#include "features/access/drawer_access.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/login_controller.h"
-#include "features/auth/login_screen.h"
 #include "features/bill/bot_logo.h"
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/customer/customer_sync_service.h"
-#include "features/device/device_detail_update_worker.h"
 #include "features/home/home_screen.h"
 #include "features/item_entry/item_entry_service.h"
 #include "features/item_entry/move_item_dialog.h"
@@ -121,22 +115,23 @@ std::vector<DeclaredHook> declaredHooks()
 {
     std::vector<DeclaredHook> out;
 
+    // ---- what the start gives the links of the process-wide services (built with them) ----
+    TABRUNE_HOOK_STRUCT(out, "NetworkingManager::Screens", NetworkingManager::Screens,
+                        NetworkingManager::ScreensLink::current(), showLoader, hideLoader, sessionExpired, fullReset,
+                        logout, showBrandCodeScreen, showLoginScreen, brandCodeScreenShowing, toast);
+    TABRUNE_HOOK_STRUCT(out, "IdleLockService::LockAction", IdleLockService::LockAction, IdleLockService::Link::current(),
+                        lock);
+    TABRUNE_HOOK_STRUCT(out, "AppResetService::Neighbours", AppResetService::Neighbours, AppResetService::Link::current(),
+                        stopListener, disarmIdleLock, resetTillSync, stopSyncs, tellStaff);
+
     // ---- hook structs and ports ----
-    TABRUNE_HOOK_STRUCT(out, "EntryHooks", EntryHooks, AppEntry::instance().hooks(), neverPlacedOrderSweep, autoSwitchOff,
-                        autoSwitchOn, autoSwitchOnRunning, isConnectedSlave, menuControllerRegistered, menuUpdate,
-                        wireIdleLock);
-    TABRUNE_HOOK_STRUCT(out, "NetworkingManager::Hooks", NetworkingManager::Hooks, NetworkingManager::hooks(), showLoader,
-                        hideLoader, sessionExpired, fullReset, logout, showBrandCodeScreen, showLoginScreen,
-                        brandCodeScreenShowing, toast);
-    TABRUNE_HOOK_STRUCT(out, "AppResetService::Hooks", AppResetService::Hooks, AppResetService::hooks(), stopListener,
-                        disarmIdleLock, resetTillSync, stopSyncs, tellStaff);
-    TABRUNE_HOOK_STRUCT(out, "RealtimeEventService::Hooks", RealtimeEventService::Hooks,
-                        RealtimeEventService::instance().hooks(), recordEvent, isMaster, canSyncNow, forwardToTills,
+    TABRUNE_HOOK_STRUCT(out, "RealtimeEventService::Neighbours", RealtimeEventService::Neighbours,
+                        RealtimeEventService::Link::current(), recordEvent, isMaster, canSyncNow, forwardToTills,
                         applyMasterPos, applyCustomerRequest, markMenuSyncPending, clearMenuSyncPending, showSyncScreen,
                         askMenuUpdate, refreshTableLayout, forceOrderReplace, refreshAfterForceOrder, restaurantUuid, print,
                         accountEvent, hasNavigationContext, orderStore);
-    TABRUNE_HOOK_STRUCT(out, "AuthApiService::Hooks", AuthApiService::Hooks, AuthApiService::hooks(), applyMasterPos,
-                        refreshBillLogo);
+    TABRUNE_HOOK_STRUCT(out, "AuthApiService::Neighbours", AuthApiService::Neighbours, AuthApiService::Link::current(),
+                        applyMasterPos, refreshBillLogo);
     TABRUNE_HOOK_STRUCT(out, "HomeHooks", HomeHooks, homeHooks(), createScreen, openDrawer, openStatusDrawer,
                         openCashDrawer, startDayCycle, stopDayCycle, startRealtime, scanTills, kdsLineCount);
     TABRUNE_HOOK_STRUCT(out, "TableSwitchHooks", TableSwitchHooks, tableSwitchHooks(), uploadOrder);
@@ -162,7 +157,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "PosReceiver.onMasterEvent", till_sync::PosReceiver::instance().onMasterEvent);
     TABRUNE_HOOK(out, "PosReceiver.receivedOrders.onOrderReceived",
                  till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
-    TABRUNE_HOOK(out, "IdleLockService.onLock", IdleLockService::instance().onLock);
     TABRUNE_HOOK(out, "PaymentController.billPrint", payment::PaymentController::shared().billPrint);
     TABRUNE_HOOK(out, "PrintFailureNotice.show", kitchen::PrintFailureNotice::instance().show);
     TABRUNE_HOOK(out, "PrintFailureNotice.isForeground", kitchen::PrintFailureNotice::instance().isForeground);
@@ -171,12 +165,7 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "CustomerRequestService.toast", CustomerRequestService::instance().toast);
 
     // ---- static callbacks ----
-    TABRUNE_HOOK(out, "NetworkGate::viaMasterHook", NetworkGate::viaMasterHook);
-    TABRUNE_HOOK(out, "ConnectivityService::resetMenuUpdateFlag", ConnectivityService::resetMenuUpdateFlag);
-    TABRUNE_HOOK(out, "SharedPref::onWrite", SharedPref::onWrite);
-    TABRUNE_HOOK(out, "OrderSyncApi::downSyncAnswerSink", OrderSyncApi::downSyncAnswerSink);
     TABRUNE_HOOK(out, "CustomerSyncService::foreignUuids", CustomerSyncService::foreignUuids);
-    TABRUNE_HOOK(out, "LoginScreen::exitApplication", LoginScreen::exitApplication());
     TABRUNE_HOOK(out, "OrderDownSync::showMessage", order_sync::OrderDownSync::showMessage);
     TABRUNE_HOOK(out, "OrderSyncService::linkAllows", order_sync::OrderSyncService::linkAllows);
     TABRUNE_HOOK(out, "OrderSyncService::onConflict", order_sync::OrderSyncService::onConflict);
@@ -188,7 +177,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "BotLogo::directCheck", bill::BotLogo::directCheck);
     TABRUNE_HOOK(out, "PrintQueueManager::appVersionText", kitchen::PrintQueueManager::appVersionText);
     TABRUNE_HOOK(out, "PaymentRecoveryService::afterStep", cardrecovery::PaymentRecoveryService::afterStep);
-    TABRUNE_HOOK(out, "DrawerAccess::employeesSource", DrawerAccess::employeesSource);
     TABRUNE_HOOK(out, "TillDiscoveryService::masterIdHook", till_sync::TillDiscoveryService::masterIdHook);
     TABRUNE_HOOK(out, "TillDiscoveryService::isMasterHook", till_sync::TillDiscoveryService::isMasterHook);
     TABRUNE_HOOK(out, "TillDiscoveryService::addressSource", till_sync::TillDiscoveryService::addressSource);
@@ -198,8 +186,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "SyncHubPage::openDrawer", SyncHubPage::openDrawer);
     TABRUNE_HOOK(out, "SyncScreen::fullSyncSteps", SyncScreen::fullSyncSteps);
     TABRUNE_HOOK(out, "KdsScan::addressSource", kds::KdsScan::addressSource);
-    TABRUNE_HOOK(out, "DeviceDetailUpdateWorker::appVersionText", DeviceDetailUpdateWorker::appVersionText);
-    TABRUNE_HOOK(out, "DeviceDetailUpdateWorker::deviceIdSource", DeviceDetailUpdateWorker::deviceIdSource);
     return out;
 }
 

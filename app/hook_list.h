@@ -1,8 +1,9 @@
 #pragma once
-// The one list of what the module leaves for its start to connect: the members of every hook
-// struct and of the cart's ports, the hooks of the process-wide services, and the static
-// callbacks of the areas, each with a test of whether it is set now. The start's wiring test
-// walks it after the start order has run.
+// The one list of what the module's start connects: the members of what the start gives the
+// links of the process-wide services (core/lifecycle/scoped_link.h), of every hook struct and of
+// the cart's ports, the hooks of the process-wide services, and the static callbacks of the
+// areas, each with a test of whether it is set now. The start's wiring test walks it after the
+// start order has run.
 //
 // A hook struct joins with all its members (the list fails to compile when a member is added
 // to the struct and not to the list); a static callback joins by its owner and name.

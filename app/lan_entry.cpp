@@ -78,6 +78,18 @@ void startLanServer(const QString& restaurantUuid)
     startTillSyncDriver();
 }
 
+void applyMasterPosPacket(const nlohmann::ordered_json& packet) { till_sync::MasterPos::applyFromPacket(packet); }
+
+void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime)
+{
+    // The master till named by the back office in its events, and the master's forwarding.
+    realtime.applyMasterPos = [](const EventMap& packet) { till_sync::MasterPos::applyFromPacket(packet); };
+    realtime.isMaster = [] { return till_sync::MasterPos::isMaster(); };
+    // A slave whose master answers takes the events its master relays, with or without its own link.
+    realtime.canSyncNow = [] { return till_sync::MasterPos::canSyncNow(); };
+    realtime.forwardToTills = [](const EventMap& event) { till_sync::TillSyncService::forwardEventToTills(event); };
+}
+
 void connectLan()
 {
     using Json = nlohmann::ordered_json;
@@ -97,14 +109,6 @@ void connectLan()
         RealtimeEventService::instance().handleEventMessage(event, QStringLiteral("master"));
     };
 
-    // The master till named by the back office: in the device packets and in its events.
-    AuthApiService::hooks().applyMasterPos = [](const Json& packet) { till_sync::MasterPos::applyFromPacket(packet); };
-    auto& realtime = RealtimeEventService::instance().hooks();
-    realtime.applyMasterPos = [](const EventMap& packet) { till_sync::MasterPos::applyFromPacket(packet); };
-    realtime.isMaster = [] { return till_sync::MasterPos::isMaster(); };
-    // A slave whose master answers takes the events its master relays, with or without its own link.
-    realtime.canSyncNow = [] { return till_sync::MasterPos::canSyncNow(); };
-    realtime.forwardToTills = [](const EventMap& event) { till_sync::TillSyncService::forwardEventToTills(event); };
     // The exchange of orders between the tills, over this till's order store.
     till_sync::DatabaseTillOrderStore& store = tillOrderStore();
     store.onStored = [](const QString& localOrderId) {

@@ -4,12 +4,20 @@
 // packets and events, the master relay, and the LAN server once the home screen has the
 // restaurant's detail.
 
+#include "data/sync/realtime_event_service.h"
+
 #include <QString>
+#include <nlohmann/json.hpp>
 
 namespace tabrune {
 
 // After the screens' hooks are connected (again after each new connection of them).
 void connectLan();
+// The master till named by the back office in a device packet ("masterPosDeviceId",
+// "masterPosDeviceName").
+void applyMasterPosPacket(const nlohmann::ordered_json& packet);
+// The LAN's part of what the realtime events ask: the master till and the forwarding to tills.
+void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime);
 // Binds whichever of the two LAN ports is not bound yet; a failure is reported and the caller
 // goes on.
 void startLanServer(const QString& restaurantUuid);

@@ -6,7 +6,6 @@
 #include "core/lifecycle/app_view_controller.h"
 #include "core/navigation/navigator.h"
 #include "module_entry.h"
-#include "shared/dialogs/network_dialogs.h"
 #include "shared/widgets/progress_page.h"
 
 #include <QPointer>
@@ -24,8 +23,6 @@ extern "C" Q_DECL_EXPORT tabrune::engine::ViewController* tabrune_app_create_vie
     if (!controller)
         return created;
     try {
-        // The back-office client's loader and "Session Expired" dialogs.
-        tabrune::installNetworkDialogs();
         QPointer<tabrune::AppViewController> guard(controller);
         QTimer::singleShot(0, controller, [guard] {
             if (guard)

@@ -28,7 +28,7 @@
 #include "features/tables/table_controller.h"
 #include "shared/ui/toasts.h"
 
-#include "app_entry.h"
+#include "entry_screens.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -48,8 +48,8 @@ struct Till {
     {
         host::configureSecureStorage({dir.filePath(QStringLiteral("secure")), false});
         host::registerSecureStoragePlugin(PlatformChannels::instance().registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
-        (void)await(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini"))));
-        NetworkingManager::installSessionReloadHook();
+        (void)await(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini")),
+                                       &NetworkingManager::reloadSessionAfterWrite));
         AppUrl::baseLive = backOffice.baseUrl();
         auto& s = Session::instance();
         (void)await(s.setAuthToken(QStringLiteral("tok-1")));

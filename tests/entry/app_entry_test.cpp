@@ -1,6 +1,8 @@
 #include "data/data_fixture.h"
 
 #include "app_entry.h"
+#include "app_services.h"
+#include "gate_menu_refresh.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/toasts.h"
 #include "core/config/client_config.h"
@@ -327,32 +329,29 @@ TEST_F(Entry, GateOpeningsRefreshTheMenuAtMostOncePerMinute)
     int refreshes = 0;
     bool slave = false;
     bool menuController = true;
-    auto& hooks = AppEntry::instance().hooks();
-    hooks.isConnectedSlave = [&] { return slave; };
-    hooks.menuControllerRegistered = [&] { return menuController; };
-    hooks.menuUpdate = [&]() -> QCoro::Task<> {
-        ++refreshes;
-        co_return;
-    };
-    auto& entry = AppEntry::instance();
-    entry.onBecomeOnline();
+    GateOpenedMenuRefresh refresh({[&] { return slave; }, [&] { return menuController; },
+                                   [&]() -> QCoro::Task<> {
+                                       ++refreshes;
+                                       co_return;
+                                   }});
+    refresh.onOpened();
     clock.advance(59000);
-    entry.onBecomeOnline();
+    refresh.onOpened();
     EXPECT_EQ(refreshes, 1);
     clock.advance(1000);
-    entry.onBecomeOnline();
+    refresh.onOpened();
     EXPECT_EQ(refreshes, 2);
 
     clock.advance(60000);
     slave = true;
-    const auto before = entry.lastMenuRefreshMs();
-    entry.onBecomeOnline();
-    EXPECT_EQ(entry.lastMenuRefreshMs(), before);  // a connected slave records nothing
+    const auto before = refresh.lastRefreshMs();
+    refresh.onOpened();
+    EXPECT_EQ(refresh.lastRefreshMs(), before);  // a connected slave records nothing
     slave = false;
     menuController = false;
-    entry.onBecomeOnline();
+    refresh.onOpened();
     EXPECT_EQ(refreshes, 2);
-    EXPECT_EQ(entry.lastMenuRefreshMs(), clock.nowMs());  // the time is recorded anyway
+    EXPECT_EQ(refresh.lastRefreshMs(), clock.nowMs());  // the time is recorded anyway
 }
 
 TEST_F(Entry, AScreenReplacementWaitsUntilThePaymentScreenCloses)
@@ -442,7 +441,8 @@ TEST_F(Entry, TheHttpClientsLoginAgainLogsOutKeepingTheBrandAndShowsTheLoginScre
     ASSERT_TRUE(runEntry());
     signInFully();
     QCoro::waitFor(Session::instance().setBrandCodeSet(true));
-    auto& hooks = NetworkingManager::hooks();
+    ASSERT_NE(AppEntry::instance().services(), nullptr);
+    const NetworkingManager::Screens& hooks = AppEntry::instance().services()->backOfficeScreens->value();
     ASSERT_TRUE(hooks.logout && hooks.showLoginScreen && hooks.fullReset && hooks.toast);
     QCoro::waitFor(hooks.logout());
     hooks.showLoginScreen();

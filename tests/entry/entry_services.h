@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide services the start order fills, set back between the entry's tests: the entry
 // with a loopback edition of the till (its back office is the test's stand-in), the reconnect
-// catch-up, the realtime events, the order down-sync queue and the reset's hooks.
+// catch-up, the realtime events, the order down-sync queue (the reset's link goes with the entry's services).
 
 #include "app_entry.h"
 #include "data/reset/app_reset_service.h"
@@ -22,7 +22,6 @@ inline void freshEntryServices(const QString& backOfficeBase)
     ReconnectCatchUp::resetForTests();
     RealtimeEventService::instance().resetForTests();
     OrderDownSyncQueue::instance().resetForTests();
-    AppResetService::hooks() = {};
 }
 
 // After a test, once its view has gone.
@@ -32,7 +31,6 @@ inline void endEntryServices()
     AppEntry::instance().setClientConfig(nullptr);
     ReconnectCatchUp::resetForTests();
     RealtimeEventService::instance().resetForTests();
-    AppResetService::hooks() = {};
 }
 
 }  // namespace tabrune::test

@@ -48,17 +48,11 @@ const std::map<QString, QString>& leftEmpty()
         {"SignInHooks.resumeDayCycle", dayCycle},
         {"SignInHooks.stopDayCycle", dayCycle},
         {"SignInHooks.hydrateDay", dayCycle},
-        // The automatic Online/Offline switch (the network mode toggle) connects these.
-        {"EntryHooks.autoSwitchOff", "the network mode toggle's automatic switch connects it"},
-        {"EntryHooks.autoSwitchOn", "the network mode toggle's automatic switch connects it"},
-        {"EntryHooks.autoSwitchOnRunning", "the network mode toggle's automatic switch connects it"},
         // Areas of the realtime events not present yet.
-        {"RealtimeEventService::Hooks.print", "the printing of pushed print messages connects it"},
-        {"RealtimeEventService::Hooks.accountEvent", "the customer accounts' sync connects it"},
+        {"RealtimeEventService::Neighbours.print", "the printing of pushed print messages connects it"},
+        {"RealtimeEventService::Neighbours.accountEvent", "the customer accounts' sync connects it"},
         // Seams whose empty state is the running till's path.
-        {"EntryHooks.neverPlacedOrderSweep", seam},
-        {"EntryHooks.wireIdleLock", seam},
-        {"RealtimeEventService::Hooks.hasNavigationContext", seam},
+        {"RealtimeEventService::Neighbours.hasNavigationContext", seam},
         {"ItemEntryHooks.reloadCart", seam},
         {"ItemEntryHooks.blockIfClosedElsewhere", seam},
         {"ItemEntryHooks.payInBackground", seam},
@@ -77,7 +71,6 @@ const std::map<QString, QString>& leftEmpty()
         {"PaymentRecordService::afterTenderWritten", seam},
         {"BotLogo::directCheck", seam},
         {"PaymentRecoveryService::afterStep", seam},
-        {"DrawerAccess::employeesSource", seam},
         {"TillDiscoveryService::addressSource", seam},
         {"TillDiscoveryService::sweepHosts", seam},
         {"TillSyncKey::materialSource", seam},
@@ -91,7 +84,7 @@ const std::map<QString, QString>& leftEmpty()
 const std::set<QString>& notModuleHooks()
 {
     static const std::set<QString> names = {
-        "OrderMergeHooks",  // the merge's callbacks, built by each caller of the merge
+        "OrderMergeCallbacks",  // the merge's callbacks, built by each caller of the merge
     };
     return names;
 }
@@ -143,7 +136,7 @@ QString ownerAt(const QString& text, qsizetype at)
 }
 
 // What the sources declare as hooks: "Owner::member" for each static callback, and the label of
-// each hook struct ("HomeHooks", "RealtimeEventService::Hooks").
+// each hook struct ("HomeHooks", "TableSwitchHooks").
 struct SourceHooks {
     QStringList staticCallbacks;
     QStringList structs;
@@ -255,7 +248,7 @@ TEST_F(HookWiring, ASlaveWhoseMasterAnswersTakesTheEventsItsMasterRelaysWithoutI
 {
     ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
     signInFully();
-    auto& canSyncNow = RealtimeEventService::instance().hooks().canSyncNow;
+    const auto& canSyncNow = RealtimeEventService::Link::current().canSyncNow;
     ASSERT_TRUE(static_cast<bool>(canSyncNow));
     // This till's own link is switched off; its master answers and is online.
     NetworkGate* gate = NetworkGate::instance();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 
 namespace tabrune {
@@ -39,7 +40,14 @@ T* startPermanentWorker(const QString& tag, ErrorSeverity severity,
         auto& container = Container::instance();
         if (T* existing = container.find<T>())
             return existing;
-        T* worker = container.put<T>(make ? make() : std::make_unique<T>(), Lifetime::Permanent);
+        std::unique_ptr<T> made;
+        if (make)
+            made = make();
+        else if constexpr (std::is_default_constructible_v<T>)
+            made = std::make_unique<T>();
+        else
+            throw std::logic_error("the worker needs what it is built with");
+        T* worker = container.put<T>(std::move(made), Lifetime::Permanent);
         if constexpr (std::is_void_v<decltype(worker->start())>) {
             worker->start();
         } else {

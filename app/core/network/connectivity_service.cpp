@@ -39,9 +39,9 @@ void ConnectivityService::onEvent(const QVariant& event)
     }
     last_ = online;
     isOnline.set(online);
-    if (!online && resetMenuUpdateFlag) {
+    if (!online && onConnectionLost_) {
         try {
-            resetMenuUpdateFlag();
+            onConnectionLost_();
         } catch (const std::exception& e) {
             AppErrors::report(e, QStringLiteral("ConnectivityService.resetMenuUpdateFlag"), ErrorSeverity::expected);
         } catch (...) {

@@ -14,7 +14,12 @@ namespace tabrune {
 class ConnectivityService : public QObject {
     Q_OBJECT
 public:
-    ConnectivityService() = default;
+    // `onConnectionLost` runs when the connection is lost (the start clears the cart
+    // controller's "menu-sync prompt in progress" flag with it); never thrown out of.
+    explicit ConnectivityService(std::function<void()> onConnectionLost = {})
+        : onConnectionLost_(std::move(onConnectionLost))
+    {
+    }
     ~ConnectivityService() override { onClose(); }
 
     Observable<bool> isOnline{true};
@@ -28,11 +33,8 @@ public:
     // (online unless "none"); anything else is ignored.
     void onEvent(const QVariant& event);
 
-    // Clears the cart controller's "menu-sync prompt in progress" flag when the connection is
-    // lost; set by the owner of that controller. Never thrown out of.
-    static inline std::function<void()> resetMenuUpdateFlag;
-
 private:
+    std::function<void()> onConnectionLost_;
     bool last_ = true;
     QMetaObject::Connection subscription_;
 };

@@ -14,7 +14,7 @@
 
 namespace tabrune {
 
-NetworkGate::NetworkGate()
+NetworkGate::NetworkGate(std::function<std::optional<bool>()> viaMaster) : viaMaster_(std::move(viaMaster))
 {
     lostInternetTimer_.setSingleShot(true);
     lostInternetTimer_.setInterval(0);
@@ -325,10 +325,11 @@ QCoro::Task<> NetworkGate::setAutoSwitch(bool value)
 
 std::optional<bool> NetworkGate::viaMaster()
 {
-    if (!viaMasterHook)
+    NetworkGate* gate = instance();
+    if (!gate || !gate->viaMaster_)
         return std::nullopt;
     try {
-        return viaMasterHook();
+        return gate->viaMaster_();
     } catch (...) {
         return std::nullopt;
     }

@@ -24,7 +24,9 @@ namespace tabrune {
 class NetworkGate : public QObject {
     Q_OBJECT
 public:
-    NetworkGate();
+    // `viaMaster` answers true (via the master), false (not via the master) or none (the
+    // direct road); given by the start from the master-till logic. Empty: always direct.
+    explicit NetworkGate(std::function<std::optional<bool>()> viaMaster = {});
     ~NetworkGate() override;
 
     Observable<bool> manualOnline{true};
@@ -41,10 +43,6 @@ public:
     std::function<void()> onOpened;
     std::function<void(AutoOfflineReason)> onInternetLost;
     std::function<void()> onInternetBack;
-
-    // Answers true (via the master), false (not via the master) or none; installed by the
-    // master-till logic.
-    static inline std::function<std::optional<bool>()> viaMasterHook;
 
     // Builds the state from the stored switch, the platform and a first probe (not awaited).
     QCoro::Task<NetworkGate*> init();
@@ -111,6 +109,7 @@ private:
     bool readBool(const char* key, bool fallback) const;
     static std::optional<bool> viaMaster();
 
+    std::function<std::optional<bool>()> viaMaster_;
     SharedFlight<bool> probeFlight_;
     bool measured_ = false;
     qint64 retryDelayMs_ = 5000;

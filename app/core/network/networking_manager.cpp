@@ -37,19 +37,14 @@ NetworkClientState& state()
     return *Container::instance().findOrCreate<NetworkClientState>();
 }
 
-// Set once by the application entry; they outlive a reset of the container.
-NetworkingManager::Hooks& hookTable()
-{
-    static NetworkingManager::Hooks hooks;
-    return hooks;
-}
+const NetworkingManager::Screens& hookTable() { return NetworkingManager::ScreensLink::current(); }
 
 const QString kUnexpected = QStringLiteral("An unexpected error occurred");
 
 // "Login Again": the logout, then the login screen in place of every screen.
 QCoro::Task<> loginAgain()
 {
-    const NetworkingManager::Hooks hooks = hookTable();
+    const NetworkingManager::Screens hooks = hookTable();
     if (hooks.logout)
         co_await hooks.logout();
     if (hooks.showLoginScreen)
@@ -57,7 +52,6 @@ QCoro::Task<> loginAgain()
 }
 }  // namespace
 
-NetworkingManager::Hooks& NetworkingManager::hooks() { return hookTable(); }
 int NetworkingManager::loaderCount() { return state().loaderCount; }
 bool NetworkingManager::unauthorizedDialogUp() { return state().unauthorizedDialogUp; }
 
@@ -97,15 +91,13 @@ QCoro::Task<> NetworkingManager::invalidateAuthCache()
         AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.invalidateAuthCache"), ErrorSeverity::recoverable);
 }
 
-void NetworkingManager::installSessionReloadHook()
+QCoro::Task<> NetworkingManager::reloadSessionAfterWrite(QString key)
 {
-    SharedPref::onWrite = [](QString key) -> QCoro::Task<> {
-        static const QStringList hooked{QStringLiteral("Authorization"), QStringLiteral("uuid"),
-                                        QStringLiteral("deviceIdValue"), QStringLiteral("brandCodeValue"),
-                                        QStringLiteral("isDeviceFound")};
-        if (hooked.contains(key))
-            co_await invalidateAuthCache();
-    };
+    static const QStringList sessionKeys{QStringLiteral("Authorization"), QStringLiteral("uuid"),
+                                         QStringLiteral("deviceIdValue"), QStringLiteral("brandCodeValue"),
+                                         QStringLiteral("isDeviceFound")};
+    if (sessionKeys.contains(key))
+        co_await invalidateAuthCache();
 }
 
 HeaderList NetworkingManager::buildHeaders()

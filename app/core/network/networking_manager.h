@@ -7,6 +7,7 @@
 // (attempt_loop.h), the meaning of an answer (answer_mapping.h), the token renewal
 // (token_renewal.h); this class puts them together with the session, loader and hooks.
 
+#include "core/lifecycle/scoped_link.h"
 #include "core/network/api_response.h"
 #include "core/network/http_exchange.h"
 #include "core/network/master_relay_port.h"
@@ -36,9 +37,10 @@ public:
 
     // Reloads the Session from the settings store.
     static QCoro::Task<> invalidateAuthCache();
-    // Sets the settings store's change hook: a write of "Authorization", "uuid",
-    // "deviceIdValue", "brandCodeValue" or "isDeviceFound" reloads the Session.
-    static void installSessionReloadHook();
+    // The settings store's write observer the start gives it at its loading: a write of
+    // "Authorization", "uuid", "deviceIdValue", "brandCodeValue" or "isDeviceFound" reloads the
+    // Session.
+    static QCoro::Task<> reloadSessionAfterWrite(QString key);
 
     static QNetworkAccessManager& client();
     static NetworkController* networkController();
@@ -48,10 +50,10 @@ public:
     static MasterRelayPort& relay();
 
     // What the client asks of the rest of the till. The client builds no widget and knows no
-    // screen: the application entry connects these hooks to dialogs and navigation once at
-    // start (the dialogs: installNetworkDialogs() in shared/dialogs/network_dialogs.h). A hook
-    // left unset does nothing. All run on the UI thread.
-    struct Hooks {
+    // screen: the start builds a `ScreensLink` with these callbacks (the dialogs:
+    // addNetworkDialogs() in shared/dialogs/network_dialogs.h) and owns it. A callback left
+    // empty does nothing. All run on the UI thread.
+    struct Screens {
         // The busy loader over the calling screen: `showLoader` when the first call that asked
         // for it starts (with that call's context), `hideLoader` when the last one ends.
         std::function<void(QObject* context)> showLoader;
@@ -70,7 +72,11 @@ public:
         std::function<bool()> brandCodeScreenShowing;   // the current route is the brand-code screen
         std::function<void(const QString&)> toast;      // a short notice in the centre
     };
-    static Hooks& hooks();
+
+    // The client's link to the screens (core/lifecycle/scoped_link.h): while it lives the
+    // client raises its callbacks. Without one the client shows nothing, and a removed device
+    // is not reset.
+    using ScreensLink = ScopedLink<Screens>;
 
     // Calls holding the loader now, and whether "Session Expired" is up.
     static int loaderCount();

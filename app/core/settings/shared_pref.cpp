@@ -21,6 +21,13 @@ std::unique_ptr<QSettings>& store()
     return settings;
 }
 
+// The loaded store's write observer: given with the store, forgotten with it.
+SharedPref::WriteObserver& writeObserver()
+{
+    static SharedPref::WriteObserver observer;
+    return observer;
+}
+
 QString defaultPath()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -89,10 +96,11 @@ QString asText(const T& value)
 }
 }  // namespace
 
-QCoro::Task<> SharedPref::warmUp(QString filePath)
+QCoro::Task<> SharedPref::warmUp(QString filePath, WriteObserver afterWrite)
 {
     if (store())
         co_return;
+    writeObserver() = std::move(afterWrite);
     const QString path = filePath.isEmpty() ? defaultPath() : filePath;
     QDir().mkpath(QFileInfo(path).absolutePath());
     auto settings = openSettings(path);
@@ -117,7 +125,11 @@ bool SharedPref::isWarm() { return store() != nullptr; }
 
 QSettings* SharedPref::preferences() { return store().get(); }
 
-void SharedPref::unload() { store().reset(); }
+void SharedPref::unload()
+{
+    store().reset();
+    writeObserver() = nullptr;
+}
 
 template <class T>
 QCoro::Task<PrefRead<T>> SharedPref::read(Pref<T> pref)
@@ -175,9 +187,9 @@ QCoro::Task<PrefResult> SharedPref::write(Pref<T> pref, std::type_identity_t<T> 
         if (settings->status() != QSettings::NoError)
             result = PrefResult::failure(QStringLiteral("Preferences store could not be written"));
     }
-    if (onWrite) {
+    if (writeObserver()) {
         try {
-            auto hook = onWrite;  // the hook may be replaced while it runs
+            auto hook = writeObserver();  // the store may be unloaded while it runs
             co_await hook(pref.name());
         } catch (...) {
         }

@@ -95,20 +95,25 @@ struct PrefInfo {
 
 class SharedPref {
 public:
+    // Runs after every write with the key's name (errors it raises are swallowed).
+    using WriteObserver = std::function<QCoro::Task<>(QString key)>;
+
     // Loads the preferences store once; later calls return at once. `filePath` chooses the
     // file (tests); empty: "preferences.ini" in the user's config folder for this program.
+    // `afterWrite` is the loaded store's write observer (the start's reload of the session),
+    // kept until `unload`.
     // A corrupt or unreadable file gives the defaults and a report; a corrupt file is kept
     // beside the new one as "<name>.corrupt-<ms>".
-    static QCoro::Task<> warmUp(QString filePath = {});
+    static QCoro::Task<> warmUp(QString filePath = {}, WriteObserver afterWrite = {});
     static bool isWarm();
-    // Forgets the loaded store (the files stay); the next warmUp reads it again.
+    // Forgets the loaded store and its observer (the files stay); the next warmUp reads it again.
     static void unload();
 
     // A plain key never written (or holding text of another kind) reads as the empty value of
     // its type, not its default; a secure key never written reads as its default.
     template <class T>
     static QCoro::Task<PrefRead<T>> read(Pref<T> pref);
-    // Writes `value` under the key, then runs `onWrite` with the key's name.
+    // Writes `value` under the key, then runs the store's write observer with the key's name.
     template <class T>
     static QCoro::Task<PrefResult> write(Pref<T> pref, std::type_identity_t<T> value);
 
@@ -118,9 +123,6 @@ public:
     {
         return write(pref, std::move(value));
     }
-
-    // The change hook, run after every write (errors it raises are swallowed).
-    static inline std::function<QCoro::Task<>(QString key)> onWrite;
 
     // The loaded preferences store for features that keep their own keys in it; null
     // before warm-up.

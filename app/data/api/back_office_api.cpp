@@ -4,6 +4,7 @@
 #include "core/network/app_url.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
+#include "data/sync/sync_json_log.h"
 
 namespace tabrune {
 
@@ -30,12 +31,15 @@ QCoro::Task<ApiResponse> sendPayment(QString url, QString body, bool showLoader,
     return NetworkGate::ignoringSwitch<ApiResponse>(std::move(call));
 }
 
+// The two down-sync calls keep the data of their answers in the sync payload log.
 void recordDownSync(const ApiResponse& answer)
 {
-    if (!OrderSyncApi::downSyncAnswerSink)
-        return;
     try {
-        OrderSyncApi::downSyncAnswerSink(answer.data);
+        const Json& data = answer.data;
+        const bool one = data.is_object() && data.contains("orderId") && data["orderId"].is_string();
+        const QString label = one ? QStringLiteral("orderDownSync • ") + QString::fromStdString(data["orderId"].get<std::string>())
+                                  : QStringLiteral("orderDownSync • list");
+        SyncJsonLog::instance().record(label, data);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("OrderSyncApi.recordDownSync"), ErrorSeverity::expected);
     } catch (...) {

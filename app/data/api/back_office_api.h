@@ -46,10 +46,6 @@ public:
     QCoro::Task<ApiResponse> updateCardTransaction(QWidget* context, Json outcome, bool showLoader = true) const;
     QCoro::Task<ApiResponse> initiateRefund(QWidget* context, Json request) const;
     QCoro::Task<ApiResponse> updateRefundStatus(QWidget* context, Json outcome) const;
-
-    // Where the two down-sync calls hand the data of their answers (the sync log view); set
-    // by the owner of that log. Never thrown out of.
-    static inline std::function<void(const Json& data)> downSyncAnswerSink;
 };
 
 class ReservationApi {

@@ -598,7 +598,7 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
 QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromSocket(OrderDetails order,
                                                                                       OrderStoreContext context,
                                                                                       SocketInsertOptions options,
-                                                                                      OrderMergeHooks hooks)
+                                                                                      OrderMergeCallbacks hooks)
 {
     if (DbStatus valid = validateServerOrder(order); !valid)
         co_return valid.error();
@@ -629,7 +629,7 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
 
 QCoro::Task<DbStatus> OrderMergeRepository::insertOnlyOrderItems(OrderDetails order, OrderStoreContext context,
                                                                   PrintStateSnapshot savedItemPrintState,
-                                                                  OrderMergeHooks hooks)
+                                                                  OrderMergeCallbacks hooks)
 {
     const QString localId = textOr(order.localOrderId);
     DbStatus status = validateServerOrder(order);

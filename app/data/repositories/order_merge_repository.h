@@ -55,8 +55,9 @@ struct ActiveMergeResult {
     int updated = 0;               // local lines rewritten from the server
 };
 
-// Narrow hooks into subsystems that are not part of the database layer.
-struct OrderMergeHooks {
+// What a merge asks of the areas above the database layer, given by each caller with its call
+// (no global slot).
+struct OrderMergeCallbacks {
     // Saves the formatted delivery address of a "HomeDelivery" order (the customer store's
     // writer): local id, server id and the address detail of the server copy.
     std::function<void(const QString& localOrderId, const QString& serverOrderId,
@@ -76,7 +77,7 @@ public:
     QCoro::Task<DbResult<SocketInsertResult>> insertOrderFromSocket(records::order::OrderDetails order,
                                                                     OrderStoreContext context,
                                                                     SocketInsertOptions options = {},
-                                                                    OrderMergeHooks hooks = {});
+                                                                    OrderMergeCallbacks hooks = {});
 
     // The writes of `insertOrderFromSocket` inside the caller's transaction (the copy already
     // validated): for a caller that stores more in the same transaction.
@@ -88,7 +89,7 @@ public:
     // Afterwards the order is uploaded again through `hooks.reupload`. A failure shows a plain
     // message through `hooks.showMessage` and comes back as the error.
     QCoro::Task<DbStatus> insertOnlyOrderItems(records::order::OrderDetails order, OrderStoreContext context,
-                                               PrintStateSnapshot savedItemPrintState, OrderMergeHooks hooks = {});
+                                               PrintStateSnapshot savedItemPrintState, OrderMergeCallbacks hooks = {});
 
     // Merges the server copy line by line into the local order; `headerPatch` (order-row columns
     // to new values, may be empty) is written last. A copy without a local id changes nothing.

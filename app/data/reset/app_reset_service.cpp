@@ -47,8 +47,8 @@ QString unsentDevicesSql()
 void tell(const QString& notice)
 {
     try {
-        if (AppResetService::hooks().tellStaff)
-            AppResetService::hooks().tellStaff(notice);
+        if (AppResetService::Link::current().tellStaff)
+            AppResetService::Link::current().tellStaff(notice);
     } catch (const std::exception& e) {
         qCDebug(lcReset) << "⚠️ AppResetService: the notice could not be shown — " << e.what();
     }
@@ -56,17 +56,12 @@ void tell(const QString& notice)
 
 }  // namespace
 
-AppResetService::Hooks& AppResetService::hooks()
-{
-    static Hooks h;
-    return h;
-}
 
 void AppResetService::stopListener()
 {
     try {
-        if (hooks().stopListener)
-            hooks().stopListener();
+        if (Link::current().stopListener)
+            Link::current().stopListener();
     } catch (const std::exception& e) {
         qCDebug(lcReset) << "⚠️ AppResetService: stopListening failed — " << e.what();
     } catch (...) {
@@ -77,8 +72,8 @@ void AppResetService::stopListener()
 QCoro::Task<> AppResetService::resetTillSync(bool clearMemos)
 {
     try {
-        if (hooks().resetTillSync) {
-            auto reset = hooks().resetTillSync(clearMemos);
+        if (Link::current().resetTillSync) {
+            auto reset = Link::current().resetTillSync(clearMemos);
             co_await std::move(reset);
         }
     } catch (const std::exception& e) {
@@ -92,8 +87,8 @@ QCoro::Task<ResetOutcome> AppResetService::logout()
 {
     qCDebug(lcReset) << "🔄 AppResetService.logout — stopping listener, clearing login state";
     stopListener();
-    if (hooks().disarmIdleLock)
-        hooks().disarmIdleLock();
+    if (Link::current().disarmIdleLock)
+        Link::current().disarmIdleLock();
     co_await resetTillSync(false);
 
     Session& s = Session::instance();
@@ -177,8 +172,8 @@ QCoro::Task<QString> AppResetService::keepDatabaseCopy()
 QCoro::Task<WipeOutcome> AppResetService::emptyWorkingTables(QString why, QString keepForDevice)
 {
     // No sync of the store goes on writing into the tables being emptied.
-    if (hooks().stopSyncs)
-        hooks().stopSyncs();
+    if (Link::current().stopSyncs)
+        Link::current().stopSyncs();
     WipeOutcome outcome;
     outcome.unsent = co_await unsentWorkCount();
     if (outcome.unsent != 0 && !keepForDevice.isEmpty()) {
@@ -233,8 +228,8 @@ QCoro::Task<ResetOutcome> AppResetService::fullReset()
 {
     qCDebug(lcReset) << "🔄 AppResetService.fullReset — stopping listener, wiping DB & session";
     stopListener();
-    if (hooks().disarmIdleLock)
-        hooks().disarmIdleLock();
+    if (Link::current().disarmIdleLock)
+        Link::current().disarmIdleLock();
     co_await resetTillSync(true);
 
     // The wipe first (unsent work copied aside, or nothing emptied), then the session clear

@@ -10,6 +10,8 @@
 // The parts of other areas that a reset stops are reached through hooks the application
 // entry sets, so that this service depends on nothing above it.
 
+#include "core/lifecycle/scoped_link.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -37,7 +39,9 @@ struct ResetOutcome {
 
 class AppResetService {
 public:
-    struct Hooks {
+    // What the reset asks of the areas above the data layer; the start builds the `Link` with
+    // them and owns it (a test builds its own). An unset one is skipped.
+    struct Neighbours {
         std::function<void()> stopListener;          // the realtime event service
         std::function<void()> disarmIdleLock;        // the idle lock
         // Resets the till-to-till inbox, discovery, sync service and master till; with true the
@@ -48,7 +52,7 @@ public:
         // Tells staff what became of unsent work (a copy kept, or nothing emptied and why).
         std::function<void(const QString& notice)> tellStaff;
     };
-    static Hooks& hooks();
+    using Link = ScopedLink<Neighbours>;
 
     // A failing settings write ends the logout at that step with its error; the earlier steps
     // stay done.

@@ -79,7 +79,6 @@ RealtimeEventService& RealtimeEventService::instance()
 void RealtimeEventService::resetForTests()
 {
     stopListening();
-    hooks_ = {};
     foreground_ = true;
     layoutFetchRunning_ = false;
     layoutFetchAgain_ = false;
@@ -170,18 +169,18 @@ void RealtimeEventService::handleEventMessage(const EventMap& event, const QStri
 
 bool RealtimeEventService::canSyncNow() const
 {
-    return hooks_.canSyncNow ? hooks_.canSyncNow() : NetworkGate::allowsDirect();
+    return neighbours().canSyncNow ? neighbours().canSyncNow() : NetworkGate::allowsDirect();
 }
 
 bool RealtimeEventService::hasNavigationContext() const
 {
-    return hooks_.hasNavigationContext ? hooks_.hasNavigationContext() : Navigator::instance() != nullptr;
+    return neighbours().hasNavigationContext ? neighbours().hasNavigationContext() : Navigator::instance() != nullptr;
 }
 
 void RealtimeEventService::markMenuSyncPending()
 {
-    if (hooks_.markMenuSyncPending)
-        guarded("RealtimeEventService.markMenuSyncPending", [this] { hooks_.markMenuSyncPending(); });
+    if (neighbours().markMenuSyncPending)
+        guarded("RealtimeEventService.markMenuSyncPending", [this] { neighbours().markMenuSyncPending(); });
 }
 
 void RealtimeEventService::dispatch(const EventMap& event, const QString& source, bool deferred)
@@ -203,8 +202,8 @@ void RealtimeEventService::dispatch(const EventMap& event, const QString& source
     const QString name = eventName(event);
 
     // 3. The event log.
-    if (hooks_.recordEvent)
-        guarded("RealtimeEventService.recordEvent", [&] { hooks_.recordEvent(name); });
+    if (neighbours().recordEvent)
+        guarded("RealtimeEventService.recordEvent", [&] { neighbours().recordEvent(name); });
 
     // 4-5. Roads through the master.
     const bool addressed = isDeviceAddressed(name);
@@ -212,8 +211,8 @@ void RealtimeEventService::dispatch(const EventMap& event, const QString& source
         qCDebug(lcRealtime).noquote() << name + " ignored — device-addressed, taken from this till's own push";
         return;
     }
-    if (hooks_.isMaster && hooks_.forwardToTills && source != kMaster && !addressed && hooks_.isMaster())
-        guarded("RealtimeEventService.forwardToTills", [&] { hooks_.forwardToTills(event); });
+    if (neighbours().isMaster && neighbours().forwardToTills && source != kMaster && !addressed && neighbours().isMaster())
+        guarded("RealtimeEventService.forwardToTills", [&] { neighbours().forwardToTills(event); });
 
     const bool provisioned = Session::instance().isFullyProvisioned();
 
@@ -223,8 +222,8 @@ void RealtimeEventService::dispatch(const EventMap& event, const QString& source
             EventMap packet = EventMap::object();
             packet["masterPosDeviceId"] = eventText(event, "masterPosDeviceId").toStdString();
             packet["masterPosDeviceName"] = eventText(event, "masterPosDeviceName").toStdString();
-            if (hooks_.applyMasterPos)
-                guarded("RealtimeEventService.applyMasterPos", [&] { hooks_.applyMasterPos(packet); });
+            if (neighbours().applyMasterPos)
+                guarded("RealtimeEventService.applyMasterPos", [&] { neighbours().applyMasterPos(packet); });
         } else {
             qCDebug(lcRealtime) << "MasterPosUpdated ignored — user not logged in.";
         }
@@ -233,8 +232,8 @@ void RealtimeEventService::dispatch(const EventMap& event, const QString& source
 
     // 7. Customer requests.
     if (isCustomerRequest(name)) {
-        if (provisioned && hooks_.applyCustomerRequest)
-            guarded("RealtimeEventService.applyCustomerRequest", [&] { hooks_.applyCustomerRequest(event); });
+        if (provisioned && neighbours().applyCustomerRequest)
+            guarded("RealtimeEventService.applyCustomerRequest", [&] { neighbours().applyCustomerRequest(event); });
         return;
     }
 
@@ -353,8 +352,8 @@ void RealtimeEventService::run(const EventMap&, const QString& name, const QStri
         return;
     }
     if (name == QLatin1String("ForceMenuUpdated")) {
-        if (hooks_.showSyncScreen)
-            guarded("RealtimeEventService.ForceMenuUpdated", [this] { hooks_.showSyncScreen(); });
+        if (neighbours().showSyncScreen)
+            guarded("RealtimeEventService.ForceMenuUpdated", [this] { neighbours().showSyncScreen(); });
     } else if (name == QLatin1String("RequestMenuUpdated")) {
         promptMenuUpdate();
     } else if (force) {
@@ -363,8 +362,8 @@ void RealtimeEventService::run(const EventMap&, const QString& name, const QStri
                                              ")";
         processForceOrderUpdate(force->orderId);
     } else if (account) {
-        if (hooks_.accountEvent)
-            guarded("RealtimeEventService.AccountEvent", [&] { hooks_.accountEvent(*account); });
+        if (neighbours().accountEvent)
+            guarded("RealtimeEventService.AccountEvent", [&] { neighbours().accountEvent(*account); });
     }
 }
 
@@ -381,9 +380,9 @@ void RealtimeEventService::handlePrintPush(const EventMap& event, const QString&
                                              "', not this till '" + mine + "', not printing.";
         return;
     }
-    const QString uuid = hooks_.restaurantUuid ? hooks_.restaurantUuid() : QString();
-    if (hooks_.print)
-        guarded("RealtimeEventService._handlePrintPush", [&] { hooks_.print(uuid, message->toQMessage()); });
+    const QString uuid = neighbours().restaurantUuid ? neighbours().restaurantUuid() : QString();
+    if (neighbours().print)
+        guarded("RealtimeEventService._handlePrintPush", [&] { neighbours().print(uuid, message->toQMessage()); });
 }
 
 // ---- table layout: one refresh at a time, at most one more after it ----
@@ -406,9 +405,9 @@ QCoro::Task<> RealtimeEventService::tableLayoutLoop()
             layoutFetchAgain_ = false;
             if (!hasNavigationContext()) {
                 qCDebug(lcRealtime) << "No context — the table layout cannot be fetched.";
-            } else if (hooks_.refreshTableLayout) {
+            } else if (neighbours().refreshTableLayout) {
                 try {
-                    auto refresh = hooks_.refreshTableLayout();
+                    auto refresh = neighbours().refreshTableLayout();
                     co_await std::move(refresh);
                 } catch (const std::exception& e) {
                     AppErrors::report(e, QStringLiteral("RealtimeEventService.TableUpdated.fetch"),
@@ -433,12 +432,12 @@ QCoro::Task<> RealtimeEventService::processForceOrderUpdate(QString serverOrderI
     OrderDownSyncQueue::Job job = [this, serverOrderId]() -> QCoro::Task<> {
         pendingForceIds_.remove(serverOrderId);
         try {
-            if (!hooks_.forceOrderReplace)
+            if (!neighbours().forceOrderReplace)
                 co_return;
-            auto replace = hooks_.forceOrderReplace(serverOrderId);
+            auto replace = neighbours().forceOrderReplace(serverOrderId);
             const bool changed = co_await std::move(replace);
-            if (changed && hooks_.refreshAfterForceOrder) {
-                auto refresh = hooks_.refreshAfterForceOrder();
+            if (changed && neighbours().refreshAfterForceOrder) {
+                auto refresh = neighbours().refreshAfterForceOrder();
                 co_await std::move(refresh);
             }
         } catch (const std::exception& e) {
@@ -460,7 +459,7 @@ QCoro::Task<> RealtimeEventService::promptMenuUpdate()
         qCDebug(lcRealtime) << "Menu update prompt already open — ignoring repeat event.";
         co_return;
     }
-    if (!hasNavigationContext() || !hooks_.askMenuUpdate) {
+    if (!hasNavigationContext() || !neighbours().askMenuUpdate) {
         qCDebug(lcRealtime) << "No context for the menu update prompt — flagging sync as pending.";
         markMenuSyncPending();
         co_return;
@@ -468,7 +467,7 @@ QCoro::Task<> RealtimeEventService::promptMenuUpdate()
     menuPromptOpen_ = true;
     bool accepted = false;
     try {
-        auto ask = hooks_.askMenuUpdate();
+        auto ask = neighbours().askMenuUpdate();
         accepted = co_await std::move(ask);
     } catch (const std::exception& e) {
         menuPromptOpen_ = false;
@@ -477,10 +476,10 @@ QCoro::Task<> RealtimeEventService::promptMenuUpdate()
     }
     menuPromptOpen_ = false;
     if (accepted) {
-        if (hooks_.clearMenuSyncPending)
-            guarded("RealtimeEventService.clearMenuSyncPending", [this] { hooks_.clearMenuSyncPending(); });
-        if (hooks_.showSyncScreen)
-            guarded("RealtimeEventService.showSyncScreen", [this] { hooks_.showSyncScreen(); });
+        if (neighbours().clearMenuSyncPending)
+            guarded("RealtimeEventService.clearMenuSyncPending", [this] { neighbours().clearMenuSyncPending(); });
+        if (neighbours().showSyncScreen)
+            guarded("RealtimeEventService.showSyncScreen", [this] { neighbours().showSyncScreen(); });
     } else {
         markMenuSyncPending();
     }
@@ -518,7 +517,7 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
             qCDebug(lcRealtime) << "No context — the bulk order sync cannot run.";
             co_return;
         }
-        std::shared_ptr<ServerOrderStore> store = hooks_.orderStore;
+        std::shared_ptr<ServerOrderStore> store = neighbours().orderStore;
         if (!store) {
             qCDebug(lcRealtime) << "No order store — the bulk order sync cannot run.";
             co_return;
@@ -621,7 +620,7 @@ QCoro::Task<QStringList> RealtimeEventService::liveOrdersMissingLocally(QStringL
             qCDebug(lcRealtime).noquote() << "Live order list unavailable (" + live.message + ") — delta sync only";
             co_return missing;
         }
-        std::shared_ptr<ServerOrderStore> store = hooks_.orderStore;
+        std::shared_ptr<ServerOrderStore> store = neighbours().orderStore;
         QSet<QString> local;
         if (store) {
             auto localCall = store->localBackendOrderIds();

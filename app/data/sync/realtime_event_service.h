@@ -8,6 +8,7 @@
 // and cart controllers, master till, account sync, printing) it reaches through hooks that the
 // application entry and those areas set; an absent hook means that area is not present.
 
+#include "core/lifecycle/scoped_link.h"
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
 #include "data/sync/realtime_messages.h"
@@ -35,7 +36,9 @@ class RealtimeEventService : public QObject {
 public:
     static RealtimeEventService& instance();
 
-    struct Hooks {
+    // What the events ask of the areas above the data layer; the start builds the `Link` with
+    // them and owns it (a test builds its own). An unset one is skipped.
+    struct Neighbours {
         std::function<void(const QString& name)> recordEvent;        // the event log
         std::function<bool()> isMaster;                               // this till is the master
         std::function<bool()> canSyncNow;                             // absent: the gate allows direct use
@@ -57,7 +60,7 @@ public:
         std::function<bool()> hasNavigationContext;                  // absent: a navigator exists
         std::shared_ptr<ServerOrderStore> orderStore;                // absent: no order sync
     };
-    Hooks& hooks() { return hooks_; }
+    using Link = ScopedLink<Neighbours>;
 
     static constexpr qint64 kPollMs = 30000;
     static constexpr qint64 kHoldMs = 3000;
@@ -127,7 +130,7 @@ private:
     void bufferBackgroundEvent(const EventMap& event);
     void reportBadInput(const QString& what);
 
-    Hooks hooks_;
+    static const Neighbours& neighbours() { return Link::current(); }
     std::unique_ptr<ClockTimer> pollTimer_;
     bool observing_ = false;
     QMetaObject::Connection lifecycleConnection_;

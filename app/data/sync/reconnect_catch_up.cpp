@@ -43,7 +43,7 @@ std::optional<qint64> offlineSince()
 
 bool hasNavigationContext()
 {
-    auto& hook = RealtimeEventService::instance().hooks().hasNavigationContext;
+    auto& hook = RealtimeEventService::Link::current().hasNavigationContext;
     return hook ? hook() : Navigator::instance() != nullptr;
 }
 }  // namespace

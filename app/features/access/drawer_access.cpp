@@ -72,9 +72,7 @@ std::optional<RestaurentEmployeList> DrawerAccess::current()
     if (uuid.isEmpty())
         return std::nullopt;
     QList<RestaurentEmployeList> employees;
-    if (employeesSource)
-        employees = employeesSource();
-    else if (LoginController* controller = LoginController::registered())
+    if (LoginController* controller = LoginController::registered())
         employees = controller->employees.get();
     for (const auto& employee : employees)
         if (employee.uuid && *employee.uuid == uuid)

@@ -51,11 +51,8 @@ const QList<ActionPermission>& allActionPermissions();
 
 class DrawerAccess {
 public:
-    // Where the employees come from: the registered sign-in controller's list (empty when
-    // none is registered) unless set otherwise.
-    static inline std::function<QList<RestaurentEmployeList>()> employeesSource;
-
-    // The signed-in employee's record, or none (nobody signed in, or not in the list).
+    // The signed-in employee's record from the registered sign-in controller's list, or none
+    // (nobody signed in, not in the list, or no controller registered).
     static std::optional<RestaurentEmployeList> current();
 
     static bool allows(const std::optional<RestaurentEmployeList>& employee, DrawerSection section);

@@ -83,11 +83,6 @@ std::optional<Record> readRecord(const Json& data, const char* source)
 
 }  // namespace
 
-AuthApiService::Hooks& AuthApiService::hooks()
-{
-    static Hooks h;
-    return h;
-}
 
 QCoro::Task<QString> AuthApiService::getDeviceId()
 {
@@ -177,9 +172,9 @@ QCoro::Task<bool> AuthApiService::restaurantDetail(QWidget* context)
                           ErrorSeverity::recoverable);
         co_return false;
     }
-    if (hooks().refreshBillLogo) {
+    if (Link::current().refreshBillLogo) {
         try {
-            hooks().refreshBillLogo(data);
+            Link::current().refreshBillLogo(data);
         } catch (const std::exception& e) {
             AppErrors::report(e, QStringLiteral("AuthApiService.restaurantDetail"), ErrorSeverity::recoverable);
         }
@@ -295,8 +290,8 @@ QCoro::Task<DeviceBinding> AuthApiService::updateDevice(Json body, QWidget* cont
         co_await s.setBillPrinterId(printerId.text);
     if (paymentDevices)
         co_await s.setPosPaymentDeviceIds(QString::fromStdString(paymentDevices->dump()));
-    if (hooks().applyMasterPos)
-        hooks().applyMasterPos(data);
+    if (Link::current().applyMasterPos)
+        Link::current().applyMasterPos(data);
     if (owner)
         owner->authApi().navigateToWelcomeScreen();
     else

@@ -5,6 +5,7 @@
 // and the restaurant detail. None throws: failures come back as empty records, false or a
 // `DeviceBinding` that says why.
 
+#include "core/lifecycle/scoped_link.h"
 #include "domain/entities/device/brand_model.h"
 #include "domain/entities/device/login.h"
 
@@ -37,14 +38,15 @@ class AuthApiService {
 public:
     explicit AuthApiService(LoginController* controller) : controller(controller) {}
 
-    // What binding needs of areas joined later; an unset hook does nothing.
-    struct Hooks {
+    // What binding asks of the areas above sign-in; the start builds the `Link` with them and
+    // owns it (a test builds its own). An unset one does nothing.
+    struct Neighbours {
         // Takes "masterPosDeviceId" and "masterPosDeviceName" from a device packet.
         std::function<void(const nlohmann::ordered_json& packet)> applyMasterPos;
         // Fetches the bill logo again from a fresh restaurant detail (not awaited).
         std::function<void(const nlohmann::ordered_json& restaurantDetail)> refreshBillLogo;
     };
-    static Hooks& hooks();
+    using Link = ScopedLink<Neighbours>;
 
     QPointer<LoginController> controller;
 

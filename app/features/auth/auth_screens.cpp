@@ -9,13 +9,14 @@
 
 namespace tabrune {
 
-void registerAuthScreens()
+void registerAuthScreens(AuthServices services)
 {
     RouteRegistry::setFactory(routes::splash, [] { return new SplashScreen; });
     RouteRegistry::setFactory(routes::brandCode, [] { return new BrandCodeScreen(false); });
     RouteRegistry::setFactory(routes::brandCodeMobile, [] { return new BrandCodeScreen(true); });
-    RouteRegistry::setFactory(routes::login, [] { return new LoginScreen(false); });
-    RouteRegistry::setFactory(routes::loginMobile, [] { return new LoginScreen(true); });
+    RouteRegistry::setFactory(routes::login, [services] { return new LoginScreen(false, services.exitApplication); });
+    RouteRegistry::setFactory(routes::loginMobile,
+                              [services] { return new LoginScreen(true, services.exitApplication); });
     RouteRegistry::setFactory(routes::deviceChoice, [] { return new DeviceScreen(false); });
     RouteRegistry::setFactory(routes::deviceChoiceMobile, [] { return new DeviceScreen(true); });
 }

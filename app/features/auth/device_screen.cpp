@@ -343,8 +343,8 @@ QCoro::Task<> isDeviceActive(QWidget* context, QString serverDeviceId)
             co_await s.setDeviceName(*title);
         if (map)
             co_await s.setPosPaymentDeviceIds(*map);
-        if (AuthApiService::hooks().applyMasterPos)
-            AuthApiService::hooks().applyMasterPos(data);
+        if (AuthApiService::Link::current().applyMasterPos)
+            AuthApiService::Link::current().applyMasterPos(data);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("DeviceActivationService.isDeviceActive"), ErrorSeverity::recoverable);
     }

@@ -2,15 +2,19 @@
 
 #include "core/di/container.h"
 #include "features/device/app_update_service.h"
-#include "features/lock/lock_images_service.h"
-#include "features/lock/lock_screen_service.h"
 #include "features/menu/menu_list_controller.h"
 
 namespace tabrune {
 
 LoginController::LoginController() : menuListController(&MenuListController::shared()) {}
 
-LoginController::~LoginController() { onClose(); }
+LoginController::~LoginController()
+{
+    onClose();
+    // What other areas keep beside the controller (the lock screen's side) goes while the
+    // controller's values it writes to still exist.
+    qDeleteAll(findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 LoginController& LoginController::shared()
 {
@@ -43,22 +47,6 @@ QCoro::Task<bool> LoginController::getRestaurentEmployeeList(QWidget* context)
     return authApi().getRestaurentEmployeeList(context);
 }
 
-LockImagesService& LoginController::lockImagesService()
-{
-    if (!lockImages_)
-        lockImages_ = std::make_unique<LockImagesService>(LockImagesService::Sink{
-            [this](QList<records::staff::LockCharDetails> cards) { lockImages.set(std::move(cards)); },
-            [this](bool loading) { lockImagesLoading.set(loading); }});
-    return *lockImages_;
-}
-
-LockScreenService& LoginController::lockScreen()
-{
-    if (!lockScreen_)
-        lockScreen_ = std::make_unique<LockScreenService>(*this, *menuListController);
-    return *lockScreen_;
-}
-
 AppUpdateService& LoginController::appUpdate()
 {
     if (!appUpdate_)
@@ -66,20 +54,6 @@ AppUpdateService& LoginController::appUpdate()
                                                         [this] { return publishedVersion.get(); });
     return *appUpdate_;
 }
-
-QCoro::Task<> LoginController::getEmployeeLockImagesListInLocal()
-{
-    return lockImagesService().getEmployeeLockImagesListInLocal();
-}
-
-QCoro::Task<std::optional<QString>> LoginController::downloadImage(QString url)
-{
-    return LockImagesService::downloadImage(std::move(url));
-}
-
-void LoginController::onTapLock(int card) { lockScreen().onTapLock(card); }
-
-QCoro::Task<> LoginController::restoreLockLadder() { return lockScreen().restoreLadder(); }
 
 QCoro::Task<records::device::ApkModel> LoginController::getApkVersion(QWidget* context)
 {

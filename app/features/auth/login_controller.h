@@ -29,8 +29,6 @@
 namespace tabrune {
 
 class AppUpdateService;
-class LockImagesService;
-class LockScreenService;
 class MenuListController;
 
 class LoginController : public QObject {
@@ -97,17 +95,12 @@ public:
     // Fetches and keeps the employee list; true when it was stored.
     QCoro::Task<bool> getRestaurentEmployeeList(QWidget* context);
 
-    // ---- the lock screen, its picture cards and the app update (services made on first use) ----
+    // ---- the app update (a service made on first use) ----
+    // The lock screen's services (picture cards, lock-code ladder) are the lock area's own
+    // (`LockSide`, features/lock), kept beside this controller.
     // The published version's text, set with `isUpdateAvailable` (the update dialog names it).
     Observable<QString> publishedVersion;
-    LockImagesService& lockImagesService();
-    LockScreenService& lockScreen();
     AppUpdateService& appUpdate();
-    QCoro::Task<> getEmployeeLockImagesListInLocal();
-    QCoro::Task<std::optional<QString>> downloadImage(QString url);
-    void onTapLock(int card);
-    // Takes up the lock-out ladder kept in the settings (once per controller).
-    QCoro::Task<> restoreLockLadder();
     QCoro::Task<records::device::ApkModel> getApkVersion(QWidget* context);
     void showUpdateDialog(QWidget* context);
 
@@ -117,8 +110,6 @@ public:
 
 private:
     std::unique_ptr<AuthApiService> authApi_;
-    std::unique_ptr<LockImagesService> lockImages_;
-    std::unique_ptr<LockScreenService> lockScreen_;
     std::unique_ptr<AppUpdateService> appUpdate_;
 };
 

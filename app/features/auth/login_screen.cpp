@@ -32,14 +32,8 @@ namespace tabrune {
 
 using Json = nlohmann::ordered_json;
 
-std::function<void()>& LoginScreen::exitApplication()
-{
-    static std::function<void()> exit = [] { QCoreApplication::quit(); };
-    return exit;
-}
-
-LoginScreen::LoginScreen(bool phone, QWidget* parent)
-    : QWidget(parent), phone_(phone), controller_(&LoginController::shared())
+LoginScreen::LoginScreen(bool phone, std::function<void()> exitApplication, QWidget* parent)
+    : QWidget(parent), phone_(phone), exitApplication_(std::move(exitApplication)), controller_(&LoginController::shared())
 {
     setObjectName(phone ? routes::loginMobile : routes::login);
     paintWhite(this);
@@ -185,8 +179,8 @@ void LoginScreen::backRequested()
         return;
     const qint64 now = Clock::instance().nowMs();
     if (lastBackMs_ && now - *lastBackMs_ < 2000) {
-        if (exitApplication())
-            exitApplication()();
+        if (exitApplication_)
+            exitApplication_();
         return;
     }
     lastBackMs_ = now;

@@ -23,8 +23,9 @@ class LoginController;
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    // `phone`: the phone layout (MobileLoginScreen).
-    explicit LoginScreen(bool phone = false, QWidget* parent = nullptr);
+    // `phone`: the phone layout (MobileLoginScreen). `exitApplication` ends the program on the
+    // second back request (empty: nothing happens).
+    explicit LoginScreen(bool phone = false, std::function<void()> exitApplication = {}, QWidget* parent = nullptr);
 
     LabelledField* userField() const { return user_; }
     LabelledField* passwordField() const { return password_; }
@@ -39,9 +40,6 @@ public:
     // program.
     void backRequested();
 
-    // How the program is ended on the second back request (tests replace it).
-    static std::function<void()>& exitApplication();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,6 +49,7 @@ private:
     QString source() const;
 
     bool phone_;
+    std::function<void()> exitApplication_;
     LoginController* controller_;
     LabelledField* user_ = nullptr;
     LabelledField* password_ = nullptr;

@@ -257,8 +257,8 @@ QCoro::Task<> LoginCodeService::saveDevice(Json device, QString deviceId)
         co_await s.setBillPrinterId(printer);
     if (auto it = device.find("posPaymentDeviceMap"); it != device.end() && it->is_object())
         co_await s.setPosPaymentDeviceIds(QString::fromStdString(it->dump()));
-    if (AuthApiService::hooks().applyMasterPos)
-        AuthApiService::hooks().applyMasterPos(device);
+    if (AuthApiService::Link::current().applyMasterPos)
+        AuthApiService::Link::current().applyMasterPos(device);
 }
 
 // ---- code boxes ----

@@ -15,7 +15,7 @@ namespace tabrune {
 namespace {
 QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
-QCoro::Task<> sendChecked(bool online, QString trigger)
+QCoro::Task<> sendChecked(std::shared_ptr<const DeviceDetailUpdateWorker::Sources> sources, bool online, QString trigger)
 {
     auto& session = Session::instance();
     if (!session.isLoaded) {
@@ -33,8 +33,8 @@ QCoro::Task<> sendChecked(bool online, QString trigger)
         co_return;
     }
     QString machine = session.deviceId;
-    if (machine.isEmpty() && DeviceDetailUpdateWorker::deviceIdSource) {
-        auto asked = DeviceDetailUpdateWorker::deviceIdSource();
+    if (machine.isEmpty() && sources->deviceId) {
+        auto asked = sources->deviceId();
         machine = co_await std::move(asked);
     }
     if (machine.isEmpty()) {
@@ -42,7 +42,7 @@ QCoro::Task<> sendChecked(bool online, QString trigger)
         co_return;
     }
     const QString version =
-        DeviceDetailUpdateWorker::appVersionText ? DeviceDetailUpdateWorker::appVersionText() : QString();
+        sources->appVersionText ? sources->appVersionText() : QString();
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["deviceId"] = machine.toStdString();
     body["platform"] = "Android";
@@ -98,19 +98,25 @@ QCoro::Task<> DeviceDetailUpdateWorker::runTick()
         busy_ = false;
 }
 
-QCoro::Task<> DeviceDetailUpdateWorker::send(bool online, QString trigger)
+QCoro::Task<> DeviceDetailUpdateWorker::send(bool online, QString trigger) const
+{
+    return sendReport(sources_, online, std::move(trigger));
+}
+
+QCoro::Task<> DeviceDetailUpdateWorker::sendReport(std::shared_ptr<const Sources> sources, bool online, QString trigger)
 {
     try {
-        co_await sendChecked(online, trigger);
+        co_await sendChecked(std::move(sources), online, trigger);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("DeviceDetailUpdateWorker._send(%1)").arg(trigger),
                           ErrorSeverity::recoverable);
     }
 }
 
-void DeviceDetailUpdateWorker::reportNetworkMode(bool online)
+void DeviceDetailUpdateWorker::reportNetworkMode(bool online) const
 {
-    NetworkGate::ignoringSwitchVoid([online]() -> QCoro::Task<> { return send(online, QStringLiteral("switch")); });
+    NetworkGate::ignoringSwitchVoid(
+        [sources = sources_, online]() -> QCoro::Task<> { return sendReport(sources, online, QStringLiteral("switch")); });
 }
 
 }  // namespace tabrune

@@ -22,7 +22,18 @@ class DeviceDetailUpdateWorker {
 public:
     static constexpr qint64 kIntervalMs = 600'000;
 
-    DeviceDetailUpdateWorker() = default;
+    // What the report asks of the areas above: the running application's version text, and the
+    // machine identifier when the session holds none yet (the sign-in area's device id). An
+    // empty one gives "0.0.0" and skips the report, respectively.
+    struct Sources {
+        std::function<QString()> appVersionText;
+        std::function<QCoro::Task<QString>()> deviceId;
+    };
+
+    explicit DeviceDetailUpdateWorker(Sources sources)
+        : sources_(std::make_shared<const Sources>(std::move(sources)))
+    {
+    }
     ~DeviceDetailUpdateWorker()
     {
         *alive_ = false;
@@ -30,11 +41,6 @@ public:
     }
     DeviceDetailUpdateWorker(const DeviceDetailUpdateWorker&) = delete;
     DeviceDetailUpdateWorker& operator=(const DeviceDetailUpdateWorker&) = delete;
-
-    // The running application's version text; set by the start-up ("0.0.0" until then).
-    static inline std::function<QString()> appVersionText;
-    // The machine identifier when the session holds none yet (the sign-in area's device id).
-    static inline std::function<QCoro::Task<QString>()> deviceIdSource;
 
     // Starts the periodic report once; the first goes out one interval after the start.
     void start();
@@ -47,15 +53,18 @@ public:
     QCoro::Task<> runTick();
     // One report with the given online state; `trigger` ("tick" or "switch") names it in the
     // log. Never throws: failures are reported.
-    static QCoro::Task<> send(bool online, QString trigger);
+    // A report may outlive the worker.
+    QCoro::Task<> send(bool online, QString trigger) const;
     // The switch changed: reports the new state even while switched Offline. Not awaited.
-    static void reportNetworkMode(bool online);
+    void reportNetworkMode(bool online) const;
 
 private:
     void schedule();
+    static QCoro::Task<> sendReport(std::shared_ptr<const Sources> sources, bool online, QString trigger);
 
     bool running_ = false;
     bool busy_ = false;
+    std::shared_ptr<const Sources> sources_;
     std::unique_ptr<ClockTimer> timer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a report may outlive the worker
 };

@@ -59,7 +59,6 @@ void IdleLockService::resetForTests()
     armed_ = false;
     stopwatchRunning_ = false;
     lastActivityMs_ = 0;
-    onLock = nullptr;
     timeoutSource = &IdleLockConfig::currentTimeout;
 }
 
@@ -191,10 +190,11 @@ void IdleLockService::fire()
     const qint64 idle = idleMs();
     disarm();
     qDebug().noquote() << QStringLiteral("🔒 idle lock fired after %1s — locking").arg(wholeSeconds(idle));
-    if (!onLock)
+    const std::function<void()> lock = Link::current().lock;
+    if (!lock)
         return;
     try {
-        onLock();
+        lock();
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("IdleLockService.onLock"), ErrorSeverity::recoverable);
     } catch (...) {

@@ -11,6 +11,7 @@
 // at logout and at a full reset. All of it runs on the UI thread; time comes from
 // `Clock::instance()`, so tests move a ManualClock and never sleep.
 
+#include "core/lifecycle/scoped_link.h"
 #include "core/time/clock.h"
 #include "domain/entities/venue/restaurent_detail_model.h"
 
@@ -61,8 +62,12 @@ public:
     IdleLockService(const IdleLockService&) = delete;
     IdleLockService& operator=(const IdleLockService&) = delete;
 
-    // What runs when the lock fires; started, not awaited. None: the service only disarms.
-    std::function<void()> onLock;
+    // What runs when the lock fires (started, not awaited); the start builds the `Link` with it
+    // and owns it. None: the service only disarms.
+    struct LockAction {
+        std::function<void()> lock;
+    };
+    using Link = ScopedLink<LockAction>;
     // Where the time-out comes from, asked afresh every time (milliseconds or none).
     std::function<std::optional<qint64>()> timeoutSource = &IdleLockConfig::currentTimeout;
 
@@ -102,7 +107,7 @@ public:
     // Time since the last counted activity (0 while the stopwatch is stopped).
     qint64 idleMs() const;
 
-    // Tests: back to a fresh, disarmed service without hook and with the settings' time-out.
+    // Tests: back to a fresh, disarmed service with the settings' time-out.
     void resetForTests();
 
 private:

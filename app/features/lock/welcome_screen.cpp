@@ -1,4 +1,5 @@
 #include "features/lock/welcome_screen.h"
+#include "features/lock/lock_side.h"
 
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
@@ -124,11 +125,11 @@ WelcomeScreen::WelcomeScreen(bool phone, bool loadOnOpen, QWidget* parent) : QWi
     QPointer<LoginController> guard(c);
     connect(panel_, &LockCardPanel::cardTapped, this, [guard](int value) {
         if (guard)
-            guard->onTapLock(value);
+            LockSide::of(*guard).onTapLock(value);
     });
     connect(panel_, &LockCardPanel::retryRequested, this, [guard] {
         if (guard)
-            guard->getEmployeeLockImagesListInLocal();  // not awaited
+            LockSide::of(*guard).getEmployeeLockImagesListInLocal();  // not awaited
     });
     showPictures();
     // The loading starts once the first frame is up.
@@ -241,7 +242,7 @@ QCoro::Task<> WelcomeScreen::load()
     QPointer<LoginController> controller(controller_);
     const QString source = phone_ ? QStringLiteral("WelcomeScreenMobile.fetchData") : QStringLiteral("WelcomeScreen.fetchData");
     if (controller)
-        controller->restoreLockLadder();  // not awaited
+        LockSide::of(*controller).restoreLockLadder();  // not awaited
     const std::optional<RestaurentDetailModel> detail = co_await readRestaurantDetail();
     if (!self || !controller)
         co_return;
@@ -251,7 +252,7 @@ QCoro::Task<> WelcomeScreen::load()
         if (detail->dineIn.value_or(false))
             menu.setListView(false);  // the home screen opens on the floor view
     }
-    controller->getEmployeeLockImagesListInLocal();  // beside the next steps
+    LockSide::of(*controller).getEmployeeLockImagesListInLocal();  // beside the next steps
     controller->restaurantDetail.set(detail.value_or(RestaurentDetailModel{}));
     const auto employees = co_await readEmployees(source);
     if (!self || !controller)

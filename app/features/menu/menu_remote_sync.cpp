@@ -234,7 +234,7 @@ QCoro::Task<bool> MenuRemoteSync::getAndStoreOrder(QWidget* context, std::shared
     auto stored = std::make_shared<bool>(false);
     QPointer<QWidget> screen(context);
     if (!store)
-        store = RealtimeEventService::instance().hooks().orderStore;
+        store = RealtimeEventService::Link::current().orderStore;
     OrderDownSyncQueue::Job job = [screen, store, stored]() -> QCoro::Task<> {
         try {
             const qint64 startMs = Clock::instance().nowMs();

@@ -608,7 +608,7 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     } else {
         qDebug().noquote() << "Found" << newLines << "new items from server — inserting...";
         auto print = co_await data::OrderDeletionRepository::instance().getLocalItemPrintStateBeforeDelete(localId);
-        data::OrderMergeHooks hooks;
+        data::OrderMergeCallbacks hooks;
         hooks.reupload = [](QString id) -> QCoro::Task<bool> {
             auto built = co_await OrderJsonBuilder::syncConstructOrderJson1(id);
             if (!built || !built->has_value())

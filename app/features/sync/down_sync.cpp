@@ -432,7 +432,7 @@ std::vector<DownSyncStep> DownSync::fullSyncSteps()
         steps.push_back(step);
     // The live orders need an order store: the installed one, else the realtime events' one.
     std::shared_ptr<ServerOrderStore> store = serverOrderStore ? serverOrderStore() : nullptr;
-    if (store || RealtimeEventService::instance().hooks().orderStore)
+    if (store || RealtimeEventService::Link::current().orderStore)
         steps.push_back(liveOrderStep(std::move(store)));
     for (const DownSyncStep& extra : extraFullSyncSteps())
         steps.push_back(extra);

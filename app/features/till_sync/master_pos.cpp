@@ -172,15 +172,17 @@ void MasterPos::clear()
     recompute();
 }
 
+std::optional<bool> MasterPos::gateRoad()
+{
+    if (state().watching && isSlave() && state().reachable.get())
+        return relayAvailable();
+    return std::nullopt;
+}
+
 void MasterPos::watch()
 {
     State& s = state();
     s.watching = true;
-    NetworkGate::viaMasterHook = []() -> std::optional<bool> {
-        if (isSlave() && state().reachable.get())
-            return relayAvailable();
-        return std::nullopt;
-    };
     TillDiscoveryService::masterIdHook = [] { return isSlave() ? state().id.get() : QString(); };
     TillDiscoveryService::isMasterHook = [] { return isMaster(); };
     armProbe();
@@ -192,7 +194,6 @@ void MasterPos::unwatch()
     State& s = state();
     s.watching = false;
     s.probeTimer.reset();
-    NetworkGate::viaMasterHook = nullptr;
     TillDiscoveryService::masterIdHook = nullptr;
     TillDiscoveryService::isMasterHook = nullptr;
 }

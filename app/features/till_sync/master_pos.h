@@ -32,6 +32,9 @@ public:
     static bool isConnected() { return isSlave() && masterReachable().get(); }
     static std::optional<NearbyTill> masterTill();
     static bool relayAvailable();
+    // The network gate's road through the master while the role is watched: a slave whose
+    // master answers goes through it when the relay is available; otherwise none (direct).
+    static std::optional<bool> gateRoad();
     static bool canSyncNow();
 
     static void load();

@@ -3,7 +3,6 @@
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/networking_manager.h"
-#include "data/reset/app_reset_service.h"
 #include "features/kds/kds_order_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/master_relay.h"
@@ -27,26 +26,25 @@ void startMasterRelay()
     }
 }
 
+QCoro::Task<> resetTillSync(bool clearMemos)
+{
+    if (auto* discovery = TillDiscoveryService::instance())
+        discovery->reset();
+    if (auto* service = TillSyncService::instance())
+        service->reset();
+    MasterPos::clear();
+    kds::KdsOrderController::instance().clearAllOrders();
+    if (clearMemos) {
+        FinishedOrdersMemo::clear();
+        ForeignCustomersMemo::clear();
+    }
+    co_return;
+}
+
 void startTillSync(TillOrderStore& store)
 {
     try {
         startMasterRelay();
-        // Logout and full reset: the discovered tills and the master are forgotten, cursors
-        // start again from 0 and the displays' lines go; a full
-        // reset also forgets the memos.
-        AppResetService::hooks().resetTillSync = [](bool clearMemos) -> QCoro::Task<> {
-            if (auto* discovery = TillDiscoveryService::instance())
-                discovery->reset();
-            if (auto* service = TillSyncService::instance())
-                service->reset();
-            MasterPos::clear();
-            kds::KdsOrderController::instance().clearAllOrders();
-            if (clearMemos) {
-                FinishedOrdersMemo::clear();
-                ForeignCustomersMemo::clear();
-            }
-            co_return;
-        };
         Container& c = Container::instance();
         if (c.find<TillSyncInbox>())
             return;

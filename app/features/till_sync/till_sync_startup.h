@@ -12,5 +12,9 @@ namespace tabrune::till_sync {
 
 void startMasterRelay();
 void startTillSync(TillOrderStore& store);
+// Logout and full reset: the discovered tills and the master are forgotten, cursors start
+// again from 0 and the displays' lines go; with `clearMemos` (a full reset) the memos too.
+// The start gives it to the reset's link.
+QCoro::Task<> resetTillSync(bool clearMemos);
 
 }  // namespace tabrune::till_sync

@@ -72,10 +72,9 @@ SessionExpiredDialog::SessionExpiredDialog(QWidget* parent, std::function<void()
     layout->addWidget(button);
 }
 
-void installNetworkDialogs()
+void addNetworkDialogs(NetworkingManager::Screens& hooks)
 {
     static QPointer<LoaderDialog> loader;
-    auto& hooks = NetworkingManager::hooks();
     hooks.showLoader = [](QObject* context) {
         auto* screen = qobject_cast<QWidget*>(context);
         if (!screen || loader)

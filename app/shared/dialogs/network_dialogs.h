@@ -1,6 +1,9 @@
 #pragma once
 // The two dialogs of the back-office client: the modal loader shown while calls run, and the
-// "Session Expired" dialog. The client raises hooks; installNetworkDialogs() connects them here.
+// "Session Expired" dialog. The client raises its screens' callbacks; addNetworkDialogs() fills
+// them with these dialogs.
+
+#include "core/network/networking_manager.h"
 
 #include <QDialog>
 
@@ -26,9 +29,9 @@ protected:
     void reject() override {}
 };
 
-// Sets the client's loader and session-expired hooks (NetworkingManager::hooks()) to these
-// dialogs: the loader over the window of the calling screen, "Session Expired" over the calling
-// screen or, without one, over the navigation stack. Called once by the application entry.
-void installNetworkDialogs();
+// Sets the loader and session-expired callbacks of `screens` to these dialogs: the loader over
+// the window of the calling screen, "Session Expired" over the calling screen or, without one,
+// over the navigation stack. The start builds the client's screens link with them.
+void addNetworkDialogs(NetworkingManager::Screens& screens);
 
 }  // namespace tabrune

@@ -28,9 +28,9 @@ QVariant list(std::initializer_list<const char*> kinds)
 
 TEST(ConnectivityServiceEvents, OnlineWhenAnyResultIsAConnection)
 {
-    ConnectivityService service;
     int resets = 0;
-    ConnectivityService::resetMenuUpdateFlag = [&] { ++resets; };
+    std::function<void()> lost = [&] { ++resets; };
+    ConnectivityService service([&] { lost(); });
     int notified = 0;
     QObject context;
     service.isOnline.listen(&context, [&](const bool&) { ++notified; });
@@ -57,11 +57,10 @@ TEST(ConnectivityServiceEvents, OnlineWhenAnyResultIsAConnection)
         EXPECT_EQ(notified, s.notified);
     }
 
-    ConnectivityService::resetMenuUpdateFlag = [] { throw std::runtime_error("controller gone"); };
+    lost = [] { throw std::runtime_error("controller gone"); };
     service.onEvent(list({"wifi"}));
     service.onEvent(list({"none"}));  // the failure is reported, not thrown
     EXPECT_FALSE(service.isOnline.get());
-    ConnectivityService::resetMenuUpdateFlag = nullptr;
 }
 
 TEST(NetworkControllerLevels, BestConnectionWinsOtherKindsChangeNothing)

@@ -36,12 +36,9 @@ protected:
         host::registerPushCorePlugin(PlatformChannels::instance().registrarForPlugin(QStringLiteral("PushCorePlugin")));
         QCoro::waitFor(PlatformChannels::instance().invoke(QStringLiteral("tabrune/push_core"), QStringLiteral("initializeApp")));
         SharedPref::unload();
-        SharedPref::onWrite = nullptr;
         Session::instance().resetForTests();
-        NetworkingManager::hooks() = {};
-        NetworkGate::viaMasterHook = nullptr;
-        QCoro::waitFor(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini"))));
-        NetworkingManager::installSessionReloadHook();
+        QCoro::waitFor(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini")),
+                                          &NetworkingManager::reloadSessionAfterWrite));
         AppUrl::baseLive = backOffice.baseUrl();
     }
 
@@ -52,9 +49,7 @@ protected:
         // stand-in and the clock go, instead of being cut off and left waiting for a retry.
         test::waitUntil([] { return AttemptLoop::running() == 0; }, 3000);
         Container::instance().reset();
-        NetworkingManager::hooks() = {};
         SharedPref::unload();
-        SharedPref::onWrite = nullptr;
         Session::instance().resetForTests();
         PlatformChannels::instance().clear();
         RandomSource::setInstance(nullptr);

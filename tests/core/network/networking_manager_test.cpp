@@ -141,8 +141,10 @@ TEST_F(NetworkingManagerTest, WithoutATokenAnAuthenticatedCallIsNotSent)
 {
     int brandScreens = 0;
     bool showing = false;
-    NetworkingManager::hooks().showBrandCodeScreen = [&] { ++brandScreens; };
-    NetworkingManager::hooks().brandCodeScreenShowing = [&] { return showing; };
+    NetworkingManager::Screens screens;
+    screens.showBrandCodeScreen = [&] { ++brandScreens; };
+    screens.brandCodeScreenShowing = [&] { return showing; };
+    const NetworkingManager::ScreensLink link(screens);
     const ApiResponse r = call(QStringLiteral("get"), url("/pos/v1/restaurant-employee/printer-list"));
     EXPECT_EQ(r.statusCode, 401);
     EXPECT_EQ(r.message, QStringLiteral("Session ended - request not sent"));
@@ -164,11 +166,13 @@ TEST_F(NetworkingManagerTest, DeviceRemovedResetsOnceAndOnlyForTheCurrentToken)
     signIn();
     int resets = 0;
     QStringList toasts;
-    NetworkingManager::hooks().fullReset = [&]() -> QCoro::Task<> {
+    NetworkingManager::Screens screens;
+    screens.fullReset = [&]() -> QCoro::Task<> {
         ++resets;
         co_await Session::instance().clear();
     };
-    NetworkingManager::hooks().toast = [&](const QString& t) { toasts << t; };
+    screens.toast = [&](const QString& t) { toasts << t; };
+    const NetworkingManager::ScreensLink link(screens);
 
     // Answered to a call made with an older token: no reset.
     ScriptedResponse late = BackOfficeStandIn::deviceRemoved("Device removed");
@@ -198,10 +202,12 @@ TEST_F(NetworkingManagerTest, DeviceRemovedResetsOnceAndOnlyForTheCurrentToken)
 TEST_F(NetworkingManagerTest, AFailingDeviceRemovedResetIsReportedAsItselfNotAsAParseFailure)
 {
     signIn();
-    NetworkingManager::hooks().fullReset = []() -> QCoro::Task<> {
+    NetworkingManager::Screens screens;
+    screens.fullReset = []() -> QCoro::Task<> {
         throw std::runtime_error("the wipe of the order tables failed");
         co_return;
     };
+    const NetworkingManager::ScreensLink link(screens);
     backOffice.answer("GET", "/dev", BackOfficeStandIn::deviceRemoved("Device removed"));
     const ApiResponse r = call(QStringLiteral("get"), url("/dev"));
     EXPECT_EQ(r.statusCode, 200);
@@ -228,8 +234,10 @@ TEST_F(NetworkingManagerTest, TheLoaderShowsOnlyWithAConnectionAndAScreen)
     QWidget screen;
     QList<QObject*> shown;
     int hidden = 0;
-    NetworkingManager::hooks().showLoader = [&](QObject* context) { shown << context; };
-    NetworkingManager::hooks().hideLoader = [&] { ++hidden; };
+    NetworkingManager::Screens screens;
+    screens.showLoader = [&](QObject* context) { shown << context; };
+    screens.hideLoader = [&] { ++hidden; };
+    const NetworkingManager::ScreensLink link(screens);
     auto* controller = Container::instance().findOrCreate<NetworkController>();
     controller->connectionLevel.set(0);
     auto quiet = start(NetworkingManager::callAPIJson(QStringLiteral("get"), url("/x"), {}, true, &screen));
@@ -275,18 +283,20 @@ TEST_F(NetworkingManagerTest, ASecondRefusalRaisesSessionExpiredOnceUntilLoginAg
     backOffice.acceptRefresh("rt-1", "new-tok", "rt-2");
     int logouts = 0;
     int loginScreens = 0;
-    NetworkingManager::hooks().logout = [&]() -> QCoro::Task<> {
+    NetworkingManager::Screens screens;
+    screens.logout = [&]() -> QCoro::Task<> {
         ++logouts;
         co_return;
     };
-    NetworkingManager::hooks().showLoginScreen = [&] { ++loginScreens; };
+    screens.showLoginScreen = [&] { ++loginScreens; };
     QList<QObject*> contexts;
     std::function<void()> loginAgain;
-    NetworkingManager::hooks().sessionExpired = [&](QObject* context, std::function<void()> again) {
+    screens.sessionExpired = [&](QObject* context, std::function<void()> again) {
         contexts << context;
         loginAgain = std::move(again);
         return true;
     };
+    const NetworkingManager::ScreensLink link(screens);
     QObject screen;
 
     const ApiResponse first = QCoro::waitFor(
@@ -313,10 +323,12 @@ TEST_F(NetworkingManagerTest, ASessionExpiredThatShowsNothingIsRaisedAgain)
     signIn(QStringLiteral("old-tok"), QStringLiteral("rt-refused"));
     backOffice.answer("GET", "/orders", BackOfficeStandIn::unauthorized());
     int raised = 0;
-    NetworkingManager::hooks().sessionExpired = [&](QObject*, std::function<void()>) {
+    NetworkingManager::Screens screens;
+    screens.sessionExpired = [&](QObject*, std::function<void()>) {
         ++raised;
         return false;
     };
+    const NetworkingManager::ScreensLink link(screens);
     call(QStringLiteral("get"), url("/orders"));
     EXPECT_FALSE(NetworkingManager::unauthorizedDialogUp());
     call(QStringLiteral("get"), url("/orders"));

@@ -9,8 +9,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        warmUp();
-        NetworkingManager::installSessionReloadHook();
+        QCoro::waitFor(SharedPref::warmUp(prefsFile(), &NetworkingManager::reloadSessionAfterWrite));
     }
     Session& session() { return Session::instance(); }
     template <class T>

@@ -21,13 +21,11 @@ protected:
         host::configureSecureStorage({secureFolder(), false});
         host::registerSecureStoragePlugin(PlatformChannels::instance().registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
         SharedPref::unload();
-        SharedPref::onWrite = nullptr;
         Session::instance().resetForTests();
     }
     void TearDown() override
     {
         tabrune::SharedPref::unload();
-        tabrune::SharedPref::onWrite = nullptr;
         tabrune::Session::instance().resetForTests();
         tabrune::PlatformChannels::instance().clear();
     }
@@ -38,7 +36,6 @@ protected:
     void restart()
     {
         tabrune::SharedPref::unload();
-        tabrune::SharedPref::onWrite = nullptr;
         tabrune::Session::instance().resetForTests();
         warmUp();
     }

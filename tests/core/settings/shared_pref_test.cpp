@@ -146,14 +146,14 @@ TEST_F(SharedPrefTest, StoredTextOfAnotherKindReadsAsTheEmptyValue)
 
 TEST_F(SharedPrefTest, EveryWriteRunsTheHookAndItsFailureIsSwallowed)
 {
-    warmUp();
     QStringList heard;
-    SharedPref::onWrite = [&](QString key) -> QCoro::Task<> {
+    const SharedPref::WriteObserver observer = [&](QString key) -> QCoro::Task<> {
         heard << key;
         if (key == QLatin1String("brandname"))
             throw std::runtime_error("hook failed");
         co_return;
     };
+    QCoro::waitFor(SharedPref::warmUp(prefsFile(), observer));
     EXPECT_TRUE(set(SharedPref::deviceName(), QStringLiteral("Till 1")).ok);
     EXPECT_TRUE(set(SharedPref::deviceName(), QStringLiteral("Till 1")).ok);
     EXPECT_TRUE(set(SharedPref::brandName(), QStringLiteral("B")).ok);

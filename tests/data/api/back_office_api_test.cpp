@@ -2,6 +2,7 @@
 
 #include "data/api/back_office_api.h"
 #include "data/repositories/server_repositories.h"
+#include "data/sync/sync_json_log.h"
 
 #include <QUrl>
 
@@ -161,14 +162,16 @@ TEST_F(BackOfficeApi, CustomerDetailKeepsThePlusOfTheCountryCode)
 TEST_F(BackOfficeApi, DownSyncAnswersAreHandedToTheSyncLog)
 {
     signIn();
-    std::vector<Json> logged;
-    OrderSyncApi::downSyncAnswerSink = [&](const Json& data) { logged.push_back(data); };
+    SyncJsonLog::instance().entries.set({});
     backOffice.server().setFallback(test::BackOfficeStandIn::envelope(Json::array({Json{{"orderId", "S1"}}})));
     QCoro::waitFor(OrderSyncApi::instance().getOrderForDownSync(nullptr, "S1"));
     QCoro::waitFor(OrderSyncApi::instance().getOrdersForDownSync(nullptr, Json{{"orderIds", {"S1"}}}));
-    OrderSyncApi::downSyncAnswerSink = nullptr;
+    // Newest first: the entries are the two answers' data.
+    const std::vector<SyncJsonEntry> logged = SyncJsonLog::instance().entries.get();
     ASSERT_EQ(logged.size(), 2u);
-    EXPECT_EQ(logged[0][0]["orderId"], "S1");
+    EXPECT_EQ(logged[1].label, QStringLiteral("orderDownSync • list"));
+    EXPECT_EQ(Json::parse(logged[1].payload.toStdString())[0]["orderId"], "S1");
+    SyncJsonLog::instance().entries.set({});
 }
 
 TEST_F(BackOfficeApi, PaymentCallsAreMadeWhileSwitchedOffline)

@@ -299,7 +299,7 @@ TEST_F(OrderMergeTest, InsertOnlyOrderItemsWritesLocalIdsAndFailsPlainly)
     localOrder("L1", "S1");
     localLine("L1", "a", "x", 10.0);
     OrderMergeRepository merge(*helper_);
-    data::OrderMergeHooks hooks;
+    data::OrderMergeCallbacks hooks;
     QStringList messages;
     QStringList uploads;
     hooks.showMessage = [&](const QString& m) { messages << m; };
@@ -337,7 +337,7 @@ TEST_F(OrderMergeTest, HomeDeliveryAddressGoesToTheHookAndRevisionRises)
     server["deliveryAddressDetail"] = {{"uuid", "ad-1"}, {"addressLine1", "1 Main St"}, {"pinCode", "1010"}};
     server["orderBillSettlementList"] = Json::array({{{"seqId", 1}, {"settlementSection", "Split"},
                                                       {"settlementType", "Cash"}, {"amount", 100}}});
-    data::OrderMergeHooks hooks;
+    data::OrderMergeCallbacks hooks;
     QStringList saved;
     hooks.saveDeliveryAddress = [&](const QString& local, const QString& serverId,
                                     const records::order::AddressDetail& address) {

@@ -17,12 +17,10 @@ protected:
     void SetUp() override
     {
         DataFixture::SetUp();
-        AppResetService::hooks() = {};
         emptyDatabase();
     }
     void TearDown() override
     {
-        AppResetService::hooks() = {};
         DataFixture::TearDown();
     }
 
@@ -86,12 +84,14 @@ TEST_F(Reset, LogoutKeepsTheBrandAndTheDatabaseAndEndsTheSignIn)
     int stops = 0;
     int disarms = 0;
     QList<bool> tillSyncResets;
-    AppResetService::hooks().stopListener = [&] { ++stops; };
-    AppResetService::hooks().disarmIdleLock = [&] { ++disarms; };
-    AppResetService::hooks().resetTillSync = [&](bool memos) -> QCoro::Task<> {
+    AppResetService::Neighbours neighbours;
+    neighbours.stopListener = [&] { ++stops; };
+    neighbours.disarmIdleLock = [&] { ++disarms; };
+    neighbours.resetTillSync = [&](bool memos) -> QCoro::Task<> {
         tillSyncResets << memos;
         co_return;
     };
+    const AppResetService::Link link(neighbours);
 
     for (int round = 0; round < 2; ++round) {  // twice: the same state as once
         const ResetOutcome outcome = QCoro::waitFor(AppResetService::logout());
@@ -122,10 +122,12 @@ TEST_F(Reset, FullResetEmptiesTheWorkingTablesKeepsPrintJobsAndLogsAndForgetsEve
     fillDatabase(false);
     setBrandAndSignIn();
     QList<bool> tillSyncResets;
-    AppResetService::hooks().resetTillSync = [&](bool memos) -> QCoro::Task<> {
+    AppResetService::Neighbours neighbours;
+    neighbours.resetTillSync = [&](bool memos) -> QCoro::Task<> {
         tillSyncResets << memos;
         co_return;
     };
+    const AppResetService::Link link(neighbours);
     const ResetOutcome outcome = QCoro::waitFor(AppResetService::fullReset());
     ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
     EXPECT_TRUE(outcome.backupPath.isEmpty());  // nothing unsent: no copy
@@ -213,8 +215,10 @@ TEST_F(Wipe, UnsentWorkIsKeptForItsOwnDeviceAndCopiedAsideOtherwise)
         emptyDatabase();
         told.clear();
         int syncStops = 0;
-        AppResetService::hooks().tellStaff = [this](const QString& notice) { told << notice; };
-        AppResetService::hooks().stopSyncs = [&] { ++syncStops; };
+        AppResetService::Neighbours neighbours;
+        neighbours.tellStaff = [this](const QString& notice) { told << notice; };
+        neighbours.stopSyncs = [&] { ++syncStops; };
+        const AppResetService::Link link(neighbours);
         fillDatabase(false);
         if (c.unsent)
             addUnsentWork(QStringLiteral("dev-A"));
@@ -241,7 +245,7 @@ TEST_F(Wipe, UnsentWorkIsKeptForItsOwnDeviceAndCopiedAsideOtherwise)
 TEST_F(Wipe, WhenNoCopyCanBeKeptNothingIsEmptiedAndStaffAreTold)
 {
     fillDatabase(true);
-    AppResetService::hooks().tellStaff = [this](const QString& notice) { told << notice; };
+    const AppResetService::Link link(AppResetService::Neighbours{{}, {}, {}, {}, [this](const QString& notice) { told << notice; }});
     // The copy's name is taken by a folder: the copy cannot be made.
     const QString stamp =
         QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));

@@ -70,14 +70,15 @@ protected:
         service().resetForTests();
         OrderDownSyncQueue::instance().resetForTests();
         store = std::make_shared<FakeOrderStore>();
-        service().hooks().orderStore = store;
-        service().hooks().hasNavigationContext = [] { return true; };
-        service().hooks().accountEvent = [this](const AccountEventMessage& m) { accountRuns << m.accountId; };
-        service().hooks().forceOrderReplace = [this](QString id) -> QCoro::Task<bool> {
+        neighbours.orderStore = store;
+        neighbours.hasNavigationContext = [] { return true; };
+        neighbours.accountEvent = [this](const AccountEventMessage& m) { accountRuns << m.accountId; };
+        neighbours.forceOrderReplace = [this](QString id) -> QCoro::Task<bool> {
             forceRuns << id;
             co_await Clock::instance().delay(100);
             co_return true;
         };
+        relink();
         backOffice.answer("POST", pathOf(AppUrl::getLiveOrderStatusMap()), test::BackOfficeStandIn::envelope(Json::object()));
         backOffice.answer("GET", pathOf(AppUrl::getLiveOrder()), test::BackOfficeStandIn::envelope(Json::array()));
         AppErrors::resetForTests();
@@ -85,10 +86,19 @@ protected:
     void TearDown() override
     {
         service().resetForTests();
+        link.reset();
         DataFixture::TearDown();
     }
 
     static RealtimeEventService& service() { return RealtimeEventService::instance(); }
+    // What the events ask of the till, as the start gives it: a link built with `neighbours`.
+    void relink()
+    {
+        link.reset();
+        link.emplace(neighbours);
+    }
+    RealtimeEventService::Neighbours neighbours;
+    std::optional<RealtimeEventService::Link> link;
     int statusMapCalls() { return backOffice.count("POST", pathOf(AppUrl::getLiveOrderStatusMap())); }
     QList<test::RecordedRequest> statusMapRequests()
     {
@@ -260,10 +270,11 @@ TEST_F(Realtime, TableUpdatedDuringARefreshFetchesExactlyOnceMore)
 {
     signInFully();
     int refreshes = 0;
-    service().hooks().refreshTableLayout = [&]() -> QCoro::Task<> {
+    neighbours.refreshTableLayout = [&]() -> QCoro::Task<> {
         ++refreshes;
         co_await Clock::instance().delay(500);
     };
+    relink();
     service().handleEventMessage(Json{{"message", "TableUpdated"}}, QStringLiteral("master"));
     EXPECT_TRUE(service().layoutFetchRunning());
     service().handleEventMessage(Json{{"message", "TableUpdated"}}, QStringLiteral("FCM"));
@@ -281,11 +292,12 @@ TEST_F(Realtime, MenuEventsWhileOfflineOnlyMarkTheSyncAsPending)
     signInFully();
     int pending = 0;
     int prompts = 0;
-    service().hooks().markMenuSyncPending = [&] { ++pending; };
-    service().hooks().askMenuUpdate = [&]() -> QCoro::Task<bool> {
+    neighbours.markMenuSyncPending = [&] { ++pending; };
+    neighbours.askMenuUpdate = [&]() -> QCoro::Task<bool> {
         ++prompts;
         co_return false;
     };
+    relink();
     NetworkGate* gate = registerGate();
     QCoro::waitFor(gate->setManualOnline(false));
     service().handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));
@@ -297,7 +309,8 @@ TEST_F(Realtime, BadInputIsReportedAndDroppedWithoutACrash)
 {
     signInFully();
     QStringList recorded;
-    service().hooks().recordEvent = [&](const QString& name) { recorded << name; };
+    neighbours.recordEvent = [&](const QString& name) { recorded << name; };
+    relink();
     service().handleEventMessage(QStringLiteral("not json"), QStringLiteral("master"));
     service().handleEventMessage(QStringLiteral("[1,2]"), QStringLiteral("master"));
     service().handleEventMessage(QString(QStringLiteral("[")).repeated(200), QStringLiteral("master"));
@@ -350,7 +363,8 @@ TEST_F(Realtime, APrintPushForAnotherTillIsNotSentOnTheChannel)
     signInFully();  // this till is "pos-dev-3"
     service().startListening(QStringLiteral("rest-1"));
     QList<QMessage> printed;
-    service().hooks().print = [&](const QString&, const QMessage& m) { printed << m; };
+    neighbours.print = [&](const QString&, const QMessage& m) { printed << m; };
+    relink();
     QCoro::waitFor(RealtimeEventService::recordBackgroundEvent(
         Json{{"message", "PrintKot"}, {"orderId", "S-1"}, {"deviceId", "other"}}));
     QCoro::waitFor(RealtimeEventService::recordBackgroundEvent(

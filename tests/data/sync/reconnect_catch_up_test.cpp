@@ -18,16 +18,20 @@ protected:
         ReconnectCatchUp::resetForTests();
         RealtimeEventService::instance().resetForTests();
         OrderDownSyncQueue::instance().resetForTests();
-        RealtimeEventService::instance().hooks().hasNavigationContext = [this] { return context; };
+        RealtimeEventService::Neighbours neighbours;
+        neighbours.hasNavigationContext = [this] { return context; };
+        link.emplace(neighbours);
         // No order store: a queued catch-up only shows up as its label on the queue.
         OrderDownSyncQueue::instance().clear();
     }
     void TearDown() override
     {
+        link.reset();
         ReconnectCatchUp::resetForTests();
         RealtimeEventService::instance().resetForTests();
         DataFixture::TearDown();
     }
+    std::optional<RealtimeEventService::Link> link;
     bool stored() { return SharedPref::preferences()->contains(QLatin1String(ReconnectCatchUp::kOfflineSinceKey)); }
     // The catch-ups queued so far: each writes the cut-off "0" first.
     int catchUps()

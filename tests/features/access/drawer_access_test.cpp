@@ -20,11 +20,9 @@ protected:
     void SetUp() override
     {
         Session::instance().resetForTests();
-        DrawerAccess::employeesSource = [this] { return employees; };
     }
     void TearDown() override
     {
-        DrawerAccess::employeesSource = nullptr;
         Session::instance().resetForTests();
         Container::instance().reset();
     }
@@ -70,6 +68,7 @@ TEST_F(DrawerAccessTest, OpeningTheCashDrawerSectionFollowsTheSignedInEmployee)
 {
     employees = {employeeFrom(R"({"uuid": "ann", "drawerAccess": ["cashUp", "refund"]})"),
                  employeeFrom(R"({"uuid": "bob", "drawerAccess": {"cashUp": false, "logs": true}})")};
+    LoginController::shared().employees.set(employees);
 
     // nobody signed in: denied
     EXPECT_FALSE(DrawerAccess::current());
@@ -90,7 +89,7 @@ TEST_F(DrawerAccessTest, OpeningTheCashDrawerSectionFollowsTheSignedInEmployee)
     // a signed-in employee the list does not hold, or a list not loaded: denied
     Session::instance().employeeUuid = QStringLiteral("carol");
     EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::logs));
-    DrawerAccess::employeesSource = nullptr;
+    Container::instance().remove<LoginController>();
     Session::instance().employeeUuid = QStringLiteral("ann");
     EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));  // no controller registered
     // By default the rights come from the sign-in controller's employee list.
@@ -106,6 +105,7 @@ TEST_F(DrawerAccessTest, ACaptainTillOffersOnlyLogsReservationAndLogout)
         all.push_back(key(s).toStdString());
     Json record = {{"uuid", "ann"}, {"drawerAccess", all}};
     employees = {RestaurentEmployeList::fromJson(record)};
+    LoginController::shared().employees.set(employees);
     Session::instance().employeeUuid = QStringLiteral("ann");
 
     struct Till {

@@ -143,7 +143,7 @@ TEST_F(AuthApi, AnAcceptedBindingStoresTheDeviceEmptiesTheTablesAndOpensTheFirst
     signIn();
     putEmployeeRow();
     Json applied;
-    AuthApiService::hooks().applyMasterPos = [&](const Json& packet) { applied = packet; };
+    link({[&](const Json& packet) { applied = packet; }, {}});
     const Json packet = {{"posDeviceId", "pos-77"},       {"posDeviceTitle", "Front till"},
                          {"tillDeviceType", "nosettlement"}, {"printerId", "pr-1"},
                          {"posPaymentDeviceMap", {{"a", "t-1"}}}, {"masterPosDeviceId", "pos-1"}};
@@ -200,7 +200,7 @@ TEST_F(AuthApi, ABindingThatCannotBeUsedChangesNothingHere)
         signIn();  // device "pos-dev-3"
         putEmployeeRow();
         bool applied = false;
-        AuthApiService::hooks().applyMasterPos = [&](const Json&) { applied = true; };
+        link({[&](const Json&) { applied = true; }, {}});
         backOffice.answerOnce("PUT", kBindPath, c.answer);
         const DeviceBinding result = QCoro::waitFor(controller().updateDevice(Json::object(), nullptr, QStringLiteral("k1")));
         EXPECT_FALSE(result.bound());
@@ -247,7 +247,7 @@ TEST_F(AuthApi, TheRestaurantDetailIsKeptAsItCame)
 {
     signIn();
     Json refreshedFrom;
-    AuthApiService::hooks().refreshBillLogo = [&](const Json& d) { refreshedFrom = d; };
+    link({{}, [&](const Json& d) { refreshedFrom = d; }});
     const Json detail = {{"uuid", "r-1"}, {"name", "Kelvor"}, {"cashupForceOpenTimeStamp", 5}};
     backOffice.answerOnce("GET", "/pos/v1/restaurant-employee/get-restaurant-detail", BackOfficeStandIn::envelope(detail));
     ASSERT_TRUE(QCoro::waitFor(AuthApiService::restaurantDetail(nullptr)));
@@ -348,14 +348,14 @@ TEST_F(AuthApi, SigningInAgainKeepsUnsentWorkOfTheSameDeviceAndCopiesItAsideForA
         payment.set(QStringLiteral("amount"), 12.5);
         ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderBillSettlement"), payment)).ok());
         QStringList told;
-        AppResetService::hooks() = {};
-        AppResetService::hooks().tellStaff = [&](const QString& notice) { told << notice; };
+        std::optional<AppResetService::Link> link;
+        link.emplace(AppResetService::Neighbours{{}, {}, {}, {}, [&](const QString& notice) { told << notice; }});
         ASSERT_TRUE(QCoro::waitFor(AppResetService::logout()).ok);
         signIn();
 
         backOffice.answer("PUT", kBindPath, BackOfficeStandIn::envelope(Json{{"posDeviceId", c.chosen}}));
         const DeviceBinding result = QCoro::waitFor(controller().updateDevice(Json::object(), nullptr, QStringLiteral("k1")));
-        AppResetService::hooks() = {};
+        link.reset();
         ASSERT_TRUE(result.bound()) << result.message.toStdString();
         if (c.kept) {
             EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 2);

@@ -13,13 +13,14 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include <optional>
+
 class AuthFixture : public DataFixture {
 protected:
     void SetUp() override
     {
         DataFixture::SetUp();
         emptyDatabase();
-        tabrune::AuthApiService::hooks() = {};
         openWindow({1280, 720});
     }
 
@@ -27,9 +28,17 @@ protected:
     {
         window.reset();
         QApplication::processEvents();
-        tabrune::AuthApiService::hooks() = {};
+        binding.reset();
         DataFixture::TearDown();
     }
+
+    // What binding asks of the till, as the start gives it: a link with the test's callbacks.
+    void link(tabrune::AuthApiService::Neighbours neighbours)
+    {
+        binding.reset();
+        binding.emplace(std::move(neighbours));
+    }
+    std::optional<tabrune::AuthApiService::Link> binding;
 
     void openWindow(const QSize& size)
     {

@@ -155,11 +155,12 @@ TEST_F(BrandCodeTest, ALookupThatGotNoVerdictSaysWhyOnceAndNeverCallsTheCodeInva
         {"connection dropped", test::ScriptedResponse::closed()},
     };
     int sessionExpired = 0;
-    const auto keptHooks = NetworkingManager::hooks();
-    NetworkingManager::hooks().sessionExpired = [&](QObject*, std::function<void()>) {
+    NetworkingManager::Screens screens;
+    screens.sessionExpired = [&](QObject*, std::function<void()>) {
         ++sessionExpired;
         return true;
     };
+    const NetworkingManager::ScreensLink link(screens);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openWindow({1280, 720});
@@ -184,7 +185,6 @@ TEST_F(BrandCodeTest, ALookupThatGotNoVerdictSaysWhyOnceAndNeverCallsTheCodeInva
         EXPECT_FALSE(Session::instance().brandCodeSet);
         EXPECT_EQ(topName(), routes::brandCode);
     }
-    NetworkingManager::hooks() = keptHooks;
 }
 
 TEST_F(BrandCodeTest, AnEmptyCodeAsksForTheDetails)

@@ -172,7 +172,7 @@ TEST_F(DeviceScreenTest, AnInactiveDeviceSignsTheAccountOutAndAnActiveOneRefresh
     QCoro::waitFor(Session::instance().setBrandUuid(QStringLiteral("brand-1")));
     const QByteArray path = "/pos/v1/restaurant-employee/check-device-is-active/pos-dev-3";
     Json seen;
-    AuthApiService::hooks().applyMasterPos = [&](const Json& d) { seen = d; };
+    link({[&](const Json& d) { seen = d; }, {}});
     backOffice.answerOnce("GET", path, BackOfficeStandIn::envelope(Json{{"posDeviceTitle", "Renamed"}, {"masterPosDeviceId", "m"}}));
     QCoro::waitFor(DeviceActivationService::isDeviceActive(nullptr, QStringLiteral("pos-dev-3")));
     EXPECT_EQ(Session::instance().deviceName, QStringLiteral("Renamed"));

@@ -23,9 +23,9 @@ protected:
         QCoro::waitFor(Session::instance().setBrandUuid(QStringLiteral("brand-1")));
         QCoro::waitFor(Session::instance().setBrandCodeSet(true));
     }
-    LoginScreen* open(bool phone = false)
+    LoginScreen* open(bool phone = false, std::function<void()> exitApplication = {})
     {
-        auto* screen = new LoginScreen(phone);
+        auto* screen = new LoginScreen(phone, std::move(exitApplication));
         navigator->push(screen, screen->objectName());
         QApplication::processEvents();
         return screen;
@@ -135,9 +135,7 @@ TEST_F(LoginScreenTest, ChangingTheBrandWhileOfflineChangesNothing)
 TEST_F(LoginScreenTest, TwoBackRequestsWithinTwoSecondsEndTheProgram)
 {
     int exits = 0;
-    const auto previous = LoginScreen::exitApplication();
-    LoginScreen::exitApplication() = [&] { ++exits; };
-    LoginScreen* s = open();
+    LoginScreen* s = open(false, [&] { ++exits; });
     s->backRequested();
     EXPECT_TRUE(toasts().contains(QStringLiteral("Press back again to exit")));
     clock.advance(2000);
@@ -147,7 +145,6 @@ TEST_F(LoginScreenTest, TwoBackRequestsWithinTwoSecondsEndTheProgram)
     clock.advance(1999);
     s->backRequested();
     EXPECT_EQ(exits, 1);
-    LoginScreen::exitApplication() = previous;
 }
 
 TEST_F(LoginScreenTest, ThePasswordEyeShowsAndHidesThePassword)

@@ -230,7 +230,8 @@ TEST_F(SetupCodeTest, PairingKeepsACopyOfUnsentWorkOfAnotherDeviceAndSaysWhere)
     payment.set(QStringLiteral("amount"), 4.5);
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderBillSettlement"), payment)).ok());
     QStringList told;
-    AppResetService::hooks().tellStaff = [&](const QString& notice) { told << notice; };
+    std::optional<AppResetService::Link> link;
+    link.emplace(AppResetService::Neighbours{{}, {}, {}, {}, [&](const QString& notice) { told << notice; }});
 
     SetupCodeBody* body = openDialog();
     ASSERT_NE(body, nullptr);
@@ -238,7 +239,7 @@ TEST_F(SetupCodeTest, PairingKeepsACopyOfUnsentWorkOfAnotherDeviceAndSaysWhere)
     type(body, QStringLiteral("good12"));
     submit(body);
     flush();
-    AppResetService::hooks() = {};
+    link.reset();
     EXPECT_EQ(Session::instance().serverDeviceId, QStringLiteral("pos-12"));
     EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
     ASSERT_EQ(told.size(), 1);

@@ -17,16 +17,13 @@ protected:
     {
         NetworkFixture::SetUp();
         backOffice.answer("PUT", kPath, test::BackOfficeStandIn::envelope(Json::object()));
-        DeviceDetailUpdateWorker::appVersionText = [] { return QStringLiteral("4.10"); };
-        DeviceDetailUpdateWorker::deviceIdSource = nullptr;
         signIn();
         QCoro::waitFor(Session::instance().setLoggedIn(true));
     }
-    void TearDown() override
+    // The worker as the start builds it, running version "4.10".
+    static DeviceDetailUpdateWorker::Sources sources(std::function<QCoro::Task<QString>()> deviceId = nullptr)
     {
-        DeviceDetailUpdateWorker::appVersionText = nullptr;
-        DeviceDetailUpdateWorker::deviceIdSource = nullptr;
-        NetworkFixture::TearDown();
+        return {[] { return QStringLiteral("4.10"); }, std::move(deviceId)};
     }
     int reportsSent() const { return backOffice.count("PUT", kPath); }
     Json lastBody()
@@ -40,7 +37,7 @@ protected:
 
 TEST_F(DeviceDetailUpdateWorkerTest, TheFirstReportGoesOutOneIntervalAfterTheStartWithTheTillsDetails)
 {
-    DeviceDetailUpdateWorker worker;
+    DeviceDetailUpdateWorker worker(sources());
     worker.start();
     worker.start();  // once
     clock.advance(DeviceDetailUpdateWorker::kIntervalMs - 1);
@@ -67,13 +64,13 @@ TEST_F(DeviceDetailUpdateWorkerTest, SwitchedOfflineTheTickStopsButTheSwitchItse
 {
     NetworkGate* gate = registerGate();
     QCoro::waitFor(gate->setManualOnline(false));
-    DeviceDetailUpdateWorker worker;
+    DeviceDetailUpdateWorker worker(sources());
     worker.start();
     clock.advance(DeviceDetailUpdateWorker::kIntervalMs);
     EXPECT_FALSE(worker.isBusy());
     EXPECT_EQ(reportsSent(), 0);
 
-    DeviceDetailUpdateWorker::reportNetworkMode(false);
+    worker.reportNetworkMode(false);
     ASSERT_TRUE(waitForReports(1));
     EXPECT_EQ(lastBody()["online"], false);
 }
@@ -94,7 +91,7 @@ TEST_F(DeviceDetailUpdateWorkerTest, ATillSignedOutOfItsAccountSendsNothing)
         signIn();
         QCoro::waitFor(Session::instance().setLoggedIn(true));
         c.change();
-        QCoro::waitFor(DeviceDetailUpdateWorker::send(true, QStringLiteral("tick")));
+        QCoro::waitFor(DeviceDetailUpdateWorker(sources()).send(true, QStringLiteral("tick")));
         EXPECT_EQ(reportsSent(), 0) << c.name;
     }
 }
@@ -102,8 +99,8 @@ TEST_F(DeviceDetailUpdateWorkerTest, ATillSignedOutOfItsAccountSendsNothing)
 TEST_F(DeviceDetailUpdateWorkerTest, AMissingMachineIdIsAskedOfTheSignInArea)
 {
     QCoro::waitFor(Session::instance().setDeviceId({}));
-    DeviceDetailUpdateWorker::deviceIdSource = []() -> QCoro::Task<QString> { co_return QStringLiteral("m-new"); };
-    QCoro::waitFor(DeviceDetailUpdateWorker::send(true, QStringLiteral("tick")));
+    const DeviceDetailUpdateWorker worker(sources([]() -> QCoro::Task<QString> { co_return QStringLiteral("m-new"); }));
+    QCoro::waitFor(worker.send(true, QStringLiteral("tick")));
     ASSERT_EQ(reportsSent(), 1);
     EXPECT_EQ(lastBody()["deviceId"], "m-new");
 }
@@ -111,7 +108,7 @@ TEST_F(DeviceDetailUpdateWorkerTest, AMissingMachineIdIsAskedOfTheSignInArea)
 TEST_F(DeviceDetailUpdateWorkerTest, ATickWhileTheLastOneIsOnItsWayIsSkipped)
 {
     backOffice.answer("PUT", kPath, test::BackOfficeStandIn::envelope(Json::object()).after(5000));
-    DeviceDetailUpdateWorker worker;
+    DeviceDetailUpdateWorker worker(sources());
     worker.start();
     auto first = test::start(worker.runTick());
     ASSERT_TRUE(waitForReports(1));
@@ -127,7 +124,7 @@ TEST_F(DeviceDetailUpdateWorkerTest, ATickWhileTheLastOneIsOnItsWayIsSkipped)
 TEST_F(DeviceDetailUpdateWorkerTest, AFailedAnswerIsNeitherRetriedNorReported)
 {
     backOffice.answer("PUT", kPath, test::BackOfficeStandIn::serverError(500, "down"));
-    QCoro::waitFor(DeviceDetailUpdateWorker::send(true, QStringLiteral("tick")));
+    QCoro::waitFor(DeviceDetailUpdateWorker(sources()).send(true, QStringLiteral("tick")));
     ASSERT_TRUE(test::drainPosted());
     EXPECT_EQ(reportsSent(), 1);
     EXPECT_TRUE(reports().isEmpty());

@@ -4,6 +4,7 @@
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
 #include "features/access/drawer_access.h"
+#include "features/auth/login_controller.h"
 #include "features/home/home_screen.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/menu/menu_list_controller.h"
@@ -329,16 +330,15 @@ TEST_F(Home, OrderCardsShowTheRowAndTheDeleteBadgeOnlyWithTheRight)
     EXPECT_EQ(cards[0]->findChild<QPushButton*>(QStringLiteral("cardDelete")), nullptr);  // nobody may delete
 
     const QString me = Session::instance().employeeUuid;
-    DrawerAccess::employeesSource = [me] {
-        return QList<records::staff::RestaurentEmployeList>{records::staff::RestaurentEmployeList::fromJson(
-            Json{{"uuid", me.toStdString()}, {"drawerAccess", Json::array({"deleteOrder"})}})};
-    };
+    LoginController::shared().employees.set(QList<records::staff::RestaurentEmployeList>{
+        records::staff::RestaurentEmployeList::fromJson(
+            Json{{"uuid", me.toStdString()}, {"drawerAccess", Json::array({"deleteOrder"})}})});
     screen->rebuild();
     QCoreApplication::processEvents();
     cards = shown<QPushButton>(QStringLiteral("orderCard"));
     ASSERT_EQ(cards.size(), 1);
     auto* del = cards[0]->findChild<QPushButton*>(QStringLiteral("cardDelete"));
-    DrawerAccess::employeesSource = nullptr;
+    LoginController::shared().employees.set({});
     ASSERT_NE(del, nullptr);
     QTest::mouseClick(del, Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("deleteOrderDialog")); }));

@@ -8,6 +8,8 @@
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <stdexcept>
 
 namespace tabrune {
@@ -18,12 +20,14 @@ constexpr qint64 kSecond = 1000;
 
 class IdleLockServiceTest : public ::testing::Test {
 protected:
+    // What the lock runs, as the start gives it: a link with the test's action.
+    std::optional<IdleLockService::Link> link;
     void SetUp() override
     {
         clock.install();
         service().resetForTests();
         service().timeoutSource = [this] { return timeout; };
-        service().onLock = [this] { ++fired; };
+        link.emplace(IdleLockService::LockAction{[this] { ++fired; }});
         PlatformChannels::instance().clear();
         PlatformChannels::instance().setMethodHandler(
             QString::fromLatin1(channels::kPushCore),
@@ -35,6 +39,7 @@ protected:
     }
     void TearDown() override
     {
+        link.reset();
         service().resetForTests();
         PlatformChannels::instance().clear();
         Container::instance().reset();
@@ -240,7 +245,7 @@ TEST_F(IdleLockServiceTest, DisarmOnAQuietServiceDoesNothing)
 
 TEST_F(IdleLockServiceTest, ALockHookThatThrowsIsReportedAndTheServiceStaysDisarmed)
 {
-    service().onLock = [] { throw std::runtime_error("no navigator"); };
+    link.emplace(IdleLockService::LockAction{[] { throw std::runtime_error("no navigator"); }});
     service().arm();
     advanceSeconds(300);
     EXPECT_EQ(reportSources(), QStringList{QStringLiteral("IdleLockService.onLock")});
@@ -249,7 +254,7 @@ TEST_F(IdleLockServiceTest, ALockHookThatThrowsIsReportedAndTheServiceStaysDisar
 
 TEST_F(IdleLockServiceTest, NoLockHookOnlyDisarms)
 {
-    service().onLock = nullptr;
+    link.reset();
     service().arm();
     advanceSeconds(300);
     EXPECT_FALSE(service().isArmed());

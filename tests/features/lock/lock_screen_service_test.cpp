@@ -7,6 +7,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/lock_code.h"
 #include "features/lock/lock_screen_service.h"
+#include "features/lock/lock_side.h"
 #include "features/lock/lockout_store.h"
 #include "features/lock/sign_in_hooks.h"
 #include "features/menu/menu_list_controller.h"
@@ -36,7 +37,6 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        AppResetService::hooks() = {};
         IdleLockService::instance().resetForTests();
         IdleLockService::instance().timeoutSource = [] { return std::optional<qint64>(300'000); };
         SignInHooks::instance() = {};
@@ -65,7 +65,7 @@ protected:
     void tap(std::initializer_list<int> cards)
     {
         for (int card : cards)
-            controller().onTapLock(card);
+            LockSide::of(controller()).onTapLock(card);
         QApplication::processEvents();
     }
     // Three cards, then the half second after which the choice is cleared.
@@ -180,7 +180,7 @@ TEST_F(LockScreenServiceTest, EveryCodeIsWrongWhileNoEmployeesAreLoaded)
 TEST_F(LockScreenServiceTest, ACardValueNoCardMayHoldGivesAClearMessageAndIsNotTaken)
 {
     for (int value : {-1, 1000, -2147483647})
-        controller().onTapLock(value);
+        LockSide::of(controller()).onTapLock(value);
     EXPECT_TRUE(controller().selectedCards.get().isEmpty());
     EXPECT_TRUE(toasts().contains(QString::fromLatin1(LockScreenService::kInvalidCardMessage)));
 }
@@ -199,7 +199,7 @@ TEST_F(LockScreenServiceTest, ARunningLockOutAndTheCountsSurviveARestart)
     SharedPref::unload();
     QCoro::waitFor(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini"))));
     prepareController();
-    QCoro::waitFor(controller().restoreLockLadder());
+    QCoro::waitFor(LockSide::of(controller()).restoreLockLadder());
     EXPECT_TRUE(controller().isLockedOut.get());
     EXPECT_EQ(controller().lockoutCount.get(), 1);
     const int left = controller().lockoutSecondsLeft.get();

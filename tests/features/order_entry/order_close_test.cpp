@@ -6,6 +6,7 @@
 
 #include "core/session/session.h"
 #include "features/access/drawer_access.h"
+#include "features/auth/login_controller.h"
 #include "features/order_entry/cart_actions.h"
 #include "features/order_entry/order_close.h"
 #include "features/order_entry/order_delete_dialog.h"
@@ -195,12 +196,12 @@ TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
     menu().restaurantDetail.set(detail);
     if (Session::instance().employeeUuid.isEmpty())
         Session::instance().employeeUuid = QStringLiteral("emp-1");
-    DrawerAccess::employeesSource = [] {
+    {
         RestaurentEmployeList waiter;
         waiter.uuid = Session::instance().employeeUuid;
         waiter.drawerAccess = cartport::Json::array({"voidItem"});
-        return QList<RestaurentEmployeList>{waiter};
-    };
+        LoginController::shared().employees.set(QList<RestaurentEmployeList>{waiter});
+    }
     auto sync = std::make_shared<UploadCountingSync>();
     CartPorts ports;
     ports.orderSync = sync;
@@ -233,7 +234,7 @@ TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
               QStringLiteral("true"));
     EXPECT_TRUE(QCoro::waitFor(closeOrderRoutine(screen)));
     EXPECT_EQ(sync->uploads, QStringList{QStringLiteral("order-1")});
-    DrawerAccess::employeesSource = nullptr;
+    LoginController::shared().employees.set({});
 }
 
 }  // namespace

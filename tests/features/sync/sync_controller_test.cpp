@@ -11,10 +11,12 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        SharedPref::onWrite = [this](QString key) -> QCoro::Task<> {
+        // The store loaded again, with an observer that notes every write.
+        SharedPref::unload();
+        QCoro::waitFor(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini")), [this](QString key) -> QCoro::Task<> {
             writes << key;
             co_return;
-        };
+        }));
     }
     QStringList writes;
 };

@@ -231,18 +231,22 @@ TEST_F(SyncScreenTest, TheDeviceRemovedAtAnyStepOfTheFirstSyncResetsTheTillAndTh
     // stand-in after the reset; none may start after it.
     std::optional<qsizetype> callsAtReset;
     qsizetype onTheirWayAtReset = 0;
-    NetworkingManager::hooks().fullReset = [&]() -> QCoro::Task<> {
+    NetworkingManager::Screens screens;
+    screens.fullReset = [&]() -> QCoro::Task<> {
         const ResetOutcome outcome = co_await AppResetService::fullReset();
         (void)outcome;
         callsAtReset = backOffice.requests().size();
         onTheirWayAtReset = AttemptLoop::running();
     };
-    AppResetService::hooks().stopSyncs = &sync::DownSync::stopRunning;
-    NetworkingManager::hooks().showBrandCodeScreen = [this] {
+    AppResetService::Neighbours resetNeighbours;
+    resetNeighbours.stopSyncs = &sync::DownSync::stopRunning;
+    const AppResetService::Link resetLink(resetNeighbours);
+    screens.showBrandCodeScreen = [this] {
         auto* brand = new QWidget;
         brand->setObjectName(QStringLiteral("BrandCodeScreen"));
         navigator->pushAndClear(brand, QStringLiteral("BrandCodeScreen"));
     };
+    const NetworkingManager::ScreensLink link(screens);
     struct Step {
         const char* method;
         const char* path;

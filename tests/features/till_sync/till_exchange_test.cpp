@@ -189,21 +189,19 @@ TEST_F(TillExchangeTest, ReceivedRowsKeepOnlyTheTablesOwnColumnsAndFlagsAsText)
 TEST_F(TillExchangeTest, LogoutForgetsCursorsAndDisplayLinesAndAFullResetTheMemosToo)
 {
     storeA.put(QStringLiteral("L-1"), openOrder("L-1"));
-    startTillSync(storeA);  // installs the reset step (the services exist already)
-    ASSERT_TRUE(AppResetService::hooks().resetTillSync);
+    startTillSync(storeA);  // the services exist already
     auto pulled = start(serviceA->catchUpFrom(tillA));  // till A from its own server: a cursor
     ASSERT_TRUE(pumpUntil([&] { return pulled.done(); }));
     ASSERT_GT(serviceA->cursorFor(QStringLiteral("till-A")), 0);
     FinishedOrdersMemo::remember(QStringLiteral("L-2"), QStringLiteral("Delivered"));
     kds::KdsOrderController::instance().addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
 
-    QCoro::waitFor(AppResetService::hooks().resetTillSync(false));
+    QCoro::waitFor(resetTillSync(false));
     EXPECT_EQ(serviceA->cursorFor(QStringLiteral("till-A")), 0);
     EXPECT_TRUE(kds::KdsOrderController::instance().orderLines.get().empty());
     EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("L-2"))) << "a logout keeps the memos";
-    QCoro::waitFor(AppResetService::hooks().resetTillSync(true));
+    QCoro::waitFor(resetTillSync(true));
     EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-2")));
-    AppResetService::hooks().resetTillSync = nullptr;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The back-office client's dialogs, reached through the hooks the client raises.
+// The back-office client's dialogs, reached through the screens' callbacks the client raises.
 #include "core/network/networking_manager.h"
 #include "shared/dialogs/network_dialogs.h"
 
@@ -13,8 +13,8 @@ using namespace tabrune;
 
 class NetworkDialogsTest : public ::testing::Test {
 protected:
-    void SetUp() override { installNetworkDialogs(); }
-    void TearDown() override { NetworkingManager::hooks() = {}; }
+    void SetUp() override { addNetworkDialogs(hooks); }
+    NetworkingManager::Screens hooks;
 };
 
 TEST_F(NetworkDialogsTest, TheLoaderCoversTheCallingScreensWindowUntilHidden)
@@ -22,18 +22,18 @@ TEST_F(NetworkDialogsTest, TheLoaderCoversTheCallingScreensWindowUntilHidden)
     QWidget window;
     auto* screen = new QWidget(&window);
     window.show();
-    NetworkingManager::hooks().showLoader(screen);
+    hooks.showLoader(screen);
     auto dialogs = window.findChildren<QDialog*>();
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_TRUE(dialogs.first()->isVisible());
     dialogs.first()->reject();  // neither a tap outside nor the back action closes it
     EXPECT_TRUE(dialogs.first()->isVisible());
-    NetworkingManager::hooks().showLoader(screen);  // already up: no second loader
+    hooks.showLoader(screen);  // already up: no second loader
     EXPECT_EQ(window.findChildren<QDialog*>().size(), 1);
     QPointer<QDialog> loader = dialogs.first();
-    NetworkingManager::hooks().hideLoader();
+    hooks.hideLoader();
     EXPECT_TRUE(!loader || !loader->isVisible());
-    NetworkingManager::hooks().showLoader(nullptr);  // no screen, no loader
+    hooks.showLoader(nullptr);  // no screen, no loader
     for (QDialog* d : window.findChildren<QDialog*>())
         EXPECT_FALSE(d->isVisible());
 }
@@ -43,7 +43,7 @@ TEST_F(NetworkDialogsTest, SessionExpiredOffersLoginAgainOverTheCallingScreen)
     QWidget screen;
     screen.show();
     int again = 0;
-    EXPECT_TRUE(NetworkingManager::hooks().sessionExpired(&screen, [&] { ++again; }));
+    EXPECT_TRUE(hooks.sessionExpired(&screen, [&] { ++again; }));
     const auto dialogs = screen.findChildren<QDialog*>();
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs.first()->windowTitle(), QStringLiteral("Session Expired"));
@@ -58,6 +58,6 @@ TEST_F(NetworkDialogsTest, SessionExpiredOffersLoginAgainOverTheCallingScreen)
 TEST_F(NetworkDialogsTest, WithoutAScreenOrANavigatorNothingIsShown)
 {
     QObject notAScreen;
-    EXPECT_FALSE(NetworkingManager::hooks().sessionExpired(&notAScreen, [] {}));
-    EXPECT_FALSE(NetworkingManager::hooks().sessionExpired(nullptr, [] {}));
+    EXPECT_FALSE(hooks.sessionExpired(&notAScreen, [] {}));
+    EXPECT_FALSE(hooks.sessionExpired(nullptr, [] {}));
 }

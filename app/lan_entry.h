@@ -8,8 +8,11 @@
 
 namespace tabrune {
 
-// After the screens' hooks are connected (again after each new connection of them).
-void connectLan();
+class TableController;
+
+// After the screens' hooks are connected (again after each new connection of them); an order
+// stored from another till raises `tables`' order event.
+void connectLan(TableController& tables);
 // Binds whichever of the two LAN ports is not bound yet; a failure is reported and the caller
 // goes on.
 void startLanServer(const QString& restaurantUuid);

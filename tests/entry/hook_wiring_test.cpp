@@ -42,8 +42,6 @@ const std::map<QString, QString>& leftEmpty()
     const QString dayCycle = QStringLiteral("the cash-up's day cycle connects it");
     const QString seam = QStringLiteral("a test seam: empty runs the till's own path");
     static const std::map<QString, QString> reasons = {
-        {"HomeHooks.startDayCycle", dayCycle},
-        {"HomeHooks.stopDayCycle", dayCycle},
         {"SignInHooks.pauseDayCycle", dayCycle},
         {"SignInHooks.resumeDayCycle", dayCycle},
         {"SignInHooks.stopDayCycle", dayCycle},
@@ -67,9 +65,6 @@ const std::map<QString, QString>& leftEmpty()
         {"OrderEntryHooks.tokenPrefixes", seam},
         {"CartPorts.cartLoader", seam},
         {"PosReceiver.ownDeviceId", seam},
-        {"CustomerRequestService.canRead", seam},
-        {"CustomerRequestService.employeeName", seam},
-        {"CustomerRequestService.toast", seam},
         {"OrderSyncService::linkAllows", seam},
         {"OrderSyncService::onConflict", seam},
         {"OrderSyncWorker::currentContext", seam},
@@ -237,8 +232,9 @@ TEST_F(HookWiring, TheHomeScreensCashDrawerKicksTheDrawerOnTheDefaultPrinterOrSa
                                       {QStringLiteral("ipAddress"), printer.address()}})))
                             .ok());
         }
-        ASSERT_TRUE(static_cast<bool>(homeHooks().openCashDrawer)) << c.name;
-        homeHooks().openCashDrawer();
+        HomeServices* home = AppEntry::instance().services().home.get();
+        ASSERT_TRUE(home && static_cast<bool>(home->openCashDrawer)) << c.name;
+        home->openCashDrawer();
         if (c.withPrinter) {
             // The drawer kick, ESC p 0 51 48, as after a cash sale.
             ASSERT_TRUE(printer.waitForBytes(5)) << c.name;
@@ -303,7 +299,8 @@ TEST_F(HookWiring, ATableSwitchUploadsTheMovedOrderAtOnce)
     const auto target = tables::FloorTableList::fromJson(
         nlohmann::ordered_json{{"uuid", "u-t2"}, {"tableId", "t2"}, {"tableNumber", "2"}});
     const TableSwitchOutcome outcome =
-        QCoro::waitFor(TableSwitch::moveOrder(TableController::shared(), QStringLiteral("o1"), QStringLiteral("t1"), target));
+        QCoro::waitFor(TableSwitch::moveOrder(*AppEntry::instance().services().tables, QStringLiteral("o1"), QStringLiteral("t1"),
+                                              target, AppEntry::instance().services().home->uploadOrder));
     EXPECT_TRUE(outcome.moved);
     const bool uploaded = outcome.uploaded;
     EXPECT_EQ(backOffice.count("POST", "/pos/v1/restaurant-employee/sync-order"), 1);

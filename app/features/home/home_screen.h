@@ -11,8 +11,9 @@
 //
 // The screen lays out and draws; its jobs are its own classes: `HomeLoading` (the back-office
 // calls and reloads), `OrderOpening` (the flows that open the order entry) and `TableActions`
-// (a table's dialogs: start, its orders, item details, switch table, requests); the painted
-// tiles and canvas are in table_tile.h. It receives what it uses as `HomeServices`.
+// (a table's dialogs: start, its orders, item details, switch table, requests) and
+// `HomeOrderList` (the list view's sections and cards); the painted tiles and canvas are in
+// table_tile.h. It receives what it uses as `HomeServices`.
 
 #include "features/home/home_services.h"
 #include "features/home/table_tile.h"
@@ -36,6 +37,7 @@ class QVBoxLayout;
 namespace tabrune {
 
 class HomeLoading;
+class HomeOrderList;
 class MenuListController;
 class OrderOpening;
 class TableActions;
@@ -104,9 +106,6 @@ private:
     void rebuildFloorTabs();
     void rebuildCanvas();
     void rebuildList();
-    QWidget* orderCard(const OrderRow& order, QSize size);
-    QWidget* scheduledCard(const OrderRow& order, QSize size);
-    QWidget* section(const QString& title, int count, QWidget* content);
 
     Options options_;
     HomeServices services_;
@@ -116,6 +115,7 @@ private:
     HomeLoading* loading_;
     OrderOpening* opening_;
     TableActions* actions_;
+    HomeOrderList* orders_;
     bool started_ = false;
     std::optional<qint64> lastBack_;
 
@@ -136,7 +136,6 @@ private:
     QWidget* bottomBar_ = nullptr;
     QScrollArea* floorTabsScroll_ = nullptr;
     int listColumns_ = 0;
-    QSet<QString> collapsed_;  // titles of the collapsed list sections
 };
 
 class TabScreen : public HomeScreen {

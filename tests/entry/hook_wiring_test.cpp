@@ -11,6 +11,9 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "core/network/network_gate.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
+#include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
 #include "features/tables/table_controller.h"
 #include "features/tables/table_switch.h"
@@ -305,4 +308,39 @@ TEST_F(HookWiring, ATableSwitchUploadsTheMovedOrderAtOnce)
     const bool uploaded = outcome.uploaded;
     EXPECT_EQ(backOffice.count("POST", "/pos/v1/restaurant-employee/sync-order"), 1);
     EXPECT_TRUE(uploaded);
+}
+
+TEST_F(HookWiring, TheStartOrderBuildsTheTablesAndGivesTheHomeScreensTheirActions)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    AppServices& services = AppEntry::instance().services();
+    ASSERT_NE(services.tables, nullptr);
+    ASSERT_NE(services.customerRequests, nullptr);
+    ASSERT_NE(services.floorEditor, nullptr);
+    ASSERT_NE(services.home, nullptr);
+    const HomeServices& home = *services.home;
+    EXPECT_EQ(&home.tables, services.tables);
+    EXPECT_EQ(&home.requests, services.customerRequests.get());
+    EXPECT_NE(home.kitchenLines, nullptr);
+    // Every action but the day cycle's (the cash-up connects that).
+    const struct {
+        const char* name;
+        bool set;
+    } actions[] = {
+        {"createScreen", bool(home.createScreen)},         {"openDrawer", bool(home.openDrawer)},
+        {"openStatusDrawer", bool(home.openStatusDrawer)}, {"openCashDrawer", bool(home.openCashDrawer)},
+        {"startRealtime", bool(home.startRealtime)},       {"scanTills", bool(home.scanTills)},
+        {"kdsLineCount", bool(home.kdsLineCount)},         {"uploadOrder", bool(home.uploadOrder)},
+    };
+    for (const auto& a : actions)
+        EXPECT_TRUE(a.set) << a.name;
+    // Both home routes build their screen with these services.
+    for (const QString& route : {routes::home, routes::homeMobile}) {
+        std::unique_ptr<QWidget> screen(RouteRegistry::create(route));
+        EXPECT_NE(qobject_cast<HomeScreen*>(screen.get()), nullptr) << route.toStdString();
+    }
+    std::unique_ptr<QWidget> editor(RouteRegistry::create(routes::floorEditor));
+    auto* floorEditor = qobject_cast<AddTableScreen*>(editor.get());
+    ASSERT_NE(floorEditor, nullptr);
+    EXPECT_EQ(&floorEditor->editor(), services.floorEditor.get());
 }

@@ -4,6 +4,7 @@
 #include "core/session/session.h"
 #include "data/repositories/delivery_provider_repository.h"
 #include "features/auth/device_screen.h"
+#include "features/home/home_cells.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/delivery_provider_sync.h"
 #include "features/tables/table_controller.h"
@@ -11,22 +12,6 @@
 #include <QPointer>
 
 namespace tabrune {
-
-namespace {
-
-RowMaps loadedRowMaps(const DbRows& rows)
-{
-    RowMaps maps;
-    for (const DbRow& row : rows) {
-        QVariantMap map;
-        for (const auto& [name, value] : row.cells())
-            map.insert(name, value.toVariant());
-        maps.push_back(map);
-    }
-    return maps;
-}
-
-}  // namespace
 
 HomeLoading::HomeLoading(HomeServices services, bool phone, QWidget* screen)
     : QObject(screen), services_(std::move(services)), phone_(phone), screen_(screen)
@@ -56,7 +41,7 @@ QCoro::Task<bool> HomeLoading::callApi()
             auto providers = co_await data::DeliveryProviderRepository::instance().getProviders();
             if (!self)
                 co_return false;
-            services_.menu.deliveryProviders.set(providers ? loadedRowMaps(*providers) : RowMaps{});
+            services_.menu.deliveryProviders.set(providers ? home::rowsAsMaps(*providers) : RowMaps{});
         } else {
             services_.menu.deliveryProviders.set({});
         }

@@ -25,18 +25,6 @@ QString orderText(const OrderRow& row, const char* key) { return row.value(QLati
 
 QString newOrderId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-RowMaps providerRowMaps(const DbRows& rows)
-{
-    RowMaps maps;
-    for (const DbRow& row : rows) {
-        QVariantMap map;
-        for (const auto& [name, value] : row.cells())
-            map.insert(name, value.toVariant());
-        maps.push_back(map);
-    }
-    return maps;
-}
-
 }  // namespace
 
 OrderOpening::OrderOpening(HomeServices services, QWidget* screen)
@@ -199,7 +187,7 @@ QCoro::Task<> OrderOpening::restoreThirdParty(QString provider)
         if (!item.isEmpty())
             items.insert(item);
     }
-    menu->thirdPartyMenuRows.set(providerRowMaps(*rows));
+    menu->thirdPartyMenuRows.set(home::rowsAsMaps(*rows));
     menu->thirdPartyItemUuids.set(items);
 }
 

@@ -141,7 +141,7 @@ QString ownerAt(const QString& text, qsizetype at)
 }
 
 // What the sources declare as hooks: "Owner::member" for each static callback, and the label of
-// each hook struct ("HomeHooks", "RealtimeEventService::Hooks").
+// each hook struct ("SignInHooks", "RealtimeEventService::Hooks").
 struct SourceHooks {
     QStringList staticCallbacks;
     QStringList structs;

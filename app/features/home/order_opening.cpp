@@ -9,6 +9,7 @@
 #include "features/home/delivery_provider_dialog.h"
 #include "features/home/home_cells.h"
 #include "features/menu/menu_list_controller.h"
+#include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 
 #include <QDebug>

@@ -42,9 +42,10 @@
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
 #include "shared/ui/dialog_route.h"
+#include "features/customer/customer_controller.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
-#include "features/tables/table_switch.h"
+#include "features/till_sync/till_discovery.h"
 #include "features/payment_log/payment_log_sync.h"
 #include "features/print_queue/print_log_sync.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -405,6 +406,26 @@ void openDrawerMenu(QWidget* context)
     menu->popup(context->mapToGlobal(QPoint(8, 56)));
 }
 
+// A changed floor plan on the back office: downloaded, stored, and shown.
+QCoro::Task<> downloadTableLayout(QPointer<TableController> tables)
+{
+    Navigator* nav = Navigator::instance();
+    const QSize screen = nav ? nav->window()->size() : QSize(1280, 720);
+    if (!tables)
+        co_return;
+    const bool stored = co_await tables->tableListApi(nav, screen);
+    if (stored && tables)
+        tables->raiseOrderEvent();
+}
+
+// An order replaced by the back office: the open cart and the home screen show it.
+QCoro::Task<> showReplacedOrder(QPointer<TableController> tables)
+{
+    (void)(co_await MenuListController::shared().fetchCartData());
+    if (tables)
+        tables->raiseOrderEvent();
+}
+
 }  // namespace
 
 namespace {
@@ -445,38 +466,67 @@ NetworkingManager::Screens backOfficeScreens()
 
 }  // namespace
 
+void AppEntry::buildHomeServices()
+{
+    // Found by type while the order down-sync still looks it up so: both reach the same one.
+    TableController* tables = Container::instance().findOrCreate<TableController>();
+    if (tables != services_->tables) {
+        services_->tables = tables;
+        services_->floorEditor = std::make_unique<FloorEditorController>(*tables);
+    }
+    if (!services_->customerRequests) {
+        CustomerRequestService::Links links;
+        links.canRead = [] { return NetworkGate::allows(); };
+        links.employeeName = [] { return Session::instance().employeeFullName(); };
+        links.toast = [](const QString& message) { Utils::showToast(message); };
+        services_->customerRequests = std::make_unique<CustomerRequestService>(nullptr, std::move(links));
+    }
+    HomeServices home{*services_->tables, *services_->customerRequests, MenuListController::shared(),
+                      CustomerController::shared(), &till_sync::PosReceiver::instance().receivedOrders};
+    home.createScreen = [](const QString& route) { return createScreen(route); };
+    home.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
+    // The bell counts the lines the kitchen displays sent back and opens the list of those orders.
+    home.kdsLineCount = [] {
+        int lines = 0;
+        for (const auto& [orderId, orderLines] : kds::KdsOrderController::instance().orderLines.get())
+            lines += static_cast<int>(orderLines.size());
+        return lines;
+    };
+    home.openStatusDrawer = [](QWidget* context) {
+        auto* panel = new kds::KdsReceivedOrdersPanel(kds::KdsOrderController::instance());
+        DialogRoute::Options options;
+        options.maxWidth = 560;
+        DialogRoute::open(context, panel, options);
+    };
+    // The "Cash Drawer" button: the same drawer kick as after a cash sale.
+    home.openCashDrawer = &openCashDrawerFromHome;
+    // The home screen has the restaurant's detail: the realtime events, then the LAN server.
+    home.startRealtime = [](const QString& restaurantUuid) {
+        RealtimeEventService::instance().startListening(restaurantUuid);
+        startLanServer(restaurantUuid);
+    };
+    // The other tills of the store: one scan when the home screen has loaded.
+    home.scanTills = [] { till_sync::TillDiscoveryService::scanNow(); };
+    // A table switch uploads the moved order at once; what is not accepted waits in the outbox.
+    home.uploadOrder = &order_sync::OrderSyncWorker::uploadStoredOrder;
+    services_->home = std::make_unique<HomeServices>(std::move(home));
+}
+
 void AppEntry::connectScreenHooks()
 {
     // The login screen's second back request ends the program.
     registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
     registerSyncRoutes();
     registerWelcomeScreens();
-    registerHomeScreens();
+    // The tables, the requests at tables and the floor-plan editor, and what the home screens use.
+    buildHomeServices();
+    registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
-    registerFloorEditorScreens();
-    if (!homeHooks().openDrawer)
-        homeHooks().openDrawer = [](QWidget* context) { openDrawerMenu(context); };
-    homeHooks().createScreen = [](const QString& route) { return createScreen(route); };
-    // The bell counts the lines the kitchen displays sent back and opens the list of those orders.
-    homeHooks().kdsLineCount = [] {
-        int lines = 0;
-        for (const auto& [orderId, orderLines] : kds::KdsOrderController::instance().orderLines.get())
-            lines += static_cast<int>(orderLines.size());
-        return lines;
-    };
-    homeHooks().openStatusDrawer = [](QWidget* context) {
-        auto* panel = new kds::KdsReceivedOrdersPanel(kds::KdsOrderController::instance());
-        DialogRoute::Options options;
-        options.maxWidth = 560;
-        DialogRoute::open(context, panel, options);
-    };
-    homeHooks().startRealtime = [](const QString& restaurantUuid) {
-        RealtimeEventService::instance().startListening(restaurantUuid);
-    };
+    registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
     order_entry::registerOrderEntryScreens();
     payment::registerPaymentScreens();
     // The order screens joined to the cart, item dialogs, kitchen tickets and order sync.
-    wireOrderScreens();
+    wireOrderScreens(*services_->tables);
     SignInHooks::instance().closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();
@@ -485,9 +535,9 @@ void AppEntry::connectScreenHooks()
     };
 
     // The sync pages' menu button opens the same drawer as the home screen's.
-    SyncHubPage::openDrawer = [](QWidget* page) {
-        if (homeHooks().openDrawer)
-            homeHooks().openDrawer(page);
+    SyncHubPage::openDrawer = [openDrawer = services_->home->openDrawer](QWidget* page) {
+        if (openDrawer)
+            openDrawer(page);
     };
 
     // What the realtime events ask of the screens and the areas above the data layer (the LAN's
@@ -500,34 +550,25 @@ void AppEntry::connectScreenHooks()
     // Through the sync controller, so that the drawer's badge follows at once.
     realtime.markMenuSyncPending = [] { SyncController::shared().markMenuSyncPending(); };
     realtime.clearMenuSyncPending = [] { SyncController::shared().clearMenuSyncPending(); };
-    realtime.applyCustomerRequest = [](const EventMap& event) {
-        CustomerRequestService::instance().apply(event);  // not awaited
+    CustomerRequestService* requests = services_->customerRequests.get();
+    QPointer<TableController> tables(services_->tables);
+    realtime.applyCustomerRequest = [requests](const EventMap& event) {
+        requests->apply(event);  // not awaited
     };
-    realtime.refreshTableLayout = []() -> QCoro::Task<> {
-        Navigator* nav = Navigator::instance();
-        const QSize screen = nav ? nav->window()->size() : QSize(1280, 720);
-        TableController& tables = TableController::shared();
-        const bool stored = co_await tables.tableListApi(nav, screen);
-        if (stored)
-            tables.raiseOrderEvent();
-    };
+    realtime.refreshTableLayout = [tables] { return downloadTableLayout(tables); };
 
     // Orders changed elsewhere: the bulk sync's and the live-order download's store, the forced replacement.
     auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
-    orderStore->refreshScreens = []() -> QCoro::Task<> {
-        TableController::shared().raiseOrderEvent();
+    orderStore->refreshScreens = [tables]() -> QCoro::Task<> {
+        if (tables)
+            tables->raiseOrderEvent();
         co_return;
     };
     realtime.orderStore = orderStore;
     sync::DownSync::serverOrderStore = [orderStore] { return std::shared_ptr<ServerOrderStore>(orderStore); };
     realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
-    realtime.refreshAfterForceOrder = []() -> QCoro::Task<> {
-        (void)(co_await MenuListController::shared().fetchCartData());
-        TableController::shared().raiseOrderEvent();
-    };
+    realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
     order_sync::OrderDownSync::showMessage = [](const QString& message) { Utils::showErrorToast(message); };
-    // A table switch uploads the moved order at once; what is not accepted waits in the outbox.
-    tableSwitchHooks().uploadOrder = &order_sync::OrderSyncWorker::uploadStoredOrder;
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
 
     // Binding: a freshly downloaded restaurant detail fetches the bills' logo again (not
@@ -540,7 +581,7 @@ void AppEntry::connectScreenHooks()
     services_->binding = std::make_unique<AuthApiService::Link>(std::move(binding));
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
-    connectLan();
+    connectLan(*tables);
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.

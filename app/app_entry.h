@@ -8,6 +8,7 @@
 
 #include "entry_screens.h"
 
+#include "app_services.h"
 #include "core/navigation/route_names.h"
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
@@ -132,6 +133,10 @@ private:
     AppEntry();
 
     std::unique_ptr<AppServices> services_;
+
+    // Builds the tables' objects (once, the table controller again when it was replaced) and the
+    // home screens' services.
+    void buildHomeServices();
     std::shared_ptr<ClientConfig> config_;
     DatabaseHelper* database_ = nullptr;
     QStringList trace_;

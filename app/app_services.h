@@ -17,6 +17,10 @@
 #include "features/auth/auth_api_service.h"
 #include "features/auth/login_controller.h"  // completes what the sign-in calls point at
 #include "features/lock/idle_lock_service.h"
+#include "features/floor_editor/floor_editor_controller.h"
+#include "features/home/home_services.h"
+#include "features/tables/customer_request_service.h"
+#include "features/tables/table_controller.h"
 
 #include <memory>
 
@@ -35,6 +39,16 @@ struct AppServices {
     std::unique_ptr<AuthApiService::Link> binding;
     // What the idle lock runs when it fires: the notice, then the employee sign-in.
     std::unique_ptr<IdleLockService::Link> idleLock;
+    // The floors, tables and order tabs shared by the home screens, the editor and the order dialogs.
+    // Owned by the container while the order down-sync still finds it by type (see
+    // docs/architecture.md, "What stays process-wide"); built again when the container was reset.
+    TableController* tables = nullptr;
+    // The service requests raised at tables (chips on the home screen's tiles).
+    std::unique_ptr<CustomerRequestService> customerRequests;
+    // The floor-plan editor's state: the floor chosen last outlasts the screen.
+    std::unique_ptr<FloorEditorController> floorEditor;
+    // What the home screens use; their routes build each screen with a copy.
+    std::unique_ptr<HomeServices> home;
 };
 
 }  // namespace tabrune

@@ -12,7 +12,6 @@
 #include "features/bill/bot_logo.h"
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/customer/customer_sync_service.h"
-#include "features/home/home_screen.h"
 #include "features/item_entry/item_entry_service.h"
 #include "features/item_entry/move_item_dialog.h"
 #include "features/kds/kds_scan.h"
@@ -32,8 +31,6 @@
 #include "features/sync/down_sync.h"
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
-#include "features/tables/customer_request_service.h"
-#include "features/tables/table_switch.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_key.h"
@@ -132,9 +129,6 @@ std::vector<DeclaredHook> declaredHooks()
                         accountEvent, hasNavigationContext, orderStore);
     TABRUNE_HOOK_STRUCT(out, "AuthApiService::Neighbours", AuthApiService::Neighbours, AuthApiService::Link::current(),
                         applyMasterPos, refreshBillLogo);
-    TABRUNE_HOOK_STRUCT(out, "HomeHooks", HomeHooks, homeHooks(), createScreen, openDrawer, openStatusDrawer,
-                        openCashDrawer, startDayCycle, stopDayCycle, startRealtime, scanTills, kdsLineCount);
-    TABRUNE_HOOK_STRUCT(out, "TableSwitchHooks", TableSwitchHooks, tableSwitchHooks(), uploadOrder);
     TABRUNE_HOOK_STRUCT(out, "SignInHooks", SignInHooks, SignInHooks::instance(), pauseDayCycle, resumeDayCycle,
                         stopDayCycle, hydrateDay, closeApplication);
     TABRUNE_HOOK_STRUCT(out, "ItemEntryHooks", item_entry::ItemEntryHooks, item_entry::ItemEntryHooks::instance(),
@@ -160,9 +154,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "PaymentController.billPrint", payment::PaymentController::shared().billPrint);
     TABRUNE_HOOK(out, "PrintFailureNotice.show", kitchen::PrintFailureNotice::instance().show);
     TABRUNE_HOOK(out, "PrintFailureNotice.isForeground", kitchen::PrintFailureNotice::instance().isForeground);
-    TABRUNE_HOOK(out, "CustomerRequestService.canRead", CustomerRequestService::instance().canRead);
-    TABRUNE_HOOK(out, "CustomerRequestService.employeeName", CustomerRequestService::instance().employeeName);
-    TABRUNE_HOOK(out, "CustomerRequestService.toast", CustomerRequestService::instance().toast);
 
     // ---- static callbacks ----
     TABRUNE_HOOK(out, "CustomerSyncService::foreignUuids", CustomerSyncService::foreignUuids);

@@ -16,7 +16,7 @@
 namespace tabrune {
 
 struct DeclaredHook {
-    QString name;  // "HomeHooks.openCashDrawer", "order_sync::OrderDownSync::showMessage"
+    QString name;  // "SignInHooks.closeApplication", "order_sync::OrderDownSync::showMessage"
     std::function<bool()> isSet;
 };
 

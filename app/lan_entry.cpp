@@ -7,7 +7,6 @@
 #include "data/sync/realtime_event_service.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/login_controller.h"
-#include "features/home/home_screen.h"
 #include "features/kds/kds_display_port.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/tables/order_update_receiver.h"
@@ -21,6 +20,7 @@
 #include "features/till_sync/till_sync_startup.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace tabrune {
 
@@ -35,14 +35,15 @@ till_sync::DatabaseTillOrderStore& tillOrderStore()
 
 // A copy from another till was stored or an order removed: the open cart and the home screen
 // show it.
-QCoro::Task<> showStoredOrder(QString localOrderId)
+QCoro::Task<> showStoredOrder(QString localOrderId, QPointer<TableController> tables)
 {
     MenuListController& menu = MenuListController::shared();
     if (!localOrderId.isEmpty() && menu.orderId.get() == localOrderId) {
         auto reloaded = co_await menu.fetchCartData();
         (void)reloaded;
     }
-    TableController::shared().raiseOrderEvent();
+    if (tables)
+        tables->raiseOrderEvent();
 }
 
 // The pushes of this till's order changes and the catch-up from the other tills, once a
@@ -90,7 +91,7 @@ void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime)
     realtime.forwardToTills = [](const EventMap& event) { till_sync::TillSyncService::forwardEventToTills(event); };
 }
 
-void connectLan()
+void connectLan(TableController& tables)
 {
     using Json = nlohmann::ordered_json;
 
@@ -111,23 +112,17 @@ void connectLan()
 
     // The exchange of orders between the tills, over this till's order store.
     till_sync::DatabaseTillOrderStore& store = tillOrderStore();
-    store.onStored = [](const QString& localOrderId) {
-        auto shown = showStoredOrder(localOrderId);  // not awaited
+    QPointer<TableController> shownTables(&tables);
+    store.onStored = [shownTables](const QString& localOrderId) {
+        auto shown = showStoredOrder(localOrderId, shownTables);  // not awaited
         (void)shown;
     };
     till_sync::startTillSync(store);
-    // Discovery of the other tills: its timers now, its first scan when the home screen has loaded.
+    // Discovery of the other tills: its timers now.
     if (auto* discovery = till_sync::TillDiscoveryService::instance())
         discovery->start();
-    homeHooks().scanTills = [] { till_sync::TillDiscoveryService::scanNow(); };
-
-    // The home screen has the restaurant's detail: the LAN server starts with its uuid.
-    auto previous = homeHooks().startRealtime;
-    homeHooks().startRealtime = [previous](const QString& restaurantUuid) {
-        if (previous)
-            previous(restaurantUuid);
-        startLanServer(restaurantUuid);
-    };
+    // Its first scan when the home screen has loaded, and the LAN server's start with the
+    // restaurant's uuid: the home screen's services (the entry's).
 }
 
 }  // namespace tabrune

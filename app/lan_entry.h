@@ -11,8 +11,11 @@
 
 namespace tabrune {
 
-// After the screens' hooks are connected (again after each new connection of them).
-void connectLan();
+class TableController;
+
+// After the screens' hooks are connected (again after each new connection of them); an order
+// stored from another till raises `tables`' order event.
+void connectLan(TableController& tables);
 // The master till named by the back office in a device packet ("masterPosDeviceId",
 // "masterPosDeviceName").
 void applyMasterPosPacket(const nlohmann::ordered_json& packet);

@@ -254,10 +254,10 @@ QCoro::Task<> announceCancelBeforeRemoval(QString orderId)
     co_await std::move(announce);
 }
 
-QList<order_entry::FloorChoice> floorsOfHome()
+QList<order_entry::FloorChoice> floorsOfHome(const TableController& tables)
 {
     QList<order_entry::FloorChoice> floors;
-    for (const auto& floor : TableController::shared().floorList.get()) {
+    for (const auto& floor : tables.floorList.get()) {
         order_entry::FloorChoice choice;
         choice.uuid = floor.uuid.value_or(QString());
         choice.floorTitle = floor.floorTitle.value_or(QString());
@@ -403,7 +403,7 @@ void wireCartPorts(MenuListController& controller)
     controller.setPorts(std::move(ports));
 }
 
-void wireOrderScreens()
+void wireOrderScreens(TableController& tables)
 {
     wireCartPorts(MenuListController::shared());
     OrderEntryHooks& hooks = OrderEntryHooks::instance();
@@ -435,7 +435,9 @@ void wireOrderScreens()
     hooks.deleteOrder = [](QWidget* screen) {
         order_entry::showDeleteOrderConfirmation(screen, MenuListController::shared().orderId.get());
     };
-    hooks.floors = &floorsOfHome;
+    hooks.floors = [guarded = QPointer<TableController>(&tables)] {
+        return guarded ? floorsOfHome(*guarded) : QList<order_entry::FloorChoice>{};
+    };
     item_entry::MoveFollowUp::instance().moved = &afterMove;
     order_sync::OrderSyncWorker::beforeFinishedRemoved = &announceCancelBeforeRemoval;
     wireClosedElsewhere();

@@ -19,6 +19,7 @@
 namespace tabrune {
 
 class MenuListController;
+class TableController;
 
 struct OrderScreenWiring {
     // Opens the payment screen of the order (filled by the payment area).
@@ -34,7 +35,7 @@ struct OrderScreenWiring {
 void wireCartPorts(MenuListController& controller);
 // Fills the order-entry hooks, the move follow-up and the closed-elsewhere side (the register
 // of the orders the screens on the navigation stack show, kept on every push, pop and
-// replacement, and the dialog); idempotent.
-void wireOrderScreens();
+// replacement, and the dialog); idempotent. The floors offered are those of `tables`.
+void wireOrderScreens(TableController& tables);
 
 }  // namespace tabrune

@@ -71,15 +71,17 @@ QCoro::Task<> openDrawerFromHome()
 
 }  // namespace
 
+void openCashDrawerFromHome()
+{
+    auto opening = openDrawerFromHome();  // not awaited
+    Q_UNUSED(opening);
+}
+
 void connectPayment()
 {
     payment::PaymentController& payments = payment::PaymentController::shared();
     if (!payments.billPrint)
         payments.billPrint = std::make_shared<BillServicePort>();
-    homeHooks().openCashDrawer = [] {
-        auto opening = openDrawerFromHome();  // not awaited
-        Q_UNUSED(opening);
-    };
     // Pay on the order screen ends on the payment screen.
     auto& open = OrderScreenWiring::instance().openPaymentScreen;
     if (!open)

@@ -6,5 +6,8 @@ namespace tabrune {
 
 // After the screens' hooks are connected.
 void connectPayment();
+// The home screen's "Cash Drawer": the same drawer kick as after a cash sale, on the default
+// printer; a kick that is not queued tells staff.
+void openCashDrawerFromHome();
 
 }  // namespace tabrune

@@ -11,6 +11,9 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "core/network/network_gate.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
+#include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
 #include "features/tables/table_controller.h"
 #include "features/tables/table_switch.h"
@@ -42,8 +45,6 @@ const std::map<QString, QString>& leftEmpty()
     const QString dayCycle = QStringLiteral("the cash-up's day cycle connects it");
     const QString seam = QStringLiteral("a test seam: empty runs the till's own path");
     static const std::map<QString, QString> reasons = {
-        {"HomeHooks.startDayCycle", dayCycle},
-        {"HomeHooks.stopDayCycle", dayCycle},
         {"SignInHooks.pauseDayCycle", dayCycle},
         {"SignInHooks.resumeDayCycle", dayCycle},
         {"SignInHooks.stopDayCycle", dayCycle},
@@ -61,9 +62,6 @@ const std::map<QString, QString>& leftEmpty()
         {"OrderEntryHooks.tokenPrefixes", seam},
         {"CartPorts.cartLoader", seam},
         {"PosReceiver.ownDeviceId", seam},
-        {"CustomerRequestService.canRead", seam},
-        {"CustomerRequestService.employeeName", seam},
-        {"CustomerRequestService.toast", seam},
         {"OrderSyncService::linkAllows", seam},
         {"OrderSyncService::onConflict", seam},
         {"OrderSyncWorker::currentContext", seam},
@@ -136,7 +134,7 @@ QString ownerAt(const QString& text, qsizetype at)
 }
 
 // What the sources declare as hooks: "Owner::member" for each static callback, and the label of
-// each hook struct ("HomeHooks", "TableSwitchHooks").
+// each hook struct ("SignInHooks", "AuthApiService::Neighbours").
 struct SourceHooks {
     QStringList staticCallbacks;
     QStringList structs;
@@ -230,8 +228,9 @@ TEST_F(HookWiring, TheHomeScreensCashDrawerKicksTheDrawerOnTheDefaultPrinterOrSa
                                       {QStringLiteral("ipAddress"), printer.address()}})))
                             .ok());
         }
-        ASSERT_TRUE(static_cast<bool>(homeHooks().openCashDrawer)) << c.name;
-        homeHooks().openCashDrawer();
+        HomeServices* home = AppEntry::instance().services().home.get();
+        ASSERT_TRUE(home && static_cast<bool>(home->openCashDrawer)) << c.name;
+        home->openCashDrawer();
         if (c.withPrinter) {
             // The drawer kick, ESC p 0 51 48, as after a cash sale.
             ASSERT_TRUE(printer.waitForBytes(5)) << c.name;
@@ -296,9 +295,45 @@ TEST_F(HookWiring, ATableSwitchUploadsTheMovedOrderAtOnce)
     const auto target = tables::FloorTableList::fromJson(
         nlohmann::ordered_json{{"uuid", "u-t2"}, {"tableId", "t2"}, {"tableNumber", "2"}});
     const TableSwitchOutcome outcome =
-        QCoro::waitFor(TableSwitch::moveOrder(TableController::shared(), QStringLiteral("o1"), QStringLiteral("t1"), target));
+        QCoro::waitFor(TableSwitch::moveOrder(*AppEntry::instance().services().tables, QStringLiteral("o1"), QStringLiteral("t1"),
+                                              target, AppEntry::instance().services().home->uploadOrder));
     EXPECT_TRUE(outcome.moved);
     const bool uploaded = outcome.uploaded;
     EXPECT_EQ(backOffice.count("POST", "/pos/v1/restaurant-employee/sync-order"), 1);
     EXPECT_TRUE(uploaded);
+}
+
+TEST_F(HookWiring, TheStartOrderBuildsTheTablesAndGivesTheHomeScreensTheirActions)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    AppServices& services = AppEntry::instance().services();
+    ASSERT_NE(services.tables, nullptr);
+    ASSERT_NE(services.customerRequests, nullptr);
+    ASSERT_NE(services.floorEditor, nullptr);
+    ASSERT_NE(services.home, nullptr);
+    const HomeServices& home = *services.home;
+    EXPECT_EQ(&home.tables, services.tables);
+    EXPECT_EQ(&home.requests, services.customerRequests.get());
+    EXPECT_NE(home.kitchenLines, nullptr);
+    // Every action but the day cycle's (the cash-up connects that).
+    const struct {
+        const char* name;
+        bool set;
+    } actions[] = {
+        {"createScreen", bool(home.createScreen)},         {"openDrawer", bool(home.openDrawer)},
+        {"openStatusDrawer", bool(home.openStatusDrawer)}, {"openCashDrawer", bool(home.openCashDrawer)},
+        {"startRealtime", bool(home.startRealtime)},       {"scanTills", bool(home.scanTills)},
+        {"kdsLineCount", bool(home.kdsLineCount)},         {"uploadOrder", bool(home.uploadOrder)},
+    };
+    for (const auto& a : actions)
+        EXPECT_TRUE(a.set) << a.name;
+    // Both home routes build their screen with these services.
+    for (const QString& route : {routes::home, routes::homeMobile}) {
+        std::unique_ptr<QWidget> screen(RouteRegistry::create(route));
+        EXPECT_NE(qobject_cast<HomeScreen*>(screen.get()), nullptr) << route.toStdString();
+    }
+    std::unique_ptr<QWidget> editor(RouteRegistry::create(routes::floorEditor));
+    auto* floorEditor = qobject_cast<AddTableScreen*>(editor.get());
+    ASSERT_NE(floorEditor, nullptr);
+    EXPECT_EQ(&floorEditor->editor(), services.floorEditor.get());
 }

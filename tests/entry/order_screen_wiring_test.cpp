@@ -20,6 +20,7 @@
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_screen.h"
+#include "features/tables/table_controller.h"
 #include "order_screen_wiring.h"
 #include "support/async_helpers.h"
 #include "support/scripted_http_server.h"
@@ -55,7 +56,7 @@ protected:
         navigator->push(RouteRegistry::create(routes::home), routes::home);
         window->resize(1280, 720);
         window->show();
-        wireOrderScreens();
+        wireOrderScreens(tables);
     }
 
     void TearDown() override
@@ -138,6 +139,7 @@ protected:
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = ?", {QString::fromLatin1(id)}).toInt(), 0);
     }
 
+    TableController tables;  // the home screen's floors the order screen offers
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
 };

@@ -25,9 +25,17 @@ QList<records::floor::FloorDetailBean> editorFloors()
     return floors;
 }
 
+// The gallery's editor state and tables: what the start order builds for the till.
+FloorEditorServices editorServices()
+{
+    static TableController tables;
+    static FloorEditorController editor(tables);
+    return FloorEditorServices{editor, tables, {}};
+}
+
 AddTableScreen* showEditor(Stage& s)
 {
-    auto* screen = new AddTableScreen(AddTableScreen::Options{.loadOnShow = false});
+    auto* screen = new AddTableScreen(AddTableScreen::Options{.loadOnShow = false}, editorServices());
     s.navigator->push(screen, routes::floorEditor);
     FloorEditorController& editor = screen->editor();
     editor.floorList.set(editorFloors());

@@ -8,6 +8,7 @@
 #include "features/home/home_screen.h"
 #include "features/till_sync/pos_receiver.h"
 #include "shared/ui/dialog_route.h"
+#include "support/home_services_for.h"
 #include "features/menu/menu_list_controller.h"
 
 #include <QFile>
@@ -15,6 +16,19 @@
 namespace tabrune::gallery {
 
 namespace {
+
+// The gallery's tables and requests: what the start order builds for the till.
+TableController& galleryTables()
+{
+    static TableController tables;
+    return tables;
+}
+
+CustomerRequestService& galleryRequests()
+{
+    static CustomerRequestService requests;
+    return requests;
+}
 
 QList<records::floor::FloorDetailBean> sampleFloors()
 {
@@ -76,7 +90,7 @@ HomeScreen* showHome(Stage& s, bool list)
     menu.tillName.set(QStringLiteral("Front Counter"));
     menu.tillDeviceType.set(QString());
     menu.currencySymbol.set(QStringLiteral("$"));
-    auto& tables = TableController::shared();
+    auto& tables = galleryTables();
     const auto floors = sampleFloors();
     tables.floorList.set(floors);
     tables.allFloorList.set(floors);
@@ -100,7 +114,7 @@ HomeScreen* showHome(Stage& s, bool list)
         tables.floorList.set(marked);
     }
     menu.deliveryProviders.set(sampleProviders());
-    auto& requests = CustomerRequestService::instance();
+    auto& requests = galleryRequests();
     requests.types.set({{QStringLiteral("CleanTable"), QStringLiteral("Clean Table"), QStringLiteral("bx-brush")},
                         {QStringLiteral("CallCaptain"), QStringLiteral("Call Captain"), QStringLiteral("bx-user-voice")}});
     QMap<QString, QList<CustomerRequest>> pending;
@@ -111,7 +125,8 @@ HomeScreen* showHome(Stage& s, bool list)
         pending[u] = {{QStringLiteral("r2"), u, QStringLiteral("1"), QStringLiteral("CallCaptain"), {}}};
     }
     requests.pendingByTable.set(pending);
-    auto* home = new HomeScreen(HomeScreen::Options{.phone = s.phone(), .startOnShow = false});
+    auto* home = new HomeScreen(HomeScreen::Options{.phone = s.phone(), .startOnShow = false},
+                                test::homeServicesFor(galleryTables(), galleryRequests()));
     s.navigator->push(home, s.phone() ? routes::homeMobile : routes::home);
     home->setListView(list);
     home->rebuild();
@@ -134,7 +149,7 @@ TABRUNE_GALLERY("dialog-start-tab", [](Stage& s) {
 });
 TABRUNE_GALLERY("dialog-switch-table", [](Stage& s) {
     HomeScreen* home = showHome(s, false);
-    const auto floors = TableController::shared().floorList.get();
+    const auto floors = galleryTables().floorList.get();
     home->openSwitchDialog(QStringLiteral("#12"), floors.front().floorTableList[1].tableId.value_or(QString()));
 });
 
@@ -143,7 +158,7 @@ TABRUNE_GALLERY("dialog-table-orders", [](Stage& s) {
     auto detail = MenuListController::shared().restaurantDetail.get();
     detail.allowMultipleOrdersPerTable = true;
     MenuListController::shared().restaurantDetail.set(detail);
-    auto& tables = TableController::shared();
+    auto& tables = galleryTables();
     const auto floors = tables.floorList.get();
     const auto table = floors.front().floorTableList[1];
     auto rows = tables.openOrders.get();

@@ -1,7 +1,7 @@
 #include "features/floor_editor/floor_editor_controller.h"
 
 #include "core/database/schema/columns.h"
-#include "core/di/container.h"
+#include "data/repositories/table_repository.h"
 #include "core/errors/app_errors.h"
 #include "domain/entities/floor/table_bean_model.h"
 #include "domain/entities/record/loose_number.h"
@@ -186,12 +186,6 @@ const QString kNoFloorToDelete = QStringLiteral("Please select a floor to delete
 const QString kLastFloor = QStringLiteral("Minimum one floor cannot be deleted.");
 const QString kNotRestored = QStringLiteral("The tables of floor %1 could not be restored");
 
-QString orderOnTableSql()
-{
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? LIMIT 1")
-        .arg(QString::fromLatin1(db::OrderTable::tableUuid), QString::fromLatin1(db::OrderTable::table));
-}
-
 void reportRecoverable(const QString& error, const QString& tag)
 {
     AppErrors::report(error, {}, tag, ErrorSeverity::recoverable);
@@ -199,14 +193,9 @@ void reportRecoverable(const QString& error, const QString& tag)
 
 }  // namespace
 
-FloorEditorController::FloorEditorController(TableController* tables, QObject* parent)
-    : QObject(parent), tables_(tables)
+FloorEditorController::FloorEditorController(TableController& tables, QObject* parent)
+    : QObject(parent), tables_(&tables)
 {
-}
-
-FloorEditorController& FloorEditorController::shared()
-{
-    return *Container::instance().findOrCreate<FloorEditorController>();
 }
 
 void FloorEditorController::beginSession()
@@ -466,29 +455,26 @@ QCoro::Task<bool> FloorEditorController::tableHasOrders(QString tableId)
 {
     if (tableId.isEmpty())
         co_return false;
-    DatabaseHelper& db = tables_ ? tables_->database() : TableController::shared().database();
-    const QString sql = orderOnTableSql();
-    const DbArgs args{DbValue(tableId)};
-    auto query = db.rawQuery(sql, args);
-    auto rows = co_await std::move(query);
-    if (!rows.ok()) {
+    data::TableRepository repository(tables_->database());
+    auto found = co_await repository.hasOrderOnTable(tableId);
+    if (!found) {
         // Unsure: keep the table.
-        reportRecoverable(rows.error().message, kHasOrdersTag);
+        reportRecoverable(found.error().message, kHasOrdersTag);
         co_return true;
     }
-    co_return !rows->empty();
+    co_return *found;
 }
 
 QList<FloorDetailBean> FloorEditorController::downloaded() const
 {
-    const TableController& t = tables_ ? *tables_ : TableController::shared();
+    const TableController& t = *tables_;
     return t.floorList.get();
 }
 
 QCoro::Task<bool> FloorEditorController::reload(bool keepSelection)
 {
     QPointer<FloorEditorController> self(this);
-    TableController& t = tables_ ? *tables_ : TableController::shared();
+    TableController& t = *tables_;
     const bool ok = co_await t.tableListApi(context, screenSize);
     if (!self || !ok)
         co_return false;
@@ -537,7 +523,7 @@ QCoro::Task<FloorEditorController::SaveOutcome> FloorEditorController::save()
     }
     QPointer<FloorEditorController> self(this);
     saving.set(true);
-    TableController& t = tables_ ? *tables_ : TableController::shared();
+    TableController& t = *tables_;
     const bool accepted = co_await t.addTableApi(context, *body);
     if (!self)
         co_return accepted ? SaveOutcome::saved : SaveOutcome::refused;
@@ -559,7 +545,7 @@ QCoro::Task<bool> FloorEditorController::addFloor(QString name)
     model.floorDimension.width = screenSize.width();
     model.floorDimension.height = screenSize.height();
     QPointer<FloorEditorController> self(this);
-    TableController& t = tables_ ? *tables_ : TableController::shared();
+    TableController& t = *tables_;
     const bool accepted = co_await t.addFloorApi(context, model.toJson());
     if (!self)
         co_return false;
@@ -607,7 +593,7 @@ QCoro::Task<FloorEditorController::DeleteOutcome> FloorEditorController::deleteF
         co_return DeleteOutcome::lastFloor;
     }
     QPointer<FloorEditorController> self(this);
-    TableController& t = tables_ ? *tables_ : TableController::shared();
+    TableController& t = *tables_;
     const FloorDetailBean floor = floorList.get()[floorIndex(current)];
     const auto tablesGone = savedTablesBody(floor, true);
     if (tablesGone) {

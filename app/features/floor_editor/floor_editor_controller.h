@@ -8,8 +8,8 @@
 // its top-left corner. Everything the editor writes is whole numbers and stays inside the
 // canvas.
 //
-// One controller per process (found through the container): the floor chosen last outlasts
-// the screen. `beginSession` resets what belongs to one opening of the screen.
+// One controller per process, built by the start order: the floor chosen last outlasts the
+// screen. `beginSession` resets what belongs to one opening of the screen.
 
 #include "core/reactive/observable.h"
 #include "features/tables/table_controller.h"
@@ -75,8 +75,7 @@ std::optional<Json> savedTablesBody(const FloorDetailBean& floor, bool deleted);
 class FloorEditorController : public QObject {
     Q_OBJECT
 public:
-    explicit FloorEditorController(TableController* tables = nullptr, QObject* parent = nullptr);
-    static FloorEditorController& shared();
+    explicit FloorEditorController(TableController& tables, QObject* parent = nullptr);
 
     // ---- state ----
     Observable<QList<floor_editor::FloorDetailBean>> floorList;  // the editor's working copy

@@ -411,10 +411,11 @@ void EditorTableTile::endResize()
 
 // ---------------------------------------------------------------- screen
 
-AddTableScreen::AddTableScreen(Options options, FloorEditorController* editor, QWidget* parent)
+AddTableScreen::AddTableScreen(Options options, FloorEditorServices services, QWidget* parent)
     : QWidget(parent),
       options_(options),
-      editor_(editor ? editor : &FloorEditorController::shared()),
+      services_(std::move(services)),
+      editor_(&services_.editor),
       floorNameText_(std::make_shared<StringWrapper>()),
       tableNameText_(std::make_shared<StringWrapper>())
 {
@@ -458,7 +459,7 @@ AddTableScreen::AddTableScreen(Options options, FloorEditorController* editor, Q
             saveButton_->setEnabled(!busy);
     });
     // A changed layout on the back office reloads the list after the next frame.
-    TableController::shared().tableEventFlag.listen(this, [this](const QString& value) {
+    services_.tables.tableEventFlag.listen(this, [this](const QString& value) {
         if (value != QLatin1String("true"))
             return;
         QTimer::singleShot(0, this, [this] {
@@ -474,7 +475,7 @@ AddTableScreen::~AddTableScreen()
     if (!downloaded_)
         return;
     // The home screen shows the stored floor plan again, not the editor's download.
-    auto refresh = TableController::shared().getTableListData(true);
+    auto refresh = services_.tables.getTableListData(true);
     Q_UNUSED(refresh);
 }
 
@@ -528,8 +529,8 @@ void AddTableScreen::buildAppBar()
     menu->setAccessibleName(QStringLiteral("Menu"));
     menu->setFixedSize(48, 48);
     connect(menu, &QPushButton::clicked, this, [this] {
-        if (homeHooks().openDrawer)
-            homeHooks().openDrawer(this);
+        if (services_.openDrawer)
+            services_.openDrawer(this);
     });
     bar->addWidget(menu);
     auto* title = new QLabel(QStringLiteral("Add Table"), appBar_);
@@ -1090,7 +1091,7 @@ QCoro::Task<bool> AddTableScreen::reloadFloors(bool keepSelection)
 
 QCoro::Task<> AddTableScreen::triggerEventRefresh()
 {
-    TableController& tables = TableController::shared();
+    TableController& tables = services_.tables;
     auto task = reloadFloors(false);
     tables.tableEventFlag.set(QStringLiteral("false"));
     const bool done = co_await std::move(task);
@@ -1136,16 +1137,19 @@ void AddTableScreen::closeNow()
 
 // ---------------------------------------------------------------- registration
 
-void registerFloorEditorScreens()
+void registerFloorEditorScreens(FloorEditorServices services)
 {
-    RouteRegistry::setFactory(routes::floorEditor, [] { return new AddTableScreen; });
+    RouteRegistry::setFactory(routes::floorEditor, [services] { return new AddTableScreen(AddTableScreen::Options{}, services); });
 }
 
 void openFloorEditor(QWidget* context)
 {
     Q_UNUSED(context);
-    if (Navigator* nav = Navigator::instance())
-        nav->push(new AddTableScreen, routes::floorEditor);
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    if (QWidget* screen = RouteRegistry::create(routes::floorEditor))
+        nav->push(screen, routes::floorEditor);
 }
 
 void openTableBuilderMenu(QWidget* context)

@@ -9,7 +9,7 @@
 // editor with unsaved edits asks first.
 
 #include "features/floor_editor/floor_editor_controller.h"
-#include "features/home/home_screen.h"
+#include "features/home/table_tile.h"
 #include "shared/ui/input_builders.h"
 
 #include <QCoro/QCoroTask>
@@ -25,6 +25,13 @@ namespace tabrune {
 
 class AddTableScreen;
 class DialogRoute;
+
+// What the floor-plan editor uses, built by the start order.
+struct FloorEditorServices {
+    FloorEditorController& editor;  // the one editor state of the till
+    TableController& tables;        // the home screen's floors, read again when the editor closes
+    std::function<void(QWidget* context)> openDrawer;  // the navigation drawer
+};
 
 // One table on the editor's canvas, drawn as on the home screen, with its resize handle.
 class EditorTableTile : public TableTile {
@@ -69,8 +76,7 @@ public:
     struct Options {
         bool loadOnShow = true;  // loads the floor list after the first frame (off: tests, previews)
     };
-    explicit AddTableScreen(Options options, FloorEditorController* editor = nullptr, QWidget* parent = nullptr);
-    AddTableScreen() : AddTableScreen(Options{}) {}
+    AddTableScreen(Options options, FloorEditorServices services, QWidget* parent = nullptr);
     ~AddTableScreen() override;
 
     FloorEditorController& editor() const { return *editor_; }
@@ -136,6 +142,7 @@ private:
                                          std::function<bool(const QString&)> onSave);
 
     Options options_;
+    FloorEditorServices services_;
     FloorEditorController* editor_;
     bool loaded_ = false;
     bool downloaded_ = false;  // the floor list came from the back office (and was stored)
@@ -161,8 +168,8 @@ private:
     QList<QPointer<EditorTableTile>> tiles_;
 };
 
-void registerFloorEditorScreens();
-// Opens the editor over the screen of `context`.
+void registerFloorEditorScreens(FloorEditorServices services);
+// Opens the editor (its registered route) over the screen of `context`.
 void openFloorEditor(QWidget* context);
 // Until the till has its navigation drawer: a small menu under the menu button that offers
 // the drawer's "Table Builder" entry to those the drawer would show it to.

@@ -145,4 +145,16 @@ QString deleteTitle(const QVariantMap& order)
                  : QStringLiteral("Delete this order? Items still available.");
 }
 
+QList<QVariantMap> rowsAsMaps(const DbRows& rows)
+{
+    QList<QVariantMap> maps;
+    for (const DbRow& row : rows) {
+        QVariantMap map;
+        for (const auto& [name, value] : row.cells())
+            map.insert(name, value.toVariant());
+        maps.push_back(map);
+    }
+    return maps;
+}
+
 }  // namespace tabrune::home

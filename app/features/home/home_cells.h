@@ -3,6 +3,9 @@
 // digits-only rule of mobile numbers, address pictures, order times, and what a card shows
 // for an order row that may miss any field.
 
+#include "core/database/db_value.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -48,5 +51,8 @@ int orderGridColumns(int width);
 QStringList orderPanelLines(const QVariantMap& order, const QString& currencySymbol);
 // "Delete this order? No items available." when the total shows as 0.00, else "... Items still available.".
 QString deleteTitle(const QVariantMap& order);
+
+// Stored rows as maps, one entry per column (of two equal names the later wins).
+QList<QVariantMap> rowsAsMaps(const DbRows& rows);
 
 }  // namespace tabrune::home

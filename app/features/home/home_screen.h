@@ -8,10 +8,16 @@
 // The order-entry screen is opened by its route name with the order's values put into the
 // menu controller first; one order-entry screen at a time (the navigating flag), and the
 // floor and the lists reload when it closes.
+//
+// The screen lays out and draws; its jobs are its own classes: `HomeLoading` (the back-office
+// calls and reloads), `OrderOpening` (the flows that open the order entry) and `TableActions`
+// (a table's dialogs: start, its orders, item details, switch table, requests) and
+// `HomeOrderList` (the list view's sections and cards); the painted tiles and canvas are in
+// table_tile.h. It receives what it uses as `HomeServices`.
 
-#include "features/tables/customer_request_service.h"
+#include "features/home/home_services.h"
+#include "features/home/table_tile.h"
 #include "features/tables/table_controller.h"
-#include "features/tables/table_switch.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
@@ -30,74 +36,11 @@ class QVBoxLayout;
 
 namespace tabrune {
 
+class HomeLoading;
+class HomeOrderList;
 class MenuListController;
-class DialogRoute;
-
-// What the entry joins: screens this area opens but does not own.
-struct HomeHooks {
-    std::function<QWidget*(const QString& route)> createScreen;  // absent: the route registry
-    std::function<void(QWidget* context)> openDrawer;            // the navigation drawer
-    std::function<void(QWidget* context)> openStatusDrawer;      // the order-status drawer
-    std::function<void()> openCashDrawer;
-    std::function<void()> startDayCycle;
-    std::function<void()> stopDayCycle;
-    std::function<void(const QString& restaurantUuid)> startRealtime;  // the 30-second polling
-    std::function<void()> scanTills;                                   // one LAN scan for the other tills
-    std::function<int()> kdsLineCount;  // lines the kitchen displays reported (absent: the LAN server's messages)
-};
-HomeHooks& homeHooks();
-
-// One table on the floor canvas.
-class TableTile : public QAbstractButton {
-    Q_OBJECT
-public:
-    TableTile(tables::FloorTableList table, bool phone, QWidget* parent = nullptr);
-    const tables::FloorTableList& table() const { return table_; }
-    bool occupied() const { return table_.isCheck; }
-    bool isSquare() const { return square_; }
-    void setRequests(const QList<CustomerRequest>& requests);
-    QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void longPressed(QPoint globalPos);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    tables::FloorTableList table_;
-    bool phone_;
-    bool square_;
-    QList<CustomerRequest> requests_;
-    QTimer pressTimer_;
-    bool longFired_ = false;
-    QPoint pressPos_;
-};
-
-// The tables of one floor at their stored places.
-class FloorCanvas : public QWidget {
-    Q_OBJECT
-public:
-    explicit FloorCanvas(bool phone, QWidget* parent = nullptr);
-    void setFloor(const std::optional<tables::FloorDetailBean>& floor, const CustomerRequestService* requests);
-    QList<TableTile*> tiles() const;
-    TableTile* tileFor(const QString& tableNumber) const;
-    // Fits the drawn floor into `width` on the phone (never scaled up).
-    void setAvailableWidth(int width);
-
-Q_SIGNALS:
-    void tileTapped(tables::FloorTableList table);
-    void tileLongPressed(tables::FloorTableList table, QPoint globalPos);
-
-private:
-    void relayout();
-    bool phone_;
-    int available_ = 0;
-    QList<QPointer<TableTile>> tiles_;
-};
+class OrderOpening;
+class TableActions;
 
 class HomeScreen : public QWidget {
     Q_OBJECT
@@ -108,7 +51,7 @@ public:
         bool welcomeOnTop = false;
         bool startOnShow = true;  // runs the start-up after the first frame (off: previews, tests)
     };
-    explicit HomeScreen(Options options, QWidget* parent = nullptr);
+    HomeScreen(Options options, HomeServices services, QWidget* parent = nullptr);
     ~HomeScreen() override;
 
     // ---- start-up and refresh ----
@@ -116,7 +59,7 @@ public:
     QCoro::Task<> callApi();
     QCoro::Task<> callApiData();
     QCoro::Task<> triggerEventRefresh();
-    bool refreshRunning() const { return refreshRunning_; }
+    bool refreshRunning() const;
 
     // ---- orders ----
     // A tap on a table tile: the start dialog on a free table, its orders on an occupied one.
@@ -135,7 +78,7 @@ public:
     QCoro::Task<TableSwitchOutcome> confirmSwitch(QString orderId, QString currentTableId, tables::FloorTableList target);
     QCoro::Task<> showRaiseMenu(tables::FloorTableList table, QPoint globalPos);
 
-    bool navigating() const { return navigating_; }
+    bool navigating() const;
     bool isListView() const;
     void setListView(bool list);
     FloorCanvas* canvas() const { return canvas_; }
@@ -146,7 +89,7 @@ public:
     // default table with that provider's menu.
     QCoro::Task<> thirdPartyOrderTap();
     // The bell's count: lines the kitchen displays reported.
-    static int kdsLineCount();
+    int kdsLineCount() const;
     void refreshBell();
 
     // Orders of an outside delivery platform, in list order.
@@ -163,23 +106,17 @@ private:
     void rebuildFloorTabs();
     void rebuildCanvas();
     void rebuildList();
-    QWidget* orderCard(const OrderRow& order, QSize size);
-    QWidget* scheduledCard(const OrderRow& order, QSize size);
-    QWidget* section(const QString& title, int count, QWidget* content);
-    bool pushOrderEntry();
-    void quickOrder(const QString& orderType);
-    // The customer form of a new delivery order; the order entry opens after "Checkout".
-    QCoro::Task<> askDeliveryCustomer();
-    QCoro::Task<> restoreThirdParty(QString provider);
 
     Options options_;
+    HomeServices services_;
     TableController* tables_;
     MenuListController* menu_;
     CustomerRequestService* requests_;
-    bool navigating_ = false;
+    HomeLoading* loading_;
+    OrderOpening* opening_;
+    TableActions* actions_;
+    HomeOrderList* orders_;
     bool started_ = false;
-    bool refreshRunning_ = false;
-    QString employeeUuid_;
     std::optional<qint64> lastBack_;
 
     QWidget* header_ = nullptr;
@@ -199,21 +136,21 @@ private:
     QWidget* bottomBar_ = nullptr;
     QScrollArea* floorTabsScroll_ = nullptr;
     int listColumns_ = 0;
-    QSet<QString> collapsed_;  // titles of the collapsed list sections
 };
 
 class TabScreen : public HomeScreen {
     Q_OBJECT
 public:
-    explicit TabScreen(bool cashOut = false, bool welcomeOnTop = false, QWidget* parent = nullptr);
+    explicit TabScreen(HomeServices services, bool cashOut = false, bool welcomeOnTop = false, QWidget* parent = nullptr);
 };
 
 class TabMobileScreen : public HomeScreen {
     Q_OBJECT
 public:
-    explicit TabMobileScreen(QWidget* parent = nullptr);
+    explicit TabMobileScreen(HomeServices services, QWidget* parent = nullptr);
 };
 
-void registerHomeScreens();
+// The two home routes, each building its screen with `services`.
+void registerHomeScreens(HomeServices services);
 
 }  // namespace tabrune

@@ -1,12 +1,10 @@
 #include "features/tables/customer_request_service.h"
 
 #include "core/errors/app_errors.h"
-#include "core/network/network_gate.h"
-#include "core/session/session.h"
+#include "core/database/schema/columns.h"
 #include "core/time/clock.h"
-#include "data/repositories/db_jobs.h"
+#include "data/repositories/customer_request_repository.h"
 #include "data/repositories/server_repositories.h"
-#include "shared/ui/toasts.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -33,25 +31,20 @@ QString textOf(const nlohmann::ordered_json& object, const char* key)
 
 }  // namespace
 
-CustomerRequestService::CustomerRequestService(DatabaseHelper* helper) : helper_(helper) {}
+CustomerRequestService::CustomerRequestService(DatabaseHelper* helper, Links links)
+    : helper_(helper), links_(std::move(links))
+{
+}
 
 DatabaseHelper& CustomerRequestService::database() const { return helper_ ? *helper_ : DatabaseHelper::instance(); }
 
-CustomerRequestService& CustomerRequestService::instance()
-{
-    static auto* service = new CustomerRequestService;
-    return *service;
-}
-
 void CustomerRequestService::say(const QString& message) const
 {
-    if (toast)
-        toast(message);
-    else
-        Utils::showToast(message);
+    if (links_.toast)
+        links_.toast(message);
 }
 
-bool CustomerRequestService::reachable() const { return canRead ? canRead() : NetworkGate::allows(); }
+bool CustomerRequestService::reachable() const { return links_.canRead && links_.canRead(); }
 
 QList<CustomerRequest> CustomerRequestService::pendingFor(const QString& tableId, const QString& tableUuid) const
 {
@@ -66,16 +59,8 @@ QList<CustomerRequest> CustomerRequestService::pendingFor(const QString& tableId
 QCoro::Task<DbStatus> CustomerRequestService::load()
 {
     QPointer<CustomerRequestService> self(this);
-    auto job = [](SqliteConnection& c) -> DbResult<std::pair<DbRows, DbRows>> {
-        auto requests = c.query(QStringLiteral("SELECT * FROM CustomerRequests ORDER BY receivedAt ASC"));
-        if (!requests)
-            return requests.error();
-        auto kinds = c.query(QStringLiteral("SELECT * FROM CustomerRequestTypes ORDER BY sortIndex ASC"));
-        if (!kinds)
-            return kinds.error();
-        return std::make_pair(std::move(*requests), std::move(*kinds));
-    };
-    auto read = co_await data::runJob(database(), std::move(job));
+    data::CustomerRequestRepository repository(database());
+    auto read = co_await repository.load();
     if (!self)
         co_return DbStatus::success();
     if (!read) {
@@ -83,20 +68,18 @@ QCoro::Task<DbStatus> CustomerRequestService::load()
                           ErrorSeverity::recoverable);
         co_return read.error();
     }
+    namespace req = db::CustomerRequests;
+    namespace kind = db::CustomerRequestTypes;
+    auto cell = [](const DbRow& row, const char* column) { return row.value(QString::fromLatin1(column)).toString(); };
     QMap<QString, QList<CustomerRequest>> byTable;
-    for (const DbRow& row : read->first) {
-        CustomerRequest r{row.value(QStringLiteral("requestId")).toString().trimmed(),
-                          row.value(QStringLiteral("tableId")).toString().trimmed(),
-                          row.value(QStringLiteral("tableNumber")).toString(),
-                          row.value(QStringLiteral("requestType")).toString(),
-                          row.value(QStringLiteral("requestTypeLabel")).toString()};
+    for (const DbRow& row : read->requests) {
+        CustomerRequest r{cell(row, req::requestId).trimmed(), cell(row, req::tableId).trimmed(),
+                          cell(row, req::tableNumber), cell(row, req::requestType), cell(row, req::requestTypeLabel)};
         byTable[r.tableId].push_back(r);
     }
     QList<CustomerRequestType> kinds;
-    for (const DbRow& row : read->second)
-        kinds.push_back({row.value(QStringLiteral("key")).toString().trimmed(),
-                         row.value(QStringLiteral("label")).toString().trimmed(),
-                         row.value(QStringLiteral("icon")).toString().trimmed()});
+    for (const DbRow& row : read->types)
+        kinds.push_back({cell(row, kind::key).trimmed(), cell(row, kind::label).trimmed(), cell(row, kind::icon).trimmed()});
     pendingByTable.set(byTable);
     types.set(kinds);
     co_return DbStatus::success();
@@ -112,20 +95,19 @@ QCoro::Task<DbStatus> CustomerRequestService::apply(Json request)
         co_return DbStatus::success();
     const bool pending = status == QLatin1String("pending");
     const QString tableId = textOf(request, "tableId").trimmed();
-    const DbValues row({{QStringLiteral("requestId"), id},
-                        {QStringLiteral("tableId"), tableId},
-                        {QStringLiteral("tableNumber"), textOf(request, "tableNumber")},
-                        {QStringLiteral("requestType"), textOf(request, "requestType")},
-                        {QStringLiteral("requestTypeLabel"), textOf(request, "requestTypeLabel")},
-                        {QStringLiteral("receivedAt"), Clock::instance().nowMs()}});
-    auto job = [id, pending, row, tableId](SqliteConnection& c) -> DbStatus {
-        if (!pending)
-            return c.remove(QStringLiteral("CustomerRequests"), QStringLiteral("requestId = ?"), {id});
-        if (tableId.isEmpty())
-            return DbStatus::success();
-        return c.insert(QStringLiteral("CustomerRequests"), row, ConflictAlgorithm::Replace);
-    };
-    const DbStatus done = co_await data::runJob(database(), std::move(job));
+    data::CustomerRequestRepository repository(database());
+    DbStatus done = DbStatus::success();
+    if (!pending) {
+        done = co_await repository.remove(id);
+    } else if (!tableId.isEmpty()) {
+        data::StoredCustomerRequest row{id,
+                                        tableId,
+                                        textOf(request, "tableNumber"),
+                                        textOf(request, "requestType"),
+                                        textOf(request, "requestTypeLabel"),
+                                        Clock::instance().nowMs()};
+        done = co_await repository.storePending(std::move(row));
+    }
     if (!done) {
         AppErrors::report(done.error().message, {}, QStringLiteral("CustomerRequestService.apply"),
                           ErrorSeverity::recoverable);
@@ -143,7 +125,7 @@ QCoro::Task<bool> CustomerRequestService::raise(QWidget* context, QString tableN
     }
     QPointer<CustomerRequestService> self(this);
     try {
-        const QString name = employeeName ? employeeName() : Session::instance().employeeFullName().trimmed();
+        const QString name = links_.employeeName ? links_.employeeName().trimmed() : QString();
         const Json body{{"tableId", tableKey.toStdString()},
                         {"requestType", type.key.toStdString()},
                         {"customerName", name.toStdString()},
@@ -238,21 +220,11 @@ QCoro::Task<> CustomerRequestService::fetchAndStoreTypes(QWidget* context)
                 if (!t.key.isEmpty())
                     kinds.push_back(t);
             }
-        auto job = [kinds](SqliteConnection& c) -> DbStatus {
-            if (auto cleared = c.remove(QStringLiteral("CustomerRequestTypes")); !cleared)
-                return cleared.error();
-            qint64 index = 0;
-            for (const CustomerRequestType& t : kinds) {
-                const DbValues row({{QStringLiteral("key"), t.key},
-                                    {QStringLiteral("label"), t.label},
-                                    {QStringLiteral("icon"), t.icon},
-                                    {QStringLiteral("sortIndex"), index++}});
-                if (auto done = c.insert(QStringLiteral("CustomerRequestTypes"), row, ConflictAlgorithm::Replace); !done)
-                    return done.error();
-            }
-            return DbStatus::success();
-        };
-        const DbStatus stored = co_await data::runTransaction(database(), std::move(job));
+        QList<data::StoredCustomerRequestType> rows;
+        for (const CustomerRequestType& t : kinds)
+            rows.push_back({t.key, t.label, t.icon});
+        data::CustomerRequestRepository repository(database());
+        const DbStatus stored = co_await repository.replaceTypes(std::move(rows));
         if (!stored) {
             AppErrors::report(stored.error().message, {}, QStringLiteral("CustomerRequestService.fetchAndStoreTypes"),
                               ErrorSeverity::recoverable);

@@ -42,18 +42,21 @@ class CustomerRequestService : public QObject {
 public:
     using Json = nlohmann::ordered_json;
 
-    explicit CustomerRequestService(DatabaseHelper* helper = nullptr);
-    static CustomerRequestService& instance();
+    // What the service needs of the till, passed when it is built.
+    struct Links {
+        // Whether this till may reach the back office for a request now (none: it may not).
+        std::function<bool()> canRead;
+        // The signed-in employee's name, sent as the request's customer name.
+        std::function<QString()> employeeName;
+        // Where the service's messages go (a toast on the till).
+        std::function<void(const QString&)> toast;
+    };
+
+    // `helper`: the database, else the process's one (looked up at each use).
+    explicit CustomerRequestService(DatabaseHelper* helper = nullptr, Links links = {});
 
     Observable<QMap<QString, QList<CustomerRequest>>> pendingByTable;  // oldest first per table
     Observable<QList<CustomerRequestType>> types;                       // in sort order
-
-    // Whether this till may reach the back office for a request now; absent: the network gate.
-    std::function<bool()> canRead;
-    // The signed-in employee's name sent as the request's customer name; absent: the session.
-    std::function<QString()> employeeName;
-    // Where the service's messages go; absent: a toast.
-    std::function<void(const QString&)> toast;
 
     // The pending requests of a table: under its tableId, else under its uuid.
     QList<CustomerRequest> pendingFor(const QString& tableId, const QString& tableUuid) const;
@@ -74,6 +77,7 @@ private:
     void say(const QString& message) const;
     DatabaseHelper& database() const;
     DatabaseHelper* helper_;
+    Links links_;
 };
 
 }  // namespace tabrune

@@ -1,12 +1,11 @@
 #pragma once
 // The observable state behind the home screen's floors, tables and order tabs, shared by the
-// home screens, the order dialogs and the services that change orders from outside (realtime
-// events, other tills). One instance per process, found through the container.
+// home screens, the floor-plan editor, the order dialogs and the services that change orders
+// from outside (realtime events, other tills). The start order builds one and hands it to each.
 //
-// The floor plan is read from the stored copy in table_List (so it shows while offline),
-// each visible table marked occupied when an order on it is open (one rule:
-// `tables::isOpenOrderStatus`). `tableListApi` downloads the floor plan, fills in what the back
-// office leaves out and replaces the stored copy in one transaction.
+// It holds the state and forwards: the local reads and writes live in `TableDataService`, the
+// downloads and floor edits in `TableApiService`; both belong to the controller and publish
+// their results into its observable fields, from which the screens rebuild.
 
 #include "core/database/database_helper.h"
 #include "core/reactive/observable.h"
@@ -19,7 +18,7 @@
 #include <QSize>
 #include <QVariantMap>
 
-#include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -28,11 +27,17 @@ namespace tabrune {
 using OrderRow = QVariantMap;
 using OrderRows = QList<QVariantMap>;
 
+class TableDataService;
+class TableApiService;
+
 class TableController : public QObject {
     Q_OBJECT
 public:
+    // `helper`: the database, else the process's one (looked up at each use).
     explicit TableController(DatabaseHelper* helper = nullptr);
-    // The registered controller, registering one when none is.
+    ~TableController() override;
+    // The controller the start order registered, for the order down-sync only (its functions are
+    // static); it goes when the order down-sync receives its services.
     static TableController& shared();
 
     Observable<QString> toolbarFloorUuid;
@@ -52,40 +57,30 @@ public:
     // Sets "false" and then "true": listeners always see the change.
     void raiseOrderEvent();
 
-    // ---- local data ----
-    // Rebuilds `floorList` (occupancy marked, "default" floors left out) and `allFloorList`
-    // from the stored floor plan; selects the first floor unless `keepFloorSelection`. An
-    // empty or unreadable store changes nothing (a bad store is reported).
+    TableDataService& data() { return *data_; }
+    TableApiService& api() { return *api_; }
+
+    // ---- local data (TableDataService) ----
     QCoro::Task<QList<tables::FloorDetailBean>> getTableListData(bool keepFloorSelection);
-    // Reloads the open tabs, the scheduled orders and the paid order ids.
     QCoro::Task<DbStatus> printAllOrders();
     void loadTablesForFloor1(const QString& floorUuid);
-    // Moves the order from `currentTableUuid` to `selectedTableId` and stamps modifiedAt, in
-    // one transaction. The number of orders moved (0 when the order was not on that table).
     QCoro::Task<DbResult<qint64>> updateTableUuidForOrder(QString currentTableUuid, QString orderId);
-    // The live lines of an order (title, bumped flag), for the item details of a tab.
     QCoro::Task<DbResult<DbRows>> orderItems(QString orderId);
+    QCoro::Task<DbStatus> storeFloorPlan(QList<tables::FloorDetailBean> floors);
 
-    // ---- back office ----
-    // Downloads the floor plan and replaces the stored copy (one transaction); false when the
-    // back office did not answer with a floor list. `screen` is the size used for floors that
-    // come without one.
+    // ---- back office (TableApiService) ----
     QCoro::Task<bool> tableListApi(QWidget* context, QSize screen);
     QCoro::Task<bool> addTableApi(QWidget* context, records::Json layout);
     QCoro::Task<bool> deleteFloor(QWidget* context, QString floorUuid);
     QCoro::Task<bool> addFloorApi(QWidget* context, records::Json floor);
-
-    // Fills in floor sizes, table shapes, positions and sizes the back office left out.
-    // `random` gives a whole number in [0, 80] (tests fix it).
-    static records::Json completeFloorPlan(records::Json floors, QSize screen, const std::function<int()>& random);
-    // Replaces the stored floor plan with `floors` in one transaction.
-    QCoro::Task<DbStatus> storeFloorPlan(QList<tables::FloorDetailBean> floors);
 
     // The given database, else the process's one (looked up at each use).
     DatabaseHelper& database() const;
 
 private:
     DatabaseHelper* helper_;
+    std::unique_ptr<TableDataService> data_;
+    std::unique_ptr<TableApiService> api_;
 };
 
 }  // namespace tabrune

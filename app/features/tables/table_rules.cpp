@@ -19,14 +19,6 @@ bool isOpenOrderStatus(const std::optional<QString>& status)
     return status && !status->isEmpty() && !finishedOrderStatuses().contains(*status);
 }
 
-QString openOrderCondition()
-{
-    QStringList quoted;
-    for (const QString& s : finishedOrderStatuses())
-        quoted << QLatin1Char('\'') + s + QLatin1Char('\'');
-    return QStringLiteral("IFNULL(orderStatus, '') != '' AND orderStatus NOT IN (%1)").arg(quoted.join(QLatin1Char(',')));
-}
-
 QString tableLabel(const QString& floorTitle, const QString& tableNumber)
 {
     const QString floor = floorTitle.trimmed();

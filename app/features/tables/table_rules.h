@@ -24,8 +24,6 @@ const QStringList& finishedOrderStatuses();
 // The one occupancy rule of the till: an order is open (it shows as a tab and its table is
 // occupied) while its status is set, not empty, and not one of the finished statuses.
 bool isOpenOrderStatus(const std::optional<QString>& status);
-// The same rule as an SQL condition on OrderTable's orderStatus (no values from outside).
-QString openOrderCondition();
 
 // "Floor - Table", the table alone when the floor has no title, the floor alone when the
 // table has no number.

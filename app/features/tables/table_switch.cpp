@@ -1,7 +1,7 @@
 #include "features/tables/table_switch.h"
 
 #include "core/errors/app_errors.h"
-#include "data/repositories/db_jobs.h"
+#include "data/repositories/table_repository.h"
 
 #include <QPointer>
 
@@ -11,12 +11,6 @@ namespace tabrune {
 
 using tables::FloorDetailBean;
 using tables::FloorTableList;
-
-TableSwitchHooks& tableSwitchHooks()
-{
-    static TableSwitchHooks hooks;
-    return hooks;
-}
 
 namespace TableSwitch {
 
@@ -67,7 +61,7 @@ QString confirmText(const QString& from, const QString& to)
 }
 
 QCoro::Task<TableSwitchOutcome> moveOrder(TableController& owner, QString orderId, QString currentTableId,
-                                          FloorTableList target)
+                                          FloorTableList target, OrderUpload upload)
 {
     TableSwitchOutcome outcome;
     QPointer<TableController> controller(&owner);
@@ -89,23 +83,18 @@ QCoro::Task<TableSwitchOutcome> moveOrder(TableController& owner, QString orderI
         outcome.error = QStringLiteral("The order is no longer at that table");
         co_return outcome;
     }
-    if (tableSwitchHooks().uploadOrder) {
+    if (upload) {
         try {
-            auto upload = tableSwitchHooks().uploadOrder(orderId);
-            outcome.uploaded = co_await std::move(upload);
+            auto uploading = upload(orderId);
+            outcome.uploaded = co_await std::move(uploading);
         } catch (const std::exception& e) {
             AppErrors::report(e, QStringLiteral("TabsScreen.switchTable.upload"), ErrorSeverity::recoverable);
         }
     }
     if (!outcome.uploaded) {
         // Placed lines without a sequence number are what the outbox sends again.
-        auto job = [orderId](SqliteConnection& c) {
-            return c.execute(QStringLiteral("UPDATE OrderItemTable SET itemSequenceNo = 0 WHERE orderId = ? "
-                                            "AND IFNULL(punchAt, '') NOT IN ('', '0') "
-                                            "AND IFNULL(deleteFlag, '') != 'true'"),
-                             {orderId});
-        };
-        auto kept = co_await data::runJob(helper, std::move(job));
+        data::TableRepository repository(helper);
+        auto kept = co_await repository.markPlacedLinesUnsent(orderId);
         if (!kept)
             AppErrors::report(kept.error().message, {}, QStringLiteral("TabsScreen.switchTable.outbox"),
                               ErrorSeverity::recoverable);

@@ -13,12 +13,9 @@
 
 namespace tabrune {
 
-struct TableSwitchHooks {
-    // Uploads one order by its till order id; true when the back office accepted it. Joined
-    // by the order upload; absent: the order waits in the outbox.
-    std::function<QCoro::Task<bool>(QString orderId)> uploadOrder;
-};
-TableSwitchHooks& tableSwitchHooks();
+// Uploads one order by its till order id; true when the back office accepted it (the order
+// upload's). Empty: the order waits in the outbox.
+using OrderUpload = std::function<QCoro::Task<bool>(QString orderId)>;
 
 struct TableSwitchOutcome {
     bool moved = false;     // the order now sits at the new table locally
@@ -38,10 +35,10 @@ QList<tables::FloorDetailBean> floorsOffered(const QList<tables::FloorDetailBean
                                              const QString& currentTableId, bool allowMultipleOrdersPerTable);
 QString confirmText(const QString& from, const QString& to);
 
-// Moves the order, then uploads it; on an upload that did not succeed the order's placed
-// lines are marked as not acknowledged, so the outbox sends it again.
+// Moves the order, then uploads it through `upload`; on an upload that did not succeed the
+// order's placed lines are marked as not acknowledged, so the outbox sends it again.
 QCoro::Task<TableSwitchOutcome> moveOrder(TableController& owner, QString orderId, QString currentTableId,
-                                          tables::FloorTableList target);
+                                          tables::FloorTableList target, OrderUpload upload);
 
 }  // namespace TableSwitch
 

@@ -77,7 +77,8 @@ protected:
 
     void open()
     {
-        screen = new AddTableScreen(AddTableScreen::Options{.loadOnShow = false}, &editor);
+        screen = new AddTableScreen(AddTableScreen::Options{.loadOnShow = false},
+                                    FloorEditorServices{editor, controller, {}});
         navigator->push(screen, routes::floorEditor);
         QCoreApplication::processEvents();
         ASSERT_TRUE(QCoro::waitFor(screen->reloadFloors(false)));
@@ -151,7 +152,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<back_office::BackOfficeServer> local;
     QByteArray token;
-    FloorEditorController editor;
+    FloorEditorController editor{controller};
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
     AddTableScreen* screen = nullptr;
@@ -441,8 +442,8 @@ TEST_F(FloorEditor, ClosingWithUnsavedChangesAsksAndLeavingDropsThem)
     ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::home; }));
     // Neither the back office nor the home screen's floor plan has the unsaved table.
     EXPECT_TRUE(servedTable(served(), kDining.toStdString(), "Ghost").is_null());
-    ASSERT_TRUE(test::waitUntil([&] { return !TableController::shared().floorList.get().isEmpty(); }));
-    for (const FloorDetailBean& f : TableController::shared().floorList.get())
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.floorList.get().isEmpty(); }));
+    for (const FloorDetailBean& f : controller.floorList.get())
         for (const FloorTableList& t : f.floorTableList)
             EXPECT_NE(t.tableNumber.value_or(QString()), QStringLiteral("Ghost"));
 }
@@ -597,7 +598,7 @@ TEST_F(FloorEditor, ALayoutChangeOnTheBackOfficeReloadsTheEditor)
     const auto added = test::httpCall("POST", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/save-floor"),
                                       QByteArray::fromStdString(terrace.dump()), token);
     ASSERT_EQ(added.status, 200);
-    auto& tables = TableController::shared();
+    auto& tables = controller;
     tables.tableEventFlag.set(QStringLiteral("true"));
     ASSERT_TRUE(test::waitUntil([&] { return tables.tableEventFlag.get() == QLatin1String("false"); }));
     // The editor shows the new floor once the reload has ended.

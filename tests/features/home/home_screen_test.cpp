@@ -10,6 +10,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
+#include "support/home_services_for.h"
 #include "support/navigator_window.h"
 
 #include <QAbstractButton>
@@ -46,7 +47,8 @@ protected:
         window = tabrune::test::navigatorWindow(navigator);
         window->resize(1280, 720);
         window->show();
-        screen = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false});
+        screen = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false},
+                                test::homeServicesFor(controller, requests));
         navigator->push(screen, routes::home);
         refresh();
     }
@@ -59,7 +61,7 @@ protected:
 
     void refresh()
     {
-        auto& tables = TableController::shared();
+        auto& tables = controller;
         (void)QCoro::waitFor(tables.getTableListData(false));
         (void)QCoro::waitFor(tables.printAllOrders());
         QCoreApplication::processEvents();
@@ -91,6 +93,7 @@ protected:
         return nullptr;
     }
 
+    CustomerRequestService requests;
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
     HomeScreen* screen = nullptr;
@@ -121,7 +124,7 @@ TEST_F(Home, StartAnOrderOnATableThenSwitchItAndBothTilesChange)
     navigator->pop();
     ASSERT_TRUE(test::waitUntil([&] {
         return tile(QStringLiteral("1")) && tile(QStringLiteral("1"))->occupied()
-               && TableController::shared().openOrders.get().size() == 1;
+               && controller.openOrders.get().size() == 1;
     }));
     EXPECT_FALSE(screen->navigating());
 
@@ -173,7 +176,7 @@ TEST_F(Home, OutsidePlatformOrdersGetTheirOwnSectionAndOpenWithTheirProvider)
     detail.dineIn = true;
     detail.posAllowedThirdPartyDeliveryProvider = true;
     MenuListController::shared().restaurantDetail.set(detail);
-    auto& tables = TableController::shared();
+    auto& tables = controller;
     tables.openOrders.set({
         QVariantMap{{QStringLiteral("orderId"), QStringLiteral("p1")},
                     {QStringLiteral("deliveryProvider"), QStringLiteral("FoodRunner")},
@@ -314,7 +317,7 @@ TEST_F(Home, TheBellCountsTheLinesKitchenDisplaysReported)
 
 TEST_F(Home, OrderCardsShowTheRowAndTheDeleteBadgeOnlyWithTheRight)
 {
-    auto& tables = TableController::shared();
+    auto& tables = controller;
     QVariantMap row{{QStringLiteral("orderId"), QStringLiteral("o1")}, {QStringLiteral("sno"), 123456},
                     {QStringLiteral("tillName"), QStringLiteral("Front Counter 1")}, {QStringLiteral("orderType"), QStringLiteral("DineIn")},
                     {QStringLiteral("customerName"), QString(200, QLatin1Char('N'))}};
@@ -384,7 +387,7 @@ TEST_F(Home, TheStartDialogRefusesNoCoversAndAStaleOccupiedMarkOpensNothing)
     insertOrder(QStringLiteral("o1"), QStringLiteral("t2"), QStringLiteral("Preparing"));
     refresh();
     ASSERT_TRUE(tile(QStringLiteral("2"))->occupied());
-    auto& tables = TableController::shared();
+    auto& tables = controller;
     tables.openOrders.set({});
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
                                    QStringLiteral("UPDATE OrderTable SET orderStatus = 'Delivered' WHERE orderId = 'o1'"), {}))

@@ -38,10 +38,11 @@ protected:
         ASSERT_EQ(login.status, 200);
         AppUrl::baseLive = local->baseUrl();
         signIn(QString::fromStdString(login.packet().value("secretKey", "")));
-        service = std::make_unique<CustomerRequestService>();
-        service->canRead = [this] { return online; };
-        service->employeeName = [] { return QStringLiteral("Sam Server"); };
-        service->toast = [this](const QString& m) { toasts << m; };
+        CustomerRequestService::Links links;
+        links.canRead = [this] { return online; };
+        links.employeeName = [] { return QStringLiteral("Sam Server"); };
+        links.toast = [this](const QString& m) { toasts << m; };
+        service = std::make_unique<CustomerRequestService>(nullptr, std::move(links));
     }
 
     QString tableId(int floor, int index) const

@@ -1,6 +1,7 @@
 #include "tables_fixture.h"
 
 #include "core/json/bounded_json.h"
+#include "features/tables/table_api_service.h"
 #include "features/tables/table_rules.h"
 #include "features/tables/table_switch.h"
 #include "support/sample_store.h"
@@ -144,7 +145,7 @@ TEST(FloorPlanDownload, FillsWhatTheBackOfficeLeftOut)
                                              Json{{"tablePosition", {{"positionX", 5000}, {"positionY", -3}}}}})}},
     });
     int draws = 0;
-    const Json done = TableController::completeFloorPlan(floors, QSize(1280, 720), [&] { return (draws++ == 0) ? 0 : 80; });
+    const Json done = TableApiService::completeFloorPlan(floors, QSize(1280, 720), [&] { return (draws++ == 0) ? 0 : 80; });
     EXPECT_EQ(done[0]["floorDimension"], (Json{{"width", 1280}, {"height", 720}}));
     const Json& t = done[0]["floorTableList"][0];
     EXPECT_EQ(t["tableType"], "SquareTable");
@@ -236,15 +237,15 @@ TEST_F(TablesFixture, ASwitchThatCouldNotBeUploadedWaitsInTheOutbox)
         const QString id = QStringLiteral("o%1").arg(++n);
         insertOrder(id, QStringLiteral("t1"), QStringLiteral("Preparing"));
         insertLine(id, id + QStringLiteral("-line"), QStringLiteral("5"), 1234);  // acknowledged before
-        tableSwitchHooks().uploadOrder = nullptr;
+        OrderUpload upload;
         QStringList uploaded;
         if (c.upload)
-            tableSwitchHooks().uploadOrder = [&uploaded, ok = *c.upload](QString orderId) -> QCoro::Task<bool> {
+            upload = [&uploaded, ok = *c.upload](QString orderId) -> QCoro::Task<bool> {
                 uploaded << orderId;
                 co_return ok;
             };
         const auto outcome =
-            QCoro::waitFor(TableSwitch::moveOrder(controller, id, QStringLiteral("t1"), target));
+            QCoro::waitFor(TableSwitch::moveOrder(controller, id, QStringLiteral("t1"), target, upload));
         EXPECT_TRUE(outcome.moved) << c.name;
         EXPECT_EQ(outcome.uploaded, c.upload.value_or(false)) << c.name;
         EXPECT_EQ(cell(QStringLiteral("SELECT tableUuid FROM OrderTable WHERE orderId = ?"), {id}).toString(),
@@ -255,7 +256,6 @@ TEST_F(TablesFixture, ASwitchThatCouldNotBeUploadedWaitsInTheOutbox)
             EXPECT_EQ(uploaded, QStringList{id});
         }
     }
-    tableSwitchHooks().uploadOrder = nullptr;
 }
 
 TEST(TileGeometry, BadPlacesAndSizesAreClampedIntoTheCanvas)

@@ -1,0 +1,106 @@
+#include "features/home/home_loading.h"
+
+#include "core/errors/app_errors.h"
+#include "core/session/session.h"
+#include "data/repositories/delivery_provider_repository.h"
+#include "features/auth/device_screen.h"
+#include "features/home/home_cells.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/sync/delivery_provider_sync.h"
+#include "features/tables/table_controller.h"
+
+#include <QPointer>
+
+namespace tabrune {
+
+HomeLoading::HomeLoading(HomeServices services, bool phone, QWidget* screen)
+    : QObject(screen), services_(std::move(services)), phone_(phone), screen_(screen)
+{
+}
+
+QCoro::Task<bool> HomeLoading::callApi()
+{
+    QPointer<HomeLoading> self(this);
+    services_.menu.isOrderScheduled.set(false);
+    services_.menu.scheduleChosen.set(false);
+    services_.menu.scheduleDateTime.set(std::nullopt);
+    employeeUuid_ = Session::instance().employeeUuid;
+    co_await services_.menu.getRestaurantDetail();
+    if (!self)
+        co_return false;
+    if (services_.startRealtime)
+        services_.startRealtime(services_.menu.restaurantDetail.get().uuid.value_or(QString()));
+    co_await services_.menu.getSurchargeDetail();
+    if (!self)
+        co_return false;
+    co_await services_.menu.getPrinterDetail();
+    if (!self)
+        co_return false;
+    if (!phone_) {
+        if (sync::DeliveryProviderSyncService::isEnabled()) {
+            auto providers = co_await data::DeliveryProviderRepository::instance().getProviders();
+            if (!self)
+                co_return false;
+            services_.menu.deliveryProviders.set(providers ? home::rowsAsMaps(*providers) : RowMaps{});
+        } else {
+            services_.menu.deliveryProviders.set({});
+        }
+    }
+    const DbStatus orders = co_await services_.tables.printAllOrders();
+    if (!orders)
+        AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.callApi"), ErrorSeverity::recoverable);
+    if (!self)
+        co_return false;
+    (void)co_await services_.tables.getTableListData(false);
+    if (!self)
+        co_return false;
+    (void)co_await services_.menu.getMenuBuilderValue();
+    if (!self)
+        co_return false;
+    co_await services_.menu.loadCurrencySymbol();
+    if (!self)
+        co_return false;
+    const Session& session = Session::instance();
+    services_.menu.tillName.set(session.deviceName.isEmpty() ? QStringLiteral("POS") : session.deviceName);
+    services_.menu.serverDeviceId.set(session.serverDeviceId);
+    services_.menu.tillDeviceType.set(session.tillDevice);
+    const QString serverDeviceId = session.serverDeviceId;
+    if (!serverDeviceId.isEmpty()) {
+        co_await DeviceActivationService::isDeviceActive(screen_, serverDeviceId);
+        if (!self)
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> HomeLoading::callApiData()
+{
+    QPointer<HomeLoading> self(this);
+    QPointer<TableController> tables(&services_.tables);
+    // The orders first: a table drawn as taken must find its orders when it is tapped.
+    const DbStatus orders = co_await services_.tables.printAllOrders();
+    if (!orders)
+        AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.callApiData"), ErrorSeverity::recoverable);
+    if (self && tables)
+        (void)co_await tables->getTableListData(true);
+}
+
+QCoro::Task<> HomeLoading::triggerEventRefresh()
+{
+    if (refreshRunning_)
+        co_return;
+    QPointer<HomeLoading> self(this);
+    QPointer<TableController> tables(&services_.tables);
+    refreshRunning_ = true;
+    const DbStatus orders = co_await services_.tables.printAllOrders();
+    if (!orders)
+        AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.eventRefresh"), ErrorSeverity::recoverable);
+    if (self && tables)
+        (void)co_await tables->getTableListData(false);
+    if (tables)
+        tables->orderEventFlag.set(QStringLiteral("false"));
+    if (self)
+        refreshRunning_ = false;
+}
+
+}  // namespace tabrune

@@ -1,0 +1,407 @@
+#include "features/home/table_actions.h"
+
+#include "features/home/home_cells.h"
+#include "features/home/home_loading.h"
+#include "features/home/home_widgets.h"
+#include "features/home/order_opening.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/tables/customer_request_service.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/app_dialog.h"
+#include "shared/ui/dialog_route.h"
+#include "shared/ui/toasts.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace tabrune {
+
+using tables::FloorDetailBean;
+using tables::FloorTableList;
+using home::chipStyle;
+using home::flatButton;
+using home::greyButtonStyle;
+using home::mainButtonStyle;
+
+namespace {
+
+QString rowText(const OrderRow& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
+
+}  // namespace
+
+TableActions::TableActions(HomeServices services, bool phone, QWidget* screen, OrderOpening& opening, HomeLoading& loading)
+    : QObject(screen), services_(std::move(services)), phone_(phone), screen_(screen), opening_(opening), loading_(loading)
+{
+}
+
+int TableActions::width() const { return screen_->width(); }
+
+void TableActions::tableTapped(const FloorTableList& table)
+{
+    if (!services_.menu.restaurantDetail.get().dineIn.value_or(false)) {
+        AppDialog::open(new QLabel(QStringLiteral("Dine-in is not enabled for this restaurant.")), screen_,
+                        QStringLiteral("Dine In"));
+        return;
+    }
+    services_.menu.orderType.set(QStringLiteral("DineIn"));
+    if (table.isCheck)
+        openTableOrders(table);
+    else
+        openStartDialog(table);
+}
+
+void TableActions::openStartDialog(const FloorTableList& table)
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("startTabDialog"));
+    auto* form = new QVBoxLayout(body);
+    form->setSpacing(8);
+    auto field = [&](const QString& label, const QString& name) {
+        auto* caption = new QLabel(label, body);
+        caption->setStyleSheet(QStringLiteral("color: #616161; font-size: 14px;"));
+        auto* edit = new QLineEdit(body);
+        edit->setObjectName(name);
+        edit->setMinimumHeight(48);
+        edit->setStyleSheet(QStringLiteral("font-size: 16px; padding: 4px 8px;"));
+        form->addWidget(caption);
+        form->addWidget(edit);
+        return edit;
+    };
+    QLineEdit* name = field(QStringLiteral("Tab name"), QStringLiteral("tabNameField"));
+    QLineEdit* covers = field(QStringLiteral("Covers"), QStringLiteral("coversField"));
+    covers->setValidator(new QIntValidator(0, 999, covers));
+    covers->setText(QStringLiteral("1"));
+    QLineEdit* mobile = field(QStringLiteral("Mobile number"), QStringLiteral("mobileField"));
+    connect(mobile, &QLineEdit::textEdited, mobile, [mobile](const QString& t) {
+        const QString digits = home::mobileDigits(t);
+        if (digits != t)
+            mobile->setText(digits);
+    });
+    QPointer<TableActions> self(this);
+    AppDialogOptions options;
+    options.minWidth = std::min(420, std::max(300, int(width() * 0.85)));
+    options.actions = {AppDialogAction{QStringLiteral("Start"),
+                                       [self, table, name, covers, mobile](DialogRoute& dialog) {
+                                           const QString n = name->text();
+                                           const QString c = covers->text();
+                                           if (c.trimmed() == QLatin1String("0")) {
+                                               Utils::showToast(QStringLiteral("Enter Valid Cover"));
+                                               return;
+                                           }
+                                           const QString m = mobile->text();
+                                           dialog.closeWith(true);
+                                           if (self)
+                                               self->opening_.startTab(table, n, c, m);
+                                       },
+                                       std::nullopt}};
+    AppDialog::open(body, screen_, QStringLiteral("Table %1").arg(table.tableNumber.value_or(QString())), options);
+}
+
+void TableActions::openTableOrders(const FloorTableList& table)
+{
+    const QString tableId = table.tableId.value_or(QString());
+    OrderRows orders;
+    for (const OrderRow& row : services_.tables.openOrders.get())
+        if (rowText(row, "tableUuid") == tableId)
+            orders << row;
+    if (orders.isEmpty()) {
+        // The occupied mark was stale: no dialog, the floor and the lists are read again.
+        auto refresh = loading_.callApiData();
+        Q_UNUSED(refresh);
+        return;
+    }
+    // Newest first (a time that is no number counts as 0).
+    std::stable_sort(orders.begin(), orders.end(), [](const OrderRow& a, const OrderRow& b) {
+        return rowText(a, "createdAt").toLongLong() > rowText(b, "createdAt").toLongLong();
+    });
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("tableOrdersDialog"));
+    auto* v = new QVBoxLayout(body);
+    v->setSpacing(8);
+    QPointer<TableActions> self(this);
+    for (const OrderRow& order : orders) {
+        auto* row = new QFrame(body);
+        row->setObjectName(QStringLiteral("orderPanel"));
+        row->setStyleSheet(QStringLiteral("#orderPanel { background: #FAFAFA; border-radius: 8px; border-left: 2px solid %1; }")
+                               .arg(AppColor::css(AppColor::mainColor())));
+        // The order's lines above, its status and actions below: nothing is cut on a narrow screen.
+        auto* column = new QVBoxLayout(row);
+        column->setContentsMargins(10, 8, 10, 8);
+        column->setSpacing(6);
+        auto* label = new QLabel(row);
+        label->setObjectName(QStringLiteral("orderPanelText"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setText(home::orderPanelLines(order, services_.menu.currencySymbol.get()).join(QLatin1Char('\n')));
+        label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: #212121; border: none;"));
+        column->addWidget(label);
+        auto* h = new QHBoxLayout;
+        h->setSpacing(6);
+        column->addLayout(h);
+        auto* status = new QLabel(rowText(order, "orderStatus").isEmpty() ? QStringLiteral("N/A") : rowText(order, "orderStatus"), row);
+        status->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 14px; border: 1px solid #BDBDBD; "
+                                             "border-radius: 6px; padding: 4px 8px;"));
+        status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        h->addWidget(status);
+        h->addStretch(1);
+        auto* open = flatButton(QStringLiteral("Open"), row, mainButtonStyle());
+        open->setMinimumHeight(48);
+        auto* move = flatButton(QStringLiteral("Switch Table"), row, greyButtonStyle());
+        move->setMinimumHeight(48);
+        auto* items = flatButton(QStringLiteral("Items"), row, greyButtonStyle());
+        items->setMinimumHeight(48);
+        // The lines of an order that has none to show are not offered.
+        items->setVisible(home::deleteTitle(order) != QLatin1String("Delete this order? No items available."));
+        if (phone_ || width() < 900) {
+            // Narrow: the actions take a row of their own under the status.
+            auto* actions = new QHBoxLayout;
+            actions->setSpacing(6);
+            const QString tight = QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                                                 "font-weight: bold; font-size: 15px; padding: 8px 4px; }");
+            move->setStyleSheet(tight.arg(QStringLiteral("#757575")));
+            items->setStyleSheet(tight.arg(QStringLiteral("#757575")));
+            open->setStyleSheet(tight.arg(AppColor::css(AppColor::mainColor())));
+            for (QPushButton* b : {move, items, open})
+                b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            actions->addWidget(move, 2);
+            actions->addWidget(items, 1);
+            actions->addWidget(open, 1);
+            column->addLayout(actions);
+        } else {
+            h->addWidget(move);
+            h->addWidget(items);
+            h->addWidget(open);
+        }
+        const QString itemsOf = rowText(order, "orderId");
+        connect(items, &QPushButton::clicked, body, [self, itemsOf] {
+            if (self) {
+                auto flow = self->showOrderItems(itemsOf);
+                Q_UNUSED(flow);
+            }
+        });
+        v->addWidget(row);
+        connect(open, &QPushButton::clicked, body, [self, order, body] {
+            DialogRoute::popTop(body);
+            if (self) {
+                auto flow = self->opening_.openOrder(order);
+                Q_UNUSED(flow);
+            }
+        });
+        const QString orderId = rowText(order, "orderId");
+        connect(move, &QPushButton::clicked, body, [self, orderId, tableId] {
+            if (self)
+                self->openSwitchDialog(orderId, tableId);
+        });
+    }
+    if (services_.menu.restaurantDetail.get().allowMultipleOrdersPerTable) {
+        auto* add = flatButton(QStringLiteral("Add New Order"), body, mainButtonStyle());
+        add->setMinimumHeight(48);
+        connect(add, &QPushButton::clicked, body, [self, table, body] {
+            DialogRoute::popTop(body);
+            if (self)
+                self->openStartDialog(table);
+        });
+        v->addWidget(add);
+    }
+    AppDialogOptions options;
+    options.minWidth = std::min(std::max(320, int(width() * 0.42)), std::max(320, width() - 40));
+    options.maxWidth = std::max(options.minWidth.value_or(320), int(width() * 0.5));
+    AppDialog::open(body, screen_, QStringLiteral("Select Order"), options);
+}
+
+QCoro::Task<> TableActions::showOrderItems(QString orderId)
+{
+    QPointer<TableActions> self(this);
+    auto read = co_await services_.tables.orderItems(orderId);
+    if (!self)
+        co_return;
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("orderItemsDialog"));
+    auto* v = new QVBoxLayout(body);
+    if (!read || read->empty()) {
+        v->addWidget(new QLabel(QStringLiteral("No items found"), body));
+    } else {
+        for (const DbRow& line : *read) {
+            auto* row = new QHBoxLayout;
+            const QString title = line.value(QStringLiteral("itemTitle")).toString();
+            auto* name = new QLabel(title.isEmpty() ? QStringLiteral("Unnamed Item") : title, body);
+            name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+            const bool ready = line.value(QStringLiteral("itemBumped")).toString() == QLatin1String("true");
+            auto* chip = new QLabel(ready ? QStringLiteral("Ready") : QStringLiteral("Pending"), body);
+            chip->setStyleSheet(QStringLiteral("color: white; border-radius: 10px; padding: 4px 10px; background: %1;")
+                                    .arg(ready ? QStringLiteral("#2E7D32") : AppColor::css(AppColor::mainColor())));
+            row->addWidget(name, 1);
+            row->addWidget(chip);
+            v->addLayout(row);
+        }
+    }
+    AppDialogOptions options;
+    options.minWidth = std::max(320, int(width() * 0.4));
+    AppDialog::open(body, screen_, QStringLiteral("Item Details"), options);
+}
+
+void TableActions::openSwitchDialog(const QString& orderId, const QString& currentTableId)
+{
+    const QList<FloorDetailBean> floors = services_.tables.floorList.get();
+    const bool multiple = services_.menu.restaurantDetail.get().allowMultipleOrdersPerTable;
+    const QString fromLabel = TableSwitch::currentLabel(floors, currentTableId);
+    const QList<FloorDetailBean> shown = TableSwitch::floorsOffered(floors, currentTableId, multiple);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("switchTableDialog"));
+    auto* v = new QVBoxLayout(body);
+    QPointer<TableActions> self(this);
+    if (shown.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No tables available"), body);
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("font-size: 16px;"));
+        v->addWidget(none);
+    } else {
+        auto* floorCaption = new QLabel(QStringLiteral("Floor"), body);
+        floorCaption->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
+        v->addWidget(floorCaption);
+        auto* floorRow = new QHBoxLayout;
+        v->addLayout(floorRow);
+        auto* tablesCaption = new QLabel(QStringLiteral("Tables"), body);
+        tablesCaption->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
+        v->addWidget(tablesCaption);
+        auto* tableArea = new QWidget(body);
+        auto* tableGrid = new QGridLayout(tableArea);
+        tableGrid->setSpacing(12);
+        v->addWidget(tableArea);
+        auto showFloor = std::make_shared<std::function<void(int)>>();
+        QList<QPushButton*> floorChips;
+        for (int i = 0; i < shown.size(); ++i) {
+            const QString title = shown[i].floorTitle.value_or(QString());
+            auto* chip = flatButton(title.isEmpty() ? QStringLiteral("Floor") : title, body, chipStyle(i == 0));
+            chip->setMinimumHeight(48);
+            floorChips << chip;
+            floorRow->addWidget(chip);
+            connect(chip, &QPushButton::clicked, body, [showFloor, i] { (*showFloor)(i); });
+        }
+        floorRow->addStretch(1);
+        *showFloor = [=](int index) {
+            for (int i = 0; i < floorChips.size(); ++i)
+                floorChips[i]->setStyleSheet(chipStyle(i == index));
+            while (QLayoutItem* item = tableGrid->takeAt(0)) {
+                if (item->widget())
+                    item->widget()->deleteLater();
+                delete item;
+            }
+            const FloorDetailBean floor = shown[index];
+            const QString floorTitle = floor.floorTitle.value_or(QString());
+            const auto offered = TableSwitch::tablesOf(floor, currentTableId, multiple);
+            int n = 0;
+            for (const FloorTableList& target : offered) {
+                const QString number = target.tableNumber.value_or(QString());
+                auto* chip = flatButton(number.isEmpty() ? QStringLiteral("Table") : number, tableArea, chipStyle(false));
+                chip->setObjectName(QStringLiteral("switchTarget"));
+                chip->setFixedSize(100, 48);
+                tableGrid->addWidget(chip, n / 5, n % 5);
+                ++n;
+                connect(chip, &QPushButton::clicked, chip, [self, orderId, currentTableId, target, floorTitle, fromLabel] {
+                    if (!self)
+                        return;
+                    const QString to = tables::tableLabel(floorTitle, target.tableNumber.value_or(QString()));
+                    QPointer<TableActions> screen = self;
+                    auto* text = new QLabel(TableSwitch::confirmText(fromLabel, to));
+                    text->setWordWrap(true);
+                    text->setStyleSheet(QStringLiteral("font-size: 16px;"));
+                    AppDialogOptions confirm;
+                    confirm.actions = {AppDialogAction::closeWith(QStringLiteral("Cancel"), false, QColor(Qt::gray)),
+                                       AppDialogAction{QStringLiteral("Yes"),
+                                                       [screen, orderId, currentTableId, target](DialogRoute& dialog) {
+                                                           dialog.closeWith(true);
+                                                           if (!screen)
+                                                               return;
+                                                           auto flow = screen->confirmSwitch(orderId, currentTableId, target);
+                                                           Q_UNUSED(flow);
+                                                       },
+                                                       std::nullopt}};
+                    AppDialog::open(text, self->screen_, QStringLiteral("Switch Table"), confirm);
+                });
+            }
+        };
+        (*showFloor)(0);
+    }
+    AppDialogOptions options;
+    options.minWidth = std::min(720, std::max(360, int(width() * 0.6)));
+    AppDialog::open(body, screen_, QStringLiteral("Switch Table"), options);
+}
+
+QCoro::Task<TableSwitchOutcome> TableActions::confirmSwitch(QString orderId, QString currentTableId, FloorTableList target)
+{
+    QPointer<TableActions> self(this);
+    auto moved = TableSwitch::moveOrder(services_.tables, orderId, currentTableId, target, services_.uploadOrder);
+    const TableSwitchOutcome outcome = co_await std::move(moved);
+    if (!self)
+        co_return outcome;
+    // Close the switch and order dialogs; this screen stays and shows the order at its table.
+    while (DialogRoute::popTop(screen_)) {
+    }
+    if (!outcome.moved)
+        Utils::showErrorToast(outcome.error.isEmpty() ? QStringLiteral("The order could not be moved") : outcome.error);
+    else if (!outcome.uploaded)
+        Utils::showToast(QStringLiteral("Table switched. The order will be sent when the back office can be reached."));
+    co_await loading_.callApiData();
+    co_return outcome;
+}
+
+QCoro::Task<> TableActions::showRaiseMenu(FloorTableList table, QPoint globalPos)
+{
+    QPointer<TableActions> self(this);
+    const QList<CustomerRequest> pending =
+        services_.requests.pendingFor(table.tableId.value_or(QString()), table.uuid.value_or(QString()));
+    QMap<QString, CustomerRequest> byType;
+    for (const CustomerRequest& r : pending)
+        byType[r.requestType] = r;  // the newer one of a type wins
+    const QList<CustomerRequestType> kinds = services_.requests.types.get();
+    const QString number = table.tableNumber.value_or(QString());
+    auto* menu = new QMenu(screen_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("raiseRequestMenu"));
+    menu->setMinimumWidth(240);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: white; border-radius: 10px; font-size: 16px; }"
+                                       "QMenu::item { min-height: 44px; padding: 4px 16px; }"));
+    menu->addAction(QStringLiteral("Table ") + number)->setEnabled(false);
+    if (kinds.isEmpty()) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("No requests set up. Sync the device to load them."))->setEnabled(false);
+    }
+    for (const CustomerRequestType& kind : kinds) {
+        menu->addSeparator();
+        const bool isPending = byType.contains(kind.key);
+        auto* action = menu->addAction(QStringLiteral("Raise: ") + kind.displayText()
+                                       + (isPending ? QStringLiteral("    [Complete]") : QString()));
+        const QString tableKey = table.uuid.value_or(QString()).trimmed().isEmpty()
+                                     ? table.tableId.value_or(QString()).trimmed()
+                                     : table.uuid.value_or(QString()).trimmed();
+        const CustomerRequest req = byType.value(kind.key);
+        connect(action, &QAction::triggered, this, [self, kind, isPending, req, number, tableKey] {
+            if (!self)
+                return;
+            if (isPending) {
+                auto flow = self->services_.requests.complete(self->screen_, kind.displayText(), req, number);
+                Q_UNUSED(flow);
+            } else {
+                auto flow = self->services_.requests.raise(self->screen_, number, tableKey, kind);
+                Q_UNUSED(flow);
+            }
+        });
+    }
+    menu->popup(globalPos);
+    co_return;
+}
+
+}  // namespace tabrune

@@ -1,0 +1,49 @@
+#pragma once
+// What staff do with a table on the home screen: a tap starts a tab on a free table (the start
+// dialog) or lists an occupied table's orders ("Select Order": open, switch table, items, add a
+// new order); an order's live lines with their kitchen state ("Item Details"); moving an order to
+// another table (the switch dialog and its confirmation; the screen stays and shows the order at
+// its new table); a long press raises or completes a table's service requests.
+
+#include "features/home/home_services.h"
+#include "features/tables/table_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPoint>
+
+class QWidget;
+
+namespace tabrune {
+
+class HomeLoading;
+class OrderOpening;
+
+class TableActions : public QObject {
+    Q_OBJECT
+public:
+    // `screen`: the home screen the dialogs open over (and the owner); `phone`: its phone layout.
+    TableActions(HomeServices services, bool phone, QWidget* screen, OrderOpening& opening, HomeLoading& loading);
+
+    // A tap on a table tile: the start dialog on a free table, its orders on an occupied one.
+    void tableTapped(const tables::FloorTableList& table);
+    void openStartDialog(const tables::FloorTableList& table);
+    void openTableOrders(const tables::FloorTableList& table);
+    void openSwitchDialog(const QString& orderId, const QString& currentTableId);
+    // The live lines of an order with their kitchen state ("Item Details").
+    QCoro::Task<> showOrderItems(QString orderId);
+    // After the confirmation: moves the order and refreshes the screen (no new screen).
+    QCoro::Task<TableSwitchOutcome> confirmSwitch(QString orderId, QString currentTableId, tables::FloorTableList target);
+    QCoro::Task<> showRaiseMenu(tables::FloorTableList table, QPoint globalPos);
+
+private:
+    int width() const;
+
+    HomeServices services_;
+    bool phone_;
+    QWidget* screen_;
+    OrderOpening& opening_;
+    HomeLoading& loading_;
+};
+
+}  // namespace tabrune

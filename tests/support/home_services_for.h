@@ -1,0 +1,21 @@
+#pragma once
+// The home screens' services as the start order builds them, around a test's own tables and
+// requests; the actions of later areas (drawers, cash drawer, realtime, LAN, day cycle) are left
+// empty, as a till without those areas has them.
+
+#include "features/customer/customer_controller.h"
+#include "features/home/home_services.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/tables/customer_request_service.h"
+#include "features/tables/table_controller.h"
+#include "features/till_sync/pos_receiver.h"
+
+namespace tabrune::test {
+
+inline HomeServices homeServicesFor(TableController& tables, CustomerRequestService& requests)
+{
+    return HomeServices{tables, requests, MenuListController::shared(), CustomerController::shared(),
+                        &till_sync::PosReceiver::instance().receivedOrders};
+}
+
+}  // namespace tabrune::test

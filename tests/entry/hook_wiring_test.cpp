@@ -228,7 +228,7 @@ TEST_F(HookWiring, TheHomeScreensCashDrawerKicksTheDrawerOnTheDefaultPrinterOrSa
                                       {QStringLiteral("ipAddress"), printer.address()}})))
                             .ok());
         }
-        HomeServices* home = AppEntry::instance().services().home.get();
+        HomeServices* home = AppEntry::instance().services()->home.get();
         ASSERT_TRUE(home && static_cast<bool>(home->openCashDrawer)) << c.name;
         home->openCashDrawer();
         if (c.withPrinter) {
@@ -295,8 +295,8 @@ TEST_F(HookWiring, ATableSwitchUploadsTheMovedOrderAtOnce)
     const auto target = tables::FloorTableList::fromJson(
         nlohmann::ordered_json{{"uuid", "u-t2"}, {"tableId", "t2"}, {"tableNumber", "2"}});
     const TableSwitchOutcome outcome =
-        QCoro::waitFor(TableSwitch::moveOrder(*AppEntry::instance().services().tables, QStringLiteral("o1"), QStringLiteral("t1"),
-                                              target, AppEntry::instance().services().home->uploadOrder));
+        QCoro::waitFor(TableSwitch::moveOrder(*AppEntry::instance().services()->tables, QStringLiteral("o1"), QStringLiteral("t1"),
+                                              target, AppEntry::instance().services()->home->uploadOrder));
     EXPECT_TRUE(outcome.moved);
     const bool uploaded = outcome.uploaded;
     EXPECT_EQ(backOffice.count("POST", "/pos/v1/restaurant-employee/sync-order"), 1);
@@ -306,7 +306,8 @@ TEST_F(HookWiring, ATableSwitchUploadsTheMovedOrderAtOnce)
 TEST_F(HookWiring, TheStartOrderBuildsTheTablesAndGivesTheHomeScreensTheirActions)
 {
     ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
-    AppServices& services = AppEntry::instance().services();
+    ASSERT_NE(AppEntry::instance().services(), nullptr);
+    AppServices& services = *AppEntry::instance().services();
     ASSERT_NE(services.tables, nullptr);
     ASSERT_NE(services.customerRequests, nullptr);
     ASSERT_NE(services.floorEditor, nullptr);

@@ -51,7 +51,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
 #include "features/lock/welcome_screen.h"
-#include "features/order_entry/menu_screen.h"
+#include "features/order_entry/order_screen.h"
 #include "features/payment/payment_screen.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
@@ -442,10 +442,14 @@ void AppEntry::connectScreenHooks()
     homeHooks().startRealtime = [](const QString& restaurantUuid) {
         RealtimeEventService::instance().startListening(restaurantUuid);
     };
-    order_entry::registerOrderEntryScreens();
+    // The order screen's services, joined to the cart, item dialogs, kitchen tickets and order
+    // sync, and handed to its routes.
+    services_.orderActions = std::make_shared<order_entry::OrderActionState>();
+    services_.orderEntry =
+        std::make_shared<order_entry::OrderEntryServices>(MenuListController::shared(), *services_.orderActions);
+    wireOrderScreens(*services_.orderEntry);
+    order_entry::registerOrderEntryScreens(services_.orderEntry);
     payment::registerPaymentScreens();
-    // The order screens joined to the cart, item dialogs, kitchen tickets and order sync.
-    wireOrderScreens();
     SignInHooks::instance().closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();

@@ -13,7 +13,16 @@
 
 namespace tabrune {
 
+namespace order_entry {
+class OrderActionState;
+struct OrderEntryServices;
+}  // namespace order_entry
+
 struct AppServices {
+    // The busy flag of the order screen's buttons (cleared also by the cart's payment port).
+    std::shared_ptr<order_entry::OrderActionState> orderActions;
+    // What every order screen receives: the cart controller, the busy flag, the till's dialogs and actions.
+    std::shared_ptr<order_entry::OrderEntryServices> orderEntry;
 };
 
 }  // namespace tabrune

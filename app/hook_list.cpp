@@ -19,7 +19,6 @@
 #include "features/customer/customer_sync_service.h"
 #include "features/device/device_detail_update_worker.h"
 #include "features/home/home_screen.h"
-#include "features/item_entry/item_entry_service.h"
 #include "features/kds/kds_scan.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
@@ -140,8 +139,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK_STRUCT(out, "TableSwitchHooks", TableSwitchHooks, tableSwitchHooks(), uploadOrder);
     TABRUNE_HOOK_STRUCT(out, "SignInHooks", SignInHooks, SignInHooks::instance(), pauseDayCycle, resumeDayCycle,
                         stopDayCycle, hydrateDay, closeApplication);
-    TABRUNE_HOOK_STRUCT(out, "ItemEntryHooks", item_entry::ItemEntryHooks, item_entry::ItemEntryHooks::instance(),
-                        reloadCart, blockIfClosedElsewhere, payInBackground);
     TABRUNE_HOOK_STRUCT(out, "CartPorts", CartPorts, MenuListController::shared().ports(), cartLoader, lineTax, orderSync,
                         kitchenTicket, kitchenDisplay, payment);
 

@@ -40,20 +40,8 @@ QStringList readUuids(const DbRow& item, const char* column, const QString& tag)
 
 }  // namespace
 
-ItemEntryHooks& ItemEntryHooks::instance()
-{
-    static ItemEntryHooks hooks;
-    return hooks;
-}
-
 QCoro::Task<> reloadOpenCart(MenuListController& controller)
 {
-    auto& hooks = ItemEntryHooks::instance();
-    if (hooks.reloadCart) {
-        auto task = hooks.reloadCart(controller);
-        co_await std::move(task);
-        co_return;
-    }
     DbStatus status = co_await controller.fetchCartData();
     if (!status)
         AppErrors::report(status.error().message, {}, QStringLiteral("item_entry.reloadCart"), ErrorSeverity::recoverable);
@@ -61,12 +49,6 @@ QCoro::Task<> reloadOpenCart(MenuListController& controller)
 
 QCoro::Task<bool> closedElsewhere(MenuListController& controller, QString orderId)
 {
-    auto& hooks = ItemEntryHooks::instance();
-    if (hooks.blockIfClosedElsewhere) {
-        auto task = hooks.blockIfClosedElsewhere(orderId);
-        const bool closed = co_await std::move(task);
-        co_return closed;
-    }
     auto port = controller.ports().orderSync;
     if (!port)
         co_return false;
@@ -76,11 +58,6 @@ QCoro::Task<bool> closedElsewhere(MenuListController& controller, QString orderI
 
 void payInBackground(MenuListController& controller)
 {
-    auto& hooks = ItemEntryHooks::instance();
-    if (hooks.payInBackground) {
-        hooks.payInBackground(controller);
-        return;
-    }
     controller.payTap(true, QString(), std::nullopt);
 }
 

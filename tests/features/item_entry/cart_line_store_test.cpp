@@ -173,7 +173,7 @@ TEST_F(CartLineStoreTest, AddingTheSameChoicesAgainRaisesTheLineAndRebuildsTheOr
     // The phone never merges: a second line with its own rows.
     EntryOutcome phone = QCoro::waitFor(addDraft(controller(), coffeeDraft(1), ItemHeader{}, true));
     ASSERT_TRUE(phone.done);
-    EXPECT_EQ(backgroundPays, 1);
+    EXPECT_EQ(backgroundPays(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 2);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT CAST(taxAmount AS REAL) FROM OrderTaxTable")).toDouble(), 2.75);
 }
@@ -207,7 +207,7 @@ TEST_F(CartLineStoreTest, BothLayoutsRefuseAnOrderClosedOnAnotherTill)
 {
     addCoffee();
     openOrder(QStringLiteral("order-1"));
-    ItemEntryHooks::instance().blockIfClosedElsewhere = [](QString) -> QCoro::Task<bool> { co_return true; };
+    orderSync->closedElsewhere = true;
     const QString before = snapshot();
     for (const bool phone : {false, true}) {
         SCOPED_TRACE(phone ? "phone" : "till");
@@ -216,7 +216,7 @@ TEST_F(CartLineStoreTest, BothLayoutsRefuseAnOrderClosedOnAnotherTill)
         EXPECT_EQ(outcome.message, QStringLiteral("This order was closed on another till"));
         EXPECT_EQ(snapshot(), before);
     }
-    ItemEntryHooks::instance().blockIfClosedElsewhere = nullptr;
+    orderSync->closedElsewhere = false;
 }
 
 TEST_F(CartLineStoreTest, EditingALineStoresTheServeTypePriceAndMovesTheSubTotalByTheDifference)

@@ -394,7 +394,9 @@ void joinOrderScreens(OrderEntryServices& services)
         });
         Q_UNUSED(open);
     };
-    services.openCustomerDialog = &order_entry::openCustomerDialog;
+    services.openCustomerDialog = [menu](QWidget* screen, QString orderType) {
+        return order_entry::openCustomerDialog(screen, menu, std::move(orderType));
+    };
     services.saveOrder = [menu](QString undoSettlement) { return saveOrder(menu, std::move(undoSettlement)); };
     services.payOrder = [menu](QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement) {
         return payOrder(menu, context, prePaid, settleDirectly, std::move(undoSettlement));

@@ -176,12 +176,12 @@ QCoro::Task<> sendMovedLinesToKds(MenuListController* menu, QString target)
     display->recordNotSent(std::move(entry));
 }
 
-// After a line moved out of the open order: the source's kitchen displays hear of the void, the
-// target's of its new line, the target is uploaded (its ticket prints with the next save, pay or
-// close), and the source syncs its voids.
 // Follow-ups of moved lines still running.
 int movesFollowingUp = 0;
 
+// After a line moved out of the open order: the source's kitchen displays hear of the void, the
+// target's of its new line, the target is uploaded (its ticket prints with the next save, pay or
+// close), and the source syncs its voids.
 QCoro::Task<> runAfterMove(MenuListController* menu, QString source, QString target, bool voided)
 {
     // The controller may be replaced (a new session) while a step waits: nothing touches it then.

@@ -44,8 +44,8 @@ protected:
     {
         OrderSyncFixture::SetUp();
         currency();
-        order_entry::OrderScreen::startsByItself = false;
         services = std::make_unique<order_entry::OrderEntryServices>(MenuListController::shared(), actions);
+        services->screensStartThemselves = false;
         // The home screen as a plain named page: what "Start New Order" leads to.
         RouteRegistry::setFactory(routes::home, [] {
             auto* page = new QWidget;
@@ -74,7 +74,6 @@ protected:
         menu.setPorts(CartPorts{});
         menu.orderId.set(QString());
         menu.restaurantDetail.set({});
-        order_entry::OrderScreen::startsByItself = true;
         order_sync::OrderSyncWorker::openOrderIds = nullptr;
         order_sync::OrderSyncWorker::beforeFinishedRemoved = nullptr;
         auto& notes = order_sync::ClosedElsewhereNotes::instance();

@@ -57,14 +57,16 @@ order_entry::OrderEntryServices& services()
 {
     static order_entry::OrderActionState actions;
     static std::unique_ptr<order_entry::OrderEntryServices> built;
-    if (!built || &built->menu != &MenuListController::shared())
+    if (!built || &built->menu != &MenuListController::shared()) {
         built = std::make_unique<order_entry::OrderEntryServices>(MenuListController::shared(), actions);
+        // The sample order is put into the controller: the screens do not load one.
+        built->screensStartThemselves = false;
+    }
     return *built;
 }
 
 void sampleOrder(bool withLines = true)
 {
-    order_entry::OrderScreen::startsByItself = false;
     MenuListController& menu = MenuListController::shared();
     RowMaps items;
     items << item("burger", "Harbour Burger", "mains", "Chef's pick") << item("fish", "Fish and Chips with Mushy Peas and Tartare Sauce", "mains")

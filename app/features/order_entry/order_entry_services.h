@@ -60,6 +60,9 @@ struct OrderEntryServices {
 
     MenuListController& menu;
     OrderActionState& actions;
+    // An order screen loads the menu and its order by itself after its first frame (`start`);
+    // off where the controller is filled beforehand (the screen gallery, tests).
+    bool screensStartThemselves = true;
 
     // A tap on a menu item (after the screen's own checks): the item dialog
     // (`openItemDialogForTap`). Empty: nothing is added and the failure is reported.

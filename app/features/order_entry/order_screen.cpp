@@ -290,7 +290,7 @@ OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, Orde
         refreshPhoneCart();
         break;
     }
-    if (startsByItself)
+    if (services_.screensStartThemselves)
         QTimer::singleShot(0, this, [this] { start(); });
 }
 

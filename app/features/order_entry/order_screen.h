@@ -44,8 +44,6 @@ class OrderScreen : public QWidget {
 public:
     OrderScreen(OrderEntryServices& services, OrderEntryArgs args, OrderLayout layout, QWidget* parent = nullptr);
     ~OrderScreen() override;
-    // Off in tests that fill the controller themselves.
-    static inline bool startsByItself = true;
 
     OrderLayout layout() const { return layout_; }
     bool isPhone() const { return layout_ != OrderLayout::tablet; }

@@ -86,7 +86,7 @@ protected:
         // The order screen's services; a tap on an item opens its dialog, as on the till.
         services = std::make_unique<order_entry::OrderEntryServices>(menu(), actions);
         services->openItemDialog = order_entry::itemDialogOpener(menu());
-        order_entry::OrderScreen::startsByItself = false;
+        services->screensStartThemselves = false;
         menu().orderId.set(QStringLiteral("order-1"));
         menu().orderType.set(QStringLiteral("TakeAway"));
         menu().serveType.set(QStringLiteral("TakeAway"));
@@ -97,7 +97,6 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        order_entry::OrderScreen::startsByItself = true;
         services.reset();
         Container::instance().reset();
         Dimen::resetForTests();

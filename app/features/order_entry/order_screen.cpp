@@ -434,18 +434,7 @@ QWidget* OrderScreen::buildCartPanel()
     connect(strip, &QPushButton::clicked, this, &OrderScreen::tapOrderStrip);
     column->addWidget(strip);
 
-    CartLineRow::Options options;
-    cartList_ = new CartLineList(options);
-    cartList_->onTap = [this](CartLineRow* row) { lineTap(actionContext(), row->line()); };
-    cartList_->onFirstAction = [this](CartLineRow* row) {
-        row->revealActions(false);
-        lineFirstAction(actionContext(), row->line());
-    };
-    cartList_->onMove = [this](CartLineRow* row) {
-        row->revealActions(false);
-        lineMove(actionContext(), row->line());
-    };
-    column->addWidget(cartList_, 1);
+    column->addWidget(buildCartList(), 1);
 
     totals_ = new TotalsBox;
     totals_->setStyleSheet(QStringLiteral("#totalsBox{border-top:1px solid #E0E0E0;}"));
@@ -465,6 +454,35 @@ QWidget* OrderScreen::buildCartPanel()
     kotNote_->setContentsMargins(12, 2, 12, 0);
     column->addWidget(kotNote_);
     return panel;
+}
+
+CartLineList* OrderScreen::buildCartList()
+{
+    CartLineRow::Options options;
+    options.phone = isPhone();
+    cartList_ = new CartLineList(options);
+    cartList_->onTap = [this](CartLineRow* row) { lineTap(actionContext(), row->line()); };
+    cartList_->onFirstAction = [this](CartLineRow* row) {
+        if (!isPhone())
+            row->revealActions(false);
+        lineFirstAction(actionContext(), row->line());
+    };
+    if (!isPhone())
+        cartList_->onMove = [this](CartLineRow* row) {
+            row->revealActions(false);
+            lineMove(actionContext(), row->line());
+        };
+    return cartList_;
+}
+
+CartLineRow::Options OrderScreen::cartLineOptions() const
+{
+    CartLineRow::Options options;
+    options.phone = isPhone();
+    options.currency = menu_.currencySymbol.get();
+    options.orderType = menu_.orderType.get();
+    options.canVoid = DrawerAccess::currentAllowsAction(ActionPermission::voidItem);
+    return options;
 }
 
 CartActionContext OrderScreen::actionContext()
@@ -630,11 +648,7 @@ void OrderScreen::onMiscTap()
 void OrderScreen::refreshCart()
 {
     const RowMaps& lines = menu_.cartItems.get();
-    CartLineRow::Options options;
-    options.currency = menu_.currencySymbol.get();
-    options.orderType = menu_.orderType.get();
-    options.canVoid = DrawerAccess::currentAllowsAction(ActionPermission::voidItem);
-    cartList_->setOptions(options);
+    cartList_->setOptions(cartLineOptions());
     cartList_->setLines(lines, menu_.isCartLoading.get());
     // Scrolled once the reload has ended, so that the lines it brings are the ones shown.
     if (menu_.scrollCartToEnd.get() && !lines.isEmpty() && !menu_.isCartLoading.get()) {
@@ -987,13 +1001,8 @@ void OrderScreen::buildPhoneCartPage(QVBoxLayout* column)
     strip_->setMinimumHeight(36);
     strip_->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#212121;background:#F5F5F5;"));
     column->addWidget(strip_);
-    CartLineRow::Options options;
-    options.phone = true;
-    cartList_ = new CartLineList(options);
+    column->addWidget(buildCartList());
     cartList_->setFixedHeight(std::max(200, sh(0.47)));
-    cartList_->onTap = [this](CartLineRow* row) { lineTap(actionContext(), row->line()); };
-    cartList_->onFirstAction = [this](CartLineRow* row) { lineFirstAction(actionContext(), row->line()); };
-    column->addWidget(cartList_);
     totals_ = new TotalsBox;
     column->addWidget(totals_);
     column->addStretch(1);
@@ -1048,12 +1057,7 @@ void OrderScreen::refreshPhoneBar()
 void OrderScreen::refreshPhoneCart()
 {
     const RowMaps& lines = menu_.cartItems.get();
-    CartLineRow::Options options;
-    options.phone = true;
-    options.currency = menu_.currencySymbol.get();
-    options.orderType = menu_.orderType.get();
-    options.canVoid = DrawerAccess::currentAllowsAction(ActionPermission::voidItem);
-    cartList_->setOptions(options);
+    cartList_->setOptions(cartLineOptions());
     cartList_->setLines(lines, false);
     const CartTotals totals = cartTotals(lines, menu_.cartTaxTotal.get(), menu_.cartSurchargeTotal.get());
     totals_->setTotals(totals, menu_.currencySymbol.get(), menu_.cartSurchargeTotal.get() != 0);

@@ -9,6 +9,7 @@
 
 #include "features/order_entry/cart_actions.h"
 #include "features/order_entry/order_entry_services.h"
+#include "features/order_entry/order_entry_widgets.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -84,6 +85,8 @@ public:
 private:
     QWidget* buildTopBar();
     QWidget* buildCartPanel();
+    // The cart's lines with their taps and actions (the tablet's rows also move lines).
+    CartLineList* buildCartList();
     QWidget* buildPhoneMenuBar();
     void buildPhoneCartPage(QVBoxLayout* column);
     void rebuildCategories();
@@ -106,6 +109,7 @@ private:
     QCoro::Task<> pressPhoneSave();
     QString currentTableUuid() const;
     PlainItemContext itemContext() const;
+    CartLineRow::Options cartLineOptions() const;
     CartActionContext actionContext();
     bool prePaid() const;
 

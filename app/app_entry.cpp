@@ -443,10 +443,13 @@ void AppEntry::connectScreenHooks()
         RealtimeEventService::instance().startListening(restaurantUuid);
     };
     // The order screen's services, joined to the cart, item dialogs, kitchen tickets and order
-    // sync, and handed to its routes.
-    services_.orderActions = std::make_shared<order_entry::OrderActionState>();
-    services_.orderEntry =
-        std::make_shared<order_entry::OrderEntryServices>(MenuListController::shared(), *services_.orderActions);
+    // sync, and handed to its routes; built once for the cart controller (the order screens on
+    // the stack keep theirs).
+    MenuListController& cart = MenuListController::shared();
+    if (!services_.orderEntry || &services_.orderEntry->menu != &cart) {
+        services_.orderActions = std::make_shared<order_entry::OrderActionState>();
+        services_.orderEntry = std::make_shared<order_entry::OrderEntryServices>(cart, *services_.orderActions);
+    }
     wireOrderScreens(*services_.orderEntry);
     order_entry::registerOrderEntryScreens(services_.orderEntry);
     payment::registerPaymentScreens();

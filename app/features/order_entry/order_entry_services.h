@@ -3,9 +3,9 @@
 // order buttons, and the work of other areas its buttons start (the item dialogs, the line
 // editor and mover, the misc item dialog, the customer and tab-information dialogs, the save and
 // pay of the cart, the header sync, the network gate, the token prefixes and the floor plan).
-// The start order makes one for the till (`OrderScreenWiring` fills its functions) and the
-// order screen's route hands it to every order screen; tests build their own. A function left
-// empty falls back to the plain behaviour written beside it.
+// The start order makes one for the till (app/order_screen_wiring.cpp fills its functions), the
+// order screen's routes hand it to every order screen, and tests build their own. A function
+// left empty falls back to the plain behaviour written beside it.
 
 #include "core/database/db_result.h"
 #include "core/reactive/observable.h"

@@ -55,7 +55,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
 #include "features/lock/welcome_screen.h"
-#include "features/order_entry/menu_screen.h"
+#include "features/order_entry/order_screen.h"
 #include "features/payment/payment_screen.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
@@ -523,10 +523,17 @@ void AppEntry::connectScreenHooks()
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
-    order_entry::registerOrderEntryScreens();
+    // The order screen's services, joined to the cart, item dialogs, kitchen tickets and order
+    // sync, and handed to its routes; built once for the cart controller (the order screens on
+    // the stack keep theirs).
+    MenuListController& cart = MenuListController::shared();
+    if (!services_->orderEntry || &services_->orderEntry->menu != &cart) {
+        services_->orderActions = std::make_shared<order_entry::OrderActionState>();
+        services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(cart, *services_->orderActions);
+    }
+    wireOrderScreens(*services_->orderEntry, *services_->tables);
+    order_entry::registerOrderEntryScreens(services_->orderEntry);
     payment::registerPaymentScreens();
-    // The order screens joined to the cart, item dialogs, kitchen tickets and order sync.
-    wireOrderScreens(*services_->tables);
     SignInHooks::instance().closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();

@@ -26,6 +26,11 @@
 
 namespace tabrune {
 
+namespace order_entry {
+class OrderActionState;
+struct OrderEntryServices;
+}  // namespace order_entry
+
 struct AppServices {
     // The back-office client's link to the screens (dialogs, reset, logout, sign-in screens).
     std::unique_ptr<NetworkingManager::ScreensLink> backOfficeScreens;
@@ -49,6 +54,10 @@ struct AppServices {
     std::unique_ptr<FloorEditorController> floorEditor;
     // What the home screens use; their routes build each screen with a copy.
     std::unique_ptr<HomeServices> home;
+    // The busy flag of the order screen's buttons (cleared also by the cart's payment port).
+    std::shared_ptr<order_entry::OrderActionState> orderActions;
+    // What every order screen receives: the cart controller, the busy flag, the till's dialogs and actions.
+    std::shared_ptr<order_entry::OrderEntryServices> orderEntry;
 };
 
 }  // namespace tabrune

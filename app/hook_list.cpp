@@ -12,13 +12,10 @@
 #include "features/bill/bot_logo.h"
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/customer/customer_sync_service.h"
-#include "features/item_entry/item_entry_service.h"
-#include "features/item_entry/move_item_dialog.h"
 #include "features/kds/kds_scan.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/order_entry/order_entry_hooks.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_service.h"
@@ -131,18 +128,10 @@ std::vector<DeclaredHook> declaredHooks()
                         applyMasterPos, refreshBillLogo);
     TABRUNE_HOOK_STRUCT(out, "SignInHooks", SignInHooks, SignInHooks::instance(), pauseDayCycle, resumeDayCycle,
                         stopDayCycle, hydrateDay, closeApplication);
-    TABRUNE_HOOK_STRUCT(out, "ItemEntryHooks", item_entry::ItemEntryHooks, item_entry::ItemEntryHooks::instance(),
-                        reloadCart, blockIfClosedElsewhere, payInBackground);
-    TABRUNE_HOOK_STRUCT(out, "MoveFollowUp", item_entry::MoveFollowUp, item_entry::MoveFollowUp::instance(), moved);
-    TABRUNE_HOOK_STRUCT(out, "OrderEntryHooks", order_entry::OrderEntryHooks, order_entry::OrderEntryHooks::instance(),
-                        openItemDialog, editLine, moveLine, openMiscItem, openTabInfo, openCustomerDialog, saveOrder,
-                        payOrder, syncOrderDetailsChange, afterPlaceOrder, deleteOrder, closeOrder, networkCheck,
-                        tokenPrefixes, floors);
     TABRUNE_HOOK_STRUCT(out, "CartPorts", CartPorts, MenuListController::shared().ports(), cartLoader, lineTax, orderSync,
                         kitchenTicket, kitchenDisplay, payment);
 
     // ---- hooks of process-wide services ----
-    TABRUNE_HOOK(out, "OrderScreenWiring.openPaymentScreen", OrderScreenWiring::instance().openPaymentScreen);
     TABRUNE_HOOK(out, "ClosedElsewhereNotes.openOrderIds", order_sync::ClosedElsewhereNotes::instance().openOrderIds);
     TABRUNE_HOOK(out, "ClosedElsewhereNotes.showDialog", order_sync::ClosedElsewhereNotes::instance().showDialog);
     TABRUNE_HOOK(out, "PosReceiver.markServed", till_sync::PosReceiver::instance().markServed);

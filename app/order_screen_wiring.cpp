@@ -16,13 +16,14 @@
 #include "features/order_entry/order_close.h"
 #include "features/order_entry/order_customer_edit.h"
 #include "features/order_entry/order_delete_dialog.h"
-#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_entry/order_entry_services.h"
 #include "features/order_entry/order_entry_store.h"
-#include "features/order_entry/menu_screen.h"
+#include "features/order_entry/order_screen.h"
 #include "features/order_sync/cart_order_sync.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/open_order_screens.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/payment/cart_payment_port.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/tables/table_controller.h"
@@ -39,7 +40,7 @@ namespace tabrune {
 namespace {
 
 using cartport::PrintAction;
-using order_entry::OrderEntryHooks;
+using order_entry::OrderEntryServices;
 
 records::print::PrintAction ticketAction(PrintAction action)
 {
@@ -90,39 +91,6 @@ public:
     }
 };
 
-// The payment side as far as the order screen needs it: the busy flag and the screen's opening,
-// which the payment area fills through `OrderScreenWiring::openPaymentScreen`.
-class PaymentAdapter final : public cartport::PaymentPort {
-public:
-    void setBill(QString orderId, double billTotal, double taxTotal, RowMaps lines) override
-    {
-        (void)orderId;
-        (void)billTotal;
-        (void)taxTotal;
-        (void)lines;
-    }
-    QCoro::Task<> refreshRemainingAmount(QString orderId) override
-    {
-        (void)orderId;
-        co_return;
-    }
-    void openPaymentScreen(QString orderId, QString undoSettlement) override
-    {
-        if (auto& open = OrderScreenWiring::instance().openPaymentScreen) {
-            open(orderId, undoSettlement);
-            return;
-        }
-        Utils::showToast(QStringLiteral("Payment is not available on this till yet"));
-    }
-    QCoro::Task<bool> settleThirdPartyOrder(QString orderId) override
-    {
-        (void)orderId;
-        Utils::showToast(QStringLiteral("Payment is not available on this till yet"));
-        co_return false;
-    }
-    void clearPayBusy() override { order_entry::OrderActionState::shared().busy.set(false); }
-};
-
 // The header of the open order as the controller holds it (the misc dialog and edits).
 item_entry::ItemHeader headerOf(const MenuListController& menu)
 {
@@ -137,9 +105,8 @@ item_entry::ItemHeader headerOf(const MenuListController& menu)
     return h;
 }
 
-void editLine(QWidget* context, RowMap line)
+void editLine(MenuListController& menu, QWidget* context, RowMap line)
 {
-    MenuListController& menu = MenuListController::shared();
     if (line.value(QStringLiteral("miscellaneousItem")).toString() == QLatin1String("true")) {
         auto open = item_entry::openMiscItemDialog(context, menu, headerOf(menu),
                                                    line.value(QStringLiteral("localItemId")).toString());
@@ -152,9 +119,9 @@ void editLine(QWidget* context, RowMap line)
 
 // "Save": the local save (totals, punch stamps; fails when the order has no stored row), then
 // the cart's save tap (kitchen tickets, the upload).
-QCoro::Task<DbStatus> saveOrder(QString undoSettlement)
+QCoro::Task<DbStatus> saveOrder(MenuListController* controller, QString undoSettlement)
 {
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = *controller;
     auto local = order_entry::saveOrderLocally(menu, undoSettlement);
     const DbStatus saved = co_await std::move(local);
     if (!saved)
@@ -164,9 +131,10 @@ QCoro::Task<DbStatus> saveOrder(QString undoSettlement)
     co_return DbStatus();
 }
 
-QCoro::Task<DbStatus> payOrder(QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement)
+QCoro::Task<DbStatus> payOrder(MenuListController* controller, QWidget* context, bool prePaid, bool settleDirectly,
+                               QString undoSettlement)
 {
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = *controller;
     // A scheduled order asks for its time first; the schedule dialog then runs the pay tap.
     if (menu.restaurantDetail.get().scheduleOrder.value_or(false) && menu.isOrderScheduled.get()) {
         menu.scheduleSetDialog(context, menu.orderId.get(), prePaid, undoSettlement);
@@ -177,9 +145,9 @@ QCoro::Task<DbStatus> payOrder(QWidget* context, bool prePaid, bool settleDirect
     co_return DbStatus();
 }
 
-QCoro::Task<> syncDetails(bool prePaid)
+QCoro::Task<> syncDetails(MenuListController* menu, bool prePaid)
 {
-    auto sync = MenuListController::shared().syncOrderDetailsChange(prePaid);
+    auto sync = menu->syncOrderDetailsChange(prePaid);
     co_await std::move(sync);
 }
 
@@ -208,6 +176,9 @@ QCoro::Task<> sendMovedLinesToKds(MenuListController* menu, QString target)
     display->recordNotSent(std::move(entry));
 }
 
+// Follow-ups of moved lines still running.
+int movesFollowingUp = 0;
+
 // After a line moved out of the open order: the source's kitchen displays hear of the void, the
 // target's of its new line, the target is uploaded (its ticket prints with the next save, pay or
 // close), and the source syncs its voids.
@@ -215,8 +186,8 @@ QCoro::Task<> runAfterMove(MenuListController* menu, QString source, QString tar
 {
     // The controller may be replaced (a new session) while a step waits: nothing touches it then.
     const std::weak_ptr<int> alive = menu->liveness();
-    ++OrderScreenWiring::instance().moveFollowUpsRunning;
-    const auto done = qScopeGuard([] { --OrderScreenWiring::instance().moveFollowUpsRunning; });
+    ++movesFollowingUp;
+    const auto done = qScopeGuard([] { --movesFollowingUp; });
     if (voided) {
         auto kds = menu->sendOrderUpdateToKds(source, cartport::KdsLogAction::itemMove);
         co_await std::move(kds);
@@ -240,11 +211,17 @@ QCoro::Task<> runAfterMove(MenuListController* menu, QString source, QString tar
     co_await std::move(voids);
 }
 
-void afterMove(MenuListController& menu, QString sourceOrderId, QString targetOrderId, bool voidedInSource)
+}  // namespace
+
+void followUpMovedLine(MenuListController& menu, QString sourceOrderId, QString targetOrderId, bool voidedInSource)
 {
     auto task = runAfterMove(&menu, std::move(sourceOrderId), std::move(targetOrderId), voidedInSource);
     Q_UNUSED(task);
 }
+
+int moveFollowUpsRunning() { return movesFollowingUp; }
+
+namespace {
 
 // A cancelled order the back office has accepted: the kitchen displays hear of it before its
 // rows go.
@@ -279,8 +256,7 @@ QList<order_entry::FloorChoice> floorsOfHome(const TableController& tables)
 // when the first line creates the order); none for a screen that shows no order.
 order_sync::OpenOrderScreens::ShownOrder shownOrderOf(QWidget* screen)
 {
-    if (qobject_cast<order_entry::MenuScreen*>(screen) || qobject_cast<order_entry::MenuMobileScreen*>(screen) ||
-        qobject_cast<order_entry::CartMobileScreen*>(screen))
+    if (qobject_cast<order_entry::OrderScreen*>(screen))
         return [] { return MenuListController::shared().orderId.get(); };
     // The payment screen settles the payment controller's order (none on an account payment).
     if (auto* payment = qobject_cast<payment::PaymentScreen*>(screen)) {
@@ -383,13 +359,7 @@ void wireClosedElsewhere()
 
 }  // namespace
 
-OrderScreenWiring& OrderScreenWiring::instance()
-{
-    static OrderScreenWiring wiring;
-    return wiring;
-}
-
-void wireCartPorts(MenuListController& controller)
+void wireCartPorts(MenuListController& controller, order_entry::OrderActionState& orderActions)
 {
     CartPorts ports = controller.ports();
     if (!ports.lineTax)
@@ -399,46 +369,51 @@ void wireCartPorts(MenuListController& controller)
     if (!ports.kitchenTicket)
         ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>();
     if (!ports.payment)
-        ports.payment = std::make_shared<PaymentAdapter>();
+        ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy);
     controller.setPorts(std::move(ports));
 }
 
-void wireOrderScreens(TableController& tables)
+void joinOrderScreens(OrderEntryServices& services, TableController& tables)
 {
-    wireCartPorts(MenuListController::shared());
-    OrderEntryHooks& hooks = OrderEntryHooks::instance();
-    hooks.openItemDialog = &order_entry::openItemDialogForTap;
-    hooks.editLine = &editLine;
-    hooks.moveLine = [](QWidget* context, RowMap line) {
-        auto open = item_entry::openMoveItemDialog(context, MenuListController::shared(),
-                                                   line.value(QStringLiteral("itemId")).toLongLong());
+    MenuListController* menu = &services.menu;
+    services.openItemDialog = order_entry::itemDialogOpener(services.menu);
+    services.editLine = [menu](QWidget* context, RowMap line) { editLine(*menu, context, std::move(line)); };
+    services.moveLine = [menu](QWidget* context, RowMap line) {
+        auto open = item_entry::openMoveItemDialog(context, *menu, line.value(QStringLiteral("itemId")).toLongLong(),
+                                                   &followUpMovedLine);
         Q_UNUSED(open);
     };
-    hooks.openMiscItem = [](QWidget* context) {
-        MenuListController& menu = MenuListController::shared();
-        auto open = item_entry::openMiscItemDialog(context, menu, headerOf(menu));
+    services.openMiscItem = [menu](QWidget* context) {
+        auto open = item_entry::openMiscItemDialog(context, *menu, headerOf(*menu));
         Q_UNUSED(open);
     };
-    hooks.openTabInfo = [](QWidget* context) {
-        MenuListController& menu = MenuListController::shared();
-        auto open = item_entry::openTabInfoDialog(context, menu, [] {
-            auto sync = syncDetails(MenuListController::shared().isPrePaidOrder());
+    services.openTabInfo = [menu](QWidget* context) {
+        auto open = item_entry::openTabInfoDialog(context, *menu, [menu] {
+            auto sync = syncDetails(menu, menu->isPrePaidOrder());
             Q_UNUSED(sync);
         });
         Q_UNUSED(open);
     };
-    hooks.openCustomerDialog = &order_entry::openCustomerDialog;
-    hooks.saveOrder = &saveOrder;
-    hooks.payOrder = &payOrder;
-    hooks.syncOrderDetailsChange = &syncDetails;
-    hooks.closeOrder = &order_entry::closeOrderRoutine;
-    hooks.deleteOrder = [](QWidget* screen) {
-        order_entry::showDeleteOrderConfirmation(screen, MenuListController::shared().orderId.get());
+    services.openCustomerDialog = [menu](QWidget* screen, QString orderType) {
+        return order_entry::openCustomerDialog(screen, menu, std::move(orderType));
     };
-    hooks.floors = [guarded = QPointer<TableController>(&tables)] {
+    services.saveOrder = [menu](QString undoSettlement) { return saveOrder(menu, std::move(undoSettlement)); };
+    services.payOrder = [menu](QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement) {
+        return payOrder(menu, context, prePaid, settleDirectly, std::move(undoSettlement));
+    };
+    services.syncOrderDetailsChange = [menu](bool prePaid) { return syncDetails(menu, prePaid); };
+    OrderEntryServices* from = &services;
+    services.closeOrder = [from](QWidget* screen) { return order_entry::closeOrderRoutine(screen, from); };
+    services.deleteOrder = [menu](QWidget* screen) { order_entry::showDeleteOrderConfirmation(screen, menu->orderId.get()); };
+    services.floors = [guarded = QPointer<TableController>(&tables)] {
         return guarded ? floorsOfHome(*guarded) : QList<order_entry::FloorChoice>{};
     };
-    item_entry::MoveFollowUp::instance().moved = &afterMove;
+}
+
+void wireOrderScreens(OrderEntryServices& services, TableController& tables)
+{
+    wireCartPorts(services.menu, services.actions);
+    joinOrderScreens(services, tables);
     order_sync::OrderSyncWorker::beforeFinishedRemoved = &announceCancelBeforeRemoval;
     wireClosedElsewhere();
     watchNavigator();

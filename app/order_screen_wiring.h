@@ -1,41 +1,39 @@
 #pragma once
-// The joining of the order screens to the areas around them, done once at start-up by the
-// entry: the cart's neighbours (tax split, order sync, kitchen tickets, payment), the order
-// screen's hooks (item, edit, move, misc and tab dialogs, the customer dialog, save and pay,
-// the close routine with the outbox, the delete-order confirmation, the floors), what the
-// move dialog does after a line moved, and which orders the open screens show (the outbox
-// leaves them alone; the closed-elsewhere dialog opens only for them).
-//
-// Two joins are left to other areas, each a named slot here:
-//   - the payment screen: `OrderScreenWiring::openPaymentScreen` (order id, undo-settlement
-//     flag); while it is empty, Pay ends after the kitchen ticket and the upload with the
-//     toast "Payment is not available on this till yet".
-//   - the kitchen display link: `CartPorts.kitchenDisplay`, set by the LAN area's own block.
+// The joining of the order screens to the areas around them, done by the start order: the
+// cart's neighbours (tax split, order sync, kitchen tickets, the payment port), the order
+// screen's services (item, edit, move, misc and tab dialogs, the customer dialog, save and pay,
+// the close routine with the outbox, the delete-order confirmation, the floors), what follows a
+// moved line, and which orders the open screens show (the outbox leaves them alone; the
+// closed-elsewhere dialog opens only for them). The kitchen display link
+// (`CartPorts.kitchenDisplay`) is set by the LAN area's own block.
 
 #include <QString>
-
-#include <functional>
 
 namespace tabrune {
 
 class MenuListController;
 class TableController;
 
-struct OrderScreenWiring {
-    // Opens the payment screen of the order (filled by the payment area).
-    std::function<void(const QString& orderId, const QString& undoSettlement)> openPaymentScreen;
-    // Follow-ups of moved lines (kitchen displays, uploads) still running.
-    int moveFollowUpsRunning = 0;
-
-    static OrderScreenWiring& instance();
-};
+namespace order_entry {
+class OrderActionState;
+struct OrderEntryServices;
+}  // namespace order_entry
 
 // Sets the cart's ports on `controller` where they are still empty (the kitchen display port
-// is left as it is).
-void wireCartPorts(MenuListController& controller);
-// Fills the order-entry hooks, the move follow-up and the closed-elsewhere side (the register
-// of the orders the screens on the navigation stack show, kept on every push, pop and
-// replacement, and the dialog); idempotent. The floors offered are those of `tables`.
-void wireOrderScreens(TableController& tables);
+// is left as it is); the payment port clears `orderActions`' busy flag.
+void wireCartPorts(MenuListController& controller, order_entry::OrderActionState& orderActions);
+// Fills the till's functions of the order screen's services; the floors offered are those of
+// `tables`.
+void joinOrderScreens(order_entry::OrderEntryServices& services, TableController& tables);
+// The cart's ports, the services' functions, and the closed-elsewhere side (the register of the
+// orders the screens on the navigation stack show, kept on every push, pop and replacement, and
+// the dialog); idempotent.
+void wireOrderScreens(order_entry::OrderEntryServices& services, TableController& tables);
+
+// After a line moved out of the open order: the source's kitchen displays hear of the void, the
+// target's of its new line, the target is uploaded and the source syncs its voids (not awaited).
+void followUpMovedLine(MenuListController& menu, QString sourceOrderId, QString targetOrderId, bool voidedInSource);
+// How many of those follow-ups are still running.
+int moveFollowUpsRunning();
 
 }  // namespace tabrune

@@ -1,11 +1,9 @@
 #include "payment_entry.h"
-#include "order_screen_wiring.h"
 
 #include "features/bill/bill_print_service.h"
 #include "features/home/home_screen.h"
 #include "features/kitchen_ticket/print_controller.h"
 #include "features/payment/bill_print_port.h"
-#include "features/payment/cart_payment_port.h"
 #include "features/payment/payment_controller.h"
 
 #include "shared/ui/toasts.h"
@@ -82,12 +80,6 @@ void connectPayment()
     payment::PaymentController& payments = payment::PaymentController::shared();
     if (!payments.billPrint)
         payments.billPrint = std::make_shared<BillServicePort>();
-    // Pay on the order screen ends on the payment screen.
-    auto& open = OrderScreenWiring::instance().openPaymentScreen;
-    if (!open)
-        open = [](const QString& orderId, const QString& undoSettlement) {
-            payment::CartPaymentPort().openPaymentScreen(orderId, undoSettlement);
-        };
 }
 
 }  // namespace tabrune

@@ -17,9 +17,9 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/print/print_job.h"
-#include "features/item_entry/move_item_dialog.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_entry/order_entry_services.h"
+#include "features/payment/payment_screen.h"
 #include "features/sync/sync_screen.h"
 #include "order_screen_wiring.h"
 #include "entry/entry_services.h"
@@ -497,26 +497,25 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     EXPECT_TRUE(ports.lineTax && ports.orderSync && ports.kitchenTicket && ports.payment);
     EXPECT_EQ(ports.kitchenDisplay, display) << "the display link belongs to the LAN area and is kept";
 
-    const auto& hooks = order_entry::OrderEntryHooks::instance();
-    EXPECT_TRUE(hooks.openItemDialog && hooks.editLine && hooks.moveLine && hooks.openMiscItem && hooks.openTabInfo &&
-                hooks.openCustomerDialog && hooks.saveOrder && hooks.payOrder && hooks.syncOrderDetailsChange &&
-                hooks.closeOrder && hooks.deleteOrder && hooks.floors);
-    EXPECT_TRUE(item_entry::MoveFollowUp::instance().moved);
+    const std::shared_ptr<order_entry::OrderEntryServices> services = AppEntry::instance().services()->orderEntry;
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(&services->menu, &MenuListController::shared());
+    EXPECT_TRUE(services->openItemDialog && services->editLine && services->moveLine && services->openMiscItem &&
+                services->openTabInfo && services->openCustomerDialog && services->saveOrder && services->payOrder &&
+                services->syncOrderDetailsChange && services->closeOrder && services->deleteOrder && services->floors);
 
-    // Pay ends in the payment screen's slot, which the payment area fills.
-    QStringList opened;
-    OrderScreenWiring::instance().openPaymentScreen = [&](const QString& orderId, const QString& undo) {
-        opened << orderId + QLatin1Char('/') + undo;
-    };
+    // Pay ends in the payment screen.
     ports.payment->openPaymentScreen(QStringLiteral("order-7"), QStringLiteral("true"));
-    OrderScreenWiring::instance().openPaymentScreen = nullptr;
-    EXPECT_EQ(opened, QStringList{QStringLiteral("order-7/true")});
+    Navigator* stack = Navigator::instance();
+    ASSERT_NE(stack, nullptr);
+    auto* shown = qobject_cast<payment::PaymentScreen*>(stack->top());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->orderId(), QStringLiteral("order-7"));
+    stack->pop();
     // The pay button's busy flag is cleared through the same port.
-    order_entry::OrderActionState::shared().busy.set(true);
+    services->actions.busy.set(true);
     ports.payment->clearPayBusy();
-    EXPECT_FALSE(order_entry::OrderActionState::shared().busy.get());
-    order_entry::OrderEntryHooks::instance() = {};
-    item_entry::MoveFollowUp::instance().moved = nullptr;
+    EXPECT_FALSE(services->actions.busy.get());
 }
 
 }  // namespace

@@ -54,12 +54,6 @@ const std::map<QString, QString>& leftEmpty()
         {"RealtimeEventService::Neighbours.accountEvent", "the customer accounts' sync connects it"},
         // Seams whose empty state is the running till's path.
         {"RealtimeEventService::Neighbours.hasNavigationContext", seam},
-        {"ItemEntryHooks.reloadCart", seam},
-        {"ItemEntryHooks.blockIfClosedElsewhere", seam},
-        {"ItemEntryHooks.payInBackground", seam},
-        {"OrderEntryHooks.afterPlaceOrder", seam},
-        {"OrderEntryHooks.networkCheck", seam},
-        {"OrderEntryHooks.tokenPrefixes", seam},
         {"CartPorts.cartLoader", seam},
         {"PosReceiver.ownDeviceId", seam},
         {"OrderSyncService::linkAllows", seam},

@@ -12,8 +12,8 @@
 #include "features/kds/kds_display_port.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
-#include "features/order_entry/menu_screen.h"
-#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_entry/order_screen.h"
+#include "features/order_entry/order_entry_services.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/open_order_screens.h"
 #include "features/order_sync/order_closed_elsewhere_dialog.h"
@@ -45,7 +45,8 @@ protected:
     {
         OrderSyncFixture::SetUp();
         currency();
-        order_entry::MenuScreen::startsByItself = false;
+        services = std::make_unique<order_entry::OrderEntryServices>(MenuListController::shared(), actions);
+        services->screensStartThemselves = false;
         // The home screen as a plain named page: what "Start New Order" leads to.
         RouteRegistry::setFactory(routes::home, [] {
             auto* page = new QWidget;
@@ -56,13 +57,13 @@ protected:
         navigator->push(RouteRegistry::create(routes::home), routes::home);
         window->resize(1280, 720);
         window->show();
-        wireOrderScreens(tables);
+        wireOrderScreens(*services, tables);
     }
 
     void TearDown() override
     {
         // What a move started (uploads, kitchen display sends) ends within the test.
-        EXPECT_TRUE(test::waitUntil([] { return OrderScreenWiring::instance().moveFollowUpsRunning == 0; }));
+        EXPECT_TRUE(test::waitUntil([] { return moveFollowUpsRunning() == 0; }));
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != window.get() && w->isVisible())
                 w->close();
@@ -74,9 +75,6 @@ protected:
         menu.setPorts(CartPorts{});
         menu.orderId.set(QString());
         menu.restaurantDetail.set({});
-        order_entry::OrderEntryHooks::instance() = {};
-        order_entry::MenuScreen::startsByItself = true;
-        item_entry::MoveFollowUp::instance().moved = nullptr;
         order_sync::OrderSyncWorker::openOrderIds = nullptr;
         order_sync::OrderSyncWorker::beforeFinishedRemoved = nullptr;
         auto& notes = order_sync::ClosedElsewhereNotes::instance();
@@ -85,16 +83,17 @@ protected:
         notes.showDialog = nullptr;
         order_sync::OpenOrderScreens::clear();
         RouteRegistry::setFactory(routes::home, nullptr);
+        services.reset();
         OrderSyncFixture::TearDown();
     }
 
-    order_entry::MenuScreen* openMenuScreen(const QString& orderId)
+    order_entry::OrderScreen* openMenuScreen(const QString& orderId)
     {
         MenuListController::shared().orderId.set(orderId);
         order_entry::OrderEntryArgs args;
         args.orderId = orderId;
         args.customerName = QStringLiteral("Counter");
-        auto* screen = new order_entry::MenuScreen(args);
+        auto* screen = new order_entry::OrderScreen(*services, args, order_entry::OrderLayout::tablet);
         navigator->push(screen, QStringLiteral("MenuScreen"));
         return screen;
     }
@@ -142,6 +141,8 @@ protected:
     TableController tables;  // the home screen's floors the order screen offers
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
+    order_entry::OrderActionState actions;
+    std::unique_ptr<order_entry::OrderEntryServices> services;
 };
 
 TEST_F(OrderScreenWiringTest, TheScreensOnTheStackNameTheOrdersTheyShowAfterEveryPushPopAndReplacement)
@@ -236,7 +237,7 @@ TEST_P(MovedLineToKitchenTest, BothOrdersReachTheDisplayAndOnlyTheTargetsLinesAr
     CartPorts ports;
     ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
     menu.setPorts(ports);
-    wireCartPorts(menu);
+    wireCartPorts(menu, actions);
     auto detail = menu.restaurantDetail.get();
     detail.kds = true;
     detail.kot = true;
@@ -254,7 +255,7 @@ TEST_P(MovedLineToKitchenTest, BothOrdersReachTheDisplayAndOnlyTheTargetsLinesAr
     order("tgt", "Ordered");
     line("tgt", 3, "T1", 5.0, 0.75, {{"isKotSend", "true"}});
 
-    ASSERT_TRUE(QCoro::waitFor(item_entry::moveItem(menu, QStringLiteral("src"), 1, QStringLiteral("tgt"))));
+    ASSERT_TRUE(QCoro::waitFor(item_entry::moveItem(menu, QStringLiteral("src"), 1, QStringLiteral("tgt"), &followUpMovedLine)));
     const int expected = c.placed ? 2 : 1;
     ASSERT_TRUE(display.waitForRequests(expected));
     const auto posts = display.requestsTo("POST", "/receive-data");
@@ -324,7 +325,7 @@ TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLogged
     CartPorts ports;
     ports.kitchenDisplay = recorder;
     menu.setPorts(ports);
-    wireCartPorts(menu);
+    wireCartPorts(menu, actions);
     auto detail = menu.restaurantDetail.get();
     detail.kds = true;
     detail.kot = true;
@@ -336,7 +337,7 @@ TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLogged
     line("src", 1, "M1", 12.0, 1.8, {{"punchAt", ""}});
     order("tgt", "Ordered");
 
-    ASSERT_TRUE(QCoro::waitFor(item_entry::moveItem(menu, QStringLiteral("src"), 1, QStringLiteral("tgt"))));
+    ASSERT_TRUE(QCoro::waitFor(item_entry::moveItem(menu, QStringLiteral("src"), 1, QStringLiteral("tgt"), &followUpMovedLine)));
     ASSERT_TRUE(test::waitUntil([&] {
         for (const auto& e : recorder->notSent)
             if (e.context.orderId == QLatin1String("tgt"))

@@ -12,6 +12,7 @@
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
+#include "features/order_entry/order_entry_services.h"
 #include "features/settlement/order_settlement_service.h"
 #include "order_screen_wiring.h"
 #include "payment_entry.h"
@@ -22,6 +23,31 @@ using namespace tabrune;
 using tabrune::payment::Section;
 
 namespace {
+
+// The till's payment port, with the payment screen's opening recorded instead of shown.
+class RecordedPaymentOpening final : public cartport::PaymentPort {
+public:
+    RecordedPaymentOpening(std::shared_ptr<cartport::PaymentPort> port, QStringList& opened)
+        : port_(std::move(port)), opened_(opened)
+    {
+    }
+    void setBill(QString orderId, double billTotal, double taxTotal, RowMaps lines) override
+    {
+        port_->setBill(orderId, billTotal, taxTotal, lines);
+    }
+    QCoro::Task<> refreshRemainingAmount(QString orderId) override { return port_->refreshRemainingAmount(orderId); }
+    void openPaymentScreen(QString orderId, QString undoSettlement) override
+    {
+        (void)undoSettlement;
+        opened_ << orderId;
+    }
+    QCoro::Task<bool> settleThirdPartyOrder(QString orderId) override { return port_->settleThirdPartyOrder(orderId); }
+    void clearPayBusy() override { port_->clearPayBusy(); }
+
+private:
+    std::shared_ptr<cartport::PaymentPort> port_;
+    QStringList& opened_;
+};
 
 // The text of a ticket: the ESC/POS commands (three bytes each on these tickets) left out, each
 // printed line with its runs of spaces made one.
@@ -89,8 +115,11 @@ protected:
         store.dineInPostPaid = true;
         menu.restaurantDetail.set(store);
         // The entry's joining: the cart's neighbours and the payment's bill service.
-        OrderScreenWiring::instance().openPaymentScreen = [this](const QString& id, const QString&) { paymentOpened << id; };
-        wireCartPorts(menu);
+        wireCartPorts(menu, orderActions);
+        // The payment screen's opening is recorded instead of shown.
+        CartPorts ports = menu.ports();
+        ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);
+        menu.setPorts(ports);
         pc().billPrint = nullptr;
         connectPayment();
     }
@@ -103,7 +132,6 @@ protected:
         queue.billPrinterId = nullptr;
         queue.kickWorker = nullptr;
         kitchen::PrintFailureNotice::instance().resetForTests();
-        OrderScreenWiring::instance().openPaymentScreen = nullptr;
         MenuListController& menu = MenuListController::shared();
         menu.setPorts(CartPorts{});
         menu.orderId.set(QString());
@@ -160,6 +188,7 @@ protected:
     std::unique_ptr<kitchen::PrintQueueWorker> worker;
     QStringList printNotices;
     QStringList paymentOpened;
+    order_entry::OrderActionState orderActions;
 };
 
 TEST_F(PaymentEntryTest, ACashPaidBillPrintsTheChargedTotalAndAReprintLaterShowsTheSame)

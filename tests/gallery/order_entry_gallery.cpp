@@ -4,7 +4,7 @@
 #include "gallery.h"
 
 #include "features/menu/menu_list_controller.h"
-#include "features/order_entry/menu_screen.h"
+#include "features/order_entry/order_screen.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/order_dialogs.h"
 
@@ -52,9 +52,21 @@ RowMap line(int id, const char* title, int qty, double price, const char* extra 
     return l;
 }
 
+// The order screen's services over the cart controller, as the start order builds them.
+order_entry::OrderEntryServices& services()
+{
+    static order_entry::OrderActionState actions;
+    static std::unique_ptr<order_entry::OrderEntryServices> built;
+    if (!built || &built->menu != &MenuListController::shared()) {
+        built = std::make_unique<order_entry::OrderEntryServices>(MenuListController::shared(), actions);
+        // The sample order is put into the controller: the screens do not load one.
+        built->screensStartThemselves = false;
+    }
+    return *built;
+}
+
 void sampleOrder(bool withLines = true)
 {
-    order_entry::MenuScreen::startsByItself = false;
     MenuListController& menu = MenuListController::shared();
     RowMaps items;
     items << item("burger", "Harbour Burger", "mains", "Chef's pick") << item("fish", "Fish and Chips with Mushy Peas and Tartare Sauce", "mains")
@@ -104,9 +116,11 @@ order_entry::OrderEntryArgs args()
 void orderScreen(Stage& s)
 {
     if (s.phone())
-        s.navigator->push(new order_entry::MenuMobileScreen(args()), QStringLiteral("MenuMobileScreen"));
+        s.navigator->push(new order_entry::OrderScreen(services(), args(), order_entry::OrderLayout::phoneMenu),
+                          QStringLiteral("MenuMobileScreen"));
     else
-        s.navigator->push(new order_entry::MenuScreen(args()), QStringLiteral("MenuScreen"));
+        s.navigator->push(new order_entry::OrderScreen(services(), args(), order_entry::OrderLayout::tablet),
+                          QStringLiteral("MenuScreen"));
 }
 
 TABRUNE_GALLERY("order-entry", [](Stage& s) {
@@ -121,8 +135,11 @@ TABRUNE_GALLERY("order-entry-empty-cart", [](Stage& s) {
 
 TABRUNE_GALLERY("order-entry-cart-mobile", [](Stage& s) {
     sampleOrder();
-    s.navigator->push(new order_entry::CartMobileScreen(QStringLiteral("Annabel"), QStringLiteral("gallery-order"), QStringLiteral("default"),
-                                                        QString(), QString()),
+    order_entry::OrderEntryArgs cart;
+    cart.customerName = QStringLiteral("Annabel");
+    cart.orderId = QStringLiteral("gallery-order");
+    cart.tableNumber = QStringLiteral("default");
+    s.navigator->push(new order_entry::OrderScreen(services(), cart, order_entry::OrderLayout::phoneCart),
                       QStringLiteral("CartMobileScreen"));
 });
 
@@ -137,8 +154,8 @@ TABRUNE_GALLERY("dialog-tab-name", [](Stage& s) {
 
 TABRUNE_GALLERY("dialog-token", [](Stage& s) {
     sampleOrder();
-    order_entry::OrderEntryHooks::instance().tokenPrefixes = [] { return QStringList{QStringLiteral("A"), QStringLiteral("B")}; };
-    order_entry::showTokenOrTableDialog(s.screen, MenuListController::shared(), {});
+    services().tokenPrefixes = [] { return QStringList{QStringLiteral("A"), QStringLiteral("B")}; };
+    order_entry::showTokenOrTableDialog(s.screen, services(), {});
 });
 
 TABRUNE_GALLERY("dialog-token-table", [](Stage& s) {
@@ -146,7 +163,7 @@ TABRUNE_GALLERY("dialog-token-table", [](Stage& s) {
     MenuListController& menu = MenuListController::shared();
     menu.orderType.set(QStringLiteral("DineIn"));
     menu.tableTitle.set(QStringLiteral("4"));
-    order_entry::OrderEntryHooks::instance().floors = [] {
+    services().floors = [] {
         QList<order_entry::FloorChoice> floors;
         order_entry::FloorChoice main{QStringLiteral("f1"), QStringLiteral("Main Hall"), {}};
         for (int i = 1; i <= 14; ++i)
@@ -154,7 +171,7 @@ TABRUNE_GALLERY("dialog-token-table", [](Stage& s) {
         floors << main << order_entry::FloorChoice{QStringLiteral("f2"), QStringLiteral("Patio"), {{QStringLiteral("p1"), QStringLiteral("P1"), false}}};
         return floors;
     };
-    order_entry::showTokenOrTableDialog(s.screen, menu, {});
+    order_entry::showTokenOrTableDialog(s.screen, services(), {});
 });
 
 TABRUNE_GALLERY("dialog-counter-order", [](Stage& s) {

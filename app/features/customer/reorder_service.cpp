@@ -4,7 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
-#include "data/repositories/menu_store.h"
+#include "data/repositories/menu_repository.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "features/menu/item_variation.h"
@@ -114,7 +114,7 @@ QCoro::Task<DbStatus> ReorderService::reorderFunction(MenuListController& cart, 
             if (!found)
                 return found.error();
             if (!found->empty()) {
-                auto titles = data::MenuStore::categoryTitlesOfItemIn(c, found->front());
+                auto titles = data::MenuRepository::categoryTitlesOfItemIn(c, found->front());
                 if (!titles)
                     return titles.error();
                 rows.categoryTitles.insert(id, *titles);

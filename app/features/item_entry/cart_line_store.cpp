@@ -258,11 +258,6 @@ DbStatus LineTaxSplitWriter::writeLineTax(SqliteConnection& connection, const ca
                                       request.grossAmount, request.aggregateTaxPercentage, request.pricesIncludeTax);
 }
 
-CartLineStore& CartLineStore::instance()
-{
-    static CartLineStore store(DatabaseHelper::instance());
-    return store;
-}
 
 // ---- inside a transaction ----
 

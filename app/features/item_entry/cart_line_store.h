@@ -148,7 +148,6 @@ struct TabInfoValues {
 class CartLineStore {
 public:
     explicit CartLineStore(DatabaseHelper& helper) : helper_(helper) {}
-    static CartLineStore& instance();
 
     // ---- single operations ----
     // Prices the line (found by order id and local id) and writes its tax rows; one transaction.

@@ -4,7 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
-#include "data/repositories/menu_store.h"
+#include "data/repositories/menu_repository.h"
 #include "data/repositories/order_store_support.h"
 
 #include <QDebug>
@@ -40,20 +40,8 @@ QStringList readUuids(const DbRow& item, const char* column, const QString& tag)
 
 }  // namespace
 
-ItemEntryHooks& ItemEntryHooks::instance()
-{
-    static ItemEntryHooks hooks;
-    return hooks;
-}
-
 QCoro::Task<> reloadOpenCart(MenuListController& controller)
 {
-    auto& hooks = ItemEntryHooks::instance();
-    if (hooks.reloadCart) {
-        auto task = hooks.reloadCart(controller);
-        co_await std::move(task);
-        co_return;
-    }
     DbStatus status = co_await controller.fetchCartData();
     if (!status)
         AppErrors::report(status.error().message, {}, QStringLiteral("item_entry.reloadCart"), ErrorSeverity::recoverable);
@@ -61,12 +49,6 @@ QCoro::Task<> reloadOpenCart(MenuListController& controller)
 
 QCoro::Task<bool> closedElsewhere(MenuListController& controller, QString orderId)
 {
-    auto& hooks = ItemEntryHooks::instance();
-    if (hooks.blockIfClosedElsewhere) {
-        auto task = hooks.blockIfClosedElsewhere(orderId);
-        const bool closed = co_await std::move(task);
-        co_return closed;
-    }
     auto port = controller.ports().orderSync;
     if (!port)
         co_return false;
@@ -76,11 +58,6 @@ QCoro::Task<bool> closedElsewhere(MenuListController& controller, QString orderI
 
 void payInBackground(MenuListController& controller)
 {
-    auto& hooks = ItemEntryHooks::instance();
-    if (hooks.payInBackground) {
-        hooks.payInBackground(controller);
-        return;
-    }
     controller.payTap(true, QString(), std::nullopt);
 }
 
@@ -121,7 +98,8 @@ QCoro::Task<PreparedItem> prepareItem(MenuListController& controller, DbRow item
     // The line names the item's own category: its title is that category's, never the title of
     // the category the screen happens to show (none at all before the first tap, another one
     // after a search).
-    auto titles = co_await data::MenuStore::instance().categoryTitlesOfItem(item);
+    data::MenuRepository menus(DatabaseHelper::instance());
+    auto titles = co_await menus.categoryTitlesOfItem(item);
     if (titles) {
         prepared.parentTitle = titles->parent;
         prepared.subTitle = titles->sub;
@@ -271,7 +249,8 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     request.surchargePerUnit = surcharge / static_cast<double>(draft.quantity);
 
     controller.scrollCartToEnd.set(true);
-    auto stored = co_await CartLineStore::instance().addLine(std::move(request));
+    CartLineStore store(DatabaseHelper::instance());
+    auto stored = co_await store.addLine(std::move(request));
     if (!stored) {
         qDebug().noquote() << "Error adding item:" << stored.error().message;
         AppErrors::report(stored.error().message, {}, QStringLiteral("item_dialog.addItem"), ErrorSeverity::recoverable);
@@ -288,7 +267,7 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
 
 QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, qint64 itemId)
 {
-    auto& store = CartLineStore::instance();
+    CartLineStore store(DatabaseHelper::instance());
     auto line = co_await store.getItemUuidById(itemId);
     if (!line || !*line)
         co_return std::nullopt;
@@ -345,7 +324,8 @@ QCoro::Task<EntryOutcome> updateLine(MenuListController& controller, qint64 item
     request.chosenOptions = draft.options.chosenRows();
     request.removedIngredients = draft.removedIngredients;
     request.inclusive = inclusivePrices(controller);
-    DbStatus status = co_await CartLineStore::instance().editLine(std::move(request));
+    CartLineStore store(DatabaseHelper::instance());
+    DbStatus status = co_await store.editLine(std::move(request));
     if (!status) {
         AppErrors::report(status.error().message, {}, QStringLiteral("update_item_dialog.updateLine(itemId=%1)").arg(itemId),
                           ErrorSeverity::recoverable);
@@ -464,7 +444,8 @@ QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntr
     request.gross = gross;
     request.inclusive = inclusivePrices(controller);
 
-    auto stored = co_await CartLineStore::instance().storeMiscLine(std::move(request));
+    CartLineStore store(DatabaseHelper::instance());
+    auto stored = co_await store.storeMiscLine(std::move(request));
     if (!stored) {
         AppErrors::report(stored.error().message, {}, QStringLiteral("MiscItemDialog.confirm"), ErrorSeverity::recoverable);
         co_return EntryOutcome{false, storage::failureText(stored.error(), QStringLiteral("Could not save the item. Please try again."))};
@@ -487,7 +468,8 @@ QCoro::Task<EntryOutcome> updateTabInfo(MenuListController& controller, TabInfoV
     if (coversText == QLatin1String("0") || !ok || covers < 0 || covers > 99)
         co_return EntryOutcome{false, QStringLiteral("Enter Valid Cover")};
     values.covers = covers;
-    DbStatus status = co_await CartLineStore::instance().updateTabInfo(controller.orderId.get(), values, nowText());
+    CartLineStore store(DatabaseHelper::instance());
+    DbStatus status = co_await store.updateTabInfo(controller.orderId.get(), values, nowText());
     if (!status) {
         AppErrors::report(status.error().message, {}, QStringLiteral("ItemDialogWidgetsExt.infoSetOkTap"),
                           ErrorSeverity::recoverable);

@@ -10,26 +10,13 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <variant>
 
 namespace tabrune::item_entry {
 
-// Steps of the order screen that the cart controller carries out. Left empty, each uses the
-// controller: `fetchCartData`, the order-sync port's closed-elsewhere check (none: "not
-// closed") and `payTap` in its background form. Tests put their own in.
-struct ItemEntryHooks {
-    // Reloads the open order's cart from its stored rows.
-    std::function<QCoro::Task<>(MenuListController&)> reloadCart;
-    // True when the order was closed on another till (the check shows its own dialog).
-    std::function<QCoro::Task<bool>(QString orderId)> blockIfClosedElsewhere;
-    // The pay action in its background form (phone adds): stores the totals, stamps punch times.
-    std::function<void(MenuListController&)> payInBackground;
-
-    static ItemEntryHooks& instance();
-};
-
-// The hooks' steps (the controller's own when a hook is empty).
+// Steps of the order screen that the cart controller carries out: the reload of the open
+// order's cart, the order-sync port's closed-elsewhere check (none: "not closed") and `payTap` in
+// its background form (phone adds: stores the totals, stamps punch times).
 QCoro::Task<> reloadOpenCart(MenuListController& controller);
 QCoro::Task<bool> closedElsewhere(MenuListController& controller, QString orderId);
 void payInBackground(MenuListController& controller);

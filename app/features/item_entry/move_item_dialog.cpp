@@ -46,12 +46,6 @@ bool matches(const MoveTarget& t, const QString& search)
 
 }  // namespace
 
-MoveFollowUp& MoveFollowUp::instance()
-{
-    static MoveFollowUp followUp;
-    return followUp;
-}
-
 MoveItemPanel::MoveItemPanel(const QString& lineText, const QString& priceText, std::vector<MoveTarget> targets, bool phone)
     : targets_(std::move(targets)), phone_(phone)
 {
@@ -182,10 +176,12 @@ void MoveItemPanel::rebuildGrid()
     gridHolder_->insertWidget(0, grid_);
 }
 
-QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId, qint64 itemId, QString targetOrderId)
+QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId, qint64 itemId, QString targetOrderId,
+                           MovedLineFollowUp followUp)
 {
     const QString now = QString::number(Clock::instance().nowMs());
-    auto moved = co_await CartLineStore::instance().moveLine(sourceOrderId, itemId, targetOrderId, data::newUuid(), now);
+    CartLineStore store(DatabaseHelper::instance());
+    auto moved = co_await store.moveLine(sourceOrderId, itemId, targetOrderId, data::newUuid(), now);
     if (!moved) {
         AppErrors::report(moved.error().message, {}, QStringLiteral("MoveItemDialog._moveItem"), ErrorSeverity::critical,
                           true);
@@ -194,18 +190,20 @@ QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId
     }
     controller.movedToOrderIds.insert(targetOrderId);
     co_await reloadOpenCart(controller);
-    if (MoveFollowUp::instance().moved)
-        MoveFollowUp::instance().moved(controller, sourceOrderId, targetOrderId, moved->voidedInSource);
+    if (followUp)
+        followUp(controller, sourceOrderId, targetOrderId, moved->voidedInSource);
     Utils::showToast1(QStringLiteral("Item moved successfully"));
     co_return true;
 }
 
-QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controller, qint64 itemId)
+QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controller, qint64 itemId,
+                                 MovedLineFollowUp followUp)
 {
     QPointer<QWidget> screen(context);
     const QString source = controller.orderId.get();
-    auto targets = co_await CartLineStore::instance().moveTargets(source);
-    auto line = co_await CartLineStore::instance().getItemUuidById(itemId);
+    CartLineStore store(DatabaseHelper::instance());
+    auto targets = co_await store.moveTargets(source);
+    auto line = co_await store.getItemUuidById(itemId);
     if (!screen)
         co_return;
     if (!targets || !line || !*line) {
@@ -254,7 +252,7 @@ QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controlle
     const DialogResult answer = co_await DialogRoute::answer(route);
     if (!answer)
         co_return;
-    co_await moveItem(controller, source, itemId, answer->toString());
+    co_await moveItem(controller, source, itemId, answer->toString(), std::move(followUp));
 }
 
 }  // namespace tabrune::item_entry

@@ -19,19 +19,19 @@ class QVBoxLayout;
 namespace tabrune::item_entry {
 
 // What the order screen does after a line has moved (kitchen displays, the moved-to orders'
-// tickets, the target's sync); the application wires it.
-struct MoveFollowUp {
-    std::function<void(MenuListController&, QString sourceOrderId, QString targetOrderId, bool voidedInSource)> moved;
-    static MoveFollowUp& instance();
-};
+// tickets, the target's sync); the start order hands it to the order screen, which passes it on.
+using MovedLineFollowUp =
+    std::function<void(MenuListController&, QString sourceOrderId, QString targetOrderId, bool voidedInSource)>;
 
 // Opens the move dialog for the stored line `itemId` of the open order; completes when the
-// dialog has closed and any move has run. Says "No other open orders available" when there is
-// no order to move to.
-QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controller, qint64 itemId);
+// dialog has closed and any move has run (then `followUp`, when given). Says "No other open
+// orders available" when there is no order to move to.
+QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controller, qint64 itemId,
+                                 MovedLineFollowUp followUp);
 
 // Runs a move and tells the user how it went ("Item moved successfully" or the failure).
-QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId, qint64 itemId, QString targetOrderId);
+QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId, qint64 itemId, QString targetOrderId,
+                           MovedLineFollowUp followUp);
 
 class MoveItemPanel : public QWidget {
     Q_OBJECT

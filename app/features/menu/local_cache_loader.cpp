@@ -3,7 +3,7 @@
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
-#include "data/repositories/menu_store.h"
+#include "data/repositories/menu_repository.h"
 #include "data/repositories/printer_health_repository.h"
 #include "features/menu/menu_list_controller.h"
 
@@ -15,7 +15,7 @@ Q_LOGGING_CATEGORY(lcLocalCache, "tabrune.localcache")
 
 namespace tabrune {
 
-using data::MenuStore;
+using data::MenuRepository;
 using data::PrinterRepository;
 
 namespace {
@@ -60,7 +60,7 @@ LocalCacheLoader::LocalCacheLoader(MenuListController& owner, DatabaseHelper& da
 QCoro::Task<> LocalCacheLoader::getRestaurantDetail()
 {
     try {
-        MenuStore store(database_);
+        MenuRepository store(database_);
         auto read = store.getRestaurantDetails();
         const DbResult<DbRows> rows = co_await std::move(read);
         if (!rows) {
@@ -90,7 +90,7 @@ QCoro::Task<> LocalCacheLoader::loadCurrencySymbol()
 {
     LoadingFlag loading(owner_.isLoading);
     try {
-        MenuStore store(database_);
+        MenuRepository store(database_);
         auto read = store.getAllCurrencyDetails();
         const DbResult<DbRows> rows = co_await std::move(read);
         if (!rows) {
@@ -111,7 +111,7 @@ QCoro::Task<> LocalCacheLoader::loadCurrencySymbol()
 
 QCoro::Task<DbStatus> LocalCacheLoader::loadTaxes()
 {
-    MenuStore store(database_);
+    MenuRepository store(database_);
     auto read = store.getTaxList();
     DbResult<std::vector<records::catalog::TaxModel>> taxes = co_await std::move(read);
     if (!taxes)
@@ -123,7 +123,7 @@ QCoro::Task<DbStatus> LocalCacheLoader::loadTaxes()
 QCoro::Task<DbStatus> LocalCacheLoader::preloadItemData()
 {
     // Both reads are queued at once; the fields change only when both arrived.
-    MenuStore store(database_);
+    MenuRepository store(database_);
     auto itemsRead = store.getAllItems();
     auto categoriesRead = store.getAllCategories();
     const DbResult<DbRows> items = co_await std::move(itemsRead);
@@ -141,7 +141,7 @@ QCoro::Task<> LocalCacheLoader::loadMenuCategoriesFromDb()
 {
     LoadingFlag loading(owner_.isLoading);
     try {
-        MenuStore store(database_);
+        MenuRepository store(database_);
         auto read = store.getCategoryDetails(false);
         const DbResult<std::vector<records::menu::CategoryDetail>> stored = co_await std::move(read);
         if (!stored) {
@@ -180,7 +180,7 @@ QCoro::Task<> LocalCacheLoader::loadMenuCategoriesFromDb()
 
 QCoro::Task<DbStatus> LocalCacheLoader::getMenuBuilderValue()
 {
-    MenuStore store(database_);
+    MenuRepository store(database_);
     auto read = store.getMenuBuilderFlag();
     const DbResult<QString> flag = co_await std::move(read);
     if (!flag)
@@ -219,7 +219,7 @@ QCoro::Task<> LocalCacheLoader::getPrinterDetail()
 QCoro::Task<> LocalCacheLoader::getSurchargeDetail()
 {
     try {
-        MenuStore store(database_);
+        MenuRepository store(database_);
         auto read = store.getSurcharges();
         const DbResult<std::vector<records::catalog::SurchargeModel>> stored = co_await std::move(read);
         if (!stored) {

@@ -8,6 +8,7 @@
 #include "features/menu/catalog_service.h"
 #include "features/menu/local_cache_loader.h"
 #include "features/menu/local_cart_loader.h"
+#include "shared/ui/toasts.h"
 
 #include <QDebug>
 #include <QSet>
@@ -22,6 +23,24 @@ MenuListController::~MenuListController() = default;
 MenuListController& MenuListController::shared()
 {
     return *Container::instance().findOrCreate<MenuListController>();
+}
+
+QCoro::Task<DbStatus> MenuListController::menuItemTap(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog)
+{
+    if (tap.undoSettlement) {
+        Utils::showToast(QStringLiteral("Add Item is not allowed in Undo Settlement Order"));
+        co_return DbStatus();
+    }
+    if (orderId.get().isEmpty() && !tap.screenOrderId.isEmpty())
+        orderId.set(tap.screenOrderId);
+    if (!openDialog) {
+        // The item dialog is the one writer of a tapped item; without it nothing is added.
+        const QString message = QStringLiteral("No item dialog is joined to the order screen");
+        AppErrors::report(message, {}, QStringLiteral("order_entry.itemTap"), ErrorSeverity::recoverable);
+        co_return DbError{0, message};
+    }
+    auto open = openDialog(context, std::move(tap.item), std::move(tap.header));
+    co_return co_await std::move(open);
 }
 
 bool MenuListController::isCaptainTill() const

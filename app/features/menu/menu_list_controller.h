@@ -58,6 +58,30 @@ struct OpenOrderRequest {
     QString tableInstruction;
 };
 
+// The order's header a tap on a menu item carries to the item dialog (stored with the order's
+// first line).
+struct ItemTapHeader {
+    QString userUuid;
+    QString tableUuid;
+    QString customerName;
+    qint64 covers = 0;
+    QString tableInstruction;
+    QString cookingInstruction;
+    QString mobileNumber;
+};
+
+// Opens the item dialog of a tapped menu item and completes when it has closed (the dialog
+// stores the line). The order screen hands it in: the dialogs belong to the item-entry area.
+using ItemDialogOpener = std::function<QCoro::Task<DbStatus>(QWidget* context, RowMap item, ItemTapHeader header)>;
+
+// A tap on a menu item of the order screen.
+struct MenuItemTap {
+    RowMap item;
+    ItemTapHeader header;
+    bool undoSettlement = false;  // the order was reopened by undoing its settlement
+    QString screenOrderId;        // becomes the open order when the cart has none (empty: left as it is)
+};
+
 class MenuListController {
 public:
     MenuListController();
@@ -133,6 +157,10 @@ public:
     void handleTap(int index, QString title);
     // Copies the signed-in employee's uuid and name from the session.
     void takeEmployeeFromSession();
+    // A tap on a menu item: refused with "Add Item is not allowed in Undo Settlement Order" in an
+    // order reopened by undoing its settlement; otherwise the item dialog of `openDialog` (none:
+    // nothing is added and the failure is reported and answered).
+    QCoro::Task<DbStatus> menuItemTap(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog);
     // Loads the opened order's header and its cart; failures are reported, never thrown.
     QCoro::Task<> getUserDetails(OpenOrderRequest request);
     static QStringList parseCondimentList(const QVariant& stored);

@@ -4,7 +4,6 @@
 #include "data/repositories/order_entry_repository.h"
 #include "features/access/drawer_access.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/order_entry/order_entry_hooks.h"
 #include "features/order_entry/order_entry_store.h"
 #include "shared/ui/toasts.h"
 
@@ -45,16 +44,16 @@ void lineTap(const CartActionContext& context, const RowMap& line)
         Utils::showToast(QStringLiteral("Edit not allowed"));
         return;
     }
-    MenuListController::shared().searchText.set({});
-    if (auto& hook = OrderEntryHooks::instance().editLine)
-        hook(context.screen, line);
+    context.services->menu.searchText.set({});
+    if (auto& edit = context.services->editLine)
+        edit(context.screen, line);
 }
 
 QCoro::Task<> lineFirstAction(CartActionContext context, RowMap line)
 {
     if (undoBlocked(context) || isVoided(line))
         co_return;
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = context.services->menu;
     const bool placed = isPlacedItem(line);
     menu.scrollCartToEnd.set(!placed);
     auto guard = isLinePaidFor(menu.orderId.get(), line);
@@ -73,7 +72,7 @@ QCoro::Task<> lineFirstAction(CartActionContext context, RowMap line)
             co_return;
         Utils::showToast1(QStringLiteral("item marked void"));
         if (!context.phone)
-            OrderActionState::shared().placedLineVoided = true;
+            context.services->actions.placedLineVoided = true;
         auto run = voidLine(menu, line);
         const DbStatus done = co_await std::move(run);
         if (!done)
@@ -92,25 +91,25 @@ QCoro::Task<> lineMove(CartActionContext context, RowMap line)
 {
     if (undoBlocked(context) || isVoided(line))
         co_return;
-    auto guard = isLinePaidFor(MenuListController::shared().orderId.get(), line);
+    auto guard = isLinePaidFor(context.services->menu.orderId.get(), line);
     const DbResult<bool> paid = co_await std::move(guard);
     if (paid && *paid) {
         Utils::showToast1(QStringLiteral("Cannot move: payment already made for this item."));
         co_return;
     }
-    if (auto& hook = OrderEntryHooks::instance().moveLine; hook && context.screen)
-        hook(context.screen, line);
+    if (auto& move = context.services->moveLine; move && context.screen)
+        move(context.screen, line);
 }
 
 QCoro::Task<SaveOutcome> saveOrderAction(CartActionContext context)
 {
-    MenuListController& menu = MenuListController::shared();
-    OrderActionState& state = OrderActionState::shared();
+    MenuListController& menu = context.services->menu;
+    OrderActionState& state = context.services->actions;
     if (state.busy.get() || menu.cartItems.get().isEmpty())
         co_return SaveOutcome::ignored;
     state.busy.set(true);
     co_await logProcess(menu);
-    auto save = runSave(context.undoSettlement);
+    auto save = context.services->save(context.undoSettlement);
     const DbStatus saved = co_await std::move(save);
     state.busy.set(false);
     if (!saved) {
@@ -124,13 +123,13 @@ QCoro::Task<SaveOutcome> saveOrderAction(CartActionContext context)
 
 QCoro::Task<SaveOutcome> payOrderAction(CartActionContext context, bool prePaid, bool settleDirectly)
 {
-    MenuListController& menu = MenuListController::shared();
-    OrderActionState& state = OrderActionState::shared();
+    MenuListController& menu = context.services->menu;
+    OrderActionState& state = context.services->actions;
     if (state.busy.get() || menu.cartItems.get().isEmpty())
         co_return SaveOutcome::ignored;
     state.busy.set(true);
     co_await logProcess(menu);
-    auto pay = runPay(context.screen, prePaid, settleDirectly, context.undoSettlement);
+    auto pay = context.services->pay(context.screen, prePaid, settleDirectly, context.undoSettlement);
     const DbStatus paid = co_await std::move(pay);
     state.busy.set(false);
     if (!paid) {

@@ -5,6 +5,7 @@
 // line's own state (the rows).
 
 #include "features/order_entry/order_entry_rules.h"
+#include "features/order_entry/order_entry_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -13,6 +14,7 @@
 namespace tabrune::order_entry {
 
 struct CartActionContext {
+    OrderEntryServices* services = nullptr;  // the order screen's, never null
     QPointer<QWidget> screen;
     QString undoSettlement;  // "true" for an order reopened by undoing its settlement
     bool phone = false;

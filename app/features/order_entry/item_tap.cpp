@@ -22,12 +22,19 @@ item_entry::ItemHeader headerOf(const PlainItemContext& c)
 
 }  // namespace
 
-QCoro::Task<DbStatus> openItemDialogForTap(QWidget* context, RowMap item, PlainItemContext itemContext)
+QCoro::Task<DbStatus> openItemDialogForTap(MenuListController* menu, QWidget* context, RowMap item, PlainItemContext itemContext)
 {
-    MenuListController& menu = MenuListController::shared();
-    auto open = item_entry::openItemDialog(context, menu, std::move(item), headerOf(itemContext));
+    auto open = item_entry::openItemDialog(context, *menu, std::move(item), headerOf(itemContext));
     co_await std::move(open);
     co_return DbStatus();
+}
+
+ItemDialogOpener itemDialogOpener(MenuListController& menu)
+{
+    MenuListController* controller = &menu;
+    return [controller](QWidget* context, RowMap item, ItemTapHeader header) {
+        return openItemDialogForTap(controller, context, std::move(item), std::move(header));
+    };
 }
 
 }  // namespace tabrune::order_entry

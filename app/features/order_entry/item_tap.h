@@ -1,6 +1,6 @@
 #pragma once
 // A tap on a menu item as the till runs it: the item dialog of the open order, carrying the
-// order's header from the screen. The entry sets it as the order screens' item hook.
+// order's header from the screen. The start order hands it to the order screens' services.
 
 #include "features/order_entry/order_entry_store.h"
 
@@ -10,7 +10,10 @@ class QWidget;
 
 namespace tabrune::order_entry {
 
-// Opens the item dialog for `item` and completes when it has closed (the dialog stores the line).
-QCoro::Task<DbStatus> openItemDialogForTap(QWidget* context, RowMap item, PlainItemContext itemContext);
+// Opens the item dialog of `menu`'s open order for `item` and completes when it has closed (the
+// dialog stores the line).
+QCoro::Task<DbStatus> openItemDialogForTap(MenuListController* menu, QWidget* context, RowMap item, PlainItemContext itemContext);
+// The same as the opener the cart controller's `menuItemTap` takes.
+ItemDialogOpener itemDialogOpener(MenuListController& menu);
 
 }  // namespace tabrune::order_entry

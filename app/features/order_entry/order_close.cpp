@@ -3,7 +3,7 @@
 #include "core/errors/app_errors.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
-#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_entry/order_entry_services.h"
 #include "features/order_sync/order_sync_worker.h"
 
 #include <QDebug>
@@ -11,13 +11,13 @@
 
 namespace tabrune::order_entry {
 
-QCoro::Task<bool> closeOrderRoutine(QWidget* screen)
+QCoro::Task<bool> closeOrderRoutine(QWidget* screen, OrderEntryServices* services)
 {
     QPointer<QWidget> guard(screen);
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = services->menu;
     const QString orderId = menu.orderId.get();
     // Read now: the flag belongs to this visit of the screen.
-    const bool voidedOnThisVisit = OrderActionState::shared().placedLineVoided;
+    const bool voidedOnThisVisit = services->actions.placedLineVoided;
     auto cleanup = menu.cleanupOnClose();
     const DbResult<MenuCloseOutcome> outcome = co_await std::move(cleanup);
     if (!outcome) {

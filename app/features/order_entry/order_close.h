@@ -5,11 +5,13 @@
 // and the order handed to the outbox. False when the screen stays: every line left is voided
 // and the delete-order confirmation takes over.
 
+#include "features/order_entry/order_entry_services.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
 namespace tabrune::order_entry {
 
-QCoro::Task<bool> closeOrderRoutine(QWidget* screen);
+QCoro::Task<bool> closeOrderRoutine(QWidget* screen, OrderEntryServices* services);
 
 }  // namespace tabrune::order_entry

@@ -14,10 +14,10 @@ namespace {
 
 // "Checkout" of the dialog: the order takes the chosen type, the typed name and the number;
 // the edit is then synced with the pre-paid flag read before the change.
-QCoro::Task<> applyCheckout(std::shared_ptr<bool> ran, QString orderType, QString mobile)
+QCoro::Task<> applyCheckout(std::shared_ptr<bool> ran, MenuListController* controller, QString orderType, QString mobile)
 {
     *ran = true;
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = *controller;
     const bool prePaid = menu.isPrePaidOrder();
     auto apply = applyOrderType(menu, orderType, CustomerController::shared().nameField.text().trimmed(), mobile);
     const DbStatus applied = co_await std::move(apply);
@@ -29,10 +29,10 @@ QCoro::Task<> applyCheckout(std::shared_ptr<bool> ran, QString orderType, QStrin
 
 }  // namespace
 
-QCoro::Task<bool> openCustomerDialog(QWidget* screen, QString orderType)
+QCoro::Task<bool> openCustomerDialog(QWidget* screen, MenuListController* controller, QString orderType)
 {
     QPointer<QWidget> guard(screen);
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = *controller;
     CustomerController& form = CustomerController::shared();
     const QString mobile = menu.mobileNumber.get().trimmed();
     const QString name = menu.customerName.get().trimmed();
@@ -54,8 +54,8 @@ QCoro::Task<bool> openCustomerDialog(QWidget* screen, QString orderType)
     request.userUuid = menu.employeeUuid.get();
     request.resetCountryCode = false;
     auto ran = std::make_shared<bool>(false);
-    auto show = showTakeawayDeliveryDialog(guard, request, [ran](QString type, QString number) {
-        return applyCheckout(ran, std::move(type), std::move(number));
+    auto show = showTakeawayDeliveryDialog(guard, request, [ran, controller](QString type, QString number) {
+        return applyCheckout(ran, controller, std::move(type), std::move(number));
     });
     (void)co_await std::move(show);
     co_return *ran;

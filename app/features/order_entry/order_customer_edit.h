@@ -7,9 +7,13 @@
 #include <QString>
 #include <QWidget>
 
+namespace tabrune {
+class MenuListController;
+}
+
 namespace tabrune::order_entry {
 
 // True when the dialog's "Checkout" ran.
-QCoro::Task<bool> openCustomerDialog(QWidget* screen, QString orderType);
+QCoro::Task<bool> openCustomerDialog(QWidget* screen, MenuListController* menu, QString orderType);
 
 }  // namespace tabrune::order_entry

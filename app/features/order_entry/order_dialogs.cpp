@@ -117,12 +117,13 @@ int widthOf(double share, int minimum)
 }
 
 // The token form's save: awaits the write, then closes the dialog when it is still open.
-QCoro::Task<> saveToken(QPointer<DialogRoute> route, QPointer<QLineEdit> number, MenuListController* menu,
+QCoro::Task<> saveToken(QPointer<DialogRoute> route, QPointer<QLineEdit> number, OrderEntryServices* services,
                         std::function<QCoro::Task<>()> afterEdit)
 {
     if (!number)
         co_return;
-    const QStringList prefixes = tokenPrefixes();
+    MenuListController* menu = &services->menu;
+    const QStringList prefixes = services->prefixes();
     const QString prefix = prefixes.isEmpty() ? QString() : CustomerController::shared().selectedTokenPrefix.get();
     const TokenChoice choice = composeToken(prefix, number->text(), prefixes);
     if (!choice.error.isEmpty()) {
@@ -173,13 +174,6 @@ QCoro::Task<> saveCounter(QPointer<DialogRoute> route, MenuListController* menu,
 }
 
 }  // namespace
-
-QStringList tokenPrefixes()
-{
-    if (auto& hook = OrderEntryHooks::instance().tokenPrefixes)
-        return hook();
-    return CustomerController::shared().tokenPrefixList.get();
-}
 
 QStringList offeredOrderTypes(const MenuListController& menu)
 {
@@ -269,10 +263,11 @@ QList<FloorChoice> eligibleFloors(const QList<FloorChoice>& floors, const QStrin
     return offered;
 }
 
-DialogRoute* showTokenOrTableDialog(QWidget* context, MenuListController& menu, std::function<QCoro::Task<>()> afterEdit)
+DialogRoute* showTokenOrTableDialog(QWidget* context, OrderEntryServices& services, std::function<QCoro::Task<>()> afterEdit)
 {
+    MenuListController& menu = services.menu;
     const bool dineIn = menu.orderType.get() == QLatin1String("DineIn");
-    const QStringList prefixes = tokenPrefixes();
+    const QStringList prefixes = services.prefixes();
     const TokenParts parts = splitToken(menu.tokenNumber.get(), prefixes);
     if (!parts.prefix.isEmpty())
         CustomerController::shared().selectedTokenPrefix.set(parts.prefix);
@@ -314,7 +309,7 @@ DialogRoute* showTokenOrTableDialog(QWidget* context, MenuListController& menu, 
         auto* picker = new QWidget;
         auto* pickerColumn = new QVBoxLayout(picker);
         const QList<FloorChoice> floors =
-            eligibleFloors(OrderEntryHooks::instance().floors ? OrderEntryHooks::instance().floors() : QList<FloorChoice>(),
+            eligibleFloors(services.floorChoices(),
                            menu.tableUuid.get(), menu.restaurantDetail.get().allowMultipleOrdersPerTable);
         if (floors.isEmpty()) {
             auto* none = new QLabel(QStringLiteral("No tables available"));
@@ -373,9 +368,9 @@ DialogRoute* showTokenOrTableDialog(QWidget* context, MenuListController& menu, 
         if (guard)
             guard->dismiss();
     });
-    MenuListController* m = &menu;
     QPointer<QLineEdit> numberGuard(number);
-    QObject::connect(save, &QPushButton::clicked, route, [guard, numberGuard, m, afterEdit] { saveToken(guard, numberGuard, m, afterEdit); });
+    OrderEntryServices* from = &services;
+    QObject::connect(save, &QPushButton::clicked, route, [guard, numberGuard, from, afterEdit] { saveToken(guard, numberGuard, from, afterEdit); });
     number->setFocus();
     return route;
 }

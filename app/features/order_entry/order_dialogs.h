@@ -3,7 +3,7 @@
 // the till and the phone's "Counter Order" dialog. Each opens over the window of its context and
 // returns at once; the writes go through the order-entry store.
 
-#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_entry/order_entry_services.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -19,9 +19,6 @@ class MenuListController;
 
 namespace tabrune::order_entry {
 
-// The store's token prefixes (the customer controller's list unless a hook gives them).
-QStringList tokenPrefixes();
-
 // The types the chooser offers: the till's enabled types without "HomeDelivery".
 QStringList offeredOrderTypes(const MenuListController& menu);
 
@@ -30,7 +27,7 @@ DialogRoute* showOrderTypeChooser(QWidget* context, QStringList offered, QString
 DialogRoute* showTabNameDialog(QWidget* context, QString current, std::function<QCoro::Task<>(QString)> save);
 
 // The token / table dialog of the till. `afterEdit` runs after each write (the header sync).
-DialogRoute* showTokenOrTableDialog(QWidget* context, MenuListController& menu, std::function<QCoro::Task<>()> afterEdit);
+DialogRoute* showTokenOrTableDialog(QWidget* context, OrderEntryServices& services, std::function<QCoro::Task<>()> afterEdit);
 // The eligible floors and tables of the picker, sorted, without the order's own table, the
 // "default" table and (unless allowed) tables holding an open order.
 QList<FloorChoice> eligibleFloors(const QList<FloorChoice>& floors, const QString& currentTable, bool allowMultiple);

@@ -8,7 +8,7 @@
 #include "core/json/bounded_json.h"
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
-#include "data/repositories/menu_store.h"
+#include "data/repositories/menu_repository.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "features/menu/menu_list_controller.h"

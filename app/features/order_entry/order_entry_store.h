@@ -65,17 +65,8 @@ QCoro::Task<DbStatus> saveOrderLocally(MenuListController& menu, QString undoSet
 // Stores the order's totals from its live lines, inside a caller's job.
 DbStatus storeOrderTotals(SqliteConnection& c, const QString& orderId);
 
-// The order's header a tap on a menu item carries to the item dialog (stored with the order's
-// first line).
-struct PlainItemContext {
-    QString userUuid;
-    QString tableUuid;
-    QString customerName;
-    qint64 covers = 0;
-    QString tableInstruction;
-    QString cookingInstruction;
-    QString mobileNumber;
-};
+// The order's header a tap on a menu item carries to the item dialog.
+using PlainItemContext = ItemTapHeader;
 
 // The footer's "Schedule" box: the order row's isOrderSchedule ("true"/"false") and its
 // scheduleDateTimestamp (milliseconds, empty without a time).

@@ -2,14 +2,12 @@
 
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
-#include "features/settlement/remaining_amount_service.h"
+#include "shared/ui/toasts.h"
 
 namespace tabrune::payment {
 
 void CartPaymentPort::setBill(QString orderId, double billTotal, double taxTotal, RowMaps lines)
 {
-    // The payment screen reads the bill from the stored lines when it opens; nothing is kept
-    // only in memory here.
     (void)orderId;
     (void)billTotal;
     (void)taxTotal;
@@ -18,11 +16,8 @@ void CartPaymentPort::setBill(QString orderId, double billTotal, double taxTotal
 
 QCoro::Task<> CartPaymentPort::refreshRemainingAmount(QString orderId)
 {
-    PaymentController& pc = PaymentController::shared();
-    pc.orderId.set(orderId);
-    auto loaded = pc.remaining().getRemainingAmount(orderId);
-    const bool ok = co_await std::move(loaded);
-    (void)ok;
+    (void)orderId;
+    co_return;
 }
 
 void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)
@@ -36,9 +31,10 @@ void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)
 QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)
 {
     (void)orderId;
+    Utils::showToast(QStringLiteral("Payment is not available on this till yet"));
     co_return false;
 }
 
-void CartPaymentPort::clearPayBusy() { PaymentController::shared().isPayTapRunning.set(false); }
+void CartPaymentPort::clearPayBusy() { orderButtonsBusy_.set(false); }
 
 }  // namespace tabrune::payment

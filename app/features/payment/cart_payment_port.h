@@ -1,21 +1,30 @@
 #pragma once
 // The cart's payment port: what the order screens' pay action and the cart reloads need of the
-// payment side. The entry sets it on the cart (`CartPorts::payment`).
+// payment side. The start order sets it on the cart (`CartPorts::payment`).
 
+#include "core/reactive/observable.h"
 #include "features/menu/order_ports.h"
 
 namespace tabrune::payment {
 
 class CartPaymentPort final : public cartport::PaymentPort {
 public:
+    // `orderButtonsBusy`: the busy flag of the order screen's buttons, which `clearPayBusy` clears.
+    explicit CartPaymentPort(Observable<bool>& orderButtonsBusy) : orderButtonsBusy_(orderButtonsBusy) {}
+
+    // The payment screen reads the bill and the remaining amount from the stored order when it
+    // opens: nothing is kept here.
     void setBill(QString orderId, double billTotal, double taxTotal, RowMaps lines) override;
     QCoro::Task<> refreshRemainingAmount(QString orderId) override;
     // Opens the payment screen for the order.
     void openPaymentScreen(QString orderId, QString undoSettlement) override;
     // Outside delivery providers' orders are settled with the "Other" tender, which joins later:
-    // answers false (the order stays open).
+    // says "Payment is not available on this till yet" and answers false (the order stays open).
     QCoro::Task<bool> settleThirdPartyOrder(QString orderId) override;
     void clearPayBusy() override;
+
+private:
+    Observable<bool>& orderButtonsBusy_;
 };
 
 }  // namespace tabrune::payment

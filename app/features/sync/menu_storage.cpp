@@ -3,7 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/master_data_store.h"
 #include "data/repositories/menu_row_text.h"
-#include "data/repositories/menu_store.h"
+#include "data/repositories/menu_repository.h"
 
 #include <QHash>
 #include <QSet>
@@ -309,7 +309,7 @@ DbStatus readFlat(const MenuDetails& menu, MenuTables& out)
     }
     // The index points into this list: it must outlive every use of the index.
     const std::vector<ItemCustomizationDetail> groupList = menu.itemCustomizationDetails.toVector();
-    const GroupIndex groups = data::MenuStore::indexGroups(groupList);
+    const GroupIndex groups = data::MenuRepository::indexGroups(groupList);
     // One row per item uuid: a later item of the same uuid takes the place of the earlier.
     QHash<QString, size_t> position;
     for (const ItemDetail& item : menu.itemDetails) {
@@ -317,7 +317,7 @@ DbStatus readFlat(const MenuDetails& menu, MenuTables& out)
             continue;
         if (!item.availableAllTime)
             return DbError{1, QStringLiteral("Menu item %1 has no availableAllTime flag").arg(*item.uuid)};
-        DbValues row = data::MenuStore::itemRow(item, menu.taxDetails.toVector(), groups);
+        DbValues row = data::MenuRepository::itemRow(item, menu.taxDetails.toVector(), groups);
         auto found = position.constFind(*item.uuid);
         if (found != position.constEnd()) {
             out.items[*found] = std::move(row);
@@ -406,7 +406,7 @@ DbStatus readBuilder(const MenuDetails& menu, const Json& builder, const std::fu
     const std::vector<TaxDetail> taxes = menu.taxDetails.toVector();
     // The index points into this list: it must outlive every use of the index.
     const std::vector<ItemCustomizationDetail> groupList = menu.itemCustomizationDetails.toVector();
-    const GroupIndex groups = data::MenuStore::indexGroups(groupList);
+    const GroupIndex groups = data::MenuRepository::indexGroups(groupList);
     auto lookUp = [&](const std::optional<QString>& title) -> DbValue {
         if (!title)
             return {};

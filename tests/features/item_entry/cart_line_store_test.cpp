@@ -123,7 +123,7 @@ protected:
 
     ItemDraft coffeeDraft(qint64 quantity)
     {
-        auto item = QCoro::waitFor(CartLineStore::instance().getItemDetailsByUuid(QStringLiteral("coffee")));
+        auto item = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).getItemDetailsByUuid(QStringLiteral("coffee")));
         EXPECT_TRUE(item.ok() && *item);
         PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("mobile_item_dialog")));
         ItemDraft draft = openingDraft(controller(), prepared);
@@ -173,7 +173,7 @@ TEST_F(CartLineStoreTest, AddingTheSameChoicesAgainRaisesTheLineAndRebuildsTheOr
     // The phone never merges: a second line with its own rows.
     EntryOutcome phone = QCoro::waitFor(addDraft(controller(), coffeeDraft(1), ItemHeader{}, true));
     ASSERT_TRUE(phone.done);
-    EXPECT_EQ(backgroundPays, 1);
+    EXPECT_EQ(backgroundPays(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 2);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT CAST(taxAmount AS REAL) FROM OrderTaxTable")).toDouble(), 2.75);
 }
@@ -207,7 +207,7 @@ TEST_F(CartLineStoreTest, BothLayoutsRefuseAnOrderClosedOnAnotherTill)
 {
     addCoffee();
     openOrder(QStringLiteral("order-1"));
-    ItemEntryHooks::instance().blockIfClosedElsewhere = [](QString) -> QCoro::Task<bool> { co_return true; };
+    orderSync->closedElsewhere = true;
     const QString before = snapshot();
     for (const bool phone : {false, true}) {
         SCOPED_TRACE(phone ? "phone" : "till");
@@ -216,7 +216,7 @@ TEST_F(CartLineStoreTest, BothLayoutsRefuseAnOrderClosedOnAnotherTill)
         EXPECT_EQ(outcome.message, QStringLiteral("This order was closed on another till"));
         EXPECT_EQ(snapshot(), before);
     }
-    ItemEntryHooks::instance().blockIfClosedElsewhere = nullptr;
+    orderSync->closedElsewhere = false;
 }
 
 TEST_F(CartLineStoreTest, EditingALineStoresTheServeTypePriceAndMovesTheSubTotalByTheDifference)
@@ -248,7 +248,7 @@ TEST_F(CartLineStoreTest, PricingALineTwiceNeverAddsItsTaxTwice)
     line.localItemId = QStringLiteral("l1");
     line.quantity = 1;
     const qint64 itemId = QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItem(line)).value();
-    auto& store = CartLineStore::instance();
+    CartLineStore store(DatabaseHelper::instance());
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(QCoro::waitFor(store.insertItemTax(QStringLiteral("o"), QStringLiteral("l1"), QStringLiteral("gst, city"),
                                                        itemId, 6.67, 15, false))
@@ -279,10 +279,10 @@ protected:
         line.variation = data::OrderLineVariation{QStringLiteral("var"), QStringLiteral("Size"), QStringLiteral("Large"), 1, 1.0};
         const qint64 itemId = QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItem(line)).value();
         exec(QStringLiteral("UPDATE OrderItemTable SET punchAt = ? WHERE itemId = ?"), {punchAt, itemId});
-        EXPECT_TRUE(QCoro::waitFor(CartLineStore::instance().insertItemTax(QStringLiteral("source"), QStringLiteral("moving"),
+        EXPECT_TRUE(QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).insertItemTax(QStringLiteral("source"), QStringLiteral("moving"),
                                                                            QStringLiteral("gst, city"), itemId, 12.0, 15, false))
                         .ok());
-        EXPECT_TRUE(QCoro::waitFor(CartLineStore::instance().insertItemCustomization(itemId, QStringLiteral("moving"), {})).ok());
+        EXPECT_TRUE(QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).insertItemCustomization(itemId, QStringLiteral("moving"), {})).ok());
         exec(QStringLiteral("UPDATE OrderTable SET orderTotal = 13.80 WHERE orderId = 'source'"));
         return itemId;
     }
@@ -296,13 +296,13 @@ TEST_F(MoveLineTest, AFailureHalfWayLeavesBothOrdersAsTheyWere)
     exec(QStringLiteral("CREATE TRIGGER failHalfway BEFORE INSERT ON ItemTaxTable WHEN NEW.localItemId = 'copy' "
                         "BEGIN SELECT RAISE(ABORT, 'disk went away'); END"));
     const QString before = snapshot();
-    auto moved = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+    auto moved = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
                                                                    QStringLiteral("copy"), QStringLiteral("1700000000000")));
     EXPECT_FALSE(moved.ok());
     EXPECT_EQ(snapshot(), before);
     exec(QStringLiteral("DROP TRIGGER failHalfway"));
 
-    moved = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+    moved = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
                                                               QStringLiteral("copy"), QStringLiteral("1700000000000")));
     ASSERT_TRUE(moved.ok()) << moved.error().message.toStdString();
     EXPECT_FALSE(moved->voidedInSource);
@@ -330,7 +330,7 @@ TEST_F(MoveLineTest, APlacedLineStaysInItsOrderAsAVoid)
     addOrder(QStringLiteral("source"));
     addOrder(QStringLiteral("target"));
     const qint64 itemId = lineInSource(QStringLiteral("1699999999999"));
-    auto moved = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+    auto moved = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
                                                                    QStringLiteral("copy"), QStringLiteral("1700000000000")));
     ASSERT_TRUE(moved.ok());
     EXPECT_TRUE(moved->voidedInSource);
@@ -340,7 +340,7 @@ TEST_F(MoveLineTest, APlacedLineStaysInItsOrderAsAVoid)
     EXPECT_EQ(scalar(QStringLiteral("SELECT isDeletedKotItem FROM OrderTable WHERE orderId = 'source'")).toString(),
               QStringLiteral("true"));
     // Moving it again finds no line: nothing is in two orders.
-    auto twice = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+    auto twice = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
                                                                    QStringLiteral("copy2"), QStringLiteral("1700000000001")));
     EXPECT_FALSE(twice.ok());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'target'")).toInt(), 1);
@@ -353,7 +353,7 @@ TEST_F(MoveLineTest, ClosedOrdersAreNeitherOfferedNorAccepted)
     addOrder(QStringLiteral("open-new"), QStringLiteral("Preparing"), QStringLiteral("9"));
     for (const char* status : {"Rejected", "Delivered", "CancelByPos", "CancelByAdmin", "CancelByCustomer", "CancelByRestaurant"})
         addOrder(QString::fromLatin1(status), QString::fromLatin1(status));
-    auto targets = QCoro::waitFor(CartLineStore::instance().moveTargets(QStringLiteral("source")));
+    auto targets = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveTargets(QStringLiteral("source")));
     ASSERT_TRUE(targets.ok());
     ASSERT_EQ(targets->size(), 2u);
     EXPECT_EQ(targets->at(0).orderId, QStringLiteral("open-new"));
@@ -363,7 +363,7 @@ TEST_F(MoveLineTest, ClosedOrdersAreNeitherOfferedNorAccepted)
 
     const qint64 itemId = lineInSource(QString());
     const QString before = snapshot();
-    auto moved = QCoro::waitFor(CartLineStore::instance().moveLine(QStringLiteral("source"), itemId, QStringLiteral("Rejected"),
+    auto moved = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("Rejected"),
                                                                    QStringLiteral("copy"), QStringLiteral("1")));
     EXPECT_FALSE(moved.ok());
     EXPECT_EQ(snapshot(), before);
@@ -550,7 +550,7 @@ TEST_F(CartLineStoreTest, ALineCarriesTheTitleOfItsItemsOwnCategoryWhateverTheSc
         openOrder(orderId);
         controller().menuBuilderCheck.set(QString::fromLatin1(c.builder));
         controller().parentTitle.set(QString::fromLatin1(c.shownCategory));
-        auto row = QCoro::waitFor(CartLineStore::instance().getItemDetailsByUuid(QString::fromLatin1(c.item)));
+        auto row = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).getItemDetailsByUuid(QString::fromLatin1(c.item)));
         ASSERT_TRUE(row.ok() && *row);
         PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **row, QStringLiteral("update_item_dialog")));
         EntryOutcome added = QCoro::waitFor(addDraft(controller(), openingDraft(controller(), prepared), ItemHeader{}, false));

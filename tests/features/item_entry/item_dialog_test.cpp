@@ -121,7 +121,7 @@ TEST_F(ItemDialogTest, AGroupOfAnUnknownTypeIsChosenAsASingleChoiceAndItsMinimum
                                                                       {QStringLiteral("price"), 0.0},
                                                                       {QStringLiteral("active"), qint64(0)},
                                                                       {QStringLiteral("sequenceNumber"), ++sequence}}));
-    auto item = QCoro::waitFor(CartLineStore::instance().getItemDetailsByUuid(QStringLiteral("eggs")));
+    auto item = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).getItemDetailsByUuid(QStringLiteral("eggs")));
     ASSERT_TRUE(item.ok() && *item);
     PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("update_item_dialog")));
     (void)QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("update_item_dialog")));  // a second dialog

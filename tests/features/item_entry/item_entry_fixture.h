@@ -8,6 +8,7 @@
 #include "features/item_entry/cart_line_store.h"
 #include "features/item_entry/item_entry_service.h"
 #include "features/menu/menu_list_controller.h"
+#include "support/async_helpers.h"
 #include "support/manual_clock.h"
 
 #include <QCoro/QCoroTask>
@@ -16,6 +17,26 @@
 #include <gtest/gtest.h>
 
 namespace tabrune::item_entry {
+
+// The cart's order-sync port as far as adding items needs it: the totals the background pay
+// stores are counted, and the order may be said closed on another till.
+class CountingOrderSync final : public cartport::OrderSyncPort {
+public:
+    int totalsStored = 0;
+    bool closedElsewhere = false;
+
+    QCoro::Task<DbStatus> updateTotal(QString, double) override
+    {
+        ++totalsStored;
+        co_return DbStatus{};
+    }
+    QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString) override { co_return DbStatus{}; }
+    DbStatus recalcOrderTotalsIn(SqliteConnection&, const QString&) override { return DbStatus{}; }
+    QCoro::Task<cartport::Json> kdsOrderJson(QString) override { co_return cartport::Json::object(); }
+    QCoro::Task<> markOrderAsDelivered(QString) override { co_return; }
+    QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return closedElsewhere; }
+    QCoro::Task<DbResult<bool>> cancelOrder(QString, QString, bool, bool) override { co_return false; }
+};
 
 inline QString itemEntryDatabaseFolder()
 {
@@ -40,12 +61,15 @@ protected:
         for (const auto& row : *tables)
             ASSERT_TRUE(QCoro::waitFor(db.deleteAll(row.value(QStringLiteral("name")).toString())).ok());
         exec(QStringLiteral("DROP TRIGGER IF EXISTS failHalfway"));
-        // The background pay action belongs to the order actions; here it only counts.
-        ItemEntryHooks::instance().payInBackground = [this](MenuListController&) { ++backgroundPays; };
+        // The cart's order sync: the phone's background pay stores the order's totals through it.
+        CartPorts ports;
+        ports.orderSync = orderSync;
+        controller().setPorts(ports);
     }
     void TearDown() override
     {
-        ItemEntryHooks::instance() = ItemEntryHooks{};
+        // What a background pay started ends within the test.
+        test::drainPosted();
         Container::instance().reset();
     }
 
@@ -108,8 +132,11 @@ protected:
 
     MenuListController& controller() { return MenuListController::shared(); }
 
+    // The background pays the phone's adds ran.
+    int backgroundPays() const { return orderSync->totalsStored; }
+
     test::ManualClock clock{1'700'000'000'000};
-    int backgroundPays = 0;
+    std::shared_ptr<CountingOrderSync> orderSync = std::make_shared<CountingOrderSync>();
 };
 
 }  // namespace tabrune::item_entry

@@ -40,8 +40,7 @@ TEST_F(CartTapBenchmark, ATapInAHundredLineOrderIsPaintedWithinAFrame)
     ASSERT_EQ(menu().cartItems.get().size(), 100);
 
     openWindow();
-    auto* screen = new MenuScreen(args());
-    navigator->push(screen, QStringLiteral("MenuScreen"));
+    auto* screen = openScreen(args());
     screen->tapCategory(0);  // Drinks
     QCoreApplication::processEvents();
     ItemCard* cola = nullptr;

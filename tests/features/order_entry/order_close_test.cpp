@@ -49,11 +49,10 @@ public:
 
 class OrderCloseTest : public test::OrderEntryFixture {
 protected:
-    MenuScreen* openTill()
+    OrderScreen* openTill()
     {
         openWindow();
-        auto* screen = new MenuScreen(args());
-        navigator->push(screen, QStringLiteral("MenuScreen"));
+        auto* screen = openScreen(args());
         QCoreApplication::processEvents();
         return screen;
     }
@@ -61,13 +60,13 @@ protected:
 
 TEST_F(OrderCloseTest, AnOrderLeftWithOnlyVoidedLinesIsOfferedForDeletionAndTheScreenStays)
 {
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     add(QStringLiteral("cola"));
     rows(QStringLiteral("UPDATE OrderItemTable SET deleteFlag = 'true' WHERE orderId = ?"), {QStringLiteral("order-1")});
     int offered = 0;
     int closeRoutines = 0;
-    OrderEntryHooks::instance().deleteOrder = [&](QWidget*) { ++offered; };
-    OrderEntryHooks::instance().closeOrder = [&](QWidget*) -> QCoro::Task<bool> {
+    services->deleteOrder = [&](QWidget*) { ++offered; };
+    services->closeOrder = [&](QWidget*) -> QCoro::Task<bool> {
         ++closeRoutines;
         co_return true;
     };
@@ -82,10 +81,10 @@ TEST_F(OrderCloseTest, TheCloseRoutineDecidesWhetherTheScreenLeaves)
 {
     for (const bool leave : {false, true}) {
         SCOPED_TRACE(leave ? "leaves" : "stays");
-        MenuScreen* screen = openTill();
+        OrderScreen* screen = openTill();
         add(QStringLiteral("burger"));
-        OrderEntryHooks::instance().closeOrder = [leave](QWidget*) -> QCoro::Task<bool> { co_return leave; };
-        QPointer<MenuScreen> guard(screen);
+        services->closeOrder = [leave](QWidget*) -> QCoro::Task<bool> { co_return leave; };
+        QPointer<OrderScreen> guard(screen);
         QCoro::waitFor(screen->closeMenu());
         QCoreApplication::processEvents();
         EXPECT_EQ(guard && navigator->top() == guard.data(), !leave);
@@ -96,7 +95,7 @@ TEST_F(OrderCloseTest, TheCloseRoutineDecidesWhetherTheScreenLeaves)
 
 TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOpenOnAFailure)
 {
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     add(QStringLiteral("cola"));
     auto sync = std::make_shared<CancelOnlySync>();
     CartPorts ports;
@@ -133,7 +132,7 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
 
 TEST_F(OrderCloseTest, WhileTheDeletionRunsTheBoxCannotBeClosedAndOkSpins)
 {
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     add(QStringLiteral("cola"));
     // A cancel that waits on the till's clock, so the box is seen mid-deletion.
     class SlowSync final : public cartport::OrderSyncPort {
@@ -206,7 +205,7 @@ TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
     CartPorts ports;
     ports.orderSync = sync;
 
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     menu().setPorts(ports);
     add(QStringLiteral("cola"));
     add(QStringLiteral("burger"));
@@ -214,16 +213,16 @@ TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
     ASSERT_TRUE(QCoro::waitFor(menu().fetchCartData()).ok());
 
     // A visit without a void: the order goes to the outbox, but no void sync runs.
-    EXPECT_TRUE(QCoro::waitFor(closeOrderRoutine(screen)));
+    EXPECT_TRUE(QCoro::waitFor(closeOrderRoutine(screen, services.get())));
     EXPECT_TRUE(sync->uploads.isEmpty());
 
     // The next visit voids a placed line: its close syncs the void.
     screen = openTill();
-    EXPECT_FALSE(OrderActionState::shared().placedLineVoided) << "a new visit starts without a void";
+    EXPECT_FALSE(actions.placedLineVoided) << "a new visit starts without a void";
     ASSERT_TRUE(QCoro::waitFor(menu().fetchCartData()).ok());
     const RowMap line = menu().cartItems.get().front();
-    QCoro::waitFor(lineFirstAction(CartActionContext{screen, QString(), false}, line));
-    EXPECT_TRUE(OrderActionState::shared().placedLineVoided);
+    QCoro::waitFor(lineFirstAction(CartActionContext{services.get(), screen, QString(), false}, line));
+    EXPECT_TRUE(actions.placedLineVoided);
     EXPECT_EQ(rows(QStringLiteral("SELECT deleteFlag FROM OrderItemTable WHERE localItemId = ?"),
                    {line.value(QStringLiteral("localItemId")).toString()})
                   .front()
@@ -232,7 +231,7 @@ TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
               QStringLiteral("true"));
     EXPECT_EQ(rows(QStringLiteral("SELECT isDeletedKotItem FROM OrderTable WHERE orderId = 'order-1'")).front().value(QStringLiteral("isDeletedKotItem")).toString(),
               QStringLiteral("true"));
-    EXPECT_TRUE(QCoro::waitFor(closeOrderRoutine(screen)));
+    EXPECT_TRUE(QCoro::waitFor(closeOrderRoutine(screen, services.get())));
     EXPECT_EQ(sync->uploads, QStringList{QStringLiteral("order-1")});
     LoginController::shared().employees.set({});
 }

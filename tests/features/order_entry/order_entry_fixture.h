@@ -10,8 +10,8 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/item_entry/item_dialog.h"
 #include "features/order_entry/item_tap.h"
-#include "features/order_entry/menu_screen.h"
-#include "features/order_entry/order_entry_hooks.h"
+#include "features/order_entry/order_screen.h"
+#include "features/order_entry/order_entry_services.h"
 #include "features/order_entry/order_entry_store.h"
 #include "features/order_entry/order_entry_widgets.h"
 #include "shared/ui/dimen.h"
@@ -83,10 +83,10 @@ protected:
         DataFixture::SetUp();
         signInFully();
         emptyDatabase();
-        order_entry::OrderEntryHooks::instance() = {};
-        // A tap on an item opens its dialog, as on the till.
-        order_entry::OrderEntryHooks::instance().openItemDialog = &order_entry::openItemDialogForTap;
-        order_entry::MenuScreen::startsByItself = false;
+        // The order screen's services; a tap on an item opens its dialog, as on the till.
+        services = std::make_unique<order_entry::OrderEntryServices>(menu(), actions);
+        services->openItemDialog = order_entry::itemDialogOpener(menu());
+        services->screensStartThemselves = false;
         menu().orderId.set(QStringLiteral("order-1"));
         menu().orderType.set(QStringLiteral("TakeAway"));
         menu().serveType.set(QStringLiteral("TakeAway"));
@@ -97,8 +97,7 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        order_entry::OrderEntryHooks::instance() = {};
-        order_entry::MenuScreen::startsByItself = true;
+        services.reset();
         Container::instance().reset();
         Dimen::resetForTests();
         DataFixture::TearDown();
@@ -165,7 +164,10 @@ protected:
                     item = row;
             order_entry::PlainItemContext context;
             context.userUuid = QStringLiteral("user-1");
-            auto tap = test::start(order_entry::runItemTap(navigator->top(), item, context));
+            MenuItemTap tapped;
+            tapped.item = item;
+            tapped.header = context;
+            auto tap = test::start(services->tapItem(navigator->top(), tapped));
             ASSERT_TRUE(confirmItemDialog()) << uuid.toStdString();
             ASSERT_TRUE(test::waitUntil([&] { return tap.done(); }));
             ASSERT_TRUE(tap.result().ok()) << tap.result().error().message.toStdString();
@@ -207,8 +209,19 @@ protected:
         return ToastHost::visibleToasts(window.get()).contains(text) || ToastHost::visibleToasts(ToastHost::window()).contains(text);
     }
 
+    // An order screen of `layout` on the navigator.
+    order_entry::OrderScreen* openScreen(const order_entry::OrderEntryArgs& opening,
+                                         order_entry::OrderLayout layout = order_entry::OrderLayout::tablet)
+    {
+        auto* screen = new order_entry::OrderScreen(*services, opening, layout);
+        navigator->push(screen, screen->objectName());
+        return screen;
+    }
+
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
+    order_entry::OrderActionState actions;
+    std::unique_ptr<order_entry::OrderEntryServices> services;
 };
 
 }  // namespace tabrune::test

@@ -39,12 +39,14 @@ TEST_F(OrderEntryStoreTest, AddingItemsCreatesTheOrderAndMergesEqualUnplacedLine
 
 TEST_F(OrderEntryStoreTest, WithoutTheItemDialogATapAddsNothingAndSaysWhy)
 {
-    order_entry::OrderEntryHooks::instance().openItemDialog = nullptr;
+    services->openItemDialog = nullptr;
     RowMap cola;
     for (const RowMap& row : menu().menuItems.get())
         if (row.value(QStringLiteral("uuid")).toString() == QLatin1String("cola"))
             cola = row;
-    const DbStatus tapped = QCoro::waitFor(order_entry::runItemTap(nullptr, cola, {}));
+    MenuItemTap tap;
+    tap.item = cola;
+    const DbStatus tapped = QCoro::waitFor(services->tapItem(nullptr, tap));
     EXPECT_FALSE(tapped.ok());
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM OrderItemTable")).empty());
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM OrderTable")).empty());

@@ -16,8 +16,7 @@ class ScheduleRowTest : public test::OrderEntryFixture {};
 TEST_F(ScheduleRowTest, TheBoxShowsForSchedulingStoresAndATickIsWrittenToTheOrder)
 {
     openWindow();
-    auto* screen = new MenuScreen(args());
-    navigator->push(screen, QStringLiteral("MenuScreen"));
+    auto* screen = openScreen(args());
     add(QStringLiteral("burger"));
     QCoreApplication::processEvents();
     QCheckBox* box = screen->totals()->scheduleBox();
@@ -72,8 +71,7 @@ TEST_F(ScheduleRowTest, AScheduledOrderOpensWithItsTickAndTime)
         menu().scheduleDateTime.set(std::nullopt);
 
         openWindow();
-        auto* screen = new MenuScreen(args());
-        navigator->push(screen, QStringLiteral("MenuScreen"));
+        auto* screen = openScreen(args());
         QCoro::waitFor(screen->start());
         if (storeSchedules) {
             ASSERT_TRUE(test::waitUntil([&] { return menu().isOrderScheduled.get(); }));

@@ -1,4 +1,4 @@
-#include "data/repositories/menu_store.h"
+#include "data/repositories/menu_repository.h"
 
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
@@ -48,9 +48,6 @@ Json pricesJson(const records::Ref<AvailabilityPrices>& prices)
 
 const char* flagDigit(const records::Flag& f) { return f.value_or(false) ? "1" : "0"; }
 
-// The columns another writer fills (the menu builder); never touched by a download.
-const QStringList kBuilderColumns = {QLatin1String(item::parentCategory), QLatin1String(item::childCategory)};
-
 std::optional<ItemType> itemTypeNamed(const DbValue& v)
 {
     if (!v.isText())
@@ -73,13 +70,7 @@ records::List<QString> splitList(const DbValue& v)
 
 }  // namespace
 
-MenuStore& MenuStore::instance()
-{
-    static MenuStore store(DatabaseHelper::instance());
-    return store;
-}
-
-QHash<QString, const ItemCustomizationDetail*> MenuStore::indexGroups(const std::vector<ItemCustomizationDetail>& groups)
+QHash<QString, const ItemCustomizationDetail*> MenuRepository::indexGroups(const std::vector<ItemCustomizationDetail>& groups)
 {
     QHash<QString, const ItemCustomizationDetail*> index;
     index.reserve(static_cast<qsizetype>(groups.size()));
@@ -89,7 +80,7 @@ QHash<QString, const ItemCustomizationDetail*> MenuStore::indexGroups(const std:
     return index;
 }
 
-DbValues MenuStore::itemRow(const ItemDetail& item, const std::vector<TaxDetail>& taxes,
+DbValues MenuRepository::itemRow(const ItemDetail& item, const std::vector<TaxDetail>& taxes,
                             const QHash<QString, const ItemCustomizationDetail*>& groups)
 {
     const QString offer = item.offerApplicable ? (*item.offerApplicable ? QStringLiteral("true") : QStringLiteral("false"))
@@ -145,82 +136,7 @@ DbValues MenuStore::itemRow(const ItemDetail& item, const std::vector<TaxDetail>
     });
 }
 
-QCoro::Task<DbResult<MenuStoreOutcome>> MenuStore::insertMenuItems(std::vector<ItemDetail> items,
-                                                                   std::vector<TaxDetail> taxes,
-                                                                   std::vector<ItemCustomizationDetail> groups)
-{
-    // The rows are built here; the worker only writes them.
-    const auto groupIndex = indexGroups(groups);
-    std::vector<DbValues> rows;
-    rows.reserve(items.size());
-    MenuStoreOutcome outcome;
-    for (const ItemDetail& item : items) {
-        if (!item.uuid || item.uuid->trimmed().isEmpty()) {
-            ++outcome.skipped;
-            continue;
-        }
-        if (!item.availableAllTime)
-            co_return DbError{1, QStringLiteral("Menu item %1 (%2) has no availableAllTime flag; the menu was not stored")
-                                     .arg(*item.uuid, item.title.value_or(QString()))};
-        rows.push_back(itemRow(item, taxes, groupIndex));
-    }
-    auto job = [rows = std::move(rows), outcome](SqliteConnection& c) mutable
-                                                   -> DbResult<MenuStoreOutcome> {
-        auto stored = c.query(QStringLiteral("SELECT id, uuid FROM itemTable WHERE uuid IS NOT NULL"));
-        if (!stored)
-            return stored.error();
-        // Rows are found by their id: there is no index on uuid, and a second download must
-        // not scan the table once per item.
-        QHash<QString, std::vector<qint64>> known;
-        known.reserve(static_cast<qsizetype>(stored->size() + rows.size()));
-        for (const DbRow& row : *stored)
-            known[row.value(QStringLiteral("uuid")).toString()].push_back(row.value(QStringLiteral("id")).toInt());
-        if (rows.empty())
-            return outcome;
-        // Every row has the same columns: one insert and one update statement serve them all.
-        QStringList columns = rows.front().columns();
-        QStringList marks, sets;
-        for (const QString& column : columns) {
-            marks << QStringLiteral("?");
-            if (column != QLatin1String("uuid") && !kBuilderColumns.contains(column))
-                sets << column + QStringLiteral(" = ?");
-        }
-        const QString insertSql = QStringLiteral("INSERT INTO itemTable (%1) VALUES (%2)")
-                                      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        const QString updateSql =
-            QStringLiteral("UPDATE itemTable SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", ")));
-        DbArgs args;
-        for (const DbValues& row : rows) {
-            const QString uuid = row.value(QStringLiteral("uuid")).toString();
-            auto found = known.find(uuid);
-            args.clear();
-            if (found == known.end()) {
-                for (const auto& cell : row.cells())
-                    args.push_back(cell.second);
-                if (auto inserted = c.execute(insertSql, args); !inserted)
-                    return inserted.error();
-                known[uuid].push_back(c.lastInsertRowId());
-                ++outcome.inserted;
-                continue;
-            }
-            // Every downloaded column, prices included; the builder's columns stay as they are.
-            for (const auto& [column, value] : row.cells())
-                if (column != QLatin1String("uuid") && !kBuilderColumns.contains(column))
-                    args.push_back(value);
-            args.emplace_back();
-            for (qint64 id : found.value()) {
-                args.back() = DbValue(id);
-                if (auto updated = c.execute(updateSql, args); !updated)
-                    return updated.error();
-            }
-            ++outcome.updated;
-        }
-        return outcome;
-    };
-    co_return co_await runTransaction(helper_, std::move(job));
-}
-
-QCoro::Task<DbStatus> MenuStore::replaceMenuStructure(std::vector<MenuStructure> courses)
+QCoro::Task<DbStatus> MenuRepository::replaceMenuStructure(std::vector<MenuStructure> courses)
 {
     auto job = [courses = std::move(courses)](SqliteConnection& c) -> DbStatus {
         return MenuLocalStore::replaceMenuStructure(c, courses);
@@ -228,7 +144,7 @@ QCoro::Task<DbStatus> MenuStore::replaceMenuStructure(std::vector<MenuStructure>
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<std::vector<CategoryDetail>>> MenuStore::getCategoryDetails(bool withDefaults)
+QCoro::Task<DbResult<std::vector<CategoryDetail>>> MenuRepository::getCategoryDetails(bool withDefaults)
 {
     auto job = [withDefaults](SqliteConnection& c) -> DbResult<std::vector<CategoryDetail>> {
         namespace col = db::categoryTable;
@@ -278,30 +194,30 @@ QCoro::Task<DbResult<DbRows>> allRows(DatabaseHelper& helper, QString sql)
 
 }  // namespace
 
-QCoro::Task<DbResult<DbRows>> MenuStore::getAllItems()
+QCoro::Task<DbResult<DbRows>> MenuRepository::getAllItems()
 {
     const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2")
                             .arg(QLatin1String(db::itemTable::table), QLatin1String(db::itemTable::id));
     co_return co_await allRows(helper_, sql);
 }
 
-QCoro::Task<DbResult<DbRows>> MenuStore::getAllCategories()
+QCoro::Task<DbResult<DbRows>> MenuRepository::getAllCategories()
 {
     const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(db::categoryTable::table));
     co_return co_await allRows(helper_, sql);
 }
 
-QCoro::Task<DbResult<DbRows>> MenuStore::getAllCurrencyDetails()
+QCoro::Task<DbResult<DbRows>> MenuRepository::getAllCurrencyDetails()
 {
     co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM ") + QLatin1String(db::currencyTable::table));
 }
 
-QCoro::Task<DbResult<DbRows>> MenuStore::getRestaurantDetails()
+QCoro::Task<DbResult<DbRows>> MenuRepository::getRestaurantDetails()
 {
     co_return co_await allRows(helper_, QStringLiteral("SELECT * FROM ") + QLatin1String(db::restaurent_Detail::table));
 }
 
-QCoro::Task<DbResult<std::vector<records::catalog::TaxModel>>> MenuStore::getTaxList()
+QCoro::Task<DbResult<std::vector<records::catalog::TaxModel>>> MenuRepository::getTaxList()
 {
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<records::catalog::TaxModel>> {
         auto rows = c.query(QStringLiteral("SELECT * FROM ") + QLatin1String(db::taxDetails::table));
@@ -315,7 +231,7 @@ QCoro::Task<DbResult<std::vector<records::catalog::TaxModel>>> MenuStore::getTax
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<std::vector<records::catalog::SurchargeModel>>> MenuStore::getSurcharges()
+QCoro::Task<DbResult<std::vector<records::catalog::SurchargeModel>>> MenuRepository::getSurcharges()
 {
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<records::catalog::SurchargeModel>> {
         auto rows = c.query(QStringLiteral("SELECT * FROM ") + QLatin1String(db::SurchargeTable::table));
@@ -329,7 +245,7 @@ QCoro::Task<DbResult<std::vector<records::catalog::SurchargeModel>>> MenuStore::
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<QString>> MenuStore::getMenuBuilderFlag()
+QCoro::Task<DbResult<QString>> MenuRepository::getMenuBuilderFlag()
 {
     auto job = [](SqliteConnection& c) -> DbResult<QString> {
         namespace col = db::menuBuilderTable;
@@ -344,7 +260,7 @@ QCoro::Task<DbResult<QString>> MenuStore::getMenuBuilderFlag()
     co_return co_await runJob(helper_, std::move(job));
 }
 
-DbResult<ItemCategoryTitles> MenuStore::categoryTitlesOfItemIn(SqliteConnection& c, const DbRow& itemRow)
+DbResult<ItemCategoryTitles> MenuRepository::categoryTitlesOfItemIn(SqliteConnection& c, const DbRow& itemRow)
 {
     namespace cat = db::categoryTable;
     const auto text = [&itemRow](const char* column) { return itemRow.value(QLatin1String(column)).toString().trimmed(); };
@@ -372,13 +288,13 @@ DbResult<ItemCategoryTitles> MenuStore::categoryTitlesOfItemIn(SqliteConnection&
     return ItemCategoryTitles{*parent, *sub};
 }
 
-QCoro::Task<DbResult<ItemCategoryTitles>> MenuStore::categoryTitlesOfItem(DbRow itemRow)
+QCoro::Task<DbResult<ItemCategoryTitles>> MenuRepository::categoryTitlesOfItem(DbRow itemRow)
 {
     auto job = [itemRow = std::move(itemRow)](SqliteConnection& c) { return categoryTitlesOfItemIn(c, itemRow); };
     co_return co_await runJob(helper_, std::move(job));
 }
 
-DbRows MenuStore::menuItemsByCategory(const QString& categoryKey, const DbRows& sellableItems,
+DbRows MenuRepository::menuItemsByCategory(const QString& categoryKey, const DbRows& sellableItems,
                                       const DbRows& categories, bool menuBuilder, const DbRows& allItems,
                                       const DbRows& providerMenuRows)
 {

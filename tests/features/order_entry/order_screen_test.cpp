@@ -31,13 +31,12 @@ QCoro::Task<> pause(int ms)
     co_await timer;
 }
 
-class MenuScreenTest : public test::OrderEntryFixture {
+class OrderScreenTest : public test::OrderEntryFixture {
 protected:
-    MenuScreen* openTill()
+    OrderScreen* openTill()
     {
         openWindow();
-        auto* screen = new MenuScreen(args());
-        navigator->push(screen, QStringLiteral("MenuScreen"));
+        auto* screen = openScreen(args());
         QCoreApplication::processEvents();
         return screen;
     }
@@ -62,12 +61,12 @@ protected:
     }
 };
 
-TEST_F(MenuScreenTest, ItemsTappedByCategoryLandInTheCartWithTheirTotals)
+TEST_F(OrderScreenTest, ItemsTappedByCategoryLandInTheCartWithTheirTotals)
 {
     auto detail = menu().restaurantDetail.get();
     detail.takeAwayPostPaid = true;
     menu().restaurantDetail.set(detail);
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     screen->tapCategory(1);  // Mains, listed first by its sort order
     ASSERT_EQ(menu().selectedCategoryUuid.get(), QStringLiteral("mains"));
     EXPECT_EQ(card(screen->menuArea(), QStringLiteral("Steak")), nullptr) << "a dine-in-only item is not sold for take away";
@@ -91,11 +90,11 @@ TEST_F(MenuScreenTest, ItemsTappedByCategoryLandInTheCartWithTheirTotals)
     EXPECT_EQ(button(screen, "payOrder")->text(), QStringLiteral("Pay"));
 }
 
-TEST_F(MenuScreenTest, ANewLineInALongCartIsScrolledIntoViewUntilStaffScrollThemselves)
+TEST_F(OrderScreenTest, ANewLineInALongCartIsScrolledIntoViewUntilStaffScrollThemselves)
 {
     add(QStringLiteral("burger"));
     storeLines(39, QStringLiteral("A rather long line title number %1 that wraps in the cart"));
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     screen->tapCategory(0);
     tapCard(screen->menuArea(), QStringLiteral("Cola"));
     ASSERT_TRUE(waitCart(41));
@@ -120,58 +119,58 @@ TEST_F(MenuScreenTest, ANewLineInALongCartIsScrolledIntoViewUntilStaffScrollThem
     EXPECT_EQ(bar->value(), 0);
 }
 
-TEST_F(MenuScreenTest, ADoubleTapOnSaveSavesOnceAndSaysSoOnlyAfterTheSave)
+TEST_F(OrderScreenTest, ADoubleTapOnSaveSavesOnceAndSaysSoOnlyAfterTheSave)
 {
     auto detail = menu().restaurantDetail.get();
     detail.takeAwayPostPaid = true;
     menu().restaurantDetail.set(detail);
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     add(QStringLiteral("burger"));
     int saves = 0;
     bool toastBeforeSaveEnded = false;
-    OrderEntryHooks::instance().saveOrder = [&](QString) -> QCoro::Task<DbStatus> {
+    services->saveOrder = [&](QString) -> QCoro::Task<DbStatus> {
         ++saves;
         co_await pause(40);
         toastBeforeSaveEnded = toastShown(QStringLiteral("Order saved successfully"));
         co_return co_await saveOrderLocally(menu(), {});
     };
-    OrderEntryHooks::instance().afterPlaceOrder = [](QWidget*) {};
+    services->afterPlaceOrder = [](QWidget*) {};
     QPushButton* save = button(screen, "saveOrder");
     ASSERT_NE(save, nullptr);
     save->click();
     QTest::mouseClick(button(screen, "saveOrder"), Qt::LeftButton);  // the second tap meets a busy button
-    ASSERT_TRUE(test::waitUntil([&] { return !OrderActionState::shared().busy.get() && saves > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !actions.busy.get() && saves > 0; }));
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(toastBeforeSaveEnded);
     EXPECT_TRUE(toastShown(QStringLiteral("Order saved successfully")));
     EXPECT_TRUE(isPlacedItem(menu().cartItems.get().front()));
 }
 
-TEST_F(MenuScreenTest, AFailedSaveSaysNothingOfSuccessAndAFailedPayFreesTheButtons)
+TEST_F(OrderScreenTest, AFailedSaveSaysNothingOfSuccessAndAFailedPayFreesTheButtons)
 {
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     add(QStringLiteral("burger"));
-    OrderEntryHooks::instance().saveOrder = [](QString) -> QCoro::Task<DbStatus> { co_return DbError{1, QStringLiteral("disk full")}; };
-    OrderEntryHooks::instance().payOrder = [](QWidget*, bool, bool, QString) -> QCoro::Task<DbStatus> {
+    services->saveOrder = [](QString) -> QCoro::Task<DbStatus> { co_return DbError{1, QStringLiteral("disk full")}; };
+    services->payOrder = [](QWidget*, bool, bool, QString) -> QCoro::Task<DbStatus> {
         co_return DbError{1, QStringLiteral("no terminal")};
     };
-    auto saved = QCoro::waitFor(saveOrderAction({screen, {}, false}));
+    auto saved = QCoro::waitFor(saveOrderAction({services.get(), screen, {}, false}));
     EXPECT_EQ(saved, SaveOutcome::failed);
     EXPECT_FALSE(toastShown(QStringLiteral("Order saved successfully")));
     QPushButton* pay = button(screen, "payOrder");
     ASSERT_NE(pay, nullptr);  // take away is pre-paid: one Pay button
     pay->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !OrderActionState::shared().busy.get(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !actions.busy.get(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(button(screen, "payOrder")->isEnabled());
 }
 
-TEST_F(MenuScreenTest, APlacedLineIsNotEditedAsANewOne)
+TEST_F(OrderScreenTest, APlacedLineIsNotEditedAsANewOne)
 {
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     add(QStringLiteral("burger"));
     QList<RowMap> edited;
-    OrderEntryHooks::instance().editLine = [&](QWidget*, RowMap line) { edited << line; };
+    services->editLine = [&](QWidget*, RowMap line) { edited << line; };
     QCoreApplication::processEvents();
     ASSERT_EQ(screen->cartList()->rows().size(), 1);
     screen->cartList()->onTap(screen->cartList()->rows().front());
@@ -187,9 +186,9 @@ TEST_F(MenuScreenTest, APlacedLineIsNotEditedAsANewOne)
     EXPECT_NE(screen->cartList()->rows().front()->moveAction(), nullptr);
 }
 
-TEST_F(MenuScreenTest, DeletingTheOnlyLineEmptiesTheCartAndLeavesTheDeleteButton)
+TEST_F(OrderScreenTest, DeletingTheOnlyLineEmptiesTheCartAndLeavesTheDeleteButton)
 {
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     add(QStringLiteral("cola"));
     QCoreApplication::processEvents();
     CartLineRow* row = screen->cartList()->rows().front();
@@ -203,9 +202,9 @@ TEST_F(MenuScreenTest, DeletingTheOnlyLineEmptiesTheCartAndLeavesTheDeleteButton
     EXPECT_TRUE(screen->kotNoteText().isEmpty());
 }
 
-TEST_F(MenuScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
+TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
 {
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     add(QStringLiteral("burger"));
     EXPECT_EQ(screen->stripTitle(), QStringLiteral("Takeaway Order"));
     EXPECT_EQ(screen->tokenChip(), QStringLiteral("Token No."));
@@ -227,7 +226,7 @@ TEST_F(MenuScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
     emit name->returnPressed();
     ASSERT_TRUE(test::waitUntil([&] { return screen->tabName() == QLatin1String("Window seat"); }));
 
-    OrderEntryHooks::instance().tokenPrefixes = [] { return QStringList{QStringLiteral("A"), QStringLiteral("B")}; };
+    services->tokenPrefixes = [] { return QStringList{QStringLiteral("A"), QStringLiteral("B")}; };
     CustomerController::shared().selectedTokenPrefix.set(QStringLiteral("A"));
     screen->tapTokenChip();
     auto* token = window->findChild<QLineEdit*>(QStringLiteral("tokenField"));
@@ -243,7 +242,7 @@ TEST_F(MenuScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
               QStringLiteral("A-7"));
 }
 
-TEST_F(MenuScreenTest, TheTablePickerOffersOnlyFreeTablesInOrder)
+TEST_F(OrderScreenTest, TheTablePickerOffersOnlyFreeTablesInOrder)
 {
     QList<FloorChoice> floors{
         {QStringLiteral("f2"), QStringLiteral("Patio"), {{QStringLiteral("t9"), QStringLiteral("9"), true}}},
@@ -262,11 +261,10 @@ TEST_F(MenuScreenTest, TheTablePickerOffersOnlyFreeTablesInOrder)
     EXPECT_EQ(eligibleFloors(floors, QStringLiteral("own"), true).size(), 2);
 }
 
-TEST_F(MenuScreenTest, ThePhonePagesAddSaveOfflineAndShowTheCart)
+TEST_F(OrderScreenTest, ThePhonePagesAddSaveOfflineAndShowTheCart)
 {
     openWindow({400, 860});
-    auto* page = new MenuMobileScreen(args());
-    navigator->push(page, QStringLiteral("MenuMobileScreen"));
+    auto* page = openScreen(args(), OrderLayout::phoneMenu);
     QCoreApplication::processEvents();
     EXPECT_FALSE(page->addToCartBar()->isVisibleTo(page));
     page->tapCategory(1);
@@ -277,14 +275,15 @@ TEST_F(MenuScreenTest, ThePhonePagesAddSaveOfflineAndShowTheCart)
     EXPECT_TRUE(page->tokenChipButton()->isVisibleTo(page));
     EXPECT_FALSE(page->editButton()->isVisibleTo(page));
 
-    OrderEntryHooks::instance().networkCheck = []() -> QCoro::Task<bool> { co_return false; };
+    services->networkCheck = []() -> QCoro::Task<bool> { co_return false; };
     page->addToCartBar()->click();
-    auto* cart = qobject_cast<CartMobileScreen*>(navigator->currentWidget());
+    auto* cart = qobject_cast<OrderScreen*>(navigator->currentWidget());
     ASSERT_NE(cart, nullptr);
+    ASSERT_EQ(cart->layout(), OrderLayout::phoneCart);
     QCoreApplication::processEvents();
     EXPECT_EQ(cart->stripTitle(), QStringLiteral("Takeaway Order"));
-    ASSERT_EQ(cart->buttons().size(), 3);
-    EXPECT_EQ(cart->buttons()[0]->text(), QStringLiteral("Save"));
+    ASSERT_EQ(cart->orderButtons().size(), 3);
+    EXPECT_EQ(cart->orderButtons()[0]->text(), QStringLiteral("Save"));
     QCoro::waitFor(cart->pressSave());
     EXPECT_TRUE(isPlacedItem(menu().cartItems.get().front())) << "an offline phone keeps the order like the till does";
     EXPECT_TRUE(toastShown(QStringLiteral("Order saved successfully")));
@@ -292,11 +291,10 @@ TEST_F(MenuScreenTest, ThePhonePagesAddSaveOfflineAndShowTheCart)
     EXPECT_EQ(navigator->currentWidget(), page);
 }
 
-TEST_F(MenuScreenTest, TheCounterOrderDialogWritesTabNameTypeAndToken)
+TEST_F(OrderScreenTest, TheCounterOrderDialogWritesTabNameTypeAndToken)
 {
     openWindow({400, 860});
-    auto* page = new MenuMobileScreen(args());
-    navigator->push(page, QStringLiteral("MenuMobileScreen"));
+    auto* page = openScreen(args(), OrderLayout::phoneMenu);
     add(QStringLiteral("burger"));
     page->tokenChipButton()->click();
     auto* token = window->findChild<QLineEdit*>(QStringLiteral("counterToken"));
@@ -317,13 +315,13 @@ TEST_F(MenuScreenTest, TheCounterOrderDialogWritesTabNameTypeAndToken)
 namespace {
 
 // An item added by a tap (no dialog) names its own category, and the upload carries that title.
-TEST_F(MenuScreenTest, ATappedItemNamesTheTitleOfItsOwnCategoryInTheUpload)
+TEST_F(OrderScreenTest, ATappedItemNamesTheTitleOfItsOwnCategoryInTheUpload)
 {
     for (auto [uuid, title] : {std::pair{"mains", "Mains"}, std::pair{"drinks", "Drinks"}})
         ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("INSERT INTO categoryTable (uuid, title) VALUES (?, ?)"),
                                                                       {QString::fromLatin1(uuid), QString::fromLatin1(title)}))
                         .ok());
-    MenuScreen* screen = openTill();
+    OrderScreen* screen = openTill();
     screen->tapCategory(0);  // Drinks
     tapCard(screen->menuArea(), QStringLiteral("Cola"));
     ASSERT_TRUE(waitCart(1));
@@ -336,11 +334,11 @@ TEST_F(MenuScreenTest, ATappedItemNamesTheTitleOfItsOwnCategoryInTheUpload)
     EXPECT_EQ(line["parentCategoryDetail"]["parentTitle"], "Drinks");
 }
 
-class ReopenedCartTest : public MenuScreenTest {
+class ReopenedCartTest : public OrderScreenTest {
 protected:
     // The till as it is after a restart: a new cart controller and a new order screen, started as
     // the screen starts itself, over the same database file.
-    MenuScreen* restartAndOpen(const OrderEntryArgs& opening, const QString& orderType)
+    OrderScreen* restartAndOpen(const OrderEntryArgs& opening, const QString& orderType)
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -353,8 +351,7 @@ protected:
         menu().restaurantDetail.set(detail);
         menu().orderType.set(orderType);
         openWindow();
-        auto* screen = new MenuScreen(opening);
-        navigator->push(screen, QStringLiteral("MenuScreen"));
+        auto* screen = openScreen(opening);
         QCoro::waitFor(screen->start());
         QCoreApplication::processEvents();
         return screen;
@@ -368,7 +365,7 @@ TEST_F(ReopenedCartTest, AnOrderPlacedWhileTheBackOfficeWasUnreachableReopensWit
     ASSERT_TRUE(QCoro::waitFor(saveOrderLocally(menu(), {})).ok());
     ASSERT_EQ(rows(QStringLiteral("SELECT itemSequenceNo FROM OrderItemTable")).front().value(QStringLiteral("itemSequenceNo")).toInt(), 0);
 
-    MenuScreen* screen = restartAndOpen(args(), QStringLiteral("TakeAway"));
+    OrderScreen* screen = restartAndOpen(args(), QStringLiteral("TakeAway"));
     ASSERT_TRUE(test::waitUntil([&] { return menu().cartItems.get().size() == 1; }));
     QCoreApplication::processEvents();
     ASSERT_NE(button(screen, "saveOrder"), nullptr);
@@ -382,7 +379,7 @@ TEST_F(ReopenedCartTest, ANewCartSaysItIsEmptyOnceItHasOpened)
         OrderEntryArgs opening = args(QStringLiteral("new-%1").arg(QLatin1String(type)));
         if (QLatin1String(type) == QLatin1String("DineIn"))
             opening.tableUuid = QStringLiteral("table-3");
-        MenuScreen* screen = restartAndOpen(opening, QString::fromLatin1(type));
+        OrderScreen* screen = restartAndOpen(opening, QString::fromLatin1(type));
         EXPECT_FALSE(menu().isCartLoading.get());
         EXPECT_EQ(screen->cartList()->emptyText(), QStringLiteral("Your cart is empty"));
     }

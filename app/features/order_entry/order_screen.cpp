@@ -1,13 +1,12 @@
-#include "features/order_entry/menu_screen.h"
+#include "features/order_entry/order_screen.h"
 
 #include "core/database/database_helper.h"
-#include "core/di/container.h"
 #include "core/navigation/navigator.h"
 #include "features/access/drawer_access.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
 #include "data/repositories/order_deletion_repository.h"
-#include "data/repositories/menu_store.h"
+#include "data/repositories/menu_repository.h"
 #include "data/repositories/order_merge_repository.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_dialogs.h"
@@ -98,7 +97,7 @@ DbRows toDbRows(const RowMaps& maps)
 
 RowMaps itemsOfCategory(const MenuListController& menu, const QString& uuid)
 {
-    const DbRows rows = data::MenuStore::menuItemsByCategory(uuid, toDbRows(menu.sellableItems()), toDbRows(menu.menuCategoryRows.get()),
+    const DbRows rows = data::MenuRepository::menuItemsByCategory(uuid, toDbRows(menu.sellableItems()), toDbRows(menu.menuCategoryRows.get()),
                                                              menu.menuBuilderCheck.get() == QLatin1String("true"),
                                                              toDbRows(menu.menuItems.get()), toDbRows(menu.thirdPartyMenuRows.get()));
     RowMaps maps;
@@ -143,104 +142,203 @@ QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args)
 
 }  // namespace
 
-// ======================= till screen =======================
+// ======================= the screen and its layouts =======================
 
-MenuScreen::MenuScreen(OrderEntryArgs args, QWidget* parent) : QWidget(parent), args_(std::move(args)), menu_(MenuListController::shared())
+OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, OrderLayout layout, QWidget* parent)
+    : QWidget(parent), services_(services), args_(std::move(args)), layout_(layout), menu_(services.menu)
 {
-    setObjectName(QStringLiteral("MenuScreen"));
     setAutoFillBackground(true);
     menu_.searchText.set({});
-    menu_.movedToOrderIds.clear();
-    OrderActionState::shared().placedLineVoided = false;
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setInterval(200);
-    connect(&searchDebounce_, &QTimer::timeout, this, [this] { menu_.searchMenuItems(); });
-
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildTopBar());
-    auto* body = new QHBoxLayout;
-    body->setSpacing(0);
-    detail_ = new QWidget;
-    auto* detailRow = new QHBoxLayout(detail_);
-    detailRow->setContentsMargins(0, 0, 0, 0);
-    detailRow->setSpacing(4);
-    categoryScroll_ = new QScrollArea;
-    categoryScroll_->setWidgetResizable(true);
-    categoryScroll_->setFrameShape(QFrame::NoFrame);
-    categoryScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    categoryScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    categoryScroll_->setFixedWidth(std::max(112, sw(0.12)));
-    detailRow->addWidget(categoryScroll_);
-    menuArea_ = new MenuArea(false);
-    menuArea_->onItemTap = [this](const RowMap& item) { onItemTap(item); };
-    detailRow->addWidget(menuArea_, 1);
-    noMenu_ = new QLabel(QStringLiteral("No Menu Available"));
-    noMenu_->setAlignment(Qt::AlignCenter);
-    noMenu_->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:#424242;"));
-    body->addWidget(detail_, 1);
-    body->addWidget(noMenu_, 1);
-    body->addWidget(buildCartPanel());
-    column->addLayout(body, 1);
 
-    menu_.categoryList.listen(this, [this](const auto&) { rebuildCategories(); });
-    menu_.selectedCategoryIndex.listen(this, [this](int) { rebuildCategories(); });
-    menu_.selectedCategoryUuid.listen(this, [this](const QString&) { refreshMenuArea(); });
-    menu_.menuBuilderCheck.listen(this, [this](const QString&) { refreshMenuArea(); });
-    menu_.menuItems.listen(this, [this](const RowMaps&) { refreshMenuArea(); });
-    menu_.searchResults.listen(this, [this](const RowMaps&) { refreshMenuArea(); });
-    menu_.searchText.listen(this, [this](const QString& text) {
-        clear_->setVisible(!text.isEmpty());
+    switch (layout_) {
+    case OrderLayout::tablet: {
+        setObjectName(QStringLiteral("MenuScreen"));
+        menu_.movedToOrderIds.clear();
+        services_.actions.placedLineVoided = false;
+        searchDebounce_.setSingleShot(true);
+        searchDebounce_.setInterval(200);
+        connect(&searchDebounce_, &QTimer::timeout, this, [this] { menu_.searchMenuItems(); });
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(buildTopBar());
+        auto* body = new QHBoxLayout;
+        body->setSpacing(0);
+        detail_ = new QWidget;
+        auto* detailRow = new QHBoxLayout(detail_);
+        detailRow->setContentsMargins(0, 0, 0, 0);
+        detailRow->setSpacing(4);
+        categoryScroll_ = new QScrollArea;
+        categoryScroll_->setWidgetResizable(true);
+        categoryScroll_->setFrameShape(QFrame::NoFrame);
+        categoryScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        categoryScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        categoryScroll_->setFixedWidth(std::max(112, sw(0.12)));
+        detailRow->addWidget(categoryScroll_);
+        menuArea_ = new MenuArea(false);
+        menuArea_->onItemTap = [this](const RowMap& item) { onItemTap(item); };
+        detailRow->addWidget(menuArea_, 1);
+        noMenu_ = new QLabel(QStringLiteral("No Menu Available"));
+        noMenu_->setAlignment(Qt::AlignCenter);
+        noMenu_->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:#424242;"));
+        body->addWidget(detail_, 1);
+        body->addWidget(noMenu_, 1);
+        body->addWidget(buildCartPanel());
+        column->addLayout(body, 1);
+        break;
+    }
+    case OrderLayout::phoneMenu: {
+        setObjectName(QStringLiteral("MenuMobileScreen"));
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(buildPhoneMenuBar());
+        categoryScroll_ = new QScrollArea;
+        categoryScroll_->setWidgetResizable(true);
+        categoryScroll_->setFrameShape(QFrame::NoFrame);
+        categoryScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        categoryScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        categoryScroll_->setFixedHeight(std::max(80, sh(0.15)));
+        column->addWidget(categoryScroll_);
+        menuArea_ = new MenuArea(true);
+        menuArea_->onItemTap = [this](const RowMap& item) { onItemTap(item); };
+        column->addWidget(menuArea_, 1);
+        cartBar_ = actionButton(QString(), AppColor::mainColor());
+        cartBar_->setObjectName(QStringLiteral("addToCart"));
+        cartBar_->setMinimumHeight(56);
+        column->addWidget(cartBar_);
+        connect(cartBar_, &QPushButton::clicked, this, [this] {
+            OrderEntryArgs cartArgs;
+            cartArgs.customerName = menu_.customerName.get();
+            cartArgs.orderId = menu_.orderId.get();
+            cartArgs.tableNumber = args_.tableNumber;
+            cartArgs.tableUuid = args_.tableUuid;
+            cartArgs.userUuid = args_.userUuid;
+            auto* cart = new OrderScreen(services_, cartArgs, OrderLayout::phoneCart);
+            if (Navigator* nav = Navigator::instance())
+                nav->push(cart, QStringLiteral("CartMobileScreen"));
+        });
+        break;
+    }
+    case OrderLayout::phoneCart:
+        setObjectName(QStringLiteral("CartMobileScreen"));
+        column->setContentsMargins(0, 0, 0, 8);
+        column->setSpacing(6);
+        buildPhoneCartPage(column);
+        break;
+    }
+
+    // What each part shows follows the controller's values.
+    if (menuArea_) {
+        menu_.categoryList.listen(this, [this](const auto&) { rebuildCategories(); });
+        menu_.selectedCategoryIndex.listen(this, [this](int) { rebuildCategories(); });
+        menu_.selectedCategoryUuid.listen(this, [this](const QString&) { refreshMenuArea(); });
+        menu_.menuBuilderCheck.listen(this, [this](const QString&) { refreshMenuArea(); });
+        menu_.searchResults.listen(this, [this](const RowMaps&) { refreshMenuArea(); });
+        menu_.menuItems.listen(this, [this](const RowMaps&) {
+            if (layout_ == OrderLayout::phoneMenu)
+                loadedCategory_.clear();
+            refreshMenuArea();
+        });
+        menu_.searchText.listen(this, [this](const QString& text) {
+            if (clear_)
+                clear_->setVisible(!text.isEmpty());
+            refreshMenuArea();
+        });
+    }
+    switch (layout_) {
+    case OrderLayout::tablet: {
+        menu_.cartItems.listen(this, [this](const RowMaps&) { refreshCart(); });
+        menu_.isCartLoading.listen(this, [this](bool) { refreshCart(); });
+        menu_.cartTaxTotal.listen(this, [this](double) { refreshFooter(); });
+        menu_.cartSurchargeTotal.listen(this, [this](double) { refreshFooter(); });
+        menu_.orderType.listen(this, [this](const QString&) {
+            refreshHeader();
+            refreshFooter();
+            refreshMenuArea();
+        });
+        for (Observable<QString>* value : {&menu_.customerName, &menu_.tokenNumber, &menu_.tableTitle,
+                                           &menu_.thirdPartyProviderUuid, &menu_.thirdPartyProviderName})
+            value->listen(this, [this](const QString&) { refreshHeader(); });
+        services_.actions.busy.listen(this, [this](bool) { refreshFooter(); });
+        // Only the Schedule box follows these (a full footer rebuild would move the cart list).
+        auto schedule = [this] {
+            totals_->setSchedule(menu_.restaurantDetail.get().scheduleOrder.value_or(false), menu_.isOrderScheduled.get());
+        };
+        menu_.isOrderScheduled.listen(this, [schedule](bool) { schedule(); });
+        menu_.restaurantDetail.listen(this, [schedule](const auto&) { schedule(); });
+        rebuildCategories();
         refreshMenuArea();
-    });
-    menu_.cartItems.listen(this, [this](const RowMaps&) { refreshCart(); });
-    menu_.isCartLoading.listen(this, [this](bool) { refreshCart(); });
-    menu_.cartTaxTotal.listen(this, [this](double) { refreshFooter(); });
-    menu_.cartSurchargeTotal.listen(this, [this](double) { refreshFooter(); });
-    menu_.orderType.listen(this, [this](const QString&) {
         refreshHeader();
-        refreshFooter();
+        refreshCart();
+        break;
+    }
+    case OrderLayout::phoneMenu:
+        menu_.cartItems.listen(this, [this](const RowMaps&) { refreshPhoneBar(); });
+        for (Observable<QString>* value : {&menu_.tokenNumber, &menu_.orderType})
+            value->listen(this, [this](const QString&) { refreshPhoneBar(); });
+        menu_.orderType.listen(this, [this](const QString&) { refreshMenuArea(); });
+        rebuildCategories();
         refreshMenuArea();
-    });
-    for (Observable<QString>* value : {&menu_.customerName, &menu_.tokenNumber, &menu_.tableTitle, &menu_.thirdPartyProviderUuid,
-                                       &menu_.thirdPartyProviderName})
-        value->listen(this, [this](const QString&) { refreshHeader(); });
-    OrderActionState::shared().busy.listen(this, [this](bool) { refreshFooter(); });
-    // Only the Schedule box follows these (a full footer rebuild would move the cart list).
-    auto schedule = [this] {
-        totals_->setSchedule(menu_.restaurantDetail.get().scheduleOrder.value_or(false), menu_.isOrderScheduled.get());
-    };
-    menu_.isOrderScheduled.listen(this, [schedule](bool) { schedule(); });
-    menu_.restaurantDetail.listen(this, [schedule](const auto&) { schedule(); });
-    rebuildCategories();
-    refreshMenuArea();
-    refreshHeader();
-    refreshCart();
-    if (startsByItself)
+        refreshPhoneBar();
+        break;
+    case OrderLayout::phoneCart:
+        menu_.cartItems.listen(this, [this](const RowMaps&) { refreshPhoneCart(); });
+        menu_.cartTaxTotal.listen(this, [this](double) { refreshPhoneCart(); });
+        menu_.cartSurchargeTotal.listen(this, [this](double) { refreshPhoneCart(); });
+        services_.actions.busy.listen(this, [this](bool) { refreshPhoneCart(); });
+        for (Observable<QString>* value : {&menu_.orderType, &menu_.tokenNumber, &menu_.customerName, &menu_.tableTitle})
+            value->listen(this, [this](const QString&) { refreshPhoneCart(); });
+        refreshPhoneCart();
+        break;
+    }
+    if (services_.screensStartThemselves)
         QTimer::singleShot(0, this, [this] { start(); });
 }
 
-MenuScreen::~MenuScreen()
+OrderScreen::~OrderScreen()
 {
-    // The next screen starts from an empty cart.
-    QTimer::singleShot(0, [] {
-        if (auto* menu = Container::instance().find<MenuListController>()) {
-            menu->cartItems.set({});
-            menu->addedItemTitles.set({});
-            menu->cartTaxTotal.set(0);
-            menu->cartSurchargeTotal.set(0);
-            menu->orderSno.set(0);
-        }
+    if (layout_ != OrderLayout::tablet)
+        return;
+    // The next screen starts from an empty cart (unless the controller has gone meanwhile).
+    const std::weak_ptr<int> alive = menu_.liveness();
+    MenuListController* menu = &menu_;
+    QTimer::singleShot(0, [alive, menu] {
+        if (alive.expired())
+            return;
+        menu->cartItems.set({});
+        menu->addedItemTitles.set({});
+        menu->cartTaxTotal.set(0);
+        menu->cartSurchargeTotal.set(0);
+        menu->orderSno.set(0);
     });
 }
 
-QCoro::Task<> MenuScreen::start()
+QCoro::Task<> OrderScreen::start()
 {
-    co_await openAndLoad(&menu_, args_);
+    if (layout_ != OrderLayout::phoneCart) {
+        co_await openAndLoad(&menu_, args_);
+        co_return;
+    }
+    OpenOrderRequest opening;
+    opening.orderId = args_.orderId;
+    opening.customerName = args_.customerName;
+    opening.tableUuid = args_.tableUuid;
+    opening.tableTitle = args_.tableNumber;
+    auto open = openOrder(menu_, opening);
+    co_await std::move(open);
 }
 
-QWidget* MenuScreen::buildTopBar()
+bool OrderScreen::prePaid() const
+{
+    const auto& detail = menu_.restaurantDetail.get();
+    return isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid});
+}
+
+void OrderScreen::popIfOnTop()
+{
+    if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == this)
+        nav->pop();
+}
+QWidget* OrderScreen::buildTopBar()
 {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("menuTopBar"));
@@ -266,7 +364,7 @@ QWidget* MenuScreen::buildTopBar()
     clear_->hide();
     left->addWidget(clear_);
     row->addLayout(left, 1);
-    connect(search_, &QLineEdit::textChanged, this, &MenuScreen::onSearchChanged);
+    connect(search_, &QLineEdit::textChanged, this, &OrderScreen::onSearchChanged);
     connect(clear_, &QToolButton::clicked, this, [this] {
         searchDebounce_.stop();
         menu_.selectedCategoryIndex.set(0);
@@ -301,14 +399,14 @@ QWidget* MenuScreen::buildTopBar()
     rightBox->setFixedWidth(std::max(360, sw(0.30)));
     right->setContentsMargins(0, 0, 0, 0);
     row->addWidget(rightBox);
-    connect(tabName_, &QPushButton::clicked, this, &MenuScreen::tapTabName);
-    connect(editButton_, &QPushButton::clicked, this, &MenuScreen::tapEdit);
-    connect(tokenChip_, &QPushButton::clicked, this, &MenuScreen::tapTokenChip);
+    connect(tabName_, &QPushButton::clicked, this, &OrderScreen::tapTabName);
+    connect(editButton_, &QPushButton::clicked, this, &OrderScreen::tapEdit);
+    connect(tokenChip_, &QPushButton::clicked, this, &OrderScreen::tapTokenChip);
     connect(close, &QToolButton::clicked, this, [this] { closeMenu(); });
     return bar;
 }
 
-QWidget* MenuScreen::buildCartPanel()
+QWidget* OrderScreen::buildCartPanel()
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("cartPanel"));
@@ -333,21 +431,10 @@ QWidget* MenuScreen::buildCartPanel()
     stripRow->addSpacing(18);
     stripRow->addWidget(strip_, 1);
     stripRow->addWidget(stripEdit_);
-    connect(strip, &QPushButton::clicked, this, &MenuScreen::tapOrderStrip);
+    connect(strip, &QPushButton::clicked, this, &OrderScreen::tapOrderStrip);
     column->addWidget(strip);
 
-    CartLineRow::Options options;
-    cartList_ = new CartLineList(options);
-    cartList_->onTap = [this](CartLineRow* row) { lineTap(actionContext(), row->line()); };
-    cartList_->onFirstAction = [this](CartLineRow* row) {
-        row->revealActions(false);
-        lineFirstAction(actionContext(), row->line());
-    };
-    cartList_->onMove = [this](CartLineRow* row) {
-        row->revealActions(false);
-        lineMove(actionContext(), row->line());
-    };
-    column->addWidget(cartList_, 1);
+    column->addWidget(buildCartList(), 1);
 
     totals_ = new TotalsBox;
     totals_->setStyleSheet(QStringLiteral("#totalsBox{border-top:1px solid #E0E0E0;}"));
@@ -369,9 +456,43 @@ QWidget* MenuScreen::buildCartPanel()
     return panel;
 }
 
-CartActionContext MenuScreen::actionContext() { return {this, args_.undoSettlement, false}; }
+CartLineList* OrderScreen::buildCartList()
+{
+    CartLineRow::Options options;
+    options.phone = isPhone();
+    cartList_ = new CartLineList(options);
+    cartList_->onTap = [this](CartLineRow* row) { lineTap(actionContext(), row->line()); };
+    cartList_->onFirstAction = [this](CartLineRow* row) {
+        if (!isPhone())
+            row->revealActions(false);
+        lineFirstAction(actionContext(), row->line());
+    };
+    if (!isPhone())
+        cartList_->onMove = [this](CartLineRow* row) {
+            row->revealActions(false);
+            lineMove(actionContext(), row->line());
+        };
+    return cartList_;
+}
 
-QString MenuScreen::currentTableUuid() const
+CartLineRow::Options OrderScreen::cartLineOptions() const
+{
+    CartLineRow::Options options;
+    options.phone = isPhone();
+    options.currency = menu_.currencySymbol.get();
+    options.orderType = menu_.orderType.get();
+    options.canVoid = DrawerAccess::currentAllowsAction(ActionPermission::voidItem);
+    return options;
+}
+
+CartActionContext OrderScreen::actionContext()
+{
+    if (isPhone())
+        return {&services_, this, {}, true};
+    return {&services_, this, args_.undoSettlement, false};
+}
+
+QString OrderScreen::currentTableUuid() const
 {
     if (!menu_.tokenNumber.get().trimmed().isEmpty())
         return {};
@@ -382,7 +503,7 @@ QString MenuScreen::currentTableUuid() const
     return args_.tableUuid;
 }
 
-PlainItemContext MenuScreen::itemContext() const
+PlainItemContext OrderScreen::itemContext() const
 {
     bool ok = false;
     const qint64 covers = menu_.covers.get().toLongLong(&ok);
@@ -397,29 +518,37 @@ PlainItemContext MenuScreen::itemContext() const
     return c;
 }
 
-void MenuScreen::rebuildCategories()
+void OrderScreen::rebuildCategories()
 {
+    // A column beside the items on the tablet, a strip above them on the phone.
+    const bool phone = isPhone();
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(6, 6, 6, 6);
-    column->setSpacing(6);
+    QBoxLayout* line = phone ? static_cast<QBoxLayout*>(new QHBoxLayout(content)) : new QVBoxLayout(content);
+    line->setContentsMargins(phone ? 4 : 6, phone ? 4 : 6, phone ? 4 : 6, phone ? 4 : 6);
+    line->setSpacing(6);
+    const Qt::Alignment place = phone ? Qt::Alignment() : Qt::AlignHCenter;
     for (const auto& [index, category] : sortedCategories(menu_)) {
-        auto* tile = new CategoryTile(category.title.value_or(QString()), menu_.selectedCategoryIndex.get() == index, false);
+        auto* tile = new CategoryTile(category.title.value_or(QString()), menu_.selectedCategoryIndex.get() == index, phone);
         tile->setObjectName(QStringLiteral("categoryTile"));
         const int at = index;
         connect(tile, &QAbstractButton::clicked, this, [this, at] { tapCategory(at); });
-        column->addWidget(tile, 0, Qt::AlignHCenter);
+        line->addWidget(tile, 0, place);
     }
-    auto* misc = new CategoryTile(QStringLiteral("MISC"), false, false);
-    misc->setObjectName(QStringLiteral("miscTile"));
-    connect(misc, &QAbstractButton::clicked, this, &MenuScreen::onMiscTap);
-    column->addWidget(misc, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    auto* misc = new CategoryTile(QStringLiteral("MISC"), false, phone);
+    if (!phone)
+        misc->setObjectName(QStringLiteral("miscTile"));
+    connect(misc, &QAbstractButton::clicked, this, &OrderScreen::onMiscTap);
+    line->addWidget(misc, 0, place);
+    line->addStretch(1);
     categoryScroll_->setWidget(content);
 }
 
-void MenuScreen::tapCategory(int index)
+void OrderScreen::tapCategory(int index)
 {
+    if (isPhone()) {
+        selectCategory(menu_, index);
+        return;
+    }
     searchDebounce_.stop();
     search_->blockSignals(true);
     search_->clear();
@@ -427,8 +556,29 @@ void MenuScreen::tapCategory(int index)
     selectCategory(menu_, index);
 }
 
-void MenuScreen::refreshMenuArea()
+void OrderScreen::refreshMenuArea()
 {
+    if (layout_ == OrderLayout::phoneMenu) {
+        if (menu_.menuBuilderCheck.get() != QLatin1String("true")) {
+            menuArea_->showMessage(QStringLiteral("No Menu Available"));
+            loadedCategory_.clear();
+            return;
+        }
+        const GridShape shape = phoneGridShape(menu_.restaurantDetail.get().posItemTileNumberCount);
+        if (!menu_.searchText.get().isEmpty()) {
+            loadedCategory_.clear();
+            menuArea_->showResults(menu_.searchResults.get(), menu_.orderType.get(), shape);
+            return;
+        }
+        const QString uuid = menu_.selectedCategoryUuid.get();
+        if (uuid.isEmpty() || (uuid == loadedCategory_ && menu_.orderType.get() == loadedOrderType_))
+            return;
+        loadedCategory_ = uuid;
+        loadedOrderType_ = menu_.orderType.get();
+        categoryRows_ = itemsOfCategory(menu_, uuid);
+        menuArea_->showCategory(categoryRows_, menu_.orderType.get(), shape);
+        return;
+    }
     const bool builder = menu_.menuBuilderCheck.get() == QLatin1String("true");
     detail_->setVisible(builder);
     noMenu_->setVisible(!builder);
@@ -458,44 +608,51 @@ void MenuScreen::refreshMenuArea()
     menuArea_->showCategory(categoryRows_, menu_.orderType.get(), shape);
 }
 
-void MenuScreen::onSearchChanged(const QString& text)
+void OrderScreen::onSearchChanged(const QString& text)
 {
     menu_.selectedCategoryIndex.set(text.isEmpty() ? 0 : -1);
     menu_.searchText.set(text.toLower());
     searchDebounce_.start();
 }
 
-void MenuScreen::onItemTap(const RowMap& item)
+void OrderScreen::onItemTap(const RowMap& item)
 {
-    if (args_.undoSettlement == QLatin1String("true")) {
-        Utils::showToast(QStringLiteral("Add Item is not allowed in Undo Settlement Order"));
-        return;
+    MenuItemTap tap;
+    tap.item = item;
+    tap.undoSettlement = args_.undoSettlement == QLatin1String("true");
+    if (isPhone()) {
+        // The phone page carries the header it was opened with.
+        tap.header.userUuid = args_.userUuid;
+        tap.header.tableUuid = args_.tableUuid;
+        tap.header.covers = args_.covers;
+        tap.header.customerName = args_.customerName;
+        tap.header.tableInstruction = args_.tableInstruction;
+        tap.header.mobileNumber = args_.mobileNo;
+    } else {
+        tap.header = itemContext();
+        tap.screenOrderId = args_.orderId;
     }
-    if (menu_.orderId.get().isEmpty())
-        menu_.orderId.set(args_.orderId);
-    runItemTap(this, item, itemContext());
+    services_.tapItem(this, std::move(tap));  // not awaited: the dialog answers later
 }
 
-void MenuScreen::onMiscTap()
+void OrderScreen::onMiscTap()
 {
-    menu_.isPack.set(false);
-    menu_.miscSelectedTaxes.set({});
-    if (auto& hook = OrderEntryHooks::instance().openMiscItem)
-        hook(this);
+    if (!isPhone()) {
+        menu_.isPack.set(false);
+        menu_.miscSelectedTaxes.set({});
+    }
+    if (auto& open = services_.openMiscItem)
+        open(this);
 }
 
-void MenuScreen::refreshCart()
+void OrderScreen::refreshCart()
 {
     const RowMaps& lines = menu_.cartItems.get();
-    CartLineRow::Options options;
-    options.currency = menu_.currencySymbol.get();
-    options.orderType = menu_.orderType.get();
-    options.canVoid = DrawerAccess::currentAllowsAction(ActionPermission::voidItem);
-    cartList_->setOptions(options);
+    cartList_->setOptions(cartLineOptions());
     cartList_->setLines(lines, menu_.isCartLoading.get());
     // Scrolled once the reload has ended, so that the lines it brings are the ones shown.
     if (menu_.scrollCartToEnd.get() && !lines.isEmpty() && !menu_.isCartLoading.get()) {
-        QPointer<MenuScreen> self(this);
+        QPointer<OrderScreen> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self) {
                 self->cartList_->scrollToEnd();
@@ -506,7 +663,7 @@ void MenuScreen::refreshCart()
     refreshFooter();
 }
 
-void MenuScreen::refreshFooter()
+void OrderScreen::refreshFooter()
 {
     const RowMaps& lines = menu_.cartItems.get();
     const QString currency = menu_.currencySymbol.get();
@@ -515,14 +672,14 @@ void MenuScreen::refreshFooter()
     const auto& detail = menu_.restaurantDetail.get();
     totals_->setSchedule(detail.scheduleOrder.value_or(false), menu_.isOrderScheduled.get());
     const bool none = nothingLive(lines);
-    const bool prePaid = isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid});
-    const bool busy = OrderActionState::shared().busy.get();
+    const bool paidFirst = prePaid();
+    const bool busy = services_.actions.busy.get();
     const bool platform = !menu_.thirdPartyProviderUuid.get().isEmpty();
     const QString saveText = isOrderPlaced(lines) ? QStringLiteral("Update Order") : QStringLiteral("Place Order");
     const QString payText = platform ? QStringLiteral("Settle Now") : QStringLiteral("Pay");
 
     const ButtonLayout shape = buttonLayout(none, menu_.isCaptainTill() || menu_.tillDeviceType.get().compare(QLatin1String("nosettlement"), Qt::CaseInsensitive) == 0,
-                                            prePaid);
+                                            paidFirst);
     // The buttons are built again only when what they show changed (not on every cart line).
     const QString buttonsKey = QStringLiteral("%1|%2|%3|%4").arg(static_cast<int>(shape)).arg(saveText, payText).arg(busy);
     if (buttonsKey != buttonsKey_) {
@@ -531,7 +688,7 @@ void MenuScreen::refreshFooter()
     }
     for (QPushButton* b : orderButtons())
         b->setEnabled(!busy);
-    const auto note = kotNote(none, detail.kot.value_or(false), prePaid, detail.autoPrintKot.value_or(false));
+    const auto note = kotNote(none, detail.kot.value_or(false), paidFirst, detail.autoPrintKot.value_or(false));
     kotNote_->setVisible(note.has_value());
     if (note) {
         kotNote_->setText(note->text);
@@ -541,7 +698,7 @@ void MenuScreen::refreshFooter()
     }
 }
 
-void MenuScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText, const QString& payText, bool busy)
+void OrderScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText, const QString& payText, bool busy)
 {
     auto* layout = static_cast<QHBoxLayout*>(buttonRow_->layout());
     // The old buttons go after the event that may be running in one of them.
@@ -561,8 +718,8 @@ void MenuScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText
         connect(del, &QPushButton::clicked, this, [this] {
             if (menu_.orderId.get().isEmpty())
                 return;
-            if (auto& hook = OrderEntryHooks::instance().deleteOrder)
-                hook(this);
+            if (auto& remove = services_.deleteOrder)
+                remove(this);
         });
         layout->addWidget(del);
         break;
@@ -570,7 +727,7 @@ void MenuScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText
     case ButtonLayout::saveOnly: {
         QPushButton* save = actionButton(busy ? QStringLiteral("…") : saveText, AppColor::mainColor());
         save->setObjectName(QStringLiteral("saveOrder"));
-        connect(save, &QPushButton::clicked, this, [this] { pressSave(); });
+        connect(save, &QPushButton::clicked, this, [this] { pressTabletSave(); });
         layout->addWidget(save);
         break;
     }
@@ -579,8 +736,8 @@ void MenuScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText
         save->setObjectName(QStringLiteral("saveOrder"));
         QPushButton* pay = actionButton(busy ? QStringLiteral("…") : payText, kDark);
         pay->setObjectName(QStringLiteral("payOrder"));
-        connect(save, &QPushButton::clicked, this, [this] { pressSave(); });
-        connect(pay, &QPushButton::clicked, this, [this] { pressPay(); });
+        connect(save, &QPushButton::clicked, this, [this] { pressTabletSave(); });
+        connect(pay, &QPushButton::clicked, this, [this] { pressTabletPay(); });
         layout->addWidget(save, 1);
         layout->addWidget(pay, 1);
         break;
@@ -588,39 +745,47 @@ void MenuScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText
     case ButtonLayout::payOnly: {
         QPushButton* pay = actionButton(busy ? QStringLiteral("…") : payText, AppColor::mainColor());
         pay->setObjectName(QStringLiteral("payOrder"));
-        connect(pay, &QPushButton::clicked, this, [this] { pressPay(); });
+        connect(pay, &QPushButton::clicked, this, [this] { pressTabletPay(); });
         layout->addWidget(pay);
         break;
     }
     }
 }
 
-QList<QPushButton*> MenuScreen::orderButtons() const { return buttonRow_->findChildren<QPushButton*>(); }
-
-QString MenuScreen::kotNoteText() const { return kotNote_->isHidden() ? QString() : kotNote_->text(); }
-
-QCoro::Task<> MenuScreen::pressSave()
+QList<QPushButton*> OrderScreen::orderButtons() const
 {
-    QPointer<MenuScreen> self(this);
+    if (layout_ == OrderLayout::tablet)
+        return buttonRow_->findChildren<QPushButton*>();
+    QList<QPushButton*> shown;
+    if (layout_ == OrderLayout::phoneCart)
+        for (QPushButton* b : {first_, pay_, closeTab_})
+            if (!b->isHidden())
+                shown << b;
+    return shown;
+}
+
+QString OrderScreen::kotNoteText() const { return !kotNote_ || kotNote_->isHidden() ? QString() : kotNote_->text(); }
+
+QCoro::Task<> OrderScreen::pressTabletSave()
+{
+    QPointer<OrderScreen> self(this);
     auto save = saveOrderAction(actionContext());
     const SaveOutcome outcome = co_await std::move(save);
     if (outcome != SaveOutcome::saved || !self)
         co_return;
-    if (auto& hook = OrderEntryHooks::instance().afterPlaceOrder)
-        hook(self);
+    if (auto& leave = self->services_.afterPlaceOrder)
+        leave(self);
     else if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == self.data())
         nav->pop();
 }
 
-QCoro::Task<> MenuScreen::pressPay()
+QCoro::Task<> OrderScreen::pressTabletPay()
 {
-    const auto& detail = menu_.restaurantDetail.get();
-    const bool prePaid = isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid});
-    auto pay = payOrderAction(actionContext(), prePaid, !menu_.thirdPartyProviderUuid.get().isEmpty());
+    auto pay = payOrderAction(actionContext(), prePaid(), !menu_.thirdPartyProviderUuid.get().isEmpty());
     co_await std::move(pay);
 }
 
-void MenuScreen::refreshHeader()
+void OrderScreen::refreshHeader()
 {
     const QString type = menu_.orderType.get();
     const bool platform = !menu_.thirdPartyProviderUuid.get().isEmpty();
@@ -646,29 +811,28 @@ void MenuScreen::refreshHeader()
     tokenChip_->setVisible(!(ownDelivery && menu_.tokenNumber.get().isEmpty()));
 }
 
-QString MenuScreen::stripTitle() const { return strip_->text(); }
-QString MenuScreen::tokenChip() const { return tokenChip_->isHidden() ? QString() : tokenChip_->toolTip(); }
-QString MenuScreen::tabName() const { return tabName_->text(); }
+QString OrderScreen::stripTitle() const { return strip_ ? strip_->text() : QString(); }
+QString OrderScreen::tokenChip() const { return !tokenChip_ || tokenChip_->isHidden() ? QString() : tokenChip_->toolTip(); }
+QString OrderScreen::tabName() const { return tabName_ ? tabName_->text() : QString(); }
 
-void MenuScreen::tapOrderStrip()
+void OrderScreen::tapOrderStrip()
 {
     const QString type = menu_.orderType.get();
     if (type == QLatin1String("HomeDelivery") || !menu_.thirdPartyProviderUuid.get().isEmpty())
         return;
-    QPointer<MenuScreen> self(this);
+    QPointer<OrderScreen> self(this);
     showOrderTypeChooser(this, offeredOrderTypes(menu_), type, [self](QString chosen) {
         if (self)
             self->chooseOrderType(chosen);
     });
 }
 
-QCoro::Task<> MenuScreen::chooseOrderType(QString type)
+QCoro::Task<> OrderScreen::chooseOrderType(QString type)
 {
     if (type == menu_.orderType.get())
         co_return;
-    const auto& detail = menu_.restaurantDetail.get();
-    const bool prePaid = isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid});
-    QPointer<MenuScreen> self(this);
+    const bool wasPrePaid = prePaid();
+    QPointer<OrderScreen> self(this);
     auto apply = applyOrderType(menu_, type);
     const DbStatus applied = co_await std::move(apply);
     if (!applied || !self)
@@ -677,21 +841,19 @@ QCoro::Task<> MenuScreen::chooseOrderType(QString type)
     const DbStatus cleared = co_await std::move(clear);
     if (!cleared)
         co_return;
-    co_await runSyncOrderDetailsChange(prePaid);
+    co_await services_.syncDetails(wasPrePaid);
 }
 
-QCoro::Task<> MenuScreen::syncEdit()
+QCoro::Task<> OrderScreen::syncEdit()
 {
-    const auto& detail = menu_.restaurantDetail.get();
-    co_await runSyncOrderDetailsChange(
-        isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid}));
+    co_await services_.syncDetails(prePaid());
 }
 
-void MenuScreen::tapTabName()
+void OrderScreen::tapTabName()
 {
     if (menu_.orderType.get() == QLatin1String("HomeDelivery") && menu_.thirdPartyProviderUuid.get().isEmpty())
         return;
-    QPointer<MenuScreen> self(this);
+    QPointer<OrderScreen> self(this);
     MenuListController* menu = &menu_;
     showTabNameDialog(this, menu_.customerName.get(), [self, menu](QString name) -> QCoro::Task<> {
         auto apply = applyTabName(*menu, name);
@@ -701,34 +863,34 @@ void MenuScreen::tapTabName()
     });
 }
 
-void MenuScreen::tapTokenChip()
+void OrderScreen::tapTokenChip()
 {
     if (menu_.orderType.get() == QLatin1String("HomeDelivery") && menu_.thirdPartyProviderUuid.get().isEmpty())
         return;
-    QPointer<MenuScreen> self(this);
-    showTokenOrTableDialog(this, menu_, [self]() -> QCoro::Task<> {
+    QPointer<OrderScreen> self(this);
+    showTokenOrTableDialog(this, services_, [self]() -> QCoro::Task<> {
         if (self)
             co_await self->syncEdit();
     });
 }
 
-void MenuScreen::tapEdit()
+void OrderScreen::tapEdit()
 {
     const QString type = menu_.orderType.get();
     if (type == QLatin1String("DineIn")) {
-        if (auto& hook = OrderEntryHooks::instance().openTabInfo)
-            hook(this);
-    } else if (auto& hook = OrderEntryHooks::instance().openCustomerDialog) {
-        hook(this, type);
+        if (auto& open = services_.openTabInfo)
+            open(this);
+    } else if (auto& open = services_.openCustomerDialog) {
+        open(this, type);
     }
 }
 
-QCoro::Task<> MenuScreen::closeMenu()
+QCoro::Task<> OrderScreen::closeMenu()
 {
     if (closing_)
         co_return;
     closing_ = true;
-    QPointer<MenuScreen> self(this);
+    QPointer<OrderScreen> self(this);
     MenuListController* menu = &menu_;
     qDebug().noquote() << "Close tapped, orderType=" << menu->orderType.get() << ", isPrePaid=" << menu->isPrePaidOrder();
     // An order left with no live line is offered for deletion instead; the screen stays.
@@ -745,15 +907,15 @@ QCoro::Task<> MenuScreen::closeMenu()
                 co_return;
             if (nothingLive(menu->cartItems.get())) {
                 closing_ = false;
-                if (auto& hook = OrderEntryHooks::instance().deleteOrder)
-                    hook(this);
+                if (auto& remove = services_.deleteOrder)
+                    remove(this);
                 co_return;
             }
         }
     }
     bool leave = true;
-    if (auto& hook = OrderEntryHooks::instance().closeOrder) {
-        auto close = hook(this);
+    if (auto& routine = services_.closeOrder) {
+        auto close = routine(this);
         leave = co_await std::move(close);
     }
     if (!self)
@@ -765,18 +927,10 @@ QCoro::Task<> MenuScreen::closeMenu()
         self->closing_ = false;
 }
 
-// ======================= phone menu page =======================
+// ======================= the phone layout =======================
 
-MenuMobileScreen::MenuMobileScreen(OrderEntryArgs args, QWidget* parent)
-    : QWidget(parent), args_(std::move(args)), menu_(MenuListController::shared())
+QWidget* OrderScreen::buildPhoneMenuBar()
 {
-    setObjectName(QStringLiteral("MenuMobileScreen"));
-    setAutoFillBackground(true);
-    menu_.searchText.set({});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("menuMobileBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
@@ -784,180 +938,34 @@ MenuMobileScreen::MenuMobileScreen(OrderEntryArgs args, QWidget* parent)
     auto* barColumn = new QVBoxLayout(bar);
     barColumn->setContentsMargins(4, 4, 8, 6);
     auto* top = new QHBoxLayout;
-    QToolButton* back = iconButton(QStringLiteral("\u2190"), QStringLiteral("Back"));
-    top->addWidget(back);
+    QToolButton* backButton = iconButton(QStringLiteral("\u2190"), QStringLiteral("Back"));
+    top->addWidget(backButton);
     auto* title = new QLabel(QStringLiteral("Menu"));
     title->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:bold;"));
     top->addWidget(title, 1);
-    edit_ = headerButton(QStringLiteral("Edit"), kDark);
-    edit_->setObjectName(QStringLiteral("mobileEdit"));
-    top->addWidget(edit_);
+    editButton_ = headerButton(QStringLiteral("Edit"), kDark);
+    editButton_->setObjectName(QStringLiteral("mobileEdit"));
+    top->addWidget(editButton_);
     tokenChip_ = headerButton(QString(), kDark);
     tokenChip_->setObjectName(QStringLiteral("mobileTokenChip"));
     top->addWidget(tokenChip_);
     barColumn->addLayout(top);
-    QLineEdit* search = searchBox(bar);
-    barColumn->addWidget(search);
-    column->addWidget(bar);
+    search_ = searchBox(bar);
+    barColumn->addWidget(search_);
 
-    categoryStrip_ = new QScrollArea;
-    categoryStrip_->setWidgetResizable(true);
-    categoryStrip_->setFrameShape(QFrame::NoFrame);
-    categoryStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    categoryStrip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    categoryStrip_->setFixedHeight(std::max(80, sh(0.15)));
-    column->addWidget(categoryStrip_);
-    menuArea_ = new MenuArea(true);
-    menuArea_->onItemTap = [this](const RowMap& item) {
-        if (args_.undoSettlement == QLatin1String("true")) {
-            Utils::showToast(QStringLiteral("Add Item is not allowed in Undo Settlement Order"));
-            return;
-        }
-        PlainItemContext c;
-        c.userUuid = args_.userUuid;
-        c.tableUuid = args_.tableUuid;
-        c.covers = args_.covers;
-        c.customerName = args_.customerName;
-        c.tableInstruction = args_.tableInstruction;
-        c.mobileNumber = args_.mobileNo;
-        runItemTap(this, item, c);
-    };
-    column->addWidget(menuArea_, 1);
-    cartBar_ = actionButton(QString(), AppColor::mainColor());
-    cartBar_->setObjectName(QStringLiteral("addToCart"));
-    cartBar_->setMinimumHeight(56);
-    column->addWidget(cartBar_);
-
-    connect(back, &QToolButton::clicked, this, &MenuMobileScreen::back);
-    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(backButton, &QToolButton::clicked, this, &OrderScreen::back);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         menu_.selectedCategoryIndex.set(text.isEmpty() ? 0 : -1);
         menu_.searchText.set(text.toLower());
         menu_.searchMenuItems();
     });
-    connect(edit_, &QPushButton::clicked, this, [this] {
-        if (menu_.orderType.get() != QLatin1String("DineIn")) {
-            Utils::showToast1(QStringLiteral("Please Select Dine In order"));
-            return;
-        }
-        if (auto& hook = OrderEntryHooks::instance().openTabInfo)
-            hook(this);
-    });
+    connect(editButton_, &QPushButton::clicked, this, &OrderScreen::openTabInfoOnPhone);
     connect(tokenChip_, &QPushButton::clicked, this, [this] { showCounterOrderDialog(this, menu_); });
-    connect(cartBar_, &QPushButton::clicked, this, [this] {
-        auto* cart = new CartMobileScreen(menu_.customerName.get(), menu_.orderId.get(), args_.tableNumber, args_.tableUuid,
-                                          args_.userUuid);
-        if (Navigator* nav = Navigator::instance())
-            nav->push(cart, QStringLiteral("CartMobileScreen"));
-    });
-    menu_.categoryList.listen(this, [this](const auto&) { rebuildCategories(); });
-    menu_.selectedCategoryIndex.listen(this, [this](int) { rebuildCategories(); });
-    for (Observable<QString>* value : {&menu_.selectedCategoryUuid, &menu_.menuBuilderCheck, &menu_.searchText})
-        value->listen(this, [this](const QString&) { refreshMenuArea(); });
-    menu_.searchResults.listen(this, [this](const RowMaps&) { refreshMenuArea(); });
-    menu_.menuItems.listen(this, [this](const RowMaps&) {
-        loadedCategory_.clear();
-        refreshMenuArea();
-    });
-    menu_.cartItems.listen(this, [this](const RowMaps&) { refreshBar(); });
-    for (Observable<QString>* value : {&menu_.tokenNumber, &menu_.orderType})
-        value->listen(this, [this](const QString&) { refreshBar(); });
-    menu_.orderType.listen(this, [this](const QString&) { refreshMenuArea(); });
-    rebuildCategories();
-    refreshMenuArea();
-    refreshBar();
-    if (MenuScreen::startsByItself)
-        QTimer::singleShot(0, this, [this] { start(); });
+    return bar;
 }
 
-QCoro::Task<> MenuMobileScreen::start() { co_await openAndLoad(&menu_, args_); }
-
-void MenuMobileScreen::rebuildCategories()
+void OrderScreen::buildPhoneCartPage(QVBoxLayout* column)
 {
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(6);
-    for (const auto& [index, category] : sortedCategories(menu_)) {
-        auto* tile = new CategoryTile(category.title.value_or(QString()), menu_.selectedCategoryIndex.get() == index, true);
-        tile->setObjectName(QStringLiteral("categoryTile"));
-        const int at = index;
-        connect(tile, &QAbstractButton::clicked, this, [this, at] { tapCategory(at); });
-        row->addWidget(tile);
-    }
-    auto* misc = new CategoryTile(QStringLiteral("MISC"), false, true);
-    connect(misc, &QAbstractButton::clicked, this, [this] {
-        if (auto& hook = OrderEntryHooks::instance().openMiscItem)
-            hook(this);
-    });
-    row->addWidget(misc);
-    row->addStretch(1);
-    categoryStrip_->setWidget(content);
-}
-
-void MenuMobileScreen::tapCategory(int index) { selectCategory(menu_, index); }
-
-void MenuMobileScreen::refreshMenuArea()
-{
-    if (menu_.menuBuilderCheck.get() != QLatin1String("true")) {
-        menuArea_->showMessage(QStringLiteral("No Menu Available"));
-        loadedCategory_.clear();
-        return;
-    }
-    const GridShape shape = phoneGridShape(menu_.restaurantDetail.get().posItemTileNumberCount);
-    if (!menu_.searchText.get().isEmpty()) {
-        loadedCategory_.clear();
-        menuArea_->showResults(menu_.searchResults.get(), menu_.orderType.get(), shape);
-        return;
-    }
-    const QString uuid = menu_.selectedCategoryUuid.get();
-    if (uuid.isEmpty() || (uuid == loadedCategory_ && menu_.orderType.get() == loadedOrderType_))
-        return;
-    loadedCategory_ = uuid;
-    loadedOrderType_ = menu_.orderType.get();
-    categoryRows_ = itemsOfCategory(menu_, uuid);
-    menuArea_->showCategory(categoryRows_, menu_.orderType.get(), shape);
-}
-
-void MenuMobileScreen::refreshBar()
-{
-    const int count = static_cast<int>(menu_.cartItems.get().size());
-    cartBar_->setVisible(count > 0);
-    cartBar_->setText(QStringLiteral("(%1)  Add to Cart").arg(count));
-    const QString type = menu_.orderType.get();
-    edit_->setVisible(type == QLatin1String("DineIn"));
-    const QString token = menu_.tokenNumber.get();
-    tokenChip_->setVisible(type != QLatin1String("HomeDelivery"));
-    tokenChip_->setText(token.isEmpty() ? QStringLiteral("Token") : token);
-    tokenChip_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:1px solid white;border-radius:6px;"
-                                             "font-size:15px;font-weight:600;padding:0 10px;}")
-                                  .arg(AppColor::css(token.isEmpty() ? kDark : AppColor::mainColor())));
-}
-
-void MenuMobileScreen::back()
-{
-    if (!menu_.cartItems.get().isEmpty())
-        runSave({});
-    if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == this)
-        nav->pop();
-}
-
-// ======================= phone cart page =======================
-
-CartMobileScreen::CartMobileScreen(QString customerName, QString orderId, QString tableNumber, QString tableUuid, QString userUuid,
-                                   QWidget* parent)
-    : QWidget(parent), menu_(MenuListController::shared())
-{
-    setObjectName(QStringLiteral("CartMobileScreen"));
-    setAutoFillBackground(true);
-    args_.customerName = customerName;
-    args_.orderId = orderId;
-    args_.tableNumber = tableNumber;
-    args_.tableUuid = tableUuid;
-    args_.userUuid = userUuid;
-    menu_.searchText.set({});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(6);
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("cartMobileBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
@@ -970,29 +978,22 @@ CartMobileScreen::CartMobileScreen(QString customerName, QString orderId, QStrin
     title->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:bold;"));
     top->addWidget(title, 1);
     column->addWidget(bar);
-    connect(backButton, &QToolButton::clicked, this, &CartMobileScreen::close);
+    connect(backButton, &QToolButton::clicked, this, &OrderScreen::popIfOnTop);
 
-    tabBar_ = new QWidget;
-    auto* tabRow = new QHBoxLayout(tabBar_);
+    auto* tabBar = new QWidget;
+    auto* tabRow = new QHBoxLayout(tabBar);
     tabRow->setContentsMargins(10, 0, 10, 0);
-    tabChip_ = headerButton(QString(), QColor(0xEE, 0xEE, 0xEE), QColor(0x21, 0x21, 0x21));
-    tabChip_->setMaximumWidth(std::max(120, sw(0.20)));
-    tabRow->addWidget(tabChip_);
+    tabName_ = headerButton(QString(), QColor(0xEE, 0xEE, 0xEE), QColor(0x21, 0x21, 0x21));
+    tabName_->setMaximumWidth(std::max(120, sw(0.20)));
+    tabRow->addWidget(tabName_);
     tabRow->addStretch(1);
-    edit_ = headerButton(QStringLiteral("Edit"), kDark);
-    tabRow->addWidget(edit_);
+    editButton_ = headerButton(QStringLiteral("Edit"), kDark);
+    tabRow->addWidget(editButton_);
     tokenChip_ = headerButton(QString(), AppColor::mainColor());
     tokenChip_->setObjectName(QStringLiteral("cartTokenChip"));
     tabRow->addWidget(tokenChip_);
-    column->addWidget(tabBar_);
-    connect(edit_, &QPushButton::clicked, this, [this] {
-        if (menu_.orderType.get() != QLatin1String("DineIn")) {
-            Utils::showToast1(QStringLiteral("Please Select Dine In order"));
-            return;
-        }
-        if (auto& hook = OrderEntryHooks::instance().openTabInfo)
-            hook(this);
-    });
+    column->addWidget(tabBar);
+    connect(editButton_, &QPushButton::clicked, this, &OrderScreen::openTabInfoOnPhone);
     connect(tokenChip_, &QPushButton::clicked, this, [this] { showCounterOrderDialog(this, menu_); });
 
     strip_ = new QLabel;
@@ -1000,13 +1001,8 @@ CartMobileScreen::CartMobileScreen(QString customerName, QString orderId, QStrin
     strip_->setMinimumHeight(36);
     strip_->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#212121;background:#F5F5F5;"));
     column->addWidget(strip_);
-    CartLineRow::Options options;
-    options.phone = true;
-    cartList_ = new CartLineList(options);
+    column->addWidget(buildCartList());
     cartList_->setFixedHeight(std::max(200, sh(0.47)));
-    cartList_->onTap = [this](CartLineRow* row) { lineTap({this, {}, true}, row->line()); };
-    cartList_->onFirstAction = [this](CartLineRow* row) { lineFirstAction({this, {}, true}, row->line()); };
-    column->addWidget(cartList_);
     totals_ = new TotalsBox;
     column->addWidget(totals_);
     column->addStretch(1);
@@ -1031,39 +1027,37 @@ CartMobileScreen::CartMobileScreen(QString customerName, QString orderId, QStrin
     });
     connect(pay_, &QPushButton::clicked, this, [this] { pressPay(); });
     connect(closeTab_, &QPushButton::clicked, this, [this] { pressCloseTab(); });
-
-    menu_.cartItems.listen(this, [this](const RowMaps&) { refresh(); });
-    menu_.cartTaxTotal.listen(this, [this](double) { refresh(); });
-    menu_.cartSurchargeTotal.listen(this, [this](double) { refresh(); });
-    OrderActionState::shared().busy.listen(this, [this](bool) { refresh(); });
-    for (Observable<QString>* value : {&menu_.orderType, &menu_.tokenNumber, &menu_.customerName, &menu_.tableTitle})
-        value->listen(this, [this](const QString&) { refresh(); });
-    refresh();
-    if (MenuScreen::startsByItself)
-        QTimer::singleShot(0, this, [this] { start(); });
 }
 
-QCoro::Task<> CartMobileScreen::start()
+void OrderScreen::openTabInfoOnPhone()
 {
-    QPointer<CartMobileScreen> self(this);
-    OpenOrderRequest opening;
-    opening.orderId = args_.orderId;
-    opening.customerName = args_.customerName;
-    opening.tableUuid = args_.tableUuid;
-    opening.tableTitle = args_.tableNumber;
-    auto open = openOrder(menu_, opening);
-    co_await std::move(open);
+    if (menu_.orderType.get() != QLatin1String("DineIn")) {
+        Utils::showToast1(QStringLiteral("Please Select Dine In order"));
+        return;
+    }
+    if (auto& open = services_.openTabInfo)
+        open(this);
 }
 
-void CartMobileScreen::refresh()
+void OrderScreen::refreshPhoneBar()
+{
+    const int count = static_cast<int>(menu_.cartItems.get().size());
+    cartBar_->setVisible(count > 0);
+    cartBar_->setText(QStringLiteral("(%1)  Add to Cart").arg(count));
+    const QString type = menu_.orderType.get();
+    editButton_->setVisible(type == QLatin1String("DineIn"));
+    const QString token = menu_.tokenNumber.get();
+    tokenChip_->setVisible(type != QLatin1String("HomeDelivery"));
+    tokenChip_->setText(token.isEmpty() ? QStringLiteral("Token") : token);
+    tokenChip_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:1px solid white;border-radius:6px;"
+                                             "font-size:15px;font-weight:600;padding:0 10px;}")
+                                  .arg(AppColor::css(token.isEmpty() ? kDark : AppColor::mainColor())));
+}
+
+void OrderScreen::refreshPhoneCart()
 {
     const RowMaps& lines = menu_.cartItems.get();
-    CartLineRow::Options options;
-    options.phone = true;
-    options.currency = menu_.currencySymbol.get();
-    options.orderType = menu_.orderType.get();
-    options.canVoid = DrawerAccess::currentAllowsAction(ActionPermission::voidItem);
-    cartList_->setOptions(options);
+    cartList_->setOptions(cartLineOptions());
     cartList_->setLines(lines, false);
     const CartTotals totals = cartTotals(lines, menu_.cartTaxTotal.get(), menu_.cartSurchargeTotal.get());
     totals_->setTotals(totals, menu_.currencySymbol.get(), menu_.cartSurchargeTotal.get() != 0);
@@ -1077,96 +1071,91 @@ void CartMobileScreen::refresh()
     else
         strip_->clear();
     const QString name = menu_.customerName.get().trimmed();
-    tabChip_->setVisible(!name.isEmpty());
-    tabChip_->setText(QFontMetrics(tabChip_->font()).elidedText(name, Qt::ElideRight, std::max(100, sw(0.20)) - 20));
-    edit_->setVisible(type == QLatin1String("DineIn"));
+    tabName_->setVisible(!name.isEmpty());
+    tabName_->setText(QFontMetrics(tabName_->font()).elidedText(name, Qt::ElideRight, std::max(100, sw(0.20)) - 20));
+    editButton_->setVisible(type == QLatin1String("DineIn"));
     tokenChip_->setVisible(!menu_.tokenNumber.get().isEmpty());
     tokenChip_->setText(menu_.tokenNumber.get());
     first_->setText(lines.isEmpty() ? QStringLiteral("Delete") : QStringLiteral("Save"));
     first_->setStyleSheet(actionButton(QString(), lines.isEmpty() ? QColor(0xD3, 0x2F, 0x2F) : AppColor::mainColor())->styleSheet());
     pay_->setVisible(!lines.isEmpty());
-    const bool busy = OrderActionState::shared().busy.get();
-    for (QPushButton* b : buttons())
+    const bool busy = services_.actions.busy.get();
+    for (QPushButton* b : orderButtons())
         b->setEnabled(!busy);
 }
 
-QString CartMobileScreen::stripTitle() const { return strip_->text(); }
-
-QList<QPushButton*> CartMobileScreen::buttons() const
+QCoro::Task<> OrderScreen::pressSave()
 {
-    QList<QPushButton*> shown;
-    for (QPushButton* b : {first_, pay_, closeTab_})
-        if (!b->isHidden())
-            shown << b;
-    return shown;
+    if (layout_ == OrderLayout::tablet)
+        co_await pressTabletSave();
+    else
+        co_await pressPhoneSave();
 }
 
-QCoro::Task<> CartMobileScreen::pressSave()
+QCoro::Task<> OrderScreen::pressPay()
 {
-    OrderActionState& state = OrderActionState::shared();
+    if (layout_ == OrderLayout::tablet) {
+        co_await pressTabletPay();
+        co_return;
+    }
+    auto pay = payOrderAction(actionContext(), false, false);
+    co_await std::move(pay);
+}
+
+QCoro::Task<> OrderScreen::pressPhoneSave()
+{
+    OrderActionState& state = services_.actions;
     if (state.busy.get())
         co_return;
     // The save is kept on this till and sent when the back office is reachable again, so an
     // offline till saves like the tablet does; the user is only told that it waits.
     state.busy.set(true);
-    auto check = runNetworkCheck();
+    auto check = services_.checkNetwork();
     const bool online = co_await std::move(check);
     state.busy.set(false);
-    auto save = saveOrderAction({this, {}, true});
+    auto save = saveOrderAction(actionContext());
     const SaveOutcome outcome = co_await std::move(save);
     if (outcome == SaveOutcome::saved && !online)
         Utils::showToast(QStringLiteral("Internet connection is not available. The order will sync when online."));
 }
 
-QCoro::Task<> CartMobileScreen::pressCloseTab()
+QCoro::Task<> OrderScreen::pressCloseTab()
 {
-    QPointer<CartMobileScreen> self(this);
+    QPointer<OrderScreen> self(this);
     if (!menu_.cartItems.get().isEmpty()) {
-        auto save = saveOrderAction({this, {}, true});
+        auto save = saveOrderAction(actionContext());
         const SaveOutcome outcome = co_await std::move(save);
         if (outcome != SaveOutcome::saved)
             co_return;
     }
     if (self)
-        self->close();
+        self->popIfOnTop();
 }
 
-QCoro::Task<> CartMobileScreen::pressPay()
-{
-    auto pay = payOrderAction({this, {}, true}, false, false);
-    co_await std::move(pay);
-}
-
-void CartMobileScreen::pressDelete()
+void OrderScreen::pressDelete()
 {
     // Drops an order that never got a line nor a payment, with its own rows, in one job.
     const QString orderId = menu_.orderId.get();
     menu_.cartTaxTotal.set(0);
     data::OrderDeletionRepository::instance().deleteEmptyOrder(orderId);  // not awaited
-    close();
+    popIfOnTop();
 }
 
-void CartMobileScreen::back()
+void OrderScreen::back()
 {
     if (!menu_.cartItems.get().isEmpty())
-        runSave({});
-    close();
-}
-
-void CartMobileScreen::close()
-{
-    if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == this)
-        nav->pop();
+        services_.save({});  // not awaited
+    popIfOnTop();
 }
 
 // ======================= routes =======================
 
-void registerOrderEntryScreens()
+void registerOrderEntryScreens(std::shared_ptr<OrderEntryServices> services)
 {
-    auto make = [](bool phone) -> QWidget* {
+    auto make = [from = std::move(services)](OrderLayout layout) -> QWidget* {
         // The opener put the order's values into the controller (the home screen's start and
         // open); the screen opens the order with them.
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = from->menu;
         OrderEntryArgs args;
         args.orderId = menu.orderId.get().isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : menu.orderId.get();
         args.tableNumber = menu.tableTitle.get().isEmpty() ? QStringLiteral("default") : menu.tableTitle.get();
@@ -1180,12 +1169,10 @@ void registerOrderEntryScreens()
         args.userUuid = menu.employeeUuid.get();
         if (menu.orderType.get().isEmpty())
             menu.orderType.set(QStringLiteral("TakeAway"));
-        if (phone)
-            return new MenuMobileScreen(args);
-        return new MenuScreen(args);
+        return new OrderScreen(*from, args, layout);
     };
-    RouteRegistry::setFactory(routes::orderEntry, [make] { return make(false); });
-    RouteRegistry::setFactory(routes::orderEntryMobile, [make] { return make(true); });
+    RouteRegistry::setFactory(routes::orderEntry, [make] { return make(OrderLayout::tablet); });
+    RouteRegistry::setFactory(routes::orderEntryMobile, [make] { return make(OrderLayout::phoneMenu); });
 }
 
 }  // namespace tabrune::order_entry

@@ -1,10 +1,8 @@
 #pragma once
-// The till's local copy of the restaurant's menu: the writer that turns downloaded menu items
-// into "itemTable" rows and the course list into "MenuStructure", the reads that fill the cart
-// and menu controller, and the item list of one category for the order-entry screen.
-//
-// Storing a menu is one transaction: a download is stored whole or not at all, and a second
-// download of the same items updates every column the download carries (prices included).
+// The till's local copy of the restaurant's menu: the text form of a downloaded item's
+// "itemTable" row (which the menu step of the down-sync writes, the one writer of that table:
+// `sync::writeMenuTables`), the course list in "MenuStructure", the reads that fill the cart and
+// menu controller, and the item list of one category for the order-entry screen.
 
 #include "core/database/database_helper.h"
 #include "domain/entities/menu/menu_details.h"
@@ -16,32 +14,19 @@
 
 namespace tabrune::data {
 
-struct MenuStoreOutcome {
-    int inserted = 0;
-    int updated = 0;  // items whose uuid already had a row (an earlier download, or twice in this one)
-    int skipped = 0;  // items without a uuid: nothing could ever find them again
-};
-
 // The titles of the category and sub-category an order line of an item names.
 struct ItemCategoryTitles {
     QString parent;
     QString sub;
 };
 
-class MenuStore {
+class MenuRepository {
 public:
     // The key prefix of a category of an outside delivery provider's menu.
     static inline const QString kProviderCategoryPrefix = QStringLiteral("dp::");
 
-    explicit MenuStore(DatabaseHelper& helper) : helper_(helper) {}
-    static MenuStore& instance();
+    explicit MenuRepository(DatabaseHelper& helper) : helper_(helper) {}
 
-    // Writes the downloaded items, with the taxes and option groups each names expanded from
-    // the menu's lists. An item whose all-time flag is missing stops the write with an error
-    // naming it, and nothing of the download is stored.
-    QCoro::Task<DbResult<MenuStoreOutcome>> insertMenuItems(std::vector<records::menu::ItemDetail> items,
-                                                            std::vector<records::menu::TaxDetail> taxes,
-                                                            std::vector<records::menu::ItemCustomizationDetail> groups);
     // Puts the courses in place of the stored ones (blank uuids skipped; a later course with
     // the same uuid wins); all or nothing.
     QCoro::Task<DbStatus> replaceMenuStructure(std::vector<records::menu::MenuStructure> courses);
@@ -66,7 +51,8 @@ public:
     // The same inside a caller's job.
     static DbResult<ItemCategoryTitles> categoryTitlesOfItemIn(SqliteConnection& connection, const DbRow& itemRow);
 
-    // The text forms of the row builder, shared with the benchmark and tests.
+    // The text forms of an item row, used by the menu step of the down-sync (the writer of
+    // "itemTable"), its benchmark and tests.
     static DbValues itemRow(const records::menu::ItemDetail& item, const std::vector<records::menu::TaxDetail>& taxes,
                             const QHash<QString, const records::menu::ItemCustomizationDetail*>& groups);
     static QHash<QString, const records::menu::ItemCustomizationDetail*> indexGroups(

@@ -1,8 +1,11 @@
-// What storing a downloaded menu costs through the menu store (building each item's tax, option
-// and price texts, finding which items are new, one transaction) against writing the same rows
-// with plain prepared SQLite inserts in one transaction. Both on the database worker, both to a
-// new file with the real schema, WAL with synchronous=FULL.
-#include "data/repositories/menu_store.h"
+// What storing a downloaded menu costs through the writer the down-sync uses (reading the menu
+// into the menu tables' rows: each item's tax, option and price texts; then replacing the tables
+// in one transaction) against writing the same item rows with plain prepared SQLite inserts in
+// one transaction. Both on the database worker, both to a new file with the real schema, WAL with
+// synchronous=FULL.
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/menu_repository.h"
+#include "features/sync/menu_storage.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -102,46 +105,56 @@ struct OpenDatabase {
     }
 };
 
-void BM_MenuStore2000Items(benchmark::State& state)
+// The menu step of the down-sync: the download read into rows, then written in one transaction.
+bool storeMenu(DatabaseHelper& helper, const Menu& m)
+{
+    records::menu::MenuDetails details;
+    details.itemDetails = records::List<ItemDetail>(m.items);
+    details.taxDetails = records::List<TaxDetail>(m.taxes);
+    details.itemCustomizationDetails = records::List<ItemCustomizationDetail>(m.groups);
+    auto tables = sync::readMenuTables(details, Json());
+    if (!tables || tables->items.size() != static_cast<size_t>(kItems))
+        return false;
+    auto job = [rows = std::move(tables).value()](SqliteConnection& c) -> DbStatus { return sync::writeMenuTables(c, rows); };
+    return await(data::runTransaction(helper, std::move(job))).ok();
+}
+
+void BM_MenuWriter2000Items(benchmark::State& state)
 {
     const Menu& m = menu();
     for (auto _ : state) {
         state.PauseTiming();
         OpenDatabase open;
-        data::MenuStore store(*open.helper);
         state.ResumeTiming();
-        auto done = await(store.insertMenuItems(m.items, m.taxes, m.groups));
-        if (!done || done->inserted != kItems)
+        if (!storeMenu(*open.helper, m))
             state.SkipWithError("the menu was not stored");
     }
 }
-BENCHMARK(BM_MenuStore2000Items)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_MenuWriter2000Items)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// The same download a second time: every item is updated in place.
-void BM_MenuStore2000ItemsAgain(benchmark::State& state)
+// The same download a second time: the stored menu is replaced.
+void BM_MenuWriter2000ItemsAgain(benchmark::State& state)
 {
     const Menu& m = menu();
     for (auto _ : state) {
         state.PauseTiming();
         OpenDatabase open;
-        data::MenuStore store(*open.helper);
-        (void)await(store.insertMenuItems(m.items, m.taxes, m.groups));
+        (void)storeMenu(*open.helper, m);
         state.ResumeTiming();
-        auto done = await(store.insertMenuItems(m.items, m.taxes, m.groups));
-        if (!done || done->updated != kItems)
-            state.SkipWithError("the menu was not updated");
+        if (!storeMenu(*open.helper, m))
+            state.SkipWithError("the menu was not stored again");
     }
 }
-BENCHMARK(BM_MenuStore2000ItemsAgain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_MenuWriter2000ItemsAgain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// The rows the store writes, built beforehand, inserted with one prepared statement.
+// The item rows the writer writes, built beforehand, inserted with one prepared statement.
 void BM_RawInserts2000Items(benchmark::State& state)
 {
     const Menu& m = menu();
-    const auto groups = data::MenuStore::indexGroups(m.groups);
+    const auto groups = data::MenuRepository::indexGroups(m.groups);
     std::vector<DbValues> rows;
     for (const ItemDetail& item : m.items)
-        rows.push_back(data::MenuStore::itemRow(item, m.taxes, groups));
+        rows.push_back(data::MenuRepository::itemRow(item, m.taxes, groups));
     QStringList names = rows.front().columns();
     QStringList marks;
     for (qsizetype i = 0; i < names.size(); ++i)

@@ -1,6 +1,8 @@
+#include "data/repositories/db_jobs.h"
 #include "data/repositories/delivery_provider_repository.h"
-#include "data/repositories/menu_store.h"
+#include "data/repositories/menu_repository.h"
 #include "data/repositories/repository_fixtures.h"
+#include "features/sync/menu_storage.h"
 
 namespace tabrune::testing {
 namespace {
@@ -8,7 +10,7 @@ namespace {
 using namespace records::menu;
 using data::DeliveryProviderMenuRow;
 using data::DeliveryProviderRepository;
-using data::MenuStore;
+using data::MenuRepository;
 using records::Json;
 
 Json parse(const QString& text) { return Json::parse(text.toStdString()); }
@@ -49,12 +51,12 @@ std::vector<ItemCustomizationDetail> groups()
             ItemCustomizationDetail::fromJson({{"uuid", "grp-1"}, {"title", "Shadowed"}})};
 }
 
-class MenuStoreTest : public RepositoryTest {
+class MenuRepositoryTest : public RepositoryTest {
 protected:
     void SetUp() override
     {
         RepositoryTest::SetUp();
-        store_ = std::make_unique<MenuStore>(helper());
+        store_ = std::make_unique<MenuRepository>(helper());
     }
 
     DbRow itemRow(const QString& uuid)
@@ -64,14 +66,39 @@ protected:
         return found.empty() ? DbRow() : found.front();
     }
 
-    std::unique_ptr<MenuStore> store_;
+    // A downloaded menu of these items, read into the menu tables' rows as the down-sync reads it.
+    static DbResult<sync::MenuTables> read(std::vector<ItemDetail> items, std::vector<TaxDetail> taxList = {},
+                                          std::vector<ItemCustomizationDetail> groupList = {})
+    {
+        MenuDetails menu;
+        menu.itemDetails = records::List<ItemDetail>(std::move(items));
+        menu.taxDetails = records::List<TaxDetail>(std::move(taxList));
+        menu.itemCustomizationDetails = records::List<ItemCustomizationDetail>(std::move(groupList));
+        return sync::readMenuTables(menu, Json());
+    }
+
+    // Stores a downloaded menu through the one writer of the menu tables, in one transaction, as
+    // the down-sync does; a menu that cannot be read stores nothing.
+    DbStatus download(std::vector<ItemDetail> items, std::vector<TaxDetail> taxList = {},
+                      std::vector<ItemCustomizationDetail> groupList = {})
+    {
+        auto tables = read(std::move(items), std::move(taxList), std::move(groupList));
+        if (!tables)
+            return tables.error();
+        auto job = [rows = std::move(tables).value()](SqliteConnection& c) -> DbStatus {
+            return sync::writeMenuTables(c, rows);
+        };
+        return await(data::runTransaction(helper(), std::move(job)));
+    }
+
+    std::unique_ptr<MenuRepository> store_;
 };
 
-TEST_F(MenuStoreTest, StoresItemsWithTheirTaxesAndOptionGroupsExpanded)
+TEST_F(MenuRepositoryTest, StoresItemsWithTheirTaxesAndOptionGroupsExpanded)
 {
-    auto outcome = await(store_->insertMenuItems({item("i1", 9.5)}, taxes(), groups()));
-    ASSERT_TRUE(outcome.ok()) << outcome.error().message.toStdString();
-    EXPECT_EQ(outcome->inserted, 1);
+    const DbStatus stored = download({item("i1", 9.5)}, taxes(), groups());
+    ASSERT_TRUE(stored.ok()) << stored.error().message.toStdString();
+    EXPECT_EQ(count(path(), "itemTable"), 1);
 
     const DbRow row = itemRow("i1");
     // Taxes in the menu's order; a tax the menu does not define is dropped.
@@ -102,61 +129,54 @@ TEST_F(MenuStoreTest, StoresItemsWithTheirTaxesAndOptionGroupsExpanded)
     EXPECT_EQ(row.value("maximumRetailPrice").toDouble(), 9.5);
 }
 
-TEST_F(MenuStoreTest, ADownloadAgainUpdatesPricesAndEveryOtherColumn)
+TEST_F(MenuRepositoryTest, ADownloadAgainReplacesTheMenuWithItsPricesAndEveryOtherColumn)
 {
-    ASSERT_TRUE(await(store_->insertMenuItems({item("i1", 9.5), item("i2", 3)}, taxes(), groups())).ok());
-    exec("UPDATE itemTable SET parentCategory = 'builder-cat' WHERE uuid = 'i1'");
+    ASSERT_TRUE(download({item("i1", 9.5), item("i2", 3)}, taxes(), groups()).ok());
 
     ItemDetail changed = item("i1", 12.0, "cat-2");
-    auto outcome = await(store_->insertMenuItems({changed}, {}, {}));
-    ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(outcome->updated, 1);
-    EXPECT_EQ(count(path(), "itemTable"), 2);
+    ASSERT_TRUE(download({changed}).ok());
+    // The download is the whole menu: an item it no longer carries is gone.
+    EXPECT_EQ(count(path(), "itemTable"), 1);
     const DbRow row = itemRow("i1");
     EXPECT_EQ(row.value("maximumRetailPrice").toDouble(), 12.0);
     EXPECT_EQ(parse(row.value("availabilityPrices").toString())["DineIn"], 12.0);
     EXPECT_EQ(row.value("parentCategoryUuid").toString(), "cat-2");
     EXPECT_EQ(row.value("taxUuids").toString(), "[]");
-    // What another writer keeps in the builder columns stays.
-    EXPECT_EQ(row.value("parentCategory").toString(), "builder-cat");
 }
 
-TEST_F(MenuStoreTest, DuplicateIdsInOneDownloadKeepOneRowWithTheLastValues)
+TEST_F(MenuRepositoryTest, DuplicateIdsInOneDownloadKeepOneRowWithTheLastValues)
 {
-    auto outcome = await(store_->insertMenuItems({item("i1", 1), item("i1", 2)}, {}, {}));
-    ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(outcome->inserted, 1);
-    EXPECT_EQ(outcome->updated, 1);
+    ASSERT_TRUE(download({item("i1", 1), item("i1", 2)}).ok());
     EXPECT_EQ(count(path(), "itemTable"), 1);
     EXPECT_EQ(parse(itemRow("i1").value("availabilityPrices").toString())["DineIn"], 2);
 }
 
-TEST_F(MenuStoreTest, ABadItemStoresNothingOfTheDownload)
+TEST_F(MenuRepositoryTest, ABadItemStoresNothingOfTheDownload)
 {
-    ASSERT_TRUE(await(store_->insertMenuItems({item("old", 1)}, {}, {})).ok());
+    ASSERT_TRUE(download({item("old", 1)}).ok());
     Json j = item("bad", 1).toJson();
     j.erase("availableAllTime");
-    auto refused = await(store_->insertMenuItems({item("old", 5), item("new", 1), ItemDetail::fromJson(j)}, {}, {}));
+    const DbStatus refused = download({item("old", 5), item("new", 1), ItemDetail::fromJson(j)});
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().message.contains("bad"));
     EXPECT_EQ(count(path(), "itemTable"), 1);
     EXPECT_EQ(itemRow("old").value("maximumRetailPrice").toDouble(), 1.0);
 
-    // Items without a uuid are counted and left out.
+    // Items without a uuid are left out.
     Json nameless = item("x", 1).toJson();
     nameless.erase("uuid");
-    auto outcome = await(store_->insertMenuItems({ItemDetail::fromJson(nameless)}, {}, {}));
-    ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(outcome->skipped, 1);
-    EXPECT_EQ(count(path(), "itemTable"), 1);
+    auto tables = read({ItemDetail::fromJson(nameless), item("y", 1)});
+    ASSERT_TRUE(tables.ok());
+    ASSERT_EQ(tables->items.size(), 1u);
+    EXPECT_EQ(tables->items.front().value("uuid").toString(), "y");
 }
 
-TEST_F(MenuStoreTest, VariationsCarryTheirOwnOptionGroups)
+TEST_F(MenuRepositoryTest, VariationsCarryTheirOwnOptionGroups)
 {
     Json j = item("v1", 4).toJson();
     j["itemVariationRefList"] = {{{"sequenceNumber", 1}, {"title", "Small"}, {"itemCustomizationUuids", {"grp-1"}}},
                                  {{"sequenceNumber", 2}, {"title", "Large"}, {"price", 6}}};
-    ASSERT_TRUE(await(store_->insertMenuItems({ItemDetail::fromJson(j)}, {}, groups())).ok());
+    ASSERT_TRUE(download({ItemDetail::fromJson(j)}, {}, groups()).ok());
     const Json variations = parse(itemRow("v1").value("itemVariationRefList").toString());
     ASSERT_EQ(variations.size(), 2u);
     EXPECT_EQ(variations[0]["price"], 0);
@@ -165,7 +185,7 @@ TEST_F(MenuStoreTest, VariationsCarryTheirOwnOptionGroups)
     EXPECT_TRUE(variations[1]["itemCustomizationUuids"].empty());
 }
 
-TEST_F(MenuStoreTest, CourseListIsReplacedWhole)
+TEST_F(MenuRepositoryTest, CourseListIsReplacedWhole)
 {
     ASSERT_TRUE(await(store_->replaceMenuStructure({MenuStructure::fromJson({{"uuid", " c1 "}, {"title", "Starters"}}),
                                                     MenuStructure::fromJson({{"uuid", "  "}, {"title", "Blank"}}),
@@ -180,7 +200,7 @@ TEST_F(MenuStoreTest, CourseListIsReplacedWhole)
     EXPECT_EQ(count(path(), "MenuStructure"), 0);
 }
 
-TEST_F(MenuStoreTest, CategoryDetailsWithAndWithoutDefaults)
+TEST_F(MenuRepositoryTest, CategoryDetailsWithAndWithoutDefaults)
 {
     insertRow("categoryTable", values({{"uuid", "top"}, {"taxUuids", "t1,t2"}, {"splitBill", 1}}));
     insertRow("categoryTable", values({{"uuid", "child"}, {"parentCategoryUuid", "top"}}));
@@ -198,18 +218,17 @@ TEST_F(MenuStoreTest, CategoryDetailsWithAndWithoutDefaults)
     EXPECT_EQ(await(store_->getMenuBuilderFlag()).valueOr(""), "false");
 }
 
-TEST_F(MenuStoreTest, ItemsOfACategoryGroupUnderTheirSubCategories)
+TEST_F(MenuRepositoryTest, ItemsOfACategoryGroupUnderTheirSubCategories)
 {
-    ASSERT_TRUE(await(store_->insertMenuItems({item("a", 1, "top"), item("b", 1, "top", "sub"),
-                                               item("c", 1, "top", "lost-sub"), item("d", 1, "other")},
-                                              {}, {}))
+    ASSERT_TRUE(download({item("a", 1, "top"), item("b", 1, "top", "sub"), item("c", 1, "top", "lost-sub"),
+                          item("d", 1, "other")})
                     .ok());
     insertRow("categoryTable", values({{"uuid", "top"}, {"title", "Mains"}, {"sortOrder", 2}}));
     insertRow("categoryTable", values({{"uuid", "sub"}, {"title", "Burgers"}, {"sortOrder", 1}}));
     const DbRows items = *await(store_->getAllItems());
     const DbRows categories = *await(store_->getAllCategories());
 
-    const DbRows shown = MenuStore::menuItemsByCategory("top", items, categories, false);
+    const DbRows shown = MenuRepository::menuItemsByCategory("top", items, categories, false);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].value("headerTitle").toString(), "Mains");
     EXPECT_EQ(shown[0].value("parentCategoryTitle").toString(), "Mains");
@@ -220,14 +239,14 @@ TEST_F(MenuStoreTest, ItemsOfACategoryGroupUnderTheirSubCategories)
     EXPECT_EQ(shown[2].value("headerTitle").toString(), "Unknown Header");
     EXPECT_EQ(shown[2].value("childCategoryTitle").toString(), "Unknown Subcategory");
     EXPECT_EQ(shown[2].value("sortOrder").toInt(), 9999);
-    EXPECT_EQ(MenuStore::menuItemsByCategory("sub", items, categories, false).size(), 1u);
+    EXPECT_EQ(MenuRepository::menuItemsByCategory("sub", items, categories, false).size(), 1u);
     // In menu-builder mode the builder's columns decide, and they are empty here.
-    EXPECT_TRUE(MenuStore::menuItemsByCategory("top", items, categories, true).empty());
+    EXPECT_TRUE(MenuRepository::menuItemsByCategory("top", items, categories, true).empty());
 }
 
-TEST_F(MenuStoreTest, ProviderCategoryListsThatProvidersPlacements)
+TEST_F(MenuRepositoryTest, ProviderCategoryListsThatProvidersPlacements)
 {
-    ASSERT_TRUE(await(store_->insertMenuItems({item("a", 1), item("b", 1), item("c", 1)}, {}, {})).ok());
+    ASSERT_TRUE(download({item("a", 1), item("b", 1), item("c", 1)}).ok());
     DeliveryProviderRepository providers(helper());
     ASSERT_TRUE(await(providers.replaceProviders({records::delivery::DeliveryProviderModel::fromJson(
                           {{"uuid", "p1"}, {"title", " Uber Eats "}, {"availabilityList", {"HomeDelivery"}}})}))
@@ -255,7 +274,7 @@ TEST_F(MenuStoreTest, ProviderCategoryListsThatProvidersPlacements)
     EXPECT_EQ(placements[2].value("itemUuid").toString(), "c");  // no sequence: last
 
     const DbRows items = *await(store_->getAllItems());
-    const DbRows shown = MenuStore::menuItemsByCategory("dp::Burgers", {}, {}, false, items, placements);
+    const DbRows shown = MenuRepository::menuItemsByCategory("dp::Burgers", {}, {}, false, items, placements);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].value("headerTitle").toString(), "Beef");
     EXPECT_EQ(shown[0].value("sortOrder").toInt(), 1);

@@ -1,0 +1,51 @@
+#include "features/order_entry/order_entry_services.h"
+
+#include "core/network/network_gate.h"
+#include "features/customer/customer_controller.h"
+#include "features/menu/menu_list_controller.h"
+
+namespace tabrune::order_entry {
+
+QCoro::Task<DbStatus> OrderEntryServices::tapItem(QWidget* context, MenuItemTap tap)
+{
+    auto run = menu.menuItemTap(context, std::move(tap), openItemDialog);
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<DbStatus> OrderEntryServices::save(QString undoSettlement)
+{
+    if (saveOrder)
+        co_return co_await saveOrder(std::move(undoSettlement));
+    co_return co_await saveOrderLocally(menu, std::move(undoSettlement));
+}
+
+QCoro::Task<DbStatus> OrderEntryServices::pay(QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement)
+{
+    if (payOrder)
+        co_return co_await payOrder(context, prePaid, settleDirectly, std::move(undoSettlement));
+    co_return co_await saveOrderLocally(menu, std::move(undoSettlement));
+}
+
+QCoro::Task<> OrderEntryServices::syncDetails(bool prePaid)
+{
+    if (syncOrderDetailsChange)
+        co_await syncOrderDetailsChange(prePaid);
+}
+
+QCoro::Task<bool> OrderEntryServices::checkNetwork()
+{
+    if (networkCheck)
+        co_return co_await networkCheck();
+    co_return co_await NetworkGate::check();
+}
+
+QStringList OrderEntryServices::prefixes() const
+{
+    if (tokenPrefixes)
+        return tokenPrefixes();
+    return CustomerController::shared().tokenPrefixList.get();
+}
+
+QList<FloorChoice> OrderEntryServices::floorChoices() const { return floors ? floors() : QList<FloorChoice>(); }
+
+}  // namespace tabrune::order_entry

@@ -1,0 +1,111 @@
+#pragma once
+// What the order screen receives when it is built: the cart controller, the busy flag of its
+// order buttons, and the work of other areas its buttons start (the item dialogs, the line
+// editor and mover, the misc item dialog, the customer and tab-information dialogs, the save and
+// pay of the cart, the header sync, the network gate, the token prefixes and the floor plan).
+// The start order makes one for the till (app/order_screen_wiring.cpp fills its functions), the
+// order screen's routes hand it to every order screen, and tests build their own. A function
+// left empty falls back to the plain behaviour written beside it.
+
+#include "core/database/db_result.h"
+#include "core/reactive/observable.h"
+#include "features/order_entry/order_entry_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace tabrune::order_entry {
+
+struct TableChoice {
+    QString tableId;
+    QString tableNumber;
+    bool hasOpenOrder = false;  // the floor plan's mark of a table holding an open order
+};
+struct FloorChoice {
+    QString uuid;
+    QString floorTitle;
+    QList<TableChoice> tables;
+};
+
+// What one order screen was opened with.
+struct OrderEntryArgs {
+    QString cookingInstruction;
+    qint64 covers = 0;
+    QString customerName;
+    QString orderId;
+    QString tableNumber;
+    QString tableUuid;
+    QString userUuid;
+    QString mobileNo;
+    QString tableInstruction;
+    QString undoSettlement;
+};
+
+// The busy flag of the order buttons, shared by the till screen and the phone pages, and what
+// the till screen's visit did.
+class OrderActionState {
+public:
+    Observable<bool> busy{false};
+    // A placed line was voided on the till screen since it opened: its close syncs the voids.
+    bool placedLineVoided = false;
+};
+
+struct OrderEntryServices {
+    OrderEntryServices(MenuListController& menu, OrderActionState& actions) : menu(menu), actions(actions) {}
+
+    MenuListController& menu;
+    OrderActionState& actions;
+    // An order screen loads the menu and its order by itself after its first frame (`start`);
+    // off where the controller is filled beforehand (the screen gallery, tests).
+    bool screensStartThemselves = true;
+
+    // A tap on a menu item (after the screen's own checks): the item dialog
+    // (`openItemDialogForTap`). Empty: nothing is added and the failure is reported.
+    ItemDialogOpener openItemDialog;
+    // A tap on an unplaced cart line. Empty: nothing.
+    std::function<void(QWidget* context, RowMap line)> editLine;
+    // "Move" of a line. Empty: nothing.
+    std::function<void(QWidget* context, RowMap line)> moveLine;
+    // The "MISC" tile. Empty: nothing.
+    std::function<void(QWidget* context)> openMiscItem;
+    // "Edit" of a dine-in order (the tab information dialog). Empty: nothing.
+    std::function<void(QWidget* context)> openTabInfo;
+    // "Edit" of another order type: the customer dialog; true when it confirmed.
+    std::function<QCoro::Task<bool>(QWidget* context, QString orderType)> openCustomerDialog;
+    // The save of the order buttons. Empty: `saveOrderLocally`.
+    std::function<QCoro::Task<DbStatus>(QString undoSettlement)> saveOrder;
+    // The pay of the order buttons. Empty: the local save.
+    std::function<QCoro::Task<DbStatus>(QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement)> payOrder;
+    // After a header edit, with the pre-paid flag read before it. Empty: nothing.
+    std::function<QCoro::Task<>(bool prePaid)> syncOrderDetailsChange;
+    // Leaves the order screen after a placed order. Empty: the navigator pops it.
+    std::function<void(QWidget* screen)> afterPlaceOrder;
+    // "Delete" of an order with nothing live: the confirmation and the order's deletion.
+    std::function<void(QWidget* screen)> deleteOrder;
+    // The close routine after the screen's own checks (clean-up, tickets, syncs); true when the
+    // screen may leave, false when it stays (another flow took over). Empty: leave.
+    std::function<QCoro::Task<bool>(QWidget* screen)> closeOrder;
+    // May this till talk to the back office now (the phone Save only tells the user). Empty:
+    // the network gate.
+    std::function<QCoro::Task<bool>()> networkCheck;
+    // The store's token prefixes (empty: the customer controller's) and the floor plan (empty: none).
+    std::function<QStringList()> tokenPrefixes;
+    std::function<QList<FloorChoice>()> floors;
+
+    // ---- the steps, with the plain behaviour where a function is empty ----
+    // A tap on a menu item through the cart controller's `menuItemTap` and `openItemDialog`.
+    QCoro::Task<DbStatus> tapItem(QWidget* context, MenuItemTap tap);
+    QCoro::Task<DbStatus> save(QString undoSettlement);
+    QCoro::Task<DbStatus> pay(QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement);
+    QCoro::Task<> syncDetails(bool prePaid);
+    QCoro::Task<bool> checkNetwork();
+    QStringList prefixes() const;
+    QList<FloorChoice> floorChoices() const;
+};
+
+}  // namespace tabrune::order_entry

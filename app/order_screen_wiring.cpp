@@ -9,7 +9,7 @@
 #include "features/item_entry/move_item_dialog.h"
 #include "features/item_entry/tab_info_dialog.h"
 #include "features/kitchen_ticket/kitchen_display_marks.h"
-#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "features/kitchen_ticket/kot_builder.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/item_tap.h"
@@ -69,7 +69,7 @@ public:
 
     QCoro::Task<bool> hasLinesWaitingForDisplays(QString orderId) override
     {
-        kitchen::KitchenTicketBuilder builder(DatabaseHelper::instance(), &kitchen::PrintQueueManager::instance());
+        kitchen::KOTBuilder builder(DatabaseHelper::instance(), &kitchen::PrintQueueManager::instance());
         auto load = builder.loadOrderLines(orderId);
         std::vector<DbRow> lines = co_await std::move(load);
         kitchen::KitchenDisplayMarks marks;

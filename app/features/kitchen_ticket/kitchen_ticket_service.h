@@ -5,7 +5,7 @@
 // none of them throws: a failure is reported and comes back in the outcome.
 
 #include "core/database/database_helper.h"
-#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "features/kitchen_ticket/kot_builder.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

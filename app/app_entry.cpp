@@ -26,6 +26,7 @@
 #include "features/kds/kds_order_controller.h"
 #include "features/kds/kds_widgets.h"
 #include "features/till_sync/master_pos.h"
+#include "features/till_sync/till_sync_memos.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/auth_screens.h"
@@ -417,8 +418,19 @@ void openDrawerMenu(QWidget* context)
 
 void AppEntry::connectScreenHooks()
 {
+    // Orders changed elsewhere: the store of the bulk sync, the full sync's live-order download
+    // and the realtime events.
+    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
+    orderStore->refreshScreens = []() -> QCoro::Task<> {
+        TableController::shared().raiseOrderEvent();
+        co_return;
+    };
     registerAuthScreens();
-    registerSyncRoutes();
+    // The sync pages' menu button opens the same drawer as the home screen's.
+    registerSyncRoutes(SyncServices{orderStore, [](QWidget* page) {
+                                        if (homeHooks().openDrawer)
+                                            homeHooks().openDrawer(page);
+                                    }});
     registerWelcomeScreens();
     registerHomeScreens();
     // The floor-plan editor, reached through the drawer's "Table Builder".
@@ -497,11 +509,6 @@ void AppEntry::connectScreenHooks()
         if (Container::instance().isRegistered<MenuListController>())
             MenuListController::shared().syncMenuPromptOpen = false;
     };
-    // The sync pages' menu button opens the same drawer as the home screen's.
-    SyncHubPage::openDrawer = [](QWidget* page) {
-        if (homeHooks().openDrawer)
-            homeHooks().openDrawer(page);
-    };
 
     auto& realtime = RealtimeEventService::instance().hooks();
     realtime.restaurantUuid = [] { return MenuListController::shared().restaurantDetail.get().uuid.value_or(QString()); };
@@ -531,13 +538,7 @@ void AppEntry::connectScreenHooks()
     };
 
     // Orders changed elsewhere: the bulk sync's and the live-order download's store, the forced replacement.
-    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
-    orderStore->refreshScreens = []() -> QCoro::Task<> {
-        TableController::shared().raiseOrderEvent();
-        co_return;
-    };
     realtime.orderStore = orderStore;
-    sync::DownSync::serverOrderStore = [orderStore] { return std::shared_ptr<ServerOrderStore>(orderStore); };
     realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
     realtime.refreshAfterForceOrder = []() -> QCoro::Task<> {
         (void)(co_await MenuListController::shared().fetchCartData());
@@ -550,7 +551,7 @@ void AppEntry::connectScreenHooks()
 
     // A freshly downloaded restaurant detail fetches the bills' logo again (not awaited).
     AuthApiService::hooks().refreshBillLogo = [](const nlohmann::ordered_json& detail) {
-        bill::BotLogo::refresh(bill::BotLogo::urlFrom(detail));
+        bill::BotLogo::refresh(bill::BotLogo::urlFrom(detail), [] { return NetworkGate::checkDirect(); });
     };
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
@@ -722,13 +723,14 @@ void AppEntry::startWorkers()
     // A worker joins this list, at its place, with the area that builds it:
     //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
-    kitchen::PrintQueueManager::appVersionText = [] { return appVersion().version + QLatin1Char('+') + appVersion().buildNumber; };
     startPermanentWorker<kitchen::PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical,
                                                     [] {
                                                         kitchen::PrintWorkerConfig config;
                                                         config.firstPassDelayMs = 2000;
+                                                        // Tells the queue's own notice of tickets not sent.
                                                         return std::make_unique<kitchen::PrintQueueWorker>(
-                                                            DatabaseHelper::instance(), config);
+                                                            DatabaseHelper::instance(), config,
+                                                            kitchen::PrintQueueManager::instance().failureNotice());
                                                     });
     startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"),
                                                       ErrorSeverity::recoverable);
@@ -750,7 +752,8 @@ void AppEntry::startWorkers()
             recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());
             return recovery;
         });
-    UpSync::install(std::make_unique<order_sync::OutboxUpSync>());
+    // The customer upload leaves customers taken from other tills to the till that has them.
+    UpSync::install(std::make_unique<order_sync::OutboxUpSync>([] { return till_sync::ForeignCustomersMemo::uuids(); }));
     startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"),
                                                       ErrorSeverity::critical);
     DeviceDetailUpdateWorker::appVersionText = [] { return appVersion().version; };

@@ -164,8 +164,6 @@ std::vector<DeclaredHook> declaredHooks()
                  till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
     TABRUNE_HOOK(out, "IdleLockService.onLock", IdleLockService::instance().onLock);
     TABRUNE_HOOK(out, "PaymentController.billPrint", payment::PaymentController::shared().billPrint);
-    TABRUNE_HOOK(out, "PrintFailureNotice.show", kitchen::PrintFailureNotice::instance().show);
-    TABRUNE_HOOK(out, "PrintFailureNotice.isForeground", kitchen::PrintFailureNotice::instance().isForeground);
     TABRUNE_HOOK(out, "CustomerRequestService.canRead", CustomerRequestService::instance().canRead);
     TABRUNE_HOOK(out, "CustomerRequestService.employeeName", CustomerRequestService::instance().employeeName);
     TABRUNE_HOOK(out, "CustomerRequestService.toast", CustomerRequestService::instance().toast);
@@ -175,7 +173,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "ConnectivityService::resetMenuUpdateFlag", ConnectivityService::resetMenuUpdateFlag);
     TABRUNE_HOOK(out, "SharedPref::onWrite", SharedPref::onWrite);
     TABRUNE_HOOK(out, "OrderSyncApi::downSyncAnswerSink", OrderSyncApi::downSyncAnswerSink);
-    TABRUNE_HOOK(out, "CustomerSyncService::foreignUuids", CustomerSyncService::foreignUuids);
     TABRUNE_HOOK(out, "LoginScreen::exitApplication", LoginScreen::exitApplication());
     TABRUNE_HOOK(out, "OrderDownSync::showMessage", order_sync::OrderDownSync::showMessage);
     TABRUNE_HOOK(out, "OrderSyncService::linkAllows", order_sync::OrderSyncService::linkAllows);
@@ -185,8 +182,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "OrderSyncWorker::currentContext", order_sync::OrderSyncWorker::currentContext);
     TABRUNE_HOOK(out, "Notice::sink", settlement::Notice::sink);
     TABRUNE_HOOK(out, "PaymentRecordService::afterTenderWritten", settlement::PaymentRecordService::afterTenderWritten);
-    TABRUNE_HOOK(out, "BotLogo::directCheck", bill::BotLogo::directCheck);
-    TABRUNE_HOOK(out, "PrintQueueManager::appVersionText", kitchen::PrintQueueManager::appVersionText);
     TABRUNE_HOOK(out, "PaymentRecoveryService::afterStep", cardrecovery::PaymentRecoveryService::afterStep);
     TABRUNE_HOOK(out, "DrawerAccess::employeesSource", DrawerAccess::employeesSource);
     TABRUNE_HOOK(out, "TillDiscoveryService::masterIdHook", till_sync::TillDiscoveryService::masterIdHook);
@@ -194,9 +189,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "TillDiscoveryService::addressSource", till_sync::TillDiscoveryService::addressSource);
     TABRUNE_HOOK(out, "TillDiscoveryService::sweepHosts", till_sync::TillDiscoveryService::sweepHosts);
     TABRUNE_HOOK(out, "TillSyncKey::materialSource", till_sync::TillSyncKey::materialSource);
-    TABRUNE_HOOK(out, "DownSync::serverOrderStore", sync::DownSync::serverOrderStore);
-    TABRUNE_HOOK(out, "SyncHubPage::openDrawer", SyncHubPage::openDrawer);
-    TABRUNE_HOOK(out, "SyncScreen::fullSyncSteps", SyncScreen::fullSyncSteps);
     TABRUNE_HOOK(out, "KdsScan::addressSource", kds::KdsScan::addressSource);
     TABRUNE_HOOK(out, "DeviceDetailUpdateWorker::appVersionText", DeviceDetailUpdateWorker::appVersionText);
     TABRUNE_HOOK(out, "DeviceDetailUpdateWorker::deviceIdSource", DeviceDetailUpdateWorker::deviceIdSource);

@@ -60,7 +60,8 @@ public:
     QCoro::Task<DbStatus> printKot(QString orderId, RowMaps lines, PrintAction action) override
     {
         (void)lines;
-        auto send = kitchen::KitchenTicketService::shared().sendKitchenTicket(orderId, ticketAction(action));
+        kitchen::KitchenTicketService tickets;
+        auto send = tickets.sendKitchenTicket(orderId, ticketAction(action));
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(send);
         if (!outcome.error.isEmpty())
             co_return DbError{0, outcome.error};

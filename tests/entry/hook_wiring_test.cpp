@@ -75,13 +75,11 @@ const std::map<QString, QString>& leftEmpty()
         {"OrderSyncWorker::currentContext", seam},
         {"Notice::sink", seam},
         {"PaymentRecordService::afterTenderWritten", seam},
-        {"BotLogo::directCheck", seam},
         {"PaymentRecoveryService::afterStep", seam},
         {"DrawerAccess::employeesSource", seam},
         {"TillDiscoveryService::addressSource", seam},
         {"TillDiscoveryService::sweepHosts", seam},
         {"TillSyncKey::materialSource", seam},
-        {"SyncScreen::fullSyncSteps", seam},
         {"KdsScan::addressSource", seam},
     };
     return reasons;

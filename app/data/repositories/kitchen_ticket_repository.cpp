@@ -37,15 +37,15 @@ QCoro::Task<DbResult<DbRows>> KitchenTicketRepository::orderLines(QString orderI
             auto options = c.query(optionsSql, {line.value(QLatin1String(KI::localItemId))});
             if (!options)
                 return options.error();
-            Json titles = Json::array();
+            records::Json titles = records::Json::array();
             for (const DbRow& o : *options) {
                 const JsonReadResult read = readBoundedJson(o.value(QLatin1String(C::optionItems)).toString().toUtf8());
                 if (!read)
                     continue;
-                const Json list = read->is_array() ? *read : Json::array({*read});
-                for (const Json& option : list)
+                const records::Json list = read->is_array() ? *read : records::Json::array({*read});
+                for (const records::Json& option : list)
                     if (option.is_object() && option.contains("title") && !option["title"].is_null())
-                        titles.push_back(Json{{"title", records::jsonText(option["title"]).toStdString()}});
+                        titles.push_back(records::Json{{"title", records::jsonText(option["title"]).toStdString()}});
             }
             line.set(QStringLiteral("customizations"), QString::fromStdString(titles.dump()));
         }

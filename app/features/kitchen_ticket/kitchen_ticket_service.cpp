@@ -62,12 +62,6 @@ KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueMan
     contextSource = &defaultContext;
 }
 
-KitchenTicketService& KitchenTicketService::shared()
-{
-    static KitchenTicketService service;
-    return service;
-}
-
 QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId, PrintAction action)
 {
         KOTBuilder builder(helper_, queue_);

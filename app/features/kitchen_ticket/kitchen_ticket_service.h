@@ -26,7 +26,6 @@ struct KitchenTicketOutcome {
 class KitchenTicketService {
 public:
     explicit KitchenTicketService(DatabaseHelper& helper = DatabaseHelper::instance(), PrintQueueManager* queue = nullptr);
-    static KitchenTicketService& shared();
 
     // Tickets for the order's lines the kitchen has not had yet.
     QCoro::Task<KitchenTicketOutcome> sendKitchenTicket(

@@ -155,13 +155,6 @@ QCoro::Task<bill::BillPrintResult> PrintController::requestCashDrawer(PrintActio
     co_return co_await bills().openCashDrawer(action);
 }
 
-void PrintController::openCashDrawer(PayloadRecorder& recorder)
-{
-    try {
-        recorder.printTicket(bill::BillPrintService::drawerKick());
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("PrintController.generateReceipt"), ErrorSeverity::critical, true);
-    }
-}
+void PrintController::openCashDrawer(PayloadRecorder& recorder) { bill::BillPrintService::writeDrawerKick(recorder); }
 
 }  // namespace tabrune::kitchen

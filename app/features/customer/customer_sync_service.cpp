@@ -31,11 +31,35 @@ QStringList textsOf(const nlohmann::ordered_json& list)
     return out;
 }
 
+// The back office's id of the pushed customer, or an empty text on failure (message toasted).
+QCoro::Task<QString> pushCustomer(QWidget* context, CustomerModel customer)
+{
+    const ApiResponse answer = co_await CustomerRepository::instance().syncCustomer(context, customer.toJson());
+    if (answer.status)
+        co_return idText(answer.data);
+    Utils::showToast(answer.message);
+    co_return QString();
+}
+
+// The back office's id of the pushed address, or an empty text on failure (message toasted).
+QCoro::Task<QString> pushAddress(QWidget* context, AddressModel address)
+{
+    const nlohmann::ordered_json payload = address.toJson();
+    qDebug().noquote() << "📤 syncAddress PAYLOAD: " + QString::fromStdString(payload.dump());
+    const ApiResponse answer = co_await CustomerRepository::instance().syncAddress(context, payload);
+    qDebug().noquote() << QStringLiteral("📥 syncAddress RESPONSE: errorCode=%1 %2 %3")
+                              .arg(answer.status ? 0 : 1)
+                              .arg(answer.message, QString::fromStdString(answer.data.dump()));
+    if (answer.status)
+        co_return idText(answer.data);
+    Utils::showToast(answer.message);
+    co_return QString();
+}
+
 }  // namespace
 
 QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString> foreign)
 {
-    CustomerController& controller = CustomerController::shared();
     data::CustomerLocalRepository repository(DatabaseHelper::instance());
     auto customers = co_await repository.pendingCustomers();
     if (!customers) {
@@ -54,7 +78,7 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
         const QString mobile = customer.mobile.value_or(QString());
         if (customer.firstName.value_or(QString()).trimmed().isEmpty() || mobile.trimmed().isEmpty())
             continue;
-        const QString id = co_await controller.sync().syncCustomer(nullptr, customer);
+        const QString id = co_await pushCustomer(nullptr, customer);
         if (id.isEmpty())
             continue;
         const DbStatus updated = co_await repository.setCustomerId(mobile, customer.isdCode.value_or(QString()), id);
@@ -86,7 +110,7 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
         if (customerId.isEmpty())
             continue;
         address.userCustomerUuid = customerId;
-        const QString id = co_await controller.sync().syncAddress(nullptr, address);
+        const QString id = co_await pushAddress(nullptr, address);
         if (id.isEmpty())
             continue;
         const DbStatus updated = co_await repository.setAddressId(uuid, id);
@@ -100,25 +124,12 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
 
 QCoro::Task<QString> CustomerSyncService::syncCustomer(QWidget* context, CustomerModel customer)
 {
-    const ApiResponse answer = co_await CustomerRepository::instance().syncCustomer(context, customer.toJson());
-    if (answer.status)
-        co_return idText(answer.data);
-    Utils::showToast(answer.message);
-    co_return QString();
+    co_return co_await pushCustomer(context, std::move(customer));
 }
 
 QCoro::Task<QString> CustomerSyncService::syncAddress(QWidget* context, AddressModel address)
 {
-    const nlohmann::ordered_json payload = address.toJson();
-    qDebug().noquote() << "📤 syncAddress PAYLOAD: " + QString::fromStdString(payload.dump());
-    const ApiResponse answer = co_await CustomerRepository::instance().syncAddress(context, payload);
-    qDebug().noquote() << QStringLiteral("📥 syncAddress RESPONSE: errorCode=%1 %2 %3")
-                              .arg(answer.status ? 0 : 1)
-                              .arg(answer.message, QString::fromStdString(answer.data.dump()));
-    if (answer.status)
-        co_return idText(answer.data);
-    Utils::showToast(answer.message);
-    co_return QString();
+    co_return co_await pushAddress(context, std::move(address));
 }
 
 QCoro::Task<bool> CustomerSyncService::getTokenPrefixList(QWidget* context)

@@ -48,4 +48,14 @@ QCoro::Task<DbResult<std::optional<QString>>> SyncStateRepository::restaurantDet
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbStatus> SyncStateRepository::seedOrderNumbering(QString uuid)
+{
+    namespace R = db::recordTable;
+    const DbValues row({{QString::fromLatin1(R::uuid), uuid}, {QString::fromLatin1(R::posOrderId), 1}});
+    auto job = [row](SqliteConnection& c) -> DbStatus {
+        return DbStatus(c.insert(QString::fromLatin1(R::table), row, ConflictAlgorithm::Replace));
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 }  // namespace tabrune::data

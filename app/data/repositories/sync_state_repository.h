@@ -1,6 +1,6 @@
 #pragma once
 // What the data-sync screens ask of the stored master data: how many menu items and staff the
-// till holds, and the stored restaurant detail.
+// till holds, and the stored restaurant detail; and the seed of the local order numbering.
 
 #include "core/database/database_helper.h"
 
@@ -26,6 +26,9 @@ public:
     QCoro::Task<DbResult<StoredMasterCounts>> masterCounts();
     // The restaurant detail's JSON of the first stored row; none without a row.
     QCoro::Task<DbResult<std::optional<QString>>> restaurantDetailJson();
+    // Stores the row that seeds the local order numbering (a new uuid, number 1), replacing one
+    // with the same uuid.
+    QCoro::Task<DbStatus> seedOrderNumbering(QString uuid);
 
 private:
     DatabaseHelper& helper_;

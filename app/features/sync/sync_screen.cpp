@@ -433,12 +433,8 @@ QCoro::Task<> SyncScreen::reloadCaches()
 QCoro::Task<> SyncScreen::storeRecordId()
 {
     // The row that seeds the local order numbering.
-    const DbValues row({{QString::fromLatin1(db::recordTable::uuid), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                        {QString::fromLatin1(db::recordTable::posOrderId), 1}});
-    auto job = [row](SqliteConnection& c) -> DbStatus {
-        return DbStatus(c.insert(QString::fromLatin1(db::recordTable::table), row, ConflictAlgorithm::Replace));
-    };
-    auto storing = data::runJob(DatabaseHelper::instance(), std::move(job));
+    data::SyncStateRepository repository(DatabaseHelper::instance());
+    auto storing = repository.seedOrderNumbering(QUuid::createUuid().toString(QUuid::WithoutBraces));
     const DbStatus stored = co_await std::move(storing);
     if (!stored)
         AppErrors::report(stored.error().message, {}, QStringLiteral("DatabaseHelper.addPosOrderRecord"),

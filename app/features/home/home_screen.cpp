@@ -1286,7 +1286,7 @@ QCoro::Task<> HomeScreen::askDeliveryCustomer()
     request.delivery = true;
     request.detailsRequired = true;
     request.userUuid = menu_->employeeUuid.get();
-    auto show = showTakeawayDeliveryDialog(this, request, [self](QString, QString mobile) {
+    auto show = showTakeawayDeliveryDialog(this, CustomerController::shared(), request, [self](QString, QString mobile) {
         if (self) {
             self->menu_->mobileNumber.set(mobile);
             self->menu_->customerName.set(CustomerController::shared().nameField.text().trimmed());

@@ -28,6 +28,7 @@
 #include "features/kds/kds_order_controller.h"
 #include "features/kds/kds_widgets.h"
 #include "features/till_sync/master_pos.h"
+#include "features/till_sync/till_sync_memos.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_sync_startup.h"
 #include "features/auth/auth_api_service.h"
@@ -516,10 +517,20 @@ void AppEntry::connectScreenHooks()
 {
     // The login screen's second back request ends the program.
     registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
-    registerSyncRoutes();
     registerWelcomeScreens();
     // The tables, the requests at tables and the floor-plan editor, and what the home screens use.
     buildHomeServices();
+    QPointer<TableController> tables(services_->tables);
+    // Orders changed elsewhere: the store of the bulk sync, the full sync's live-order download
+    // and the realtime events.
+    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
+    orderStore->refreshScreens = [tables]() -> QCoro::Task<> {
+        if (tables)
+            tables->raiseOrderEvent();
+        co_return;
+    };
+    // The sync pages' menu button opens the same drawer as the home screen's.
+    registerSyncRoutes(SyncServices{orderStore, services_->home->openDrawer});
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
@@ -541,12 +552,6 @@ void AppEntry::connectScreenHooks()
             QCoreApplication::quit();
     };
 
-    // The sync pages' menu button opens the same drawer as the home screen's.
-    SyncHubPage::openDrawer = [openDrawer = services_->home->openDrawer](QWidget* page) {
-        if (openDrawer)
-            openDrawer(page);
-    };
-
     // What the realtime events ask of the screens and the areas above the data layer (the LAN's
     // part is added with the LAN below); the link is built once all are known.
     RealtimeEventService::Neighbours realtime;
@@ -558,21 +563,13 @@ void AppEntry::connectScreenHooks()
     realtime.markMenuSyncPending = [] { SyncController::shared().markMenuSyncPending(); };
     realtime.clearMenuSyncPending = [] { SyncController::shared().clearMenuSyncPending(); };
     CustomerRequestService* requests = services_->customerRequests.get();
-    QPointer<TableController> tables(services_->tables);
     realtime.applyCustomerRequest = [requests](const EventMap& event) {
         requests->apply(event);  // not awaited
     };
     realtime.refreshTableLayout = [tables] { return downloadTableLayout(tables); };
 
     // Orders changed elsewhere: the bulk sync's and the live-order download's store, the forced replacement.
-    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
-    orderStore->refreshScreens = [tables]() -> QCoro::Task<> {
-        if (tables)
-            tables->raiseOrderEvent();
-        co_return;
-    };
     realtime.orderStore = orderStore;
-    sync::DownSync::serverOrderStore = [orderStore] { return std::shared_ptr<ServerOrderStore>(orderStore); };
     realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
     realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
     order_sync::OrderDownSync::showMessage = [](const QString& message) { Utils::showErrorToast(message); };
@@ -582,7 +579,7 @@ void AppEntry::connectScreenHooks()
     // awaited); the master till named in a device packet is taken up by the LAN side.
     AuthApiService::Neighbours binding;
     binding.refreshBillLogo = [](const nlohmann::ordered_json& detail) {
-        bill::BotLogo::refresh(bill::BotLogo::urlFrom(detail));
+        bill::BotLogo::refresh(bill::BotLogo::urlFrom(detail), [] { return NetworkGate::checkDirect(); });
     };
     binding.applyMasterPos = [](const nlohmann::ordered_json& packet) { applyMasterPosPacket(packet); };
     services_->binding = std::make_unique<AuthApiService::Link>(std::move(binding));
@@ -766,13 +763,14 @@ void AppEntry::startWorkers()
     // A worker joins this list, at its place, with the area that builds it:
     //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
-    kitchen::PrintQueueManager::appVersionText = [] { return appVersion().version + QLatin1Char('+') + appVersion().buildNumber; };
     startPermanentWorker<kitchen::PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical,
                                                     [] {
                                                         kitchen::PrintWorkerConfig config;
                                                         config.firstPassDelayMs = 2000;
+                                                        // Tells the queue's own notice of tickets not sent.
                                                         return std::make_unique<kitchen::PrintQueueWorker>(
-                                                            DatabaseHelper::instance(), config);
+                                                            DatabaseHelper::instance(), config,
+                                                            kitchen::PrintQueueManager::instance().failureNotice());
                                                     });
     startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"),
                                                       ErrorSeverity::recoverable);
@@ -794,7 +792,8 @@ void AppEntry::startWorkers()
             recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());
             return recovery;
         });
-    UpSync::install(std::make_unique<order_sync::OutboxUpSync>());
+    // The customer upload leaves customers taken from other tills to the till that has them.
+    UpSync::install(std::make_unique<order_sync::OutboxUpSync>([] { return till_sync::ForeignCustomersMemo::uuids(); }));
     startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"),
                                                       ErrorSeverity::critical);
     startPermanentWorker<DeviceDetailUpdateWorker>(

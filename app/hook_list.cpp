@@ -141,11 +141,8 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "PosReceiver.receivedOrders.onOrderReceived",
                  till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
     TABRUNE_HOOK(out, "PaymentController.billPrint", payment::PaymentController::shared().billPrint);
-    TABRUNE_HOOK(out, "PrintFailureNotice.show", kitchen::PrintFailureNotice::instance().show);
-    TABRUNE_HOOK(out, "PrintFailureNotice.isForeground", kitchen::PrintFailureNotice::instance().isForeground);
 
     // ---- static callbacks ----
-    TABRUNE_HOOK(out, "CustomerSyncService::foreignUuids", CustomerSyncService::foreignUuids);
     TABRUNE_HOOK(out, "OrderDownSync::showMessage", order_sync::OrderDownSync::showMessage);
     TABRUNE_HOOK(out, "OrderSyncService::linkAllows", order_sync::OrderSyncService::linkAllows);
     TABRUNE_HOOK(out, "OrderSyncService::onConflict", order_sync::OrderSyncService::onConflict);
@@ -154,17 +151,12 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "OrderSyncWorker::currentContext", order_sync::OrderSyncWorker::currentContext);
     TABRUNE_HOOK(out, "Notice::sink", settlement::Notice::sink);
     TABRUNE_HOOK(out, "PaymentRecordService::afterTenderWritten", settlement::PaymentRecordService::afterTenderWritten);
-    TABRUNE_HOOK(out, "BotLogo::directCheck", bill::BotLogo::directCheck);
-    TABRUNE_HOOK(out, "PrintQueueManager::appVersionText", kitchen::PrintQueueManager::appVersionText);
     TABRUNE_HOOK(out, "PaymentRecoveryService::afterStep", cardrecovery::PaymentRecoveryService::afterStep);
     TABRUNE_HOOK(out, "TillDiscoveryService::masterIdHook", till_sync::TillDiscoveryService::masterIdHook);
     TABRUNE_HOOK(out, "TillDiscoveryService::isMasterHook", till_sync::TillDiscoveryService::isMasterHook);
     TABRUNE_HOOK(out, "TillDiscoveryService::addressSource", till_sync::TillDiscoveryService::addressSource);
     TABRUNE_HOOK(out, "TillDiscoveryService::sweepHosts", till_sync::TillDiscoveryService::sweepHosts);
     TABRUNE_HOOK(out, "TillSyncKey::materialSource", till_sync::TillSyncKey::materialSource);
-    TABRUNE_HOOK(out, "DownSync::serverOrderStore", sync::DownSync::serverOrderStore);
-    TABRUNE_HOOK(out, "SyncHubPage::openDrawer", SyncHubPage::openDrawer);
-    TABRUNE_HOOK(out, "SyncScreen::fullSyncSteps", SyncScreen::fullSyncSteps);
     TABRUNE_HOOK(out, "KdsScan::addressSource", kds::KdsScan::addressSource);
     return out;
 }

@@ -9,7 +9,7 @@
 #include "features/item_entry/move_item_dialog.h"
 #include "features/item_entry/tab_info_dialog.h"
 #include "features/kitchen_ticket/kitchen_display_marks.h"
-#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "features/kitchen_ticket/kot_builder.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/item_tap.h"
@@ -61,7 +61,8 @@ public:
     QCoro::Task<DbStatus> printKot(QString orderId, RowMaps lines, PrintAction action) override
     {
         (void)lines;
-        auto send = kitchen::KitchenTicketService::shared().sendKitchenTicket(orderId, ticketAction(action));
+        kitchen::KitchenTicketService tickets;
+        auto send = tickets.sendKitchenTicket(orderId, ticketAction(action));
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(send);
         if (!outcome.error.isEmpty())
             co_return DbError{0, outcome.error};
@@ -70,7 +71,7 @@ public:
 
     QCoro::Task<bool> hasLinesWaitingForDisplays(QString orderId) override
     {
-        kitchen::KitchenTicketBuilder builder(DatabaseHelper::instance(), &kitchen::PrintQueueManager::instance());
+        kitchen::KOTBuilder builder(DatabaseHelper::instance(), &kitchen::PrintQueueManager::instance());
         auto load = builder.loadOrderLines(orderId);
         std::vector<DbRow> lines = co_await std::move(load);
         kitchen::KitchenDisplayMarks marks;

@@ -72,7 +72,6 @@ BENCHMARK(BM_BuildAndEncodeFortyLineTicket)->Unit(benchmark::kMicrosecond);
 
 void BM_SendHundredJobsToLoopbackPrinter(benchmark::State& state)
 {
-    PrintFailureNotice::instance().show = [](const QString&) {};
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;

@@ -61,12 +61,10 @@ const std::map<QString, QString>& leftEmpty()
         {"OrderSyncWorker::currentContext", seam},
         {"Notice::sink", seam},
         {"PaymentRecordService::afterTenderWritten", seam},
-        {"BotLogo::directCheck", seam},
         {"PaymentRecoveryService::afterStep", seam},
         {"TillDiscoveryService::addressSource", seam},
         {"TillDiscoveryService::sweepHosts", seam},
         {"TillSyncKey::materialSource", seam},
-        {"SyncScreen::fullSyncSteps", seam},
         {"KdsScan::addressSource", seam},
     };
     return reasons;
@@ -132,6 +130,7 @@ QString ownerAt(const QString& text, qsizetype at)
 struct SourceHooks {
     QStringList staticCallbacks;
     QStringList structs;
+    int headers = 0;  // headers read
 };
 
 SourceHooks scanSources()
@@ -147,6 +146,7 @@ SourceHooks scanSources()
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
+        ++found.headers;
         for (auto it = staticCallback.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
             found.staticCallbacks << ownerAt(text, m.capturedStart()) + QStringLiteral("::") + m.captured(1);
@@ -190,7 +190,7 @@ TEST_F(HookWiring, TheListHoldsEveryHookStructAndStaticCallbackOfTheSources)
     for (const DeclaredHook& hook : declaredHooks())
         names << hook.name;
     const SourceHooks sources = scanSources();
-    ASSERT_GT(sources.staticCallbacks.size(), 20);  // the scan reads the sources
+    ASSERT_GT(sources.headers, 200);  // the scan reads the sources
     for (const QString& callback : sources.staticCallbacks)
         EXPECT_TRUE(names.contains(callback) || notModuleHooks().count(callback))
             << callback.toStdString() << " is missing from the hook list";

@@ -98,13 +98,13 @@ protected:
         ASSERT_TRUE(printer.listenOnOwnLoopback(9100)) << "no loopback address free for the printer";
         insert("PrinterTable", {{"id", "p1"}, {"name", "Counter"}, {"defaultPrinter", qint64(1)},
                                 {"ipAddress", printer.address()}});
-        kitchen::PrintFailureNotice::instance().resetForTests();
-        kitchen::PrintFailureNotice::instance().show = [this](const QString& t) { printNotices << t; };
-        kitchen::PrintFailureNotice::instance().isForeground = [] { return true; };
         kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
         queue.billPrinterId = [] { return QString(); };
         queue.kickWorker = [this] { worker->kick(); };
-        worker = std::make_unique<kitchen::PrintQueueWorker>(DatabaseHelper::instance());
+        tillNotify = queue.notifyFailure;
+        queue.notifyFailure = [this](const records::print::PrintJob& job) { notice.notify(job); };
+        worker = std::make_unique<kitchen::PrintQueueWorker>(DatabaseHelper::instance(), kitchen::PrintWorkerConfig{},
+                                                             &notice);
         test::start(worker->start());
 
         MenuListController& menu = MenuListController::shared();
@@ -131,7 +131,7 @@ protected:
         kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
         queue.billPrinterId = nullptr;
         queue.kickWorker = nullptr;
-        kitchen::PrintFailureNotice::instance().resetForTests();
+        queue.notifyFailure = tillNotify;
         MenuListController& menu = MenuListController::shared();
         menu.setPorts(CartPorts{});
         menu.orderId.set(QString());
@@ -185,8 +185,11 @@ protected:
     }
 
     test::TcpSink printer;
-    std::unique_ptr<kitchen::PrintQueueWorker> worker;
     QStringList printNotices;
+    // The print notices of this test, shown into `printNotices`; the queue's own is set back after.
+    kitchen::PrintFailureNotice notice{[this](const QString& t) { printNotices << t; }, [] { return true; }};
+    std::function<void(const records::print::PrintJob&)> tillNotify;
+    std::unique_ptr<kitchen::PrintQueueWorker> worker;
     QStringList paymentOpened;
     order_entry::OrderActionState orderActions;
 };

@@ -80,7 +80,7 @@ TABRUNE_GALLERY("dialog-customer-delivery", [](Stage& s) {
     CustomerDialogRequest request;
     request.delivery = true;
     request.resetCountryCode = false;
-    auto open = showTakeawayDeliveryDialog(s.screen, request, {});
+    auto open = showTakeawayDeliveryDialog(s.screen, CustomerController::shared(), request, {});
     Q_UNUSED(open);
 });
 
@@ -88,7 +88,7 @@ TABRUNE_GALLERY("dialog-customer-takeaway", [](Stage& s) {
     sampleCustomer(false);
     CustomerDialogRequest request;
     request.resetCountryCode = false;
-    auto open = showTakeawayDeliveryDialog(s.screen, request, {});
+    auto open = showTakeawayDeliveryDialog(s.screen, CustomerController::shared(), request, {});
     Q_UNUSED(open);
 });
 
@@ -101,7 +101,7 @@ TABRUNE_GALLERY("dialog-add-address", [](Stage& s) {
     form.cityField.setText(QStringLiteral("Sydney"));
     form.addressType.set(QStringLiteral("Other"));
     form.otherTypeField.setText(QStringLiteral("Holiday flat"));
-    auto open = showAddAddressDialog(s.screen);
+    auto open = showAddAddressDialog(s.screen, form);
     Q_UNUSED(open);
 });
 

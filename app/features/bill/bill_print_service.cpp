@@ -3,7 +3,6 @@
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "features/bill/bill_settings_source.h"
-#include "features/kitchen_ticket/print_controller.h"
 
 namespace tabrune::bill {
 
@@ -17,6 +16,15 @@ BillPrintService::BillPrintService(DatabaseHelper& helper, kitchen::PrintQueueMa
 }
 
 QByteArray BillPrintService::drawerKick() { return QByteArray("\x1b\x70\x30\x33\x30", 5); }
+
+void BillPrintService::writeDrawerKick(kitchen::PayloadRecorder& recorder)
+{
+    try {
+        recorder.printTicket(drawerKick());
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PrintController.generateReceipt"), ErrorSeverity::critical, true);
+    }
+}
 
 BillPrintResult BillPrintService::resultOf(const kitchen::EnqueueResult& result, const QString& encoderName)
 {
@@ -44,7 +52,7 @@ QCoro::Task<BillPrintResult> BillPrintService::openCashDrawer(PrintAction action
 {
     try {
         kitchen::SingleJob job;
-        job.encoder = [](kitchen::PayloadRecorder& recorder) { kitchen::PrintController::shared().openCashDrawer(recorder); };
+        job.encoder = &BillPrintService::writeDrawerKick;
         job.encoderName = QStringLiteral("openCashDrawer");
         job.printType = PrintType::drawer;
         job.action = action;

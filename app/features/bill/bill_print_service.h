@@ -43,6 +43,9 @@ public:
 
     // The five bytes of the drawer kick.
     static QByteArray drawerKick();
+    // The drawer job's encode step: the drawer kick as one ticket, nothing else; a failure is
+    // reported and the job records nothing.
+    static void writeDrawerKick(kitchen::PayloadRecorder& recorder);
 
 private:
     static BillPrintResult resultOf(const kitchen::EnqueueResult& result, const QString& encoderName);

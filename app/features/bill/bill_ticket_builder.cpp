@@ -113,6 +113,158 @@ QStringList optionTitles(const QStringList& texts)
     return titles;
 }
 
+
+// ---- Laying out: one item text and one bill item per live line.
+struct BillItems {
+    QStringList texts;
+    std::shared_ptr<std::vector<BotTicketItem>> items = std::make_shared<std::vector<BotTicketItem>>();
+    RowMaps lineMaps;
+};
+
+BillItems billItems(const data::StoredBill& stored, bool dineIn)
+{
+    BillItems out;
+    for (size_t i = 0; i < stored.lines.size(); ++i) {
+        const DbRow& row = stored.lines[i].row;
+        const QStringList options = optionTitles(stored.lines[i].optionTexts);
+        const QVariantMap line = mapOf(row);
+        out.lineMaps << line;
+        const DbValue titleValue = row.value(QLatin1String(I::itemTitle));
+        const QString title = titleValue.isNull() ? QStringLiteral("Unknown") : titleValue.toString();
+        const bool packed = row.value(QLatin1String(I::pack)).toString().toLower() == QLatin1String("true");
+        QString label;
+        if (packed && dineIn)
+            label = QStringLiteral("(Pack Item)");
+        else if (!packed && !dineIn)
+            label = QStringLiteral("(Dine-In Item)");
+        bool ok = false;
+        const double amount = row.value(QLatin1String(I::itemTotalPrice)).toString().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(amount))
+            throw std::runtime_error(QStringLiteral("The amount of line %1 is not a number")
+                                         .arg(row.value(QLatin1String(I::localItemId)).toString())
+                                         .toStdString());
+        const qint64 quantity = row.value(QLatin1String(I::quantity)).toString().trimmed().toLongLong(&ok);
+        const double qty = ok ? static_cast<double>(quantity) : 1.0;
+        const auto variation = LineVariation::fromRow(line);
+
+        QStringList extra;
+        if (variation)
+            extra << variation->billLine();
+        if (!label.isEmpty())
+            extra << QStringLiteral("  ") + label;
+        for (const QString& o : options)
+            extra << QStringLiteral("  > ") + o;
+        QString itemText = QStringLiteral("%1. %2 %3 %4\n")
+                               .arg(i + 1)
+                               .arg(title)
+                               .arg(ok ? quantity : 1)
+                               .arg(QString::number(amount, 'g', QLocale::FloatingPointShortest));
+        if (!extra.isEmpty())
+            itemText += extra.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        out.texts << itemText;
+
+        BotTicketItem item;
+        item.quantity = qty;
+        item.title = title;
+        item.amount = amount;
+        if (variation)
+            item.note = variation->ticketLine();
+        for (const QString& o : options)
+            if (!o.trimmed().isEmpty())
+                item.customizations << o.trimmed();
+        out.items->push_back(item);
+    }
+    return out;
+}
+
+// ---- Gathering: what the bill prints beside the order's own rows (its number and till serial,
+// delivery address, round-off, staff and the account it is charged to).
+struct BillFacts {
+    BillOrderInfo info;
+    QString address;
+    double roundOff = 0;
+    OrderStaff staff;
+    std::shared_ptr<const AccountChargeLine> charge;
+};
+
+QCoro::Task<BillFacts> gatherBillFacts(DatabaseHelper& helper, QString orderId, QString paymentMode,
+                                       const BillSettings& settings)
+{
+    BillFacts facts;
+    BillLookups lookups(helper, settings.unitSubdivision);
+    const bool showYear = settings.restaurant.showYearInvoiceNumber.value_or(false);
+    facts.info = co_await lookups.liveOrderInfo(orderId, showYear);
+    facts.address = co_await lookups.deliveryAddressForOrder(orderId);
+    facts.roundOff = co_await lookups.roundOffForOrder(orderId);
+    OrderStaffService staffService(helper, settings.staff);
+    facts.staff = co_await staffService.forLocalOrder(orderId);
+    if (paymentMode == QLatin1String("Account")) {
+        QStringList chargedIds;
+        chargedIds << orderId;
+        auto lookup = AccountCharge::forOrder(helper, chargedIds);
+        const auto found = co_await std::move(lookup);
+        if (found)
+            facts.charge = std::make_shared<const AccountChargeLine>(*found);
+    }
+    co_return facts;
+}
+
+// ---- Laying out: the receipt and the amounts its encoder prints. What was charged comes all from
+// the stored order: the lines' tax (their tax rows, to the cent), the items before tax and their
+// surcharges, less the order's discount; the tip, the card fees of its card tenders and the
+// account discounts of its settlements.
+struct LaidOutBill {
+    ReceiptWidget receipt;
+    BillEncodeValues values;
+};
+
+LaidOutBill layOutBill(const data::StoredBill& stored, const TaxDetails& taxes, const BillItems& items,
+                       const BillFacts& facts, const BillSettings& settings, const QString& key,
+                       const QString& paymentMode)
+{
+    const DbRow& h = stored.order;
+    auto text = [&h](const char* column) { return h.value(QLatin1String(column)).toString(); };
+    const QString orderType = text(O::orderType);
+    const bool dineIn = orderType == QLatin1String("DineIn");
+    const bool duplicate = numberRead(h.value(QLatin1String(O::orderBillPrintCount))) > 0;
+    const QString date = billDateText(Clock::instance().now());
+
+    const double taxTotal = static_cast<double>(money::scaled(taxes.finalTaxTotal, 100, money::Rounding::decimal)) / 100.0;
+    const CartTotals totals = computeCartTotals(items.lineMaps, taxTotal);
+    const double discount = numberRead(h.value(QLatin1String(O::couponDiscountAmount)));
+    const double tip = numberRead(h.value(QLatin1String(O::tipAmount)));
+    const double finalAmount = totals.billTotal - discount;
+
+    ReceiptOptions options;
+    options.accountCharge = facts.charge;
+    options.accountDiscount = order_sync::NetGst::accountDiscountOf(stored.settlements);
+    options.botItems = items.items;
+    options.captain = facts.staff.captainLine();
+    options.cashier = facts.staff.cashier.isEmpty() ? settings.staff.signedInName : facts.staff.cashier;
+    options.deliveryAddress = facts.address;
+    options.kotId = facts.info.tillSerial;
+    options.roundOff = facts.roundOff;
+    options.surchargeTotal = totals.surchargeTotal;
+    options.tip = tip;
+    options.orderType = orderType;
+    const QString token =
+        kitchen::TicketIdentity::resolve(dineIn ? settings.tableTitle : QString(), text(O::tokenNumber)).token;
+
+    BillEncodeValues values;
+    values.currencySymbol = settings.currencySymbol;
+    values.restaurant = settings.restaurant;
+    values.itemsTaxTotal = taxTotal;
+    values.surcharge = totals.surchargeTotal;
+    values.discount = discount;
+    values.tip = tip;
+    values.cardSurcharge = cardSurchargeOf(stored.settlements);
+    return LaidOutBill{ReceiptWidget(settings.staff.signedInName, text(O::deliveryProvider).trimmed(), duplicate,
+                                     items.texts, facts.info.orderNumber, 0, totals.itemTotal, taxes.finalTaxTotal, date,
+                                     QStringList{}, amountText(finalAmount), paymentMode, text(O::mobileNumber), date, key,
+                                     text(O::customerName), QString(), taxes.taxWiseTotal, token, options),
+                       values};
+}
+
 }  // namespace
 
 double cardSurchargeOf(const DbRows& settlements)
@@ -130,7 +282,7 @@ double cardSurchargeOf(const DbRows& settlements)
 QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString paymentMode, PrintAction action,
                                                           QString orderId, BillSettings settings)
 {
-    // 1-2. The link: refused only on a link the platform reports as mobile or none.
+    // The link: refused only on a link the platform reports as mobile or none.
     std::optional<QStringList> link;
     if (linkCheck) {
         auto checked = linkCheck();
@@ -141,8 +293,8 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
     if (!linkAllowsBill(link))
         co_return BillPrintResult{BillPrintStatus::notConnected, QString(), std::nullopt};
 
-    // 3-6. The order as it is stored: its row and bill print count, its live lines with their
-    // options, their tax rows and the settlements, in one read.
+    // The order as it is stored: its row and bill print count, its live lines with their options,
+    // their tax rows and the settlements, in one read.
     data::OrderBillRepository repository(helper_);
     const DbResult<std::optional<data::StoredBill>> read = co_await repository.read(orderId);
     if (!read)
@@ -150,166 +302,53 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
     if (!*read)
         co_return BillPrintResult{BillPrintStatus::noOrder, QString(), std::nullopt};
     const data::StoredBill& stored = **read;
-    const bool duplicate = numberRead(stored.order.value(QLatin1String(O::orderBillPrintCount))) > 0;
-    // 5. The tax breakdown of the live lines.
     const TaxDetails taxes = taxDetailsOf(stored.taxes);
 
     try {
-        const DbRow& h = stored.order;
-        auto text = [&h](const char* column) { return h.value(QLatin1String(column)).toString(); };
-        const QString orderType = text(O::orderType);
-        const bool dineIn = orderType == QLatin1String("DineIn");
-
-        // 8. One item text and one bill item per line.
-        QStringList itemTexts;
-        auto botItems = std::make_shared<std::vector<BotTicketItem>>();
-        RowMaps lineMaps;
-        for (size_t i = 0; i < stored.lines.size(); ++i) {
-            const DbRow& row = stored.lines[i].row;
-            const QStringList options = optionTitles(stored.lines[i].optionTexts);
-            const QVariantMap line = mapOf(row);
-            lineMaps << line;
-            const DbValue titleValue = row.value(QLatin1String(I::itemTitle));
-            const QString title = titleValue.isNull() ? QStringLiteral("Unknown") : titleValue.toString();
-            const bool packed = row.value(QLatin1String(I::pack)).toString().toLower() == QLatin1String("true");
-            QString label;
-            if (packed && dineIn)
-                label = QStringLiteral("(Pack Item)");
-            else if (!packed && !dineIn)
-                label = QStringLiteral("(Dine-In Item)");
-            bool ok = false;
-            const double amount = row.value(QLatin1String(I::itemTotalPrice)).toString().trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(amount))
-                throw std::runtime_error(QStringLiteral("The amount of line %1 is not a number")
-                                             .arg(row.value(QLatin1String(I::localItemId)).toString())
-                                             .toStdString());
-            const qint64 quantity = row.value(QLatin1String(I::quantity)).toString().trimmed().toLongLong(&ok);
-            const double qty = ok ? static_cast<double>(quantity) : 1.0;
-            const auto variation = LineVariation::fromRow(line);
-
-            QStringList extra;
-            if (variation)
-                extra << variation->billLine();
-            if (!label.isEmpty())
-                extra << QStringLiteral("  ") + label;
-            for (const QString& o : options)
-                extra << QStringLiteral("  > ") + o;
-            QString itemText = QStringLiteral("%1. %2 %3 %4\n")
-                                   .arg(i + 1)
-                                   .arg(title)
-                                   .arg(ok ? quantity : 1)
-                                   .arg(QString::number(amount, 'g', QLocale::FloatingPointShortest));
-            if (!extra.isEmpty())
-                itemText += extra.join(QLatin1Char('\n')) + QLatin1Char('\n');
-            itemTexts << itemText;
-
-            BotTicketItem item;
-            item.quantity = qty;
-            item.title = title;
-            item.amount = amount;
-            if (variation)
-                item.note = variation->ticketLine();
-            for (const QString& o : options)
-                if (!o.trimmed().isEmpty())
-                    item.customizations << o.trimmed();
-            botItems->push_back(item);
-        }
-
-        // 9-11. Date, order number, lookups.
-        const QString date = billDateText(Clock::instance().now());
-        BillLookups lookups(helper_, settings.unitSubdivision);
-        const bool showYear = settings.restaurant.showYearInvoiceNumber.value_or(false);
-        const BillOrderInfo info = co_await lookups.liveOrderInfo(orderId, showYear);
-        const QString address = co_await lookups.deliveryAddressForOrder(orderId);
-        const double roundOff = co_await lookups.roundOffForOrder(orderId);
-        OrderStaffService staffService(helper_, settings.staff);
-        const OrderStaff staff = co_await staffService.forLocalOrder(orderId);
-        std::shared_ptr<const AccountChargeLine> charge;
-        if (paymentMode == QLatin1String("Account")) {
-            QStringList chargedIds;
-            chargedIds << orderId;
-            auto lookup = AccountCharge::forOrder(helper_, chargedIds);
-            const auto found = co_await std::move(lookup);
-            if (found)
-                charge = std::make_shared<const AccountChargeLine>(*found);
-        }
-
-        // 12. What was charged, all from the stored order: the lines' tax (their tax rows, to the
-        // cent), the items before tax and their surcharges, less the order's discount; the tip,
-        // the card fees of its card tenders and the account discounts of its settlements.
-        const double taxTotal =
-            static_cast<double>(money::scaled(taxes.finalTaxTotal, 100, money::Rounding::decimal)) / 100.0;
-        const CartTotals totals = computeCartTotals(lineMaps, taxTotal);
-        const double discount = numberRead(h.value(QLatin1String(O::couponDiscountAmount)));
-        const double tip = numberRead(h.value(QLatin1String(O::tipAmount)));
-        const double finalAmount = totals.billTotal - discount;
-        const double cardSurcharge = cardSurchargeOf(stored.settlements);
-        const double accountDiscount = order_sync::NetGst::accountDiscountOf(stored.settlements);
-
-        // 13. The receipt.
-        ReceiptOptions options;
-        options.accountCharge = charge;
-        options.accountDiscount = accountDiscount;
-        options.botItems = botItems;
-        options.captain = staff.captainLine();
-        options.cashier = staff.cashier.isEmpty() ? settings.staff.signedInName : staff.cashier;
-        options.deliveryAddress = address;
-        options.kotId = info.tillSerial;
-        options.roundOff = roundOff;
-        options.surchargeTotal = totals.surchargeTotal;
-        options.tip = tip;
-        options.orderType = orderType;
-        const QString token = kitchen::TicketIdentity::resolve(dineIn ? settings.tableTitle : QString(),
-                                                               text(O::tokenNumber))
-                                  .token;
-        const ReceiptWidget receipt(settings.staff.signedInName, text(O::deliveryProvider).trimmed(), duplicate, itemTexts,
-                                    info.orderNumber, 0, totals.itemTotal, taxes.finalTaxTotal, date, QStringList{},
-                                    amountText(finalAmount), paymentMode, text(O::mobileNumber), date, key,
-                                    text(O::customerName), QString(), taxes.taxWiseTotal, token, options);
-
-        // 15. Encode and queue on the bill printer.
-        BillEncodeValues values;
-        values.currencySymbol = settings.currencySymbol;
-        values.restaurant = settings.restaurant;
-        values.itemsTaxTotal = taxTotal;
-        values.surcharge = totals.surchargeTotal;
-        values.discount = discount;
-        values.tip = tip;
-        values.cardSurcharge = cardSurcharge;
-
-        kitchen::SingleJob job;
-        job.encoder = [receipt, values](kitchen::PayloadRecorder& recorder) {
-            try {
-                recorder.printTicket(encodeBill(receipt, values, recorder.jobId()));
-            } catch (const std::exception& e) {
-                AppErrors::report(e, QStringLiteral("BillTicketBuilder.printBillFunction"), ErrorSeverity::recoverable);
-                throw;
-            }
-        };
-        job.encoderName = QStringLiteral("printBillFunction");
-        job.printType = PrintType::bot;
-        job.action = action;
-        job.restaurantId = settings.restaurant.uuid;
-        job.target = co_await queue_.resolveBillPrinter();
-        job.orderId = orderId;
-        if (!info.tillSerial.trimmed().isEmpty())
-            job.posOrderId = info.tillSerial.trimmed();
-        if (!itemTexts.isEmpty())
-            job.printedLines = records::List<QString>(std::vector<QString>(itemTexts.begin(), itemTexts.end()));
-        job.showYearInvoiceNumber = showYear;
-        auto enqueued = queue_.enqueueSingle(std::move(job));
-        const kitchen::EnqueueResult result = co_await std::move(enqueued);
-        if (!result.queued.isEmpty())
-            co_return BillPrintResult{BillPrintStatus::queued, QString(), result.queued.front()};
-        if (!result.skipped.isEmpty())
-            co_return BillPrintResult{BillPrintStatus::noPrinter, QString::fromLatin1(kitchen::kNoPrinterRemarks),
-                                      result.skipped.front()};
-        co_return BillPrintResult{BillPrintStatus::error, QStringLiteral("printBillFunction produced no bytes"),
-                                  result.failed.isEmpty() ? std::nullopt : std::optional<QString>(result.failed.front())};
+        const bool dineIn = stored.order.value(QLatin1String(O::orderType)).toString() == QLatin1String("DineIn");
+        const BillItems items = billItems(stored, dineIn);
+        const BillFacts facts = co_await gatherBillFacts(helper_, orderId, paymentMode, settings);
+        const LaidOutBill bill = layOutBill(stored, taxes, items, facts, settings, key, paymentMode);
+        co_return co_await queueBill(bill.receipt, bill.values, action, orderId, facts.info, items.texts, settings);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("BillTicketBuilder.printBILL"), ErrorSeverity::critical, true);
         co_return BillPrintResult{BillPrintStatus::error, QString::fromUtf8(e.what()), std::nullopt};
     }
+}
+
+QCoro::Task<BillPrintResult> BillTicketBuilder::queueBill(ReceiptWidget receipt, BillEncodeValues values,
+                                                          PrintAction action, QString orderId, BillOrderInfo info,
+                                                          QStringList itemTexts, BillSettings settings)
+{
+    kitchen::SingleJob job;
+    job.encoder = [receipt, values](kitchen::PayloadRecorder& recorder) {
+        try {
+            recorder.printTicket(encodeBill(receipt, values, recorder.jobId()));
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("BillTicketBuilder.printBillFunction"), ErrorSeverity::recoverable);
+            throw;
+        }
+    };
+    job.encoderName = QStringLiteral("printBillFunction");
+    job.printType = PrintType::bot;
+    job.action = action;
+    job.restaurantId = settings.restaurant.uuid;
+    job.target = co_await queue_.resolveBillPrinter();
+    job.orderId = orderId;
+    if (!info.tillSerial.trimmed().isEmpty())
+        job.posOrderId = info.tillSerial.trimmed();
+    if (!itemTexts.isEmpty())
+        job.printedLines = records::List<QString>(std::vector<QString>(itemTexts.begin(), itemTexts.end()));
+    job.showYearInvoiceNumber = settings.restaurant.showYearInvoiceNumber.value_or(false);
+    auto enqueued = queue_.enqueueSingle(std::move(job));
+    const kitchen::EnqueueResult result = co_await std::move(enqueued);
+    if (!result.queued.isEmpty())
+        co_return BillPrintResult{BillPrintStatus::queued, QString(), result.queued.front()};
+    if (!result.skipped.isEmpty())
+        co_return BillPrintResult{BillPrintStatus::noPrinter, QString::fromLatin1(kitchen::kNoPrinterRemarks),
+                                  result.skipped.front()};
+    co_return BillPrintResult{BillPrintStatus::error, QStringLiteral("printBillFunction produced no bytes"),
+                              result.failed.isEmpty() ? std::nullopt : std::optional<QString>(result.failed.front())};
 }
 
 QByteArray BillTicketBuilder::encodeBill(const ReceiptWidget& r, const BillEncodeValues& v, const QString& jobId)

@@ -6,6 +6,7 @@
 #include "core/database/database_helper.h"
 #include "domain/entities/print/print_enums.h"
 #include "domain/entities/venue/restaurent_detail_model.h"
+#include "features/bill/bill_lookups.h"
 #include "features/bill/bill_staff.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "shared/print/receipt_widget.h"
@@ -82,6 +83,11 @@ public:
     std::function<QCoro::Task<std::optional<QStringList>>()> linkCheck;
 
 private:
+    // Encodes the laid-out bill as one job on the bill printer.
+    QCoro::Task<BillPrintResult> queueBill(ReceiptWidget receipt, BillEncodeValues values,
+                                           records::print::PrintAction action, QString orderId, BillOrderInfo info,
+                                           QStringList itemTexts, BillSettings settings);
+
     DatabaseHelper& helper_;
     kitchen::PrintQueueManager& queue_;
 };

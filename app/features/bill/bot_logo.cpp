@@ -53,7 +53,7 @@ QCoro::Task<> setStoredUrl(QString url)
         throw std::runtime_error(("The logo address was not kept: " + written.error).toStdString());
 }
 
-QCoro::Task<> runRefresh(QString url)
+QCoro::Task<> runRefresh(QString url, BotLogo::DirectLink directLink)
 {
     co_await SharedPref::warmUp();
     const QString path = BotLogo::file();
@@ -71,8 +71,8 @@ QCoro::Task<> runRefresh(QString url)
     if (stored.value == url && QFile::exists(path))
         co_return;
     bool direct = false;
-    if (BotLogo::directCheck) {
-        auto check = BotLogo::directCheck();
+    if (directLink) {
+        auto check = directLink();
         direct = co_await std::move(check);
     } else {
         direct = co_await NetworkGate::checkDirect();
@@ -150,11 +150,11 @@ QImage BotLogo::printReady(const QImage& decoded)
         .convertToFormat(QImage::Format_Grayscale8);
 }
 
-QCoro::Task<> BotLogo::refresh(QString url)
+QCoro::Task<> BotLogo::refresh(QString url, DirectLink directLink)
 {
-    auto work = [url]() -> QCoro::Task<bool> {
+    auto work = [url, directLink]() -> QCoro::Task<bool> {
         try {
-            co_await runRefresh(url);
+            co_await runRefresh(url, directLink);
         } catch (const std::exception& e) {
             AppErrors::report(e, QStringLiteral("BotLogo.refresh"), ErrorSeverity::recoverable);
         }

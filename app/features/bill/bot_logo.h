@@ -35,9 +35,10 @@ public:
     // `url` and the file is there, or when the direct link is down. A call while one runs joins
     // it (its own address is not fetched). Never fails: a fault is reported and the stored
     // logo stays as it was.
-    static QCoro::Task<> refresh(QString url);
-    // Whether the direct internet link is up; the network gate's answer unless a test chose.
-    static inline std::function<QCoro::Task<bool>()> directCheck;
+    // `directLink` answers whether the direct internet link is up (the till passes the network
+    // gate's answer).
+    using DirectLink = std::function<QCoro::Task<bool>()>;
+    static QCoro::Task<> refresh(QString url, DirectLink directLink);
 
     // Stores a prepared logo as the file and the cache.
     static bool store(const QImage& prepared);

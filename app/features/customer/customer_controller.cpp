@@ -3,6 +3,7 @@
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
 #include "core/time/clock.h"
+#include "data/repositories/customer_local_repository.h"
 #include "data/repositories/customer_store.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/customer/customer_sync_service.h"
@@ -75,9 +76,8 @@ QCoro::Task<DbStatus> CustomerController::setCustomerData(CustomerResponse respo
     QList<AddressModel> addresses(response.customerAddressDetails.begin(), response.customerAddressDetails.end());
     const QString uuid = customer ? customer->uuid.value_or(QString()) : QString();
     if (!uuid.isEmpty()) {
-        const QString sql = QStringLiteral("SELECT * FROM CustomerAddress WHERE customerUUId = ? ORDER BY autoId");
-        const DbArgs args{uuid};
-        auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+        data::CustomerLocalRepository repository(DatabaseHelper::instance());
+        auto rows = co_await repository.addressesOf(uuid);
         if (!rows)
             co_return rows.error();
         QSet<QString> known;

@@ -170,11 +170,10 @@ bool phoneLayout(QWidget* context)
 
 // ============================== takeaway / delivery ==============================
 
-TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerDialogRequest request, bool phone)
-    : request_(std::move(request)), phone_(phone)
+TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerController& form, CustomerDialogRequest request, bool phone)
+    : form_(form), request_(std::move(request)), phone_(phone)
 {
     setObjectName(QStringLiteral("takeawayDeliveryDialog"));
-    CustomerController& form = CustomerController::shared();
     MenuListController& menu = MenuListController::shared();
     openSchedule_ = menu.scheduleDateTime.get();
     openDateTimeText_ = form.dateTimeField.text();
@@ -217,7 +216,7 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerDialogRequest request, bool
     if (!form.selectedIsdCode.get().isEmpty() && isd_->findText(form.selectedIsdCode.get()) < 0)
         isd_->addItem(form.selectedIsdCode.get());
     isd_->setCurrentText(form.selectedIsdCode.get());
-    connect(isd_, &QComboBox::currentTextChanged, this, [](const QString& code) { CustomerController::shared().selectedIsdCode.set(code); });
+    connect(isd_, &QComboBox::currentTextChanged, this, [this](const QString& code) { form_.selectedIsdCode.set(code); });
     numberRow->addWidget(isd_);
     number_ = boundField(form.mobileField, request_.delivery ? QStringLiteral("Enter number*") : QStringLiteral("Enter number"), this);
     number_->setObjectName(QStringLiteral("customerNumber"));
@@ -351,7 +350,7 @@ void TakeawayDeliveryPanel::rebuildAddresses()
             w->deleteLater();
         delete item;
     }
-    CustomerController& form = CustomerController::shared();
+    CustomerController& form = form_;
     const QList<AddressModel> list = form.addressList.get();
     if (list.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("No saved addresses"));
@@ -373,7 +372,7 @@ void TakeawayDeliveryPanel::rebuildAddresses()
         radio->setAccessibleName(type + QStringLiteral(": ") + addressText(a));
         radio->setChecked(form.selectedAddress.get() && text(a.uuid) == chosen &&
                           addressText(*form.selectedAddress.get()) == addressText(a));
-        connect(radio, &QRadioButton::clicked, this, [a] { CustomerController::shared().selectedAddress.set(a); });
+        connect(radio, &QRadioButton::clicked, this, [this, a] { form_.selectedAddress.set(a); });
         line->addWidget(radio, 0, Qt::AlignTop);
         auto* words = new QLabel(QStringLiteral("<b>%1 %2</b><br>%3")
                                      .arg(addressGlyph(text(a.addressType)), type.toHtmlEscaped(), addressText(a).toHtmlEscaped()));
@@ -392,7 +391,7 @@ void TakeawayDeliveryPanel::rebuildOrders()
             w->deleteLater();
         delete item;
     }
-    CustomerController& form = CustomerController::shared();
+    CustomerController& form = form_;
     const QString currency = MenuListController::shared().currencySymbol.get();
     auto* header = new QWidget;
     header->setVisible(!phone_);
@@ -427,8 +426,8 @@ void TakeawayDeliveryPanel::rebuildOrders()
         auto* tick = new QCheckBox;
         tick->setFixedSize(40, 40);
         tick->setChecked(!id.isEmpty() && id == ticked);
-        connect(tick, &QCheckBox::toggled, this, [order](bool on) {
-            CustomerController::shared().selectedOrder.set(on ? std::optional<CustomerOrderModel>(order) : std::nullopt);
+        connect(tick, &QCheckBox::toggled, this, [this, order](bool on) {
+            form_.selectedOrder.set(on ? std::optional<CustomerOrderModel>(order) : std::nullopt);
         });
         line->addWidget(tick, 0, 0);
         const QString date = order.createdAtTimeStamp
@@ -446,8 +445,8 @@ void TakeawayDeliveryPanel::rebuildOrders()
             cell->setFlat(true);
             cell->setMinimumHeight(phone_ ? 52 : 40);
             cell->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;font-size:14px;color:#212121;}"));
-            connect(cell, &QPushButton::clicked, this, [id] {
-                CustomerController& f = CustomerController::shared();
+            connect(cell, &QPushButton::clicked, this, [this, id] {
+                CustomerController& f = form_;
                 QSet<QString> ids = f.expandedOrderIds.get();
                 if (ids.contains(id))
                     ids.remove(id);
@@ -488,7 +487,7 @@ void TakeawayDeliveryPanel::rebuildOrders()
 
 void TakeawayDeliveryPanel::numberEdited()
 {
-    CustomerController& form = CustomerController::shared();
+    CustomerController& form = form_;
     const bool empty = form.nameField.text().isEmpty() && form.emailField.text().isEmpty() && form.dateTimeField.text().isEmpty() &&
                        form.instructionField.text().isEmpty() && !form.foundCustomer.get() && form.addressList.get().isEmpty() &&
                        form.orderList.get().isEmpty();
@@ -508,7 +507,7 @@ void TakeawayDeliveryPanel::numberEdited()
 
 QCoro::Task<> TakeawayDeliveryPanel::search()
 {
-    CustomerController& form = CustomerController::shared();
+    CustomerController& form = form_;
     if (form.isSearching.get())
         co_return;
     Utils::keyWordFoucus(this);
@@ -550,6 +549,7 @@ QCoro::Task<> TakeawayDeliveryPanel::search()
 QCoro::Task<> TakeawayDeliveryPanel::pickDateTime()
 {
     MenuListController& menu = MenuListController::shared();
+    CustomerController& form = form_;
     QPointer<TakeawayDeliveryPanel> self(this);
     auto pick = schedule_date_time_picker::showScheduleDateTimePicker(
         this, menu.scheduleDateTime.get(), request_.delivery ? QStringLiteral("Delivery Date & Time") : QStringLiteral("Pickup Date & Time"));
@@ -558,13 +558,13 @@ QCoro::Task<> TakeawayDeliveryPanel::pickDateTime()
         co_return;
     QDateTime at = *chosen;
     at.setTime(QTime(at.time().hour(), at.time().minute()));
-    CustomerController::shared().dateTimeField.setText(at.toString(kDateTimePattern));
+    form.dateTimeField.setText(at.toString(kDateTimePattern));
     menu.scheduleDateTime.set(at);
 }
 
 QCoro::Task<> TakeawayDeliveryPanel::addAddress()
 {
-    CustomerController& form = CustomerController::shared();
+    CustomerController& form = form_;
     Utils::keyWordFoucus(this);
     if (form.mobileField.text().isEmpty()) {
         Utils::showToast(QStringLiteral("Please add number"));
@@ -583,7 +583,7 @@ QCoro::Task<> TakeawayDeliveryPanel::addAddress()
     if (!self)
         co_return;
     if (form.foundCustomer.get() && !text(form.foundCustomer.get()->uuid).isEmpty()) {
-        auto open = showAddAddressDialog(self);
+        auto open = showAddAddressDialog(self, form);
         (void)co_await std::move(open);
     } else {
         Utils::showToast(QStringLiteral("Customer detail not found"));
@@ -596,7 +596,7 @@ QCoro::Task<bool> TakeawayDeliveryPanel::checkout()
         co_return false;
     busy_ = true;
     QPointer<TakeawayDeliveryPanel> self(this);
-    CustomerController& form = CustomerController::shared();
+    CustomerController& form = form_;
     MenuListController& menu = MenuListController::shared();
     Utils::keyWordFoucus(this);
     // A customer with a number and a name is stored before any check, so a refused entry is kept.
@@ -631,9 +631,9 @@ QCoro::Task<bool> TakeawayDeliveryPanel::checkout()
     co_return true;
 }
 
-QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerDialogRequest request, CustomerCheckout checkout)
+QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerController& form, CustomerDialogRequest request,
+                                             CustomerCheckout checkout)
 {
-    CustomerController& form = CustomerController::shared();
     if (request.resetCountryCode || form.selectedIsdCode.get().isEmpty()) {
         QString code;
         if (!form.isdCodeList.get().isEmpty())
@@ -643,7 +643,7 @@ QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerDialogReq
         form.selectedIsdCode.set(code);
     }
     const bool delivery = request.delivery;
-    auto* panel = new TakeawayDeliveryPanel(std::move(request), phoneLayout(context));
+    auto* panel = new TakeawayDeliveryPanel(form, std::move(request), phoneLayout(context));
     QPointer<DialogRoute> route = openPanel(context, panel);
     QPointer<TakeawayDeliveryPanel> guard(panel);
     QObject::connect(panel, &TakeawayDeliveryPanel::closeRequested, route, [route] {
@@ -667,10 +667,9 @@ QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerDialogReq
 
 // ============================== add address ==============================
 
-AddAddressPanel::AddAddressPanel(bool phone)
+AddAddressPanel::AddAddressPanel(CustomerController& form, bool phone) : form_(form)
 {
     setObjectName(QStringLiteral("addAddressDialog"));
-    CustomerController& form = CustomerController::shared();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* panel = new DialogPanel(this);
@@ -721,9 +720,9 @@ AddAddressPanel::AddAddressPanel(bool phone)
         radio->setStyleSheet(QStringLiteral("QRadioButton{font-size:15px;}"));
         radio->setChecked(form.addressType.get() == type);
         group->addButton(radio);
-        connect(radio, &QRadioButton::toggled, this, [type](bool on) {
+        connect(radio, &QRadioButton::toggled, this, [this, type](bool on) {
             if (on)
-                CustomerController::shared().addressType.set(type);
+                form_.addressType.set(type);
         });
         types->addWidget(radio);
     }
@@ -753,7 +752,7 @@ QCoro::Task<bool> AddAddressPanel::save()
         co_return false;
     busy_ = true;
     QPointer<AddAddressPanel> self(this);
-    auto store = saveAddressFromForm(CustomerController::shared());
+    auto store = saveAddressFromForm(form_);
     const DbResult<std::optional<QString>> outcome = co_await std::move(store);
     if (self)
         busy_ = false;
@@ -771,9 +770,9 @@ QCoro::Task<bool> AddAddressPanel::save()
     co_return true;
 }
 
-QCoro::Task<bool> showAddAddressDialog(QWidget* context)
+QCoro::Task<bool> showAddAddressDialog(QWidget* context, CustomerController& form)
 {
-    auto* panel = new AddAddressPanel(phoneLayout(context));
+    auto* panel = new AddAddressPanel(form, phoneLayout(context));
     QPointer<DialogRoute> route = openPanel(context, panel);
     QObject::connect(panel, &AddAddressPanel::closeRequested, route, [route] {
         if (route)

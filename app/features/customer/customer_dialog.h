@@ -38,7 +38,7 @@ using CustomerCheckout = std::function<QCoro::Task<>(QString orderType, QString 
 class TakeawayDeliveryPanel : public QWidget {
     Q_OBJECT
 public:
-    TakeawayDeliveryPanel(CustomerDialogRequest request, bool phone);
+    TakeawayDeliveryPanel(CustomerController& form, CustomerDialogRequest request, bool phone);
     ~TakeawayDeliveryPanel() override;
 
     QCoro::Task<> search();
@@ -58,6 +58,7 @@ private:
     void numberEdited();
     QCoro::Task<> pickDateTime();
 
+    CustomerController& form_;
     CustomerDialogRequest request_;
     bool phone_;
     bool confirmed_ = false;
@@ -76,7 +77,7 @@ private:
 class AddAddressPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit AddAddressPanel(bool phone);
+    AddAddressPanel(CustomerController& form, bool phone);
     // "Save": the refusal toast, or the address stored, listed and selected.
     QCoro::Task<bool> save();
 
@@ -85,14 +86,16 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    CustomerController& form_;
     bool busy_ = false;
     QLineEdit* other_ = nullptr;
 };
 
-// Opens the takeaway/delivery dialog over `context`; completes when it has closed (after the
-// checkout step has run). True when "Checkout" closed it.
-QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerDialogRequest request, CustomerCheckout checkout);
-// Opens the add-address dialog over `context`; true after "Save".
-QCoro::Task<bool> showAddAddressDialog(QWidget* context);
+// Opens the takeaway/delivery dialog over `context` on the entries of `form`; completes when it
+// has closed (after the checkout step has run). True when "Checkout" closed it.
+QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerController& form, CustomerDialogRequest request,
+                                             CustomerCheckout checkout);
+// Opens the add-address dialog over `context` on the entries of `form`; true after "Save".
+QCoro::Task<bool> showAddAddressDialog(QWidget* context, CustomerController& form);
 
 }  // namespace tabrune

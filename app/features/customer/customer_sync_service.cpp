@@ -2,6 +2,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
+#include "data/repositories/customer_local_repository.h"
 #include "data/repositories/server_repositories.h"
 #include "shared/ui/toasts.h"
 
@@ -30,19 +31,37 @@ QStringList textsOf(const nlohmann::ordered_json& list)
     return out;
 }
 
+// The back office's id of the pushed customer, or an empty text on failure (message toasted).
+QCoro::Task<QString> pushCustomer(QWidget* context, CustomerModel customer)
+{
+    const ApiResponse answer = co_await CustomerRepository::instance().syncCustomer(context, customer.toJson());
+    if (answer.status)
+        co_return idText(answer.data);
+    Utils::showToast(answer.message);
+    co_return QString();
+}
+
+// The back office's id of the pushed address, or an empty text on failure (message toasted).
+QCoro::Task<QString> pushAddress(QWidget* context, AddressModel address)
+{
+    const nlohmann::ordered_json payload = address.toJson();
+    qDebug().noquote() << "📤 syncAddress PAYLOAD: " + QString::fromStdString(payload.dump());
+    const ApiResponse answer = co_await CustomerRepository::instance().syncAddress(context, payload);
+    qDebug().noquote() << QStringLiteral("📥 syncAddress RESPONSE: errorCode=%1 %2 %3")
+                              .arg(answer.status ? 0 : 1)
+                              .arg(answer.message, QString::fromStdString(answer.data.dump()));
+    if (answer.status)
+        co_return idText(answer.data);
+    Utils::showToast(answer.message);
+    co_return QString();
+}
+
 }  // namespace
 
-QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses()
+QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString> foreign)
 {
-    CustomerController& controller = CustomerController::shared();
-    QSet<QString> foreign;
-    if (foreignUuids)
-        foreign = co_await foreignUuids();
-    auto& db = DatabaseHelper::instance();
-    const QString customersSql = QStringLiteral(
-        "SELECT * FROM CustomerDetails WHERE customerId IS NULL OR customerId = '' OR "
-        "(modifiedAt IS NOT NULL AND modifiedAt != '') ORDER BY autoId");
-    auto customers = co_await db.rawQuery(customersSql);
+    data::CustomerLocalRepository repository(DatabaseHelper::instance());
+    auto customers = co_await repository.pendingCustomers();
     if (!customers) {
         AppErrors::report(customers.error().message, {}, QStringLiteral("CustomerSyncService.syncPending"),
                           ErrorSeverity::recoverable);
@@ -59,23 +78,17 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses()
         const QString mobile = customer.mobile.value_or(QString());
         if (customer.firstName.value_or(QString()).trimmed().isEmpty() || mobile.trimmed().isEmpty())
             continue;
-        const QString id = co_await controller.sync().syncCustomer(nullptr, customer);
+        const QString id = co_await pushCustomer(nullptr, customer);
         if (id.isEmpty())
             continue;
-        const QString table = QStringLiteral("CustomerDetails");
-        const DbValues values({{QStringLiteral("customerId"), id}, {QStringLiteral("modifiedAt"), QString()}});
-        const QString where = QStringLiteral("mobile = ? AND isdCode = ?");
-        const DbArgs args{mobile, customer.isdCode.value_or(QString())};
-        auto updated = co_await db.update(table, values, where, args);
-        if (!updated)
+        const DbStatus updated = co_await repository.setCustomerId(mobile, customer.isdCode.value_or(QString()), id);
+        if (!updated.ok())
             AppErrors::report(updated.error().message, {}, QStringLiteral("CustomerSyncService.syncPending(mobile=%1)").arg(mobile),
                               ErrorSeverity::recoverable);
         else
             qDebug().noquote() << "✅ Pre-order: synced customer " + customer.isdCode.value_or(QString()) + mobile + " → " + id;
     }
-    const QString addressesSql =
-        QStringLiteral("SELECT * FROM CustomerAddress WHERE addressId IS NULL OR addressId = '' ORDER BY autoId");
-    auto addresses = co_await db.rawQuery(addressesSql);
+    auto addresses = co_await repository.pendingAddresses();
     if (!addresses)
         co_return;
     std::vector<DbRow> waiting;
@@ -90,24 +103,18 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses()
         const QString owner = row.value(QStringLiteral("customerUUId")).toString();
         if (owner.isEmpty())
             continue;
-        const QString ownerSql = QStringLiteral("SELECT customerId FROM CustomerDetails WHERE customerUUId = ? ORDER BY autoId LIMIT 1");
-        const DbArgs ownerArgs{owner};
-        auto ownerRows = co_await db.rawQuery(ownerSql, ownerArgs);
-        if (!ownerRows || ownerRows->empty())
+        auto ownerId = co_await repository.customerIdOf(owner);
+        if (!ownerId || !*ownerId)
             continue;
-        const QString customerId = ownerRows->front().value(QStringLiteral("customerId")).toString();
+        const QString customerId = **ownerId;
         if (customerId.isEmpty())
             continue;
         address.userCustomerUuid = customerId;
-        const QString id = co_await controller.sync().syncAddress(nullptr, address);
+        const QString id = co_await pushAddress(nullptr, address);
         if (id.isEmpty())
             continue;
-        const QString table = QStringLiteral("CustomerAddress");
-        const DbValues values({{QStringLiteral("addressId"), id}});
-        const QString where = QStringLiteral("addressUUId = ?");
-        const DbArgs args{uuid};
-        auto updated = co_await db.update(table, values, where, args);
-        if (!updated)
+        const DbStatus updated = co_await repository.setAddressId(uuid, id);
+        if (!updated.ok())
             AppErrors::report(updated.error().message, {}, QStringLiteral("CustomerSyncService.syncPending(address=%1)").arg(uuid),
                               ErrorSeverity::recoverable);
         else
@@ -117,25 +124,12 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses()
 
 QCoro::Task<QString> CustomerSyncService::syncCustomer(QWidget* context, CustomerModel customer)
 {
-    const ApiResponse answer = co_await CustomerRepository::instance().syncCustomer(context, customer.toJson());
-    if (answer.status)
-        co_return idText(answer.data);
-    Utils::showToast(answer.message);
-    co_return QString();
+    co_return co_await pushCustomer(context, std::move(customer));
 }
 
 QCoro::Task<QString> CustomerSyncService::syncAddress(QWidget* context, AddressModel address)
 {
-    const nlohmann::ordered_json payload = address.toJson();
-    qDebug().noquote() << "📤 syncAddress PAYLOAD: " + QString::fromStdString(payload.dump());
-    const ApiResponse answer = co_await CustomerRepository::instance().syncAddress(context, payload);
-    qDebug().noquote() << QStringLiteral("📥 syncAddress RESPONSE: errorCode=%1 %2 %3")
-                              .arg(answer.status ? 0 : 1)
-                              .arg(answer.message, QString::fromStdString(answer.data.dump()));
-    if (answer.status)
-        co_return idText(answer.data);
-    Utils::showToast(answer.message);
-    co_return QString();
+    co_return co_await pushAddress(context, std::move(address));
 }
 
 QCoro::Task<bool> CustomerSyncService::getTokenPrefixList(QWidget* context)

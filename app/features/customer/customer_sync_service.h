@@ -14,11 +14,9 @@ class CustomerSyncService {
 public:
     explicit CustomerSyncService(CustomerController& owner) : owner_(owner) {}
 
-    // Customers first, then addresses; rows from other tills (`foreignUuids`) are skipped; a
-    // refused push leaves the row pending. Never throws.
-    static QCoro::Task<> syncPendingCustomersAndAddresses();
-    // The uuids received from other tills in the last seven days (set by the LAN sync).
-    static inline std::function<QCoro::Task<QSet<QString>>()> foreignUuids;
+    // Customers first, then addresses; rows taken from other tills (`foreignUuids`: their
+    // customer and address uuids) are skipped; a refused push leaves the row pending. Never throws.
+    static QCoro::Task<> syncPendingCustomersAndAddresses(QSet<QString> foreignUuids = {});
 
     // The back office's id of the pushed record, or an empty text on failure (message toasted).
     QCoro::Task<QString> syncCustomer(QWidget* context, CustomerModel customer);

@@ -6,7 +6,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/printer_health_repository.h"
 #include "domain/entities/record/json_value.h"
-#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "features/kitchen_ticket/kot_builder.h"
 #include "features/menu/item_variation.h"
 
 namespace tabrune::kitchen {
@@ -34,7 +34,7 @@ QCoro::Task<KitchenDisplayMarks::Grouping> KitchenDisplayMarks::group(const std:
             fallback = *p.id;
     }
     for (const DbRow& line : lines) {
-        QStringList ids = KitchenTicketBuilder::printerIdsOf(line.value(QLatin1String(I::printerId)));
+        QStringList ids = KOTBuilder::printerIdsOf(line.value(QLatin1String(I::printerId)));
         if (ids.isEmpty()) {
             if (!fallback)
                 throw std::runtime_error("a line has no printer and no printer is the default");

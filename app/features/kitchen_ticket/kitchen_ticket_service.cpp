@@ -62,15 +62,9 @@ KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueMan
     contextSource = &defaultContext;
 }
 
-KitchenTicketService& KitchenTicketService::shared()
-{
-    static KitchenTicketService service;
-    return service;
-}
-
 QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId, PrintAction action)
 {
-        KitchenTicketBuilder builder(helper_, queue_);
+        KOTBuilder builder(helper_, queue_);
         std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
         // A line removed before it ever reached the kitchen has nothing to void.
         std::vector<DbRow> lines;
@@ -92,7 +86,7 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId
 QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintImpl(QString orderId, std::optional<qint64> punchTime,
                                                                     PrintAction action)
 {
-        KitchenTicketBuilder builder(helper_, queue_);
+        KOTBuilder builder(helper_, queue_);
         std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
         std::vector<DbRow> lines;
         for (DbRow& l : all)
@@ -105,7 +99,7 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintLinesImpl(
     QString orderId, std::vector<DbRow> lines, std::optional<qint64> punchTime, PrintAction action,
     std::optional<records::orderdetail::OrderDetailModel> historyOrder)
 {
-        KitchenTicketBuilder builder(helper_, queue_);
+        KOTBuilder builder(helper_, queue_);
         TicketRun run;
         run.action = action;
         run.orderId = orderId;
@@ -123,11 +117,11 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::deletedImpl(QString orde
         const KitchenContext ctx = contextSource();
         if (!ctx.kotEnabled || !ctx.autoPrintKot)
             co_return KitchenTicketOutcome{};
-        KitchenTicketBuilder builder(helper_, queue_);
+        KOTBuilder builder(helper_, queue_);
         std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
         std::vector<DbRow> lines;
         for (DbRow& l : all)
-            if (KitchenTicketBuilder::orderDeleteIncludes(l))
+            if (KOTBuilder::orderDeleteIncludes(l))
                 lines.push_back(std::move(l));
         if (lines.empty())
             co_return KitchenTicketOutcome{};

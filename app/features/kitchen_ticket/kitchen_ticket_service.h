@@ -5,7 +5,7 @@
 // none of them throws: a failure is reported and comes back in the outcome.
 
 #include "core/database/database_helper.h"
-#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "features/kitchen_ticket/kot_builder.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -26,7 +26,6 @@ struct KitchenTicketOutcome {
 class KitchenTicketService {
 public:
     explicit KitchenTicketService(DatabaseHelper& helper = DatabaseHelper::instance(), PrintQueueManager* queue = nullptr);
-    static KitchenTicketService& shared();
 
     // Tickets for the order's lines the kitchen has not had yet.
     QCoro::Task<KitchenTicketOutcome> sendKitchenTicket(

@@ -2,7 +2,7 @@
 
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
-#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "features/kitchen_ticket/kot_builder.h"
 #include "shared/ui/toasts.h"
 
 namespace tabrune::kitchen {
@@ -56,7 +56,7 @@ QCoro::Task<bool> PrintController::checkNonPrintedItemExistForKot(QString orderI
     DatabaseHelper& helper = helper_ ? *helper_ : DatabaseHelper::instance();
     std::vector<DbRow> lines;
     try {
-        KitchenTicketBuilder builder(helper, queue_);
+        KOTBuilder builder(helper, queue_);
         lines = co_await builder.loadOrderLines(orderId);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("KotBuilder.checkNonPrintedItemExistForKot"), ErrorSeverity::recoverable);
@@ -71,7 +71,7 @@ QCoro::Task<> PrintController::updateKotData(QString orderId)
     DatabaseHelper& helper = helper_ ? *helper_ : DatabaseHelper::instance();
     std::vector<DbRow> lines;
     try {
-        KitchenTicketBuilder builder(helper, queue_);
+        KOTBuilder builder(helper, queue_);
         lines = co_await builder.loadOrderLines(orderId);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("KotBuilder.updateKotData"), ErrorSeverity::recoverable);
@@ -155,13 +155,6 @@ QCoro::Task<bill::BillPrintResult> PrintController::requestCashDrawer(PrintActio
     co_return co_await bills().openCashDrawer(action);
 }
 
-void PrintController::openCashDrawer(PayloadRecorder& recorder)
-{
-    try {
-        recorder.printTicket(bill::BillPrintService::drawerKick());
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("PrintController.generateReceipt"), ErrorSeverity::critical, true);
-    }
-}
+void PrintController::openCashDrawer(PayloadRecorder& recorder) { bill::BillPrintService::writeDrawerKick(recorder); }
 
 }  // namespace tabrune::kitchen

@@ -54,7 +54,7 @@ QCoro::Task<bool> openCustomerDialog(QWidget* screen, MenuListController* contro
     request.userUuid = menu.employeeUuid.get();
     request.resetCountryCode = false;
     auto ran = std::make_shared<bool>(false);
-    auto show = showTakeawayDeliveryDialog(guard, request, [ran, controller](QString type, QString number) {
+    auto show = showTakeawayDeliveryDialog(guard, form, request, [ran, controller](QString type, QString number) {
         return applyCheckout(ran, controller, std::move(type), std::move(number));
     });
     (void)co_await std::move(show);

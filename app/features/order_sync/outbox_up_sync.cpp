@@ -16,7 +16,8 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
     (void)context;  // the worker's uploads show no loader
     // New and changed customers and their addresses first, also those without an order waiting.
     controller.statusText.set(QStringLiteral("UpSyncing data..."));
-    co_await CustomerSyncService::syncPendingCustomersAndAddresses();
+    const QSet<QString> foreign = foreignCustomers_ ? foreignCustomers_() : QSet<QString>{};
+    co_await CustomerSyncService::syncPendingCustomersAndAddresses(foreign);
     controller.statusText.set(QStringLiteral("Uploading orders"));
     OrderSyncWorker* worker = OrderSyncWorker::instance();
     std::unique_ptr<OrderSyncWorker> own;

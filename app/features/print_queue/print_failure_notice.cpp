@@ -15,25 +15,16 @@ constexpr qint64 kForgetAfterMs = 15 * 60 * 1000;
 constexpr size_t kMaxRecent = 200;
 }  // namespace
 
-PrintFailureNotice& PrintFailureNotice::instance()
+PrintFailureNotice::PrintFailureNotice(Show show, IsForeground isForeground)
+    : show_(std::move(show)), isForeground_(std::move(isForeground))
 {
-    static PrintFailureNotice notice;
-    return notice;
-}
-
-PrintFailureNotice::PrintFailureNotice()
-{
-    show = [](const QString& text) { Utils::showErrorToast(text); };
-    isForeground = [] {
-        const auto state = QGuiApplication::applicationState();
-        return state == Qt::ApplicationActive || state == Qt::ApplicationInactive;
-    };
-}
-
-void PrintFailureNotice::resetForTests()
-{
-    recent_.clear();
-    unseen.set({});
+    if (!show_)
+        show_ = [](const QString& text) { Utils::showErrorToast(text); };
+    if (!isForeground_)
+        isForeground_ = [] {
+            const auto state = QGuiApplication::applicationState();
+            return state == Qt::ApplicationActive || state == Qt::ApplicationInactive;
+        };
 }
 
 void PrintFailureNotice::markSeen() { unseen.set({}); }
@@ -64,11 +55,10 @@ void PrintFailureNotice::notify(const PrintJob& job)
             }
             return;
         }
-        if (isForeground && !isForeground())
+        if (!isForeground_())
             return;
         recent_.emplace_back(key, now);
-        if (show)
-            show(text);
+        show_(text);
         qDebug().noquote() << QStringLiteral("[PRINT-FAIL] toast for request %1 (%2)").arg(key, records::wireText(job.printType));
     } catch (const std::exception& e) {
         qDebug().noquote() << "[PRINT-FAIL] could not show notice: " << e.what();

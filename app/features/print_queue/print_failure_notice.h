@@ -17,7 +17,11 @@ namespace tabrune::kitchen {
 
 class PrintFailureNotice {
 public:
-    static PrintFailureNotice& instance();
+    using Show = std::function<void(const QString&)>;
+    using IsForeground = std::function<bool()>;
+    // `show` shows a notice (the error toast in the centre when none is given); `isForeground`
+    // tells whether the till is in front (the application's state when none is given).
+    explicit PrintFailureNotice(Show show = {}, IsForeground isForeground = {});
 
     // Shows at most one notice for the job's request; never throws.
     void notify(const records::print::PrintJob& job);
@@ -26,15 +30,9 @@ public:
     Observable<QStringList> unseen;
     void markSeen();
 
-    // How a notice is shown (the error toast in the centre by default).
-    std::function<void(const QString&)> show;
-    // Whether the till is in front.
-    std::function<bool()> isForeground;
-
-    void resetForTests();
-
 private:
-    PrintFailureNotice();
+    Show show_;
+    IsForeground isForeground_;
     std::vector<std::pair<QString, qint64>> recent_;
 };
 

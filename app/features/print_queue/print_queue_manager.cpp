@@ -48,7 +48,7 @@ std::optional<QString> composePosOrderId(const QString& tillName, const QString&
     return t.isEmpty() ? n : t + QStringLiteral("-") + n;
 }
 
-PrintRequester sessionRequester()
+PrintRequester sessionRequester(const QString& appVersionText)
 {
     const Session& s = Session::instance();
     PrintRequester r;
@@ -57,7 +57,7 @@ PrintRequester sessionRequester()
     r.deviceName = s.deviceName;
     r.createdBy = s.employeeUuid;
     r.employeeName = s.employeeFullName();
-    r.appVersion = PrintQueueManager::appVersionText ? PrintQueueManager::appVersionText() : QStringLiteral("0.0.0+0");
+    r.appVersion = appVersionText;
     return r;
 }
 
@@ -86,20 +86,23 @@ QString EnqueueResult::toString() const
         .arg(failed.size());
 }
 
-PrintQueueManager::PrintQueueManager(DatabaseHelper& helper) : helper_(helper)
+PrintQueueManager::PrintQueueManager(DatabaseHelper& helper, PrintFailureNotice* failures, QString appVersionText)
+    : helper_(helper), failures_(failures)
 {
     kickWorker = [] {
         if (auto* worker = Container::instance().find<PrintQueueWorker>())
             worker->kick();
     };
-    requester = &sessionRequester;
+    requester = [appVersionText] { return sessionRequester(appVersionText); };
     billPrinterId = [] { return Session::instance().billPrinterId; };
-    notifyFailure = [](const PrintJob& job) { PrintFailureNotice::instance().notify(job); };
+    if (failures)
+        notifyFailure = [failures](const PrintJob& job) { failures->notify(job); };
 }
 
 PrintQueueManager& PrintQueueManager::instance()
 {
-    static PrintQueueManager manager(DatabaseHelper::instance());
+    static PrintFailureNotice notice;
+    static PrintQueueManager manager(DatabaseHelper::instance(), &notice);
     return manager;
 }
 

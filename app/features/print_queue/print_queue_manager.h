@@ -2,6 +2,7 @@
 // The print queue: every kitchen ticket becomes one stored print job carrying its finished
 // ESC/POS bytes; the worker sends them later. The queue never talks to a printer.
 
+#include "core/config/client_config.h"
 #include "core/database/database_helper.h"
 #include "domain/entities/print/print_job.h"
 #include "features/kitchen_ticket/kot_encoder.h"
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace tabrune::kitchen {
+
+class PrintFailureNotice;
 
 struct EnqueueResult {
     std::optional<QString> requestId;
@@ -116,8 +119,13 @@ class PrintQueueManager {
 public:
     static constexpr const char* kKotEncoder = "printKOTFunction";
 
-    explicit PrintQueueManager(DatabaseHelper& helper);
+    // `failures` (when given) hears of the first skipped or failed job of a request;
+    // `appVersionText` is the till's version the jobs record ("4.0.9+75").
+    explicit PrintQueueManager(DatabaseHelper& helper, PrintFailureNotice* failures = nullptr,
+                               QString appVersionText = builtAppVersion());
+    // The till's print queue; its failure notice is the one its print queue worker tells too.
     static PrintQueueManager& instance();
+    PrintFailureNotice* failureNotice() const { return failures_; }
 
     // Stores one job per ticket (all in one transaction). A copy count below 1 prints one copy.
     // Throws after reporting when the jobs cannot be stored.
@@ -150,12 +158,10 @@ public:
     // Called after every store that stored anything: wakes the worker. Defaults to the
     // registered print queue worker.
     std::function<void()> kickWorker;
-    // Who the jobs are recorded for; defaults to the session and the application version.
+    // Who the jobs are recorded for; defaults to the session and `appVersionText`.
     std::function<PrintRequester()> requester;
     // Called with the first skipped or failed job of a request (not excluded tickets).
     std::function<void(const records::print::PrintJob&)> notifyFailure;
-
-    static inline std::function<QString()> appVersionText;
 
 private:
     QCoro::Task<EnqueueResult> persist(QString requestId, std::vector<records::print::PrintJob> jobs,
@@ -165,6 +171,7 @@ private:
     QCoro::Task<std::optional<QString>> resolveBackendOrderId(QString orderId, bool showYearInvoiceNumber);
 
     DatabaseHelper& helper_;
+    PrintFailureNotice* failures_ = nullptr;
 };
 
 // The "DUPLICATE KOT" banner: found in the first 256 bytes; added in front unless present.

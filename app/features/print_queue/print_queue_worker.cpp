@@ -23,11 +23,12 @@ struct PrintQueueWorker::Lane {
     std::optional<PrintJob> next;  // the job the lane starts with
 };
 
-PrintQueueWorker::PrintQueueWorker(DatabaseHelper& helper, PrintWorkerConfig config)
+PrintQueueWorker::PrintQueueWorker(DatabaseHelper& helper, PrintWorkerConfig config, PrintFailureNotice* failures)
     : helper_(helper), config_(config), transport_(config.transport)
 {
     lanAvailable = &ConnectivityEvents::lanUp;
-    onSendFailed = [](const PrintJob& job) { PrintFailureNotice::instance().notify(job); };
+    if (failures)
+        onSendFailed = [failures](const PrintJob& job) { failures->notify(job); };
 }
 
 PrintQueueWorker::~PrintQueueWorker()

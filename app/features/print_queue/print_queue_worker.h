@@ -18,6 +18,8 @@
 
 namespace tabrune::kitchen {
 
+class PrintFailureNotice;
+
 struct PrintWorkerConfig {
     int maxLanes = 4;
     qint64 heartbeatMs = 15000;
@@ -30,7 +32,9 @@ struct PrintWorkerConfig {
 
 class PrintQueueWorker {
 public:
-    explicit PrintQueueWorker(DatabaseHelper& helper = DatabaseHelper::instance(), PrintWorkerConfig config = {});
+    // `failures` (when given) hears of each job that could not be sent.
+    explicit PrintQueueWorker(DatabaseHelper& helper = DatabaseHelper::instance(), PrintWorkerConfig config = {},
+                              PrintFailureNotice* failures = nullptr);
     ~PrintQueueWorker();
 
     // Reaps, arms the 15-second heartbeat and drains. Later calls do nothing until stop().

@@ -5,6 +5,7 @@
 #include "core/json/bounded_json.h"
 #include "core/network/app_url.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/sync_state_repository.h"
 #include "data/repositories/server_repositories.h"
 #include "domain/entities/record/list_download.h"
 #include "domain/entities/venue/restaurent_detail_model.h"
@@ -85,19 +86,17 @@ bool DeliveryProviderSyncService::isEnabledIn(const QString& restaurantDetailJso
 
 QCoro::Task<bool> DeliveryProviderSyncService::isEnabledFromDb()
 {
-    auto job = [](SqliteConnection& c) {
-        return c.query(QStringLiteral("SELECT jsonRestaurentData FROM restaurent_Detail ORDER BY rowid LIMIT 1"));
-    };
-    auto reading = data::runJob(DatabaseHelper::instance(), std::move(job));
-    const DbResult<DbRows> rows = co_await std::move(reading);
+    data::SyncStateRepository repository(DatabaseHelper::instance());
+    auto reading = repository.restaurantDetailJson();
+    const DbResult<std::optional<QString>> rows = co_await std::move(reading);
     if (!rows) {
         AppErrors::report(rows.error().message, {}, QStringLiteral("DeliveryProviderSyncService.isEnabledFromDb"),
                           ErrorSeverity::recoverable);
         co_return false;
     }
-    if (rows->empty())
+    if (!*rows)
         co_return false;
-    co_return isEnabledIn(rows->front().value(QStringLiteral("jsonRestaurentData")).toString());
+    co_return isEnabledIn(**rows);
 }
 
 QCoro::Task<ProviderDownload> DeliveryProviderSyncService::download(QWidget* context, bool enabled)

@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/sync_state_repository.h"
 #include "data/repositories/document_tables.h"
 #include "data/repositories/master_data_store.h"
 #include "data/repositories/server_repositories.h"
@@ -215,12 +216,12 @@ QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState)
     auto rows = std::make_shared<const MenuTables>(std::move(tables).value());
     if (rows->items.empty()) {
         // A menu without items never replaces one the till sells from.
-        auto counting = DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") +
-                                                            QLatin1String(col::itemTable::table));
-        const DbResult<DbRows> stored = co_await std::move(counting);
+        data::SyncStateRepository repository(DatabaseHelper::instance());
+        auto counting = repository.menuItemCount();
+        const DbResult<qint64> stored = co_await std::move(counting);
         if (!stored)
             co_return StepDownload::failed(QStringLiteral("Menu: ") + stored.error().message);
-        if (!stored->empty() && stored->front().value(QStringLiteral("n")).toInt() > 0)
+        if (*stored > 0)
             co_return StepDownload::failed(
                 QStringLiteral("Menu: the back office sent a menu without items; the menu on this till is kept"));
     }
@@ -424,14 +425,13 @@ DownSyncStep DownSync::liveOrderStep(std::shared_ptr<ServerOrderStore> store)
             [store](QWidget* c, SharedState) { return downloadLiveOrders(c, store); }};
 }
 
-std::vector<DownSyncStep> DownSync::fullSyncSteps()
+std::vector<DownSyncStep> DownSync::fullSyncSteps(std::shared_ptr<ServerOrderStore> store)
 {
     std::vector<DownSyncStep> steps{restaurantDetailStep(), employeeListStep(), menuStep(),          tableListStep(),
                                     isdCodeStep(),          tokenPrefixStep(),  deliveryProviderStep()};
     for (const DownSyncStep& step : masterDataSteps())
         steps.push_back(step);
-    // The live orders need an order store: the installed one, else the realtime events' one.
-    std::shared_ptr<ServerOrderStore> store = serverOrderStore ? serverOrderStore() : nullptr;
+    // The live orders need an order store: the one given, else the realtime events' one.
     if (store || RealtimeEventService::Link::current().orderStore)
         steps.push_back(liveOrderStep(std::move(store)));
     for (const DownSyncStep& extra : extraFullSyncSteps())

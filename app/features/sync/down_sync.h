@@ -87,8 +87,9 @@ public:
     // "Fetching user & restaurant details...", "Fetching menu & configuration...",
     // "Fetching customers & vouchers...", "Fetching live orders...".
     static QStringList fullSyncStageTexts();
-    // The steps of a full sync.
-    static std::vector<DownSyncStep> fullSyncSteps();
+    // The steps of a full sync; the live orders go to `orderStore`, else to the realtime
+    // events' order store (no live-order step without either).
+    static std::vector<DownSyncStep> fullSyncSteps(std::shared_ptr<ServerOrderStore> orderStore = nullptr);
     // The steps of the menu-only refresh (one stage, "Fetching menu...").
     static std::vector<DownSyncStep> menuSyncSteps();
     // The master-data lists of the catalog area (printers, complimentary heads, dietary tags,
@@ -96,9 +97,6 @@ public:
     static std::vector<DownSyncStep> masterDataSteps();
     // Stage 4: the live orders, queued on the order down-sync after the commit.
     static DownSyncStep liveOrderStep(std::shared_ptr<ServerOrderStore> store);
-    // The order store the live-order step hands the orders to; without one, and without the
-    // realtime events' order store, the full sync has no stage 4.
-    static inline std::function<std::shared_ptr<ServerOrderStore>()> serverOrderStore;
     // Steps other areas add to the full sync (their stage says where they run).
     static std::vector<DownSyncStep>& extraFullSyncSteps();
 

@@ -427,15 +427,6 @@ DbStatus readBuilder(const MenuDetails& menu, const Json& builder, const std::fu
     return DbStatus::success();
 }
 
-DbStatus insertAll(SqliteConnection& c, const char* table, const std::vector<DbValues>& rows)
-{
-    const QString t = name(table);
-    for (const DbValues& row : rows)
-        if (auto done = c.insert(t, row, ConflictAlgorithm::Replace); !done)
-            return done.error();
-    return DbStatus::success();
-}
-
 }  // namespace
 
 QString placementKey(const QString& itemId, const QString& categoryTitle, const std::optional<QString>& subTitle)
@@ -457,60 +448,6 @@ DbResult<MenuTables> readMenuTables(const MenuDetails& menu, const Json& builder
         return read.error();
     readSharedTables(menu, out.builderLayout, out);
     return out;
-}
-
-DbStatus writeMenuTables(SqliteConnection& c, const MenuTables& tables)
-{
-    for (const char* table : {col::categoryTable::table, col::itemTable::table, col::customizationTable::table,
-                              col::customizationOptionsTable::table, col::currencyTable::table,
-                              col::timingGroup::table, col::taxDetails::table})
-        if (auto cleared = c.remove(name(table)); !cleared)
-            return cleared.error();
-    if (DbStatus s = insertAll(c, col::categoryTable::table, tables.categories); !s)
-        return s;
-    if (DbStatus s = insertAll(c, col::itemTable::table, tables.items); !s)
-        return s;
-    if (DbStatus s = insertAll(c, col::customizationTable::table, tables.customizations); !s)
-        return s;
-    if (DbStatus s = insertAll(c, col::customizationOptionsTable::table, tables.options); !s)
-        return s;
-    if (DbStatus s = insertAll(c, col::timingGroup::table, tables.timingGroups); !s)
-        return s;
-    // A slot is added once: repeated syncs do not duplicate it.
-    const QString slotExists = QStringLiteral("SELECT 1 FROM timingDetails WHERE groupUuid = ? AND day = ? "
-                                              "AND startTimeStamp IS ? AND endTimeStamp IS ? LIMIT 1");
-    for (const DbValues& slot : tables.timingSlots) {
-        DbArgs args;
-        for (const auto& cell : slot.cells())
-            args.push_back(cell.second);
-        auto found = c.query(slotExists, args);
-        if (!found)
-            return found.error();
-        if (!found->empty())
-            continue;
-        if (auto done = c.insert(name(col::timingDetails::table), slot); !done)
-            return done.error();
-    }
-    if (DbStatus s = insertAll(c, col::taxDetails::table, tables.taxes); !s)
-        return s;
-    if (tables.currency)
-        if (auto done = c.insert(name(col::currencyTable::table), *tables.currency, ConflictAlgorithm::Replace); !done)
-            return done.error();
-
-    // The layout flag: one row, inserted or set.
-    const QString flag = tables.builderLayout ? QStringLiteral("true") : QStringLiteral("false");
-    auto flags = c.scalar(QStringLiteral("SELECT COUNT(*) FROM menuBuilderTable"));
-    if (!flags)
-        return flags.error();
-    const DbValues flagRow({{name(col::menuBuilderTable::menuBuilderCheck), flag}});
-    if (flags->toInt() == 0) {
-        if (auto done = c.insert(name(col::menuBuilderTable::table), flagRow); !done)
-            return done.error();
-    } else if (auto done = c.update(name(col::menuBuilderTable::table), flagRow); !done) {
-        return done.error();
-    }
-
-    return data::MenuLocalStore::storeMenuTimestamp(c, tables.modifiedAtTimeStamp);
 }
 
 }  // namespace tabrune::sync

@@ -12,6 +12,7 @@
 #include "core/database/db_result.h"
 #include "core/database/db_value.h"
 #include "core/database/sqlite_connection.h"
+#include "data/repositories/menu_tables_writer.h"
 #include "domain/entities/menu/menu_details.h"
 
 #include <QString>
@@ -25,19 +26,7 @@ namespace tabrune::sync {
 
 using Json = nlohmann::ordered_json;
 
-// The rows of the menu tables, ready to write.
-struct MenuTables {
-    bool builderLayout = false;
-    std::vector<DbValues> categories;
-    std::vector<DbValues> items;
-    std::vector<DbValues> customizations;
-    std::vector<DbValues> options;
-    std::vector<DbValues> timingGroups;
-    std::vector<DbValues> timingSlots;  // groupUuid, day, startTimeStamp, endTimeStamp
-    std::vector<DbValues> taxes;
-    std::optional<DbValues> currency;
-    std::optional<qint64> modifiedAtTimeStamp;
-};
+using data::MenuTables;
 
 // Reads the menu and the builder list (an empty list: the flat layout). A builder that is not
 // a list of category objects, or a menu item without its all-time flag, is an error naming
@@ -46,11 +35,7 @@ struct MenuTables {
 DbResult<MenuTables> readMenuTables(const records::menu::MenuDetails& menu, const Json& builder,
                                     const std::function<QString()>& newUuid = {});
 
-// Replaces categoryTable, itemTable, customizationTable, customizationOptionsTable,
-// currencyTable, timingGroup and taxDetails with the rows; adds the timing slots not stored
-// yet; records the layout in menuBuilderTable and the menu's time stamp in
-// menuUpdateTimestamp. Runs inside the caller's transaction and opens none of its own.
-DbStatus writeMenuTables(SqliteConnection& c, const MenuTables& tables);
+using data::writeMenuTables;
 
 // The key of a builder placement: item id, category title and sub-category title ("null" for
 // an item placed directly in a category).

@@ -59,7 +59,8 @@ private:
 
 }  // namespace
 
-SyncHubPage::SyncHubPage(const QString& objectName, QWidget* parent) : QWidget(parent)
+SyncHubPage::SyncHubPage(const QString& objectName, SyncServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services))
 {
     setObjectName(objectName);
     setAutoFillBackground(true);
@@ -71,8 +72,8 @@ SyncHubPage::SyncHubPage(const QString& objectName, QWidget* parent) : QWidget(p
     column->setSpacing(0);
     column->addWidget(Utils::appBarWitSideBarNavigation(
         [this] {
-            if (openDrawer)
-                openDrawer(this);
+            if (services_.openDrawer)
+                services_.openDrawer(this);
         },
         QStringLiteral("Sync Device")));
     column->addStretch(1);
@@ -109,19 +110,26 @@ void SyncHubPage::layOut()
 void SyncHubPage::startFullSync()
 {
     if (Navigator* nav = Navigator::instance())
-        nav->push(new SyncScreen(SyncScreenMode{}), QStringLiteral("SyncScreen"));
+        nav->push(new SyncScreen(SyncScreenMode{}, services_), QStringLiteral("SyncScreen"));
 }
 
-SyncPage::SyncPage(QWidget* parent) : SyncHubPage(QStringLiteral("SyncPage"), parent) {}
-
-SyncMobilePage::SyncMobilePage(QWidget* parent) : SyncHubPage(QStringLiteral("SyncMobilePage"), parent) {}
-
-void registerSyncRoutes()
+SyncPage::SyncPage(SyncServices services, QWidget* parent)
+    : SyncHubPage(QStringLiteral("SyncPage"), std::move(services), parent)
 {
-    RouteRegistry::setFactory(QStringLiteral("SyncPage"), [] { return new SyncPage; });
-    RouteRegistry::setFactory(QStringLiteral("SyncMobilePage"), [] { return new SyncMobilePage; });
-    RouteRegistry::setFactory(routes::firstSync, [] { return new SyncScreen(SyncScreenMode{}); });
-    RouteRegistry::setFactory(routes::syncAfterBinding, [] { return new SyncScreen(SyncScreenMode{.isFirstSync = true}); });
+}
+
+SyncMobilePage::SyncMobilePage(SyncServices services, QWidget* parent)
+    : SyncHubPage(QStringLiteral("SyncMobilePage"), std::move(services), parent)
+{
+}
+
+void registerSyncRoutes(SyncServices services)
+{
+    RouteRegistry::setFactory(QStringLiteral("SyncPage"), [services] { return new SyncPage(services); });
+    RouteRegistry::setFactory(QStringLiteral("SyncMobilePage"), [services] { return new SyncMobilePage(services); });
+    RouteRegistry::setFactory(routes::firstSync, [services] { return new SyncScreen(SyncScreenMode{}, services); });
+    RouteRegistry::setFactory(routes::syncAfterBinding,
+                              [services] { return new SyncScreen(SyncScreenMode{.isFirstSync = true}, services); });
 }
 
 }  // namespace tabrune

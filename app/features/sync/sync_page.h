@@ -3,6 +3,8 @@
 // the sync screen. Two classes with the same content, `SyncPage` for tablets and
 // `SyncMobilePage` for phones.
 
+#include "features/sync/sync_services.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -11,35 +13,32 @@ namespace tabrune {
 
 class SyncHubPage : public QWidget {
     Q_OBJECT
-public:
-    // The top bar's menu button: opens the navigation drawer once one is installed.
-    static inline std::function<void(QWidget* page)> openDrawer;
-
 protected:
-    explicit SyncHubPage(const QString& objectName, QWidget* parent);
+    SyncHubPage(const QString& objectName, SyncServices services, QWidget* parent);
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void startFullSync();
     void layOut();
 
+    SyncServices services_;
     QWidget* button_ = nullptr;
 };
 
 class SyncPage : public SyncHubPage {
     Q_OBJECT
 public:
-    explicit SyncPage(QWidget* parent = nullptr);
+    explicit SyncPage(SyncServices services = {}, QWidget* parent = nullptr);
 };
 
 class SyncMobilePage : public SyncHubPage {
     Q_OBJECT
 public:
-    explicit SyncMobilePage(QWidget* parent = nullptr);
+    explicit SyncMobilePage(SyncServices services = {}, QWidget* parent = nullptr);
 };
 
 // Registers the hub pages by their class names, the sync screen for a full sync and the first
-// sync after a device was bound.
-void registerSyncRoutes();
+// sync after a device was bound; each screen they build receives `services`.
+void registerSyncRoutes(SyncServices services);
 
 }  // namespace tabrune

@@ -9,6 +9,7 @@
 #include "core/network/network_gate.h"
 #include "core/settings/shared_pref.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/sync_state_repository.h"
 #include "data/reset/app_reset_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/sync_controller.h"
@@ -95,7 +96,8 @@ QPushButton* bigButton(const QString& text, bool filled, QWidget* parent)
 
 }  // namespace
 
-SyncScreen::SyncScreen(SyncScreenMode mode, QWidget* parent) : QWidget(parent), mode_(mode)
+SyncScreen::SyncScreen(SyncScreenMode mode, SyncServices services, QWidget* parent)
+    : QWidget(parent), mode_(mode), services_(std::move(services))
 {
     setObjectName(QStringLiteral("SyncScreen"));
     setAutoFillBackground(true);
@@ -200,12 +202,10 @@ QCoro::Task<> SyncScreen::weighContinue()
     if (can) {
         // A till without a menu or staff would open a sign-in screen with no one to sign in and
         // nothing to sell.
-        auto counting = DatabaseHelper::instance().rawQuery(
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM %1) AS items, (SELECT COUNT(*) FROM %2) AS staff")
-                .arg(QLatin1String(db::itemTable::table), QLatin1String(db::restaurent_List::table)));
-        const DbResult<DbRows> counted = co_await std::move(counting);
-        can = counted && !counted->empty() && counted->front().value(QStringLiteral("items")).toInt() > 0 &&
-              counted->front().value(QStringLiteral("staff")).toInt() > 0;
+        data::SyncStateRepository repository(DatabaseHelper::instance());
+        auto counting = repository.masterCounts();
+        const DbResult<data::StoredMasterCounts> counted = co_await std::move(counting);
+        can = counted && counted->items > 0 && counted->staff > 0;
     }
     if (!self)
         co_return;
@@ -399,7 +399,7 @@ QCoro::Task<> SyncScreen::downSyncApiCall()
             nav->pushAndClear(screenFor(kLogin), kLogin);
         co_return;
     }
-    std::vector<sync::DownSyncStep> steps = fullSyncSteps ? fullSyncSteps() : sync::DownSync::fullSyncSteps();
+    std::vector<sync::DownSyncStep> steps = sync::DownSync::fullSyncSteps(services_.orderStore);
     auto running = sync::DownSync::run(self.data(), std::move(steps), sync::DownSync::fullSyncStageTexts(), &showStage,
                                        &DatabaseHelper::instance());
     const sync::DownSyncOutcome outcome = co_await std::move(running);
@@ -433,12 +433,8 @@ QCoro::Task<> SyncScreen::reloadCaches()
 QCoro::Task<> SyncScreen::storeRecordId()
 {
     // The row that seeds the local order numbering.
-    const DbValues row({{QString::fromLatin1(db::recordTable::uuid), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                        {QString::fromLatin1(db::recordTable::posOrderId), 1}});
-    auto job = [row](SqliteConnection& c) -> DbStatus {
-        return DbStatus(c.insert(QString::fromLatin1(db::recordTable::table), row, ConflictAlgorithm::Replace));
-    };
-    auto storing = data::runJob(DatabaseHelper::instance(), std::move(job));
+    data::SyncStateRepository repository(DatabaseHelper::instance());
+    auto storing = repository.seedOrderNumbering(QUuid::createUuid().toString(QUuid::WithoutBraces));
     const DbStatus stored = co_await std::move(storing);
     if (!stored)
         AppErrors::report(stored.error().message, {}, QStringLiteral("DatabaseHelper.addPosOrderRecord"),

@@ -12,6 +12,7 @@
 // sync, and only with a stored menu and staff list.
 
 #include "features/sync/down_sync.h"
+#include "features/sync/sync_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -36,7 +37,7 @@ struct SyncScreenMode {
 class SyncScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SyncScreen(SyncScreenMode mode = {}, QWidget* parent = nullptr);
+    explicit SyncScreen(SyncScreenMode mode = {}, SyncServices services = {}, QWidget* parent = nullptr);
 
     // Whether a new screen starts its run by itself once shown (the gallery draws the states
     // without running).
@@ -44,8 +45,6 @@ public:
     // "Orders not uploaded": how many stay on the till, Cancel, and "Log out anyway" (logout) or
     // "Go to cash up anyway" (upload-only), answering true.
     static DialogRoute* openUnsentOrdersDialog(QWidget* context, int unsentOrders, bool logout);
-    // The steps of a full sync (tests use their own); empty: the standard steps.
-    static inline std::function<std::vector<sync::DownSyncStep>()> fullSyncSteps;
 
     const SyncScreenMode& mode() const { return mode_; }
 
@@ -81,6 +80,7 @@ private:
     QCoro::Task<> weighContinue();
 
     SyncScreenMode mode_;
+    SyncServices services_;
     SyncController* controller_ = nullptr;  // for the listeners only: runs find the registered one
     sync::DownSyncOutcome outcome_;
     bool started_ = false;

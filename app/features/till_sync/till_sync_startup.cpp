@@ -7,7 +7,6 @@
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/master_relay.h"
 #include "features/till_sync/till_sync_memos.h"
-#include "features/customer/customer_sync_service.h"
 
 namespace tabrune::till_sync {
 
@@ -50,8 +49,6 @@ void startTillSync(TillOrderStore& store)
             return;
         auto* inbox = c.put(std::make_unique<TillSyncInbox>(store));
         c.put(std::make_unique<TillSyncService>(store, *inbox));
-        // The customer upload leaves customers taken from other tills to the till that has them.
-        CustomerSyncService::foreignUuids = []() -> QCoro::Task<QSet<QString>> { co_return ForeignCustomersMemo::uuids(); };
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("main.startTillSync"), ErrorSeverity::recoverable);
     }

@@ -41,15 +41,12 @@ protected:
         clock.install();
         BotLogo::setFolder(home.documents());
         BotLogo::resetForTests();
-        PrintFailureNotice::instance().resetForTests();
-        PrintFailureNotice::instance().show = [this](const QString& t) { toasts << t; };
-        PrintFailureNotice::instance().isForeground = [] { return true; };
         ASSERT_TRUE(sink.listen());
-        queue = std::make_unique<PrintQueueManager>(helper());
+        queue = std::make_unique<PrintQueueManager>(helper(), &notice);
         queue->requester = [] { return PrintRequester{"pos-1", "dev-1", "Front", "emp-1", "Maya Chen", "4.0.9+75"}; };
         queue->billPrinterId = [this] { return billPrinterId; };
         queue->printerPort = sink.port();
-        worker = std::make_unique<PrintQueueWorker>(helper());
+        worker = std::make_unique<PrintQueueWorker>(helper(), PrintWorkerConfig{}, &notice);
         queue->kickWorker = [this] { worker->kick(); };
         service = std::make_unique<BillPrintService>(helper(), *queue);
         service->settings = [this] { return settings; };
@@ -138,13 +135,15 @@ protected:
     test::TempHome home;
     test::ManualClock clock{kNow};
     test::TcpSink sink;
+    QStringList toasts;
+    // The till's print notices, toasted into `toasts`.
+    PrintFailureNotice notice{[this](const QString& t) { toasts << t; }, [] { return true; }};
     std::unique_ptr<PrintQueueManager> queue;
     std::unique_ptr<PrintQueueWorker> worker;
     std::unique_ptr<BillPrintService> service;
     BillSettings settings;
     std::optional<QStringList> link;
     QString billPrinterId;
-    QStringList toasts;
 };
 
 struct BillCase {

@@ -74,7 +74,6 @@ protected:
         BotLogo::resetForTests();
         SharedPref::unload();
         QCoro::waitFor(SharedPref::warmUp(QDir(home.config()).filePath(QStringLiteral("preferences.ini"))));
-        BotLogo::directCheck = [this]() -> QCoro::Task<bool> { co_return online; };
         // A 1000 x 200 logo, transparent with a black bar, as PNG.
         QImage logo(1000, 200, QImage::Format_ARGB32);
         logo.fill(Qt::transparent);
@@ -92,7 +91,6 @@ protected:
     }
     void TearDown() override
     {
-        BotLogo::directCheck = {};
         SharedPref::unload();
         BotLogo::setFolder({});
         BotLogo::resetForTests();
@@ -111,12 +109,14 @@ protected:
     test::ScriptedHttpServer server;
     QByteArray png;
     bool online = true;
+    // The direct link as the test chooses it (`online`).
+    const BotLogo::DirectLink link = [this]() -> QCoro::Task<bool> { co_return online; };
     const kitchen::EscPosGenerator gen{};
 };
 
 TEST_F(BotLogoRefreshTest, DownloadsOncePreparesAndKeepsTheAddress)
 {
-    QCoro::waitFor(BotLogo::refresh(url("/logo.png")));
+    QCoro::waitFor(BotLogo::refresh(url("/logo.png"), link));
     ASSERT_TRUE(QFile::exists(BotLogo::file()));
     EXPECT_EQ(storedUrl(), url("/logo.png"));
     QImage stored;
@@ -126,37 +126,37 @@ TEST_F(BotLogoRefreshTest, DownloadsOncePreparesAndKeepsTheAddress)
     EXPECT_TRUE(raster.contains(QByteArray("\x1d\x76\x30\x00\x30\x00\x4d\x00", 8)));  // 48 bytes x 77 rows
 
     // The same address with the file there: nothing fetched again.
-    QCoro::waitFor(BotLogo::refresh(url("/logo.png")));
+    QCoro::waitFor(BotLogo::refresh(url("/logo.png"), link));
     EXPECT_EQ(fetches("/logo.png"), 1);
 
     // The file gone: fetched again even though the address is the same.
     QFile::remove(BotLogo::file());
-    QCoro::waitFor(BotLogo::refresh(url("/logo.png")));
+    QCoro::waitFor(BotLogo::refresh(url("/logo.png"), link));
     EXPECT_EQ(fetches("/logo.png"), 2);
     EXPECT_TRUE(QFile::exists(BotLogo::file()));
 }
 
 TEST_F(BotLogoRefreshTest, FailedDownloadsChangeNothing)
 {
-    QCoro::waitFor(BotLogo::refresh(url("/logo.png")));
+    QCoro::waitFor(BotLogo::refresh(url("/logo.png"), link));
     const QByteArray before = BotLogo::rasterFor(gen);
     ASSERT_FALSE(before.isEmpty());
     for (const char* path : {"/gone.png", "/text.png", "/cut.png"}) {
-        QCoro::waitFor(BotLogo::refresh(url(path)));
+        QCoro::waitFor(BotLogo::refresh(url(path), link));
         EXPECT_EQ(storedUrl(), url("/logo.png")) << path;
         EXPECT_EQ(BotLogo::rasterFor(gen), before) << path;
     }
     online = false;
-    QCoro::waitFor(BotLogo::refresh(url("/other.png")));
+    QCoro::waitFor(BotLogo::refresh(url("/other.png"), link));
     EXPECT_EQ(fetches("/other.png"), 0);
     EXPECT_EQ(storedUrl(), url("/logo.png"));
 }
 
 TEST_F(BotLogoRefreshTest, AnEmptyAddressRemovesTheLogo)
 {
-    QCoro::waitFor(BotLogo::refresh(url("/logo.png")));
+    QCoro::waitFor(BotLogo::refresh(url("/logo.png"), link));
     ASSERT_FALSE(BotLogo::rasterFor(gen).isEmpty());
-    QCoro::waitFor(BotLogo::refresh(QString()));
+    QCoro::waitFor(BotLogo::refresh(QString(), link));
     EXPECT_FALSE(QFile::exists(BotLogo::file()));
     EXPECT_EQ(storedUrl(), QString());
     EXPECT_TRUE(BotLogo::rasterFor(gen).isEmpty());
@@ -165,8 +165,8 @@ TEST_F(BotLogoRefreshTest, AnEmptyAddressRemovesTheLogo)
 TEST_F(BotLogoRefreshTest, ACallWhileOneRunsJoinsIt)
 {
     server.on("GET", "/logo.png", test::ScriptedResponse::text(200, png, "image/png").after(0));
-    const test::StartedVoid first = test::start(BotLogo::refresh(url("/logo.png")));
-    const test::StartedVoid second = test::start(BotLogo::refresh(url("/other.png")));
+    const test::StartedVoid first = test::start(BotLogo::refresh(url("/logo.png"), link));
+    const test::StartedVoid second = test::start(BotLogo::refresh(url("/other.png"), link));
     ASSERT_TRUE(test::waitUntil([&] { return first.done() && second.done(); }));
     EXPECT_EQ(fetches("/logo.png"), 1);
     EXPECT_EQ(fetches("/other.png"), 0);

@@ -53,14 +53,15 @@ protected:
         CustomerDialogRequest request;
         request.delivery = delivery;
         request.resetCountryCode = false;
-        auto show = [](QWidget* at, CustomerDialogRequest r, QString* type, QString* mobile, bool* finished) -> QCoro::Task<> {
-            *finished = co_await showTakeawayDeliveryDialog(at, r, [type, mobile](QString t, QString m) {
+        auto show = [](QWidget* at, CustomerController* f, CustomerDialogRequest r, QString* type, QString* mobile,
+                       bool* finished) -> QCoro::Task<> {
+            *finished = co_await showTakeawayDeliveryDialog(at, *f, r, [type, mobile](QString t, QString m) {
                 *type = t;
                 *mobile = m;
                 return noStep();
             });
         };
-        auto running = show(screen, request, handedType, handedMobile, done);
+        auto running = show(screen, form, request, handedType, handedMobile, done);
         Q_UNUSED(running);
         QCoreApplication::processEvents();
         DialogRoute* route = DialogRoute::topmost(window.get());
@@ -152,8 +153,10 @@ TEST_F(CustomerDialogTest, AnAddressSavedInTheAddAddressDialogIsListedAndSelecte
     ASSERT_TRUE(QCoro::waitFor(form->saveTypedCustomer()).ok());
     ASSERT_TRUE(form->foundCustomer.get());
     bool saved = false;
-    auto show = [](QWidget* at, bool* result) -> QCoro::Task<> { *result = co_await showAddAddressDialog(at); };
-    auto running = show(screen, &saved);
+    auto show = [](QWidget* at, CustomerController* f, bool* result) -> QCoro::Task<> {
+        *result = co_await showAddAddressDialog(at, *f);
+    };
+    auto running = show(screen, form, &saved);
     Q_UNUSED(running);
     QCoreApplication::processEvents();
     DialogRoute* route = DialogRoute::topmost(window.get());

@@ -1,6 +1,6 @@
 #include "data/repositories/repository_fixtures.h"
 #include "features/kitchen_ticket/kitchen_display_marks.h"
-#include "features/kitchen_ticket/kitchen_ticket_builder.h"
+#include "features/kitchen_ticket/kot_builder.h"
 #include "support/async_helpers.h"
 
 namespace tabrune::testing {
@@ -23,7 +23,7 @@ protected:
     }
     std::vector<DbRow> lines()
     {
-        KitchenTicketBuilder builder(helper());
+        KOTBuilder builder(helper());
         return await(builder.loadOrderLines("order-1"));
     }
     QString sent(const QString& id) { return scalar("SELECT isKotSend FROM OrderItemTable WHERE localItemId = ?", {id}).toString(); }

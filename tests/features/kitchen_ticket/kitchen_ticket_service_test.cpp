@@ -48,10 +48,7 @@ protected:
     {
         RepositoryTest::SetUp();
         clock.install();
-        PrintFailureNotice::instance().resetForTests();
-        PrintFailureNotice::instance().show = [this](const QString& t) { toasts << t; };
-        PrintFailureNotice::instance().isForeground = [] { return true; };
-        queue = std::make_unique<PrintQueueManager>(helper());
+        queue = std::make_unique<PrintQueueManager>(helper(), &notice);
         queue->kickWorker = [] {};
         queue->requester = [] { return PrintRequester{"pos-1", "dev-1", "Front", "emp-1", "Maya Chen", "4.0.9+75"}; };
         service = std::make_unique<KitchenTicketService>(helper(), queue.get());
@@ -94,10 +91,12 @@ protected:
 
     test::ManualClock clock{kNow};
     test::TcpSink sink;
+    QStringList toasts;
+    // The till's print notices, toasted into `toasts`.
+    PrintFailureNotice notice{[this](const QString& t) { toasts << t; }, [] { return true; }};
     std::unique_ptr<PrintQueueManager> queue;
     std::unique_ptr<KitchenTicketService> service;
     KitchenContext context;
-    QStringList toasts;
 };
 
 TEST_F(KitchenTicketTest, DineInTicketReachesTheLoopbackPrinterByteForByte)
@@ -114,7 +113,7 @@ TEST_F(KitchenTicketTest, DineInTicketReachesTheLoopbackPrinterByteForByte)
     EXPECT_EQ(kotPrint(fries), "true");
     exec("UPDATE PrintJobs SET PrinterPort = ?", {sink.port()});
 
-    PrintQueueWorker worker(helper());
+    PrintQueueWorker worker(helper(), {}, &notice);
     test::start(worker.start());
     const QString jobId = sent.jobIds.front();
     QByteArray expected;

@@ -20,9 +20,7 @@ protected:
         RepositoryTest::SetUp();
         clock.install();
         Container::instance().reset();
-        PrintFailureNotice::instance().resetForTests();
-        PrintFailureNotice::instance().show = [](const QString&) {};
-        queue = std::make_unique<PrintQueueManager>(helper());
+        queue = std::make_unique<PrintQueueManager>(helper(), &notice);
         queue->kickWorker = [] {};
         queue->requester = [] { return PrintRequester{"pos-1", "dev-1", "Front", "emp-1", "Maya Chen", "4.0.9+75"}; };
         controller = std::make_unique<PrintController>(helper(), *queue);
@@ -54,6 +52,8 @@ protected:
     DbRow job(const QString& id) { return rows("SELECT * FROM PrintJobs WHERE JobId = ?", {id}).front(); }
 
     test::ManualClock clock{kControllerNow};
+    // The till's print notices, shown nowhere.
+    PrintFailureNotice notice{[](const QString&) {}};
     std::unique_ptr<PrintQueueManager> queue;
     std::unique_ptr<PrintController> controller;
     KitchenContext context;

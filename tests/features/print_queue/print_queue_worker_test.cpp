@@ -29,9 +29,6 @@ protected:
     {
         RepositoryTest::SetUp();
         clock.install();
-        PrintFailureNotice::instance().resetForTests();
-        PrintFailureNotice::instance().show = [this](const QString& t) { toasts << t; };
-        PrintFailureNotice::instance().isForeground = [] { return true; };
     }
 
     // A queued kitchen ticket for 127.0.0.1:`port` with `lineId` on it.
@@ -75,6 +72,8 @@ protected:
 
     test::ManualClock clock{kWorkerNow};
     QStringList toasts;
+    // The till's print notices, toasted into `toasts`.
+    PrintFailureNotice notice{[this](const QString& t) { toasts << t; }, [] { return true; }};
 };
 
 TEST_F(PrintWorkerTest, CopiesArriveInOneConnectionAndACountOfZeroPrintsOne)
@@ -82,7 +81,7 @@ TEST_F(PrintWorkerTest, CopiesArriveInOneConnectionAndACountOfZeroPrintsOne)
     test::TcpSink sink;
     ASSERT_TRUE(sink.listen());
     const QString three = queueJob(sink.port(), "ticket-A|", 3);
-    PrintQueueWorker worker(helper());
+    PrintQueueWorker worker(helper(), {}, &notice);
     test::start(worker.start());
     ASSERT_TRUE(test::waitUntil([&] { return finished(three); }));
     EXPECT_EQ(status(three), "PRINTED");
@@ -92,7 +91,7 @@ TEST_F(PrintWorkerTest, CopiesArriveInOneConnectionAndACountOfZeroPrintsOne)
     EXPECT_EQ(sink.connections().front(), QByteArray("ticket-A|ticket-A|ticket-A|"));
 
     // A batch handed over with no copies still prints once.
-    PrintQueueManager queue(helper());
+    PrintQueueManager queue(helper(), &notice);
     queue.kickWorker = [&] { worker.kick(); };
     KotBatch batch;
     batch.copies = 0;
@@ -124,7 +123,7 @@ TEST_F(PrintWorkerTest, ARefusedConnectIsTriedAgainBeforeTheTicketFails)
     }
     insertRow("OrderItemTable", values({{"localItemId", "line-1"}, {"orderId", "order-1"}, {"isKotPrint", "true"}}));
     const QString refused = queueJob(port, "ticket", 1, "line-1");
-    PrintQueueWorker worker(helper());
+    PrintQueueWorker worker(helper(), {}, &notice);
     test::start(worker.start());
     ASSERT_TRUE(advanceUntil([&] { return finished(refused); }, 500, 40));
     const DbRow row = job(refused);
@@ -166,7 +165,7 @@ TEST_F(PrintWorkerTest, AStalledPrinterFailsTheCopyAndTheReaperLeavesLiveSendsAl
     });
     const QString stalled = queueJob(stuck.serverPort(), QByteArray(48 * 1024 * 1024, 'x'), 2);
     PrintWorkerConfig config;
-    PrintQueueWorker worker(helper(), config);
+    PrintQueueWorker worker(helper(), config, &notice);
     test::start(worker.start());
     ASSERT_TRUE(test::waitUntil([&] { return status(stalled) == "PROCESSING"; }));
     // The heartbeat's reaper at 60 s does not touch a job whose send is within its time-out.
@@ -227,7 +226,7 @@ TEST_F(PrintWorkerTest, ATillKilledMidSendFindsTheJobStaleAndNeverPrintsItTwiceU
 
     // The restarted till: within 90 s of the last update the job is left alone, then reaped.
     clock.setNow(QDateTime::currentMSecsSinceEpoch());
-    PrintQueueWorker worker(helper());
+    PrintQueueWorker worker(helper(), {}, &notice);
     test::start(worker.start());
     EXPECT_EQ(status(jobId), "PROCESSING");
     clock.advance(91000);
@@ -238,7 +237,7 @@ TEST_F(PrintWorkerTest, ATillKilledMidSendFindsTheJobStaleAndNeverPrintsItTwiceU
 
     // A reprint is possible, and it carries the duplicate banner.
     insertRow("PrinterTable", values({{"id", "p1"}, {"name", "Kitchen"}, {"defaultPrinter", 1}, {"ipAddress", "127.0.0.1"}}));
-    PrintQueueManager queue(helper());
+    PrintQueueManager queue(helper(), &notice);
     queue.kickWorker = [] {};
     const ReprintOutcome again = await(queue.reprintKotJob(jobId));
     ASSERT_TRUE(again.jobId);
@@ -267,7 +266,7 @@ TEST_F(PrintWorkerTest, APrinterThatHangsUpMidJobFailsItAndTheWorkerGoesOn)
         exec("UPDATE PrintJobs SET PrinterIP = 'localhost', PrinterId = 'p2' WHERE JobId = ?", {id});
         return id;
     }();
-    PrintQueueWorker worker(helper());
+    PrintQueueWorker worker(helper(), {}, &notice);
     test::start(worker.start());
     ASSERT_TRUE(advanceUntil([&] { return finished(hungUp) && finished(next); }, 1000, 40));
     EXPECT_EQ(status(next), "PRINTED");
@@ -277,11 +276,8 @@ TEST_F(PrintWorkerTest, APrinterThatHangsUpMidJobFailsItAndTheWorkerGoesOn)
 
 TEST(PrintFailureNotice, ARemoteKitchenTicketThatFailedStaysUntilSeen)
 {
-    auto& notice = PrintFailureNotice::instance();
-    notice.resetForTests();
     QStringList shown;
-    notice.show = [&shown](const QString& t) { shown << t; };
-    notice.isForeground = [] { return true; };
+    PrintFailureNotice notice([&shown](const QString& t) { shown << t; }, [] { return true; });
     PrintJob remote;
     remote.jobId = "j1";
     remote.parentJobId = QStringLiteral("r1");
@@ -305,7 +301,6 @@ TEST(PrintFailureNotice, ARemoteKitchenTicketThatFailedStaysUntilSeen)
     notice.notify(local);
     notice.notify(local);
     EXPECT_EQ(shown, QStringList{"KOT not printed"});
-    notice.resetForTests();
 }
 
 // The platform's connectivity check answering `results` for as long as it lives.
@@ -340,7 +335,7 @@ TEST_F(PrintWorkerTest, WithoutWifiOrEthernetTheJobFailsNoNetworkAndThePrinterIs
         test::TcpSink sink;
         ASSERT_TRUE(sink.listen());
         const QString id = queueJob(sink.port(), "ticket|");
-        PrintQueueWorker worker(helper());
+        PrintQueueWorker worker(helper(), {}, &notice);
         test::start(worker.start());
         ASSERT_TRUE(test::waitUntil([&] { return finished(id); })) << name;
         EXPECT_EQ(status(id), c.status) << name;

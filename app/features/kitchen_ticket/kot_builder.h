@@ -62,9 +62,9 @@ struct TicketRunResult {
     QStringList markedLineIds;  // lines now counted as sent to the kitchen
 };
 
-class KitchenTicketBuilder {
+class KOTBuilder {
 public:
-    explicit KitchenTicketBuilder(DatabaseHelper& helper = DatabaseHelper::instance(),
+    explicit KOTBuilder(DatabaseHelper& helper = DatabaseHelper::instance(),
                                   PrintQueueManager* queue = nullptr);
 
     // Tickets for the lines of the order not yet printed. Throws on database or queue failures.

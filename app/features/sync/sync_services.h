@@ -1,0 +1,21 @@
+#pragma once
+// What the sync screens receive from the start order when their routes build them.
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace tabrune {
+
+class ServerOrderStore;
+
+struct SyncServices {
+    // The store the full sync's live-order step hands the orders to; without one (and without
+    // the realtime events' order store) the full sync has no live-order stage.
+    std::shared_ptr<ServerOrderStore> orderStore;
+    // The sync hub's menu button: opens the navigation drawer (nothing without it).
+    std::function<void(QWidget* page)> openDrawer;
+};
+
+}  // namespace tabrune

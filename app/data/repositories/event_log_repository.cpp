@@ -10,13 +10,13 @@ namespace tabrune::data {
 namespace {
 
 namespace ev = db::FirebaseEventLogs;
-const QString kPending = QStringLiteral("PENDING");
-const QString kSynced = QStringLiteral("SYNCED");
+const QString kEventPending = QStringLiteral("PENDING");
+const QString kEventSynced = QStringLiteral("SYNCED");
 
 DbResult<qint64> purge(SqliteConnection& c, qint64 nowMs)
 {
     return c.execute(QStringLiteral("DELETE FROM FirebaseEventLogs WHERE SyncStatus = ? AND ReceivedAt < ?"),
-                     {kSynced, nowMs - EventLogRepository::kRetentionMs});
+                     {kEventSynced, nowMs - EventLogRepository::kRetentionMs});
 }
 
 DbResult<std::vector<EventLogEntry>> entries(SqliteConnection& c, const QString& sql, const DbArgs& args)
@@ -41,7 +41,7 @@ EventLogEntry EventLogEntry::fromMap(const DbRow& row)
     bool ok = false;
     const qint64 at = row.value(QString::fromLatin1(ev::ReceivedAt)).toString().toLongLong(&ok);
     e.receivedAtMs = ok ? at : 0;
-    e.synced = row.value(QString::fromLatin1(ev::SyncStatus)).toString() == kSynced;
+    e.synced = row.value(QString::fromLatin1(ev::SyncStatus)).toString() == kEventSynced;
     return e;
 }
 
@@ -67,7 +67,7 @@ QCoro::Task<DbStatus> EventLogRepository::record(QString eventType, qint64 nowMs
         row.set(QString::fromLatin1(ev::LogId), DbValue(logId));
         row.set(QString::fromLatin1(ev::EventType), DbValue(type));
         row.set(QString::fromLatin1(ev::ReceivedAt), DbValue(nowMs));
-        row.set(QString::fromLatin1(ev::SyncStatus), DbValue(kPending));
+        row.set(QString::fromLatin1(ev::SyncStatus), DbValue(kEventPending));
         auto inserted = c.insert(QString::fromLatin1(ev::table), row);
         if (!inserted)
             return inserted.error();
@@ -99,7 +99,7 @@ QCoro::Task<DbResult<std::vector<EventLogEntry>>> EventLogRepository::pendingRow
         return entries(c,
                        QStringLiteral("SELECT * FROM FirebaseEventLogs WHERE SyncStatus = ? "
                                       "ORDER BY ReceivedAt ASC, Id ASC LIMIT ?"),
-                       {kPending, qint64(kBatch)});
+                       {kEventPending, qint64(kBatch)});
     };
     co_return co_await runJob(helper_, std::move(job));
 }
@@ -107,7 +107,7 @@ QCoro::Task<DbResult<std::vector<EventLogEntry>>> EventLogRepository::pendingRow
 QCoro::Task<DbResult<qint64>> EventLogRepository::pendingCount()
 {
     auto job = [](SqliteConnection& c) -> DbResult<qint64> {
-        auto rows = c.query(QStringLiteral("SELECT COUNT(*) c FROM FirebaseEventLogs WHERE SyncStatus = ?"), {kPending});
+        auto rows = c.query(QStringLiteral("SELECT COUNT(*) c FROM FirebaseEventLogs WHERE SyncStatus = ?"), {kEventPending});
         if (!rows)
             return rows.error();
         return rows->empty() || rows->front().isEmpty() ? qint64(0) : rows->front().cells().front().second.toInt(0);
@@ -121,10 +121,10 @@ QCoro::Task<DbResult<qint64>> EventLogRepository::markSynced(QStringList logIds,
         qint64 marked = 0;
         for (const QString& id : logIds) {
             DbValues values;
-            values.set(QString::fromLatin1(ev::SyncStatus), DbValue(kSynced));
+            values.set(QString::fromLatin1(ev::SyncStatus), DbValue(kEventSynced));
             values.set(QString::fromLatin1(ev::SyncedAt), DbValue(QString::number(nowMs)));
             auto n = c.update(QString::fromLatin1(ev::table), values, QStringLiteral("LogId = ? AND SyncStatus = ?"),
-                              {id, kPending});
+                              {id, kEventPending});
             if (!n)
                 return n.error();
             marked += *n;

@@ -494,13 +494,7 @@ QCoro::Task<DbStatus> CartLineRepository::updateOrderItem(qint64 itemId, QString
     co_return DbStatus(co_await runJob(helper_, std::move(job)));
 }
 
-QCoro::Task<DbStatus> CartLineRepository::updateOrderSubTotal(QString orderId, double, double)
-{
-    auto job = [orderId](SqliteConnection& c) { return storeOrderTotalsIn(c, orderId); };
-    co_return co_await runTransaction(helper_, std::move(job));
-}
-
-QCoro::Task<DbStatus> CartLineRepository::updateOrderTotal(qint64, QString orderId, double)
+QCoro::Task<DbStatus> CartLineRepository::storeOrderTotals(QString orderId)
 {
     auto job = [orderId](SqliteConnection& c) { return storeOrderTotalsIn(c, orderId); };
     co_return co_await runTransaction(helper_, std::move(job));

@@ -186,11 +186,8 @@ public:
     QCoro::Task<DbResult<qint64>> updateItemCustomization(qint64 itemId, std::vector<DbRow> options);
     QCoro::Task<DbStatus> updateItemSurchargeAmount(qint64 itemId, QString orderId, double surcharge);
     QCoro::Task<DbStatus> updateOrderItem(qint64 itemId, QString note, QString modifiedAt, bool pack, qint64 quantity);
-    // Stores the order's totals again from its live lines (the amounts are not used: the lines
-    // as stored are the one source of the totals).
-    QCoro::Task<DbStatus> updateOrderSubTotal(QString orderId, double oldAmount, double newAmount);
-    // The same; the line and its amount are not used.
-    QCoro::Task<DbStatus> updateOrderTotal(qint64 itemId, QString orderId, double amount);
+    // Stores the order's totals from its live lines; one transaction.
+    QCoro::Task<DbStatus> storeOrderTotals(QString orderId);
     // Deletes the line with its option and tax rows and rebuilds the order's tax rows.
     QCoro::Task<DbStatus> deleteItemByItemId(qint64 itemId);
     QCoro::Task<DbResult<std::optional<DbRow>>> getItemDetailsByUuid(QString itemUuid);

@@ -174,10 +174,7 @@ OrderStaff OrderStaffService::fromOrderDetail(const records::orderdetail::OrderD
         if (staff.cashier.isEmpty())
             staff.cashier = nameForUuid(jsonText(settledBy, "parentUuid")).value_or(QString());
     }
-    auto textOfLoose = [](const nlohmann::ordered_json& v) {
-        return v.is_null() ? QString()
-                           : v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
-    };
+    auto textOfLoose = [](const nlohmann::ordered_json& v) { return records::jsonFieldText(v); };
     if (staff.cashier.isEmpty())
         staff.cashier = nameForUuid(textOfLoose(order.orderSettleByEmployeeUuid)).value_or(QString());
     if (staff.cashier.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/json/bounded_json.h"
 #include "features/menu/cart_line.h"
 #include "domain/entities/money/order_totals.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -102,7 +103,7 @@ QStringList customizationUuids(const RowMap& item)
         if (!entry.is_object() || !entry.contains("uuid"))
             return {};
         const Json& uuid = entry["uuid"];
-        uuids << (uuid.is_string() ? QString::fromStdString(uuid.get<std::string>()) : QString::fromStdString(uuid.dump()));
+        uuids << records::jsonFieldText(uuid);
     }
     return uuids;
 }
@@ -166,7 +167,7 @@ QStringList removedIngredientNames(const QVariant& value, bool* failed)
                 return {};
             }
             for (const Json& e : *json)
-                raw << (e.is_string() ? QString::fromStdString(e.get<std::string>()) : QString::fromStdString(e.dump()));
+                raw << records::jsonFieldText(e);
         }
     }
     QStringList names;

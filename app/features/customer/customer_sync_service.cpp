@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "data/repositories/server_repositories.h"
 #include "shared/ui/toasts.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
 
@@ -26,7 +27,7 @@ QStringList textsOf(const nlohmann::ordered_json& list)
 {
     QStringList out;
     for (const auto& e : list)
-        out << (e.is_string() ? QString::fromStdString(e.get<std::string>()) : QString::fromStdString(e.dump()));
+        out << records::jsonFieldText(e);
     return out;
 }
 

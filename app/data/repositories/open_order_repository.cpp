@@ -61,7 +61,7 @@ QCoro::Task<DbResult<std::pair<qint64, qint64>>> OpenOrderRepository::setOrderTy
             return items.error();
         return std::pair<qint64, qint64>(*rows, *items);
     };
-    co_return co_await runJob(helper_, std::move(job));
+    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbResult<std::optional<DbRow>>> OpenOrderRepository::orderInfoRow(QString orderId)

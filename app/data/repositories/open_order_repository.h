@@ -30,7 +30,7 @@ public:
     // number of rows changed.
     QCoro::Task<DbResult<qint64>> setOrderColumns(QString orderId, DbValues values);
     // Writes the given columns of the order's row and the serve type of every line of it; the
-    // number of order rows and of lines changed.
+    // number of order rows and of lines changed. One transaction.
     QCoro::Task<DbResult<std::pair<qint64, qint64>>> setOrderTypeWithLines(QString orderId, DbValues values,
                                                                           QString serveType);
     // The order row's covers, customerName, mobileNumber, cookingInstruction and

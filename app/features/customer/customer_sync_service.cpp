@@ -14,13 +14,8 @@ namespace {
 
 QString idText(const nlohmann::ordered_json& data)
 {
-    if (data.is_string())
-        return QString::fromStdString(data.get<std::string>());
-    if (data.is_number_integer())
-        return QString::number(data.get<qint64>());
-    if (data.is_number())
-        return QString::number(data.get<double>(), 'g', 17);
-    return {};
+    // Only a text or a number names the stored customer or address.
+    return data.is_string() || data.is_number() ? records::jsonFieldText(data) : QString();
 }
 
 QStringList textsOf(const nlohmann::ordered_json& list)

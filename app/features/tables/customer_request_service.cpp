@@ -7,6 +7,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/server_repositories.h"
 #include "shared/ui/toasts.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -17,18 +18,10 @@ namespace {
 
 QString textOf(const nlohmann::ordered_json& object, const char* key)
 {
-    if (!object.is_object() || !object.contains(key))
+    // A list or a map is no text here.
+    if (!object.is_object() || !object.contains(key) || object.at(key).is_structured())
         return {};
-    const auto& v = object.at(key);
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    if (v.is_number())
-        return QString::number(v.get<double>());
-    if (v.is_boolean())
-        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
+    return records::jsonFieldText(object, key);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@
 #include "features/logs/logs_screen.h"
 #include "data/sync/sync_json_log.h"
 #include "features/access/drawer_access.h"
+#include "domain/entities/record/json_field_text.h"
 #include "features/order_sync/order_sync_failure_log_sync.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
@@ -250,8 +251,7 @@ QCoro::Task<> AppStartController::checkApkVersion()
         LoginController::shared().isForceUpdate.set(force);
         QString published = QStringLiteral("0.0.0");
         if (record.contains("settingValue") && !record["settingValue"].is_null()) {
-            const Json& v = record["settingValue"];
-            published = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+            published = records::jsonFieldText(record["settingValue"]);
         }
         newerVersion.set(Versioning::isNewer(published, appVersion().version));
         LoginController::shared().publishedVersion.set(published);

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_errors.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_store_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,8 +18,6 @@ using namespace records::customer;
 using records::staff::LockCharDetails;
 
 namespace {
-
-QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 bool given(const std::optional<QString>& v) { return v && !v->trimmed().isEmpty(); }
 

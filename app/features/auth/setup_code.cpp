@@ -21,6 +21,7 @@
 #include "shared/ui/assets.h"
 #include "shared/ui/button_builders.h"
 #include "shared/ui/dimen.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>
@@ -102,14 +103,10 @@ namespace {
 // null give the empty text. A list or a map is not a text.
 QString textOf(const Json& object, const char* key)
 {
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    if (it->is_structured())
+    const auto it = object.find(key);
+    if (it != object.end() && it->is_structured())
         throw std::runtime_error(std::string("\"") + key + "\" is not a text");
-    return QString::fromStdString(it->dump());
+    return records::jsonFieldText(object, key);
 }
 
 bool has(const Json& object, const char* key)

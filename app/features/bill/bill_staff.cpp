@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
 
@@ -111,12 +112,7 @@ namespace {
 
 QString jsonText(const nlohmann::ordered_json& map, const char* key)
 {
-    if (!map.is_object() || !map.contains(key))
-        return {};
-    const auto& v = map[key];
-    if (v.is_null())
-        return {};
-    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+    return records::jsonFieldText(map, key);
 }
 
 }  // namespace
@@ -178,10 +174,7 @@ OrderStaff OrderStaffService::fromOrderDetail(const records::orderdetail::OrderD
         if (staff.cashier.isEmpty())
             staff.cashier = nameForUuid(jsonText(settledBy, "parentUuid")).value_or(QString());
     }
-    auto textOfLoose = [](const nlohmann::ordered_json& v) {
-        return v.is_null() ? QString()
-                           : v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
-    };
+    auto textOfLoose = [](const nlohmann::ordered_json& v) { return records::jsonFieldText(v); };
     if (staff.cashier.isEmpty())
         staff.cashier = nameForUuid(textOfLoose(order.orderSettleByEmployeeUuid)).value_or(QString());
     if (staff.cashier.isEmpty())

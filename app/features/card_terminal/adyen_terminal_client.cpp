@@ -12,6 +12,7 @@
 #include "features/card_terminal/terminal_settings.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/menu/menu_list_controller.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -69,11 +70,7 @@ QString textAt(const Json& root, std::initializer_list<const char*> path)
     const Json* node = at(root, path);
     if (!node)
         return {};
-    if (node->is_string())
-        return QString::fromStdString(node->get<std::string>());
-    if (node->is_number())
-        return QString::fromStdString(node->dump());
-    return {};
+    return node->is_string() || node->is_number() ? records::jsonFieldText(*node) : QString();
 }
 
 TerminalStep adyenStep(PaymentLogEvent event, PaymentLogOperation op, const CardFlowState& state)

@@ -7,6 +7,7 @@
 #include "features/card_terminal/terminal_log.h"
 #include "features/card_terminal/terminal_settings.h"
 #include "features/payment/payment_controller.h"
+#include "domain/entities/record/json_field_text.h"
 
 namespace tabrune::card_terminal {
 
@@ -60,11 +61,7 @@ QString orderIdOf(const nlohmann::ordered_json& body)
     if (!body.is_object() || !body.contains("orderId"))
         return {};
     const auto& v = body["orderId"];
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number())
-        return QString::fromStdString(v.dump());
-    return {};
+    return v.is_string() || v.is_number() ? records::jsonFieldText(v) : QString();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "data/repositories/customer_local_repository.h"
 #include "data/repositories/server_repositories.h"
 #include "shared/ui/toasts.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
 
@@ -14,20 +15,15 @@ namespace {
 
 QString idText(const nlohmann::ordered_json& data)
 {
-    if (data.is_string())
-        return QString::fromStdString(data.get<std::string>());
-    if (data.is_number_integer())
-        return QString::number(data.get<qint64>());
-    if (data.is_number())
-        return QString::number(data.get<double>(), 'g', 17);
-    return {};
+    // Only a text or a number names the stored customer or address.
+    return data.is_string() || data.is_number() ? records::jsonFieldText(data) : QString();
 }
 
 QStringList textsOf(const nlohmann::ordered_json& list)
 {
     QStringList out;
     for (const auto& e : list)
-        out << (e.is_string() ? QString::fromStdString(e.get<std::string>()) : QString::fromStdString(e.dump()));
+        out << records::jsonFieldText(e);
     return out;
 }
 

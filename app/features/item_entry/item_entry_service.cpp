@@ -5,6 +5,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/menu_repository.h"
+#include "data/repositories/open_order_repository.h"
 #include "data/repositories/order_store_support.h"
 
 #include <QDebug>
@@ -170,11 +171,9 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     if (closed)
         co_return EntryOutcome{false, QStringLiteral("This order was closed on another till")};
     if (phone) {
-        const QString statusSql = QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = ?");
-        DbArgs statusArgs{orderId};
-        auto status = co_await DatabaseHelper::instance().rawQuery(statusSql, statusArgs);
-        if (status && !status->empty() &&
-            status->front().value(QStringLiteral("orderStatus")).toString() == QLatin1String("Delivered"))
+        data::OpenOrderRepository orders(DatabaseHelper::instance());
+        auto status = co_await orders.orderStatus(orderId);
+        if (status && *status && **status == QLatin1String("Delivered"))
             co_return EntryOutcome{false, QStringLiteral("This order is already delivered")};
     }
     const DbRow& item = draft.prepared.item;

@@ -1,5 +1,7 @@
 #include "features/item_entry/misc_item_dialog.h"
 
+#include "data/repositories/cart_line_repository.h"
+#include "data/repositories/cart_lookup_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "features/item_entry/dialog_parts.h"
 #include "shared/ui/input_builders.h"
@@ -63,8 +65,8 @@ QStringList printerIdsOf(const QString& text)
 QCoro::Task<MiscPrinters> loadMiscPrinters(QString printerIdText)
 {
     MiscPrinters result;
-    const QString printerSql = QStringLiteral("SELECT id, name, defaultPrinter FROM PrinterTable");
-    auto rows = co_await DatabaseHelper::instance().rawQuery(printerSql);
+    data::CartLookupRepository lookups(DatabaseHelper::instance());
+    auto rows = co_await lookups.printerRows();
     if (!rows) {
         qDebug().noquote() << "[MISC-PRINTER] load failed, default printer only:" << rows.error().message;
         co_return result;
@@ -388,12 +390,11 @@ QCoro::Task<> openMiscItemDialog(QWidget* context, MenuListController& controlle
     MiscEntry entry;
     QString printerIdText;
     if (!localItemId.isEmpty()) {
-        const QString lineSql = QStringLiteral("SELECT * FROM OrderItemTable WHERE localItemId = ? AND miscellaneousItem = 'true'");
-        DbArgs lineArgs{localItemId};
-        auto rows = co_await DatabaseHelper::instance().rawQuery(lineSql, lineArgs);
-        if (!rows || rows->empty() || !screen)
+        data::CartLineRepository lines(DatabaseHelper::instance());
+        auto found = co_await lines.miscLine(localItemId);
+        if (!found || !*found || !screen)
             co_return;
-        const DbRow& line = rows->front();
+        const DbRow& line = (*found)->first;
         entry.replaceLocalItemId = localItemId;
         entry.name = line.value(QStringLiteral("itemTitle")).toString();
         const double quantity = std::max<qint64>(1, data::wholeOf(line.value(QStringLiteral("quantity")), 1));
@@ -406,18 +407,13 @@ QCoro::Task<> openMiscItemDialog(QWidget* context, MenuListController& controlle
         entry.instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
         entry.pack = line.value(QStringLiteral("pack")).toString() == QLatin1String("true");
         printerIdText = line.value(QStringLiteral("printerId")).toString();
-        const QString taxSql =
-            QStringLiteral("SELECT taxUuid, taxTitle, taxDescription, taxPercentage FROM ItemTaxTable WHERE itemId = ?");
-        DbArgs taxArgs{line.value(QStringLiteral("itemId"))};
-        auto taxes = co_await DatabaseHelper::instance().rawQuery(taxSql, taxArgs);
-        if (taxes)
-            for (const DbRow& row : *taxes) {
-                TaxModel tax;
-                tax.uuid = row.value(QStringLiteral("taxUuid")).toString();
-                tax.taxTitle = row.value(QStringLiteral("taxTitle")).toString();
-                tax.taxPercentage = data::numberOf(row.value(QStringLiteral("taxPercentage")), 0.0);
-                entry.taxes << tax;
-            }
+        for (const DbRow& row : (*found)->second) {
+            TaxModel tax;
+            tax.uuid = row.value(QStringLiteral("taxUuid")).toString();
+            tax.taxTitle = row.value(QStringLiteral("taxTitle")).toString();
+            tax.taxPercentage = data::numberOf(row.value(QStringLiteral("taxPercentage")), 0.0);
+            entry.taxes << tax;
+        }
     }
     if (!screen)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
+#include "data/repositories/open_order_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/item_entry/dialog_parts.h"
@@ -216,15 +217,14 @@ QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controlle
     }
     // Table names of dine-in orders.
     auto& repository = data::OrderEntryRepository::instance();
+    data::OpenOrderRepository orders(DatabaseHelper::instance());
     for (MoveTarget& t : *targets) {
         if (t.orderType != QLatin1String("DineIn"))
             continue;
-        const QString tableSql = QStringLiteral("SELECT tableUuid FROM OrderTable WHERE orderId = ?");
-        DbArgs tableArgs{t.orderId};
-        auto table = co_await DatabaseHelper::instance().rawQuery(tableSql, tableArgs);
-        if (!table || table->empty())
+        auto table = co_await orders.tableUuidOf(t.orderId);
+        if (!table || !*table)
             continue;
-        const QString tableUuid = table->front().value(QStringLiteral("tableUuid")).toString();
+        const QString tableUuid = **table;
         if (tableUuid.isEmpty())
             continue;
         auto number = co_await repository.getTableNumberByTableId(tableUuid);

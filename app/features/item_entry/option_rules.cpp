@@ -4,6 +4,7 @@
 #include "core/json/bounded_json.h"
 #include "data/repositories/order_store_support.h"
 #include "features/item_entry/cart_line_store.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QMutex>
 #include <QSet>
@@ -58,15 +59,6 @@ std::optional<double> optionalNumber(const DbValue& v)
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
     return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
-}
-
-QString textOf(const OJson& v)
-{
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_null())
-        return {};
-    return QString::fromStdString(v.dump());
 }
 
 std::optional<OJson> readJsonText(const QString& text)
@@ -305,14 +297,14 @@ VariationChoice VariationChoice::fromItem(const DbRow& item, const std::optional
             Variation v;
             if (entry.contains("sequenceNumber") && entry["sequenceNumber"].is_number())
                 v.sequenceNumber = entry["sequenceNumber"].get<qint64>();
-            v.title = entry.contains("title") ? textOf(entry["title"]) : QString();
+            v.title = entry.contains("title") ? records::jsonFieldText(entry["title"]) : QString();
             if (entry.contains("price") && entry["price"].is_number())
                 v.price = entry["price"].get<double>();
             if (entry.contains("dishPreparationTime") && entry["dishPreparationTime"].is_number())
                 v.dishPreparationTime = entry["dishPreparationTime"].get<double>();
             if (entry.contains("itemCustomizationUuids") && entry["itemCustomizationUuids"].is_array())
                 for (const OJson& c : entry["itemCustomizationUuids"])
-                    v.customizationUuids << (c.is_object() && c.contains("uuid") ? textOf(c["uuid"]) : textOf(c));
+                    v.customizationUuids << (c.is_object() && c.contains("uuid") ? records::jsonFieldText(c["uuid"]) : records::jsonFieldText(c));
             choice.variations_.push_back(std::move(v));
         }
     }
@@ -388,9 +380,9 @@ double priceForServeType(const DbRow& item, const QString& serveType)
     if (auto map = priceMap(item)) {
         const std::string key = serveType.toStdString();
         if (map->contains(key) && !(*map)[key].is_null())
-            return (*map)[key].is_number() ? (*map)[key].get<double>() : textOf((*map)[key]).toDouble();
+            return (*map)[key].is_number() ? (*map)[key].get<double>() : records::jsonFieldText((*map)[key]).toDouble();
         if (serveType == QLatin1String("DineIn") && map->contains("TakeAway") && !(*map)["TakeAway"].is_null())
-            return (*map)["TakeAway"].is_number() ? (*map)["TakeAway"].get<double>() : textOf((*map)["TakeAway"]).toDouble();
+            return (*map)["TakeAway"].is_number() ? (*map)["TakeAway"].get<double>() : records::jsonFieldText((*map)["TakeAway"]).toDouble();
     }
     return numberOf(item.value(QStringLiteral("maximumRetailPrice")), 0.0);
 }
@@ -412,9 +404,9 @@ std::optional<QStringList> uuidsOfColumn(const QString& text)
     QStringList out;
     for (const OJson& entry : *list) {
         if (entry.is_object() && entry.contains("uuid"))
-            out << textOf(entry["uuid"]);
+            out << records::jsonFieldText(entry["uuid"]);
         else if (entry.is_string())
-            out << textOf(entry);
+            out << records::jsonFieldText(entry);
     }
     return out;
 }

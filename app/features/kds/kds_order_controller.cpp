@@ -3,6 +3,7 @@
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "features/kds/received_kds_orders.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <algorithm>
 
@@ -14,14 +15,11 @@ using json = nlohmann::ordered_json;
 
 QString textOf(const json& doc, const char* key)
 {
+    // Only a text or a whole number names something; flags, reals, lists and maps do not.
     if (!doc.is_object() || !doc.contains(key))
         return {};
     const json& v = doc[key];
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    return {};
+    return v.is_string() || v.is_number_integer() ? records::jsonFieldText(v) : QString();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/time/clock.h"
-#include "data/repositories/db_jobs.h"
+#include "data/repositories/cart_line_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "features/menu/menu_list_controller.h"
 
@@ -36,14 +36,13 @@ void forgetTitle(MenuListController& c, const QString& title)
 // The stored line of the open order, or a refusal.
 QCoro::Task<DbResult<RowMap>> openOrderLine(QString orderId, qint64 itemId)
 {
-    const QString sql = QStringLiteral("SELECT * FROM OrderItemTable WHERE itemId = ? AND orderId = ?");
-    const DbArgs args{itemId, orderId};
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
-    if (!rows)
-        co_return rows.error();
-    if (rows->empty())
+    data::CartLineRepository lines(DatabaseHelper::instance());
+    auto found = co_await lines.orderLine(orderId, itemId);
+    if (!found)
+        co_return found.error();
+    if (!*found)
         co_return refusal(QStringLiteral("This line is no longer in the order"));
-    co_return cartline::rowMapOf(rows->front());
+    co_return cartline::rowMapOf(**found);
 }
 
 }  // namespace
@@ -103,34 +102,15 @@ QCoro::Task<DbResult<CartLineAdded>> CartLineEdits::addLine(MenuListController& 
     tax.aggregateTaxPercentage = added.aggregateTaxPercentage;
     tax.pricesIncludeTax = controller.restaurantDetail.get().showItemPriceWithTax.value_or(false);
     const bool checkMenu = !row.itemUuid.isEmpty() && row.miscellaneousItem != QStringLiteral("true");
-    const std::string options = cartline::jsonOfVariant(added.optionItems).dump();
-    const bool withOptions = !added.optionItems.isEmpty();
-    auto job = [row, tax, taxWriter, checkMenu, options, withOptions](SqliteConnection& c) mutable -> DbResult<qint64> {
-        if (checkMenu) {
-            auto item = c.query(QStringLiteral("SELECT 1 AS one FROM itemTable WHERE uuid = ? LIMIT 1"), {row.itemUuid});
-            if (!item)
-                return item.error();
-            if (item->empty())
-                return refusal(QStringLiteral("This item is no longer on the menu"));
-        }
-        auto itemId = c.insert(QStringLiteral("OrderItemTable"), data::OrderEntryRepository::orderItemRow(row));
-        if (!itemId)
-            return itemId.error();
-        if (withOptions) {
-            DbValues cell({{QStringLiteral("itemId"), *itemId},
-                           {QStringLiteral("localItemId"), row.localItemId},
-                           {QStringLiteral("optionItems"), QString::fromStdString(options)}});
-            auto stored = c.insert(QStringLiteral("ItemCustomizationTable"), cell);
-            if (!stored)
-                return stored.error();
-        }
-        tax.itemId = *itemId;
-        const DbStatus taxed = taxWriter->writeLineTax(c, tax);
-        if (!taxed.ok())
-            return taxed.error();
-        return *itemId;
+    const QString options =
+        added.optionItems.isEmpty() ? QString() : QString::fromStdString(cartline::jsonOfVariant(added.optionItems).dump());
+    const data::LinePricer price = [tax, taxWriter](SqliteConnection& c, qint64 itemId, const QString&) {
+        cartport::LineTaxRequest request = tax;
+        request.itemId = itemId;
+        return taxWriter->writeLineTax(c, request);
     };
-    auto inserted = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+    data::CartLineRepository lines(DatabaseHelper::instance());
+    auto inserted = co_await lines.insertLine(row, checkMenu, options, price);
     if (!inserted)
         co_return inserted.error();
     (void)(co_await controller.fetchCartDataFor(orderId));
@@ -168,23 +148,13 @@ QCoro::Task<DbStatus> CartLineEdits::changeQuantity(MenuListController& controll
     tax.aggregateTaxPercentage = cartline::numberOf(line.value(QStringLiteral("aggregateTaxPercentage"))).value_or(0.0);
     tax.pricesIncludeTax = inclusive;
     const QString modifiedAt = QString::number(Clock::instance().nowMs());
-    auto job = [=](SqliteConnection& c) mutable -> DbStatus {
-        auto taxes = c.query(QStringLiteral("SELECT taxUuid FROM ItemTaxTable WHERE itemId = ? ORDER BY taxId"), {itemId});
-        if (!taxes)
-            return taxes.error();
-        QStringList uuids;
-        for (const DbRow& t : *taxes)
-            uuids << t.value(QStringLiteral("taxUuid")).toString();
-        tax.taxUuids = uuids.join(QStringLiteral(", "));
-        DbValues values({{QStringLiteral("quantity"), quantity},
-                         {QStringLiteral("itemSurchargeAmount"), surcharge},
-                         {QStringLiteral("modifiedAt"), modifiedAt}});
-        auto updated = c.update(QStringLiteral("OrderItemTable"), values, QStringLiteral("itemId = ?"), {itemId});
-        if (!updated)
-            return updated.error();
-        return taxWriter->writeLineTax(c, tax);
+    const data::LinePricer price = [tax, taxWriter](SqliteConnection& c, qint64, const QString& taxUuids) {
+        cartport::LineTaxRequest request = tax;
+        request.taxUuids = taxUuids;
+        return taxWriter->writeLineTax(c, request);
     };
-    const DbStatus status = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+    data::CartLineRepository lines(DatabaseHelper::instance());
+    const DbStatus status = co_await lines.requantifyLine(itemId, quantity, surcharge, modifiedAt, false, price);
     if (!status.ok())
         co_return status;
     (void)(co_await controller.fetchCartDataFor(orderId));
@@ -202,30 +172,8 @@ QCoro::Task<DbStatus> CartLineEdits::deleteLine(MenuListController& controller, 
         co_return DbStatus{};
     const bool placed = cartline::isPlaced(line);
     const QString modifiedAt = QString::number(Clock::instance().nowMs());
-    auto job = [=](SqliteConnection& c) -> DbStatus {
-        if (!placed) {
-            for (const char* table : {"ItemCustomizationTable", "ItemTaxTable", "OrderItemTable"}) {
-                auto removed = c.remove(QLatin1String(table), QStringLiteral("itemId = ?"), {itemId});
-                if (!removed)
-                    return removed.error();
-            }
-            return {};
-        }
-        DbValues voided({{QStringLiteral("deleteFlag"), QStringLiteral("true")},
-                         {QStringLiteral("isKotPrint"), QStringLiteral("false")},
-                         {QStringLiteral("modifiedAt"), modifiedAt}});
-        auto updated = c.update(QStringLiteral("OrderItemTable"), voided, QStringLiteral("itemId = ?"), {itemId});
-        if (!updated)
-            return updated.error();
-        auto order = c.update(QStringLiteral("OrderTable"),
-                              DbValues({{QStringLiteral("isDeletedKotItem"), QStringLiteral("true")},
-                                        {QStringLiteral("modifiedAt"), modifiedAt}}),
-                              QStringLiteral("orderId = ?"), {orderId});
-        if (!order)
-            return order.error();
-        return {};
-    };
-    const DbStatus status = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+    data::CartLineRepository lines(DatabaseHelper::instance());
+    const DbStatus status = co_await lines.removeOrVoidLine(orderId, itemId, placed, modifiedAt);
     if (!status.ok())
         co_return status;
     if (const auto sync = controller.ports().orderSync) {

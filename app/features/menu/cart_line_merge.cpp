@@ -2,7 +2,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/time/clock.h"
-#include "data/repositories/db_jobs.h"
+#include "data/repositories/cart_line_repository.h"
 #include "features/menu/cart_line_edits.h"
 #include "features/menu/menu_list_controller.h"
 
@@ -110,30 +110,21 @@ QCoro::Task<DbResult<std::optional<RowMap>>> CartLineMerge::findLine(QString ord
 {
     if (orderId.isEmpty() || add.itemUuid.isEmpty())
         co_return std::optional<RowMap>{};
-    auto job = [orderId, add](SqliteConnection& c) -> DbResult<std::optional<RowMap>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = ? AND itemUuid = ? AND "
-                                           "(deleteFlag IS NULL OR deleteFlag != 'true') ORDER BY itemId"),
-                            {orderId, add.itemUuid});
-        if (!rows)
-            return rows.error();
-        for (const DbRow& row : *rows) {
-            RowMap line = cartline::rowMapOf(row);
-            if (cartline::isPlaced(line))
-                continue;
-            auto cells = c.query(QStringLiteral("SELECT optionItems FROM ItemCustomizationTable WHERE itemId = ? "
-                                                "ORDER BY customizationId"),
-                                 {row.value(QStringLiteral("itemId"))});
-            if (!cells)
-                return cells.error();
-            QVariantList options;
-            for (const DbRow& cell : *cells)
-                options += decodeOptionItems(cell.value(QStringLiteral("optionItems")).toVariant());
-            if (cartLineMatches(line, add, options))
-                return std::optional<RowMap>(std::move(line));
-        }
-        return std::optional<RowMap>{};
-    };
-    co_return co_await data::runJob(DatabaseHelper::instance(), std::move(job));
+    data::CartLineRepository lines(DatabaseHelper::instance());
+    auto candidates = co_await lines.liveLinesOfItem(orderId, add.itemUuid);
+    if (!candidates)
+        co_return candidates.error();
+    for (const data::LineWithOptions& candidate : *candidates) {
+        RowMap line = cartline::rowMapOf(candidate.line);
+        if (cartline::isPlaced(line))
+            continue;
+        QVariantList options;
+        for (const DbValue& cell : candidate.optionCells)
+            options += decodeOptionItems(cell.toVariant());
+        if (cartLineMatches(line, add, options))
+            co_return std::optional<RowMap>(std::move(line));
+    }
+    co_return std::optional<RowMap>{};
 }
 
 QCoro::Task<DbStatus> CartLineMerge::mergeInto(qint64 addedQuantity, RowMap line, MenuListController& controller,
@@ -159,19 +150,11 @@ QCoro::Task<DbStatus> CartLineMerge::mergeInto(qint64 addedQuantity, RowMap line
     request.aggregateTaxPercentage = aggregateTaxPercentage;
     request.pricesIncludeTax = controller.restaurantDetail.get().showItemPriceWithTax.value_or(false);
     const QString modifiedAt = QString::number(Clock::instance().nowMs());
-    auto job = [=](SqliteConnection& c) -> DbStatus {
-        DbValues values;
-        values.set(QStringLiteral("quantity"), newQuantity);
-        values.set(QStringLiteral("itemSurchargeAmount"), surcharge);
-        values.set(QStringLiteral("modifiedAt"), modifiedAt);
-        auto updated = c.update(QStringLiteral("OrderItemTable"), values, QStringLiteral("itemId = ?"), {itemId});
-        if (!updated)
-            return updated.error();
-        if (*updated != 1)
-            return DbError{1, QStringLiteral("The line to merge into is gone")};
+    const data::LinePricer price = [request, taxWriter](SqliteConnection& c, qint64, const QString&) {
         return taxWriter->writeLineTax(c, request);
     };
-    DbStatus status = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+    data::CartLineRepository lines(DatabaseHelper::instance());
+    DbStatus status = co_await lines.requantifyLine(itemId, newQuantity, surcharge, modifiedAt, true, price);
     if (status.ok())
         qDebug().noquote() << QStringLiteral("[CART-MERGE] itemId=%1 qty %2 → %3 (line taxable %4)")
                                   .arg(itemId)

@@ -1,6 +1,7 @@
 #include "features/menu/cart_totals.h"
 
 #include "features/menu/menu_list_controller.h"
+#include "domain/entities/money/order_totals.h"
 #include "shared/pricing/cart_calculator.h"
 
 #include <vector>
@@ -9,26 +10,27 @@ namespace tabrune {
 
 CartTotals computeCartTotals(const RowMaps& lines, double taxTotal)
 {
-    qint64 itemCents = 0;
-    qint64 surchargeCents = 0;
-    for (const RowMap& line : lines) {
-        if (cartline::isVoided(line))
-            continue;
-        itemCents += cartline::cents(cartline::lineAmount(line));
-        surchargeCents += cartline::cents(cartline::lineSurcharge(line));
-    }
+    std::vector<money::LineAmounts> amounts;
+    amounts.reserve(static_cast<std::size_t>(lines.size()));
+    for (const RowMap& line : lines)
+        amounts.push_back(money::LineAmounts{cartline::lineAmount(line), cartline::lineSurcharge(line), 0.0,
+                                             cartline::isVoided(line)});
+    const money::OrderTotals sums = money::orderTotalsOf(amounts, taxTotal);
     CartTotals totals;
-    totals.itemTotal = static_cast<double>(itemCents) / 100.0;
-    totals.surchargeTotal = static_cast<double>(surchargeCents) / 100.0;
+    totals.itemTotal = sums.itemTotal();
+    totals.surchargeTotal = sums.surchargeTotal();
     totals.taxTotal = taxTotal;
-    totals.billTotal = billTotalOf(taxTotal, totals.itemTotal, totals.surchargeTotal);
+    totals.billTotal = sums.billTotal();
     return totals;
 }
 
 double billTotalOf(double taxTotal, double itemTotal, double surchargeTotal)
 {
-    const qint64 sum = cartline::cents(taxTotal) + cartline::cents(itemTotal) + cartline::cents(surchargeTotal);
-    return static_cast<double>(sum) / 100.0;
+    money::OrderTotals sums;
+    sums.itemCents = money::amountCents(itemTotal);
+    sums.surchargeCents = money::amountCents(surchargeTotal);
+    sums.taxCents = money::amountCents(taxTotal);
+    return sums.billTotal();
 }
 
 double CartTotalsService::getItemTotalCartAmount() const

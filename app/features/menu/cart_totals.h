@@ -1,8 +1,9 @@
 #pragma once
 // The cart's sums (`CartTotalsService`) and the per-line amounts the item dialogs use
-// (`CartMathService`). Both hold only their controller. Every sum adds the lines' stored
-// amounts ("itemPrice", see cart_line.h) in whole cents, so a total stays exact to the cent
-// however many lines the cart has.
+// (`CartMathService`). Both hold only their controller. Every sum is the order's one totals
+// function (`money::orderTotalsOf`, domain/entities/money/order_totals.h) over the lines'
+// stored amounts ("itemPrice", see cart_line.h), in whole cents, so a total stays exact to the
+// cent however many lines the cart has.
 
 #include "features/menu/cart_line.h"
 

@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "data/repositories/delivery_provider_repository.h"
+#include "data/repositories/open_order_repository.h"
 #include "data/repositories/order_entry_repository.h"
 #include "features/menu/catalog_service.h"
 #include "features/menu/local_cache_loader.h"
@@ -301,10 +302,8 @@ QCoro::Task<> MenuListController::getUserDetails(OpenOrderRequest request)
     openedOrderId.set(id);
     covers.set(QString::number(request.covers));
     auto& entries = data::OrderEntryRepository::instance();
-    const QString sql = QStringLiteral("SELECT orderType, tableUuid, customerName, mobileNumber, tokenNumber, "
-                                       "tableInstruction, cookingInstruction FROM OrderTable WHERE orderId = ? LIMIT 1");
-    const DbArgs args{id};
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    data::OpenOrderRepository orders(DatabaseHelper::instance());
+    auto rows = co_await orders.headerRow(id);
     if (!rows) {
         AppErrors::report(rows.error().message, {}, QStringLiteral("MenuListController.getUserDetails"),
                           ErrorSeverity::recoverable);
@@ -312,8 +311,8 @@ QCoro::Task<> MenuListController::getUserDetails(OpenOrderRequest request)
     }
     if (orderId.get() != id)
         co_return;  // another order was opened meanwhile
-    if (!rows->empty()) {
-        const DbRow& row = rows->front();
+    if (*rows) {
+        const DbRow& row = **rows;
         const QString type = row.value(QStringLiteral("orderType")).toString();
         const QString table = row.value(QStringLiteral("tableUuid")).toString();
         QString number;

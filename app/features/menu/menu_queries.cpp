@@ -1,6 +1,8 @@
 #include "features/menu/menu_queries.h"
 
 #include "core/database/database_helper.h"
+#include "data/repositories/cart_line_repository.h"
+#include "data/repositories/cart_lookup_repository.h"
 
 #include <QDebug>
 
@@ -23,53 +25,32 @@ QStringList splitStoredList(const QString& stored)
 
 QCoro::Task<DbResult<QStringList>> MenuQueryService::getCondimentListForItem(QString itemUuid)
 {
-    const QString sql = QStringLiteral("SELECT condimentList FROM itemTable WHERE uuid = ? LIMIT 1");
-    const DbArgs args{itemUuid};
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
-    if (!rows)
-        co_return rows.error();
-    if (rows->empty())
+    data::CartLookupRepository lookups(DatabaseHelper::instance());
+    auto text = co_await lookups.condimentListText(itemUuid);
+    if (!text)
+        co_return text.error();
+    if (!*text || (*text)->trimmed().isEmpty())
         co_return QStringList{};
-    const QString text = rows->front().value(QStringLiteral("condimentList")).toString();
-    if (text.trimmed().isEmpty())
-        co_return QStringList{};
-    co_return splitStoredList(text);
+    co_return splitStoredList(**text);
 }
 
 QCoro::Task<DbResult<QStringList>> MenuQueryService::getRemoveItemIngredientList(QString itemId)
 {
-    const QString sql = QStringLiteral("SELECT removeItemIngredientList FROM OrderItemTable WHERE itemId = ? LIMIT 1");
-    const DbArgs args{itemId};
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
-    if (!rows)
-        co_return rows.error();
-    if (rows->empty())
+    data::CartLineRepository lines(DatabaseHelper::instance());
+    auto text = co_await lines.removedIngredientsText(itemId);
+    if (!text)
+        co_return text.error();
+    if (!*text)
         co_return QStringList{};
-    const DbValue value = rows->front().value(QStringLiteral("removeItemIngredientList"));
-    if (!value.isText())
-        co_return QStringList{};
-    co_return splitStoredList(*value.text());
+    co_return splitStoredList(**text);
 }
 
 QCoro::Task<DbResult<QStringList>> MenuQueryService::getDietLabelsFromKeys(QStringList keys)
 {
     if (keys.isEmpty())
         co_return QStringList{};
-    QStringList marks;
-    DbArgs args;
-    for (const QString& key : keys) {
-        marks << QStringLiteral("?");
-        args.push_back(key);
-    }
-    const QString sql = QStringLiteral("SELECT dietKey, dietLabel FROM dietaryTable WHERE dietKey IN (") +
-                        marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
-    if (!rows)
-        co_return rows.error();
-    QStringList labels;
-    for (const DbRow& row : *rows)
-        labels << row.value(QStringLiteral("dietLabel")).toString();
-    co_return labels;
+    data::CartLookupRepository lookups(DatabaseHelper::instance());
+    co_return co_await lookups.dietLabels(keys);
 }
 
 namespace {
@@ -84,9 +65,8 @@ bool isDefaultPrinter(const RowMap& printer)
 
 QCoro::Task<MiscPrinterSelection> MiscPrinterChoice::load(QString miscUuid)
 {
-    auto& db = DatabaseHelper::instance();
-    const QString printersSql = QStringLiteral("SELECT * FROM PrinterTable");
-    auto rows = co_await db.rawQuery(printersSql);
+    data::CartLookupRepository lookups(DatabaseHelper::instance());
+    auto rows = co_await lookups.printerRows();
     if (!rows) {
         qDebug().noquote() << "[MISC-PRINTER] load failed, default printer only: " + rows.error().message;
         co_return MiscPrinterSelection{};
@@ -110,15 +90,14 @@ QCoro::Task<MiscPrinterSelection> MiscPrinterChoice::load(QString miscUuid)
     for (const RowMap& p : choice.printers)
         ids << cartline::textOf(p.value(QStringLiteral("id")));
     if (!miscUuid.isEmpty()) {
-        const QString sql = QStringLiteral("SELECT printerId FROM OrderItemTable WHERE miscUuid = ? LIMIT 1");
-        const DbArgs args{miscUuid};
-        auto stored = co_await db.rawQuery(sql, args);
+        data::CartLineRepository lines(DatabaseHelper::instance());
+        auto stored = co_await lines.miscLinePrinterIds(miscUuid);
         if (!stored) {
             qDebug().noquote() << "[MISC-PRINTER] load failed, default printer only: " + stored.error().message;
             co_return MiscPrinterSelection{};
         }
-        if (!stored->empty())
-            for (const QString& id : parse(stored->front().value(QStringLiteral("printerId")).toVariant()))
+        if (*stored)
+            for (const QString& id : parse((*stored)->toVariant()))
                 if (ids.contains(id))
                     choice.selected << id;
     }

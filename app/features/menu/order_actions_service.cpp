@@ -3,7 +3,8 @@
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
-#include "data/repositories/db_jobs.h"
+#include "data/repositories/cart_line_repository.h"
+#include "data/repositories/open_order_repository.h"
 #include "data/repositories/order_deletion_repository.h"
 #include "features/menu/item_variation.h"
 #include "features/menu/menu_list_controller.h"
@@ -287,31 +288,11 @@ QCoro::Task<> OrderActionsService::payTap(bool onBackPress, QString buttonAction
 QCoro::Task<DbResult<qint64>> OrderActionsService::stampPunchAtForNewItems(QString orderId, bool isPrePaid)
 {
     const qint64 now = Clock::instance().nowMs();
-    auto job = [orderId, isPrePaid, now](SqliteConnection& c) -> DbResult<qint64> {
-        qint64 stamp = now;
-        if (isPrePaid) {
-            auto rows = c.query(QStringLiteral("SELECT punchAt FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"),
-                                {orderId});
-            if (!rows)
-                return rows.error();
-            for (const DbRow& row : *rows) {
-                bool ok = false;
-                const qint64 v = row.value(QStringLiteral("punchAt")).toString().toLongLong(&ok);
-                if (ok && v > 0) {
-                    stamp = v;
-                    break;
-                }
-            }
-        }
-        auto updated = c.update(QStringLiteral("OrderItemTable"), DbValues({{QStringLiteral("punchAt"), QString::number(stamp)}}),
-                                QStringLiteral("orderId = ? AND localItemId IS NOT NULL AND "
-                                               "(punchAt IS NULL OR TRIM(punchAt) = '' OR punchAt = '0')"),
-                                {orderId});
-        if (!updated)
-            return updated.error();
-        return stamp;
-    };
-    auto result = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+    data::PunchStamp stamp;
+    stamp.now = now;
+    stamp.keepFirstPunch = isPrePaid;
+    data::CartLineRepository lines(DatabaseHelper::instance());
+    auto result = co_await lines.stampUnpunchedLines(orderId, stamp);
     if (result && owner_.orderId.get() == orderId) {
         RowMaps lines = owner_.cartItems.get();
         bool changed = false;
@@ -602,23 +583,18 @@ QCoro::Task<> OrderActionsService::printUpdateKotForOrders(QStringList orderIds)
 
 namespace {
 
-DbResult<OrderMessage> buildMessage(SqliteConnection& c, const QString& orderId, bool cancel, const Json& fixed)
+OrderMessage buildMessage(const data::OrderWithLines& stored, const QString& orderId, bool cancel, const Json& fixed)
 {
     OrderMessage out;
-    auto orders = c.query(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = ? LIMIT 1"), {orderId});
-    if (!orders)
-        return orders.error();
-    if (orders->empty())
+    if (!stored.order)
         return out;
     out.orderFound = true;
-    const DbRow& row = orders->front();
+    const DbRow& row = *stored.order;
     out.orderStatus = row.value(QStringLiteral("orderStatus")).toString();
-    auto lines = c.query(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"), {orderId});
-    if (!lines)
-        return lines.error();
-    out.lineCount = static_cast<int>(lines->size());
+    out.lineCount = static_cast<int>(stored.lines.size());
     Json items = Json::array();
-    for (const DbRow& line : *lines) {
+    for (std::size_t index = 0; index < stored.lines.size(); ++index) {
+        const DbRow& line = stored.lines[index];
         const RowMap map = cartline::rowMapOf(line);
         Json item = Json::object();
         item["localItemId"] = textJson(line.value(QStringLiteral("localItemId")));
@@ -640,12 +616,7 @@ DbResult<OrderMessage> buildMessage(SqliteConnection& c, const QString& orderId,
         item["vegNonVeg"] = textJson(line.value(QStringLiteral("vegNonVeg")));
         Json groups = Json::array();
         if (!cancel) {
-            auto cells = c.query(QStringLiteral("SELECT localItemId, optionItems FROM ItemCustomizationTable "
-                                                "WHERE itemId = ? ORDER BY customizationId"),
-                                 {line.value(QStringLiteral("itemId"))});
-            if (!cells)
-                return cells.error();
-            for (const DbRow& cell : *cells) {
+            for (const DbRow& cell : stored.optionRows[index]) {
                 const DbValue text = cell.value(QStringLiteral("optionItems"));
                 if (!text.isText() || text.text()->isEmpty())
                     continue;
@@ -721,13 +692,14 @@ QCoro::Task<DbResult<Json>> OrderActionsService::buildOrderUpdateMessage(QString
     fixed["customerName"] = c.customerName.get().toStdString();
     fixed["customerMobile"] = c.mobileNumber.get().toStdString();
     fixed["isPrepaid"] = c.isPrePaidOrder();
-    auto job = [orderId, cancel, fixed](SqliteConnection& conn) { return buildMessage(conn, orderId, cancel, fixed); };
-    auto built = co_await data::runJob(DatabaseHelper::instance(), std::move(job));
-    if (!built)
-        co_return built.error();
-    if (!built->orderFound)
+    data::OpenOrderRepository orders(DatabaseHelper::instance());
+    auto stored = co_await orders.orderWithLines(orderId, !cancel);
+    if (!stored)
+        co_return stored.error();
+    OrderMessage built = buildMessage(*stored, orderId, cancel, fixed);
+    if (!built.orderFound)
         co_return Json(nullptr);
-    co_return built->message;
+    co_return built.message;
 }
 
 QCoro::Task<> OrderActionsService::sendOrderUpdateToKds(QString orderId, KdsLogAction action)
@@ -799,11 +771,9 @@ QCoro::Task<> OrderActionsService::sendOrderCancelToKds(QString orderId)
     }
     if (built->is_null())
         co_return;
-    const QString statusSql = QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = ?");
-    const DbArgs statusArgs{orderId};
-    auto status = co_await DatabaseHelper::instance().rawQuery(statusSql, statusArgs);
-    if (status && !status->empty() &&
-        status->front().value(QStringLiteral("orderStatus")).toString() == QStringLiteral("Delivered")) {
+    data::OpenOrderRepository orders(DatabaseHelper::instance());
+    auto status = co_await orders.orderStatus(orderId);
+    if (status && *status && **status == QStringLiteral("Delivered")) {
         qDebug().noquote() << "[KDS] Order " + orderId + " is Delivered, skipping cancel notification";
         recordNotSent(c, KdsLogAction::orderDelete, KdsLogMessage::orderCancel, orderId,
                       KdsLogReason::orderAlreadyDelivered, {});
@@ -829,14 +799,13 @@ QCoro::Task<> OrderActionsService::sendOrderCancelToKds(QString orderId)
 
 QCoro::Task<> OrderActionsService::announceCancelIfCancelled(QString orderId)
 {
-    const QString sql = QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = ? LIMIT 1");
-    const DbArgs args{orderId};
-    auto status = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    data::OpenOrderRepository orders(DatabaseHelper::instance());
+    auto status = co_await orders.orderStatus(orderId);
     if (!status) {
         reportRecoverable(status.error().message, QStringLiteral("OrderActionsService.sendOrderCancelToKds(orderId=%1)").arg(orderId));
         co_return;
     }
-    if (!status->empty() && status->front().value(QStringLiteral("orderStatus")).toString() == QStringLiteral("CancelByPos"))
+    if (*status && **status == QStringLiteral("CancelByPos"))
         co_await sendOrderCancelToKds(orderId);
 }
 
@@ -844,24 +813,19 @@ QCoro::Task<> OrderActionsService::announceCancelIfCancelled(QString orderId)
 
 QCoro::Task<DbResult<bool>> OrderActionsService::hasPayment(QString orderId)
 {
-    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM OrderBillSettlement WHERE orderId = ?");
-    const DbArgs args{orderId};
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
-    if (!rows)
-        co_return rows.error();
-    co_return !rows->empty() && rows->front().value(QStringLiteral("n")).toInt() > 0;
+    data::OpenOrderRepository orders(DatabaseHelper::instance());
+    auto payments = co_await orders.paymentsOf(orderId);
+    if (!payments)
+        co_return payments.error();
+    co_return !payments->empty();
 }
 
 namespace {
 
 QCoro::Task<DbResult<bool>> orderRowExists(QString orderId)
 {
-    const QString sql = QStringLiteral("SELECT 1 AS one FROM OrderTable WHERE orderId = ? LIMIT 1");
-    const DbArgs args{orderId};
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
-    if (!rows)
-        co_return rows.error();
-    co_return !rows->empty();
+    data::OpenOrderRepository orders(DatabaseHelper::instance());
+    co_return co_await orders.orderExists(orderId);
 }
 
 }  // namespace
@@ -898,17 +862,11 @@ QCoro::Task<DbResult<MenuCloseOutcome>> OrderActionsService::cleanupOnClose()
         const QList<qint64> ids = plan.unplacedItemIds;
         const std::shared_ptr<cartport::OrderSyncPort> sync = c.ports().orderSync;
         // The lines with their options and taxes, and the order's totals: one transaction.
-        auto job = [ids, sync, id](SqliteConnection& conn) -> DbStatus {
-            for (qint64 itemId : ids) {
-                for (const char* table : {"ItemCustomizationTable", "ItemTaxTable", "OrderItemTable"}) {
-                    auto removed = conn.remove(QLatin1String(table), QStringLiteral("itemId = ?"), {itemId});
-                    if (!removed)
-                        return removed.error();
-                }
-            }
+        const auto totals = [sync, id](SqliteConnection& conn) {
             return sync ? sync->recalcOrderTotalsIn(conn, id) : DbStatus{};
         };
-        const DbStatus removed = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
+        data::CartLineRepository lines(DatabaseHelper::instance());
+        const DbStatus removed = co_await lines.removeLines(ids, totals);
         if (!removed.ok())
             co_return removed.error();
         (void)(co_await c.fetchCartDataFor(id));
@@ -1016,9 +974,8 @@ QCoro::Task<DbResult<bool>> OrderActionsService::removeEmptiedOrder(QString orde
         co_return exists.error();
     if (!*exists)
         co_return false;
-    const QString sql = QStringLiteral("SELECT itemSequenceNo, punchAt, deleteFlag FROM OrderItemTable WHERE orderId = ?");
-    const DbArgs args{orderId};
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
+    data::CartLineRepository lines(DatabaseHelper::instance());
+    auto rows = co_await lines.linePlacedStates(orderId);
     if (!rows)
         co_return rows.error();
     bool anyPlaced = false;

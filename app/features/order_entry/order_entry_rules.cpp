@@ -2,6 +2,8 @@
 
 #include "core/json/bounded_json.h"
 #include "features/menu/cart_line.h"
+#include "domain/entities/money/order_totals.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -101,7 +103,7 @@ QStringList customizationUuids(const RowMap& item)
         if (!entry.is_object() || !entry.contains("uuid"))
             return {};
         const Json& uuid = entry["uuid"];
-        uuids << (uuid.is_string() ? QString::fromStdString(uuid.get<std::string>()) : QString::fromStdString(uuid.dump()));
+        uuids << records::jsonFieldText(uuid);
     }
     return uuids;
 }
@@ -165,7 +167,7 @@ QStringList removedIngredientNames(const QVariant& value, bool* failed)
                 return {};
             }
             for (const Json& e : *json)
-                raw << (e.is_string() ? QString::fromStdString(e.get<std::string>()) : QString::fromStdString(e.dump()));
+                raw << records::jsonFieldText(e);
         }
     }
     QStringList names;
@@ -186,15 +188,17 @@ QString truncateText(const QString& text, int max)
 
 CartTotals cartTotals(const RowMaps& lines, double taxTotal, double surchargeTotal)
 {
-    double items = 0;
+    std::vector<money::LineAmounts> amounts;
+    amounts.reserve(static_cast<std::size_t>(lines.size()));
     for (const RowMap& line : lines)
-        if (!isVoided(line))
-            items += lineAmount(line);
+        amounts.push_back(money::LineAmounts{lineAmount(line), 0.0, 0.0, isVoided(line)});
+    money::OrderTotals sums = money::orderTotalsOf(amounts, taxTotal);
+    sums.surchargeCents = money::amountCents(surchargeTotal);
     CartTotals totals;
-    totals.itemTotal = cartline::round2(items);
-    totals.tax = cartline::round2(taxTotal);
-    totals.surcharge = cartline::round2(surchargeTotal);
-    totals.totalBill = cartline::round2(totals.itemTotal + totals.tax + totals.surcharge);
+    totals.itemTotal = sums.itemTotal();
+    totals.tax = sums.taxTotal();
+    totals.surcharge = sums.surchargeTotal();
+    totals.totalBill = sums.billTotal();
     return totals;
 }
 

@@ -7,8 +7,10 @@
 #include "core/database/schema/columns.h"
 #include "core/json/bounded_json.h"
 #include "core/time/clock.h"
+#include "data/repositories/cart_line_repository.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/menu_repository.h"
+#include "data/repositories/open_order_repository.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "features/menu/menu_list_controller.h"
@@ -20,8 +22,6 @@ namespace tabrune::order_entry {
 
 namespace OT = db::OrderTable;
 namespace OI = db::OrderItemTable;
-namespace IT = db::ItemTaxTable;
-namespace IC = db::ItemCustomizationTable;
 namespace BS = db::OrderBillSettlement;
 
 namespace {
@@ -32,44 +32,13 @@ QString col(const char* name) { return QString::fromLatin1(name); }
 
 DatabaseHelper& helper() { return DatabaseHelper::instance(); }
 
-[[maybe_unused]] QVariantList optionsOf(const DbRows& rows)
-{
-    QVariantList options;
-    for (const DbRow& row : rows) {
-        const QByteArray text = row.value(col(IC::optionItems)).toString().toUtf8();
-        JsonReadResult read = readBoundedJson(text);
-        if (!read || !read->is_array())
-            continue;
-        for (const Json& option : *read) {
-            if (!option.is_object())
-                continue;
-            QVariantMap map;
-            for (auto it = option.begin(); it != option.end(); ++it) {
-                const Json& v = it.value();
-                QVariant value;
-                if (v.is_string())
-                    value = QString::fromStdString(v.get<std::string>());
-                else if (v.is_number())
-                    value = v.get<double>();
-                else if (v.is_boolean())
-                    value = v.get<bool>();
-                else if (!v.is_null())
-                    value = QString::fromStdString(v.dump());
-                map.insert(QString::fromStdString(it.key()), value);
-            }
-            options << map;
-        }
-    }
-    return options;
-}
+data::CartLineRepository cartLines() { return data::CartLineRepository(helper()); }
 
-// Runs one UPDATE of the open order's row; the number of rows changed.
+// Writes columns of the open order's row; the number of rows changed.
 QCoro::Task<DbResult<qint64>> updateOrderRow(QString orderId, DbValues values)
 {
-    auto job = [orderId, values](SqliteConnection& c) -> DbResult<qint64> {
-        return c.update(col(OT::table), values, QStringLiteral("orderId = ?"), {orderId});
-    };
-    co_return co_await data::runJob(helper(), std::move(job));
+    data::OpenOrderRepository orders(helper());
+    co_return co_await orders.setOrderColumns(orderId, values);
 }
 
 }  // namespace
@@ -91,33 +60,6 @@ double itemPriceFor(const RowMap& item, const QString& orderType)
         }
     }
     return 0;
-}
-
-DbStatus storeOrderTotals(SqliteConnection& c, const QString& orderId)
-{
-    auto sums = c.query(QStringLiteral("SELECT COALESCE(SUM(CAST(itemPrice AS REAL)), 0) AS sub, "
-                                       "COALESCE(SUM(CAST(itemSurchargeAmount AS REAL)), 0) AS surcharge "
-                                       "FROM OrderItemTable WHERE orderId = ? AND COALESCE(deleteFlag, '') != 'true'"),
-                        {orderId});
-    if (!sums)
-        return sums.error();
-    auto tax = c.scalar(QStringLiteral("SELECT COALESCE(SUM(CAST(t.taxAmount AS REAL)), 0) FROM ItemTaxTable t "
-                                       "JOIN OrderItemTable i ON i.itemId = t.itemId WHERE i.orderId = ? "
-                                       "AND COALESCE(i.deleteFlag, '') != 'true'"),
-                        {orderId});
-    if (!tax)
-        return tax.error();
-    const double sub = sums->front().value(QStringLiteral("sub")).toDouble();
-    const double surcharge = sums->front().value(QStringLiteral("surcharge")).toDouble();
-    const double taxTotal = tax->toDouble();
-    auto done = c.update(col(OT::table),
-                         DbValues({{col(OT::orderSubTotal), cartline::round2(sub)},
-                                   {col(OT::orderTaxTotal), cartline::round2(taxTotal)},
-                                   {col(OT::orderSurchargeAmount), cartline::round2(surcharge)},
-                                   {col(OT::orderTotal), cartline::round2(cartline::round2(sub) + cartline::round2(taxTotal) + cartline::round2(surcharge))},
-                                   {col(OT::modifiedAt), QString::number(Clock::instance().nowMs())}}),
-                         QStringLiteral("orderId = ?"), {orderId});
-    return done;
 }
 
 QCoro::Task<DbStatus> loadCart(MenuListController& menu)
@@ -157,16 +99,8 @@ QCoro::Task<DbStatus> applyOrderType(MenuListController& menu, QString type, std
         values.set(col(OT::customerName), *customerName);
     if (mobileNo)
         values.set(col(OT::mobileNumber), *mobileNo);
-    auto job = [orderId, type, values](SqliteConnection& c) -> DbResult<std::pair<qint64, qint64>> {
-        auto rows = c.update(col(OT::table), values, QStringLiteral("orderId = ?"), {orderId});
-        if (!rows)
-            return rows.error();
-        auto items = c.update(col(OI::table), DbValues({{col(OI::itemServeType), type}}), QStringLiteral("orderId = ?"), {orderId});
-        if (!items)
-            return items.error();
-        return std::pair<qint64, qint64>(*rows, *items);
-    };
-    auto changed = co_await data::runJob(helper(), std::move(job));
+    data::OpenOrderRepository orders(helper());
+    auto changed = co_await orders.setOrderTypeWithLines(orderId, values, type);
     if (!changed)
         co_return changed.error();
     qDebug().noquote() << QStringLiteral("Quick order type set to '%1' for %2 (rows=%3, items=%4)")
@@ -254,25 +188,21 @@ QCoro::Task<DbStatus> saveCounterOrder(MenuListController& menu, QString token, 
 
 QCoro::Task<DbResult<std::optional<OrderInfo>>> getOrderInfo(QString orderId)
 {
-    auto job = [orderId](SqliteConnection& c) -> DbResult<std::optional<OrderInfo>> {
-        auto rows = c.query(QStringLiteral("SELECT covers, customerName, mobileNumber, cookingInstruction, tableInstruction "
-                                           "FROM OrderTable WHERE orderId = ? LIMIT 1"),
-                            {orderId});
-        if (!rows)
-            return rows.error();
-        if (rows->empty())
-            return std::optional<OrderInfo>();
-        const DbRow& r = rows->front();
-        OrderInfo info;
-        if (!r.value(col(OT::covers)).isNull())
-            info.covers = r.value(col(OT::covers)).toInt();
-        info.customerName = r.value(col(OT::customerName)).toString();
-        info.mobileNumber = r.value(col(OT::mobileNumber)).toString();
-        info.cookingInstruction = r.value(col(OT::cookingInstruction)).toString();
-        info.tableInstruction = r.value(col(OT::tableInstruction)).toString();
-        return std::optional<OrderInfo>(info);
-    };
-    co_return co_await data::runJob(helper(), std::move(job));
+    data::OpenOrderRepository orders(helper());
+    auto rows = co_await orders.orderInfoRow(orderId);
+    if (!rows)
+        co_return rows.error();
+    if (!*rows)
+        co_return std::optional<OrderInfo>();
+    const DbRow& r = **rows;
+    OrderInfo info;
+    if (!r.value(col(OT::covers)).isNull())
+        info.covers = r.value(col(OT::covers)).toInt();
+    info.customerName = r.value(col(OT::customerName)).toString();
+    info.mobileNumber = r.value(col(OT::mobileNumber)).toString();
+    info.cookingInstruction = r.value(col(OT::cookingInstruction)).toString();
+    info.tableInstruction = r.value(col(OT::tableInstruction)).toString();
+    co_return std::optional<OrderInfo>(info);
 }
 
 QCoro::Task<DbResult<bool>> isLinePaidFor(QString orderId, RowMap line)
@@ -281,19 +211,18 @@ QCoro::Task<DbResult<bool>> isLinePaidFor(QString orderId, RowMap line)
         co_return false;
     bool ok = false;
     const qint64 lineTime = line.value(QStringLiteral("createdAt")).toString().toLongLong(&ok);
-    auto job = [orderId, lineTime = ok ? lineTime : 0](SqliteConnection& c) -> DbResult<bool> {
-        auto rows = c.query(QStringLiteral("SELECT amount, createdAt FROM OrderBillSettlement WHERE orderId = ?"), {orderId});
-        if (!rows)
-            return rows.error();
-        double paid = 0;
-        qint64 latest = 0;
-        for (const DbRow& r : *rows) {
-            paid += r.value(col(BS::amount)).toDouble();
-            latest = std::max(latest, r.value(col(BS::createdAt)).toInt());
-        }
-        return paid > 0 && lineTime < latest;
-    };
-    co_return co_await data::runJob(helper(), std::move(job));
+    const qint64 since = ok ? lineTime : 0;
+    data::OpenOrderRepository orders(helper());
+    auto rows = co_await orders.paymentsOf(orderId);
+    if (!rows)
+        co_return rows.error();
+    double paid = 0;
+    qint64 latest = 0;
+    for (const DbRow& r : *rows) {
+        paid += r.value(col(BS::amount)).toDouble();
+        latest = std::max(latest, r.value(col(BS::createdAt)).toInt());
+    }
+    co_return paid > 0 && since < latest;
 }
 
 QCoro::Task<DbStatus> deleteLine(MenuListController& menu, RowMap line)
@@ -303,23 +232,10 @@ QCoro::Task<DbStatus> deleteLine(MenuListController& menu, RowMap line)
         co_return DbError{0, QStringLiteral("A line sent to the kitchen is voided, not deleted")};
     const QString orderId = menu.orderId.get();
     const qint64 itemId = line.value(col(OI::itemId)).toLongLong();
-    auto job = [orderId, itemId](SqliteConnection& c) -> DbStatus {
-        // The line may have been placed meanwhile by another writer: then it stays.
-        auto placed = c.query(QStringLiteral("SELECT itemSequenceNo, punchAt FROM OrderItemTable WHERE itemId = ?"), {itemId});
-        if (!placed)
-            return placed.error();
-        if (placed->empty())
-            return {};
-        RowMap stored{{QStringLiteral("itemSequenceNo"), placed->front().value(col(OI::itemSequenceNo)).toVariant()},
-                      {QStringLiteral("punchAt"), placed->front().value(col(OI::punchAt)).toVariant()}};
-        if (isPlacedItem(stored))
-            return DbError{0, QStringLiteral("A line sent to the kitchen is voided, not deleted")};
-        TABRUNE_DB_TRY(c.remove(col(IT::table), QStringLiteral("itemId = ?"), {itemId}));
-        TABRUNE_DB_TRY(c.remove(col(IC::table), QStringLiteral("itemId = ?"), {itemId}));
-        TABRUNE_DB_TRY(c.remove(col(OI::table), QStringLiteral("itemId = ?"), {itemId}));
-        return storeOrderTotals(c, orderId);
-    };
-    const DbStatus done = co_await data::runTransaction(helper(), std::move(job));
+    const QString refusal = QStringLiteral("A line sent to the kitchen is voided, not deleted");
+    const auto placedNow = [](const DbRow& stored) { return isPlacedItem(cartline::rowMapOf(stored)); };
+    auto lines = cartLines();
+    const DbStatus done = co_await lines.deleteUnplacedLine(orderId, itemId, placedNow, refusal);
     if (!done)
         co_return done;
     if (alive.expired())
@@ -339,13 +255,8 @@ QCoro::Task<DbStatus> voidLine(MenuListController& menu, RowMap line)
     const QString now = QString::number(Clock::instance().nowMs());
     // The line marked voided, its taxes gone, the order flagged for the kitchen and its totals
     // stored: one transaction.
-    auto job = [orderId, localItemId, itemId, now](SqliteConnection& c) -> DbStatus {
-        TABRUNE_DB_TRY(data::OrderEntryRepository::markItemAsDeleted(c, localItemId, orderId, now));
-        TABRUNE_DB_TRY(c.remove(col(IT::table), QStringLiteral("itemId = ?"), {itemId}));
-        TABRUNE_DB_TRY(data::OrderEntryRepository::markOrderKOTAsDeleted(c, orderId));
-        return storeOrderTotals(c, orderId);
-    };
-    const DbStatus done = co_await data::runTransaction(helper(), std::move(job));
+    auto lines = cartLines();
+    const DbStatus done = co_await lines.voidPlacedLine(orderId, localItemId, itemId, now);
     if (!done)
         co_return done;
     const DbStatus reloaded = co_await loadCartIfAlive(menu, alive);
@@ -361,22 +272,15 @@ QCoro::Task<DbStatus> saveOrderLocally(MenuListController& menu, QString undoSet
 {
     const std::weak_ptr<int> alive = menu.liveness();
     const QString orderId = menu.orderId.get();
-    const QString now = QString::number(Clock::instance().nowMs());
+    const qint64 now = Clock::instance().nowMs();
     const bool rewriteTotals = undoSettlement != QLatin1String("true");
-    auto job = [orderId, now, rewriteTotals](SqliteConnection& c) -> DbStatus {
-        auto exists = c.query(QStringLiteral("SELECT 1 FROM OrderTable WHERE orderId = ?"), {orderId});
-        if (!exists)
-            return exists.error();
-        if (exists->empty())
-            return DbError{0, QStringLiteral("The order has no stored row")};
-        TABRUNE_DB_TRY(c.execute(QStringLiteral("UPDATE OrderItemTable SET punchAt = ? WHERE orderId = ? AND localItemId IS NOT NULL "
-                                                "AND localItemId != '' AND (punchAt IS NULL OR TRIM(punchAt) = '' OR punchAt = '0')"),
-                                 {now, orderId}));
-        if (rewriteTotals)
-            return storeOrderTotals(c, orderId);
-        return {};
-    };
-    const DbStatus done = co_await data::runTransaction(helper(), std::move(job));
+    data::PunchStamp stamp;
+    stamp.now = now;
+    stamp.skipBlankLineIds = true;
+    stamp.requireOrder = true;
+    stamp.storeTotals = rewriteTotals;
+    auto lines = cartLines();
+    const DbStatus done(co_await lines.stampUnpunchedLines(orderId, stamp));
     if (!done)
         co_return done;
     co_return co_await loadCartIfAlive(menu, alive);
@@ -400,28 +304,21 @@ QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::
 {
     const QString flag = scheduled ? QStringLiteral("true") : QStringLiteral("false");
     const QString when = at ? QString::number(at->toMSecsSinceEpoch()) : QString();
-    auto job = [orderId, flag, when](SqliteConnection& c) -> DbStatus {
-        return c.update(col(OT::table), DbValues({{col(OT::isOrderSchedule), flag}, {col(OT::scheduleDateTimestamp), when}}),
-                        col(OT::orderId) + QStringLiteral(" = ?"), {orderId});
-    };
-    co_return co_await data::runJob(helper(), std::move(job));
+    data::OpenOrderRepository orders(helper());
+    co_return co_await orders.storeSchedule(orderId, flag, when);
 }
 
 QCoro::Task<DbStatus> loadOrderSchedule(MenuListController& menu, QString orderId)
 {
     const std::weak_ptr<int> alive = menu.liveness();
-    auto job = [orderId](SqliteConnection& c) -> DbResult<DbRows> {
-        return c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
-                           .arg(col(OT::isOrderSchedule), col(OT::scheduleDateTimestamp), col(OT::table), col(OT::orderId)),
-                       {orderId});
-    };
-    const DbResult<DbRows> rows = co_await data::runJob(helper(), std::move(job));
+    data::OpenOrderRepository orders(helper());
+    const DbResult<std::optional<DbRow>> rows = co_await orders.scheduleRow(orderId);
     if (!rows)
         co_return rows.error();
     if (alive.expired() || menu.orderId.get() != orderId)
         co_return DbStatus();
-    if (!rows->empty()) {
-        const DbRow& row = rows->front();
+    if (*rows) {
+        const DbRow& row = **rows;
         const bool scheduled = row.value(col(OT::isOrderSchedule)).toString() == QLatin1String("true");
         menu.isOrderScheduled.set(scheduled);
         menu.scheduleChosen.set(scheduled);

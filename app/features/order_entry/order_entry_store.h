@@ -16,10 +16,6 @@
 
 #include <optional>
 
-namespace tabrune {
-class SqliteConnection;
-}
-
 namespace tabrune::order_entry {
 
 // Reloads the open order's lines (with their options under "customizations"), the tax total of
@@ -61,9 +57,6 @@ QCoro::Task<DbStatus> voidLine(MenuListController& menu, RowMap line);
 // Saves the order on this till: stores its totals from its lines and stamps the lines that have
 // no punch time; nothing leaves the till here (the outbox sends the order later).
 QCoro::Task<DbStatus> saveOrderLocally(MenuListController& menu, QString undoSettlement);
-
-// Stores the order's totals from its live lines, inside a caller's job.
-DbStatus storeOrderTotals(SqliteConnection& c, const QString& orderId);
 
 // The order's header a tap on a menu item carries to the item dialog.
 using PlainItemContext = ItemTapHeader;

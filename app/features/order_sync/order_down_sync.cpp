@@ -17,6 +17,7 @@
 #include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/tables/table_controller.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
 
@@ -45,14 +46,11 @@ QString text(const records::Text& t) { return t.value_or(QString()); }
 
 QString jsonText(const nlohmann::ordered_json& object, const char* key)
 {
+    // Only a text or a whole number names something; flags, reals, lists and maps do not.
     if (!object.is_object() || !object.contains(key))
         return QString();
     const auto& v = object[key];
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    return QString();
+    return v.is_string() || v.is_number_integer() ? records::jsonFieldText(v) : QString();
 }
 
 // Orders here that hold work the back office has not got: a finished order not yet accepted, a

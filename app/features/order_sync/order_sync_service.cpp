@@ -11,6 +11,7 @@
 #include "data/sync/sync_json_log.h"
 #include "data/repositories/server_repositories.h"
 #include "features/order_sync/order_down_sync.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QRegularExpression>
 
@@ -33,10 +34,7 @@ struct Subject {
 
 QString textOf(const Json& o, const char* key)
 {
-    if (!o.is_object() || !o.contains(key) || o[key].is_null())
-        return {};
-    const Json& v = o[key];
-    return QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump());
+    return records::jsonFieldText(o, key);
 }
 
 Subject subjectOf(const Json& order)

@@ -12,6 +12,7 @@
 #include "features/print_queue/print_queue_worker.h"
 
 #include "domain/entities/record/json_value.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
 #include <QUuid>
@@ -73,7 +74,7 @@ void fillRequester(PrintJob::NewJob& n, const PrintRequester& r)
 
 }  // namespace
 
-QString addressText(const Json& v) { return v.is_null() ? QString() : records::jsonText(v); }
+QString addressText(const Json& v) { return records::jsonFieldText(v); }
 
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 

@@ -2,6 +2,7 @@
 
 #include "core/database/schema/columns.h"
 #include "core/json/bounded_json.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QRegularExpression>
 
@@ -22,16 +23,7 @@ std::optional<Json> readJson(const QString& value)
     return std::move(read).value();
 }
 
-QString jsonText(const Json& v)
-{
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_null())
-        return {};
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    return QString::fromStdString(v.dump());
-}
+QString jsonText(const Json& v) { return records::jsonFieldText(v); }
 
 int jsonUnits(const Json& v)
 {

@@ -4,6 +4,7 @@
 #include "data/repositories/master_data_store.h"
 #include "data/repositories/menu_row_text.h"
 #include "data/repositories/menu_repository.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,14 +20,7 @@ namespace {
 
 QString name(const char* n) { return QString::fromLatin1(n); }
 
-QString textOf(const Json& v)
-{
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_null())
-        return QString();
-    return QString::fromStdString(v.dump());
-}
+QString textOf(const Json& v) { return records::jsonFieldText(v); }
 
 std::optional<QString> optionalText(const Json& object, const char* key)
 {

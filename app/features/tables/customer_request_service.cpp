@@ -5,6 +5,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/customer_request_repository.h"
 #include "data/repositories/server_repositories.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -15,18 +16,10 @@ namespace {
 
 QString textOf(const nlohmann::ordered_json& object, const char* key)
 {
-    if (!object.is_object() || !object.contains(key))
+    // A list or a map is no text here.
+    if (!object.is_object() || !object.contains(key) || object.at(key).is_structured())
         return {};
-    const auto& v = object.at(key);
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    if (v.is_number())
-        return QString::number(v.get<double>());
-    if (v.is_boolean())
-        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
+    return records::jsonFieldText(object, key);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/errors/peer_input_reports.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/kitchen_bump_store.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
 
@@ -19,14 +20,11 @@ OrderUpdateReceiver::Handler& slot()
 
 QString text(const nlohmann::ordered_json& object, const char* key)
 {
+    // Only a text or a whole number names something; flags, reals, lists and maps do not.
     if (!object.is_object() || !object.contains(key))
         return {};
     const auto& v = object.at(key);
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    return {};
+    return v.is_string() || v.is_number_integer() ? records::jsonFieldText(v) : QString();
 }
 
 OrderUpdateOutcome refused(const QString& why)

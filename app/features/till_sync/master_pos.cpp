@@ -4,6 +4,7 @@
 #include "core/session/session.h"
 #include "core/settings/shared_pref.h"
 #include "features/till_sync/till_sync_key.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -53,11 +54,7 @@ QString stored(const char* key)
 
 QString packetText(const nlohmann::ordered_json& packet, const char* key)
 {
-    if (!packet.contains(key) || packet[key].is_null())
-        return {};
-    const auto& v = packet[key];
-    QString text = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
-    text = text.trimmed();
+    const QString text = records::jsonFieldText(packet, key).trimmed();
     return text == QLatin1String("null") ? QString() : text;
 }
 

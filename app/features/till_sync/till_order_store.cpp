@@ -11,6 +11,7 @@
 #include "domain/entities/order/order_details.h"
 #include "features/order_sync/cart_order_sync.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
 #include <QSet>
@@ -32,14 +33,7 @@ namespace qt = db::TillSyncQuiet;
 
 QLatin1String n(const char* name) { return QLatin1String(name); }
 
-QString storedJsonText(const Json& v)
-{
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_null())
-        return QString();
-    return QString::fromStdString(v.dump());
-}
+QString storedJsonText(const Json& v) { return records::jsonFieldText(v); }
 
 QString text(const records::Text& t) { return t.value_or(QString()); }
 

@@ -3,6 +3,7 @@
 #include "core/json/bounded_json.h"
 #include "core/settings/shared_pref.h"
 #include "core/time/clock.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -74,8 +75,7 @@ std::map<QString, FinishedOrder>& finished()
                 const json status = value.contains("status") ? value["status"] : json("");
                 FinishedOrder entry;
                 entry.localOrderId = QString::fromStdString(id);
-                entry.status = status.is_string() ? QString::fromStdString(status.get<std::string>())
-                                                  : QString::fromStdString(status.dump());
+                entry.status = records::jsonFieldText(status);
                 entry.at = at.is_number_integer() ? at.get<qint64>() : qint64(at.get<double>());
                 map[entry.localOrderId] = entry;
             }

@@ -325,6 +325,25 @@ TEST_F(MoveLineTest, AFailureHalfWayLeavesBothOrdersAsTheyWere)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderTaxTable WHERE orderId = 'target'")).toInt(), 2);
 }
 
+TEST_F(MoveLineTest, TheTargetsTotalsTakeTheMovedLine)
+{
+    addOrder(QStringLiteral("source"));
+    addOrder(QStringLiteral("target"));
+    const qint64 itemId = lineInSource(QString());
+    auto moved = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+                                                                   QStringLiteral("copy"), QStringLiteral("1700000000000")));
+    ASSERT_TRUE(moved.ok()) << moved.error().message.toStdString();
+    // 12.00 before tax and 1.80 of GST and city tax move with the line: both orders' totals
+    // are their lines' sums.
+    const DbRow target = rows(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = 'target'")).front();
+    EXPECT_DOUBLE_EQ(target.value(QStringLiteral("orderSubTotal")).toDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(target.value(QStringLiteral("orderTaxTotal")).toDouble(), 1.8);
+    EXPECT_DOUBLE_EQ(target.value(QStringLiteral("orderTotal")).toDouble(), 13.8);
+    const DbRow source = rows(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = 'source'")).front();
+    EXPECT_DOUBLE_EQ(source.value(QStringLiteral("orderSubTotal")).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(source.value(QStringLiteral("orderTotal")).toDouble(), 0.0);
+}
+
 TEST_F(MoveLineTest, APlacedLineStaysInItsOrderAsAVoid)
 {
     addOrder(QStringLiteral("source"));

@@ -93,6 +93,15 @@ TEST(OrderEntryRules, TheServeMarkDependsOnOrderTypeAndPack)
     EXPECT_EQ(serveMark(plain, QStringLiteral("TakeAway")), QStringLiteral("Dine-In Item"));
 }
 
+TEST(OrderEntryRules, AnEmptyEntryOfAStoredListIsNoIngredient)
+{
+    bool failed = false;
+    // A null in the list is no ingredient: it never reaches a ticket as the text "null".
+    EXPECT_EQ(removedIngredientNames(QStringLiteral(R"(["Onion", null, 2, true])"), &failed),
+              (QStringList{QStringLiteral("Onion"), QStringLiteral("2"), QStringLiteral("true")}));
+    EXPECT_FALSE(failed);
+}
+
 TEST(OrderEntryRules, RemovedIngredientsAreReadFromTheirForms)
 {
     bool failed = false;

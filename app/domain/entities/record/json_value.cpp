@@ -1,4 +1,5 @@
 #include "domain/entities/record/json_value.h"
+#include "domain/entities/record/json_field_text.h"
 
 #include "core/json/bounded_json.h"
 #include "domain/entities/record/record.h"
@@ -403,6 +404,23 @@ Json jsonFromDbRow(const DbRow& row)
 QString toQString(const Json& stringValue)
 {
     return QString::fromStdString(stringValue.get_ref<const std::string&>());
+}
+
+QString jsonFieldText(const Json& value)
+{
+    if (value.is_null() || value.is_discarded())
+        return {};
+    if (value.is_structured())
+        return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return jsonText(value);
+}
+
+QString jsonFieldText(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return {};
+    const auto found = object.find(key);
+    return found == object.end() ? QString() : jsonFieldText(*found);
 }
 
 }  // namespace tabrune::records

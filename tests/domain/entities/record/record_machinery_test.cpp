@@ -3,6 +3,7 @@
 #include "../json_text.h"
 #include "domain/entities/menu/menu_details.h"
 #include "domain/entities/order/order_details.h"
+#include "domain/entities/record/json_field_text.h"
 #include "domain/entities/record/json_value.h"
 #include "domain/entities/record/micro_date_time.h"
 
@@ -198,6 +199,38 @@ TEST(JsonValue, TextFormOfReals)
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(realText(value), QString::fromLatin1(text)) << text;
+}
+
+TEST(JsonValue, FieldTextOfEveryKind)
+{
+    // The rule stored rows and peers rely on; the text form of records differs only for null
+    // and for lists and maps.
+    const Json doc = j(R"({"yes": true, "no": false, "one": 1, "zero": 0, "textOne": "1", "half": 1.5,
+                         "two": 2.0, "none": null, "list": ["a", 2], "map": {"k": "v"}, "big": 9007199254740993,
+                         "negative": -4, "empty": ""})");
+    struct Case {
+        const char* key;
+        const char* field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"yes", "true", "true"},       {"no", "false", "false"},
+        {"one", "1", "1"},             {"zero", "0", "0"},
+        {"textOne", "1", "1"},         {"half", "1.5", "1.5"},
+        {"two", "2.0", "2.0"},         {"none", "", "null"},
+        {"missing", "", nullptr},      {"list", "[\"a\",2]", "[a, 2]"},
+        {"map", "{\"k\":\"v\"}", "{k: v}"}, {"big", "9007199254740993", "9007199254740993"},
+        {"negative", "-4", "-4"},      {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(jsonFieldText(doc, c.key), QString::fromLatin1(c.field)) << c.key;
+        if (c.text) {
+            EXPECT_EQ(jsonFieldText(doc.at(c.key)), QString::fromLatin1(c.field)) << c.key;
+            EXPECT_EQ(jsonText(doc.at(c.key)), QString::fromLatin1(c.text)) << c.key;
+        }
+    }
+    EXPECT_EQ(jsonFieldText(j("[1, 2]"), "one"), QString());
+    EXPECT_EQ(jsonFieldText(Json(), "one"), QString());
 }
 
 TEST(JsonValue, WholeTextParsing)

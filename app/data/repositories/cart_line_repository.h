@@ -1,0 +1,268 @@
+#pragma once
+// The stored side of a cart line: its OrderItemTable row, its option row in
+// ItemCustomizationTable, one ItemTaxTable row per tax, and what the open order keeps of it
+// (OrderTaxTable and the order's totals). Every change that writes more than one row is one
+// transaction, so a failure leaves the order exactly as it was. The order's tax rows are always
+// rebuilt from the tax rows of its lines, never only added to; the order's totals are always
+// stored from its live lines by `storeOrderTotalsIn`, never moved by a difference.
+
+#include "core/database/database_helper.h"
+#include "data/repositories/order_entry_repository.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tabrune::data {
+
+// Money rounded to the cent, ties away from zero, on the decimal the double stands for.
+double centRound(double value);
+
+// One tax a line carries, as read from taxDetails.
+struct LineTax {
+    QString uuid;
+    QString title;
+    QString description;
+    double percentage = 0.0;
+};
+
+struct TaxShare {
+    LineTax tax;
+    double amount = 0.0;
+};
+
+// A line's amount split into its base, its tax and its taxes' shares.
+struct LineTaxSplit {
+    double base = 0.0;
+    double tax = 0.0;
+    double total = 0.0;
+    std::vector<TaxShare> shares;
+};
+
+// Prices a line amount `amount` (all units) at the aggregate percentage `percentage`: with
+// `inclusive` and a percentage above 0 the amount holds the tax, otherwise the tax goes on top.
+// The tax is shared over `taxes` by their percentages, each share cent-rounded; the last tax
+// takes the remainder, so the shares always add up to the tax exactly and none is negative.
+LineTaxSplit splitLineTax(double amount, double percentage, bool inclusive, const std::vector<LineTax>& taxes);
+
+// "a, b , ,c" read as {"a", "b", "c"}.
+QStringList taxUuidList(const QString& text);
+
+// A line's removed ingredients as stored: "[Onion, Garlic]", "[]" when none.
+QString ingredientListText(const QStringList& names);
+// The names of a stored ingredient list (brackets stripped, split at commas, trimmed, double
+// quotes removed, empty names dropped); "", "[]" and "null" give none.
+QStringList ingredientNames(const QString& stored);
+
+// What an add stores: the order row it creates or raises, the new line, and how to price it.
+struct AddLineRequest {
+    NewOrder order;              // amount and surcharge are added to an existing order row
+    OrderEntryContext context;
+    NewOrderLine line;           // quantity, unit price, serve type, note, pack, variation, ...
+    QString taxUuids;            // the item's taxes, joined by ", "
+    double lineAmount = 0.0;     // all units, before tax
+    bool inclusive = false;      // the store's prices include tax
+    bool hasOptionGroups = false;
+    std::vector<DbRow> chosenOptions;   // customizationOptionsTable rows
+    QStringList removedIngredients;
+    bool mergeIntoEqualLine = true;      // the till merges; the phone always adds a line
+    double surchargePerUnit = 0.0;       // the line's surcharge for one unit (a merge scales it)
+};
+
+struct AddLineOutcome {
+    qint64 itemId = 0;
+    bool merged = false;
+    qint64 quantity = 0;                 // the line's quantity after the add
+    std::optional<qint64> orderNumber;   // given when the order row was created now
+};
+
+// What an edit stores on an unplaced line.
+struct EditLineRequest {
+    QString orderId;
+    qint64 itemId = 0;
+    double newAmount = 0.0;        // all units, before tax
+    double surcharge = 0.0;
+    qint64 quantity = 1;
+    QString note;
+    bool pack = false;
+    QString modifiedAt;
+    bool hasVariations = false;
+    std::optional<OrderLineVariation> variation;
+    std::optional<double> dishPreparationTime;
+    bool hasOptionGroups = false;
+    std::vector<DbRow> chosenOptions;
+    QStringList removedIngredients;
+    bool inclusive = false;
+};
+
+// What a miscellaneous line stores; an update replaces the line found by its own local id.
+struct MiscLineRequest {
+    QString replaceLocalItemId;   // empty: add a new line
+    NewOrder order;               // used when the order row has to be made or raised (add only)
+    OrderEntryContext context;
+    NewOrderLine line;
+    QString taxUuids;
+    double gross = 0.0;           // unit price × quantity
+    bool inclusive = false;
+};
+
+struct MiscLineOutcome {
+    bool stored = false;          // false: the line to replace is gone
+    qint64 itemId = 0;
+    QString miscUuid;
+};
+
+// An order another line may be moved to.
+struct MoveTarget {
+    QString orderId;
+    QString orderNum;          // orderId1, else sno
+    QString deviceOrderNum;    // till name "-" sno
+    QString orderType;
+    QString orderTypeLabel;    // "Dine-In", "Take Away", "Delivery" or the type
+    QString tableName;
+    QString displayCustomer;
+    QString displayToken;
+};
+
+struct MoveLineOutcome {
+    qint64 newItemId = 0;
+    bool voidedInSource = false;   // placed lines stay in the source as voids
+};
+
+// The header values of an open order that the tab information dialog edits.
+struct TabInfoValues {
+    QString customerName;
+    qint64 covers = 1;
+    QString mobileNumber;
+    QString cookingInstruction;
+    QString tableInstruction;
+};
+
+// Orders in these states take no more lines.
+bool isClosedOrderStatus(const QString& status);
+
+// The rows of an open order's cart: its lines (by itemId), their option cells (itemId,
+// optionItems, in the order they were written) and their tax rows (itemId, taxAmount).
+struct CartRows {
+    DbRows lines;
+    DbRows options;
+    DbRows taxes;
+};
+
+// A line of an order with the option cells ("optionItems" texts) stored for it.
+struct LineWithOptions {
+    DbRow line;
+    std::vector<DbValue> optionCells;
+};
+
+// How the lines of an order without a punch time get one.
+struct PunchStamp {
+    qint64 now = 0;
+    bool keepFirstPunch = false;     // the first punch time stored on one of its lines, `now` when none
+    bool skipBlankLineIds = false;   // lines with an empty local id keep theirs
+    bool requireOrder = false;       // an order without a row is refused
+    bool storeTotals = false;        // the order's totals are stored too
+};
+
+// Prices a line inside the caller's transaction: `itemId` the line, `taxUuids` its taxes as
+// stored (comma-separated; empty when the caller already knows them).
+using LinePricer = std::function<DbStatus(SqliteConnection& connection, qint64 itemId, const QString& taxUuids)>;
+
+class CartLineRepository {
+public:
+    explicit CartLineRepository(DatabaseHelper& helper) : helper_(helper) {}
+
+    // ---- single operations ----
+    // Prices the line (found by order id and local id) and writes its tax rows; one transaction.
+    QCoro::Task<DbResult<LineTaxSplit>> insertItemTax(QString orderId, QString localItemId, QString taxUuids,
+                                                      qint64 itemId, double amount, double percentage, bool inclusive);
+    QCoro::Task<DbStatus> deleteItemTaxByItemId(qint64 itemId);
+    QCoro::Task<DbResult<QString>> getTaxUuidsByItemId(qint64 itemId);
+    QCoro::Task<DbResult<qint64>> insertItemCustomization(qint64 itemId, QString localItemId, std::vector<DbRow> options);
+    QCoro::Task<DbStatus> replaceItemCustomization(qint64 itemId, QString localItemId, std::vector<DbRow> options);
+    QCoro::Task<DbResult<qint64>> updateItemCustomization(qint64 itemId, std::vector<DbRow> options);
+    QCoro::Task<DbStatus> updateItemSurchargeAmount(qint64 itemId, QString orderId, double surcharge);
+    QCoro::Task<DbStatus> updateOrderItem(qint64 itemId, QString note, QString modifiedAt, bool pack, qint64 quantity);
+    // Stores the order's totals from its live lines; one transaction.
+    QCoro::Task<DbStatus> storeOrderTotals(QString orderId);
+    // Deletes the line with its option and tax rows and rebuilds the order's tax rows.
+    QCoro::Task<DbStatus> deleteItemByItemId(qint64 itemId);
+    QCoro::Task<DbResult<std::optional<DbRow>>> getItemDetailsByUuid(QString itemUuid);
+    QCoro::Task<DbResult<std::optional<DbRow>>> getItemUuidById(qint64 itemId);
+    // The stored options of a line (all its option rows together).
+    QCoro::Task<DbResult<std::vector<DbRow>>> lineOptions(qint64 itemId);
+
+    // ---- whole flows, each one transaction ----
+    QCoro::Task<DbResult<AddLineOutcome>> addLine(AddLineRequest request);
+    QCoro::Task<DbStatus> editLine(EditLineRequest request);
+    QCoro::Task<DbResult<MiscLineOutcome>> storeMiscLine(MiscLineRequest request);
+    // Open orders other than `sourceOrderId`, newest first.
+    QCoro::Task<DbResult<std::vector<MoveTarget>>> moveTargets(QString sourceOrderId);
+    QCoro::Task<DbResult<MoveLineOutcome>> moveLine(QString sourceOrderId, qint64 itemId, QString targetOrderId,
+                                                    QString newLocalItemId, QString now);
+    // Writes the tab information of an order in one statement.
+    QCoro::Task<DbStatus> updateTabInfo(QString orderId, TabInfoValues values, QString modifiedAt);
+
+    // ---- the cart's line edits ----
+    // The line of the order, or none.
+    QCoro::Task<DbResult<std::optional<DbRow>>> orderLine(QString orderId, qint64 itemId);
+    // A miscellaneous line by its local id, with its tax rows (taxUuid, taxTitle,
+    // taxDescription, taxPercentage); none when it is gone.
+    QCoro::Task<DbResult<std::optional<std::pair<DbRow, DbRows>>>> miscLine(QString localItemId);
+    // Inserts a new line (and its option cell when `optionItems` is not empty) and prices it
+    // with `price`; one transaction. With `requireMenuItem` the line's item must still be on the
+    // menu. The new line's itemId.
+    QCoro::Task<DbResult<qint64>> insertLine(NewOrderLine line, bool requireMenuItem, QString optionItems, LinePricer price);
+    // Sets a line's quantity, surcharge and modification time, then prices it with its stored
+    // taxes; one transaction. With `mustChange` a line that is gone fails the whole.
+    QCoro::Task<DbStatus> requantifyLine(qint64 itemId, qint64 quantity, double surcharge, QString modifiedAt,
+                                         bool mustChange, LinePricer price);
+    // An unplaced line goes with its options and taxes; a placed one stays as a void (not
+    // printed) and its order is flagged for the kitchen. One transaction.
+    QCoro::Task<DbStatus> removeOrVoidLine(QString orderId, qint64 itemId, bool placed, QString modifiedAt);
+    // Deletes an unplaced line with its options and taxes and stores the order's totals; a line
+    // placed meanwhile (`isPlaced` of its itemSequenceNo and punchAt) is refused with
+    // `placedRefusal`. One transaction.
+    QCoro::Task<DbStatus> deleteUnplacedLine(QString orderId, qint64 itemId, std::function<bool(const DbRow&)> isPlaced,
+                                             QString placedRefusal);
+    // Voids a placed line: marked deleted, its taxes gone, the order flagged for the kitchen and
+    // its totals stored. One transaction.
+    QCoro::Task<DbStatus> voidPlacedLine(QString orderId, QString localItemId, qint64 itemId, QString now);
+    // Deletes lines with their options and taxes, then runs `after` (the order's totals); one
+    // transaction.
+    QCoro::Task<DbStatus> removeLines(QList<qint64> itemIds, std::function<DbStatus(SqliteConnection&)> after);
+    // The live lines of the order for one item, each with its option cells, by itemId.
+    QCoro::Task<DbResult<std::vector<LineWithOptions>>> liveLinesOfItem(QString orderId, QString itemUuid);
+    // The cart's rows of an order, read in one job.
+    QCoro::Task<DbResult<CartRows>> cartRows(QString orderId);
+    // The placed state of the order's lines (itemSequenceNo, punchAt, deleteFlag).
+    QCoro::Task<DbResult<DbRows>> linePlacedStates(QString orderId);
+    // Gives the order's lines without a punch time one time; the time given. One transaction.
+    QCoro::Task<DbResult<qint64>> stampUnpunchedLines(QString orderId, PunchStamp stamp);
+    // The removed ingredients stored on a line ("" when none or not a text).
+    QCoro::Task<DbResult<std::optional<QString>>> removedIngredientsText(QString itemId);
+    // The printer ids stored on the misc line `miscUuid`, or none.
+    QCoro::Task<DbResult<std::optional<DbValue>>> miscLinePrinterIds(QString miscUuid);
+
+    // ---- inside a caller's transaction ----
+    static DbResult<LineTaxSplit> priceLineIn(SqliteConnection& c, const QString& orderId, const QString& localItemId,
+                                              const QString& taxUuids, qint64 itemId, double amount,
+                                              double percentage, bool inclusive);
+    // Replaces the order's OrderTaxTable rows by the sums of its lines' ItemTaxTable rows.
+    static DbStatus rebuildOrderTaxesIn(SqliteConnection& c, const QString& orderId);
+    // The first unplaced line of the order equal to what is being added, or none.
+    static DbResult<std::optional<DbRow>> findEqualLineIn(SqliteConnection& c, const AddLineRequest& add);
+    // Stores the order's sub-total, tax total, surcharge and total from its live lines
+    // (`orderTotalsOf`), and its modification time.
+    static DbStatus storeOrderTotalsIn(SqliteConnection& c, const QString& orderId);
+    // The tax uuids stored for a line, in the order they were written, joined by ", ".
+    static DbResult<QString> lineTaxUuidsIn(SqliteConnection& c, qint64 itemId);
+
+protected:
+    DatabaseHelper& helper_;
+};
+
+}  // namespace tabrune::data

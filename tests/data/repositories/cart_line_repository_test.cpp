@@ -1,0 +1,90 @@
+// The cart's lines as stored: the order's totals always follow its live lines.
+#include "order_store_fixtures.h"
+
+#include "data/repositories/cart_line_repository.h"
+
+#include <QUuid>
+
+namespace tabrune::testing {
+namespace {
+
+using data::AddLineRequest;
+using data::CartLineRepository;
+using data::EditLineRequest;
+
+class CartLineRepositoryTest : public OrderStoreTest {
+protected:
+    void order(const QString& id)
+    {
+        exec(QStringLiteral("INSERT INTO OrderTable (orderId, orderStatus, orderType, orderSubTotal, orderTotal) "
+                            "VALUES (?, 'Accepted', 'DineIn', 0, 0)"),
+             {id});
+    }
+    qint64 line(const QString& orderId, const DbValue& price, const DbValue& surcharge, const QString& deleteFlag)
+    {
+        exec(QStringLiteral("INSERT INTO OrderItemTable (orderId, localItemId, quantity, itemPrice, itemSurchargeAmount, "
+                            "deleteFlag) VALUES (?, ?, 1, ?, ?, ?)"),
+             {orderId, QUuid::createUuid().toString(QUuid::WithoutBraces), price, surcharge, deleteFlag});
+        return scalar(QStringLiteral("SELECT MAX(itemId) FROM OrderItemTable")).toInt();
+    }
+    void tax(qint64 itemId, const DbValue& amount)
+    {
+        exec(QStringLiteral("INSERT INTO ItemTaxTable (itemId, taxUuid, taxAmount) VALUES (?, 'gst', ?)"), {itemId, amount});
+    }
+    DbRow orderRow(const QString& id) { return rows(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = ?"), {id}).front(); }
+};
+
+TEST_F(CartLineRepositoryTest, StoredTotalsAreTheLiveLinesInWholeCents)
+{
+    order("o");
+    tax(line("o", 10.005, 0.5, "false"), 1.0);
+    tax(line("o", QStringLiteral("2.10"), DbValue(), QString()), QStringLiteral("0.21"));
+    tax(line("o", 50.0, 5.0, "true"), 5.0);  // voided: adds nothing
+    CartLineRepository repository(*helper_);
+    ASSERT_TRUE(await(repository.storeOrderTotals(QStringLiteral("o"))).ok());
+    const DbRow row = orderRow("o");
+    EXPECT_DOUBLE_EQ(row.value("orderSubTotal").toDouble(), 12.11);  // 10.01 + 2.10
+    EXPECT_DOUBLE_EQ(row.value("orderTaxTotal").toDouble(), 1.21);
+    EXPECT_DOUBLE_EQ(row.value("orderSurchargeAmount").toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(row.value("orderTotal").toDouble(), 13.82);
+}
+
+TEST_F(CartLineRepositoryTest, AnEditedLineOfAnInclusiveStoreLeavesTheOrdersTotalsEqualToItsLines)
+{
+    exec(QStringLiteral("INSERT INTO taxDetails (uuid, taxTitle, taxDescription, taxPercentage) VALUES ('gst', 'GST', '', 10)"));
+    AddLineRequest add;
+    add.order.orderId = QStringLiteral("o");
+    add.order.orderType = QStringLiteral("DineIn");
+    add.order.amount = 11.0;
+    add.context.tillUuid = QStringLiteral("till-1");
+    add.line.orderId = QStringLiteral("o");
+    add.line.localItemId = QStringLiteral("l1");
+    add.line.itemUuid = QStringLiteral("cake");
+    add.line.quantity = 1;
+    add.line.aggregateTaxPercentage = 10;
+    add.line.modifiedAt = QStringLiteral("100");
+    add.taxUuids = QStringLiteral("gst");
+    add.lineAmount = 11.0;
+    add.inclusive = true;
+    CartLineRepository repository(*helper_);
+    auto added = await(repository.addLine(add));
+    ASSERT_TRUE(added.ok()) << added.error().message.toStdString();
+
+    EditLineRequest edit;
+    edit.orderId = QStringLiteral("o");
+    edit.itemId = added->itemId;
+    edit.newAmount = 22.0;  // two cakes at 11.00, tax included
+    edit.quantity = 2;
+    edit.modifiedAt = QStringLiteral("200");
+    edit.inclusive = true;
+    ASSERT_TRUE(await(repository.editLine(edit)).ok());
+    EXPECT_DOUBLE_EQ(scalar("SELECT itemPrice FROM OrderItemTable").toDouble(), 20.0);
+    const DbRow row = orderRow("o");
+    EXPECT_DOUBLE_EQ(row.value("orderSubTotal").toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(row.value("orderTaxTotal").toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(row.value("orderTotal").toDouble(), 22.0);
+    EXPECT_EQ(row.value("modifiedAt").toString(), QStringLiteral("200"));
+}
+
+}  // namespace
+}  // namespace tabrune::testing

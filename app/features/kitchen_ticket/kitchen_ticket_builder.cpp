@@ -9,7 +9,7 @@
 #include "features/kitchen_ticket/kot_layout.h"
 #include "features/kitchen_ticket/kot_payment_status.h"
 #include "features/menu/item_variation.h"
-#include "features/order_sync/kds_order_json.h"
+#include "data/repositories/order_rows_repository.h"
 
 #include <QLocale>
 #include <QSet>
@@ -172,7 +172,7 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
     // given): the printer groups and each ticket's items follow it.
     {
         auto sortJob = [input = DbRows(lines.begin(), lines.end())](SqliteConnection& c) {
-            return order_sync::courseSorted(c, input);
+            return data::courseSorted(c, input);
         };
         const auto sorted = co_await data::runJob(helper_, std::move(sortJob));
         if (!sorted)

@@ -39,7 +39,7 @@ QCoro::Task<data::OrderStoreContext> storeContext()
     co_return context;
 }
 
-bool isClosed(const QString& status) { return data::OrderOutboxRepository::finishedStatuses().contains(status); }
+bool isFinishedStatus(const QString& status) { return data::OrderOutboxRepository::finishedStatuses().contains(status); }
 
 QString text(const records::Text& t) { return t.value_or(QString()); }
 
@@ -429,7 +429,7 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
             co_return false;
         }
         const QString status = text(copy->orderStatus);
-        if (isClosed(status)) {
+        if (isFinishedStatus(status)) {
             // A payment taken here that the server lacks is never thrown away: the outbox sends it first.
             auto unsent = co_await holdsUnsentWork(localId);
             if (!unsent)

@@ -1,0 +1,20 @@
+#pragma once
+// The stored totals of an order recalculated from its rows, inside the caller's job: the subtotal,
+// surcharge and tax of its live lines, less its coupon and account discounts, plus the card
+// surcharges of its settlements. An order that is "Delivered" keeps its totals.
+
+#include "core/database/sqlite_connection.h"
+#include "core/database/db_result.h"
+
+#include <QString>
+
+namespace tabrune::data {
+
+// Recalculates and stores the order's totals from its rows.
+DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId);
+
+// Stores `orderTotal` (the screen's) with the tax total of the live lines and the subtotal as
+// stored.
+DbStatus storeOrderTotal(SqliteConnection& c, const QString& orderId, double orderTotal);
+
+}  // namespace tabrune::data

@@ -62,6 +62,13 @@ DbResult<std::optional<DbRow>> readOrderRow(SqliteConnection& c, const QString& 
                             {orderId}));
 }
 
+DbResult<std::optional<DbRow>> readOrderRowByEitherId(SqliteConnection& c, const QString& id)
+{
+    return firstRow(c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? OR %3 = ? LIMIT 1")
+                                .arg(n(rows_ot::table), n(rows_ot::orderId), n(rows_ot::orderId1)),
+                            {id, id}));
+}
+
 DbResult<DbRows> readOrderLines(SqliteConnection& c, const QString& orderId)
 {
     return c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3").arg(n(rows_li::table), n(rows_li::orderId), n(rows_li::itemId)),

@@ -40,6 +40,8 @@ DbResult<OrderRows> readOrderLineRows(SqliteConnection& c, const QString& orderI
 
 // The order's row alone; none when there is no such order.
 DbResult<std::optional<DbRow>> readOrderRow(SqliteConnection& c, const QString& orderId);
+// The first order row whose local or back-office id is `id`; none when there is none.
+DbResult<std::optional<DbRow>> readOrderRowByEitherId(SqliteConnection& c, const QString& id);
 // The order's lines alone (every line, by itemId).
 DbResult<DbRows> readOrderLines(SqliteConnection& c, const QString& orderId);
 // The order's status history (by id).

@@ -15,7 +15,7 @@ using records::logs::OrderStuckStatus;
 using records::logs::OrderSyncFailureLog;
 using Json = nlohmann::ordered_json;
 
-const QString kPending = QStringLiteral("PENDING");
+const QString kFailurePending = QStringLiteral("PENDING");
 const QString kSynced = QStringLiteral("SYNCED");
 
 // Keys (lower case) that carry a person's name, phone, e-mail or address.
@@ -105,7 +105,7 @@ QCoro::Task<DbResult<std::vector<OrderSyncFailureLog>>> OrderSyncFailureLogRepos
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<OrderSyncFailureLog>> {
         auto rows = c.query(QStringLiteral("SELECT * FROM OrderSyncFailureLogs WHERE UploadStatus = ? "
                                            "ORDER BY CAST(FirstFailedAt AS INTEGER) ASC, Id ASC LIMIT ?"),
-                            {kPending, qint64(kPage)});
+                            {kFailurePending, qint64(kPage)});
         if (!rows)
             return rows.error();
         return logsOf(*rows);
@@ -127,7 +127,7 @@ QCoro::Task<DbResult<qint64>> OrderSyncFailureLogRepository::markUploaded(std::v
             values.set(QString::fromLatin1(fail::UploadedAt), DbValue(QString::number(nowMs)));
             auto n = c.update(QString::fromLatin1(fail::table), values,
                               QStringLiteral("LogId = ? AND UploadStatus = ? AND Attempts = ? AND Status = ?"),
-                              {row.logId, kPending, row.attempts, records::wireText(row.status)});
+                              {row.logId, kFailurePending, row.attempts, records::wireText(row.status)});
             if (!n)
                 return n.error();
             marked += *n;
@@ -140,7 +140,7 @@ QCoro::Task<DbResult<qint64>> OrderSyncFailureLogRepository::markUploaded(std::v
 QCoro::Task<DbResult<qint64>> OrderSyncFailureLogRepository::pendingUploadCount()
 {
     auto job = [](SqliteConnection& c) {
-        return countOf(c, QStringLiteral("SELECT COUNT(*) c FROM OrderSyncFailureLogs WHERE UploadStatus = ?"), {kPending});
+        return countOf(c, QStringLiteral("SELECT COUNT(*) c FROM OrderSyncFailureLogs WHERE UploadStatus = ?"), {kFailurePending});
     };
     co_return co_await runJob(helper_, job);
 }
@@ -148,7 +148,7 @@ QCoro::Task<DbResult<qint64>> OrderSyncFailureLogRepository::pendingUploadCount(
 QCoro::Task<DbResult<qint64>> OrderSyncFailureLogRepository::stuckCount()
 {
     auto job = [](SqliteConnection& c) {
-        return countOf(c, QStringLiteral("SELECT COUNT(*) c FROM OrderSyncFailureLogs WHERE Status = ?"), {kPending});
+        return countOf(c, QStringLiteral("SELECT COUNT(*) c FROM OrderSyncFailureLogs WHERE Status = ?"), {kFailurePending});
     };
     co_return co_await runJob(helper_, job);
 }

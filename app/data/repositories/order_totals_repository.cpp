@@ -72,6 +72,24 @@ DbStatus storeTotals(SqliteConnection& c, const QString& orderId, const DbValues
 
 }  // namespace
 
+DbResult<LiveLineSums> liveLineSums(SqliteConnection& c, const QString& orderId)
+{
+    auto items = liveLineSum(c, totals_li::itemPrice, orderId);
+    if (!items)
+        return items.error();
+    auto surcharge = liveLineSum(c, totals_li::itemSurchargeAmount, orderId);
+    if (!surcharge)
+        return surcharge.error();
+    auto tax = lineTax(c, orderId);
+    if (!tax)
+        return tax.error();
+    LiveLineSums sums;
+    sums.items = *items;
+    sums.surcharge = *surcharge;
+    sums.tax = *tax;
+    return sums;
+}
+
 DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId)
 {
     auto row = undeliveredOrder(c, orderId, totals_ot::couponDiscountAmount);

@@ -10,6 +10,14 @@
 
 namespace tabrune::data {
 
+// The amounts of the order's live lines (not voided: no flag, an empty one or "false").
+struct LiveLineSums {
+    double items = 0;      // Σ itemPrice
+    double surcharge = 0;  // Σ itemSurchargeAmount
+    double tax = 0;        // Σ the live lines' tax rows
+};
+DbResult<LiveLineSums> liveLineSums(SqliteConnection& c, const QString& orderId);
+
 // Recalculates and stores the order's totals from its rows.
 DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId);
 

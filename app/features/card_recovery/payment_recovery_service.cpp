@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "data/repositories/db_jobs.h"
 #include "features/order_sync/cart_order_sync.h"
+#include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/notice.h"
@@ -379,7 +380,7 @@ QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
         // left alone.
         payment::PaymentController controller;
         controller.tipAmount.set(0.0);
-        settlement::OrderSettlementService closing(controller);
+        settlement::OrderSettlementService closing(controller, order_sync::OrderOutbox::upload());
         // A pre-paid order paid by the recovered card goes to the kitchen now, as one paid on
         // the payment screen does (before its upload).
         co_await closing.sendPrePaidOrderToKitchen(localOrderId);

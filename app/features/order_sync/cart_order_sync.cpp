@@ -78,7 +78,7 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
 {
     const QString note = cancelNote.trimmed();
     const QString employee = Session::instance().employeeUuid;
-    settlement::OrderSettlementService settle(payment::PaymentController::shared());
+    settlement::OrderSettlementService settle(payment::PaymentController::shared(), OrderOutbox::upload());
     auto cancel = settle.cancelOrder(orderId, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
                                      employee.isEmpty() ? std::nullopt : std::optional<QString>(employee));
     const DbResult<bool> cancelled = co_await std::move(cancel);

@@ -254,6 +254,31 @@ QCoro::Task<OrderBuildSettings> OrderRowsRepository::buildSettings()
     co_return settings;
 }
 
+QCoro::Task<DbResult<std::optional<QString>>> OrderRowsRepository::kitchenSentFlag(QString localItemId)
+{
+    auto job = [localItemId](SqliteConnection& c) -> DbResult<std::optional<QString>> {
+        auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                                .arg(n(rows_li::isKotSend), n(rows_li::table), n(rows_li::localItemId)),
+                            {localItemId});
+        if (!rows)
+            return rows.error();
+        if (rows->empty() || rows->front().value(n(rows_li::isKotSend)).isNull())
+            return std::optional<QString>();
+        return std::optional<QString>(rows->front().value(n(rows_li::isKotSend)).toString());
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbStatus> OrderRowsRepository::markSentToKitchen(QString localItemId)
+{
+    auto job = [localItemId](SqliteConnection& c) -> DbStatus {
+        DbValues values;
+        values.set(n(rows_li::isKotSend), DbValue(QStringLiteral("true")));
+        return DbStatus(c.update(n(rows_li::table), values, QStringLiteral("%1 = ?").arg(n(rows_li::localItemId)), {localItemId}));
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbStatus> OrderRowsRepository::markSentToKitchenDisplays(QStringList localItemIds)
 {
     QStringList ids;

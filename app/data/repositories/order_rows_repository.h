@@ -82,6 +82,10 @@ public:
     QCoro::Task<DbResult<double>> couponDiscount(QString orderId);
     // The stored restaurant detail and currency symbol.
     QCoro::Task<OrderBuildSettings> buildSettings();
+    // The line's "isKotSend" flag; none when there is no such line or the flag is not set.
+    QCoro::Task<DbResult<std::optional<QString>>> kitchenSentFlag(QString localItemId);
+    // Marks the line (by local id) as sent to the kitchen.
+    QCoro::Task<DbStatus> markSentToKitchen(QString localItemId);
     // Marks the lines (by local id) as sent to the kitchen displays, in one statement.
     QCoro::Task<DbStatus> markSentToKitchenDisplays(QStringList localItemIds);
 

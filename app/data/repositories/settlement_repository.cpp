@@ -53,6 +53,14 @@ DbResult<SettlementRepository::Paid> SettlementRepository::paidOf(SqliteConnecti
     return paid;
 }
 
+DbResult<DbRows> SettlementRepository::paidOrders(SqliteConnection& c)
+{
+    return c.query(QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = ? OR %4 = ?) GROUP BY %1 HAVING SUM(IFNULL(%5, 0)) > 0")
+                       .arg(n(settle_st::orderId), n(settle_st::table), n(settle_st::paymentStatus), n(settle_st::settlementType),
+                            n(settle_st::amount)),
+                   {QStringLiteral("Success"), QStringLiteral("Account")});
+}
+
 DbResult<QStringList> SettlementRepository::employeesOf(SqliteConnection& c, const QString& orderId)
 {
     auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n(settle_st::employeeUuid), n(settle_st::table), n(settle_st::orderId)),

@@ -30,6 +30,9 @@ public:
         double amount = 0;
     };
     static DbResult<Paid> paidOf(SqliteConnection& c, const QString& orderId);
+    // The orders (column "orderId") that hold a payment: the sum of their successful or account
+    // rows is above 0.
+    static DbResult<DbRows> paidOrders(SqliteConnection& c);
     // The employee of each of the order's rows, in no particular order.
     static DbResult<QStringList> employeesOf(SqliteConnection& c, const QString& orderId);
 

@@ -5,7 +5,8 @@
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "data/repositories/db_jobs.h"
-#include "features/order_sync/cart_order_sync.h"
+#include "data/repositories/order_totals_repository.h"
+#include "data/repositories/settlement_repository.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/cash_rounding.h"
@@ -348,14 +349,13 @@ QCoro::Task<DbResult<bool>> PaymentRecoveryService::insertSettlement(
             return seq.error();
         s.set(c(st::orderId), localOrderId);
         s.set(c(st::seqId), *seq);
-        if (auto inserted = conn.insert(c(st::table), s); !inserted)
+        if (auto inserted = data::SettlementRepository::insert(conn, s); !inserted)
             return inserted.error();
-        if (const DbStatus totals = order_sync::recalcOrderTotals(conn, localOrderId); !totals)
+        if (const DbStatus totals = data::recalcOrderTotals(conn, localOrderId); !totals)
             return totals.error();
         DbValues order;
         order.set(c(ot::paymentType), QStringLiteral("Card"));
-        if (auto updated = conn.update(c(ot::table), order, QStringLiteral("%1 = ?").arg(c(ot::orderId)), {localOrderId});
-            !updated)
+        if (auto updated = data::SettlementRepository::updateOrder(conn, localOrderId, order); !updated)
             return updated.error();
         if (const DbStatus linked = PaymentRecoveryRepository::markSettlementLinked(conn, txn); !linked)
             return linked.error();

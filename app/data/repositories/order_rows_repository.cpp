@@ -254,6 +254,24 @@ QCoro::Task<OrderBuildSettings> OrderRowsRepository::buildSettings()
     co_return settings;
 }
 
+QCoro::Task<DbStatus> OrderRowsRepository::storeUploadAnswer(QString orderId, std::optional<QString> serverOrderId,
+                                                             std::optional<QString> fyInvoiceNumber, std::optional<QString> syncedAt)
+{
+    DbValues values;
+    if (serverOrderId)
+        values.set(n(rows_ot::orderId1), DbValue(*serverOrderId));
+    if (fyInvoiceNumber)
+        values.set(n(rows_ot::fyInvoiceNumber), DbValue(*fyInvoiceNumber));
+    if (syncedAt)
+        values.set(n(rows_ot::orderSyncedAtTimestamp), DbValue(*syncedAt));
+    if (values.isEmpty() || orderId.isEmpty())
+        co_return DbStatus();
+    auto job = [values, orderId](SqliteConnection& c) -> DbStatus {
+        return DbStatus(c.update(n(rows_ot::table), values, QStringLiteral("%1 = ?").arg(n(rows_ot::orderId)), {orderId}));
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<std::optional<QString>>> OrderRowsRepository::kitchenSentFlag(QString localItemId)
 {
     auto job = [localItemId](SqliteConnection& c) -> DbResult<std::optional<QString>> {

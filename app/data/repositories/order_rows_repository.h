@@ -82,6 +82,10 @@ public:
     QCoro::Task<DbResult<double>> couponDiscount(QString orderId);
     // The stored restaurant detail and currency symbol.
     QCoro::Task<OrderBuildSettings> buildSettings();
+    // Writes the back office's answer to an upload on the order's row: its server id, invoice
+    // number and time of the accepted upload, each only when given. Nothing when none is given.
+    QCoro::Task<DbStatus> storeUploadAnswer(QString orderId, std::optional<QString> serverOrderId,
+                                            std::optional<QString> fyInvoiceNumber, std::optional<QString> syncedAt);
     // The line's "isKotSend" flag; none when there is no such line or the flag is not set.
     QCoro::Task<DbResult<std::optional<QString>>> kitchenSentFlag(QString localItemId);
     // Marks the line (by local id) as sent to the kitchen.

@@ -4,6 +4,7 @@
 #include "features/home/home_screen.h"
 #include "features/kitchen_ticket/print_controller.h"
 #include "features/payment/bill_print_port.h"
+#include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
 
 #include "shared/ui/toasts.h"
@@ -80,6 +81,7 @@ void connectPayment()
     payment::PaymentController& payments = payment::PaymentController::shared();
     if (!payments.billPrint)
         payments.billPrint = std::make_shared<BillServicePort>();
+    payments.orderUpload = order_sync::OrderOutbox::upload();
 }
 
 }  // namespace tabrune

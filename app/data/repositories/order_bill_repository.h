@@ -3,7 +3,9 @@
 // order's row (number, type, customer, discount, tip, round-off, bill print count), its live
 // lines with their stored option texts, the tax rows of those lines and the order's settlement
 // rows (card surcharges, account discounts). The bill is built from this alone, never from a
-// screen's state, so a bill printed at any moment after the sale shows what was charged.
+// screen's state, so a bill printed at any moment after the sale shows what was charged. The rows
+// come from the one reader of an order's rows (data::readOrderRows), as the upload JSON's and the
+// kitchen display's do.
 
 #include "core/database/database_helper.h"
 

@@ -46,7 +46,7 @@ QStringList idsOf(const DbRows& rows)
     return ids;
 }
 
-const QString kPending = QStringLiteral("PENDING");
+const QString kOutboxPending = QStringLiteral("PENDING");
 const QString kResolved = QStringLiteral("SYNCED");
 
 }  // namespace
@@ -145,7 +145,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
         const QString table = QString::fromLatin1(fail::table);
         auto pending = c.query(QStringLiteral("SELECT Id, Attempts FROM OrderSyncFailureLogs WHERE LocalOrderId = ? "
                                               "AND Scope = 'ORDER' AND Status = ? AND FailureKind = ? ORDER BY Id LIMIT 1"),
-                               {entry.localOrderId, kPending, DbValue(records::wireText(entry.kind))});
+                               {entry.localOrderId, kOutboxPending, DbValue(records::wireText(entry.kind))});
         if (!pending)
             return pending.error();
         if (!pending->empty()) {
@@ -155,7 +155,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
             values.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
             // The snapshot follows the latest try; kind, reason and code stay as first recorded.
             values.set(QString::fromLatin1(fail::OrderSnapshot), DbValue(entry.snapshot));
-            values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kPending));  // the back office learns the new try
+            values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kOutboxPending));  // the back office learns the new try
             return DbStatus(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
         }
         OrderSyncFailureLog log;
@@ -193,7 +193,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logItemSkipped(std::optional<double
         const QString table = QString::fromLatin1(fail::table);
         auto pending = c.query(QStringLiteral("SELECT Id, Attempts FROM OrderSyncFailureLogs WHERE LocalOrderId = ? "
                                               "AND ItemUuid = ? AND Scope = 'ITEM' AND Status = ? ORDER BY Id LIMIT 1"),
-                               {localOrderId, itemUuid, kPending});
+                               {localOrderId, itemUuid, kOutboxPending});
         if (!pending)
             return pending.error();
         if (!pending->empty()) {
@@ -201,7 +201,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logItemSkipped(std::optional<double
             DbValues values;
             values.set(QString::fromLatin1(fail::Attempts), DbValue(row.value(QStringLiteral("Attempts")).toInt(1) + 1));
             values.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
-            values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kPending));
+            values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kOutboxPending));
             return DbStatus(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
         }
         OrderSyncFailureLog log;
@@ -232,10 +232,10 @@ QCoro::Task<DbStatus> OrderOutboxRepository::markOrderResolved(QString localOrde
         DbValues values;
         values.set(QString::fromLatin1(fail::Status), DbValue(kResolved));
         values.set(QString::fromLatin1(fail::ResolvedAt), DbValue(QString::number(nowMs)));
-        values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kPending));  // the resolution is uploaded too
+        values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kOutboxPending));  // the resolution is uploaded too
         return DbStatus(c.update(QString::fromLatin1(fail::table), values,
                                  QStringLiteral("LocalOrderId = ? AND Scope = 'ORDER' AND Status = ?"),
-                                 {localOrderId, kPending}));
+                                 {localOrderId, kOutboxPending}));
     };
     co_return co_await runJob(helper_, job);
 }
@@ -246,7 +246,7 @@ QCoro::Task<DbResult<QHash<QString, PendingFailure>>> OrderOutboxRepository::stu
         auto rows = c.query(QStringLiteral("SELECT LocalOrderId, FailureKind, Attempts, LastFailedAt FROM "
                                            "OrderSyncFailureLogs WHERE Scope = 'ORDER' AND Status = ? "
                                            "ORDER BY CAST(LastFailedAt AS INTEGER) DESC, Id DESC"),
-                            {kPending});
+                            {kOutboxPending});
         if (!rows)
             return rows.error();
         QHash<QString, PendingFailure> byOrder;

@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/bill/bot_layout.h"
 #include "shared/format/format_utils.h"
@@ -26,23 +27,11 @@ BillOrderInfo BillOrderInfo::resolve(const QString& invoiceNumber, const QString
 
 namespace {
 
-// The first OrderTable row of the local or back-office order id; none when there is none.
-QCoro::Task<DbResult<std::optional<DbRow>>> orderRow(DatabaseHelper& helper, QString orderId, QString columns,
-                                                      bool eitherId)
+// The OrderTable row of the local (or, `eitherId`, also the back-office) order id; none when there is none.
+QCoro::Task<DbResult<std::optional<DbRow>>> orderRow(DatabaseHelper& helper, QString orderId, bool eitherId)
 {
-    const QString where = eitherId ? QStringLiteral("%1 = ? OR %2 = ?").arg(QLatin1String(O::orderId), QLatin1String(O::orderId1))
-                                   : QStringLiteral("%1 = ?").arg(QLatin1String(O::orderId));
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(columns, QLatin1String(O::table), where);
-    auto job = [sql, orderId, eitherId](SqliteConnection& c) -> DbResult<std::optional<DbRow>> {
-        DbArgs args{orderId};
-        if (eitherId)
-            args.emplace_back(orderId);
-        auto rows = c.query(sql, args);
-        if (!rows)
-            return rows.error();
-        if (rows->empty())
-            return std::optional<DbRow>();
-        return std::optional<DbRow>(rows->front());
+    auto job = [orderId, eitherId](SqliteConnection& c) {
+        return eitherId ? data::readOrderRowByEitherId(c, orderId) : data::readOrderRow(c, orderId);
     };
     co_return co_await data::runJob(helper, std::move(job));
 }
@@ -51,8 +40,7 @@ QCoro::Task<DbResult<std::optional<DbRow>>> orderRow(DatabaseHelper& helper, QSt
 
 QCoro::Task<BillOrderInfo> BillLookups::liveOrderInfo(QString orderId, bool showYearInvoiceNumber)
 {
-    const QString columns = QStringList{O::orderId1, O::sno, O::tillName, O::fyInvoiceNumber}.join(QStringLiteral(", "));
-    const auto row = co_await orderRow(helper_, orderId, columns, false);
+    const auto row = co_await orderRow(helper_, orderId, false);
     if (!row || !*row)
         co_return BillOrderInfo{};
     const DbRow& r = **row;
@@ -108,7 +96,7 @@ QCoro::Task<QString> BillLookups::deliveryProviderForOrder(QString orderId)
 {
     if (orderId.isEmpty())
         co_return QString();
-    const auto row = co_await orderRow(helper_, orderId, QLatin1String(O::deliveryProvider), true);
+    const auto row = co_await orderRow(helper_, orderId, true);
     if (!row) {
         qDebug().noquote() << QStringLiteral("deliveryProviderForOrder failed for %1: %2").arg(orderId, row.error().message);
         co_return QString();
@@ -120,7 +108,7 @@ QCoro::Task<double> BillLookups::roundOffForOrder(QString orderId)
 {
     if (orderId.isEmpty())
         co_return 0.0;
-    const auto row = co_await orderRow(helper_, orderId, QLatin1String(O::orderRoundOffAmount), true);
+    const auto row = co_await orderRow(helper_, orderId, true);
     if (!row) {
         qDebug().noquote() << QStringLiteral("roundOffForOrder failed for %1: %2").arg(orderId, row.error().message);
         co_return 0.0;

@@ -1,7 +1,10 @@
 #include "features/bill/bill_staff.h"
 
 #include "core/database/schema/columns.h"
+#include "data/repositories/account_charge_repository.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_rows_repository.h"
+#include "data/repositories/settlement_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/json_field_text.h"
 
@@ -75,20 +78,19 @@ QCoro::Task<OrderStaff> OrderStaffService::forLocalOrder(QString orderId)
     if (orderId.trimmed().isEmpty())
         co_return OrderStaff{};
     namespace I = db::OrderItemTable;
-    namespace S = db::OrderBillSettlement;
-    const QString linesSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND IFNULL(%4,'false') != 'true'")
-                                 .arg(QLatin1String(I::orderCreatedByUserUuid), QLatin1String(I::table),
-                                      QLatin1String(I::orderId), QLatin1String(I::deleteFlag));
-    const QString settleSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                  .arg(QLatin1String(S::employeeUuid), QLatin1String(S::table), QLatin1String(S::orderId));
-    auto job = [linesSql, settleSql, orderId](SqliteConnection& c) -> DbResult<std::pair<DbRows, DbRows>> {
-        auto lines = c.query(linesSql, {orderId});
+    // The live lines' creators and the settlement rows' employees, in the order they were stored.
+    auto job = [orderId](SqliteConnection& c) -> DbResult<std::pair<QStringList, QStringList>> {
+        auto lines = data::readOrderLines(c, orderId);
         if (!lines)
             return lines.error();
-        auto settlements = c.query(settleSql, {orderId});
-        if (!settlements)
-            return settlements.error();
-        return std::make_pair(std::move(*lines), std::move(*settlements));
+        QStringList creators;
+        for (const DbRow& line : *lines)
+            if (!data::isVoidedLine(line))
+                creators << line.value(QLatin1String(I::orderCreatedByUserUuid)).toString();
+        auto settlers = data::SettlementRepository::employeesOf(c, orderId);
+        if (!settlers)
+            return settlers.error();
+        return std::make_pair(std::move(creators), std::move(*settlers));
     };
     const auto found = co_await data::runJob(helper_, std::move(job));
     if (!found) {
@@ -96,11 +98,8 @@ QCoro::Task<OrderStaff> OrderStaffService::forLocalOrder(QString orderId)
                                   .arg(orderId, found.error().message);
         co_return OrderStaff{};
     }
-    QStringList creators, settlers;
-    for (const DbRow& r : found->first)
-        creators << r.value(QLatin1String(I::orderCreatedByUserUuid)).toString();
-    for (const DbRow& r : found->second)
-        settlers << r.value(QLatin1String(S::employeeUuid)).toString();
+    const QStringList& creators = found->first;
+    const QStringList& settlers = found->second;
     OrderStaff staff;
     staff.captains = resolveDistinct(creators);
     const QStringList cashiers = resolveDistinct(settlers);
@@ -186,42 +185,14 @@ OrderStaff OrderStaffService::fromOrderDetail(const records::orderdetail::OrderD
 
 namespace AccountCharge {
 
-namespace {
-namespace A = db::accountTable;
 namespace T = db::accountTransactionTable;
-
-DbResult<std::optional<QString>> nameIn(SqliteConnection& c, const QString& localId, const QString& serverId)
-{
-    QStringList where;
-    DbArgs args;
-    if (!localId.isEmpty()) {
-        where << QStringLiteral("%1 = ?").arg(QLatin1String(A::localAccountId));
-        args.emplace_back(localId);
-    }
-    if (!serverId.isEmpty()) {
-        where << QStringLiteral("%1 = ?").arg(QLatin1String(A::accountId));
-        args.emplace_back(serverId);
-    }
-    if (where.isEmpty())
-        return std::optional<QString>();
-    auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                            .arg(QLatin1String(A::name), QLatin1String(A::table), where.join(QStringLiteral(" OR "))),
-                        args);
-    if (!rows)
-        return rows.error();
-    if (rows->empty())
-        return std::optional<QString>();
-    const QString name = rows->front().value(QLatin1String(A::name)).toString().trimmed();
-    return name.isEmpty() ? std::optional<QString>() : std::optional<QString>(name);
-}
-
-}  // namespace
+using data::AccountChargeRepository;
 
 QCoro::Task<std::optional<QString>> accountName(DatabaseHelper& helper, QString localId,
                                                 std::optional<QString> serverAccountId)
 {
     const QString server = serverAccountId.value_or(QString());
-    auto job = [localId, server](SqliteConnection& c) { return nameIn(c, localId, server); };
+    auto job = [localId, server](SqliteConnection& c) { return AccountChargeRepository::accountName(c, localId, server); };
     const auto found = co_await data::runJob(helper, std::move(job));
     co_return found ? *found : std::nullopt;
 }
@@ -238,40 +209,22 @@ QCoro::Task<std::optional<AccountChargeLine>> forOrder(DatabaseHelper& helper, Q
     const QString fallbackId = accountId.value_or(QString()).trimmed();
     auto job = [ids, fallbackId, fallbackAmount](SqliteConnection& c) -> DbResult<std::optional<AccountChargeLine>> {
         if (!ids.isEmpty()) {
-            QStringList marks;
-            DbArgs args;
-            for (const QString& id : ids) {
-                marks << QStringLiteral("?");
-                args.emplace_back(id);
-            }
-            auto charge = c.query(
-                QStringLiteral("SELECT rowid AS chargeRow, %1, %2, %3, %4 FROM %5 WHERE %6 = 'LESS' AND %7 IN (%8) "
-                               "ORDER BY CAST(%4 AS INTEGER) DESC, rowid DESC LIMIT 1")
-                    .arg(QLatin1String(T::localAccountId), QLatin1String(T::transactionAmount),
-                         QLatin1String(T::discountAmount), QLatin1String(T::createdOn), QLatin1String(T::table),
-                         QLatin1String(T::transactionType), QLatin1String(T::orderID), marks.join(QLatin1Char(','))),
-                args);
+            auto charge = AccountChargeRepository::latestCharge(c, ids);
             if (!charge)
                 return charge.error();
-            if (!charge->empty()) {
-                const DbRow& row = charge->front();
+            if (charge->has_value()) {
+                const DbRow& row = **charge;
                 const QString localId = row.value(QLatin1String(T::localAccountId)).toString();
-                auto name = nameIn(c, localId, QString());
+                auto name = AccountChargeRepository::accountName(c, localId, QString());
                 if (!name)
                     return name.error();
                 if (*name) {
                     const qint64 createdOn = wholeOf(row.value(QLatin1String(T::createdOn)));
                     const qint64 rowId = wholeOf(row.value(QStringLiteral("chargeRow")));
-                    auto sums = c.query(
-                        QStringLiteral("SELECT SUM(CASE WHEN %1 = 'LESS' THEN %2 ELSE 0 END) AS lessTotal, "
-                                       "SUM(CASE WHEN %1 = 'ADD' THEN %2 ELSE 0 END) AS addTotal FROM %3 "
-                                       "WHERE %4 = ? AND (CAST(%5 AS INTEGER) < ? OR (CAST(%5 AS INTEGER) = ? AND rowid <= ?))")
-                            .arg(QLatin1String(T::transactionType), QLatin1String(T::transactionAmount),
-                                 QLatin1String(T::table), QLatin1String(T::localAccountId), QLatin1String(T::createdOn)),
-                        {localId, createdOn, createdOn, rowId});
+                    auto sums = AccountChargeRepository::totalsUpTo(c, localId, createdOn, rowId);
                     if (!sums)
                         return sums.error();
-                    const DbRow totals = sums->empty() ? DbRow() : sums->front();
+                    const DbRow totals = *sums;
                     const double balance = numberOf(totals.value(QStringLiteral("lessTotal"))) -
                                            numberOf(totals.value(QStringLiteral("addTotal")));
                     AccountChargeLine line;
@@ -284,7 +237,7 @@ QCoro::Task<std::optional<AccountChargeLine>> forOrder(DatabaseHelper& helper, Q
             }
         }
         if (!fallbackId.isEmpty()) {
-            auto name = nameIn(c, fallbackId, fallbackId);
+            auto name = AccountChargeRepository::accountName(c, fallbackId, fallbackId);
             if (!name)
                 return name.error();
             if (*name) {

@@ -5,7 +5,9 @@
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "data/repositories/db_jobs.h"
-#include "features/order_sync/cart_order_sync.h"
+#include "data/repositories/order_totals_repository.h"
+#include "data/repositories/settlement_repository.h"
+#include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/notice.h"
@@ -347,14 +349,13 @@ QCoro::Task<DbResult<bool>> PaymentRecoveryService::insertSettlement(
             return seq.error();
         s.set(c(st::orderId), localOrderId);
         s.set(c(st::seqId), *seq);
-        if (auto inserted = conn.insert(c(st::table), s); !inserted)
+        if (auto inserted = data::SettlementRepository::insert(conn, s); !inserted)
             return inserted.error();
-        if (const DbStatus totals = order_sync::recalcOrderTotals(conn, localOrderId); !totals)
+        if (const DbStatus totals = data::recalcOrderTotals(conn, localOrderId); !totals)
             return totals.error();
         DbValues order;
         order.set(c(ot::paymentType), QStringLiteral("Card"));
-        if (auto updated = conn.update(c(ot::table), order, QStringLiteral("%1 = ?").arg(c(ot::orderId)), {localOrderId});
-            !updated)
+        if (auto updated = data::SettlementRepository::updateOrder(conn, localOrderId, order); !updated)
             return updated.error();
         if (const DbStatus linked = PaymentRecoveryRepository::markSettlementLinked(conn, txn); !linked)
             return linked.error();
@@ -379,7 +380,7 @@ QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
         // left alone.
         payment::PaymentController controller;
         controller.tipAmount.set(0.0);
-        settlement::OrderSettlementService closing(controller);
+        settlement::OrderSettlementService closing(controller, order_sync::OrderOutbox::upload());
         // A pre-paid order paid by the recovered card goes to the kitchen now, as one paid on
         // the payment screen does (before its upload).
         co_await closing.sendPrePaidOrderToKitchen(localOrderId);

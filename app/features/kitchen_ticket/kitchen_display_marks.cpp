@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_rows_repository.h"
 #include "data/repositories/printer_health_repository.h"
 #include "domain/entities/record/json_value.h"
 #include "features/kitchen_ticket/kot_builder.h"
@@ -54,27 +55,17 @@ QCoro::Task<KitchenDisplayMarks::Grouping> KitchenDisplayMarks::group(const std:
 
 QCoro::Task<std::optional<QString>> KitchenDisplayMarks::isKotSend(QString localItemId)
 {
-    auto job = [localItemId](SqliteConnection& c) {
-        return c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
-                           .arg(QLatin1String(I::isKotSend), QLatin1String(I::table), QLatin1String(I::localItemId)),
-                       {localItemId});
-    };
-    const auto rows = co_await data::runJob(helper_, std::move(job));
-    if (!rows)
-        throw std::runtime_error(rows.error().message.toStdString());
-    if (rows->empty() || rows->front().value(QLatin1String(I::isKotSend)).isNull())
-        co_return std::nullopt;
-    co_return rows->front().value(QLatin1String(I::isKotSend)).toString();
+    data::OrderRowsRepository repository(helper_);
+    const auto flag = co_await repository.kitchenSentFlag(localItemId);
+    if (!flag)
+        throw std::runtime_error(flag.error().message.toStdString());
+    co_return *flag;
 }
 
 QCoro::Task<> KitchenDisplayMarks::setKotSent(QString localItemId)
 {
-    auto job = [localItemId](SqliteConnection& c) {
-        return c.execute(QStringLiteral("UPDATE %1 SET %2 = 'true' WHERE %3 = ?")
-                             .arg(QLatin1String(I::table), QLatin1String(I::isKotSend), QLatin1String(I::localItemId)),
-                         {localItemId});
-    };
-    const auto done = co_await data::runJob(helper_, std::move(job));
+    data::OrderRowsRepository repository(helper_);
+    const DbStatus done = co_await repository.markSentToKitchen(localItemId);
     if (!done)
         throw std::runtime_error(done.error().message.toStdString());
 }

@@ -10,7 +10,7 @@
 #include "features/kitchen_ticket/kot_layout.h"
 #include "features/kitchen_ticket/kot_payment_status.h"
 #include "features/menu/item_variation.h"
-#include "features/order_sync/kds_order_json.h"
+#include "data/repositories/order_rows_repository.h"
 
 #include <QLocale>
 #include <QSet>
@@ -124,7 +124,7 @@ QCoro::Task<std::vector<DbRow>> linesInCourseOrder(DatabaseHelper& helper, const
         for (DbRow& l : lines)
             l.set(QLatin1String(I::deleteFlag), QStringLiteral("true"));
     auto sortJob = [input = DbRows(lines.begin(), lines.end())](SqliteConnection& c) {
-        return order_sync::courseSorted(c, input);
+        return data::courseSorted(c, input);
     };
     const auto sorted = co_await data::runJob(helper, std::move(sortJob));
     const DbRows& rows = orThrow(sorted);

@@ -1,7 +1,7 @@
 #include "features/kitchen_ticket/kot_payment_status.h"
 
-#include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/settlement_repository.h"
 
 #include <cmath>
 
@@ -61,34 +61,25 @@ QCoro::Task<std::optional<KotPaymentStatus>> paymentStatusForLocalOrder(Database
 {
     if (orderId.isEmpty())
         co_return KotPaymentStatus::unpaid;
-    namespace S = db::OrderBillSettlement;
-    namespace O = db::OrderTable;
-    const QString settlements = QStringLiteral("SELECT COUNT(*) AS n, SUM(%1) AS paid FROM %2 WHERE %3 = ?")
-                                    .arg(QLatin1String(S::amount), QLatin1String(S::table), QLatin1String(S::orderId));
-    const QString order = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
-                              .arg(QLatin1String(O::orderTotal), QLatin1String(O::paymentStatus),
-                                   QLatin1String(O::table), QLatin1String(O::orderId));
     struct Read {
         qint64 count = 0;
         double paid = 0;
         double total = 0;
         QString status;
     };
-    auto job = [settlements, order, orderId](SqliteConnection& c) -> DbResult<Read> {
+    auto job = [orderId](SqliteConnection& c) -> DbResult<Read> {
         Read r;
-        auto rows = c.query(settlements, {orderId});
-        if (!rows)
-            return rows.error();
-        if (!rows->empty()) {
-            r.count = rows->front().value(QStringLiteral("n")).toInt(0);
-            r.paid = rows->front().value(QStringLiteral("paid")).toDouble(0);
-        }
-        auto header = c.query(order, {orderId});
+        auto paid = data::SettlementRepository::paidOf(c, orderId);
+        if (!paid)
+            return paid.error();
+        r.count = paid->rows;
+        r.paid = paid->amount;
+        auto header = data::SettlementRepository::totalAndPaymentStatus(c, orderId);
         if (!header)
             return header.error();
-        if (!header->empty()) {
-            r.total = header->front().value(QLatin1String(O::orderTotal)).toDouble(0);
-            r.status = header->front().value(QLatin1String(O::paymentStatus)).toString();
+        if (header->has_value()) {
+            r.total = (*header)->first;
+            r.status = (*header)->second;
         }
         return r;
     };

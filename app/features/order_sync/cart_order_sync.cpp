@@ -7,10 +7,10 @@
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
-#include "domain/entities/money/decimal_rounding.h"
+#include "data/repositories/order_totals_repository.h"
+#include "features/kitchen_ticket/kds_order_json.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
-#include "features/order_sync/kds_order_json.h"
 #include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
@@ -23,98 +23,27 @@
 
 namespace tabrune::order_sync {
 
-namespace {
-
-const QString kLive = QStringLiteral("(deleteFlag IS NULL OR deleteFlag = '' OR LOWER(deleteFlag) = 'false')");
-
-DbResult<double> sumOf(SqliteConnection& c, const QString& sql, const QString& orderId)
-{
-    auto v = c.scalar(sql, {orderId});
-    if (!v)
-        return v.error();
-    return v->toDouble(0.0);
-}
-
-DbResult<double> lineTax(SqliteConnection& c, const QString& orderId)
-{
-    return sumOf(c,
-                 QStringLiteral("SELECT SUM(taxAmount) FROM ItemTaxTable WHERE itemId IN "
-                                "(SELECT itemId FROM OrderItemTable WHERE orderId = ? AND %1)")
-                     .arg(kLive),
-                 orderId);
-}
-
-}  // namespace
-
-DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId)
-{
-    auto row = c.query(QStringLiteral("SELECT orderStatus, couponDiscountAmount FROM OrderTable WHERE orderId = ? LIMIT 1"),
-                       {orderId});
-    if (!row)
-        return row.error();
-    if (row->empty() || row->front().value(QStringLiteral("orderStatus")).toString() == QLatin1String("Delivered"))
-        return DbStatus();
-    auto sub = sumOf(c, QStringLiteral("SELECT SUM(itemPrice) FROM OrderItemTable WHERE orderId = ? AND %1").arg(kLive), orderId);
-    auto surcharge =
-        sumOf(c, QStringLiteral("SELECT SUM(itemSurchargeAmount) FROM OrderItemTable WHERE orderId = ? AND %1").arg(kLive), orderId);
-    auto tax = lineTax(c, orderId);
-    auto account = sumOf(c, QStringLiteral("SELECT SUM(accountDiscountAmount) FROM OrderBillSettlement WHERE orderId = ?"), orderId);
-    // Card surcharges live on their card tenders, so every recalculation keeps them.
-    auto cardSurcharge = sumOf(c, QStringLiteral("SELECT SUM(cardSurchargeAmount) FROM OrderBillSettlement WHERE orderId = ?"), orderId);
-    if (!sub)
-        return sub.error();
-    if (!surcharge)
-        return surcharge.error();
-    if (!tax)
-        return tax.error();
-    if (!account)
-        return account.error();
-    if (!cardSurcharge)
-        return cardSurcharge.error();
-    const double coupon = row->front().value(QStringLiteral("couponDiscountAmount")).toDouble(0.0);
-    DbValues values;
-    values.set(QStringLiteral("orderSubTotal"), DbValue(*sub));
-    values.set(QStringLiteral("orderTaxTotal"), DbValue(money::fixed(*tax, 2, money::Rounding::decimal)));
-    values.set(QStringLiteral("orderSurchargeAmount"), DbValue(*surcharge + *cardSurcharge));
-    values.set(QStringLiteral("orderTotal"), DbValue(*sub + *tax + *surcharge + *cardSurcharge - coupon - *account));
-    return DbStatus(c.update(QStringLiteral("OrderTable"), values, QStringLiteral("orderId = ?"), {orderId}));
-}
-
 QCoro::Task<DbStatus> CartOrderSync::updateTotal(QString orderId, double orderTotal)
 {
     // The tax total comes from the live lines' taxes, not from the total less the subtotal.
-    auto job = [orderId, orderTotal](SqliteConnection& c) -> DbStatus {
-        auto row = c.query(QStringLiteral("SELECT orderStatus, orderSubTotal FROM OrderTable WHERE orderId = ? LIMIT 1"), {orderId});
-        if (!row)
-            return row.error();
-        if (row->empty() || row->front().value(QStringLiteral("orderStatus")).toString() == QLatin1String("Delivered"))
-            return DbStatus();
-        auto tax = lineTax(c, orderId);
-        if (!tax)
-            return tax.error();
-        DbValues values;
-        values.set(QStringLiteral("orderTotal"), DbValue(orderTotal));
-        values.set(QStringLiteral("orderTaxTotal"), DbValue(money::fixed(*tax, 2, money::Rounding::decimal)));
-        values.set(QStringLiteral("orderSubTotal"), DbValue(row->front().value(QStringLiteral("orderSubTotal")).toDouble(0.0)));
-        return DbStatus(c.update(QStringLiteral("OrderTable"), values, QStringLiteral("orderId = ?"), {orderId}));
-    };
+    auto job = [orderId, orderTotal](SqliteConnection& c) { return data::storeOrderTotal(c, orderId, orderTotal); };
     co_return co_await data::runTransaction(DatabaseHelper::instance(), job);
 }
 
 QCoro::Task<DbStatus> CartOrderSync::recalcAndPersistOrderTotals(QString orderId)
 {
-    auto job = [orderId](SqliteConnection& c) { return recalcOrderTotals(c, orderId); };
+    auto job = [orderId](SqliteConnection& c) { return data::recalcOrderTotals(c, orderId); };
     co_return co_await data::runTransaction(DatabaseHelper::instance(), job);
 }
 
 DbStatus CartOrderSync::recalcOrderTotalsIn(SqliteConnection& connection, const QString& orderId)
 {
-    return recalcOrderTotals(connection, orderId);
+    return data::recalcOrderTotals(connection, orderId);
 }
 
 QCoro::Task<cartport::Json> CartOrderSync::kdsOrderJson(QString orderId)
 {
-    auto doc = co_await order_sync::kdsOrderJson(orderId, KdsContext{});
+    auto doc = co_await kitchen::kdsOrderJson(orderId, kitchen::KdsContext{});
     if (!doc)
         throw std::runtime_error(doc.error().message.toStdString());
     co_return doc->order;
@@ -149,7 +78,7 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
 {
     const QString note = cancelNote.trimmed();
     const QString employee = Session::instance().employeeUuid;
-    settlement::OrderSettlementService settle(payment::PaymentController::shared());
+    settlement::OrderSettlementService settle(payment::PaymentController::shared(), OrderOutbox::upload());
     auto cancel = settle.cancelOrder(orderId, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
                                      employee.isEmpty() ? std::nullopt : std::optional<QString>(employee));
     const DbResult<bool> cancelled = co_await std::move(cancel);

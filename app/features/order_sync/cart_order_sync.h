@@ -2,13 +2,13 @@
 // The cart's order-sync port: stored totals, the kitchen display document, the upload of the
 // open order and the outbox. The entry hands it to the cart (`CartPorts.orderSync`).
 
+#include "data/repositories/order_totals_repository.h"
 #include "features/menu/order_ports.h"
 
 namespace tabrune::order_sync {
 
-// The order's totals from its stored rows, as the order row keeps them: subtotal and surcharge
-// of the live lines, the live lines' tax, less coupon and account discounts.
-DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId);
+// The order's totals from its stored rows (data/repositories/order_totals_repository.h).
+using data::recalcOrderTotals;
 
 class CartOrderSync final : public cartport::OrderSyncPort {
 public:

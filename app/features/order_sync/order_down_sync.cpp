@@ -7,8 +7,10 @@
 #include "data/api/back_office_api.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_deletion_repository.h"
+#include "data/repositories/order_down_sync_repository.h"
 #include "data/repositories/order_merge_repository.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "data/repositories/order_totals_repository.h"
 #include "data/repositories/settlement_merge_repository.h"
 #include "data/sync/order_down_sync_queue.h"
 #include "features/menu/menu_list_controller.h"
@@ -30,17 +32,15 @@ using records::order::OrderDetails;
 
 const QString kSource = QStringLiteral("OrderDownSync.fetchOne");
 
+data::OrderDownSyncRepository downSyncRows() { return data::OrderDownSyncRepository(DatabaseHelper::instance()); }
+
 QCoro::Task<data::OrderStoreContext> storeContext()
 {
-    data::OrderStoreContext context;
-    const QString sql = QStringLiteral("SELECT unitSubdivision FROM currencyTable LIMIT 1");
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql);
-    if (rows && !rows->empty())
-        context.unitSubdivision = rows->front().value(QStringLiteral("unitSubdivision")).toInt(100);
-    co_return context;
+    auto rows = downSyncRows();
+    co_return co_await rows.storeContext();
 }
 
-bool isClosed(const QString& status) { return data::OrderOutboxRepository::finishedStatuses().contains(status); }
+bool isFinishedStatus(const QString& status) { return data::OrderOutboxRepository::finishedStatuses().contains(status); }
 
 QString text(const records::Text& t) { return t.value_or(QString()); }
 
@@ -53,25 +53,10 @@ QString jsonText(const nlohmann::ordered_json& object, const char* key)
     return v.is_string() || v.is_number_integer() ? records::jsonFieldText(v) : QString();
 }
 
-// Orders here that hold work the back office has not got: a finished order not yet accepted, a
-// placed line not yet acknowledged, or a payment taken after the last accepted upload.
-const char* kUnsentWork =
-    "(o.orderStatus IN ('Delivered','CancelByAdmin','CancelByRestaurant','CancelByPos','CancelByCustomer') "
-    "OR EXISTS (SELECT 1 FROM OrderItemTable i WHERE i.orderId = o.orderId AND IFNULL(i.itemSequenceNo, 0) = 0 "
-    "AND IFNULL(i.punchAt, '') NOT IN ('', '0') AND IFNULL(i.deleteFlag, '') != 'true') "
-    "OR EXISTS (SELECT 1 FROM OrderBillSettlement s WHERE s.orderId = o.orderId "
-    "AND CAST(IFNULL(s.createdAt, '0') AS INTEGER) > CAST(IFNULL(o.orderSyncedAtTimestamp, '0') AS INTEGER)))";
-
 QCoro::Task<DbResult<bool>> holdsUnsentWork(QString localOrderId)
 {
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM OrderTable o WHERE o.orderId = ? AND %1").arg(QLatin1String(kUnsentWork));
-    auto job = [sql, localOrderId](SqliteConnection& c) -> DbResult<bool> {
-        auto n = c.scalar(sql, {localOrderId});
-        if (!n)
-            return n.error();
-        return n->toInt() > 0;
-    };
-    co_return co_await data::runJob(DatabaseHelper::instance(), std::move(job));
+    auto rows = downSyncRows();
+    co_return co_await rows.holdsUnsentWork(localOrderId);
 }
 
 QCoro::Task<> logDownSyncFailure(QString localOrderId, QString orderType, QString message, QString serverOrderId,
@@ -95,18 +80,8 @@ QCoro::Task<> markDownSyncResolved(QString localOrderId)
 {
     if (localOrderId.isEmpty())
         co_return;
-    const qint64 now = Clock::instance().nowMs();
-    auto job = [localOrderId, now](SqliteConnection& c) -> DbStatus {
-        DbValues values;
-        values.set(QStringLiteral("Status"), DbValue(QStringLiteral("SYNCED")));
-        values.set(QStringLiteral("ResolvedAt"), DbValue(QString::number(now)));
-        values.set(QStringLiteral("UploadStatus"), DbValue(QStringLiteral("PENDING")));  // the resolution is uploaded too
-        return DbStatus(c.update(QStringLiteral("OrderSyncFailureLogs"), values,
-                                 QStringLiteral("LocalOrderId = ? AND Scope = 'ORDER' AND Status = 'PENDING' "
-                                                "AND Reason LIKE 'Down-sync failed:%'"),
-                                 {localOrderId}));
-    };
-    auto done = co_await data::runJob(DatabaseHelper::instance(), std::move(job));
+    auto rows = downSyncRows();
+    const DbStatus done = co_await rows.markDownSyncResolved(localOrderId, Clock::instance().nowMs());
     if (!done)
         AppErrors::report(done.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.markDownSyncResolved"),
                           ErrorSeverity::recoverable);
@@ -124,10 +99,8 @@ QCoro::Task<> reloadOpenCart(QString localOrderId)
 // Rows of the order's lines: local line id to item uuid.
 QCoro::Task<DbResult<DbRows>> localLines(QString localOrderId)
 {
-    const QString sql = QStringLiteral("SELECT localItemId, itemUuid, itemTitle, quantity FROM OrderItemTable WHERE orderId = ?");
-    const DbArgs args{localOrderId};
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
-    co_return rows;
+    auto rows = downSyncRows();
+    co_return co_await rows.lineItems(localOrderId);
 }
 
 QHash<QString, QList<qint64>>& conflictReuploads()
@@ -253,14 +226,11 @@ QCoro::Task<DbStatus> OrderDownSync::mergeServerCopyIntoActiveOrder(OrderDetails
     const QString id = text(copy.localOrderId);
     if (id.isEmpty())
         co_return DbStatus();
-    const QString typeSql = QStringLiteral("SELECT orderType FROM OrderTable WHERE orderId = ? LIMIT 1");
-    const DbArgs typeArgs{id};
-    auto typeRows = co_await DatabaseHelper::instance().rawQuery(typeSql, typeArgs);
-    if (!typeRows)
-        co_return typeRows.error();
-    std::optional<QString> localType;
-    if (!typeRows->empty())
-        localType = typeRows->front().value(QStringLiteral("orderType")).toString();
+    auto rows = downSyncRows();
+    auto typeRead = co_await rows.orderType(id);
+    if (!typeRead)
+        co_return typeRead.error();
+    const std::optional<QString> localType = *typeRead;
     const DbValues header = headerPatch(copy, localType, applyOrderFields);
     const data::OrderStoreContext store = co_await storeContext();
     auto merged = co_await data::OrderMergeRepository::instance().mergeActiveOrderFromSocket(copy, header, store);
@@ -271,13 +241,11 @@ QCoro::Task<DbStatus> OrderDownSync::mergeServerCopyIntoActiveOrder(OrderDetails
     // The serve type, the new totals and the order row in one transaction.
     auto job = [id, typeChanged, newType](SqliteConnection& c) -> DbStatus {
         if (typeChanged) {
-            DbValues serve;
-            serve.set(QStringLiteral("itemServeType"), DbValue(newType));
-            auto updated = c.update(QStringLiteral("OrderItemTable"), serve, QStringLiteral("orderId = ?"), {id});
-            if (!updated)
-                return updated.error();
+            const DbStatus served = data::OrderDownSyncRepository::setServeType(c, id, newType);
+            if (!served)
+                return served;
         }
-        return recalcOrderTotals(c, id);
+        return data::recalcOrderTotals(c, id);
     };
     const DbStatus recalculated = co_await data::runTransaction(DatabaseHelper::instance(), std::move(job));
     if (!recalculated)
@@ -427,7 +395,7 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
             co_return false;
         }
         const QString status = text(copy->orderStatus);
-        if (isClosed(status)) {
+        if (isFinishedStatus(status)) {
             // A payment taken here that the server lacks is never thrown away: the outbox sends it first.
             auto unsent = co_await holdsUnsentWork(localId);
             if (!unsent)
@@ -660,23 +628,15 @@ QCoro::Task<QStringList> DownSyncOrderStore::withUnsentWork(QStringList backendI
     QStringList kept;
     if (backendIds.isEmpty())
         co_return kept;
-    QStringList marks;
-    DbArgs args;
-    for (const QString& id : backendIds) {
-        marks << QStringLiteral("?");
-        args.push_back(DbValue(id.trimmed()));
-    }
-    const QString sql = QStringLiteral("SELECT TRIM(o.orderId1) AS id FROM OrderTable o WHERE TRIM(o.orderId1) IN (%1) AND %2")
-                            .arg(marks.join(QLatin1Char(',')), QLatin1String(kUnsentWork));
-    auto rows = co_await DatabaseHelper::instance().rawQuery(sql, args);
-    if (!rows) {
+    auto rows = downSyncRows();
+    auto found = co_await rows.withUnsentWork(backendIds);
+    if (!found) {
         // When in doubt, keep them all.
-        AppErrors::report(rows.error().message, QString(), QStringLiteral("DownSyncOrderStore.withUnsentWork"),
+        AppErrors::report(found.error().message, QString(), QStringLiteral("DownSyncOrderStore.withUnsentWork"),
                           ErrorSeverity::recoverable);
         co_return backendIds;
     }
-    for (const DbRow& row : *rows)
-        kept << row.value(QStringLiteral("id")).toString();
+    kept = *found;
     co_return kept;
 }
 

@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/discount_distribution_repository.h"
+#include "data/repositories/order_rows_repository.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/payment/payment_controller.h"
 
@@ -13,16 +14,8 @@ namespace {
 // The order's stored coupon discount (0 when missing or no number).
 QCoro::Task<DbResult<double>> storedCouponDiscount(QString localOrderId)
 {
-    auto job = [localOrderId](SqliteConnection& c) -> DbResult<double> {
-        auto v = c.scalar(QStringLiteral("SELECT couponDiscountAmount FROM OrderTable WHERE orderId = ? LIMIT 1"),
-                          {localOrderId});
-        if (!v)
-            return v.error();
-        bool ok = false;
-        const double d = v->toString().trimmed().toDouble(&ok);
-        return ok ? d : 0.0;
-    };
-    co_return co_await data::runJob(DatabaseHelper::instance(), std::move(job));
+    data::OrderRowsRepository rows(DatabaseHelper::instance());
+    co_return co_await rows.couponDiscount(localOrderId);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/order_merge_repository.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "data/repositories/order_rows_repository.h"
 #include "data/sync/sync_json_log.h"
 #include "data/repositories/server_repositories.h"
 #include "features/order_sync/order_down_sync.h"
@@ -157,23 +158,11 @@ QCoro::Task<> OrderSyncService::updateEmptyOrderFields(QString localOrderId, std
                                                        std::optional<QString> fyInvoiceNumber,
                                                        std::optional<QString> orderSyncedAtTimestamp)
 {
-    DbValues values;
-    if (serverOrderId)
-        values.set(QString::fromLatin1(db::OrderTable::orderId1), DbValue(*serverOrderId));
-    if (fyInvoiceNumber)
-        values.set(QString::fromLatin1(db::OrderTable::fyInvoiceNumber), DbValue(*fyInvoiceNumber));
-    if (orderSyncedAtTimestamp)
-        values.set(QString::fromLatin1(db::OrderTable::orderSyncedAtTimestamp), DbValue(*orderSyncedAtTimestamp));
-    if (values.isEmpty() || localOrderId.isEmpty())
+    const bool nothing = !serverOrderId && !fyInvoiceNumber && !orderSyncedAtTimestamp;
+    if (nothing || localOrderId.isEmpty())
         co_return;
-    auto db = co_await DatabaseHelper::instance().database();
-    if (!db)
-        throw std::runtime_error(db.error().message.toStdString());
-    const Database open = *db;
-    auto job = [values, localOrderId](SqliteConnection& c) -> DbStatus {
-        return DbStatus(c.update(QString::fromLatin1(db::OrderTable::table), values, QStringLiteral("orderId = ?"), {localOrderId}));
-    };
-    const DbStatus written = co_await open.run(job);
+    data::OrderRowsRepository rows(DatabaseHelper::instance());
+    const DbStatus written = co_await rows.storeUploadAnswer(localOrderId, serverOrderId, fyInvoiceNumber, orderSyncedAtTimestamp);
     if (!written)
         throw std::runtime_error(written.error().message.toStdString());
     if (serverOrderId && !serverOrderId->trimmed().isEmpty()) {

@@ -276,4 +276,12 @@ void OrderOutbox::enqueue(const QString& localOrderId)
     }
 }
 
+settlement::OrderUpload OrderOutbox::upload()
+{
+    settlement::OrderUpload upload;
+    upload.enqueue = &OrderOutbox::enqueue;
+    upload.refreshWaiting = &OrderSyncWorker::refreshNow;
+    return upload;
+}
+
 }  // namespace tabrune::order_sync

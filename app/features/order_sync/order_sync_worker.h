@@ -11,6 +11,7 @@
 
 #include "core/reactive/observable.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "features/settlement/order_upload.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -89,6 +90,8 @@ private:
 class OrderOutbox {
 public:
     static void enqueue(const QString& localOrderId);
+    // The outbox as the settlement takes it: `enqueue`, and the worker's count read again.
+    static settlement::OrderUpload upload();
 };
 
 }  // namespace tabrune::order_sync

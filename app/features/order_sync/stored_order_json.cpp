@@ -5,11 +5,13 @@
 #include "core/json/bounded_json.h"
 #include "core/session/session.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/order_sync/net_gst.h"
 #include "shared/format/format_utils.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <unordered_map>
@@ -26,32 +28,10 @@ namespace st = db::OrderBillSettlement;
 
 std::string s(const QString& t) { return t.toStdString(); }
 
-// A column's value without building its name: the rows of one query keep their columns in one
-// order, so the place found for a name last time is tried first. Null when there is no such column.
-const DbValue& at(const DbRow& row, const char* name)
-{
-    static const DbValue none;
-    thread_local std::unordered_map<const char*, size_t> places;
-    const auto& cells = row.cells();
-    const QLatin1StringView wanted(name);
-    if (auto known = places.find(name); known != places.end()) {
-        const size_t i = known->second;
-        if (i < cells.size() && cells[i].first == wanted) {
-            // The first cell of that name, as a lookup from the front would find.
-            bool earlier = false;
-            for (size_t j = 0; j < i && !earlier; ++j)
-                earlier = cells[j].first.size() == wanted.size() && cells[j].first == wanted;
-            if (!earlier)
-                return cells[i].second;
-        }
-    }
-    for (size_t i = 0; i < cells.size(); ++i)
-        if (cells[i].first == wanted) {
-            places[name] = i;
-            return cells[i].second;
-        }
-    return none;
-}
+using order_json::at;
+using order_json::listOfTexts;
+using order_json::OptionGroupCache;
+using order_json::optionGroupsOf;
 
 // The value's text; null gives an empty text.
 QString txt(const DbRow& row, const char* name) { return at(row, name).toString(); }
@@ -117,29 +97,6 @@ Json parentDetail(const Json& uuid, const Json& title)
     return d;
 }
 
-Json listOfTexts(const DbValue& v)
-{
-    Json out = Json::array();
-    const QString raw = v.toString().trimmed();
-    if (raw.isEmpty())
-        return out;
-    const QByteArray utf8 = raw.toUtf8();
-    const JsonReadResult read = readBoundedJson(utf8);
-    if (read.ok() && read->is_array()) {
-        for (const Json& e : *read) {
-            const QString item = QString::fromStdString(e.is_string() ? e.get<std::string>() : e.dump()).trimmed();
-            if (!item.isEmpty())
-                out.push_back(s(item));
-        }
-        return out;
-    }
-    QString stripped = raw;
-    for (QString part : stripped.remove(QLatin1Char('[')).remove(QLatin1Char(']')).split(QLatin1Char(',')))
-        if (!(part = part.trimmed()).isEmpty())
-            out.push_back(s(part));
-    return out;
-}
-
 Json quantitySharesOf(const DbValue& v)
 {
     Json out = Json::array();
@@ -163,19 +120,11 @@ Json quantitySharesOf(const DbValue& v)
     return out;
 }
 
-Json customerDetailOf(SqliteConnection& c, const QString& customerUuid, bool& ok)
+Json customerDetailOf(const std::optional<DbRow>& row)
 {
-    ok = true;
-    if (customerUuid.isEmpty())
+    if (!row)
         return nullptr;
-    auto rows = c.query(QStringLiteral("SELECT * FROM CustomerDetails WHERE customerUUId = ? LIMIT 1"), {customerUuid});
-    if (!rows) {
-        ok = false;
-        return nullptr;
-    }
-    if (rows->empty())
-        return nullptr;
-    const DbRow& r = rows->front();
+    const DbRow& r = *row;
     Json d = Json::object();
     d["id"] = asStored(r.value(QStringLiteral("customerId")));
     d["uuid"] = asStored(r.value(QStringLiteral("customerUUId")));
@@ -188,19 +137,11 @@ Json customerDetailOf(SqliteConnection& c, const QString& customerUuid, bool& ok
     return d;
 }
 
-Json addressDetailOf(SqliteConnection& c, const QString& addressUuid, bool& ok)
+Json addressDetailOf(const std::optional<DbRow>& row)
 {
-    ok = true;
-    if (addressUuid.isEmpty())
+    if (!row)
         return nullptr;
-    auto rows = c.query(QStringLiteral("SELECT * FROM CustomerAddress WHERE addressUUId = ? LIMIT 1"), {addressUuid});
-    if (!rows) {
-        ok = false;
-        return nullptr;
-    }
-    if (rows->empty())
-        return nullptr;
-    const DbRow& r = rows->front();
+    const DbRow& r = *row;
     Json d = Json::object();
     d["id"] = asStored(r.value(QStringLiteral("addressId")));
     d["uuid"] = asStored(r.value(QStringLiteral("addressUUId")));
@@ -212,21 +153,6 @@ Json addressDetailOf(SqliteConnection& c, const QString& addressUuid, bool& ok)
     return d;
 }
 
-}  // namespace
-
-Json asStoredJson(const DbValue& v)
-{
-    if (auto i = v.integer())
-        return *i;
-    if (auto r = v.real())
-        return *r;
-    if (auto t = v.text())
-        return t->toStdString();
-    return nullptr;
-}
-
-namespace {
-
 // Appends a key the object does not hold yet, without the search `operator[]` makes (an order of
 // a hundred lines writes some five thousand keys).
 void put(Json& object, const char* key, Json value)
@@ -234,130 +160,23 @@ void put(Json& object, const char* key, Json value)
     object.get_ref<Json::object_t&>().Json::object_t::Container::emplace_back(key, std::move(value));
 }
 
-Json optionGroupDetail(const Json& title)
+// The one builder behind both entry points, over the order's rows as data::readOrderRows reads
+// them (the connection only looks up the currency, the customer and option group definitions).
+// `live` (the open order's screen values) is null for an order built from its rows alone.
+DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id, const data::OrderRows& rows,
+                                         const StoredOrderContext& ctx, const LiveOrderValues* live)
 {
-    Json d = Json::object();
-    d["parentUuid"] = "";
-    d["parentTitle"] = title;
-    return d;
-}
+    const DbRow& o = rows.order;
 
-}  // namespace
-
-DbResult<OptionGroups> optionGroupsOf(SqliteConnection& c, const std::vector<DbRow>& rows, OptionGroupCache& cache,
-                                      const QString& errorTag)
-{
-    OptionGroups out;
-    QStringList order;
-    QHash<QString, Json> options;
-    for (const DbRow& row : rows) {
-        const DbValue v = row.value(QStringLiteral("optionItems"));
-        if (!v.isText() || v.toString().isEmpty())
-            continue;
-        const QString text = v.toString();
-        auto decoded = cache.lists.constFind(text);
-        if (decoded == cache.lists.constEnd()) {
-            JsonReadResult read = readBoundedJson(text.toUtf8());
-            decoded = cache.lists.insert(text, read.ok() && read->is_array() ? std::optional<Json>(std::move(read).value())
-                                                                             : std::nullopt);
-        }
-        if (!decoded->has_value()) {
-            AppErrors::report(QStringLiteral("Stored option list is not a JSON list"), QString(), errorTag,
-                              ErrorSeverity::recoverable);
-            continue;
-        }
-        for (const Json& option : **decoded) {
-            if (!option.is_object() || !option.contains("customizationUuid") || !option["customizationUuid"].is_string())
-                continue;
-            const QString uuid = QString::fromStdString(option["customizationUuid"].get<std::string>());
-            if (uuid.isEmpty())
-                continue;
-            if (!options.contains(uuid)) {
-                order << uuid;
-                options.insert(uuid, Json::array());
-            }
-            options[uuid].push_back(option);
-        }
-    }
-    for (const QString& uuid : order) {
-        auto cached = cache.groups.find(uuid);
-        if (cached == cache.groups.end()) {
-            auto def = c.query(QStringLiteral("SELECT * FROM customizationTable WHERE uuid = ? LIMIT 1"), {uuid});
-            if (!def)
-                return def.error();
-            cached = cache.groups.insert(uuid, def->empty() ? std::nullopt : std::optional<DbRow>(def->front()));
-        }
-        if (!cached->has_value())
-            continue;
-        const DbRow& g = **cached;
-        auto orDefault = [&](const char* name, Json fallback) {
-            const DbValue& v = at(g, name);
-            return v.isNull() ? fallback : asStoredJson(v);
-        };
-        Json entry = Json::object();
-        entry.get_ref<Json::object_t&>().reserve(10);
-        put(entry, "itemCustomizationId", uuid.toStdString());
-        put(entry, "itemCustomizationDetail", optionGroupDetail(orDefault("title", "")));
-        put(entry, "title", orDefault("title", ""));
-        put(entry, "description", orDefault("description", ""));
-        put(entry, "sortOrder", orDefault("sortOrder", 0));
-        put(entry, "iconUrl", orDefault("iconUrl", ""));
-        put(entry, "customizationType", orDefault("customizationType", "FixedSelection"));
-        put(entry, "minimumSelection", orDefault("minimumSelection", 1));
-        put(entry, "maximumSelection", orDefault("maximumSelection", 1));
-        Json chosen = Json::array();
-        for (const Json& o : options[uuid]) {
-            Json opt = Json::object();
-            opt.get_ref<Json::object_t&>().reserve(6);
-            put(opt, "sequenceNumber", o.value("sequenceNumber", Json(0)));
-            put(opt, "title", o.value("title", Json("")));
-            const Json price = o.value("price", Json(0.0));
-            put(opt, "price", price.is_number() ? price.get<double>() : 0.0);
-            const Json active = o.value("active", Json(nullptr));
-            put(opt, "active", active.is_number() && active.get<double>() == 1.0);
-            put(opt, "iconUrl", o.value("iconUrl", Json("")));
-            chosen.push_back(std::move(opt));
-        }
-        put(entry, "customizationOptions", std::move(chosen));
-        out.ids.push_back(uuid.toStdString());
-        out.entries.push_back(std::move(entry));
-    }
-    return out;
-}
-
-Json removedIngredientsFromRow(const DbValue& v)
-{
-    if (!v.isText())
-        return Json::array();
-    const QString t = v.toString().trimmed();
-    if (t.isEmpty() || t == QLatin1String("[]") || t == QLatin1String("null"))
-        return Json::array();
-    return listOfTexts(v);
-}
-
-namespace {
-
-// The one builder behind both entry points. `live` (the open order's screen values) is null for
-// an order built from its rows alone.
-DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx,
-                                             const LiveOrderValues* live)
-{
-    auto orderRows = c.query(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = ? LIMIT 1"), {id});
-    if (!orderRows)
-        return orderRows.error();
-    if (orderRows->empty())
-        return std::optional<Json>();
-    const DbRow& o = orderRows->front();
-
-    auto currencyRows = c.query(QStringLiteral("SELECT * FROM currencyTable LIMIT 1"));
-    if (!currencyRows)
-        return currencyRows.error();
+    auto currencyRow = data::currencyRow(c);
+    if (!currencyRow)
+        return currencyRow.error();
     // The open order is built without a currency row too (an empty currency object); an order in
     // the background waits until the currency is known.
-    if (currencyRows->empty() && !live)
+    if (!currencyRow->has_value() && !live)
         return std::optional<Json>();
-    const bool hasCurrency = !currencyRows->empty();
-    const DbRow cur = hasCurrency ? currencyRows->front() : DbRow();
+    const bool hasCurrency = currencyRow->has_value();
+    const DbRow cur = hasCurrency ? **currencyRow : DbRow();
     const DbValue subdivision = hasCurrency ? at(cur, db::currencyTable::unitSubdivision) : DbValue();
     qint64 multiplier = integerOf(subdivision, -1);
     if (multiplier < 0 && !subdivision.isNull() && !live)
@@ -367,37 +186,43 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
     // A subdivision below 1 converts with 100 (never with 1).
     auto minor = [multiplier](double amount) { return Utils::convertToPaisa(multiplier, amount); };
 
-    bool customerOk = true;
-    bool addressOk = true;
-    const Json customer = customerDetailOf(c, txt(o, ot::customerUuid), customerOk);
-    const Json address = addressDetailOf(c, txt(o, ot::customerAddressUuid), addressOk);
-    if (!customerOk || !addressOk)
+    auto customerRow = data::customerRow(c, txt(o, ot::customerUuid));
+    auto addressRow = data::customerAddressRow(c, txt(o, ot::customerAddressUuid));
+    if (!customerRow || !addressRow)
         return DbError{1, QStringLiteral("The order's customer could not be read")};
+    const Json customer = customerDetailOf(*customerRow);
+    const Json address = addressDetailOf(*addressRow);
 
     // ---- lines ----
-    auto lines = c.query(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"), {id});
-    if (!lines)
-        return lines.error();
+    const DbRows* lines = &rows.lines;
 
-    // Every tax row and option row of the order's lines, read once and handed to each line.
+    // Every tax row and option row of the order's lines, grouped once and handed to each line: the
+    // tax rows by the line's local id, the option rows by its row id.
     QHash<QString, std::vector<DbRow>> taxesByLine;
     QHash<qint64, std::vector<DbRow>> optionsByLine;
     {
-        auto taxRows = c.query(QStringLiteral("SELECT * FROM ItemTaxTable WHERE localItemId IN "
-                                              "(SELECT localItemId FROM OrderItemTable WHERE orderId = ?) ORDER BY taxId"),
-                               {id});
-        if (!taxRows)
-            return taxRows.error();
-        for (DbRow& r : *taxRows)
-            taxesByLine[at(r, tx::localItemId).toString()].push_back(std::move(r));
-        auto optionRows = c.query(QStringLiteral("SELECT itemId, optionItems FROM ItemCustomizationTable WHERE itemId IN "
-                                                 "(SELECT itemId FROM OrderItemTable WHERE orderId = ?) ORDER BY rowid"),
-                                  {id});
-        if (!optionRows)
-            return optionRows.error();
-        for (DbRow& r : *optionRows)
-            optionsByLine[r.value(QStringLiteral("itemId")).toInt(-1)].push_back(std::move(r));
+        QSet<QString> localIds;
+        QSet<qint64> rowIds;
+        for (const DbRow& line : rows.lines) {
+            const DbValue& local = at(line, oi::localItemId);
+            if (!local.isNull())
+                localIds.insert(local.toString());
+            const DbValue& rowId = at(line, oi::itemId);
+            if (!rowId.isNull())
+                rowIds.insert(rowId.toInt(-1));
+        }
+        for (const DbRow& r : rows.lineTaxes) {
+            const DbValue& local = at(r, tx::localItemId);
+            if (!local.isNull() && localIds.contains(local.toString()))
+                taxesByLine[local.toString()].push_back(r);
+        }
+        for (const DbRow& r : rows.lineOptions) {
+            const DbValue rowId = r.value(QStringLiteral("itemId"));
+            if (!rowId.isNull() && rowIds.contains(rowId.toInt(-1)))
+                optionsByLine[rowId.toInt(-1)].push_back(r);
+        }
     }
+    const order_json::OptionGroupLookup groupDefinition = [&c](const QString& uuid) { return data::optionGroupRow(c, uuid); };
     OptionGroupCache groupCache;
     const std::vector<DbRow> none;
     // Lines often share the same removed-ingredient text: each text is read once.
@@ -469,8 +294,9 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
         }
 
         auto found = rowId.isNull() ? optionsByLine.constEnd() : optionsByLine.constFind(rowId.toInt(-1));
-        auto groups = optionGroupsOf(c, found == optionsByLine.constEnd() ? none : *found, groupCache,
-                                     QStringLiteral("OrderJsonBuilder.syncConstructOrderJson1.decodeOptionItems"));
+        auto groups = optionGroupsOf(found == optionsByLine.constEnd() ? none : *found, groupCache,
+                                     QStringLiteral("OrderJsonBuilder.syncConstructOrderJson1.decodeOptionItems"),
+                                     groupDefinition);
         if (!groups)
             return groups.error();
 
@@ -585,9 +411,7 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
     }
 
     // ---- settlements and status history ----
-    auto settlements = c.query(QStringLiteral("SELECT * FROM OrderBillSettlement WHERE orderId = ? ORDER BY seqId ASC"), {id});
-    if (!settlements)
-        return settlements.error();
+    const DbRows* settlements = &rows.settlements;
     Json settlementList = Json::array();
     double accountDiscountTotal = 0.0;
     for (const DbRow& r : *settlements) {
@@ -643,11 +467,8 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
         e["accountDiscountAmount"] = discount ? Json(minor(*discount)) : Json(nullptr);
         settlementList.push_back(std::move(e));
     }
-    auto logs = c.query(QStringLiteral("SELECT * FROM OrderStatusLogTable WHERE orderId = ? ORDER BY id"), {id});
-    if (!logs)
-        return logs.error();
     Json statusLogs = Json::array();
-    for (const DbRow& r : *logs) {
+    for (const DbRow& r : rows.statusLogs) {
         Json e = Json::object();
         e["sequenceNumber"] = asStored(r.value(QStringLiteral("sequenceNumber")));
         e["orderStatus"] = asStored(r.value(QStringLiteral("orderStatus")));
@@ -762,6 +583,17 @@ DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString&
     return std::optional<Json>(std::move(j));
 }
 
+DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx,
+                                             const LiveOrderValues* live)
+{
+    auto rows = data::readOrderRows(c, id);
+    if (!rows)
+        return rows.error();
+    if (!rows->has_value())
+        return std::optional<Json>();
+    return jsonOfRows(c, id, **rows, ctx, live);
+}
+
 }  // namespace
 
 DbResult<std::optional<Json>> buildStoredOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx)
@@ -787,10 +619,10 @@ QCoro::Task<StoredOrderContext> currentStoredOrderContext()
 {
     StoredOrderContext ctx;
     ctx.serverDeviceId = Session::instance().serverDeviceId;
-    auto rows = co_await DatabaseHelper::instance().rawQuery(
-        QStringLiteral("SELECT jsonRestaurentData FROM restaurent_Detail LIMIT 1"));
-    if (rows && !rows->empty()) {
-        const QByteArray utf8 = rows->front().value(QStringLiteral("jsonRestaurentData")).toString().toUtf8();
+    data::OrderRowsRepository repository(DatabaseHelper::instance());
+    const data::OrderBuildSettings settings = co_await repository.buildSettings();
+    if (!settings.restaurantJson.isEmpty()) {
+        const QByteArray utf8 = settings.restaurantJson.toUtf8();
         const JsonReadResult read = readBoundedJson(utf8);
         if (read.ok() && read->is_object()) {
             const Json& r = *read;
@@ -800,9 +632,7 @@ QCoro::Task<StoredOrderContext> currentStoredOrderContext()
                 ctx.tipTaxTitle = QString::fromStdString(r["tipTaxTitle"].get<std::string>());
         }
     }
-    auto currency = co_await DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT currencySymbol FROM currencyTable LIMIT 1"));
-    if (currency && !currency->empty())
-        ctx.currencySymbol = currency->front().value(QStringLiteral("currencySymbol")).toString();
+    ctx.currencySymbol = settings.currencySymbol;
     co_return ctx;
 }
 

@@ -3,11 +3,13 @@
 // values of the open order's screens): what the outbox, the re-upload after a conflict and the
 // sync screen send. Whole minor units for every amount; keys in the order the back office reads.
 //
-// `buildStoredOrderJson` runs inside one database job (it reads every table it needs through the
-// given connection), so an order is read as one consistent state.
+// `buildStoredOrderJson` runs inside one database job: it reads the order's rows through the one
+// reader of an order's rows (data::readOrderRows) on the given connection, so an order is read as
+// one consistent state, and builds the JSON from them.
 
 #include "core/database/database_helper.h"
 #include "core/database/db_result.h"
+#include "shared/order_json/order_row_json.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -19,7 +21,7 @@
 
 namespace tabrune::order_sync {
 
-using Json = nlohmann::ordered_json;
+using Json = order_json::Json;
 
 // The few values that do not live in the order's rows.
 struct StoredOrderContext {
@@ -63,27 +65,8 @@ QCoro::Task<DbResult<std::optional<Json>>> storedOrderJson(QString localOrderId,
 // The context from the session and the stored restaurant detail.
 QCoro::Task<StoredOrderContext> currentStoredOrderContext();
 
-// A stored removed-ingredient value as a list of texts.
-Json removedIngredientsFromRow(const DbValue& v);
-
-// A stored value as it is: numbers keep their kind, texts stay texts, null stays null.
-Json asStoredJson(const DbValue& v);
-
-// The option groups of a line, in the form both the order JSON and the kitchen display's JSON
-// carry: the line's ItemCustomizationTable rows decoded and grouped by their group uuid (in the
-// order of first appearance), each group kept only when its definition is stored. A row whose
-// option list is not JSON is reported under `errorTag` and left out.
-struct OptionGroups {
-    Json ids = Json::array();
-    Json entries = Json::array();
-};
-// What one build reads once: the group definitions by uuid, and each stored option text decoded
-// (none for a text that is not a JSON list).
-struct OptionGroupCache {
-    QHash<QString, std::optional<DbRow>> groups;
-    QHash<QString, std::optional<Json>> lists;
-};
-DbResult<OptionGroups> optionGroupsOf(SqliteConnection& c, const std::vector<DbRow>& customizationRows,
-                                      OptionGroupCache& cache, const QString& errorTag);
+// The pieces the order builders share (shared/order_json/order_row_json.h).
+using order_json::asStoredJson;
+using order_json::removedIngredientsFromRow;
 
 }  // namespace tabrune::order_sync

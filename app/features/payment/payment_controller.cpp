@@ -90,10 +90,19 @@ settlement::RemainingAmountService& PaymentController::remaining()
     return *remaining_;
 }
 
+settlement::OrderUpload PaymentController::uploadThroughMember()
+{
+    // Read at each call, so the services built before the entry set `orderUpload` reach it too.
+    settlement::OrderUpload upload;
+    upload.enqueue = [this](const QString& orderId) { orderUpload.queue(orderId); };
+    upload.refreshWaiting = [this] { orderUpload.refresh(); };
+    return upload;
+}
+
 settlement::PaymentRecordService& PaymentController::paymentRecord()
 {
     if (!record_)
-        record_ = std::make_unique<settlement::PaymentRecordService>(*this);
+        record_ = std::make_unique<settlement::PaymentRecordService>(*this, uploadThroughMember());
     return *record_;
 }
 
@@ -107,7 +116,7 @@ settlement::PaymentDispatchService& PaymentController::dispatch()
 settlement::OrderSettlementService& PaymentController::settlement()
 {
     if (!settlement_)
-        settlement_ = std::make_unique<settlement::OrderSettlementService>(*this);
+        settlement_ = std::make_unique<settlement::OrderSettlementService>(*this, uploadThroughMember());
     return *settlement_;
 }
 

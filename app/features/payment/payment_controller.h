@@ -9,6 +9,7 @@
 #include "features/card_terminal/card_flow_state.h"
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/payment/bill_print_port.h"
+#include "features/settlement/order_upload.h"
 #include "features/settlement/payment_summary.h"
 
 #include <QString>
@@ -76,6 +77,9 @@ public:
 
     // The bill printer and cash drawer; null until the entry sets it.
     std::shared_ptr<BillPrintPort> billPrint;
+    // The order upload the settlement hands paid and closed orders to (set by the entry with the
+    // payment's other collaborators; empty: nothing is handed on).
+    settlement::OrderUpload orderUpload;
 
     // Keypad: 0 to 9 a digit, -1 the point. At most one point and two decimals.
     void calculations(int key);
@@ -97,6 +101,7 @@ public:
 
 private:
     void updateKeypadAmounts();
+    settlement::OrderUpload uploadThroughMember();
 
     std::unique_ptr<settlement::RemainingAmountService> remaining_;
     std::unique_ptr<settlement::PaymentRecordService> record_;

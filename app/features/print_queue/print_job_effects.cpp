@@ -1,15 +1,14 @@
 #include "features/print_queue/print_job_effects.h"
 
-#include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_print_marks_repository.h"
 
 #include <QDebug>
 
 namespace tabrune::kitchen {
 
 using namespace records::print;
-namespace I = db::OrderItemTable;
 
 bool PrintJobEffects::isReprint(const PrintJob& job)
 {
@@ -34,38 +33,9 @@ QCoro::Task<qint64> PrintJobEffects::setKotPrint(const PrintJob& job, const QStr
         co_return 0;
     }
     const QString orderId = job.orderId.value_or(QString());
-    auto work = [ids, keys, orderId, value](SqliteConnection& c) -> DbResult<qint64> {
-        qint64 byId = 0;
-        if (!ids.isEmpty()) {
-            QStringList marks;
-            DbArgs args{value};
-            for (const QString& id : ids) {
-                marks << QStringLiteral("?");
-                args.emplace_back(id);
-            }
-            auto changed = c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 IN (%4)")
-                                         .arg(QLatin1String(I::table), QLatin1String(I::isKotPrint),
-                                              QLatin1String(I::localItemId), marks.join(QStringLiteral(", "))),
-                                     args);
-            if (!changed)
-                return changed.error();
-            byId = *changed;
-        }
-        // Lines stored again from the server's copy have new ids; their item and punch time remain.
-        if (byId < ids.size() && !keys.empty() && !orderId.isEmpty()) {
-            for (const KotItemKey& k : keys) {
-                auto changed = c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ? AND CAST(%5 AS INTEGER) = ? "
-                                                        "AND (%2 IS NULL OR %2 <> ?)")
-                                             .arg(QLatin1String(I::table), QLatin1String(I::isKotPrint),
-                                                  QLatin1String(I::orderId), QLatin1String(I::itemUuid),
-                                                  QLatin1String(I::punchAt)),
-                                         {value, orderId, k.itemUuid, k.punchAt, value});
-                if (!changed)
-                    return changed.error();
-                byId += *changed;
-            }
-        }
-        return byId;
+    // Lines stored again from the server's copy have new ids; their item and punch time remain.
+    auto work = [ids, keys, orderId, value](SqliteConnection& c) {
+        return data::OrderPrintMarksRepository::setKotPrint(c, ids, keys, orderId, value);
     };
     const DbResult<qint64> done = co_await data::runTransaction(helper_, std::move(work));
     if (!done)
@@ -81,14 +51,8 @@ QCoro::Task<> PrintJobEffects::onPrinted(const PrintJob& job)
         if (job.printType == PrintType::kot) {
             co_await setKotPrint(job, QStringLiteral("true"));
         } else if (job.printType == PrintType::bot && !job.orderId.value_or(QString()).isEmpty()) {
-            namespace O = db::OrderTable;
             const QString orderId = *job.orderId;
-            auto work = [orderId](SqliteConnection& c) {
-                return c.execute(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3 = ?")
-                                     .arg(QLatin1String(O::table), QLatin1String(O::orderBillPrintCount),
-                                          QLatin1String(O::orderId)),
-                                 {orderId});
-            };
+            auto work = [orderId](SqliteConnection& c) { return data::OrderPrintMarksRepository::countBillPrinted(c, orderId); };
             co_await data::runJob(helper_, std::move(work));
         }
     } catch (const std::exception& e) {

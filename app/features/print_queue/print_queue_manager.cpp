@@ -6,6 +6,8 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_print_marks_repository.h"
+#include "data/repositories/order_rows_repository.h"
 #include "data/repositories/print_job_repository.h"
 #include "data/repositories/printer_health_repository.h"
 #include "features/print_queue/print_failure_notice.h"
@@ -392,20 +394,17 @@ QCoro::Task<std::optional<QString>> PrintQueueManager::resolveBackendOrderId(QSt
     if (orderId.trimmed().isEmpty())
         co_return std::nullopt;
     namespace O = db::OrderTable;
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
-                            .arg(QLatin1String(O::orderId1), QLatin1String(O::fyInvoiceNumber), QLatin1String(O::table),
-                                 QLatin1String(O::orderId));
-    auto job = [sql, orderId](SqliteConnection& c) { return c.query(sql, {orderId}); };
-    const DbResult<DbRows> rows = co_await data::runJob(helper_, std::move(job));
+    auto job = [orderId](SqliteConnection& c) { return data::readOrderRow(c, orderId); };
+    const DbResult<std::optional<DbRow>> rows = co_await data::runJob(helper_, std::move(job));
     if (!rows) {
         AppErrors::report(rows.error().message, {}, QStringLiteral("PrintQueueManager._resolveBackendOrderId"),
                           ErrorSeverity::expected);
         co_return std::nullopt;
     }
-    if (rows->empty())
+    if (!rows->has_value())
         co_return std::nullopt;
-    const QString fy = rows->front().value(QLatin1String(O::fyInvoiceNumber)).toString().trimmed();
-    const QString id1 = rows->front().value(QLatin1String(O::orderId1)).toString().trimmed();
+    const QString fy = (*rows)->value(QLatin1String(O::fyInvoiceNumber)).toString().trimmed();
+    const QString id1 = (*rows)->value(QLatin1String(O::orderId1)).toString().trimmed();
     if (showYear && !fy.isEmpty())
         co_return fy;
     if (!id1.isEmpty())
@@ -536,15 +535,8 @@ QCoro::Task<qint64> PrintQueueManager::ensurePunchStamp(std::vector<DbRow>& line
         line.set(QLatin1String(I::punchAt), QString::number(stampMs));
     }
     if (!toStamp.isEmpty()) {
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                                .arg(QLatin1String(I::table), QLatin1String(I::punchAt), QLatin1String(I::localItemId));
         const QString stamp = QString::number(stampMs);
-        auto job = [sql, stamp, toStamp](SqliteConnection& c) -> DbStatus {
-            for (const QString& id : toStamp)
-                if (auto done = c.execute(sql, {stamp, id}); !done)
-                    return done.error();
-            return DbStatus::success();
-        };
+        auto job = [stamp, toStamp](SqliteConnection& c) { return data::OrderPrintMarksRepository::stampPunch(c, toStamp, stamp); };
         const DbStatus done = co_await data::runTransaction(helper_, std::move(job));
         if (!done)
             throw std::runtime_error(done.error().message.toStdString());

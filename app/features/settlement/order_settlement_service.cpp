@@ -4,7 +4,6 @@
 #include "core/time/clock.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
-#include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/post_settlement_navigator.h"
@@ -89,8 +88,8 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
         }
         // The outbox uploads the finished order and removes its rows once the back office
         // accepted it; offline it waits there.
-        order_sync::OrderOutbox::enqueue(orderId);
-        order_sync::OrderSyncWorker::refreshNow();
+        upload_.queue(orderId);
+        upload_.refresh();
         if (navigateToCashOut && orderStatus == QLatin1String("Delivered"))
             PostSettlementNavigator::leave(true);
         co_return true;
@@ -117,8 +116,8 @@ QCoro::Task<DbResult<bool>> OrderSettlementService::cancelOrder(QString orderId,
         co_return closed.error();
     if (!closed->closed)
         co_return false;
-    order_sync::OrderOutbox::enqueue(orderId);
-    order_sync::OrderSyncWorker::refreshNow();
+    upload_.queue(orderId);
+    upload_.refresh();
     co_return true;
 }
 

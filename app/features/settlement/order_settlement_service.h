@@ -5,6 +5,7 @@
 // order outbox (uploaded, then removed locally once accepted) and leads the till on.
 
 #include "core/database/db_result.h"
+#include "features/settlement/order_upload.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -19,7 +20,10 @@ namespace tabrune::settlement {
 
 class OrderSettlementService {
 public:
-    explicit OrderSettlementService(payment::PaymentController& controller) : pc_(controller) {}
+    OrderSettlementService(payment::PaymentController& controller, OrderUpload upload)
+        : pc_(controller), upload_(std::move(upload))
+    {
+    }
 
     QCoro::Task<> finalizeBillCleared(QString orderId, QString paymentType, bool isCardFlow, bool navigateToCashOut = true);
     // True when the open order was closed now.
@@ -47,6 +51,7 @@ public:
 
 private:
     payment::PaymentController& pc_;
+    OrderUpload upload_;
 };
 
 }  // namespace tabrune::settlement

@@ -5,7 +5,6 @@
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/notice.h"
@@ -204,7 +203,7 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
         result.cleared = true;
         co_await pc_.settlement().finalizeBillCleared(orderId, type, r.isCardFlow);
     } else {
-        order_sync::OrderOutbox::enqueue(orderId);
+        upload_.queue(orderId);
     }
     co_return result;
 }

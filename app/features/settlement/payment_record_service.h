@@ -9,6 +9,7 @@
 // dialog is dropped while a genuine second tender of the same amount is recorded.
 
 #include "core/database/db_value.h"
+#include "features/settlement/order_upload.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -48,7 +49,10 @@ struct RecordResult {
 
 class PaymentRecordService {
 public:
-    explicit PaymentRecordService(payment::PaymentController& controller) : pc_(controller) {}
+    PaymentRecordService(payment::PaymentController& controller, OrderUpload upload)
+        : pc_(controller), upload_(std::move(upload))
+    {
+    }
 
     QCoro::Task<RecordResult> updatePaymentRecord(TenderRequest request);
 
@@ -60,6 +64,7 @@ public:
 
 private:
     payment::PaymentController& pc_;
+    OrderUpload upload_;
     QSet<QString> usedTokens_;
 };
 

@@ -5,7 +5,8 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_outbox_repository.h"
-#include "features/order_sync/cart_order_sync.h"
+#include "data/repositories/order_totals_repository.h"
+#include "data/repositories/settlement_repository.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/tender_line.h"
 
@@ -13,56 +14,34 @@ namespace tabrune::settlement {
 
 namespace ot = db::OrderTable;
 namespace st = db::OrderBillSettlement;
-namespace sl = db::OrderStatusLogTable;
 
 namespace {
 
 QString c(const char* name) { return QLatin1String(name); }
 
-const QString kLive = QStringLiteral("(deleteFlag IS NULL OR deleteFlag = '' OR LOWER(deleteFlag) = 'false')");
-
-DbResult<double> sum(SqliteConnection& conn, const QString& sql, const QString& orderId)
-{
-    auto v = conn.scalar(sql, {orderId});
-    if (!v)
-        return v.error();
-    return v->toDouble(0.0);
-}
+using data::SettlementRepository;
 
 // The bill of the live lines in minor units: tax rounded to the cent, items and surcharges.
 DbResult<double> billTotalOf(SqliteConnection& conn, const QString& orderId, int subdivision)
 {
-    auto items = sum(conn, QStringLiteral("SELECT SUM(itemPrice) FROM OrderItemTable WHERE orderId = ? AND %1").arg(kLive), orderId);
-    if (!items)
-        return items.error();
-    auto surcharge = sum(conn, QStringLiteral("SELECT SUM(itemSurchargeAmount) FROM OrderItemTable WHERE orderId = ? AND %1").arg(kLive),
-                         orderId);
-    if (!surcharge)
-        return surcharge.error();
-    auto tax = sum(conn,
-                   QStringLiteral("SELECT SUM(taxAmount) FROM ItemTaxTable WHERE itemId IN "
-                                  "(SELECT itemId FROM OrderItemTable WHERE orderId = ? AND %1)")
-                       .arg(kLive),
-                   orderId);
-    if (!tax)
-        return tax.error();
+    auto sums = data::liveLineSums(conn, orderId);
+    if (!sums)
+        return sums.error();
     const int s = CashRoundingService::safeSubdivision(subdivision);
-    const double taxToCent = CashRoundingService::toUnits(CashRoundingService::toMinorUnits(*tax, 100), 100);
-    const qint64 cents = CashRoundingService::toMinorUnits(taxToCent, s) + CashRoundingService::toMinorUnits(*items, s) +
-                         CashRoundingService::toMinorUnits(*surcharge, s);
+    const double taxToCent = CashRoundingService::toUnits(CashRoundingService::toMinorUnits(sums->tax, 100), 100);
+    const qint64 cents = CashRoundingService::toMinorUnits(taxToCent, s) + CashRoundingService::toMinorUnits(sums->items, s) +
+                         CashRoundingService::toMinorUnits(sums->surcharge, s);
     return CashRoundingService::toUnits(cents, s);
 }
 
 DbResult<OrderPayState> readState(SqliteConnection& conn, const QString& orderId, int subdivision)
 {
     OrderPayState state;
-    auto order = conn.query(QStringLiteral("SELECT orderType, orderStatus, paymentStatus, undoSettlement, couponDiscountAmount, "
-                                           "orderRoundOffAmount, tipAmount FROM OrderTable WHERE orderId = ? LIMIT 1"),
-                            {orderId});
+    auto order = SettlementRepository::payRow(conn, orderId);
     if (!order)
         return order.error();
-    if (!order->empty()) {
-        const DbRow& row = order->front();
+    if (order->has_value()) {
+        const DbRow& row = **order;
         state.exists = true;
         state.orderType = row.value(c(ot::orderType)).toString();
         state.orderStatus = row.value(c(ot::orderStatus)).toString();
@@ -76,7 +55,7 @@ DbResult<OrderPayState> readState(SqliteConnection& conn, const QString& orderId
     if (!bill)
         return bill.error();
     state.billTotal = *bill;
-    auto rows = conn.query(QStringLiteral("SELECT * FROM OrderBillSettlement WHERE orderId = ? ORDER BY seqId ASC"), {orderId});
+    auto rows = SettlementRepository::rowsOf(conn, orderId);
     if (!rows)
         return rows.error();
     state.settlements = std::move(*rows);
@@ -108,18 +87,17 @@ QCoro::Task<DbResult<OrderPayState>> SettlementStore::loadOrder(QString orderId,
 QCoro::Task<DbResult<DbRows>> SettlementStore::recordTender(TenderWrite w)
 {
     auto job = [w](SqliteConnection& conn) -> DbResult<DbRows> {
-        auto status = conn.query(QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = ? LIMIT 1"), {w.orderId});
+        auto status = SettlementRepository::orderStatus(conn, w.orderId);
         if (!status)
             return status.error();
-        if (status->empty())
+        if (!status->has_value())
             return DbError{1, QStringLiteral("Order not found. maybe order already settled")};
-        if (isFinishedStatus(status->front().value(c(ot::orderStatus)).toString()))
+        if (isFinishedStatus(**status))
             return DbError{1, QStringLiteral("Order not found. maybe order already settled")};
-        auto maxSeq = conn.scalar(QStringLiteral("SELECT MAX(seqId) as maxSeq FROM OrderBillSettlement WHERE orderId = ?"),
-                                  {w.orderId});
+        auto maxSeq = SettlementRepository::lastSeqId(conn, w.orderId);
         if (!maxSeq)
             return maxSeq.error();
-        const qint64 base = maxSeq->toInt(0);
+        const qint64 base = *maxSeq;
         DbRows written;
         for (int i = 0; i < w.rowAmounts.size(); ++i) {
             DbValues row;
@@ -144,7 +122,7 @@ QCoro::Task<DbResult<DbRows>> SettlementStore::recordTender(TenderWrite w)
             row.set(c(st::deviceId), DbValue(w.deviceId));
             if (i == 0 && w.cardSurchargeAmount > 0)
                 row.set(c(st::cardSurchargeAmount), DbValue(w.cardSurchargeAmount));
-            auto id = conn.insert(c(st::table), row);
+            auto id = SettlementRepository::insert(conn, row);
             if (!id)
                 return id.error();
             row.set(c(st::orderBillSettlementId), DbValue(*id));
@@ -153,15 +131,15 @@ QCoro::Task<DbResult<DbRows>> SettlementStore::recordTender(TenderWrite w)
         DbValues order;
         order.set(c(ot::paymentType), DbValue(w.settlementType));
         if (w.roundOffDeltaCents != 0) {
-            auto stored = conn.scalar(QStringLiteral("SELECT orderRoundOffAmount FROM OrderTable WHERE orderId = ?"), {w.orderId});
+            auto stored = SettlementRepository::roundOffCents(conn, w.orderId);
             if (!stored)
                 return stored.error();
-            order.set(c(ot::orderRoundOffAmount), DbValue(stored->toInt(0) + w.roundOffDeltaCents));
+            order.set(c(ot::orderRoundOffAmount), DbValue(*stored + w.roundOffDeltaCents));
         }
-        auto updated = conn.update(c(ot::table), order, QStringLiteral("orderId = ?"), {w.orderId});
+        auto updated = SettlementRepository::updateOrder(conn, w.orderId, order);
         if (!updated)
             return updated.error();
-        const DbStatus totals = order_sync::recalcOrderTotals(conn, w.orderId);
+        const DbStatus totals = data::recalcOrderTotals(conn, w.orderId);
         if (!totals.ok())
             return totals.error();
         return written;
@@ -174,7 +152,7 @@ QCoro::Task<DbResult<CloseOutcome>> SettlementStore::closeOrder(CloseRequest r)
     auto job = [r](SqliteConnection& conn) -> DbResult<CloseOutcome> {
         CloseOutcome outcome;
         // The totals are stored while the order is still open (a finished order's are kept).
-        const DbStatus totals = order_sync::recalcOrderTotals(conn, r.orderId);
+        const DbStatus totals = data::recalcOrderTotals(conn, r.orderId);
         if (!totals.ok())
             return totals.error();
         // Fully paid only when it can be shown from the stored rows; anything unknown is
@@ -197,13 +175,7 @@ QCoro::Task<DbResult<CloseOutcome>> SettlementStore::closeOrder(CloseRequest r)
                                                             : std::optional<QString>()));
         if (r.orderStatus != QLatin1String("Delivered") && r.cancelNote && !r.cancelNote->isEmpty())
             values.set(c(ot::cookingInstruction), DbValue(*r.cancelNote));
-        QStringList finished;
-        for (const QString& s : data::OrderOutboxRepository::finishedStatuses())
-            finished << QLatin1Char('\'') + s + QLatin1Char('\'');
-        auto changed = conn.update(c(ot::table), values,
-                                   QStringLiteral("orderId = ? AND (orderStatus IS NULL OR orderStatus NOT IN (%1))")
-                                       .arg(finished.join(QStringLiteral(", "))),
-                                   {r.orderId});
+        auto changed = SettlementRepository::updateOpenOrder(conn, r.orderId, values, data::OrderOutboxRepository::finishedStatuses());
         if (!changed)
             return changed.error();
         if (*changed == 0)
@@ -216,16 +188,8 @@ QCoro::Task<DbResult<CloseOutcome>> SettlementStore::closeOrder(CloseRequest r)
                 return logged.error();
             return outcome;
         }
-        auto seq = conn.scalar(QStringLiteral("SELECT MAX(sequenceNumber) FROM OrderStatusLogTable WHERE orderId = ?"), {r.orderId});
-        if (!seq)
-            return seq.error();
-        DbValues log;
-        log.set(c(sl::orderId), DbValue(r.orderId));
-        log.set(c(sl::sequenceNumber), DbValue(seq->toInt(0) + 1));
-        log.set(c(sl::orderStatus), DbValue(r.orderStatus));
-        log.set(c(sl::modifiedAtTimestamp), DbValue(r.settledAtMs));
-        auto logged = conn.insert(c(sl::table), log);
-        if (!logged)
+        const DbStatus logged = SettlementRepository::appendStatus(conn, r.orderId, r.orderStatus, r.settledAtMs);
+        if (!logged.ok())
             return logged.error();
         return outcome;
     };

@@ -1,15 +1,15 @@
 #include "features/till_sync/till_order_store.h"
 
-#include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_deletion_repository.h"
+#include "data/repositories/order_totals_repository.h"
+#include "data/repositories/till_order_repository.h"
 #include "data/repositories/order_merge_repository.h"
 #include "data/repositories/settlement_merge_repository.h"
 #include "domain/entities/order/order_details.h"
-#include "features/order_sync/cart_order_sync.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "domain/entities/record/json_field_text.h"
 
@@ -25,98 +25,24 @@ namespace {
 using Json = nlohmann::ordered_json;
 using records::order::ItemRequestList;
 using records::order::OrderDetails;
-namespace ot = db::OrderTable;
-namespace li = db::OrderItemTable;
-namespace bs = db::OrderBillSettlement;
-namespace ch = db::TillSyncChanges;
-namespace qt = db::TillSyncQuiet;
-
-QLatin1String n(const char* name) { return QLatin1String(name); }
 
 QString storedJsonText(const Json& v) { return records::jsonFieldText(v); }
 
 QString text(const records::Text& t) { return t.value_or(QString()); }
 
-// A placed line of this till that the back office never numbered.
-QString unsentLineSql()
-{
-    return QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND IFNULL(%3, 0) = 0 AND IFNULL(%4, '') NOT IN ('', '0') "
-                          "AND IFNULL(%5, '') != 'true' AND IFNULL(%6, 0) != 1 LIMIT 1")
-        .arg(n(li::table), n(li::orderId), n(li::itemSequenceNo), n(li::punchAt), n(li::deleteFlag), n(li::lanPending));
-}
-
-// A payment taken after the order's last upload that the back office accepted.
-QString unsentPaymentSql()
-{
-    return QStringLiteral("SELECT 1 FROM %1 s JOIN %2 o ON o.%3 = s.%4 WHERE s.%4 = ? "
-                          "AND CAST(IFNULL(s.%5, '0') AS INTEGER) > CAST(IFNULL(o.%6, '0') AS INTEGER) LIMIT 1")
-        .arg(n(bs::table), n(ot::table), n(ot::orderId), n(bs::orderId), n(bs::createdAt), n(ot::orderSyncedAtTimestamp));
-}
-
-DbResult<bool> exists(SqliteConnection& c, const QString& sql, const QString& localOrderId)
-{
-    auto rows = c.query(sql, {localOrderId});
-    if (!rows)
-        return rows.error();
-    return !rows->empty();
-}
-
-struct LocalRow {
-    QString status;
-    qint64 modifiedAt = 0;
-    QString backendId;
-};
-
-DbResult<std::optional<LocalRow>> localRow(SqliteConnection& c, const QString& localOrderId)
-{
-    auto rows = c.query(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? LIMIT 1")
-                            .arg(n(ot::orderStatus), n(ot::modifiedAt), n(ot::orderId1), n(ot::table), n(ot::orderId)),
-                        {localOrderId});
-    if (!rows)
-        return rows.error();
-    if (rows->empty())
-        return std::optional<LocalRow>();
-    const DbRow& row = rows->front();
-    return std::optional<LocalRow>(LocalRow{row.value(n(ot::orderStatus)).toString(),
-                                            data::wholeOf(row.value(n(ot::modifiedAt))),
-                                            row.value(n(ot::orderId1)).toString().trimmed()});
-}
-
-DbResult<QSet<QString>> localLineIds(SqliteConnection& c, const QString& localOrderId)
-{
-    auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n(li::localItemId), n(li::table), n(li::orderId)),
-                        {localOrderId});
-    if (!rows)
-        return rows.error();
-    QSet<QString> ids;
-    for (const DbRow& row : *rows) {
-        const QString id = row.value(n(li::localItemId)).toString();
-        if (!id.isEmpty())
-            ids.insert(id);
-    }
-    return ids;
-}
-
-DbStatus markLanPending(SqliteConnection& c, const QString& localOrderId, const QStringList& ids)
-{
-    for (const QString& id : ids)
-        if (!id.isEmpty())
-            TABRUNE_DB_TRY(c.execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ? AND %4 = ?")
-                                         .arg(n(li::table), n(li::lanPending), n(li::orderId), n(li::localItemId)),
-                                     {localOrderId, id}));
-    return {};
-}
+using data::TillOrderRepository;
+using LocalRow = TillOrderRepository::LocalOrder;
 
 // Runs `write` with the triggers of the change sequence quiet: what another till sent is not a
 // change of this till. Inside the caller's transaction, so the mark never outlives it.
 template <class F>
 auto quietly(SqliteConnection& c, F write) -> decltype(write())
 {
-    TABRUNE_DB_TRY(c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (1)").arg(n(qt::table), n(qt::active))));
+    TABRUNE_DB_TRY(TillOrderRepository::beginQuiet(c));
     auto result = write();
     if (!result)
         return result;
-    TABRUNE_DB_TRY(c.execute(QStringLiteral("DELETE FROM %1").arg(n(qt::table))));
+    TABRUNE_DB_TRY(TillOrderRepository::endQuiet(c));
     return result;
 }
 
@@ -213,19 +139,17 @@ QCoro::Task<std::optional<Json>> DatabaseTillOrderStore::orderPayload(QString lo
 {
     if (localOrderId.isEmpty())
         co_return std::nullopt;
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
-                            .arg(n(ot::tillName), n(ot::tillUuid), n(ot::table), n(ot::orderId));
-    const DbArgs args{localOrderId};
-    auto rows = co_await helper_.rawQuery(sql, args);
-    if (!rows) {
-        AppErrors::report(rows.error().message, QString(), QStringLiteral("TillOrderStore.orderPayload"),
+    TillOrderRepository repository(helper_);
+    auto till = co_await repository.tillOf(localOrderId);
+    if (!till) {
+        AppErrors::report(till.error().message, QString(), QStringLiteral("TillOrderStore.orderPayload"),
                           ErrorSeverity::recoverable);
         co_return std::nullopt;
     }
-    if (rows->empty())
+    if (!till->has_value())
         co_return std::nullopt;
-    const QString tillName = rows->front().value(n(ot::tillName)).toString();
-    const QString tillUuid = rows->front().value(n(ot::tillUuid)).toString();
+    const QString tillName = (*till)->first;
+    const QString tillUuid = (*till)->second;
     const order_sync::StoredOrderContext ctx = co_await context();
     auto built = co_await order_sync::storedOrderJson(localOrderId, ctx, &helper_);
     if (!built) {
@@ -245,32 +169,21 @@ QCoro::Task<std::optional<Json>> DatabaseTillOrderStore::orderPayload(QString lo
 
 QCoro::Task<qint64> DatabaseTillOrderStore::sequence()
 {
-    const QString sql = QStringLiteral("SELECT IFNULL(MAX(%1), 0) AS now FROM %2").arg(n(ch::seq), n(ch::table));
-    auto rows = co_await helper_.rawQuery(sql);
-    if (!rows || rows->empty())
-        co_return -1;
-    co_return data::wholeOf(rows->front().value(QStringLiteral("now")), -1);
+    TillOrderRepository repository(helper_);
+    auto now = co_await repository.sequence();
+    co_return now ? *now : -1;
 }
 
 QCoro::Task<std::optional<DatabaseTillOrderStore::Changed>> DatabaseTillOrderStore::changedOrderIds(qint64 since)
 {
     // The list and the sequence are read in one job: one consistent state.
     auto job = [since](SqliteConnection& c) -> DbResult<Changed> {
-        auto now = c.scalar(QStringLiteral("SELECT IFNULL(MAX(%1), 0) FROM %2").arg(n(ch::seq), n(ch::table)));
-        if (!now)
-            return now.error();
+        auto changes = TillOrderRepository::changesSince(c, since);
+        if (!changes)
+            return changes.error();
         Changed out;
-        out.sequence = data::wholeOf(*now);
-        // A cursor beyond this till's counter was given by an earlier life of this database
-        // (a new file): everything is new to the asker.
-        const qint64 from = since > out.sequence ? 0 : since;
-        auto rows = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > ? ORDER BY %1")
-                                .arg(n(ch::seq), n(ch::orderId), n(ch::table)),
-                            {from});
-        if (!rows)
-            return rows.error();
-        for (const DbRow& row : *rows)
-            out.orders.emplace_back(data::wholeOf(row.value(n(ch::seq))), row.value(n(ch::orderId)).toString());
+        out.sequence = changes->sequence;
+        out.orders = std::move(changes->orders);
         return out;
     };
     auto read = co_await data::runJob(helper_, std::move(job));
@@ -313,7 +226,7 @@ QCoro::Task<bool> DatabaseTillOrderStore::hasUnsentPayment(QString localOrderId)
 {
     if (localOrderId.isEmpty())
         co_return false;
-    auto job = [localOrderId](SqliteConnection& c) { return exists(c, unsentPaymentSql(), localOrderId); };
+    auto job = [localOrderId](SqliteConnection& c) { return TillOrderRepository::hasUnsentPayment(c, localOrderId); };
     auto found = co_await data::runJob(helper_, std::move(job));
     if (!found) {
         // When in doubt the order is kept.
@@ -335,22 +248,20 @@ QCoro::Task<bool> DatabaseTillOrderStore::removeFinished(QString localOrderId)
     // The check and the removal in one transaction: a payment taken meanwhile cannot slip between.
     auto job = [localOrderId](SqliteConnection& c) -> DbResult<Removed> {
         return quietly(c, [&]() -> DbResult<Removed> {
-            auto row = localRow(c, localOrderId);
+            auto row = TillOrderRepository::localOrder(c, localOrderId);
             if (!row)
                 return row.error();
             if (!*row || isTerminalStatus((*row)->status))
                 return Removed{};  // nothing here, or finished here and waiting for its upload
-            auto payment = exists(c, unsentPaymentSql(), localOrderId);
+            auto payment = TillOrderRepository::hasUnsentPayment(c, localOrderId);
             if (!payment)
                 return payment.error();
-            auto line = exists(c, unsentLineSql(), localOrderId);
+            auto line = TillOrderRepository::hasUnsentLine(c, localOrderId);
             if (!line)
                 return line.error();
             if (*payment || *line)
                 return Removed{false, **row};
-            TABRUNE_DB_TRY(data::OrderDeletionRepository::deleteEntireOrderIn(c, localOrderId));
-            TABRUNE_DB_TRY(c.remove(n(db::OrderDeliveryAddress::table),
-                                    QStringLiteral("%1 = ?").arg(n(db::OrderDeliveryAddress::orderId)), {localOrderId}));
+            TABRUNE_DB_TRY(TillOrderRepository::removeOrder(c, localOrderId));
             return Removed{true, **row};
         });
     };
@@ -402,13 +313,13 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
         return quietly(c, [&]() -> DbResult<ApplyOutcome> {
             ApplyOutcome out;
             data::OrderStoreContext store;
-            auto subdivision = c.scalar(QStringLiteral("SELECT unitSubdivision FROM currencyTable LIMIT 1"));
+            auto subdivision = TillOrderRepository::unitSubdivision(c);
             if (!subdivision)
                 return subdivision.error();
-            store.unitSubdivision = data::wholeOf(*subdivision, 100);
+            store.unitSubdivision = *subdivision;
             const data::MinorUnits rule(store.divisor());
 
-            auto row = localRow(c, id);
+            auto row = TillOrderRepository::localOrder(c, id);
             if (!row)
                 return row.error();
             if (*row)
@@ -436,26 +347,24 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
                 QStringList ids;
                 for (const ItemRequestList& line : order.itemRequestList)
                     ids << text(line.localItemId);
-                TABRUNE_DB_TRY(markLanPending(c, id, ids));
+                TABRUNE_DB_TRY(TillOrderRepository::markLanPending(c, id, ids));
                 out.applied = Applied::inserted;
                 out.settlementsInserted = stored->result.settlementsInserted;
                 return out;
             }
 
-            auto before = localLineIds(c, id);
+            auto before = TillOrderRepository::localLineIds(c, id);
             if (!before)
                 return before.error();
             if (finished) {
-                auto payment = exists(c, unsentPaymentSql(), id);
+                auto payment = TillOrderRepository::hasUnsentPayment(c, id);
                 if (!payment)
                     return payment.error();
-                auto line = exists(c, unsentLineSql(), id);
+                auto line = TillOrderRepository::hasUnsentLine(c, id);
                 if (!line)
                     return line.error();
                 if (!*payment && !*line) {
-                    TABRUNE_DB_TRY(data::OrderDeletionRepository::deleteEntireOrderIn(c, id));
-                    TABRUNE_DB_TRY(c.remove(n(db::OrderDeliveryAddress::table),
-                                            QStringLiteral("%1 = ?").arg(n(db::OrderDeliveryAddress::orderId)), {id}));
+                    TABRUNE_DB_TRY(TillOrderRepository::removeOrder(c, id));
                     out.applied = Applied::removed;
                     return out;
                 }
@@ -491,8 +400,8 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
                 out.settlementsInserted = settlements->inserted;
                 out.applied = Applied::merged;
             }
-            TABRUNE_DB_TRY(markLanPending(c, id, added));
-            TABRUNE_DB_TRY(order_sync::recalcOrderTotals(c, id));
+            TABRUNE_DB_TRY(TillOrderRepository::markLanPending(c, id, added));
+            TABRUNE_DB_TRY(data::recalcOrderTotals(c, id));
             return out;
         });
     };

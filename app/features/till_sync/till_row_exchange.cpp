@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/till_row_repository.h"
 
 #include <QDebug>
 
@@ -60,12 +61,10 @@ DbResult<Applied> insertMissing(SqliteConnection& c, const std::vector<TableRows
     for (const TableRows& part : parts) {
         if (!part.rows.is_array())
             continue;
-        auto info = c.query(QStringLiteral("PRAGMA table_info(%1)").arg(part.table));
+        auto info = data::TillRowRepository::columnsOf(c, part.table);
         if (!info)
             return info.error();
-        std::set<QString> columns;
-        for (const DbRow& r : *info)
-            columns.insert(r.value(QStringLiteral("name")).toString());
+        const std::set<QString>& columns = *info;
         int seen = 0;
         for (const json& element : part.rows) {
             if (!element.is_object() || ++seen > TillRowExchange::kMaxRowsPerTable)
@@ -76,12 +75,12 @@ DbResult<Applied> insertMissing(SqliteConnection& c, const std::vector<TableRows
                                                                 : QString();
             if (uuid.isEmpty())
                 continue;
-            auto present = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? LIMIT 1").arg(part.key, part.table), {uuid});
+            auto present = data::TillRowRepository::holdsKey(c, part.table, part.key, uuid);
             if (!present) {
                 applied.failures << part.table + QLatin1Char(' ') + uuid + QStringLiteral(": ") + present.error().message;
                 continue;
             }
-            if (!present->empty())
+            if (*present)
                 continue;
             std::vector<std::pair<QString, DbValue>> cells;
             for (const auto& [name, value] : element.items()) {
@@ -99,7 +98,7 @@ DbResult<Applied> insertMissing(SqliteConnection& c, const std::vector<TableRows
                 else if (value.is_number())
                     cells.emplace_back(column, DbValue(value.get<double>()));
             }
-            auto inserted = c.insert(part.table, DbValues(std::move(cells)));
+            auto inserted = data::TillRowRepository::insert(c, part.table, DbValues(std::move(cells)));
             if (!inserted) {
                 applied.failures << part.table + QLatin1Char(' ') + uuid + QStringLiteral(": ") + inserted.error().message;
                 continue;
@@ -130,25 +129,14 @@ QCoro::Task<QStringList> applyParts(DatabaseHelper& db, std::vector<TableRows> p
 
 QCoro::Task<std::optional<json>> TillRowExchange::pendingCustomers(qint64 windowStart, QSet<QString> skip)
 {
-    const QString customersSql =
-        QStringLiteral("SELECT * FROM %1 WHERE (%2 IS NULL OR %2 = '') OR (%3 IS NOT NULL AND %3 != '') OR "
-                       "CAST(IFNULL(%4, '0') AS INTEGER) >= ? ORDER BY %5 LIMIT %6")
-            .arg(QLatin1String(cust::table), QLatin1String(cust::customerId), QLatin1String(cust::modifiedAt),
-                 QLatin1String(cust::createdAtTimeStamp), QLatin1String(cust::autoId))
-            .arg(kMaxRowsPerTable);
-    const QString addressesSql = QStringLiteral("SELECT * FROM %1 WHERE (%2 IS NULL OR %2 = '') OR "
-                                                "CAST(IFNULL(%3, '0') AS INTEGER) >= ? ORDER BY %4 LIMIT %5")
-                                     .arg(QLatin1String(addr::table), QLatin1String(addr::addressId),
-                                          QLatin1String(addr::createdAtTimeStamp), QLatin1String(addr::autoId))
-                                     .arg(kMaxRowsPerTable);
-    const DbArgs args{windowStart};
-    auto customers = co_await db_.rawQuery(customersSql, args);
-    auto addresses = co_await db_.rawQuery(addressesSql, args);
-    if (!customers || !addresses) {
-        const DbError& e = !customers ? customers.error() : addresses.error();
-        AppErrors::report(e.message, {}, QStringLiteral("TillSyncService.pendingCustomers"), ErrorSeverity::recoverable);
+    data::TillRowRepository rows(db_);
+    auto pending = co_await rows.pendingCustomers(windowStart, kMaxRowsPerTable);
+    if (!pending) {
+        AppErrors::report(pending.error().message, {}, QStringLiteral("TillSyncService.pendingCustomers"), ErrorSeverity::recoverable);
         co_return std::nullopt;
     }
+    const DbRows* customers = &pending->first;
+    const DbRows* addresses = &pending->second;
     json c = rowsJson(*customers, QLatin1String(cust::customerUUId), skip);
     json a = rowsJson(*addresses, QLatin1String(addr::addressUUId), skip);
     if (c.empty() && a.empty())
@@ -161,13 +149,8 @@ QCoro::Task<std::optional<json>> TillRowExchange::pendingCustomers(qint64 window
 
 QCoro::Task<json> TillRowExchange::pendingAccounts(qint64 windowStart, QSet<QString> skip)
 {
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE (%2 IS NULL OR %2 = '') OR CAST(IFNULL(%3, '0') AS INTEGER) >= ? "
-                                       "OR CAST(IFNULL(%4, '0') AS INTEGER) >= ? LIMIT %5")
-                            .arg(QLatin1String(acct::table), QLatin1String(acct::accountId), QLatin1String(acct::createdOn),
-                                 QLatin1String(acct::modifiedOn))
-                            .arg(kMaxRowsPerTable);
-    const DbArgs args{windowStart, windowStart};
-    auto rows = co_await db_.rawQuery(sql, args);
+    data::TillRowRepository repository(db_);
+    auto rows = co_await repository.pendingAccounts(windowStart, kMaxRowsPerTable);
     if (!rows) {
         AppErrors::report(rows.error().message, {}, QStringLiteral("TillSyncService.pendingAccounts"), ErrorSeverity::recoverable);
         co_return json::array();

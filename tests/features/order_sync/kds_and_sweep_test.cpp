@@ -1,11 +1,12 @@
 // The kitchen display document and the sweep of orders that were never placed.
 #include "order_sync_fixture.h"
 
-#include "features/order_sync/kds_order_json.h"
+#include "features/kitchen_ticket/kds_order_json.h"
 #include "features/order_sync/never_placed_sweep.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
+using namespace tabrune::kitchen;
 
 namespace {
 

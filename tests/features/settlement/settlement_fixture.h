@@ -52,6 +52,7 @@ inline void preparePaymentTill(const std::shared_ptr<FakeBillPrinter>& printer, 
     pc.resetForScreen(false);
     pc.remainingAmount.set(0.0);
     pc.billPrint = printer;
+    pc.orderUpload = order_sync::OrderOutbox::upload();
     MenuListController& menu = MenuListController::shared();
     menu.unitSubdivision.set(100);
     menu.currencySymbol.set(QStringLiteral("€"));

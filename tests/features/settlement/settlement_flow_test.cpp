@@ -244,3 +244,31 @@ TEST_F(SettlementFlow, RemainingAmountCountsPaidRowsDiscountRoundOffAndAccountDi
 }
 
 }  // namespace
+
+namespace {
+
+// The settlement reaches the order upload only through what it was given when it was built.
+TEST_F(SettlementFlow, AClosedOrCancelledOrderIsHandedToTheUploadItWasGivenAndARefusedCloseIsNot)
+{
+    QStringList queued;
+    int refreshed = 0;
+    OrderUpload upload;
+    upload.enqueue = [&queued](const QString& orderId) { queued << orderId; };
+    upload.refreshWaiting = [&refreshed] { ++refreshed; };
+    OrderSettlementService settle(pc(), upload);
+
+    order("u1", "Ordered");
+    line("u1", 1, "L1", 10.00, 0.0);
+    EXPECT_TRUE(QCoro::waitFor(settle.markOrderAsDelivered("u1", false)));
+    order("u2", "Ordered");
+    line("u2", 2, "L2", 10.00, 0.0);
+    const DbResult<bool> cancelled = QCoro::waitFor(settle.cancelOrder("u2", QStringLiteral("wrong table"), std::nullopt));
+    ASSERT_TRUE(cancelled.ok());
+    EXPECT_TRUE(*cancelled);
+    // Already finished: nothing to hand on.
+    EXPECT_FALSE(QCoro::waitFor(settle.markOrderAsDelivered("u1", false)));
+    EXPECT_EQ(queued, (QStringList{"u1", "u2"}));
+    EXPECT_EQ(refreshed, 2);
+}
+
+}  // namespace

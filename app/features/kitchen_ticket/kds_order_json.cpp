@@ -1,34 +1,20 @@
-#include "features/order_sync/kds_order_json.h"
+#include "features/kitchen_ticket/kds_order_json.h"
 
 #include "core/database/schema/columns.h"
-#include "core/errors/app_errors.h"
-#include "core/json/bounded_json.h"
 #include "data/repositories/db_jobs.h"
-#include "features/order_sync/stored_order_json.h"
+#include "data/repositories/order_rows_repository.h"
 
-#include <QHash>
+namespace tabrune::kitchen {
 
-#include <algorithm>
-#include <numeric>
-
-namespace tabrune::order_sync {
-
-namespace {
+// File-local names of this builder (the folder's sources are compiled together).
+namespace kds_json {
 
 namespace oi = db::OrderItemTable;
 
 QString col(const char* name) { return QString::fromLatin1(name); }
 std::string s(const QString& t) { return t.toStdString(); }
 
-Json asStored(const DbValue& v) { return asStoredJson(v); }
-
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
+Json asStored(const DbValue& v) { return order_json::asStoredJson(v); }
 
 DbResult<qint64> wholeText(const DbValue& v, const char* what)
 {
@@ -49,67 +35,27 @@ Json parentDetail(const Json& title)
     return d;
 }
 
-}  // namespace
-
-DbResult<DbRows> courseSorted(SqliteConnection& c, DbRows lines)
-{
-    if (lines.size() <= 1)
-        return lines;
-    QStringList uuids;
-    for (const DbRow& l : lines) {
-        const QString u = l.value(col(oi::itemUuid)).toString();
-        if (!u.isEmpty() && !uuids.contains(u))
-            uuids << u;
-    }
-    if (uuids.isEmpty())
-        return lines;
-    DbArgs args(uuids.begin(), uuids.end());
-    auto ranks = c.query(QStringLiteral("SELECT i.uuid AS uuid, m.sortOrder AS sortOrder FROM itemTable i JOIN MenuStructure m "
-                                        "ON m.uuid = i.courseUuid WHERE i.uuid IN (%1)")
-                             .arg(placeholders(uuids.size())),
-                         args);
-    if (!ranks)
-        return ranks.error();
-    QHash<QString, qint64> rankOf;
-    for (const DbRow& r : *ranks) {
-        const QString u = r.value(QStringLiteral("uuid")).toString();
-        const DbValue order = r.value(QStringLiteral("sortOrder"));
-        if (u.isEmpty() || order.isNull())
-            continue;
-        rankOf.insert(u, static_cast<qint64>(order.toDouble()));
-    }
-    if (rankOf.isEmpty())
-        return lines;
-    std::vector<size_t> positions(lines.size());
-    std::iota(positions.begin(), positions.end(), 0);
-    auto rank = [&](size_t i) { return rankOf.value(lines[i].value(col(oi::itemUuid)).toString(), 1073741824); };
-    std::stable_sort(positions.begin(), positions.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
-    DbRows sorted;
-    sorted.reserve(lines.size());
-    for (size_t i : positions)
-        sorted.push_back(lines[i]);
-    return sorted;
-}
+}  // namespace kds_json
 
 DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, const KdsContext& ctx)
 {
+    using namespace kds_json;
     KdsDocument doc;
-    auto orderRows = c.query(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = ? LIMIT 1"), {id});
-    if (!orderRows)
-        return orderRows.error();
-    if (orderRows->empty())
+    auto read = data::readOrderRows(c, id);
+    if (!read)
+        return read.error();
+    if (!read->has_value())
         return doc;
-    const DbRow& o = orderRows->front();
-    auto rows = c.query(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = ? ORDER BY itemId"), {id});
-    if (!rows)
-        return rows.error();
-    auto sorted = courseSorted(c, std::move(*rows));
+    const data::OrderRows& rows = **read;
+    const DbRow& o = rows.order;
+    auto sorted = data::courseSorted(c, rows.lines);
     if (!sorted)
         return sorted.error();
 
     Json items = Json::array();
     double subTotal = 0.0;
-    OptionGroupCache groupCache;
+    order_json::OptionGroupCache groupCache;
+    const order_json::OptionGroupLookup groupDefinition = [&c](const QString& uuid) { return data::optionGroupRow(c, uuid); };
     for (const DbRow& line : *sorted) {
         const bool voided = line.value(col(oi::deleteFlag)).toString() == QLatin1String("true");
         if (line.value(col(oi::isKotSend)).toString() == QLatin1String("true") && !voided)
@@ -126,11 +72,15 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
             return sequence.error();
 
         // Option groups, as in the order JSON.
-        auto custom = c.query(QStringLiteral("SELECT optionItems FROM ItemCustomizationTable WHERE itemId = ?"),
-                              {line.value(col(oi::itemId))});
-        if (!custom)
-            return custom.error();
-        auto groups = optionGroupsOf(c, *custom, groupCache, QStringLiteral("KdsOrderJsonBuilder.decodeOptionItems"));
+        std::vector<DbRow> custom;
+        const DbValue rowId = line.value(col(oi::itemId));
+        for (const DbRow& option : rows.lineOptions) {
+            const DbValue optionLine = option.value(col(db::ItemCustomizationTable::itemId));
+            if (!rowId.isNull() && !optionLine.isNull() && optionLine.toInt(-1) == rowId.toInt(-1))
+                custom.push_back(option);
+        }
+        auto groups = order_json::optionGroupsOf(custom, groupCache, QStringLiteral("KdsOrderJsonBuilder.decodeOptionItems"),
+                                                 groupDefinition);
         if (!groups)
             return groups.error();
 
@@ -139,17 +89,16 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
         Json prep = asStored(line.value(col(oi::dishPreparationTime)));
         const QString itemUuid = line.value(col(oi::itemUuid)).toString();
         if (!itemUuid.isEmpty()) {
-            auto item = c.query(QStringLiteral("SELECT condimentList, dishPreparationTime FROM itemTable WHERE uuid = ? LIMIT 1"),
-                                {itemUuid});
+            auto item = data::itemKitchenRow(c, itemUuid);
             if (!item)
                 return item.error();
-            if (!item->empty()) {
-                QString list = item->front().value(QStringLiteral("condimentList")).toString();
+            if (item->has_value()) {
+                QString list = (*item)->value(QStringLiteral("condimentList")).toString();
                 for (QString name : list.remove(QLatin1Char('[')).remove(QLatin1Char(']')).split(QLatin1Char(',')))
                     if (!(name = name.trimmed()).isEmpty())
                         condiments.push_back(s(name));
                 if (prep.is_null())
-                    prep = asStored(item->front().value(QStringLiteral("dishPreparationTime")));
+                    prep = asStored((*item)->value(QStringLiteral("dishPreparationTime")));
             }
         }
 
@@ -181,7 +130,7 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
         l["sticker"] = asStored(line.value(col(oi::sticker)));
         l["offerApplicable"] = asStored(line.value(col(oi::offerApplicable)));
         l["itemSpecialInstruction"] = asStored(line.value(col(oi::itemSpecialInstruction)));
-        l["removeItemIngredientList"] = removedIngredientsFromRow(line.value(col(oi::removeItemIngredientList)));
+        l["removeItemIngredientList"] = order_json::removedIngredientsFromRow(line.value(col(oi::removeItemIngredientList)));
         l["maximumRetailPrice"] = "";
         l["itemCustomizationIds"] = std::move(groups->ids);
         l["itemCustomizations"] = std::move(groups->entries);
@@ -202,11 +151,8 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
     if (items.empty())
         return KdsDocument{};
 
-    auto logs = c.query(QStringLiteral("SELECT * FROM OrderStatusLogTable WHERE orderId = ? ORDER BY id"), {id});
-    if (!logs)
-        return logs.error();
     Json statusLogs = Json::array();
-    for (const DbRow& r : *logs) {
+    for (const DbRow& r : rows.statusLogs) {
         Json e = Json::object();
         e["sequenceNumber"] = asStored(r.value(QStringLiteral("sequenceNumber")));
         e["orderStatus"] = asStored(r.value(QStringLiteral("orderStatus")));
@@ -272,20 +218,8 @@ QCoro::Task<DbResult<KdsDocument>> kdsOrderJson(QString localOrderId, KdsContext
 
 QCoro::Task<DbStatus> markKdsSent(QStringList localItemIds)
 {
-    QStringList ids;
-    for (const QString& id : localItemIds)
-        if (!id.isEmpty() && !ids.contains(id))
-            ids << id;
-    if (ids.isEmpty())
-        co_return DbStatus();
-    auto job = [ids](SqliteConnection& c) -> DbStatus {
-        DbValues values;
-        values.set(QString::fromLatin1(oi::isKotSend), DbValue(QStringLiteral("true")));
-        DbArgs args(ids.begin(), ids.end());
-        return DbStatus(c.update(QString::fromLatin1(oi::table), values,
-                                 QStringLiteral("localItemId IN (%1)").arg(placeholders(ids.size())), args));
-    };
-    co_return co_await data::runJob(DatabaseHelper::instance(), job);
+    data::OrderRowsRepository repository(DatabaseHelper::instance());
+    co_return co_await repository.markSentToKitchenDisplays(std::move(localItemIds));
 }
 
-}  // namespace tabrune::order_sync
+}  // namespace tabrune::kitchen

@@ -1,21 +1,22 @@
 #pragma once
 // The document the till posts to the kitchen displays for one order: the order's header and the
 // lines the kitchen has not been told about yet, plus every voided line, in course order. Built
-// from the order's stored rows. Building marks nothing: the kitchen display link marks the
-// document's lines as sent (`markKdsSent`) only after a display accepted the document, so a
-// failed send is repeated with the same lines.
+// from the order's stored rows (data::readOrderRows, the reader the upload JSON and the bill use).
+// Building marks nothing: the kitchen display link marks the document's lines as sent
+// (`markKdsSent`) only after a display accepted the document, so a failed send is repeated with
+// the same lines.
 
 #include "core/database/database_helper.h"
 #include "core/database/db_result.h"
+#include "shared/order_json/order_row_json.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <nlohmann/json.hpp>
 
-namespace tabrune::order_sync {
+namespace tabrune::kitchen {
 
-using Json = nlohmann::ordered_json;
+using Json = order_json::Json;
 
 // Values of the open order's screens that the document carries.
 struct KdsContext {
@@ -37,8 +38,4 @@ QCoro::Task<DbResult<KdsDocument>> kdsOrderJson(QString localOrderId, KdsContext
 // Marks the lines as sent to the kitchen displays (one statement).
 QCoro::Task<DbStatus> markKdsSent(QStringList localItemIds);
 
-// The lines in course order: earlier courses first (by the course's sort order), lines of items
-// without a course last, the given order kept within a course.
-DbResult<DbRows> courseSorted(SqliteConnection& c, DbRows lines);
-
-}  // namespace tabrune::order_sync
+}  // namespace tabrune::kitchen

@@ -1,0 +1,69 @@
+#include "data/repositories/order_print_marks_repository.h"
+
+#include "core/database/schema/columns.h"
+#include "data/repositories/column_text.h"
+
+namespace tabrune::data {
+
+namespace {
+
+namespace marks_li = db::OrderItemTable;
+namespace marks_ot = db::OrderTable;
+
+using column_text::n;
+
+}  // namespace
+
+DbResult<qint64> OrderPrintMarksRepository::setKotPrint(SqliteConnection& c, const QStringList& ids,
+                                                        const std::vector<records::print::KotItemKey>& keys,
+                                                        const QString& orderId, const QString& value)
+{
+    qint64 byId = 0;
+    if (!ids.isEmpty()) {
+        QStringList marks;
+        DbArgs args{value};
+        for (const QString& id : ids) {
+            marks << QStringLiteral("?");
+            args.emplace_back(id);
+        }
+        auto changed = c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 IN (%4)")
+                                     .arg(n(marks_li::table), n(marks_li::isKotPrint), n(marks_li::localItemId),
+                                          marks.join(QStringLiteral(", "))),
+                                 args);
+        if (!changed)
+            return changed.error();
+        byId = *changed;
+    }
+    if (byId < ids.size() && !keys.empty() && !orderId.isEmpty()) {
+        for (const records::print::KotItemKey& k : keys) {
+            auto changed = c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ? AND CAST(%5 AS INTEGER) = ? "
+                                                    "AND (%2 IS NULL OR %2 <> ?)")
+                                         .arg(n(marks_li::table), n(marks_li::isKotPrint), n(marks_li::orderId), n(marks_li::itemUuid),
+                                              n(marks_li::punchAt)),
+                                     {value, orderId, k.itemUuid, k.punchAt, value});
+            if (!changed)
+                return changed.error();
+            byId += *changed;
+        }
+    }
+    return byId;
+}
+
+DbResult<qint64> OrderPrintMarksRepository::countBillPrinted(SqliteConnection& c, const QString& orderId)
+{
+    return c.execute(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3 = ?")
+                         .arg(n(marks_ot::table), n(marks_ot::orderBillPrintCount), n(marks_ot::orderId)),
+                     {orderId});
+}
+
+DbStatus OrderPrintMarksRepository::stampPunch(SqliteConnection& c, const QStringList& ids, const QString& stamp)
+{
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(n(marks_li::table), n(marks_li::punchAt), n(marks_li::localItemId));
+    for (const QString& id : ids)
+        if (auto done = c.execute(sql, {stamp, id}); !done)
+            return done.error();
+    return DbStatus::success();
+}
+
+}  // namespace tabrune::data

@@ -1,0 +1,31 @@
+#pragma once
+// What printing writes back to an order's rows, inside the caller's job: whether the kitchen
+// printed its lines ("isKotPrint"), the punch time of lines printed before they had one, and the
+// count of the order's printed bills.
+
+#include "core/database/db_result.h"
+#include "core/database/sqlite_connection.h"
+#include "domain/entities/print/print_job.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tabrune::data {
+
+class OrderPrintMarksRepository {
+public:
+    // Sets "isKotPrint" to `value` on the lines of `localItemIds`, and, when fewer were found, on
+    // the lines of `orderId` found by item and punch time (`keys`: lines stored again from the
+    // server's copy have new ids) that do not hold it yet. The number of lines changed.
+    static DbResult<qint64> setKotPrint(SqliteConnection& c, const QStringList& localItemIds,
+                                        const std::vector<records::print::KotItemKey>& keys, const QString& orderId,
+                                        const QString& value);
+    // One more bill of the order was printed.
+    static DbResult<qint64> countBillPrinted(SqliteConnection& c, const QString& orderId);
+    // Stamps the punch time `stamp` on the lines of `localItemIds`.
+    static DbStatus stampPunch(SqliteConnection& c, const QStringList& localItemIds, const QString& stamp);
+};
+
+}  // namespace tabrune::data

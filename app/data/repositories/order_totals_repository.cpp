@@ -1,0 +1,143 @@
+#include "data/repositories/order_totals_repository.h"
+
+#include "core/database/schema/columns.h"
+#include "data/repositories/column_text.h"
+#include "domain/entities/money/decimal_rounding.h"
+
+namespace tabrune::data {
+
+namespace {
+
+namespace totals_ot = db::OrderTable;
+namespace totals_li = db::OrderItemTable;
+namespace totals_tx = db::ItemTaxTable;
+namespace totals_st = db::OrderBillSettlement;
+
+using column_text::n;
+
+// A line counts unless voided: no flag, an empty one or "false" in any case.
+QString liveLineCondition()
+{
+    return QStringLiteral("(%1 IS NULL OR %1 = '' OR LOWER(%1) = 'false')").arg(n(totals_li::deleteFlag));
+}
+
+DbResult<double> sumOf(SqliteConnection& c, const QString& sql, const QString& orderId)
+{
+    auto v = c.scalar(sql, {orderId});
+    if (!v)
+        return v.error();
+    return v->toDouble(0.0);
+}
+
+DbResult<double> liveLineSum(SqliteConnection& c, const char* column, const QString& orderId)
+{
+    return sumOf(c,
+                 QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = ? AND %4")
+                     .arg(n(column), n(totals_li::table), n(totals_li::orderId), liveLineCondition()),
+                 orderId);
+}
+
+DbResult<double> settlementSum(SqliteConnection& c, const char* column, const QString& orderId)
+{
+    return sumOf(c, QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = ?").arg(n(column), n(totals_st::table), n(totals_st::orderId)),
+                 orderId);
+}
+
+DbResult<double> lineTax(SqliteConnection& c, const QString& orderId)
+{
+    return sumOf(c,
+                 QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 IN (SELECT %4 FROM %5 WHERE %6 = ? AND %7)")
+                     .arg(n(totals_tx::taxAmount), n(totals_tx::table), n(totals_tx::itemId), n(totals_li::itemId),
+                          n(totals_li::table), n(totals_li::orderId), liveLineCondition()),
+                 orderId);
+}
+
+// The order's row with `columns`; none when there is no such order or it is delivered.
+DbResult<std::optional<DbRow>> undeliveredOrder(SqliteConnection& c, const QString& orderId, const char* column)
+{
+    auto row = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                           .arg(n(totals_ot::orderStatus), n(column), n(totals_ot::table), n(totals_ot::orderId)),
+                       {orderId});
+    if (!row)
+        return row.error();
+    if (row->empty() || row->front().value(n(totals_ot::orderStatus)).toString() == QLatin1String("Delivered"))
+        return std::optional<DbRow>();
+    return std::optional<DbRow>(row->front());
+}
+
+DbStatus storeTotals(SqliteConnection& c, const QString& orderId, const DbValues& values)
+{
+    return DbStatus(c.update(n(totals_ot::table), values, QStringLiteral("%1 = ?").arg(n(totals_ot::orderId)), {orderId}));
+}
+
+}  // namespace
+
+DbResult<LiveLineSums> liveLineSums(SqliteConnection& c, const QString& orderId)
+{
+    auto items = liveLineSum(c, totals_li::itemPrice, orderId);
+    if (!items)
+        return items.error();
+    auto surcharge = liveLineSum(c, totals_li::itemSurchargeAmount, orderId);
+    if (!surcharge)
+        return surcharge.error();
+    auto tax = lineTax(c, orderId);
+    if (!tax)
+        return tax.error();
+    LiveLineSums sums;
+    sums.items = *items;
+    sums.surcharge = *surcharge;
+    sums.tax = *tax;
+    return sums;
+}
+
+DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId)
+{
+    auto row = undeliveredOrder(c, orderId, totals_ot::couponDiscountAmount);
+    if (!row)
+        return row.error();
+    if (!row->has_value())
+        return DbStatus();
+    auto sub = liveLineSum(c, totals_li::itemPrice, orderId);
+    auto surcharge = liveLineSum(c, totals_li::itemSurchargeAmount, orderId);
+    auto tax = lineTax(c, orderId);
+    auto account = settlementSum(c, totals_st::accountDiscountAmount, orderId);
+    // Card surcharges live on their card tenders, so every recalculation keeps them.
+    auto cardSurcharge = settlementSum(c, totals_st::cardSurchargeAmount, orderId);
+    if (!sub)
+        return sub.error();
+    if (!surcharge)
+        return surcharge.error();
+    if (!tax)
+        return tax.error();
+    if (!account)
+        return account.error();
+    if (!cardSurcharge)
+        return cardSurcharge.error();
+    const double coupon = (*row)->value(n(totals_ot::couponDiscountAmount)).toDouble(0.0);
+    DbValues values;
+    values.set(n(totals_ot::orderSubTotal), DbValue(*sub));
+    values.set(n(totals_ot::orderTaxTotal), DbValue(money::fixed(*tax, 2, money::Rounding::decimal)));
+    values.set(n(totals_ot::orderSurchargeAmount), DbValue(*surcharge + *cardSurcharge));
+    values.set(n(totals_ot::orderTotal), DbValue(*sub + *tax + *surcharge + *cardSurcharge - coupon - *account));
+    return storeTotals(c, orderId, values);
+}
+
+DbStatus storeOrderTotal(SqliteConnection& c, const QString& orderId, double orderTotal)
+{
+    // The tax total comes from the live lines' taxes, not from the total less the subtotal.
+    auto row = undeliveredOrder(c, orderId, totals_ot::orderSubTotal);
+    if (!row)
+        return row.error();
+    if (!row->has_value())
+        return DbStatus();
+    auto tax = lineTax(c, orderId);
+    if (!tax)
+        return tax.error();
+    DbValues values;
+    values.set(n(totals_ot::orderTotal), DbValue(orderTotal));
+    values.set(n(totals_ot::orderTaxTotal), DbValue(money::fixed(*tax, 2, money::Rounding::decimal)));
+    values.set(n(totals_ot::orderSubTotal), DbValue((*row)->value(n(totals_ot::orderSubTotal)).toDouble(0.0)));
+    return storeTotals(c, orderId, values);
+}
+
+}  // namespace tabrune::data

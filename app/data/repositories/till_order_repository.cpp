@@ -1,0 +1,164 @@
+#include "data/repositories/till_order_repository.h"
+
+#include "core/database/schema/columns.h"
+#include "data/repositories/column_text.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/order_deletion_repository.h"
+#include "data/repositories/order_store_support.h"
+
+namespace tabrune::data {
+
+namespace {
+
+namespace till_ot = db::OrderTable;
+namespace till_li = db::OrderItemTable;
+namespace till_bs = db::OrderBillSettlement;
+namespace till_ch = db::TillSyncChanges;
+namespace till_qt = db::TillSyncQuiet;
+
+using column_text::n;
+
+DbResult<bool> anyRow(SqliteConnection& c, const QString& sql, const QString& localOrderId)
+{
+    auto rows = c.query(sql, {localOrderId});
+    if (!rows)
+        return rows.error();
+    return !rows->empty();
+}
+
+QString lastSequenceSql() { return QStringLiteral("SELECT IFNULL(MAX(%1), 0) AS now FROM %2").arg(n(till_ch::seq), n(till_ch::table)); }
+
+}  // namespace
+
+QCoro::Task<DbResult<std::optional<std::pair<QString, QString>>>> TillOrderRepository::tillOf(QString localOrderId)
+{
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                            .arg(n(till_ot::tillName), n(till_ot::tillUuid), n(till_ot::table), n(till_ot::orderId));
+    const DbArgs args{localOrderId};
+    auto rows = co_await helper_.rawQuery(sql, args);
+    if (!rows)
+        co_return rows.error();
+    if (rows->empty())
+        co_return std::optional<std::pair<QString, QString>>();
+    co_return std::optional<std::pair<QString, QString>>(
+        std::make_pair(rows->front().value(n(till_ot::tillName)).toString(), rows->front().value(n(till_ot::tillUuid)).toString()));
+}
+
+QCoro::Task<DbResult<qint64>> TillOrderRepository::sequence()
+{
+    auto rows = co_await helper_.rawQuery(lastSequenceSql());
+    if (!rows)
+        co_return rows.error();
+    if (rows->empty())
+        co_return DbError{1, QStringLiteral("The change sequence could not be read")};
+    co_return wholeOf(rows->front().value(QStringLiteral("now")), -1);
+}
+
+DbResult<TillOrderRepository::Changes> TillOrderRepository::changesSince(SqliteConnection& c, qint64 since)
+{
+    auto now = c.scalar(lastSequenceSql());
+    if (!now)
+        return now.error();
+    Changes out;
+    out.sequence = wholeOf(*now);
+    const qint64 from = since > out.sequence ? 0 : since;
+    auto rows = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > ? ORDER BY %1").arg(n(till_ch::seq), n(till_ch::orderId), n(till_ch::table)),
+                        {from});
+    if (!rows)
+        return rows.error();
+    for (const DbRow& row : *rows)
+        out.orders.emplace_back(wholeOf(row.value(n(till_ch::seq))), row.value(n(till_ch::orderId)).toString());
+    return out;
+}
+
+DbResult<std::optional<TillOrderRepository::LocalOrder>> TillOrderRepository::localOrder(SqliteConnection& c,
+                                                                                         const QString& localOrderId)
+{
+    auto rows = c.query(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? LIMIT 1")
+                            .arg(n(till_ot::orderStatus), n(till_ot::modifiedAt), n(till_ot::orderId1), n(till_ot::table),
+                                 n(till_ot::orderId)),
+                        {localOrderId});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<LocalOrder>();
+    const DbRow& row = rows->front();
+    return std::optional<LocalOrder>(LocalOrder{row.value(n(till_ot::orderStatus)).toString(), wholeOf(row.value(n(till_ot::modifiedAt))),
+                                                row.value(n(till_ot::orderId1)).toString().trimmed()});
+}
+
+DbResult<QSet<QString>> TillOrderRepository::localLineIds(SqliteConnection& c, const QString& localOrderId)
+{
+    auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n(till_li::localItemId), n(till_li::table), n(till_li::orderId)),
+                        {localOrderId});
+    if (!rows)
+        return rows.error();
+    QSet<QString> ids;
+    for (const DbRow& row : *rows) {
+        const QString id = row.value(n(till_li::localItemId)).toString();
+        if (!id.isEmpty())
+            ids.insert(id);
+    }
+    return ids;
+}
+
+DbResult<bool> TillOrderRepository::hasUnsentLine(SqliteConnection& c, const QString& localOrderId)
+{
+    return anyRow(c,
+                  QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND IFNULL(%3, 0) = 0 AND IFNULL(%4, '') NOT IN ('', '0') "
+                                 "AND IFNULL(%5, '') != 'true' AND IFNULL(%6, 0) != 1 LIMIT 1")
+                      .arg(n(till_li::table), n(till_li::orderId), n(till_li::itemSequenceNo), n(till_li::punchAt),
+                           n(till_li::deleteFlag), n(till_li::lanPending)),
+                  localOrderId);
+}
+
+DbResult<bool> TillOrderRepository::hasUnsentPayment(SqliteConnection& c, const QString& localOrderId)
+{
+    return anyRow(c,
+                  QStringLiteral("SELECT 1 FROM %1 s JOIN %2 o ON o.%3 = s.%4 WHERE s.%4 = ? "
+                                 "AND CAST(IFNULL(s.%5, '0') AS INTEGER) > CAST(IFNULL(o.%6, '0') AS INTEGER) LIMIT 1")
+                      .arg(n(till_bs::table), n(till_ot::table), n(till_ot::orderId), n(till_bs::orderId), n(till_bs::createdAt),
+                           n(till_ot::orderSyncedAtTimestamp)),
+                  localOrderId);
+}
+
+DbStatus TillOrderRepository::markLanPending(SqliteConnection& c, const QString& localOrderId, const QStringList& localItemIds)
+{
+    for (const QString& id : localItemIds)
+        if (!id.isEmpty())
+            TABRUNE_DB_TRY(c.execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ? AND %4 = ?")
+                                         .arg(n(till_li::table), n(till_li::lanPending), n(till_li::orderId), n(till_li::localItemId)),
+                                     {localOrderId, id}));
+    return {};
+}
+
+DbResult<qint64> TillOrderRepository::unitSubdivision(SqliteConnection& c)
+{
+    namespace cu = db::currencyTable;
+    auto subdivision = c.scalar(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(n(cu::unitSubdivision), n(cu::table)));
+    if (!subdivision)
+        return subdivision.error();
+    return wholeOf(*subdivision, 100);
+}
+
+DbStatus TillOrderRepository::removeOrder(SqliteConnection& c, const QString& localOrderId)
+{
+    TABRUNE_DB_TRY(OrderDeletionRepository::deleteEntireOrderIn(c, localOrderId));
+    TABRUNE_DB_TRY(c.remove(n(db::OrderDeliveryAddress::table), QStringLiteral("%1 = ?").arg(n(db::OrderDeliveryAddress::orderId)),
+                            {localOrderId}));
+    return {};
+}
+
+DbStatus TillOrderRepository::beginQuiet(SqliteConnection& c)
+{
+    TABRUNE_DB_TRY(c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (1)").arg(n(till_qt::table), n(till_qt::active))));
+    return {};
+}
+
+DbStatus TillOrderRepository::endQuiet(SqliteConnection& c)
+{
+    TABRUNE_DB_TRY(c.execute(QStringLiteral("DELETE FROM %1").arg(n(till_qt::table))));
+    return {};
+}
+
+}  // namespace tabrune::data

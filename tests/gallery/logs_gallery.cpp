@@ -4,6 +4,7 @@
 #include "features/logs/firebase_log_screen.h"
 #include "features/logs/logs_screen.h"
 #include "features/logs/order_outbox_screen.h"
+#include "features/logs/order_sync_log_detail_dialog.h"
 #include "features/logs/order_sync_log_screen.h"
 #include "gallery.h"
 
@@ -78,6 +79,7 @@ OrderSyncLogSource sampleSyncSource()
         co_return offset == 0 ? sampleFailures() : std::vector<OrderSyncFailureLog>{};
     };
     s.counts = []() -> QCoro::Task<std::pair<qint64, qint64>> { co_return std::make_pair(qint64(2), qint64(1)); };
+    s.currencySymbol = [] { return QStringLiteral("$"); };
     return s;
 }
 
@@ -144,7 +146,10 @@ TABRUNE_GALLERY("logs-firebase", [](Stage& s) { hubOn(s, LogTab::firebase); });
 TABRUNE_GALLERY("logs-order-sync", [](Stage& s) { hubOn(s, LogTab::orderSync); });
 TABRUNE_GALLERY("logs-order-outbox", [](Stage& s) { hubOn(s, LogTab::orderOutbox); });
 TABRUNE_GALLERY("dialog-order-sync-detail", [](Stage& s) {
-    OrderSyncLogScreen::openDetail(sampleFailures().front(), s.screen, QStringLiteral("$"));
+    showOrderSyncLogDetailDialog(s.screen, QStringLiteral("$"), sampleFailures().front());
+});
+TABRUNE_GALLERY("dialog-order-sync-detail-item", [](Stage& s) {
+    showOrderSyncLogDetailDialog(s.screen, QStringLiteral("$"), sampleFailures().at(1));
 });
 
 }  // namespace

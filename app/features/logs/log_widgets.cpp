@@ -1,6 +1,37 @@
 #include "features/logs/log_widgets.h"
 
+#include "shared/ui/assets.h"
+
+#include <QPainter>
+#include <QPixmapCache>
+#include <QResizeEvent>
+
 namespace tabrune::logs {
+
+namespace {
+
+// Keeps its whole text and shows as much of it as its width allows.
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(QString text) : full_(std::move(text))
+    {
+        setText(full_);
+    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 4, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, event->size().width())));
+    }
+
+private:
+    QString full_;
+};
+
+}  // namespace
 
 QString logTime(qint64 msSinceEpoch)
 {
@@ -9,14 +40,69 @@ QString logTime(qint64 msSinceEpoch)
     return QDateTime::fromMSecsSinceEpoch(msSinceEpoch).toLocalTime().toString(QStringLiteral("dd MMM yyyy, HH:mm:ss"));
 }
 
-QLabel* syncStatusBadge(bool synced)
+QLabel* elidedLabel(const QString& text, const QColor& colour, bool bold, Qt::Alignment alignment)
 {
-    auto* badge = new QLabel(synced ? QStringLiteral("☁ Synced") : QStringLiteral("☁ Pending"));
-    badge->setObjectName(synced ? QStringLiteral("badge-synced") : QStringLiteral("badge-pending"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; padding: 2px 6px;")
-                             .arg(synced ? QStringLiteral("#2E7D32") : QStringLiteral("#EF6C00")));
-    return badge;
+    auto* label = new ElidedLabel(text);
+    label->setToolTip(text);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setStyleSheet(QStringLiteral("color: %1;%2").arg(colour.name(), bold ? QStringLiteral(" font-weight: 700;") : QString()));
+    return label;
 }
+
+void paintSyncStatus(QPainter& painter, const QRect& area, bool synced)
+{
+    painter.save();
+    const QColor colour = synced ? LogColours::green() : LogColours::orange();
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QString text = metrics.elidedText(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"), Qt::ElideRight,
+                                            std::max(0, area.width() - kSyncIcon - 4));
+    const int width = kSyncIcon + 4 + metrics.horizontalAdvance(text);
+    const int left = area.left() + std::max(0, (area.width() - width) / 2);
+    const QString key = synced ? QStringLiteral("logs/sync-badge/synced") : QStringLiteral("logs/sync-badge/pending");
+    QPixmap icon;
+    if (!QPixmapCache::find(key, &icon)) {
+        icon = assets::tinted(assets::icon(synced ? "cloud_done" : "cloud_upload"), QSize(kSyncIcon, kSyncIcon), colour);
+        QPixmapCache::insert(key, icon);
+    }
+    painter.drawPixmap(left, area.center().y() - kSyncIcon / 2, icon);
+    painter.setPen(colour);
+    painter.drawText(QRect(left + kSyncIcon + 4, area.top(), area.right() - left - kSyncIcon - 3, area.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.restore();
+}
+
+namespace {
+
+class SyncStatusBadge : public QWidget {
+public:
+    explicit SyncStatusBadge(bool synced) : synced_(synced)
+    {
+        setObjectName(synced ? QStringLiteral("badge-synced") : QStringLiteral("badge-pending"));
+        setToolTip(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
+    }
+    QSize sizeHint() const override
+    {
+        QFont bold = font();
+        bold.setBold(true);
+        return {kSyncIcon + 12 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("Pending")), 28};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintSyncStatus(painter, rect(), synced_);
+    }
+
+private:
+    bool synced_;
+};
+
+}  // namespace
+
+QWidget* syncStatusBadge(bool synced) { return new SyncStatusBadge(synced); }
 
 }  // namespace tabrune::logs

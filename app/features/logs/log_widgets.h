@@ -1,15 +1,35 @@
 #pragma once
-// Small pieces the log screens share: the upload badge, the time format and a card frame.
+// Small pieces the log screens share: the colours that mean the same on every log screen, the
+// upload badge, the time format and a label that shortens itself.
 
+#include <QColor>
 #include <QDateTime>
 #include <QLabel>
 #include <QString>
 
+class QPainter;
+
 namespace tabrune::logs {
+
+// Green: done or with the back office; red: stuck or failed; orange: waiting; grey: neutral.
+struct LogColours {
+    static QColor green() { return QColor(0x2E, 0x7D, 0x32); }
+    static QColor red() { return QColor(0xC6, 0x28, 0x28); }
+    static QColor orange() { return QColor(0xEF, 0x6C, 0x00); }
+    static QColor grey() { return QColor(0x75, 0x75, 0x75); }
+};
 
 // "dd MMM yyyy, HH:mm:ss" in local time; "—" for 0 or less.
 QString logTime(qint64 msSinceEpoch);
-// A green "Synced" once the back office acknowledged the entry, an orange "Pending" before.
-QLabel* syncStatusBadge(bool synced);
+
+// A one-line label in `colour` that ends in "…" when its text does not fit.
+QLabel* elidedLabel(const QString& text, const QColor& colour, bool bold = false, Qt::Alignment alignment = Qt::AlignCenter);
+
+// The upload badge: a green cloud with a tick and "Synced" once the back office acknowledged
+// the entry, an orange cloud with an arrow and "Pending" before; icon and label in one colour,
+// centred in `area`, the label shortened with "…" when it does not fit.
+inline constexpr int kSyncIcon = 20;
+void paintSyncStatus(QPainter& painter, const QRect& area, bool synced);
+QWidget* syncStatusBadge(bool synced);
 
 }  // namespace tabrune::logs

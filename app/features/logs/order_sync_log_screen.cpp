@@ -2,19 +2,24 @@
 
 #include "core/errors/app_errors.h"
 #include "data/repositories/order_sync_failure_log_repository.h"
-#include "domain/entities/money/decimal_rounding.h"
+#include "core/time/clock.h"
 #include "features/logs/log_widgets.h"
-#include "shared/ui/app_dialog.h"
-#include "shared/ui/toasts.h"
+#include "features/logs/order_sync_log_badges.h"
+#include "features/logs/order_sync_log_detail_dialog.h"
+#include "features/menu/menu_list_controller.h"
+#include "shared/ui/assets.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QGridLayout>
+#include <QFrame>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QIcon>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -46,11 +51,164 @@ QCoro::Task<std::pair<qint64, qint64>> localCounts()
     co_return std::make_pair(stuck ? *stuck : 0, unsent ? *unsent : 0);
 }
 
-QString kindLabel(const OrderSyncFailureLog& log) { return records::labelText(log.failureKind); }
+}  // namespace
 
-QString statusLabel(const OrderSyncFailureLog& log) { return records::labelText(log.status); }
+namespace {
 
-QString orNone(const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("—") : text; }
+// The relative widths of the list's columns: status, order, what, failure, tries, first failed,
+// synced, upload.
+constexpr int kColumnWidths[] = {3, 4, 3, 3, 2, 3, 3, 2};
+constexpr int kRowHeight = 60;
+// Narrower than this (a phone), a row is a card of three lines instead of eight columns.
+constexpr int kNarrowWidth = 700;
+constexpr int kCardHeight = 86;
+constexpr int kRowMargin = 8;
+const QColor kDark(0x21, 0x21, 0x21);
+
+QString whatLine(const OrderSyncFailureLog& log)
+{
+    if (log.scope == OrderSyncFailureScope::item)
+        return log.itemTitle.isEmpty() ? QStringLiteral("—") : log.itemTitle;
+    QStringList parts;
+    if (!log.orderType.isEmpty())
+        parts << log.orderType;
+    if (!log.tableNumber.isEmpty())
+        parts << QStringLiteral("Table ") + log.tableNumber;
+    return parts.isEmpty() ? QStringLiteral("—") : parts.join(QStringLiteral(" · "));
+}
+
+// The cells of a row of `width`, left to right.
+std::vector<QRect> columnRects(const QRect& row)
+{
+    const QRect inner = row.adjusted(kRowMargin, 4, -kRowMargin, -4);
+    int total = 0;
+    for (int w : kColumnWidths)
+        total += w;
+    std::vector<QRect> cells;
+    int left = inner.left();
+    int used = 0;
+    for (int w : kColumnWidths) {
+        used += w;
+        const int right = inner.left() + inner.width() * used / total;
+        cells.emplace_back(left + 3, inner.top(), std::max(0, right - left - 6), inner.height());
+        left = right;
+    }
+    return cells;
+}
+
+void drawLine(QPainter& painter, const QRect& area, const QString& text, const QColor& colour, bool bold, Qt::Alignment alignment)
+{
+    QFont font = painter.font();
+    font.setBold(bold);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(area, alignment | Qt::AlignVCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
+}
+
+// Paints a row of the list from the entry it shows; rows are painted, not built of widgets, so a
+// page of a hundred entries shows at once.
+class RowPainter : public QStyledItemDelegate {
+public:
+    RowPainter(const std::vector<OrderSyncFailureLog>* rows, QListWidget* list) : QStyledItemDelegate(list), rows_(rows), list_(list) {}
+
+    static bool narrow(const QWidget* list) { return list->width() < kNarrowWidth; }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!index.data(OrderSyncLogScreen::kEntryRole).isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        return {0, narrow(list_) ? kCardHeight : kRowHeight};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int at = index.data(OrderSyncLogScreen::kEntryRole).toInt();
+        if (!index.data(OrderSyncLogScreen::kEntryRole).isValid() || at < 0 || at >= static_cast<int>(rows_->size())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const OrderSyncFailureLog& log = (*rows_)[static_cast<std::size_t>(at)];
+        painter->save();
+        painter->fillRect(option.rect, Qt::white);
+        painter->setPen(QColor(0xE0, 0xE0, 0xE0));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        if (narrow(list_)) {
+            paintCard(*painter, option.rect, log);
+            painter->restore();
+            return;
+        }
+        const std::vector<QRect> cells = columnRects(option.rect);
+        const auto top = [](const QRect& r) { return QRect(r.left(), r.top(), r.width(), r.height() / 2); };
+        const auto bottom = [](const QRect& r) { return QRect(r.left(), r.top() + r.height() / 2, r.width(), r.height() - r.height() / 2); };
+
+        OrderStuckBadge::paint(*painter, cells[0], log.status);
+
+        const QString main = !log.serverOrderId.isEmpty() ? log.serverOrderId
+                             : !log.localOrderId.isEmpty() ? log.localOrderId
+                                                           : QStringLiteral("—");
+        if (!log.serverOrderId.isEmpty() && !log.localOrderId.isEmpty()) {
+            drawLine(*painter, top(cells[1]), main, kDark, true, Qt::AlignHCenter);
+            drawLine(*painter, bottom(cells[1]), log.localOrderId, LogColours::grey(), false, Qt::AlignHCenter);
+        } else {
+            drawLine(*painter, cells[1], main, kDark, true, Qt::AlignHCenter);
+        }
+
+        OrderSyncScopeChip::paint(*painter, top(cells[2]), log.scope);
+        drawLine(*painter, bottom(cells[2]), whatLine(log), LogColours::grey(), false, Qt::AlignLeft);
+
+        if (log.errorCode) {
+            drawLine(*painter, top(cells[3]), records::labelText(log.failureKind), kDark, true, Qt::AlignLeft);
+            drawLine(*painter, bottom(cells[3]), QStringLiteral("code %1").arg(*log.errorCode), LogColours::grey(), false, Qt::AlignLeft);
+        } else {
+            drawLine(*painter, cells[3], records::labelText(log.failureKind), kDark, true, Qt::AlignLeft);
+        }
+
+        drawLine(*painter, cells[4], QString::number(log.attempts), log.attempts >= 4 ? LogColours::red() : kDark, true, Qt::AlignHCenter);
+        drawLine(*painter, cells[5], logTime(log.firstFailedAt), kDark, false, Qt::AlignHCenter);
+        if (log.resolvedAt)
+            drawLine(*painter, cells[6], logTime(*log.resolvedAt), LogColours::green(), true, Qt::AlignHCenter);
+        else
+            drawLine(*painter, cells[6], QStringLiteral("—"), LogColours::grey(), false, Qt::AlignHCenter);
+        OrderSyncUploadBadge::paint(*painter, cells[7], log.uploadStatus);
+        painter->restore();
+    }
+
+private:
+    // Three lines: status, order and upload; scope, failure and tries; first failure and what.
+    static void paintCard(QPainter& painter, const QRect& rect, const OrderSyncFailureLog& log)
+    {
+        const QRect inner = rect.adjusted(12, 6, -12, -6);
+        const int line = inner.height() / 3;
+        const QRect first(inner.left(), inner.top(), inner.width(), line);
+        const QRect second(inner.left(), inner.top() + line, inner.width(), line);
+        const QRect third(inner.left(), inner.top() + 2 * line, inner.width(), inner.height() - 2 * line);
+        constexpr int kBadge = 104;
+        OrderStuckBadge::paint(painter, QRect(first.left(), first.top(), kBadge, first.height()), log.status);
+        OrderSyncUploadBadge::paint(painter, QRect(first.right() - kBadge, first.top(), kBadge, first.height()), log.uploadStatus);
+        const QString main = !log.serverOrderId.isEmpty() ? log.serverOrderId
+                             : !log.localOrderId.isEmpty() ? log.localOrderId
+                                                           : QStringLiteral("—");
+        drawLine(painter, first.adjusted(kBadge + 6, 0, -kBadge - 6, 0), main, kDark, true, Qt::AlignHCenter);
+
+        constexpr int kChip = 56;
+        OrderSyncScopeChip::paint(painter, QRect(second.left(), second.top(), kChip, second.height()), log.scope);
+        constexpr int kTries = 80;
+        QString failure = records::labelText(log.failureKind);
+        if (log.errorCode)
+            failure += QStringLiteral(" · code %1").arg(*log.errorCode);
+        drawLine(painter, second.adjusted(kChip + 4, 0, -kTries, 0), failure, kDark, true, Qt::AlignLeft);
+        drawLine(painter, QRect(second.right() - kTries, second.top(), kTries, second.height()),
+                 QStringLiteral("%1 tries").arg(log.attempts), log.attempts >= 4 ? LogColours::red() : kDark, true, Qt::AlignRight);
+
+        QString when = logTime(log.firstFailedAt);
+        if (log.resolvedAt)
+            when += QStringLiteral(" → ") + logTime(*log.resolvedAt);
+        drawLine(painter, third, when + QStringLiteral(" · ") + whatLine(log), LogColours::grey(), false, Qt::AlignLeft);
+    }
+
+    const std::vector<OrderSyncFailureLog>* rows_;
+    QListWidget* list_;
+};
 
 }  // namespace
 
@@ -59,6 +217,7 @@ OrderSyncLogSource OrderSyncLogSource::local()
     OrderSyncLogSource s;
     s.page = &localPage;
     s.counts = &localCounts;
+    s.currencySymbol = [] { return MenuListController::shared().currencySymbol.get(); };
     return s;
 }
 
@@ -69,12 +228,17 @@ OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* paren
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(6);
 
+    // Top strip: the counts over the whole log and the reload button, right-aligned.
     auto* strip = new QHBoxLayout;
-    counts_ = new QLabel;
-    counts_->setObjectName(QStringLiteral("counts"));
-    counts_->setStyleSheet(QStringLiteral("color: #424242; font-size: 14px;"));
-    counts_->setWordWrap(true);
-    strip->addWidget(counts_, 1);
+    strip->addStretch(1);
+    stuckLabel_ = new QLabel;
+    stuckLabel_->setObjectName(QStringLiteral("stuck-count"));
+    stuckLabel_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 15px;").arg(LogColours::red().name()));
+    strip->addWidget(stuckLabel_);
+    notSyncedLabel_ = new QLabel;
+    notSyncedLabel_->setObjectName(QStringLiteral("not-synced-count"));
+    notSyncedLabel_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px; margin-left: 12px;"));
+    strip->addWidget(notSyncedLabel_);
     reload_ = new QToolButton;
     reload_->setObjectName(QStringLiteral("reload"));
     reload_->setToolTip(QStringLiteral("Reload"));
@@ -85,58 +249,92 @@ OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* paren
     strip->addWidget(reload_);
     column->addLayout(strip);
 
+    // Filter bar: the search field, then the status chips and "Clear".
+    auto* searchRow = new QHBoxLayout;
     searchField_ = new QLineEdit;
-    searchField_->setObjectName(QStringLiteral("search"));
+    searchField_->setObjectName(QStringLiteral("order-sync-log-search"));
     searchField_->setPlaceholderText(QStringLiteral("Search order id, invoice, table, item or reason"));
-    searchField_->setClearButtonEnabled(true);
+    searchField_->addAction(QIcon(assets::tinted(assets::icon("search"), QSize(20, 20), LogColours::grey())), QLineEdit::LeadingPosition);
     searchField_->setMinimumHeight(44);
-    column->addWidget(searchField_);
-    debounce_ = new QTimer(this);
-    debounce_->setSingleShot(true);
-    debounce_->setInterval(400);
-    connect(searchField_, &QLineEdit::textChanged, debounce_, qOverload<>(&QTimer::start));
-    connect(debounce_, &QTimer::timeout, this, [this] { setSearch(searchField_->text()); });
+    connect(searchField_, &QLineEdit::textChanged, this, [this] { onSearchChanged(); });
+    connect(searchField_, &QLineEdit::returnPressed, this, [this] {
+        searchPause_.reset();
+        setSearch(searchField_->text());
+    });
+    searchRow->addWidget(searchField_, 1);
+    clearSearch_ = new QToolButton;
+    clearSearch_->setObjectName(QStringLiteral("clear-search"));
+    clearSearch_->setToolTip(QStringLiteral("Clear search"));
+    clearSearch_->setIcon(QIcon(assets::tinted(assets::icon("close"), QSize(20, 20), LogColours::grey())));
+    clearSearch_->setMinimumSize(44, 44);
+    clearSearch_->setAutoRaise(true);
+    connect(clearSearch_, &QToolButton::clicked, this, [this] {
+        searchPause_.reset();
+        const QSignalBlocker quiet(searchField_);
+        searchField_->clear();
+        setSearch(QString());
+    });
+    searchRow->addWidget(clearSearch_);
+    column->addLayout(searchRow);
 
     auto* chips = new QHBoxLayout;
     const std::pair<QString, std::optional<OrderStuckStatus>> filters[] = {
         {QStringLiteral("All"), std::nullopt},
-        {QStringLiteral("Stuck"), OrderStuckStatus::pending},
-        {QStringLiteral("Resolved"), OrderStuckStatus::synced},
+        {records::labelText(OrderStuckStatus::pending), OrderStuckStatus::pending},
+        {records::labelText(OrderStuckStatus::synced), OrderStuckStatus::synced},
     };
     for (const auto& [label, status] : filters) {
         auto* chip = new QPushButton(label);
         chip->setCheckable(true);
         chip->setMinimumHeight(40);
         chip->setChecked(!status);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 18px; padding: 0 16px; background: white; }"
-                                           "QPushButton:checked { background: #212121; color: white; }"));
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 18px; padding: 0 16px; background: white; color: #212121; }"
+                                           "QPushButton:checked { background: #212121; color: white; font-weight: 700; }"));
         const auto chosen = status;
         connect(chip, &QPushButton::clicked, this, [this, chosen] { setStatusFilter(chosen); });
         chips->addWidget(chip);
         chips_.push_back(chip);
     }
+    clearAll_ = new QPushButton(QStringLiteral("Clear"));
+    clearAll_->setObjectName(QStringLiteral("clear-filters"));
+    clearAll_->setIcon(QIcon(assets::tinted(assets::icon("close"), QSize(16, 16), QColor(0x21, 0x21, 0x21))));
+    clearAll_->setFlat(true);
+    clearAll_->setMinimumHeight(40);
+    connect(clearAll_, &QPushButton::clicked, this, [this] {
+        searchPause_.reset();
+        const QSignalBlocker quiet(searchField_);
+        searchField_->clear();
+        clearFilters();
+    });
+    chips->addWidget(clearAll_);
     chips->addStretch(1);
     column->addLayout(chips);
 
+    // The list: a header of column titles, one row per entry and a footer.
     list_ = new QListWidget;
     list_->setObjectName(QStringLiteral("rows"));
-    list_->setWordWrap(true);
-    list_->setSpacing(2);
+    list_->setSpacing(0);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setStyleSheet(QStringLiteral("QListWidget { border: none; background: transparent; }"
-                                        "QListWidget::item { background: white; border: 1px solid #E0E0E0; padding: 8px; }"));
+    list_->setUniformItemSizes(false);
+    list_->setItemDelegate(new RowPainter(&rows_, list_));
+    list_->setStyleSheet(QStringLiteral("QListWidget { border: none; background: white; }"));
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int i = list_->row(item);
         if (i >= 0 && i < static_cast<int>(rows_.size()))
-            openDetail(rows_[static_cast<std::size_t>(i)], this);
+            openDetail(rows_[static_cast<std::size_t>(i)]);
     });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= list_->verticalScrollBar()->maximum() - 40 && hasMore_ && !loading_ && !loadingMore_)
+        if (list_->verticalScrollBar()->maximum() - value <= 240 && hasMore_ && !loading_ && !loadingMore_)
             loadMore();
     });
+    listHeader_ = listHeader();
+    column->addWidget(listHeader_);
     column->addWidget(list_, 1);
     empty_ = new QLabel;
+    empty_->setObjectName(QStringLiteral("empty"));
     empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
     empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
     column->addWidget(empty_, 1);
 
@@ -145,12 +343,16 @@ OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* paren
     QTimer::singleShot(0, this, [this] { load(); });
 }
 
+OrderSyncLogScreen::~OrderSyncLogScreen() = default;
+
 void OrderSyncLogScreen::setStatusFilter(std::optional<OrderStuckStatus> status)
 {
-    status_ = status;
     const std::optional<OrderStuckStatus> order[] = {std::nullopt, OrderStuckStatus::pending, OrderStuckStatus::synced};
     for (std::size_t i = 0; i < chips_.size(); ++i)
-        chips_[i]->setChecked(order[i] == status_);
+        chips_[i]->setChecked(order[i] == status);  // a click toggles the chip: put it back either way
+    if (status == status_)
+        return;
+    status_ = status;
     load();
 }
 
@@ -163,12 +365,35 @@ void OrderSyncLogScreen::setSearch(const QString& text)
     load();
 }
 
+void OrderSyncLogScreen::clearFilters()
+{
+    if (!isFiltered())
+        return;
+    status_.reset();
+    search_.clear();
+    for (std::size_t i = 0; i < chips_.size(); ++i)
+        chips_[i]->setChecked(i == 0);
+    load();
+}
+
+void OrderSyncLogScreen::onSearchChanged()
+{
+    // Typing waits for a pause before it searches; each keystroke starts the pause again.
+    searchPause_ = Clock::instance().startTimer(kSearchPauseMs, [self = QPointer<OrderSyncLogScreen>(this)] {
+        if (self)
+            self->setSearch(self->searchField_->text());
+    });
+}
+
 QCoro::Task<> OrderSyncLogScreen::load()
 {
     QPointer<OrderSyncLogScreen> self(this);
     const int generation = ++generation_;
     loading_ = true;
+    hasMore_ = true;
     reload_->setEnabled(false);
+    reload_->setText(QStringLiteral("…"));
+    showFilters();
     showRows();
     auto paging = source_.page(search_, status_, 0);
     std::vector<OrderSyncFailureLog> page = co_await std::move(paging);
@@ -184,6 +409,7 @@ QCoro::Task<> OrderSyncLogScreen::load()
     notSynced_ = counts.second;
     loading_ = false;
     reload_->setEnabled(true);
+    reload_->setText(QStringLiteral("⟳"));
     showCounts();
     showRows();
 }
@@ -195,141 +421,138 @@ QCoro::Task<> OrderSyncLogScreen::loadMore()
     QPointer<OrderSyncLogScreen> self(this);
     const int generation = generation_;
     loadingMore_ = true;
+    showFooter();
     auto paging = source_.page(search_, status_, static_cast<int>(rows_.size()));
     std::vector<OrderSyncFailureLog> page = co_await std::move(paging);
     if (!self)
         co_return;
     loadingMore_ = false;
-    if (generation != generation_)
+    if (generation != generation_) {
+        showFooter();
         co_return;
+    }
     hasMore_ = static_cast<int>(page.size()) == kPage;
-    for (auto& row : page)
+    for (auto& row : page) {
         rows_.push_back(std::move(row));
-    showRows();
+        addRow(static_cast<int>(rows_.size()) - 1);
+    }
+    showFooter();
 }
 
 void OrderSyncLogScreen::showCounts()
 {
-    counts_->setText(QStringLiteral("%1 stuck · %2 not synced").arg(stuck_).arg(notSynced_));
+    stuckLabel_->setText(QStringLiteral("%1 stuck").arg(stuck_));
+    stuckLabel_->setVisible(stuck_ != 0);
+    notSyncedLabel_->setText(QStringLiteral("%1 Not synced").arg(notSynced_));
+    notSyncedLabel_->setVisible(notSynced_ != 0);
+}
+
+void OrderSyncLogScreen::showFilters()
+{
+    clearSearch_->setVisible(!search_.isEmpty());
+    clearAll_->setVisible(isFiltered());
+}
+
+QWidget* OrderSyncLogScreen::listHeader()
+{
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("list-header"));
+    bar->setStyleSheet(QStringLiteral("QFrame#list-header { background: #263238; }"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(kRowMargin, 6, kRowMargin, 6);
+    row->setSpacing(6);
+    const char* titles[] = {"Status", "Order", "What", "Failure", "Tries", "First failed", "Synced", "Sync"};
+    for (std::size_t i = 0; i < std::size(titles); ++i)
+        row->addWidget(elidedLabel(QString::fromLatin1(titles[i]), Qt::white, true), kColumnWidths[i]);
+    return bar;
+}
+
+void OrderSyncLogScreen::addRow(int index)
+{
+    // Rows go before the footer, which stays the last item.
+    auto* item = new QListWidgetItem;
+    const OrderSyncFailureLog& log = rows_[static_cast<std::size_t>(index)];
+    item->setData(kEntryRole, index);
+    item->setData(kKeyRole, QStringLiteral("order-sync-log-row-") + log.logId);
+    item->setToolTip(records::labelText(log.failureKind) + QStringLiteral(": ") + (log.reason.isEmpty() ? QStringLiteral("—") : log.reason));
+    const int at = footer_ ? list_->row(footer_) : list_->count();
+    list_->insertItem(at, item);
+}
+
+void OrderSyncLogScreen::showFooter()
+{
+    if (!footer_) {
+        footer_ = new QListWidgetItem;
+        footer_->setFlags(Qt::ItemIsEnabled);
+        footer_->setSizeHint(QSize(0, 64));
+        list_->addItem(footer_);
+    }
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("footer"));
+    auto* row = new QHBoxLayout(box);
+    row->addStretch(1);
+    if (loadingMore_) {
+        auto* busy = new QProgressBar;
+        busy->setRange(0, 0);
+        busy->setFixedWidth(120);
+        busy->setTextVisible(false);
+        row->addWidget(busy);
+    } else if (hasMore_) {
+        auto* more = new QPushButton(QStringLiteral("Load More"));
+        more->setObjectName(QStringLiteral("load-more"));
+        more->setIcon(QIcon(assets::tinted(assets::icon("arrow_down"), QSize(18, 18), QColor(0x21, 0x21, 0x21))));
+        more->setMinimumHeight(44);
+        more->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #757575; border-radius: 6px; padding: 0 18px; background: white; }"));
+        connect(more, &QPushButton::clicked, this, [this] { loadMore(); });
+        row->addWidget(more);
+    } else {
+        auto* count = new QLabel(QStringLiteral("%1 entries").arg(rows_.size()));
+        count->setStyleSheet(QStringLiteral("color: grey; font-size: 13px;"));
+        row->addWidget(count);
+    }
+    row->addStretch(1);
+    list_->setItemWidget(footer_, box);
 }
 
 void OrderSyncLogScreen::showRows()
 {
+    showFilters();
     const bool none = rows_.empty();
     empty_->setVisible(none);
     list_->setVisible(!none);
+    listHeader_->setVisible(!none && !RowPainter::narrow(list_));
     if (none) {
-        empty_->setText(loading_ ? QStringLiteral("Loading…") : QStringLiteral("No order-sync failures."));
+        empty_->setText(loading_ ? QStringLiteral("Loading…")
+                        : isFiltered() ? QStringLiteral("Nothing matches that search.")
+                                       : QStringLiteral("No orders have failed to sync in the last 24 hours."));
         list_->clear();
+        footer_ = nullptr;
         return;
     }
+    if (loading_)
+        return;  // a reload keeps the old rows until the new ones arrive
     const int keep = list_->verticalScrollBar()->value();
     list_->clear();
-    for (const OrderSyncFailureLog& log : rows_) {
-        const bool item = log.scope == OrderSyncFailureScope::item;
-        QString title = (item ? QStringLiteral("Item ") : QStringLiteral("Order ")) + log.title() + QStringLiteral(" · ") + kindLabel(log);
-        QString detail = orNone(log.reason) + QStringLiteral("\n") + statusLabel(log) + QStringLiteral(" · ") +
-                         (log.uploadStatus == records::logs::OrderSyncFailureUploadStatus::synced ? QStringLiteral("Synced")
-                                                                                                   : QStringLiteral("Pending")) +
-                         QStringLiteral(" · %1 attempt(s) · ").arg(log.attempts) + logTime(log.firstFailedAt);
-        auto* entry = new QListWidgetItem(title + QStringLiteral("\n") + detail);
-        entry->setSizeHint(QSize(0, 86));
-        entry->setForeground(log.status == OrderStuckStatus::pending ? QColor(0xC6, 0x28, 0x28) : QColor(0x2E, 0x7D, 0x32));
-        list_->addItem(entry);
-    }
+    footer_ = nullptr;
+    showFooter();
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
+        addRow(i);
     list_->verticalScrollBar()->setValue(keep);
 }
 
-QString OrderSyncLogScreen::copyText(const OrderSyncFailureLog& log)
+void OrderSyncLogScreen::resizeEvent(QResizeEvent* event)
 {
-    QStringList lines;
-    lines << QStringLiteral("Failure: ") + kindLabel(log) + (log.errorCode ? QStringLiteral(" (code %1)").arg(*log.errorCode) : QString());
-    lines << QStringLiteral("Reason: ") + orNone(log.reason);
-    if (!log.localOrderId.isEmpty())
-        lines << QStringLiteral("Local order: ") + log.localOrderId;
-    if (!log.serverOrderId.isEmpty())
-        lines << QStringLiteral("Server order: ") + log.serverOrderId;
-    if (!log.fyInvoiceNumber.isEmpty())
-        lines << QStringLiteral("Invoice: ") + log.fyInvoiceNumber;
-    if (log.orderTotal)
-        lines << QStringLiteral("Total: ") + money::fixed(*log.orderTotal, 1, money::Rounding::decimal);
-    if (log.scope == OrderSyncFailureScope::item)
-        lines << QStringLiteral("Item: ") + orNone(log.itemTitle);
-    lines << QStringLiteral("Attempts: %1").arg(log.attempts);
-    lines << QStringLiteral("First failed: ") + logTime(log.firstFailedAt);
-    lines << QStringLiteral("Last failed: ") + logTime(log.lastFailedAt);
-    lines << QStringLiteral("Status: ") + statusLabel(log);
-    lines << QStringLiteral("Log id: ") + log.logId;
-    return lines.join(QLatin1Char('\n'));
+    QWidget::resizeEvent(event);
+    // A phone shows cards without the column titles; a row's height follows.
+    listHeader_->setVisible(!rows_.empty() && !RowPainter::narrow(list_));
+    list_->doItemsLayout();
 }
 
-void OrderSyncLogScreen::openDetail(const OrderSyncFailureLog& log, QWidget* context, const QString& currencySymbol)
+int OrderSyncLogScreen::rowCount() const { return footer_ ? list_->count() - 1 : list_->count(); }
+
+void OrderSyncLogScreen::openDetail(const OrderSyncFailureLog& log)
 {
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    int row = 0;
-    auto line = [&](const QString& label, const QString& value) {
-        auto* name = new QLabel(label);
-        name->setStyleSheet(QStringLiteral("color: grey;"));
-        auto* text = new QLabel(value);
-        text->setWordWrap(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        grid->addWidget(name, row, 0, Qt::AlignTop);
-        grid->addWidget(text, row, 1);
-        ++row;
-    };
-    line(QStringLiteral("Problem"), kindLabel(log));
-    if (log.errorCode)
-        line(QStringLiteral("Error code"), QString::number(*log.errorCode));
-    line(QStringLiteral("Reason"), orNone(log.reason));
-    line(QStringLiteral("Status"), statusLabel(log));
-    line(QStringLiteral("Upload"), log.uploadStatus == records::logs::OrderSyncFailureUploadStatus::synced ? QStringLiteral("Synced")
-                                                                                                          : QStringLiteral("Pending"));
-    line(QStringLiteral("Attempts"), QString::number(log.attempts));
-    line(QStringLiteral("First failed"), logTime(log.firstFailedAt));
-    line(QStringLiteral("Last failed"), logTime(log.lastFailedAt));
-    if (log.resolvedAt)
-        line(QStringLiteral("Resolved"), logTime(*log.resolvedAt));
-    if (!log.localOrderId.isEmpty())
-        line(QStringLiteral("Local order id"), log.localOrderId);
-    if (!log.serverOrderId.isEmpty())
-        line(QStringLiteral("Server order id"), log.serverOrderId);
-    if (!log.fyInvoiceNumber.isEmpty())
-        line(QStringLiteral("Invoice"), log.fyInvoiceNumber);
-    if (!log.orderType.isEmpty())
-        line(QStringLiteral("Order type"), log.orderType);
-    if (!log.tableNumber.isEmpty())
-        line(QStringLiteral("Table"), log.tableNumber);
-    if (log.orderTotal)
-        line(QStringLiteral("Total"), currencySymbol + money::fixed(*log.orderTotal, 2, money::Rounding::decimal));
-    if (log.scope == OrderSyncFailureScope::item) {
-        line(QStringLiteral("Item"), orNone(log.itemTitle));
-        if (log.itemQuantity)
-            line(QStringLiteral("Qty"), QString::number(*log.itemQuantity));
-    }
-    line(QStringLiteral("Employee"), orNone(log.employeeName));
-    line(QStringLiteral("Device"), orNone(log.deviceName));
-    column->addLayout(grid);
-    if (log.orderSnapshot && !log.orderSnapshot->isEmpty()) {
-        auto* payload = new QPlainTextEdit(*log.orderSnapshot);
-        payload->setReadOnly(true);
-        payload->setMaximumHeight(260);
-        column->addWidget(payload);
-    }
-    const QString text = copyText(log);
-    AppDialogOptions options;
-    options.actions << AppDialogAction{QStringLiteral("Copy"),
-                                       [text](DialogRoute&) {
-                                           QApplication::clipboard()->setText(text);
-                                           Utils::showToast(QStringLiteral("Order payload copied"));
-                                       },
-                                       std::nullopt};
-    options.actions << AppDialogAction::closeWith(QStringLiteral("Close"), QVariant());
-    options.maxWidth = std::max(360, context && context->window() ? context->window()->width() * 6 / 10 : 600);
-    AppDialog::open(body, context, QStringLiteral("Order sync failure"), options);
+    showOrderSyncLogDetailDialog(this, source_.currencySymbol ? source_.currencySymbol() : QString(), log);
 }
 
 }  // namespace tabrune::logs

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,9 +18,13 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
-class QTimer;
 class QToolButton;
+
+namespace tabrune {
+class ClockTimer;
+}
 
 namespace tabrune::logs {
 
@@ -33,6 +38,8 @@ struct OrderSyncLogSource {
         page;
     // {stuck, not yet uploaded} over the whole log.
     std::function<QCoro::Task<std::pair<qint64, qint64>>()> counts;
+    // The currency symbol put before an order's total in the detail dialog.
+    std::function<QString()> currencySymbol;
     static OrderSyncLogSource local();
 };
 
@@ -40,28 +47,44 @@ class OrderSyncLogScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPage = 100;
+    // A list item's entry (its index in rows()) and its key ("order-sync-log-row-" and the log id).
+    static constexpr int kEntryRole = Qt::UserRole;
+    static constexpr int kKeyRole = Qt::UserRole + 1;
+    // The pause in typing after which the search runs.
+    static constexpr qint64 kSearchPauseMs = 350;
     explicit OrderSyncLogScreen(OrderSyncLogSource source = OrderSyncLogSource::local(), QWidget* parent = nullptr);
+    ~OrderSyncLogScreen() override;
 
     QCoro::Task<> load();
     QCoro::Task<> loadMore();
     void setStatusFilter(std::optional<OrderStuckStatus> status);
     void setSearch(const QString& text);
+    // Drops the status filter and the search with one load.
+    void clearFilters();
+    bool isFiltered() const { return status_.has_value() || !search_.isEmpty(); }
 
     const std::vector<OrderSyncFailureLog>& rows() const { return rows_; }
     bool loading() const { return loading_; }
     bool hasMore() const { return hasMore_; }
     qint64 stuckCount() const { return stuck_; }
     qint64 notSyncedCount() const { return notSynced_; }
+    QString search() const { return search_; }
     QListWidget* list() const { return list_; }
+    // The entries shown in the list (its last item is the footer).
+    int rowCount() const;
 
-    // The detail dialog of one entry, over the window of `context`.
-    static void openDetail(const OrderSyncFailureLog& log, QWidget* context, const QString& currencySymbol = QString());
-    // The entry as plain text (what "Copy" puts on the clipboard).
-    static QString copyText(const OrderSyncFailureLog& log);
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void onSearchChanged();
+    void openDetail(const OrderSyncFailureLog& log);
     void showRows();
     void showCounts();
+    void showFilters();
+    void showFooter();
+    void addRow(int index);
+    QWidget* listHeader();
 
     OrderSyncLogSource source_;
     std::vector<OrderSyncFailureLog> rows_;
@@ -73,12 +96,17 @@ private:
     qint64 stuck_ = 0;
     qint64 notSynced_ = 0;
     int generation_ = 0;
-    QLabel* counts_ = nullptr;
+    QLabel* stuckLabel_ = nullptr;
+    QLabel* notSyncedLabel_ = nullptr;
     QToolButton* reload_ = nullptr;
     QLineEdit* searchField_ = nullptr;
-    QTimer* debounce_ = nullptr;
+    QToolButton* clearSearch_ = nullptr;
+    std::unique_ptr<ClockTimer> searchPause_;
     std::vector<QPushButton*> chips_;
+    QPushButton* clearAll_ = nullptr;
+    QWidget* listHeader_ = nullptr;
     QListWidget* list_ = nullptr;
+    QListWidgetItem* footer_ = nullptr;
     QLabel* empty_ = nullptr;
 };
 

@@ -2,12 +2,19 @@
 #include "features/logs/firebase_log_screen.h"
 #include "features/logs/logs_screen.h"
 #include "features/logs/order_outbox_screen.h"
+#include "features/logs/order_sync_log_detail_dialog.h"
 #include "features/logs/order_sync_log_screen.h"
+#include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
+#include "support/manual_clock.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +28,11 @@ using records::logs::OrderSyncFailureLog;
 
 class LogsScreens : public ::testing::Test {
 protected:
-    void TearDown() override { Session::instance().resetForTests(); }
+    void TearDown() override
+    {
+        Session::instance().resetForTests();
+        Clock::setInstance(nullptr);
+    }
 };
 
 QStringList tabKeys(LogsScreen& hub)
@@ -94,7 +105,8 @@ TEST_F(LogsScreens, TheOrderSyncLogPagesAHundredAtATimeAndFiltersFromTheStart)
     ASSERT_TRUE(test::waitUntil([&] { return !screen.loading(); }));
     EXPECT_EQ(screen.rows().size(), 100u);
     EXPECT_TRUE(screen.hasMore());
-    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("counts"))->text(), "7 stuck · 3 not synced");
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("stuck-count"))->text(), "7 stuck");
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("not-synced-count"))->text(), "3 Not synced");
     QCoro::waitFor(screen.loadMore());
     QCoro::waitFor(screen.loadMore());
     EXPECT_EQ(screen.rows().size(), 250u);
@@ -109,23 +121,134 @@ TEST_F(LogsScreens, TheOrderSyncLogPagesAHundredAtATimeAndFiltersFromTheStart)
     screen.setSearch(QStringLiteral("L1"));  // the same search after trimming: no new load
     EXPECT_EQ(log.asked.mid(3), (QStringList{"|PENDING|0", "L1|PENDING|0"}));
     EXPECT_EQ(screen.rows().size(), 100u);
-    EXPECT_EQ(screen.list()->count(), 100);
+    EXPECT_EQ(screen.rowCount(), 100);
+    EXPECT_EQ(screen.list()->item(0)->data(OrderSyncLogScreen::kKeyRole).toString(), "order-sync-log-row-0");
 }
 
-TEST_F(LogsScreens, TheCopiedTextOfAnEntryLeavesOutWhatItDoesNotHave)
+TEST_F(LogsScreens, TypingSearchesAfterAPauseOnTheTillsClockAndEnterSearchesAtOnce)
+{
+    test::ManualClock clock;
+    clock.install();
+    PagedLog log;
+    OrderSyncLogScreen screen(log.source());
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.loading(); }));
+    auto* field = screen.findChild<QLineEdit*>(QStringLiteral("order-sync-log-search"));
+    auto* clear = screen.findChild<QToolButton*>(QStringLiteral("clear-search"));
+    EXPECT_TRUE(clear->isHidden());
+
+    field->setText(QStringLiteral("L"));
+    clock.advance(200);
+    field->setText(QStringLiteral("L4"));  // each keystroke starts the pause again
+    clock.advance(OrderSyncLogScreen::kSearchPauseMs - 1);
+    EXPECT_EQ(screen.search(), QString());
+    EXPECT_TRUE(clear->isHidden());  // not on the first keystroke: only once a search is in force
+    clock.advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.loading(); }));
+    EXPECT_EQ(screen.search(), QStringLiteral("L4"));
+    EXPECT_FALSE(clear->isHidden());
+    EXPECT_EQ(log.asked, (QStringList{"|all|0", "L4|all|0"}));
+
+    field->setText(QStringLiteral("L42"));
+    emit field->returnPressed();  // the keyboard's search action: at once, and the pause is dropped
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.loading(); }));
+    clock.advance(OrderSyncLogScreen::kSearchPauseMs * 2);
+    EXPECT_EQ(log.asked.mid(2), (QStringList{"L42|all|0"}));
+
+    // "Clear" drops the search and the status filter with one load; the clear button goes.
+    screen.setStatusFilter(OrderStuckStatus::synced);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.loading(); }));
+    ASSERT_TRUE(screen.isFiltered());
+    screen.findChild<QPushButton*>(QStringLiteral("clear-filters"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.loading(); }));
+    EXPECT_FALSE(screen.isFiltered());
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_TRUE(clear->isHidden());
+    EXPECT_EQ(log.asked.mid(3), (QStringList{"L42|SYNCED|0", "|all|0"}));
+    EXPECT_TRUE(screen.findChild<QPushButton*>(QStringLiteral("clear-filters"))->isHidden());
+}
+
+TEST_F(LogsScreens, AnEmptyListSaysWhetherNothingFailedOrNothingMatches)
+{
+    PagedLog log;
+    log.total = 0;
+    OrderSyncLogScreen screen(log.source());
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.loading(); }));
+    auto* empty = screen.findChild<QLabel*>(QStringLiteral("empty"));
+    EXPECT_EQ(empty->text(), "No orders have failed to sync in the last 24 hours.");
+    screen.setSearch(QStringLiteral("nothing"));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.loading(); }));
+    EXPECT_EQ(empty->text(), "Nothing matches that search.");
+}
+
+TEST_F(LogsScreens, TheCopiedTextOfAnEntryHasEveryLineWithEmptyValuesLeftEmpty)
 {
     OrderSyncFailureLog l;
     l.failureKind = OrderSyncFailureKind::conflict;
     l.reason = QStringLiteral("Conflict");
     l.orderTotal = 7;
     l.localOrderId = QStringLiteral("L1");
-    const QString text = OrderSyncLogScreen::copyText(l);
-    EXPECT_TRUE(text.startsWith(QLatin1String("Failure: Sync conflict\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1String("Total: 7.0")));
-    EXPECT_FALSE(text.contains(QLatin1String("Server order")));
-    EXPECT_TRUE(text.contains(QStringLiteral("First failed: —")));
+    l.deviceName = QStringLiteral("Front Till");
+    l.deviceId = QStringLiteral("D-9");
+    EXPECT_EQ(orderSyncLogAsText(l).toStdString(),
+              "=== Order Sync Log ===\n"
+              "Status: Stuck\n"
+              "Scope: ORDER\n"
+              "Failure: Sync conflict\n"
+              "Reason: Conflict\n"
+              "Attempts: 1\n"
+              "First failed: —\n"
+              "Last tried: —\n"
+              "Synced: Not yet\n"
+              "Local order id: L1\n"
+              "Order id: \n"
+              "Invoice: \n"
+              "Order type: \n"
+              "Table: \n"
+              "Total: 7.0\n"
+              "By: \n"
+              "Device: Front Till (D-9)\n");
     l.errorCode = 11;
-    EXPECT_TRUE(OrderSyncLogScreen::copyText(l).startsWith(QLatin1String("Failure: Sync conflict (code 11)")));
+    l.scope = records::logs::OrderSyncFailureScope::item;
+    l.itemTitle = QStringLiteral("Fish and Chips");
+    l.itemQuantity = 2;
+    l.orderTotal = 12.55;
+    l.orderSnapshot = QStringLiteral("{\"orderId\": \"L1\"}");
+    const QString text = orderSyncLogAsText(l);
+    EXPECT_TRUE(text.contains(QLatin1String("Failure: Sync conflict (code 11)\n")));
+    EXPECT_TRUE(text.contains(QLatin1String("Total: 12.55\nItem: Fish and Chips\nItem uuid: \nQty: 2.0\nBy: ")));
+    EXPECT_TRUE(text.endsWith(QLatin1String("\n\n--- payload ---\n{\"orderId\": \"L1\"}\n")));
+}
+
+TEST_F(LogsScreens, TheDetailDialogShowsOnlyTheRowsAnEntryHasAndCopiesOneIdOnItsOwn)
+{
+    QWidget window;
+    window.resize(1280, 800);
+    OrderSyncFailureLog l;
+    l.failureKind = OrderSyncFailureKind::rejected;
+    l.localOrderId = QStringLiteral("L-7");
+    l.orderTotal = 7;
+    for (const bool item : {false, true}) {
+        l.scope = item ? records::logs::OrderSyncFailureScope::item : records::logs::OrderSyncFailureScope::order;
+        auto shown = showOrderSyncLogDetailDialog(&window, QStringLiteral("$"), l);
+        auto* route = DialogRoute::topmost(&window);
+        ASSERT_NE(route, nullptr);
+        QStringList texts;
+        for (auto* label : route->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("$7.00")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Not yet")));
+        EXPECT_EQ(texts.contains(QStringLiteral("Item:")), item);   // the item section for a line only
+        EXPECT_FALSE(texts.contains(QStringLiteral("Qty:")));        // no quantity stored
+        EXPECT_FALSE(texts.contains(QStringLiteral("Order ID:")));   // an empty id leaves its row out
+        EXPECT_FALSE(texts.contains(QStringLiteral("Error code:")));
+        EXPECT_EQ(route->findChild<QLabel*>(QStringLiteral("detail-title"))->text(),
+                  item ? QStringLiteral("Item · Rejected by server") : QStringLiteral("Rejected by server"));
+        route->findChild<QToolButton*>(QStringLiteral("copy-Local ID"))->click();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("L-7"));
+        route->findChild<QToolButton*>(QStringLiteral("close"))->click();
+        QCoro::waitFor(std::move(shown));
+        EXPECT_EQ(DialogRoute::topmost(&window), nullptr);
+    }
 }
 
 DbRow row(const char* id, const char* server, const char* sno, const char* status, const char* kind)

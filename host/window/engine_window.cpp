@@ -69,6 +69,9 @@ void EngineWindow::onWindowClosing()
 
 int runHost(int argc, char** argv)
 {
+    // The web-panel pages' engine shares the window's drawing contexts; it must be said before
+    // the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const engine::EngineProject project =

@@ -14,6 +14,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // as the till does, for the web view
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     const int result = RUN_ALL_TESTS();

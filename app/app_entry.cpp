@@ -61,6 +61,7 @@
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
 #include "features/logs/logs_screen.h"
+#include "features/reservations/reservation_screen.h"
 #include "data/sync/sync_json_log.h"
 #include "features/access/drawer_access.h"
 #include "domain/entities/record/json_field_text.h"
@@ -399,6 +400,13 @@ void openDrawerMenu(QWidget* context)
         menu->addAction(label(DrawerSection::logs), context, [] {
             if (Navigator* nav = Navigator::instance())
                 nav->push(new logs::LogsScreen, routes::logs);
+        });
+    if (DrawerAccess::drawerShows(DrawerSection::reservation))
+        menu->addAction(label(DrawerSection::reservation), context, [] {
+            if (Navigator* nav = Navigator::instance())
+                nav->push(new reservations::ReservationScreen(ReservationApi::instance(),
+                                                              [](QWidget* page) { openDrawerMenu(page); }),
+                          routes::reservation);
         });
     if (menu->isEmpty()) {
         delete menu;

@@ -312,7 +312,13 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
     if (call.is("GET", QStringLiteral("/pos/v1/reservation/occasion-list")))
         co_return envelope(restaurant_.lists.count("reservation/occasion-list")
                                ? restaurant_.lists.at("reservation/occasion-list")
-                               : Json::array());
+                               : Json{{"data", Json::array()}});
+    if (auto kind = call.segmentAfter(QStringLiteral("/pos/v1/reservation/list/")); kind && method == "POST")
+        co_return co_await reservationList(call, *kind);
+    if (call.is("POST", QStringLiteral("/pos/v1/reservation/save")))
+        co_return co_await saveReservation(call);
+    if (auto uuid = call.segmentAfter(QStringLiteral("/pos/v1/reservation/update-status/")); uuid && method == "PUT")
+        co_return co_await reservationStatus(call, *uuid);
     if (call.path.startsWith(kEmployee) && (method == "GET" || method == "POST")) {
         const std::string rest = call.path.mid(kEmployee.size()).toStdString();
         if (auto it = restaurant_.lists.find(rest); it != restaurant_.lists.end())
@@ -836,6 +842,94 @@ std::optional<HttpAnswer> BackOfficeServer::deleteFloor(const QString& floorUuid
             return std::nullopt;
         }
     return refusal(QStringLiteral("Unknown floor"));
+}
+
+// Table bookings: pages of the live ones (asked for or approved) and of the past ones.
+QCoro::Task<HttpAnswer> BackOfficeServer::reservationList(const Call& call, QString kind)
+{
+    if (kind != QLatin1String("Live") && kind != QLatin1String("Past") && kind != QLatin1String("History"))
+        co_return failure(404, QStringLiteral("No such reservation list"));
+    const Json& body = call.body;
+    const auto whole = [&body](const char* key, int fallback, int low, int high) {
+        const Json value = body.is_object() ? body.value(key, Json()) : Json();
+        if (!value.is_number_integer())
+            return fallback;
+        return static_cast<int>(std::clamp<qint64>(value.get<qint64>(), low, high));
+    };
+    const int pageNumber = whole("pageNumber", 0, 0, 1'000'000);
+    const int pageSize = whole("pageSize", 20, 1, 200);
+    auto page = co_await store_.reservations(kind == QLatin1String("Live"), pageNumber, pageSize);
+    if (!page)
+        co_return failure(500, page.error().message);
+    Json packet = Json::object();
+    packet["currentPage"] = pageNumber;
+    packet["pageSize"] = pageSize;
+    packet["totalPages"] = (page->totalItems + pageSize - 1) / pageSize;
+    packet["totalItems"] = page->totalItems;
+    packet["data"] = Json(page->entries);
+    co_return envelope(packet);
+}
+
+// A new booking: a name, a mobile number, a party of 1 to 999 and a time are required.
+QCoro::Task<HttpAnswer> BackOfficeServer::saveReservation(const Call& call)
+{
+    const Json& body = call.body;
+    const auto text = [&body](const char* key) {
+        const Json value = body.is_object() ? body.value(key, Json()) : Json();
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+    };
+    if (!body.is_object() || text("reservedForName").trimmed().isEmpty() || text("reservedForMobile").trimmed().isEmpty())
+        co_return failure(400, QStringLiteral("A name and a mobile number are required"));
+    const Json people = body.value("numberOfPeople", Json());
+    if (!people.is_number_integer() || people.get<qint64>() < 1 || people.get<qint64>() > 999)
+        co_return failure(400, QStringLiteral("The number of people must be from 1 to 999"));
+    const Json when = body.value("reservationDateTimeStamp", Json());
+    if (!when.is_number_integer() || when.get<qint64>() <= 0)
+        co_return failure(400, QStringLiteral("A reservation time is required"));
+    Json reservation = Json::object();
+    reservation["uuid"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    reservation["active"] = true;
+    reservation["deleted"] = false;
+    reservation["restaurantDetail"] = Json{{"parentUuid", restaurant_.restaurantDetail.value("uuid", Json())},
+                                           {"parentTitle", restaurant_.restaurantDetail.value("restaurantTitle", Json())}};
+    reservation["reservationId"] = nullptr;  // numbered by the store
+    for (const char* key : {"reservedForName", "reservedForEmail", "reservedForMobile"})
+        reservation[key] = text(key).toStdString();
+    reservation["numberOfPeople"] = people;
+    reservation["occasion"] = text("occasion").toStdString();
+    reservation["reservationDateTimeStamp"] = when;
+    const QString status = text("bookingStatus");
+    reservation["bookingStatus"] = (status.isEmpty() ? QStringLiteral("Requested") : status).toStdString();
+    reservation["specialInstruction"] = text("specialInstruction").toStdString();
+    reservation["paid"] = body.value("paid", Json()).is_boolean() ? body["paid"] : Json(false);
+    reservation["pointOfSell"] = text("pointOfSell").toStdString();
+    auto saved = co_await store_.saveReservation(std::move(reservation));
+    if (!saved)
+        co_return failure(500, saved.error().message);
+    co_return envelope(*saved, 200, QStringLiteral("Record has been created successfully."));
+}
+
+// A booking's next state, with the note staff gave.
+QCoro::Task<HttpAnswer> BackOfficeServer::reservationStatus(const Call& call, QString uuid)
+{
+    static const QStringList known = {QStringLiteral("Requested"), QStringLiteral("Approved"), QStringLiteral("Rejected"),
+                                      QStringLiteral("CheckIn"), QStringLiteral("Cancelled"), QStringLiteral("NotShow")};
+    const Json& body = call.body;
+    const Json status = body.is_object() ? body.value("bookingStatus", Json()) : Json();
+    if (!status.is_string() || !known.contains(QString::fromStdString(status.get<std::string>())))
+        co_return failure(400, QStringLiteral("Unknown booking status"));
+    const Json note = body.value("note", Json());
+    // Named first: a temporary passed into an awaited call does not outlive the call's first
+    // suspension with this compiler.
+    const QString newStatus = QString::fromStdString(status.get<std::string>());
+    const QString noteText = note.is_string() ? QString::fromStdString(note.get<std::string>()) : QString();
+    auto changing = store_.setReservationStatus(uuid, newStatus, noteText);
+    auto changed = co_await std::move(changing);
+    if (!changed)
+        co_return failure(500, changed.error().message);
+    if (!*changed)
+        co_return failure(404, QStringLiteral("No such reservation"));
+    co_return envelope(nullptr, 200, QStringLiteral("Reservation status updated successfully."));
 }
 
 // A request raised at a table: answered with its id, the table's number and the type's label.

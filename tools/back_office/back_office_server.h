@@ -49,6 +49,9 @@ public:
 
 private:
     struct Call;
+    QCoro::Task<HttpAnswer> reservationList(const Call& call, QString kind);
+    QCoro::Task<HttpAnswer> saveReservation(const Call& call);
+    QCoro::Task<HttpAnswer> reservationStatus(const Call& call, QString uuid);
     QCoro::Task<HttpAnswer> route(Call& call);
     static QString uploadKind(const Call& call);
     QCoro::Task<HttpAnswer> restaurantDetail();

@@ -21,6 +21,9 @@ const char* const kSchema[] = {
     // One row: the whole floor plan.
     "CREATE TABLE IF NOT EXISTS floorPlan (id INTEGER PRIMARY KEY CHECK (id = 1), body TEXT NOT NULL, "
     "savedAt INTEGER NOT NULL)",
+    // Table bookings, each kept whole as the back office answers it.
+    "CREATE TABLE IF NOT EXISTS reservations (seq INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT NOT NULL UNIQUE, "
+    "bookingStatus TEXT NOT NULL, reservedAt INTEGER NOT NULL, body TEXT NOT NULL)",
 };
 
 // Order states after which an order is no longer live.
@@ -174,6 +177,90 @@ QCoro::Task<DbResult<std::vector<Json>>> UploadStore::allOrders()
             if (read.ok())
                 found.push_back(std::move(read).value());
         }
+        return found;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<Json>> UploadStore::saveReservation(Json reservation)
+{
+    auto future = worker_->submit([reservation](SqliteConnection& c) mutable -> DbResult<Json> {
+        Json kept;
+        const DbStatus done = c.transaction([&]() -> DbStatus {
+            auto count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM reservations"));
+            if (!count)
+                return count.error();
+            reservation["reservationId"] = QStringLiteral("RSV-%1").arg(count->toInt() + 1, 4, 10, QLatin1Char('0')).toStdString();
+            DbValues row;
+            row.set(QStringLiteral("uuid"), textOf(reservation.value("uuid", Json())));
+            row.set(QStringLiteral("bookingStatus"), textOf(reservation.value("bookingStatus", Json())));
+            row.set(QStringLiteral("reservedAt"), reservation.value("reservationDateTimeStamp", Json(0)).get<qint64>());
+            row.set(QStringLiteral("body"), QString::fromStdString(reservation.dump()));
+            auto written = c.insert(QStringLiteral("reservations"), row);
+            if (!written)
+                return written.error();
+            kept = reservation;
+            return DbStatus::success();
+        });
+        if (!done)
+            return done.error();
+        return kept;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<ReservationPage>> UploadStore::reservations(bool live, int pageNumber, int pageSize)
+{
+    auto future = worker_->submit([live, pageNumber, pageSize](SqliteConnection& c) -> DbResult<ReservationPage> {
+        // Live: still to come (asked for or approved), soonest first; past: the rest, latest first.
+        const QString where = live ? QStringLiteral("bookingStatus IN ('Requested','Approved')")
+                                   : QStringLiteral("bookingStatus NOT IN ('Requested','Approved')");
+        const QString order = live ? QStringLiteral("reservedAt ASC, seq ASC") : QStringLiteral("reservedAt DESC, seq DESC");
+        ReservationPage page;
+        auto total = c.scalar(QStringLiteral("SELECT COUNT(*) FROM reservations WHERE ") + where);
+        if (!total)
+            return total.error();
+        page.totalItems = total->toInt();
+        auto rows = c.query(QStringLiteral("SELECT body FROM reservations WHERE ") + where + QStringLiteral(" ORDER BY ") + order +
+                                QStringLiteral(" LIMIT ? OFFSET ?"),
+                            {pageSize, static_cast<qint64>(pageNumber) * pageSize});
+        if (!rows)
+            return rows.error();
+        for (const auto& row : *rows) {
+            auto read = readBoundedJson(row.value(QStringLiteral("body")).toString().toUtf8());
+            if (read.ok())
+                page.entries.push_back(std::move(read).value());
+        }
+        return page;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<bool>> UploadStore::setReservationStatus(QString uuid, QString status, QString note)
+{
+    auto future = worker_->submit([uuid, status, note](SqliteConnection& c) -> DbResult<bool> {
+        bool found = false;
+        const DbStatus done = c.transaction([&]() -> DbStatus {
+            auto body = c.scalar(QStringLiteral("SELECT body FROM reservations WHERE uuid = ?"), {uuid});
+            if (!body)
+                return body.error();
+            if (body->isNull())
+                return DbStatus::success();
+            auto read = readBoundedJson(body->toString().toUtf8());
+            if (!read.ok())
+                return DbStatus::success();
+            Json reservation = std::move(read).value();
+            reservation["bookingStatus"] = status.toStdString();
+            reservation["note"] = note.toStdString();
+            auto written = c.execute(QStringLiteral("UPDATE reservations SET bookingStatus = ?, body = ? WHERE uuid = ?"),
+                                     {status, QString::fromStdString(reservation.dump()), uuid});
+            if (!written)
+                return written.error();
+            found = true;
+            return DbStatus::success();
+        });
+        if (!done)
+            return done.error();
         return found;
     });
     co_return co_await future;

@@ -21,6 +21,12 @@ namespace tabrune::back_office {
 
 using Json = nlohmann::ordered_json;
 
+// One page of the table bookings and how many there are of its kind.
+struct ReservationPage {
+    std::vector<Json> entries;
+    qint64 totalItems = 0;
+};
+
 class UploadStore {
 public:
     UploadStore();
@@ -43,6 +49,13 @@ public:
     // Every stored order, in the order they were first uploaded.
     QCoro::Task<DbResult<std::vector<Json>>> allOrders();
 
+    // Keeps a new table booking (its "uuid" given) and answers it with its "reservationId".
+    QCoro::Task<DbResult<Json>> saveReservation(Json reservation);
+    // A page of the live bookings (asked for or approved, soonest first) or of the past ones
+    // (latest first).
+    QCoro::Task<DbResult<ReservationPage>> reservations(bool live, int pageNumber, int pageSize);
+    // Sets a booking's status and note; false when no booking has that uuid.
+    QCoro::Task<DbResult<bool>> setReservationStatus(QString uuid, QString status, QString note);
     // The floor plan (the list of floors with their tables) as last saved, replacing the one before.
     QCoro::Task<DbStatus> saveFloors(Json floors, qint64 nowMs);
     // The floor plan last saved, none when the floor plan was never changed. Blocks: called once at

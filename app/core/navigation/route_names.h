@@ -23,6 +23,8 @@ inline const QString homeMobile = QStringLiteral("TabMobileScreen");
 inline const QString floorEditor = QStringLiteral("AddTableScreen");
 // The logs hub, opened from the navigation drawer's "Logs".
 inline const QString logs = QStringLiteral("LogsScreen");
+// Table bookings, opened from the navigation drawer's "Reservation".
+inline const QString reservation = QStringLiteral("ReservationScreen");
 // The order-entry screen of the open order, and its phone page; the home screen puts the
 // order's values into the menu controller before it opens it.
 inline const QString orderEntry = QStringLiteral("MenuScreen");

@@ -169,6 +169,12 @@ public:
     }
 
     QString currentMessage() const { return current_ ? current_->message : QString(); }
+    // Ends the bar on show at once; the next one waiting follows.
+    void hideCurrent()
+    {
+        if (current_)
+            showNext();
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -367,6 +373,14 @@ void showSnackBar(QWidget* context, const QString& message, SnackBarOptions opti
         return;
     SnackBarMessenger::of(screen)->enqueue(
         {message, options.backgroundColor.value_or(AppColor::mainColor()), std::max(0, options.snackBarDuration)});
+}
+
+void hideCurrentSnackBar(QWidget* context)
+{
+    if (QWidget* screen = scaffoldOf(context))
+        for (QObject* child : screen->children())
+            if (auto* messenger = dynamic_cast<SnackBarMessenger*>(child))
+                messenger->hideCurrent();
 }
 
 void showSnackBar1(QWidget* context, const QString& message)

@@ -61,6 +61,8 @@ void showErrorToast(const QString& message, ErrorToastOptions options = {});
 // and a white close icon, on the given colour, for `snackBarDuration` milliseconds (the
 // close icon ends it sooner); bars of one screen show one after another.
 void showSnackBar(QWidget* context, const QString& message, SnackBarOptions options = {});
+// Ends the snack bar showing on the screen that holds `context` (the next one waiting follows).
+void hideCurrentSnackBar(QWidget* context);
 // A banner at the top of the window for 4 seconds, above dialogs, letting taps through;
 // shown for every text, the two silent ones included.
 void showSnackBar1(QWidget* context, const QString& message);

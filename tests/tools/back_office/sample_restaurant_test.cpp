@@ -148,7 +148,14 @@ const std::map<std::string, ListCheck>& listChecks()
              f.readsAll<catalog::ComplementaryHead>(l, w);
              keyValueList(f, l, w);
          }},
-        {"reservation/occasion-list", keyValueList},
+        {"reservation/occasion-list",
+         [](Faults& f, const Json& l, const QString& w) {
+             const Json list = l.is_object() ? l.value("data", Json()) : Json();
+             if (!list.is_array())
+                 return f.add(w + QStringLiteral(": the occasions are not {\"data\": [...]}"));
+             for (std::size_t i = 0; i < list.size(); ++i)
+                 f.texts(list[i], QStringLiteral("%1.data[%2]").arg(w).arg(i), {"uuid", "title"});
+         }},
         {"printer-list",
          [](Faults& f, const Json& l, const QString& w) {
              f.readsAll<print::PrinterModel>(l, w);

@@ -1,0 +1,79 @@
+#pragma once
+// What this till knows of its store and of the employee signed in on it, in four tabs: Employee
+// (the store's profile, the employee's and the till's names, the employee's permissions), Holiday
+// Surcharge (the surcharges the till holds), Settings (three till switches) and Network (the
+// connection overview).
+
+#include "domain/entities/catalog/surcharge_model.h"
+#include "domain/entities/venue/restaurent_detail_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPushButton;
+class QStackedLayout;
+
+namespace tabrune {
+
+class NetworkGate;
+
+enum class StoreInfoTab { employee, holidaySurcharge, settings, network };
+QString storeInfoTabLabel(StoreInfoTab tab);
+QString storeInfoTabKey(StoreInfoTab tab);  // "employee", "holidaySurcharge", ...
+
+// A till setting the Settings tab shows: read, and written (true when it was stored).
+struct TillSetting {
+    std::function<QCoro::Task<bool>()> read;
+    std::function<QCoro::Task<bool>(bool value)> write;
+};
+
+struct StoreInfoServices {
+    std::function<std::optional<records::venue::RestaurentDetailModel>()> restaurantDetail;
+    std::function<QString()> employeeFullName;
+    std::function<QString()> tillName;       // this till's device name
+    std::function<QString()> tillNameLabel;  // "Cashier Till:-" or "Captain Till:-"
+    std::function<QCoro::Task<std::vector<records::catalog::SurchargeModel>>()> surcharges;
+    TillSetting cashUpRequired;     // "Cash Up Required"
+    TillSetting autoApproveAccounts;  // "Auto-Approve New Accounts"
+    NetworkGate* gate = nullptr;    // "Auto Offline When No Internet"; none: the row is left out
+    std::function<QWidget*()> networkTab;
+    std::function<void(QWidget* context)> openDrawer;
+};
+
+class StoreInfoScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit StoreInfoScreen(StoreInfoServices services, QWidget* parent = nullptr);
+    // Shows `tab`, built afresh; choosing the tab shown does nothing.
+    void select(StoreInfoTab tab);
+    StoreInfoTab selected() const { return selected_; }
+    QWidget* tabView() const { return view_; }
+
+private:
+    void showTabs();
+
+    StoreInfoServices services_;
+    StoreInfoTab selected_ = StoreInfoTab::employee;
+    std::vector<QPushButton*> tabs_;
+    QWidget* body_ = nullptr;
+    QWidget* view_ = nullptr;
+};
+
+// The surcharge's percentage as the tab shows it: "-" for none or 0, else two decimals without a
+// trailing ".00" and "%" (12.50%, 10%).
+QString surchargePercentLabel(const std::optional<double>& percentage);
+// "All Day": true when the surcharge is all day or lacks a start or an end time.
+bool surchargeAllDay(const records::catalog::SurchargeModel& surcharge);
+
+// The tabs' views, each built afresh when its tab is chosen.
+QWidget* employeeDetailsInfo(const StoreInfoServices& services);
+QWidget* employeeAccessInfo();
+QWidget* holidaySurchargeInfo(const StoreInfoServices& services);
+QWidget* storeSettingsInfo(const StoreInfoServices& services);
+
+}  // namespace tabrune

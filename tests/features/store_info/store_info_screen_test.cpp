@@ -1,0 +1,192 @@
+#include "core/network/network_fixture.h"
+
+#include "core/network/network_gate.h"
+#include "features/access/drawer_access.h"
+#include "features/store_info/store_info_screen.h"
+#include "shared/ui/toasts.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+
+namespace {
+
+using records::Json;
+using records::catalog::SurchargeModel;
+using records::venue::RestaurentDetailModel;
+
+class StoreInfo : public NetworkFixture {
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        DrawerAccess::employeesSource = [this] { return employees; };
+        window.resize(1280, 800);
+        window.show();
+        services.employeeFullName = [this] { return employeeName; };
+        services.tillName = [] { return QStringLiteral("Front Till"); };
+        services.tillNameLabel = [this] { return captain ? QStringLiteral("Captain Till:-") : QStringLiteral("Cashier Till:-"); };
+        services.restaurantDetail = [this] { return detail; };
+        services.surcharges = [this]() -> QCoro::Task<std::vector<SurchargeModel>> { co_return surcharges; };
+        services.cashUpRequired = {[this]() -> QCoro::Task<bool> { ++reads; co_return cashUpRequired; },
+                                   [this](bool v) -> QCoro::Task<bool> { writes << v; co_return writeWorks; }};
+        services.autoApproveAccounts = {[this]() -> QCoro::Task<bool> { co_return true; },
+                                        [this](bool v) -> QCoro::Task<bool> { writes << v; co_return writeWorks; }};
+    }
+    void TearDown() override
+    {
+        DrawerAccess::employeesSource = nullptr;
+        NetworkFixture::TearDown();
+    }
+    void employee(const char* rights)
+    {
+        employees = {RestaurentEmployeList::fromJson(
+            Json::parse(std::string(R"({"uuid": "ann", "firstName": "Ann", "drawerAccess": )") + rights + "}"))};
+        Session::instance().employeeUuid = QStringLiteral("ann");
+    }
+    QStringList labelsIn(QWidget* w)
+    {
+        QStringList out;
+        for (auto* l : w->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                out << l->text();
+        return out;
+    }
+    StoreInfoScreen* open()
+    {
+        auto* screen = new StoreInfoScreen(services, &window);
+        screen->resize(window.size());
+        screen->show();
+        return screen;
+    }
+
+    QWidget window;
+    StoreInfoServices services;
+    QList<RestaurentEmployeList> employees;
+    QString employeeName = QStringLiteral("Ann Lee");
+    bool captain = false;
+    std::optional<RestaurentDetailModel> detail;
+    std::vector<SurchargeModel> surcharges;
+    bool cashUpRequired = true;
+    bool writeWorks = true;
+    int reads = 0;
+    QList<bool> writes;
+};
+
+TEST_F(StoreInfo, ThePercentAndAllDayCellsOfASurcharge)
+{
+    EXPECT_EQ(surchargePercentLabel(std::nullopt), "-");
+    EXPECT_EQ(surchargePercentLabel(0.0), "-");
+    EXPECT_EQ(surchargePercentLabel(7.25), "7.25%");
+    EXPECT_EQ(surchargePercentLabel(15.0), "15%");
+    EXPECT_EQ(surchargePercentLabel(12.5), "12.50%");
+    SurchargeModel s;
+    s.availableAllDay = false;
+    s.endTimeStamp = 1000;
+    EXPECT_TRUE(surchargeAllDay(s));  // no start time
+    s.startTimeStamp = 10;
+    EXPECT_FALSE(surchargeAllDay(s));
+}
+
+TEST_F(StoreInfo, TheEmployeeTabShowsWhatTheStoreHasAndTheRightsOfTheTill)
+{
+    detail = RestaurentDetailModel::fromJson(
+        Json::parse(R"({"restaurantTitle": "Harbour Kitchen", "restaurantOwnerDetail": {"email": "owner@harbourkitchen.example"}})"));
+    employeeName.clear();
+    std::unique_ptr<StoreInfoScreen> screen(open());
+    EXPECT_EQ(screen->selected(), StoreInfoTab::employee);
+    QStringList shown = labelsIn(screen->tabView());
+    EXPECT_TRUE(shown.contains("Harbour Kitchen"));
+    EXPECT_TRUE(shown.contains("Email: owner@harbourkitchen.example"));
+    EXPECT_FALSE(shown.join('|').contains("Mobile"));
+    EXPECT_TRUE(shown.contains("Employee Name:- No employee found"));
+    EXPECT_TRUE(shown.contains("Cashier Till:- Front Till"));
+    EXPECT_EQ(screen->tabView()->findChildren<QFrame*>(QStringLiteral("permission-chip")).size(), 0);  // no employee record
+
+    employee(R"(["logs", "refund"])");
+    Session::instance().tillDevice = QStringLiteral("nosettlement");
+    captain = true;
+    screen->findChild<QPushButton*>(QStringLiteral("store-info-tab-settings"))->click();
+    screen->findChild<QPushButton*>(QStringLiteral("store-info-tab-employee"))->click();
+    QStringList chips;
+    QStringList allowed;
+    for (auto* chip : screen->tabView()->findChildren<QFrame*>(QStringLiteral("permission-chip"))) {
+        const QString text = chip->findChildren<QLabel*>().last()->text();
+        chips << text;
+        if (chip->property("allowed").toBool())
+            allowed << text;
+    }
+    EXPECT_EQ(chips, (QStringList{"Logs", "Reservation", "Logout", "Refund", "Delete Order", label(ActionPermission::discount), "Void Item"}));
+    EXPECT_EQ(allowed, (QStringList{"Logs", "Refund"}));
+    EXPECT_TRUE(labelsIn(screen->tabView()).contains("Captain Till:- Front Till"));
+}
+
+TEST_F(StoreInfo, SurchargesAreListedOrSaidToBeNone)
+{
+    std::unique_ptr<StoreInfoScreen> screen(open());
+    screen->findChild<QPushButton*>(QStringLiteral("store-info-tab-holidaySurcharge"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->tabView()->findChild<QLabel*>(QStringLiteral("no-surcharge")) != nullptr; }));
+
+    SurchargeModel christmas;
+    christmas.title = QStringLiteral("Christmas Day");
+    christmas.percentage = 15.0;
+    christmas.availableAllDay = true;
+    SurchargeModel late;
+    late.percentage = 0.0;
+    surcharges = {christmas, late};
+    screen->findChild<QPushButton*>(QStringLiteral("store-info-tab-employee"))->click();
+    screen->findChild<QPushButton*>(QStringLiteral("store-info-tab-holidaySurcharge"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->tabView()->findChildren<QFrame*>(QStringLiteral("surcharge-row")).size() == 2; }));
+    const QStringList shown = labelsIn(screen->tabView());
+    EXPECT_TRUE(shown.contains("15%"));
+    EXPECT_TRUE(shown.contains("-"));  // no title, and a percentage of 0
+    EXPECT_TRUE(shown.contains("N/A"));
+}
+
+TEST_F(StoreInfo, ASettingThatCouldNotBeSavedGoesBackAndTheCashUpSwitchNeedsItsRight)
+{
+    std::unique_ptr<StoreInfoScreen> screen(open());
+    screen->findChild<QPushButton*>(QStringLiteral("store-info-tab-settings"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->tabView()->findChild<QCheckBox*>(QStringLiteral("auto-approve-accounts-switch")); }));
+    EXPECT_EQ(screen->tabView()->findChild<QCheckBox*>(QStringLiteral("auto-offline-switch")), nullptr);  // no gate: two rows
+    auto* approve = screen->tabView()->findChild<QCheckBox*>(QStringLiteral("auto-approve-accounts-switch"));
+    auto* cashUp = screen->tabView()->findChild<QCheckBox*>(QStringLiteral("cash-up-required-switch"));
+    EXPECT_TRUE(approve->isChecked());
+    EXPECT_TRUE(cashUp->isChecked());
+
+    writeWorks = false;
+    approve->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !writes.isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return approve->isChecked(); }));  // back to what is stored
+
+    // Nobody with the Cash Up right signed in: the switch does not move and nothing is written.
+    writes.clear();
+    cashUp->click();
+    EXPECT_TRUE(cashUp->isChecked());
+    EXPECT_TRUE(writes.isEmpty());
+    employee(R"(["cashUp"])");
+    writeWorks = true;
+    cashUp->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !writes.isEmpty(); }));
+    EXPECT_EQ(writes, QList<bool>{false});
+    EXPECT_FALSE(cashUp->isChecked());
+
+    // With a gate the third switch follows it, also when it changes elsewhere.
+    NetworkGate gate;
+    services.gate = &gate;
+    std::unique_ptr<StoreInfoScreen> again(open());
+    const int before = reads;
+    again->findChild<QPushButton*>(QStringLiteral("store-info-tab-settings"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return again->tabView()->findChild<QCheckBox*>(QStringLiteral("auto-offline-switch")); }));
+    EXPECT_EQ(reads, before + 1);  // read again each time the tab is chosen
+    auto* automatic = again->tabView()->findChild<QCheckBox*>(QStringLiteral("auto-offline-switch"));
+    EXPECT_FALSE(automatic->isChecked());
+    gate.autoSwitch.set(true);
+    EXPECT_TRUE(automatic->isChecked());
+}
+
+}  // namespace

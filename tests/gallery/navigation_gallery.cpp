@@ -4,6 +4,7 @@
 #include "core/session/session.h"
 #include "features/navigation/drawer.h"
 #include "features/navigation/network_mode_toggle.h"
+#include "features/auth/login_controller.h"
 #include "gallery.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ void drawer(Stage& s)
     static const QList<RestaurentEmployeList> everyone = {RestaurentEmployeList::fromJson(records::Json::parse(
         R"({"uuid": "g-1", "firstName": "Maya", "drawerAccess": ["onlineOrder","inventory","customerRequest","history",
             "tableBuilder","account","printersAndKds","logs","cashUp","reservation","logout"]})"))};
-    DrawerAccess::employeesSource = [] { return everyone; };
+    LoginController::shared().employees.set(everyone);
     Session::instance().employeeUuid = QStringLiteral("g-1");
     DrawerServices services;
     services.state = [] { return DrawerState{true, true, true, 4}; };

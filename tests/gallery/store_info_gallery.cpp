@@ -2,6 +2,7 @@
 #include "core/session/session.h"
 #include "features/access/drawer_access.h"
 #include "features/store_info/store_info_screen.h"
+#include "features/auth/login_controller.h"
 #include "gallery.h"
 
 #include <QDateTime>
@@ -15,7 +16,7 @@ StoreInfoServices sampleServices()
 {
     static const QList<RestaurentEmployeList> staff = {RestaurentEmployeList::fromJson(Json::parse(
         R"({"uuid": "g-2", "firstName": "Maya", "lastName": "Chen", "drawerAccess": ["history","logs","cashUp","refund","discount"]})"))};
-    DrawerAccess::employeesSource = [] { return staff; };
+    LoginController::shared().employees.set(staff);
     Session::instance().employeeUuid = QStringLiteral("g-2");
     StoreInfoServices s;
     s.restaurantDetail = [] {

@@ -1,6 +1,7 @@
 #include "core/network/network_fixture.h"
 
 #include "core/network/network_gate.h"
+#include "features/auth/login_controller.h"
 #include "features/navigation/drawer.h"
 #include "features/navigation/network_mode_toggle.h"
 #include "shared/ui/dialog_route.h"
@@ -23,7 +24,6 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        DrawerAccess::employeesSource = [this] { return employees; };
         window.resize(1280, 800);
         window.show();
         screen = new QWidget(&window);
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        DrawerAccess::employeesSource = nullptr;
+        LoginController::shared().employees.set({});
         NetworkFixture::TearDown();
     }
     void employee(const char* rights)
@@ -40,6 +40,7 @@ protected:
         employees = {RestaurentEmployeList::fromJson(
             Json::parse(std::string(R"({"uuid": "ann", "firstName": "Ann", "drawerAccess": )") + rights + "}"))};
         Session::instance().employeeUuid = QStringLiteral("ann");
+        LoginController::shared().employees.set(employees);
     }
     static QStringList labels(const QList<DrawerEntry>& entries)
     {
@@ -82,6 +83,7 @@ TEST_F(DrawerTest, TheEntriesFollowTheRightsTheStoreAndTheTill)
     };
     for (const Case& c : cases) {
         employees.clear();
+        LoginController::shared().employees.set({});
         Session::instance().employeeUuid.clear();
         if (c.rights)
             employee(c.rights);

@@ -343,6 +343,10 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Container::instance().reset();
+        // The new cart controller gets services of its own, as the start builds them for it.
+        services = std::make_unique<order_entry::OrderEntryServices>(menu(), actions);
+        services->openItemDialog = order_entry::itemDialogOpener(menu());
+        services->screensStartThemselves = false;
         auto detail = menu().restaurantDetail.get();
         detail.dineIn = true;
         detail.takeaway = true;

@@ -1,6 +1,7 @@
 #include "core/network/network_fixture.h"
 
 #include "core/network/network_gate.h"
+#include "features/auth/login_controller.h"
 #include "features/access/drawer_access.h"
 #include "features/store_info/store_info_screen.h"
 #include "shared/ui/toasts.h"
@@ -24,7 +25,6 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        DrawerAccess::employeesSource = [this] { return employees; };
         window.resize(1280, 800);
         window.show();
         services.employeeFullName = [this] { return employeeName; };
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        DrawerAccess::employeesSource = nullptr;
+        LoginController::shared().employees.set({});
         NetworkFixture::TearDown();
     }
     void employee(const char* rights)
@@ -47,6 +47,7 @@ protected:
         employees = {RestaurentEmployeList::fromJson(
             Json::parse(std::string(R"({"uuid": "ann", "firstName": "Ann", "drawerAccess": )") + rights + "}"))};
         Session::instance().employeeUuid = QStringLiteral("ann");
+        LoginController::shared().employees.set(employees);
     }
     QStringList labelsIn(QWidget* w)
     {

@@ -730,16 +730,23 @@ void AppEntry::startWorkers()
                                                         return std::make_unique<kitchen::PrintQueueWorker>(
                                                             DatabaseHelper::instance(), config);
                                                     });
-    startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"),
-                                                      ErrorSeverity::recoverable);
+    // The log uploads reach the back office by the master-till rule.
+    startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        return std::make_unique<kitchen::PrintLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+    });
     startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
-    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"),
-                                                           ErrorSeverity::recoverable);
-    startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(QStringLiteral("main.startOrderSyncFailureLogWorker"),
-                                                                    ErrorSeverity::recoverable);
-    startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(QStringLiteral("main.startFirebaseEventLogSyncWorker"),
-                                                               ErrorSeverity::recoverable);
+    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+    });
+    startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
+        QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
+            return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+        });
+    startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
+        QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
+            return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+        });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
         QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable, [] {

@@ -9,6 +9,7 @@
 #include "features/auth/login_controller.h"
 #include "features/home/home_screen.h"
 #include "features/kds/kds_display_port.h"
+#include "features/kds/kds_order_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/tables/order_update_receiver.h"
 #include "features/tables/table_controller.h"
@@ -111,7 +112,7 @@ void connectLan()
         auto shown = showStoredOrder(localOrderId);  // not awaited
         (void)shown;
     };
-    till_sync::startTillSync(store);
+    till_sync::startTillSync(store, [] { kds::KdsOrderController::instance().clearAllOrders(); });
     // Discovery of the other tills: its timers now, its first scan when the home screen has loaded.
     if (auto* discovery = till_sync::TillDiscoveryService::instance())
         discovery->start();

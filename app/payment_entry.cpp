@@ -3,8 +3,8 @@
 
 #include "features/bill/bill_print_service.h"
 #include "features/home/home_screen.h"
-#include "features/kitchen_ticket/print_controller.h"
-#include "features/payment/bill_print_port.h"
+#include "features/bill/print_controller.h"
+#include "features/settlement/bill_print_port.h"
 #include "features/payment/cart_payment_port.h"
 #include "features/payment/payment_controller.h"
 

@@ -3,7 +3,7 @@
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "features/bill/bill_settings_source.h"
-#include "features/kitchen_ticket/print_controller.h"
+#include "features/bill/print_controller.h"
 
 namespace tabrune::bill {
 

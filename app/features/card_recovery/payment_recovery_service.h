@@ -12,7 +12,7 @@
 //   - no answer: asked again, and after ten failed attempts closed as "TERMINAL_UNREACHABLE".
 // A recovery cut short by a stopped till is taken up again at the next start.
 
-#include "features/card_recovery/terminal_status_port.h"
+#include "features/card_terminal/terminal_status_port.h"
 
 #include "core/time/clock.h"
 #include "data/repositories/payment_recovery_repository.h"

@@ -487,6 +487,7 @@ QCoro::Task<TicketRunResult> KitchenTicketBuilder::run(TicketRun run, std::vecto
     else if (stamp >= 1)
         batch.kotId = QString::number(stamp);
     batch.orderId = run.orderId;
+    batch.encode = &encodeKot;
     batch.kotStyle = ctx.kotStyle;
     batch.showPaymentStamp = ctx.showPaymentStamp;
     batch.restaurantId = ctx.restaurantId;

@@ -6,7 +6,7 @@
 #include "core/session/session.h"
 #include "data/repositories/db_jobs.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/order_sync/net_gst.h"
+#include "shared/pricing/net_gst.h"
 #include "shared/format/format_utils.h"
 
 #include <QHash>

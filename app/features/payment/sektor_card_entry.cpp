@@ -103,7 +103,7 @@ void showCardPaymentSuccess(QWidget* context)
     options.actions = {AppDialogAction{QStringLiteral("OK"),
                                        [](DialogRoute& route) {
                                            route.closeWith(true);
-                                           settlement::PostSettlementNavigator::leave();
+                                           settlement::PostSettlementNavigator::leave(PaymentController::shared());
                                        },
                                        std::nullopt}};
     AppDialog::open(body, context, QStringLiteral("Card Payment"), options);

@@ -10,6 +10,7 @@
 #include "data/repositories/printer_health_repository.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_worker.h"
+#include "shared/print/print_text.h"
 
 #include "domain/entities/record/json_value.h"
 
@@ -203,7 +204,8 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotImpl(KotBatch batch)
                 in.tillName = batch.tillName;
                 in.jobId = n.jobId;
                 in.printedAt = QDateTime::fromMSecsSinceEpoch(now);
-                bytes = encodeKot(in);
+                if (batch.encode)
+                    bytes = batch.encode(in);
             } catch (const std::exception& e) {
                 encodeError = QString::fromUtf8(e.what()).trimmed();
                 AppErrors::report(e, QStringLiteral("PrintQueueManager._encode"), ErrorSeverity::expected);

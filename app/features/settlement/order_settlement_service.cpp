@@ -5,7 +5,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
 #include "features/order_sync/order_sync_worker.h"
-#include "features/payment/payment_controller.h"
+#include "features/settlement/payment_state.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/post_settlement_navigator.h"
 #include "features/settlement/settlement_store.h"
@@ -51,7 +51,7 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
 QCoro::Task<> OrderSettlementService::sendPrePaidOrderToKitchen(QString orderId)
 {
     try {
-        auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentController::subdivision());
+        auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentState::subdivision());
         if (!loaded) {
             AppErrors::report(loaded.error().message, {}, QStringLiteral("finalizeBillCleared.prePaidKOT"),
                               ErrorSeverity::expected);
@@ -76,7 +76,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
         request.settledAtMs = Clock::instance().nowMs();
         request.tipAmount = pc_.tipAmount.get();
         request.tipPercentage = MenuListController::shared().restaurantDetail.get().tipPercentage;
-        request.subdivision = payment::PaymentController::subdivision();
+        request.subdivision = payment::PaymentState::subdivision();
         request.cancelNote = cancelNote;
         auto closed = co_await SettlementStore::closeOrder(request);
         if (!closed) {
@@ -92,7 +92,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
         order_sync::OrderOutbox::enqueue(orderId);
         order_sync::OrderSyncWorker::refreshNow();
         if (navigateToCashOut && orderStatus == QLatin1String("Delivered"))
-            PostSettlementNavigator::leave(true);
+            PostSettlementNavigator::leave(pc_, true);
         co_return true;
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("markOrderAsDelivered"), ErrorSeverity::critical, true);
@@ -108,7 +108,7 @@ QCoro::Task<DbResult<bool>> OrderSettlementService::cancelOrder(QString orderId,
     request.orderStatus = QStringLiteral("CancelByPos");
     request.settledAtMs = Clock::instance().nowMs();
     request.tipAmount = 0.0;  // a cancelled order takes no tip (the payment screen's may be another order's)
-    request.subdivision = payment::PaymentController::subdivision();
+    request.subdivision = payment::PaymentState::subdivision();
     request.cancelNote = cancelNote;
     request.statusLogAction = QStringLiteral("orderDelete");
     request.employeeUuid = employeeUuid;
@@ -126,7 +126,7 @@ QCoro::Task<bool> OrderSettlementService::healUnsettledPaidOrder(QString orderId
 {
     if (orderId.isEmpty() || !(pc_.remainingAmount.get() < 0.02))
         co_return false;
-    auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentController::subdivision());
+    auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentState::subdivision());
     if (!loaded) {
         AppErrors::report(loaded.error().message, {}, QStringLiteral("OrderSettlementService.healUnsettledPaidOrder"),
                           ErrorSeverity::recoverable);
@@ -143,9 +143,9 @@ void OrderSettlementService::announcePaymentLeft(bool isCardFlow)
 {
     if (isCardFlow)
         return;
-    Notice::show(payment::PaymentController::moneyText(pc_.remainingAmount.get()) + QStringLiteral(" payment left"));
+    Notice::show(payment::PaymentState::moneyText(pc_.remainingAmount.get()) + QStringLiteral(" payment left"));
     if (pc_.changeDue.get() > 0) {
-        payment::PaymentController* pc = &pc_;
+        payment::PaymentState* pc = &pc_;
         PostSettlementNavigator::showCashChangeDialog(nullptr, pc_.changeDue.get(), [pc] { pc->changeDue.set(0.0); });
     }
 }

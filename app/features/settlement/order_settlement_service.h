@@ -12,14 +12,14 @@
 #include <optional>
 
 namespace tabrune::payment {
-class PaymentController;
+class PaymentState;
 }
 
 namespace tabrune::settlement {
 
 class OrderSettlementService {
 public:
-    explicit OrderSettlementService(payment::PaymentController& controller) : pc_(controller) {}
+    explicit OrderSettlementService(payment::PaymentState& controller) : pc_(controller) {}
 
     QCoro::Task<> finalizeBillCleared(QString orderId, QString paymentType, bool isCardFlow, bool navigateToCashOut = true);
     // True when the open order was closed now.
@@ -46,7 +46,7 @@ public:
     QCoro::Task<> sendPrePaidOrderToKitchen(QString orderId);
 
 private:
-    payment::PaymentController& pc_;
+    payment::PaymentState& pc_;
 };
 
 }  // namespace tabrune::settlement

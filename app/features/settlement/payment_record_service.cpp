@@ -6,7 +6,7 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/order_sync_worker.h"
-#include "features/payment/payment_controller.h"
+#include "features/settlement/payment_state.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/order_settlement_service.h"
@@ -56,7 +56,7 @@ struct CashTender {
     int count = 1;
 };
 
-CashTender resolveCashTender(const payment::PaymentController& pc, bool keepRoundOff, const QString& type, int count,
+CashTender resolveCashTender(const payment::PaymentState& pc, bool keepRoundOff, const QString& type, int count,
                              double amount)
 {
     CashTender t;
@@ -65,7 +65,7 @@ CashTender resolveCashTender(const payment::PaymentController& pc, bool keepRoun
         t.plainAmount = amount;
         return t;
     }
-    const int s = payment::PaymentController::subdivision();
+    const int s = payment::PaymentState::subdivision();
     t.subdivision = s;
     const qint64 balance = CashRoundingService::toMinorUnits(pc.remainingAmount.get(), s);
     qint64 tender = 0;

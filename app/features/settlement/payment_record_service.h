@@ -19,7 +19,7 @@
 #include <optional>
 
 namespace tabrune::payment {
-class PaymentController;
+class PaymentState;
 }
 
 namespace tabrune::settlement {
@@ -48,7 +48,7 @@ struct RecordResult {
 
 class PaymentRecordService {
 public:
-    explicit PaymentRecordService(payment::PaymentController& controller) : pc_(controller) {}
+    explicit PaymentRecordService(payment::PaymentState& controller) : pc_(controller) {}
 
     QCoro::Task<RecordResult> updatePaymentRecord(TenderRequest request);
 
@@ -59,7 +59,7 @@ public:
     static constexpr const char* kTenRefusal = "Cash amounts are taken to the nearest 10c — enter at least 0.10.";
 
 private:
-    payment::PaymentController& pc_;
+    payment::PaymentState& pc_;
     QSet<QString> usedTokens_;
 };
 

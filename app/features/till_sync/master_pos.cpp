@@ -109,6 +109,12 @@ bool MasterPos::canSyncNow()
     return NetworkGate::allowsDirect();
 }
 
+logupload::SyncReach masterSyncReach()
+{
+    return logupload::SyncReach{[] { return NetworkGate::instance() != nullptr && MasterPos::canSyncNow(); },
+                                &MasterPos::canSyncRx()};
+}
+
 void MasterPos::recompute()
 {
     state().canSync.set(canSyncNow());

@@ -5,6 +5,7 @@
 
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
+#include "features/log_upload/log_upload.h"
 #include "features/till_sync/till_discovery.h"
 
 #include <QCoro/QCoroTask>
@@ -56,5 +57,9 @@ private:
     static void recompute();
     static void armProbe();
 };
+
+// The master-till rule as the log uploads take it: a network gate is registered and
+// `MasterPos::canSyncNow`; passes start again when `MasterPos::canSyncRx` turns true.
+logupload::SyncReach masterSyncReach();
 
 }  // namespace tabrune::till_sync

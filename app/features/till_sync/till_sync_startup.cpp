@@ -4,7 +4,6 @@
 #include "core/errors/app_errors.h"
 #include "core/network/networking_manager.h"
 #include "data/reset/app_reset_service.h"
-#include "features/kds/kds_order_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/master_relay.h"
 #include "features/till_sync/till_sync_memos.h"
@@ -27,20 +26,21 @@ void startMasterRelay()
     }
 }
 
-void startTillSync(TillOrderStore& store)
+void startTillSync(TillOrderStore& store, std::function<void()> clearDisplayLines)
 {
     try {
         startMasterRelay();
         // Logout and full reset: the discovered tills and the master are forgotten, cursors
         // start again from 0 and the displays' lines go; a full
         // reset also forgets the memos.
-        AppResetService::hooks().resetTillSync = [](bool clearMemos) -> QCoro::Task<> {
+        AppResetService::hooks().resetTillSync = [clearDisplayLines](bool clearMemos) -> QCoro::Task<> {
             if (auto* discovery = TillDiscoveryService::instance())
                 discovery->reset();
             if (auto* service = TillSyncService::instance())
                 service->reset();
             MasterPos::clear();
-            kds::KdsOrderController::instance().clearAllOrders();
+            if (clearDisplayLines)
+                clearDisplayLines();
             if (clearMemos) {
                 FinishedOrdersMemo::clear();
                 ForeignCustomersMemo::clear();

@@ -189,7 +189,7 @@ TEST_F(TillExchangeTest, ReceivedRowsKeepOnlyTheTablesOwnColumnsAndFlagsAsText)
 TEST_F(TillExchangeTest, LogoutForgetsCursorsAndDisplayLinesAndAFullResetTheMemosToo)
 {
     storeA.put(QStringLiteral("L-1"), openOrder("L-1"));
-    startTillSync(storeA);  // installs the reset step (the services exist already)
+    startTillSync(storeA, [] { kds::KdsOrderController::instance().clearAllOrders(); });  // installs the reset step (the services exist already)
     ASSERT_TRUE(AppResetService::hooks().resetTillSync);
     auto pulled = start(serviceA->catchUpFrom(tillA));  // till A from its own server: a cursor
     ASSERT_TRUE(pumpUntil([&] { return pulled.done(); }));

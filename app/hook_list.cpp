@@ -21,7 +21,6 @@
 #include "features/home/home_screen.h"
 #include "features/item_entry/item_entry_service.h"
 #include "features/item_entry/move_item_dialog.h"
-#include "features/kds/kds_scan.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
 #include "features/menu/menu_list_controller.h"
@@ -41,7 +40,6 @@
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_switch.h"
 #include "features/till_sync/pos_receiver.h"
-#include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_key.h"
 
 #include <cstddef>
@@ -189,15 +187,10 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "PrintQueueManager::appVersionText", kitchen::PrintQueueManager::appVersionText);
     TABRUNE_HOOK(out, "PaymentRecoveryService::afterStep", cardrecovery::PaymentRecoveryService::afterStep);
     TABRUNE_HOOK(out, "DrawerAccess::employeesSource", DrawerAccess::employeesSource);
-    TABRUNE_HOOK(out, "TillDiscoveryService::masterIdHook", till_sync::TillDiscoveryService::masterIdHook);
-    TABRUNE_HOOK(out, "TillDiscoveryService::isMasterHook", till_sync::TillDiscoveryService::isMasterHook);
-    TABRUNE_HOOK(out, "TillDiscoveryService::addressSource", till_sync::TillDiscoveryService::addressSource);
-    TABRUNE_HOOK(out, "TillDiscoveryService::sweepHosts", till_sync::TillDiscoveryService::sweepHosts);
     TABRUNE_HOOK(out, "TillSyncKey::materialSource", till_sync::TillSyncKey::materialSource);
     TABRUNE_HOOK(out, "DownSync::serverOrderStore", sync::DownSync::serverOrderStore);
     TABRUNE_HOOK(out, "SyncHubPage::openDrawer", SyncHubPage::openDrawer);
     TABRUNE_HOOK(out, "SyncScreen::fullSyncSteps", SyncScreen::fullSyncSteps);
-    TABRUNE_HOOK(out, "KdsScan::addressSource", kds::KdsScan::addressSource);
     TABRUNE_HOOK(out, "DeviceDetailUpdateWorker::appVersionText", DeviceDetailUpdateWorker::appVersionText);
     TABRUNE_HOOK(out, "DeviceDetailUpdateWorker::deviceIdSource", DeviceDetailUpdateWorker::deviceIdSource);
     return out;

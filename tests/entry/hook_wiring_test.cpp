@@ -78,11 +78,8 @@ const std::map<QString, QString>& leftEmpty()
         {"BotLogo::directCheck", seam},
         {"PaymentRecoveryService::afterStep", seam},
         {"DrawerAccess::employeesSource", seam},
-        {"TillDiscoveryService::addressSource", seam},
-        {"TillDiscoveryService::sweepHosts", seam},
         {"TillSyncKey::materialSource", seam},
         {"SyncScreen::fullSyncSteps", seam},
-        {"KdsScan::addressSource", seam},
     };
     return reasons;
 }

@@ -109,6 +109,14 @@ bool MasterPos::canSyncNow()
     return NetworkGate::allowsDirect();
 }
 
+TillDiscoveryInputs masterTillDiscoveryInputs()
+{
+    TillDiscoveryInputs inputs;
+    inputs.masterId = [] { return state().watching && MasterPos::isSlave() ? state().id.get() : QString(); };
+    inputs.isMaster = [] { return state().watching && MasterPos::isMaster(); };
+    return inputs;
+}
+
 logupload::SyncReach masterSyncReach()
 {
     return logupload::SyncReach{[] { return NetworkGate::instance() != nullptr && MasterPos::canSyncNow(); },
@@ -187,8 +195,6 @@ void MasterPos::watch()
             return relayAvailable();
         return std::nullopt;
     };
-    TillDiscoveryService::masterIdHook = [] { return isSlave() ? state().id.get() : QString(); };
-    TillDiscoveryService::isMasterHook = [] { return isMaster(); };
     armProbe();
     recompute();
 }
@@ -199,8 +205,6 @@ void MasterPos::unwatch()
     s.watching = false;
     s.probeTimer.reset();
     NetworkGate::viaMasterHook = nullptr;
-    TillDiscoveryService::masterIdHook = nullptr;
-    TillDiscoveryService::isMasterHook = nullptr;
 }
 
 void MasterPos::armProbe()

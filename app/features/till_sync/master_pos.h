@@ -58,6 +58,11 @@ private:
     static void armProbe();
 };
 
+// The master-till logic as the discovery takes it: the master's device id while this till is a
+// slave and whether it is the master, both answered while the master is watched (`watch`; else ""
+// and false).
+TillDiscoveryInputs masterTillDiscoveryInputs();
+
 // The master-till rule as the log uploads take it: a network gate is registered and
 // `MasterPos::canSyncNow`; passes start again when `MasterPos::canSyncRx` turns true.
 logupload::SyncReach masterSyncReach();

@@ -17,7 +17,7 @@ void startMasterRelay()
         Container& c = Container::instance();
         if (c.find<TillDiscoveryService>())
             return;
-        c.put(std::make_unique<TillDiscoveryService>());
+        c.put(std::make_unique<TillDiscoveryService>(masterTillDiscoveryInputs()));
         MasterPos::load();
         MasterPos::watch();
         NetworkingManager::setRelay(std::make_shared<MasterRelay>());

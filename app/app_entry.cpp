@@ -52,6 +52,7 @@
 #include "features/lock/sign_in_hooks.h"
 #include "features/lock/welcome_screen.h"
 #include "features/order_entry/menu_screen.h"
+#include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
@@ -417,6 +418,10 @@ void openDrawerMenu(QWidget* context)
 
 void AppEntry::connectScreenHooks()
 {
+    // The payment state, once for the life of the process: the screens and ports built below keep it.
+    if (!services_.payment)
+        services_.payment = makePaymentController();
+    payment::PaymentController& payments = *services_.payment;
     registerAuthScreens();
     registerSyncRoutes();
     registerWelcomeScreens();
@@ -443,9 +448,9 @@ void AppEntry::connectScreenHooks()
         RealtimeEventService::instance().startListening(restaurantUuid);
     };
     order_entry::registerOrderEntryScreens();
-    payment::registerPaymentScreens();
+    payment::registerPaymentScreens(payments);
     // The order screens joined to the cart, item dialogs, kitchen tickets and order sync.
-    wireOrderScreens();
+    wireOrderScreens(payments);
     SignInHooks::instance().closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();
@@ -558,7 +563,7 @@ void AppEntry::connectScreenHooks()
     // The lines kitchen displays report back, held for the header count and the drawer list.
     kds::KdsOrderController::instance().follow(till_sync::PosReceiver::instance().receivedOrders);
     // Bills and the cash drawer for the payment screens.
-    connectPayment();
+    connectPayment(payments);
 }
 
 std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
@@ -749,9 +754,11 @@ void AppEntry::startWorkers()
         });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
-        QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable, [] {
+        QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable, [this] {
             using records::logs::PaymentGateway;
             auto recovery = std::make_unique<cardrecovery::PaymentRecoveryService>();
+            payment::PaymentController* payments = services_.payment.get();
+            recovery->paymentScreenHoldsCard = [payments] { return payments && !payments->card.cardTxnId.get().isEmpty(); };
             recovery->setTerminalQuery(PaymentGateway::windcave, &card_terminal::PaymentGatewayService::queryWindcaveOutcome);
             recovery->setTerminalQuery(PaymentGateway::adyen, &card_terminal::PaymentGatewayService::queryAdyenOutcome);
             recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());

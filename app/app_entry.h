@@ -9,6 +9,7 @@
 #include "core/navigation/route_names.h"
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
+#include "app_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -102,6 +103,8 @@ public:
 
     static AppEntry& instance();
     EntryHooks& hooks() { return hooks_; }
+    // What the start built, for the entry files.
+    AppServices& services() { return services_; }
 
     // The edition the start applies: the one built into the program unless another was set
     // (tests point the back-office addresses at a loopback stand-in).
@@ -144,6 +147,7 @@ private:
     QCoro::Task<> openDatabase();
 
     EntryHooks hooks_;
+    AppServices services_;
     std::shared_ptr<ClientConfig> config_;
     DatabaseHelper* database_ = nullptr;
     QStringList trace_;

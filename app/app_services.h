@@ -11,9 +11,16 @@
 
 #include <memory>
 
+namespace tabrune::payment {
+class PaymentController;
+}
+
 namespace tabrune {
 
 struct AppServices {
+    // The payment state and its settlement services, shared by the payment screens, the cart's
+    // payment port, the order upload and the card recovery; built once, before the screens.
+    std::unique_ptr<payment::PaymentController> payment;
 };
 
 }  // namespace tabrune

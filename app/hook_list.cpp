@@ -29,7 +29,6 @@
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
-#include "features/payment/payment_controller.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/settlement/notice.h"
@@ -161,7 +160,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "PosReceiver.receivedOrders.onOrderReceived",
                  till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
     TABRUNE_HOOK(out, "IdleLockService.onLock", IdleLockService::instance().onLock);
-    TABRUNE_HOOK(out, "PaymentController.billPrint", payment::PaymentController::shared().billPrint);
     TABRUNE_HOOK(out, "PrintFailureNotice.show", kitchen::PrintFailureNotice::instance().show);
     TABRUNE_HOOK(out, "PrintFailureNotice.isForeground", kitchen::PrintFailureNotice::instance().isForeground);
     TABRUNE_HOOK(out, "CustomerRequestService.canRead", CustomerRequestService::instance().canRead);

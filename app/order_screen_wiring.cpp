@@ -285,7 +285,7 @@ order_sync::OpenOrderScreens::ShownOrder shownOrderOf(QWidget* screen)
     // The payment screen settles the payment controller's order (none on an account payment).
     if (auto* payment = qobject_cast<payment::PaymentScreen*>(screen)) {
         QPointer<payment::PaymentScreen> guarded(payment);
-        return [guarded] { return guarded ? payment::PaymentController::shared().orderId.get() : QString(); };
+        return [guarded] { return guarded ? guarded->controller().orderId.get() : QString(); };
     }
     return {};
 }
@@ -389,13 +389,13 @@ OrderScreenWiring& OrderScreenWiring::instance()
     return wiring;
 }
 
-void wireCartPorts(MenuListController& controller)
+void wireCartPorts(MenuListController& controller, payment::PaymentController& payments)
 {
     CartPorts ports = controller.ports();
     if (!ports.lineTax)
         ports.lineTax = std::make_shared<item_entry::LineTaxSplitWriter>();
     if (!ports.orderSync)
-        ports.orderSync = std::make_shared<order_sync::CartOrderSync>();
+        ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments);
     if (!ports.kitchenTicket)
         ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>();
     if (!ports.payment)
@@ -403,9 +403,9 @@ void wireCartPorts(MenuListController& controller)
     controller.setPorts(std::move(ports));
 }
 
-void wireOrderScreens()
+void wireOrderScreens(payment::PaymentController& payments)
 {
-    wireCartPorts(MenuListController::shared());
+    wireCartPorts(MenuListController::shared(), payments);
     OrderEntryHooks& hooks = OrderEntryHooks::instance();
     hooks.openItemDialog = &order_entry::openItemDialogForTap;
     hooks.editLine = &editLine;

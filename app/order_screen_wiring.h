@@ -16,6 +16,10 @@
 
 #include <functional>
 
+namespace tabrune::payment {
+class PaymentController;
+}
+
 namespace tabrune {
 
 class MenuListController;
@@ -31,10 +35,10 @@ struct OrderScreenWiring {
 
 // Sets the cart's ports on `controller` where they are still empty (the kitchen display port
 // is left as it is).
-void wireCartPorts(MenuListController& controller);
+void wireCartPorts(MenuListController& controller, payment::PaymentController& payments);
 // Fills the order-entry hooks, the move follow-up and the closed-elsewhere side (the register
 // of the orders the screens on the navigation stack show, kept on every push, pop and
 // replacement, and the dialog); idempotent.
-void wireOrderScreens();
+void wireOrderScreens(payment::PaymentController& payments);
 
 }  // namespace tabrune

@@ -71,11 +71,13 @@ QCoro::Task<> openDrawerFromHome()
 
 }  // namespace
 
-void connectPayment()
+std::unique_ptr<payment::PaymentController> makePaymentController()
 {
-    payment::PaymentController& payments = payment::PaymentController::shared();
-    if (!payments.billPrint)
-        payments.billPrint = std::make_shared<BillServicePort>();
+    return std::make_unique<payment::PaymentController>(std::make_shared<BillServicePort>());
+}
+
+void connectPayment(payment::PaymentController& payments)
+{
     homeHooks().openCashDrawer = [] {
         auto opening = openDrawerFromHome();  // not awaited
         Q_UNUSED(opening);
@@ -83,8 +85,8 @@ void connectPayment()
     // Pay on the order screen ends on the payment screen.
     auto& open = OrderScreenWiring::instance().openPaymentScreen;
     if (!open)
-        open = [](const QString& orderId, const QString& undoSettlement) {
-            payment::CartPaymentPort().openPaymentScreen(orderId, undoSettlement);
+        open = [&payments](const QString& orderId, const QString& undoSettlement) {
+            payment::CartPaymentPort(payments).openPaymentScreen(orderId, undoSettlement);
         };
 }
 

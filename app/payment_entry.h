@@ -2,9 +2,20 @@
 // The payment screens joined at start: Pay on the order screen opens them, and the payment flow
 // prints its bills and opens the cash drawer through the bill service.
 
+#include <memory>
+
+namespace tabrune::payment {
+class PaymentController;
+}
+
 namespace tabrune {
 
-// After the screens' hooks are connected.
-void connectPayment();
+// The till's payment controller, printing its bills and opening the cash drawer through the bill
+// service.
+std::unique_ptr<payment::PaymentController> makePaymentController();
+
+// After the screens' hooks are connected: the home screen's cash drawer, and Pay on the order
+// screen opening the payment screen on `payments`.
+void connectPayment(payment::PaymentController& payments);
 
 }  // namespace tabrune

@@ -19,6 +19,7 @@
 #include "features/order_sync/order_closed_elsewhere_dialog.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "order_screen_wiring.h"
 #include "support/async_helpers.h"
@@ -38,6 +39,14 @@ using tabrune::test::ScriptedHttpServer;
 
 namespace {
 
+// The payment controller the wiring is handed, for the whole run: the cart's ports built with it
+// outlive a test.
+payment::PaymentController& payments()
+{
+    static payment::PaymentController controller(nullptr);
+    return controller;
+}
+
 class OrderScreenWiringTest : public OrderSyncFixture {
 protected:
     void SetUp() override
@@ -55,7 +64,7 @@ protected:
         navigator->push(RouteRegistry::create(routes::home), routes::home);
         window->resize(1280, 720);
         window->show();
-        wireOrderScreens();
+        wireOrderScreens(payments());
     }
 
     void TearDown() override
@@ -161,11 +170,11 @@ TEST_F(OrderScreenWiringTest, TheScreensOnTheStackNameTheOrdersTheyShowAfterEver
     EXPECT_EQ(order_sync::ClosedElsewhereNotes::instance().openOrderIds(), QSet<QString>());
     // The payment screen shows the order it settles; an account payment shows none.
     openMenuScreen(QStringLiteral("order-3"));
-    navigator->push(new payment::PaymentScreen(QStringLiteral("order-3"), false, false), QStringLiteral("PaymentScreen"));
+    navigator->push(new payment::PaymentScreen(payments(), QStringLiteral("order-3"), false, false), QStringLiteral("PaymentScreen"));
     EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-3")});
     MenuListController::shared().orderId.set(QString());
     EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-3")}) << "the payment screen still shows it";
-    navigator->replaceTop(new payment::PaymentScreen(QStringLiteral("account-1"), true, false), QStringLiteral("PaymentScreen"));
+    navigator->replaceTop(new payment::PaymentScreen(payments(), QStringLiteral("account-1"), true, false), QStringLiteral("PaymentScreen"));
     EXPECT_TRUE(outboxLeavesAlone().isEmpty());
     navigator->pushAndClear(RouteRegistry::create(routes::home), routes::home);
     EXPECT_TRUE(outboxLeavesAlone().isEmpty()) << "the whole stack replaced";
@@ -234,7 +243,7 @@ TEST_P(MovedLineToKitchenTest, BothOrdersReachTheDisplayAndOnlyTheTargetsLinesAr
     CartPorts ports;
     ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
     menu.setPorts(ports);
-    wireCartPorts(menu);
+    wireCartPorts(menu, payments());
     auto detail = menu.restaurantDetail.get();
     detail.kds = true;
     detail.kot = true;
@@ -322,7 +331,7 @@ TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLogged
     CartPorts ports;
     ports.kitchenDisplay = recorder;
     menu.setPorts(ports);
-    wireCartPorts(menu);
+    wireCartPorts(menu, payments());
     auto detail = menu.restaurantDetail.get();
     detail.kds = true;
     detail.kot = true;

@@ -90,9 +90,10 @@ protected:
         menu.restaurantDetail.set(store);
         // The entry's joining: the cart's neighbours and the payment's bill service.
         OrderScreenWiring::instance().openPaymentScreen = [this](const QString& id, const QString&) { paymentOpened << id; };
-        wireCartPorts(menu);
-        pc().billPrint = nullptr;
-        connectPayment();
+        // The till's payment controller, printing through the bill service.
+        payments = makePaymentController();
+        wireCartPorts(menu, pc());
+        connectPayment(pc());
     }
 
     void TearDown() override
@@ -209,7 +210,7 @@ TEST_F(PaymentEntryTest, ACardPaymentWithAFeePrintsTheFeeAndTheTotalTheCardWasCh
     card.cashIn = 23.00;
     card.surchargeAmount = 0.46;
     card.txnReference = "TXN-FEE-1";
-    const payment::CardRecordOutcome recorded = QCoro::waitFor(payment::recordCardTender(card));
+    const payment::CardRecordOutcome recorded = QCoro::waitFor(payment::recordCardTender(pc(), card));
     ASSERT_TRUE(recorded.recorded) << recorded.error.toStdString();
 
     const QList<QByteArray> bills = billsOf("k1");

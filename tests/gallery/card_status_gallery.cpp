@@ -15,7 +15,8 @@ TABRUNE_GALLERY("dialog-card-status", [](Stage& s) {
     request.amountDue = 32.30;
     // Never started: nothing is sent and no timer runs.
     static std::shared_ptr<payment::CardStatusFlow> flow;
-    flow = payment::CardStatusFlow::create(request, {}, payment::PaymentController::shared().gateway);
+    static payment::PaymentController payments(nullptr);
+    flow = payment::CardStatusFlow::create(request, {}, payments.gateway);
     flow->statusText.set(QStringLiteral("PRESENT/INSERT CARD"));
     flow->detailText.set(QStringLiteral("AMOUNT $32.30"));
     flow->remainingSeconds.set(87);

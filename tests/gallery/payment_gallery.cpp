@@ -16,6 +16,13 @@ namespace {
 
 using payment::PaymentController;
 
+// The payment controller the pictures' screens settle on (no bill printer).
+PaymentController& galleryPayments()
+{
+    static PaymentController controller(nullptr);
+    return controller;
+}
+
 settlement::PaymentTenderLine tenderLine(qint64 seq, const QString& type, const QString& section, double amount, double cashOut)
 {
     settlement::PaymentTenderLine line;
@@ -36,9 +43,9 @@ payment::PaymentScreen* showPayment(Stage& s, int section)
     menu.currencySymbol.set(QStringLiteral("€"));
     menu.unitSubdivision.set(100);
     menu.tillDeviceType.set(QStringLiteral("Till"));
-    auto* screen = new payment::PaymentScreen(QStringLiteral("gallery-order"), false, false);
+    auto* screen = new payment::PaymentScreen(galleryPayments(), QStringLiteral("gallery-order"), false, false);
     s.navigator->push(screen);
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = galleryPayments();
     pc.orderId.set(QStringLiteral("gallery-order"));
     pc.displayOrderNumber.set(QStringLiteral("Order #1042 · Table 7"));
     settlement::PaymentSummary summary;
@@ -64,7 +71,7 @@ TABRUNE_GALLERY("payment-screen", [](Stage& s) { showPayment(s, payment::Section
 TABRUNE_GALLERY("payment-screen-partial", [](Stage& s) { showPayment(s, payment::Section::partial); });
 TABRUNE_GALLERY("dialog-cash-tender", [](Stage& s) {
     payment::PaymentScreen* screen = showPayment(s, payment::Section::remainder);
-    PaymentController::shared().remainingAmount.set(12.34);
+    galleryPayments().remainingAmount.set(12.34);
     screen->showCashInOutDialog(QStringLiteral("Cash"), 12.34);
 });
 TABRUNE_GALLERY("dialog-card-cash-out", [](Stage& s) {

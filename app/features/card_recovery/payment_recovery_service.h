@@ -56,7 +56,8 @@ public:
 
     // Whether the back office can be reached; a cycle does nothing otherwise.
     std::function<QCoro::Task<bool>()> reachable;
-    // Whether the payment screen runs a card transaction now.
+    // Whether the payment screen runs a card transaction now (the start hands in the till's
+    // payment controller's; empty: never).
     std::function<bool()> paymentScreenHoldsCard;
 
     // Tests: called after each durable step of a recovery ("pending", "recovering", "asked",

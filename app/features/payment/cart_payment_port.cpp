@@ -18,7 +18,7 @@ void CartPaymentPort::setBill(QString orderId, double billTotal, double taxTotal
 
 QCoro::Task<> CartPaymentPort::refreshRemainingAmount(QString orderId)
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     pc.orderId.set(orderId);
     auto loaded = pc.remaining().getRemainingAmount(orderId);
     const bool ok = co_await std::move(loaded);
@@ -27,10 +27,9 @@ QCoro::Task<> CartPaymentPort::refreshRemainingAmount(QString orderId)
 
 void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)
 {
-    PaymentController& pc = PaymentController::shared();
-    pc.paymentIndex.set(Section::remainder);
-    pc.isPayTapRunning.set(false);
-    payment::openPaymentScreen(orderId, undoSettlement);
+    pc_.paymentIndex.set(Section::remainder);
+    pc_.isPayTapRunning.set(false);
+    payment::openPaymentScreen(pc_, orderId, undoSettlement);
 }
 
 QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)
@@ -39,6 +38,6 @@ QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)
     co_return false;
 }
 
-void CartPaymentPort::clearPayBusy() { PaymentController::shared().isPayTapRunning.set(false); }
+void CartPaymentPort::clearPayBusy() { pc_.isPayTapRunning.set(false); }
 
 }  // namespace tabrune::payment

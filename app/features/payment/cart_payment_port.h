@@ -1,13 +1,17 @@
 #pragma once
 // The cart's payment port: what the order screens' pay action and the cart reloads need of the
-// payment side. The entry sets it on the cart (`CartPorts::payment`).
+// payment side, on the till's payment controller. The entry sets it on the cart (`CartPorts::payment`).
 
 #include "features/menu/order_ports.h"
 
 namespace tabrune::payment {
 
+class PaymentController;
+
 class CartPaymentPort final : public cartport::PaymentPort {
 public:
+    explicit CartPaymentPort(PaymentController& controller) : pc_(controller) {}
+
     void setBill(QString orderId, double billTotal, double taxTotal, RowMaps lines) override;
     QCoro::Task<> refreshRemainingAmount(QString orderId) override;
     // Opens the payment screen for the order.
@@ -16,6 +20,9 @@ public:
     // answers false (the order stays open).
     QCoro::Task<bool> settleThirdPartyOrder(QString orderId) override;
     void clearPayBusy() override;
+
+private:
+    PaymentController& pc_;
 };
 
 }  // namespace tabrune::payment

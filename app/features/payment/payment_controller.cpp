@@ -2,13 +2,7 @@
 
 namespace tabrune::payment {
 
-PaymentController::PaymentController() = default;
+PaymentController::PaymentController(std::shared_ptr<BillPrintPort> billPrint) : PaymentState(std::move(billPrint)) {}
 PaymentController::~PaymentController() = default;
-
-PaymentController& PaymentController::shared()
-{
-    static PaymentController controller;
-    return controller;
-}
 
 }  // namespace tabrune::payment

@@ -1,8 +1,9 @@
 #pragma once
 // The settle-an-order screen's controller: the payment state (features/settlement/payment_state.h:
 // the chosen section, the keypad entry, the amount still due, the payment summary, the change to
-// hand back and the settlement services working on them). One per process; the payment screen,
-// the settlement services and the order screens read and reset its fields.
+// hand back and the settlement services working on them). The start builds one and hands it to the
+// payment screens, the cart's payment port, the order upload and the card recovery; they read and
+// reset its fields.
 
 #include "features/settlement/payment_state.h"
 
@@ -10,10 +11,8 @@ namespace tabrune::payment {
 
 class PaymentController : public PaymentState {
 public:
-    PaymentController();
+    explicit PaymentController(std::shared_ptr<BillPrintPort> billPrint);
     ~PaymentController();
-
-    static PaymentController& shared();
 };
 
 }  // namespace tabrune::payment

@@ -86,15 +86,16 @@ QString itemsSignature(const RowMaps& lines)
 
 }  // namespace
 
-PaymentScreen::PaymentScreen(QString orderId, bool isAccountPayment, bool loadOrder, QWidget* parent)
-    : QWidget(parent), orderId_(std::move(orderId)), isAccountPayment_(isAccountPayment), loadOrder_(loadOrder)
+PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, bool isAccountPayment, bool loadOrder,
+                             QWidget* parent)
+    : QWidget(parent), pc_(controller), orderId_(std::move(orderId)), isAccountPayment_(isAccountPayment), loadOrder_(loadOrder)
 {
     setObjectName(QStringLiteral("PaymentScreen"));
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     pc.resetForScreen(isAccountPayment_);
     pc.orderId.set(isAccountPayment_ ? QString() : orderId_);
     pc.isPayTapRunning.set(false);
-    installSektorCardSlot(this);
+    installSektorCardSlot(this, pc_);
     buildUi();
 
     pc.remainingAmount.listen(this, [this](double) { refreshBalance(); });
@@ -125,7 +126,7 @@ PaymentScreen::PaymentScreen(QString orderId, bool isAccountPayment, bool loadOr
 
 PaymentScreen::~PaymentScreen()
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     pc.confirmedAdvance.reset();
     pc.accountRemark.set(QString());
 }
@@ -140,7 +141,7 @@ QCoro::Task<> PaymentScreen::opened()
 QCoro::Task<> PaymentScreen::openSequence()
 {
     QPointer<PaymentScreen> self(this);
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     const QString id = orderId_;
     if (loadOrder_ && !isAccountPayment_ && !id.isEmpty()) {
         const bool loaded = co_await pc.remaining().getRemainingAmount(id);
@@ -179,13 +180,13 @@ QCoro::Task<> PaymentScreen::reloadBill()
     if (menu.orderId.get() != orderId_ && !menu.orderId.get().isEmpty())
         co_return;
     // A tender in progress: try again in a second.
-    if (paymentRunning_ || PaymentController::shared().dispatch().busy()) {
+    if (paymentRunning_ || pc_.dispatch().busy()) {
         QTimer::singleShot(1000, this, [this] { cartDebounce_->start(); });
         co_return;
     }
     itemsSignature_ = itemsSignature(menu.cartItems.get());
     const QString id = orderId_;
-    auto reloaded = PaymentController::shared().remaining().getRemainingAmount(id);
+    auto reloaded = pc_.remaining().getRemainingAmount(id);
     co_await std::move(reloaded);
     if (self)
         refreshBalance();
@@ -371,8 +372,8 @@ QWidget* PaymentScreen::buildKeypad()
         b->setMinimumHeight(52);
         b->setStyleSheet(QStringLiteral("QPushButton { font-size: 22px; font-weight: bold; background: #ECEFF1; "
                                         "border-radius: 8px; } QPushButton:pressed { background: #CFD8DC; }"));
-        connect(b, &QPushButton::clicked, this, [key] {
-            PaymentController& pc = PaymentController::shared();
+        connect(b, &QPushButton::clicked, this, [this, key] {
+            PaymentController& pc = pc_;
             if (key == QLatin1String("C"))
                 pc.clearKeypad();
             else if (key == QLatin1String("."))
@@ -414,7 +415,7 @@ QWidget* PaymentScreen::buildRightPanel()
                                           "background: #ECEFF1; color: #37474F; padding: 0 16px; } "
                                           "QPushButton:checked { background: %1; color: white; }")
                                .arg(AppColor::mainColor().name()));
-        connect(tab, &QPushButton::clicked, this, [section] { PaymentController::shared().paymentIndex.set(section); });
+        connect(tab, &QPushButton::clicked, this, [this, section] { pc_.paymentIndex.set(section); });
         sectionTabs_ << tab;
         tabs->addWidget(tab);
     }
@@ -430,7 +431,7 @@ QWidget* PaymentScreen::buildRightPanel()
     auto* remainderPanel = new QWidget;
     auto* rv = new QVBoxLayout(remainderPanel);
     rv->setContentsMargins(0, 0, 0, 0);
-    rv->addWidget(new LivePaymentSummaryPanel(isPhone(this)), 1);
+    rv->addWidget(new LivePaymentSummaryPanel(pc_, isPhone(this)), 1);
     auto* partialPanel = new QWidget;
     auto* pv = new QHBoxLayout(partialPanel);
     pv->setContentsMargins(0, 0, 0, 0);
@@ -438,7 +439,7 @@ QWidget* PaymentScreen::buildRightPanel()
     pad->setMaximumWidth(420);
     pv->addWidget(pad, 1);
     if (!isPhone(this))
-        pv->addWidget(new LivePaymentSummaryPanel(true), 1);
+        pv->addWidget(new LivePaymentSummaryPanel(pc_, true), 1);
     panels_->addWidget(remainderPanel);
     panels_->addWidget(partialPanel);
     v->addWidget(panels_, 1);
@@ -453,7 +454,7 @@ QWidget* PaymentScreen::buildRightPanel()
     if (!isAccountPayment_) {
         QPushButton* bill = pill(QStringLiteral("Print Bill"), QColor(0x37, 0x47, 0x4F), QStringLiteral("printBill"));
         connect(bill, &QPushButton::clicked, this, [this] {
-            PaymentController& pc = PaymentController::shared();
+            PaymentController& pc = pc_;
             if (!pc.billPrint) {
                 Notice::show(QStringLiteral("Printing bills is not available on this till yet"));
                 return;
@@ -474,7 +475,7 @@ QWidget* PaymentScreen::buildRightPanel()
 
 void PaymentScreen::refreshSections()
 {
-    const int section = PaymentController::shared().paymentIndex.get();
+    const int section = pc_.paymentIndex.get();
     for (QPushButton* tab : sectionTabs_)
         tab->setChecked(tab->property("section").toInt() == section);
     if (panels_)
@@ -487,7 +488,7 @@ void PaymentScreen::refreshSections()
 
 void PaymentScreen::refreshBalance()
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     if (balance_)
         balance_->setText(PaymentController::moneyText(pc.remainingAmount.get()));
     if (dueLabel_)
@@ -536,7 +537,7 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         if (!self)
             co_return;
     }
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     if (label == QLatin1String("Card")) {
         auto online = NetworkGate::checkInternet();
         const bool ok = co_await std::move(online);
@@ -593,7 +594,7 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
 
 DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amount)
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     const bool isCash = label == QLatin1String("Cash");
     const bool isAdvance = isAccountPayment_ && pc.isConfirmedAdvance(amount);
     CashDialogSpec spec;
@@ -618,13 +619,13 @@ DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amo
             auto settle = self->settleCash(token, answer.cashIn, answer.cashOut);
             (void)settle;
         } else {
-            PaymentController::shared().clearKeypad();
+            self->pc_.clearKeypad();
             settlement::DispatchArgs args;
             args.cashIn = answer.cashIn;
             args.cashOut = answer.cashOut;
             args.amountDue = amount;
             args.tapToken = token;
-            auto card = PaymentController::shared().dispatch().runPaymentDispatch(QStringLiteral("Card"), args);
+            auto card = self->pc_.dispatch().runPaymentDispatch(QStringLiteral("Card"), args);
             (void)card;
         }
     });
@@ -633,7 +634,7 @@ DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amo
 QCoro::Task<> PaymentScreen::settleCash(QString token, double cashIn, double cashOut)
 {
     QPointer<PaymentScreen> self(this);
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     setPaymentRunning(true);
     settlement::DispatchArgs args;
     args.cashIn = cashIn;
@@ -667,7 +668,7 @@ void PaymentScreen::clearBalanceTap()
 {
     if (clearingBalance_)
         return;
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     if (!isAccountPayment_ || !(pc.remainingAmount.get() > 0)) {
         Notice::show(QStringLiteral("Total bill is settled"));
         return;
@@ -700,22 +701,23 @@ QCoro::Task<> PaymentScreen::clearBalance(double amount)
     if (!answer || !answer->toBool())
         co_return;
     // Writing off goes to the customer account's ledger, which joins with the accounts.
-    auto dispatched = PaymentController::shared().dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {});
+    auto dispatched = pc_.dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {});
     co_await std::move(dispatched);
 }
 
-void openPaymentScreen(const QString& orderId, const QString& undoSettlement)
+void openPaymentScreen(PaymentController& controller, const QString& orderId, const QString& undoSettlement)
 {
     (void)undoSettlement;  // the Split and Items sections read it; they join later
     Navigator* nav = Navigator::instance();
     if (!nav)
         return;
-    nav->push(new PaymentScreen(orderId), routes::payment);
+    nav->push(new PaymentScreen(controller, orderId), routes::payment);
 }
 
-void registerPaymentScreens()
+void registerPaymentScreens(PaymentController& controller)
 {
-    RouteRegistry::setFactory(routes::payment, [] { return new PaymentScreen(MenuListController::shared().orderId.get()); });
+    RouteRegistry::setFactory(routes::payment,
+                              [&controller] { return new PaymentScreen(controller, MenuListController::shared().orderId.get()); });
 }
 
 }  // namespace tabrune::payment

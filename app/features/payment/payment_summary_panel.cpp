@@ -206,9 +206,10 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
     layout_->addWidget(content_);
 }
 
-LivePaymentSummaryPanel::LivePaymentSummaryPanel(bool compact, QWidget* parent) : PaymentSummaryPanel(compact, parent)
+LivePaymentSummaryPanel::LivePaymentSummaryPanel(PaymentController& controller, bool compact, QWidget* parent)
+    : PaymentSummaryPanel(compact, parent), pc_(controller)
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     pc.paymentSummary.listen(this, [this](const PaymentSummary&) { refresh(); });
     pc.accountMode.listen(this, [this](bool) { refresh(); });
     onPrint = [](const PaymentTenderLine&) {
@@ -221,7 +222,7 @@ LivePaymentSummaryPanel::LivePaymentSummaryPanel(bool compact, QWidget* parent) 
 
 void LivePaymentSummaryPanel::refresh()
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     const bool show = !pc.accountMode.get() && pc.paymentSummary.get().belongsTo(pc.orderId.get());
     setVisible(show);
     if (show)

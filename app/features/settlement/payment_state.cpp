@@ -11,7 +11,7 @@
 
 namespace tabrune::payment {
 
-PaymentState::PaymentState() = default;
+PaymentState::PaymentState(std::shared_ptr<BillPrintPort> billPrint) : billPrint(std::move(billPrint)) {}
 PaymentState::~PaymentState() = default;
 
 void PaymentState::calculations(int key)

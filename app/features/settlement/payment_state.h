@@ -31,7 +31,8 @@ enum Section { split = 0, items = 1, partial = 2, remainder = 3, discount = 4, c
 
 class PaymentState {
 public:
-    PaymentState();
+    // `billPrint`: the bill printer and cash drawer (null: a till without; a bill is then not printed).
+    explicit PaymentState(std::shared_ptr<BillPrintPort> billPrint);
     ~PaymentState();
     PaymentState(const PaymentState&) = delete;
     PaymentState& operator=(const PaymentState&) = delete;
@@ -72,8 +73,8 @@ public:
     card_terminal::CardFlowState card;
     card_terminal::PaymentGatewayService gateway{card};
 
-    // The bill printer and cash drawer; null until the entry sets it.
-    std::shared_ptr<BillPrintPort> billPrint;
+    // The bill printer and cash drawer, given when the state is built.
+    const std::shared_ptr<BillPrintPort> billPrint;
 
     // Keypad: 0 to 9 a digit, -1 the point. At most one point and two decimals.
     void calculations(int key);

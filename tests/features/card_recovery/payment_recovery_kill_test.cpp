@@ -23,8 +23,9 @@ protected:
     void SetUp() override
     {
         startChildTill(kChildFolder, kChildUrl);
-        preparePaymentTill(std::make_shared<FakeBillPrinter>(), nullptr);
+        payments = preparePaymentTill(std::make_shared<FakeBillPrinter>(), nullptr);
     }
+    std::unique_ptr<tabrune::payment::PaymentController> payments;
 };
 
 TEST_F(RecoveryChild, DISABLED_RunsOneStep)

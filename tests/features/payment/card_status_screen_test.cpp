@@ -82,7 +82,7 @@ protected:
 
     PaymentScreen* openScreen(const QString& orderId)
     {
-        auto* screen = new PaymentScreen(orderId);
+        auto* screen = new PaymentScreen(pc(), orderId);
         navigator->push(screen, QStringLiteral("PaymentTable"));
         auto opened = test::start(screen->opened());
         EXPECT_TRUE(test::waitUntil([&] { return opened.done(); }));

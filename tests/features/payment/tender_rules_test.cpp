@@ -102,7 +102,7 @@ TEST(TenderRules, ChangeAndTheShortCashRefusal)
 
 TEST(PaymentKeypad, DigitsOnePointAndTwoDecimals)
 {
-    PaymentController pc;
+    PaymentController pc(nullptr);
     auto type = [&pc](std::initializer_list<int> keys) {
         pc.clearKeypad();
         for (int k : keys)
@@ -125,7 +125,7 @@ TEST(PaymentKeypad, DigitsOnePointAndTwoDecimals)
 
 TEST(PaymentKeypad, AConfirmedAdvanceMatchesWithinHalfACent)
 {
-    PaymentController pc;
+    PaymentController pc(nullptr);
     EXPECT_FALSE(pc.isConfirmedAdvance(50.0));
     pc.confirmedAdvance = 50.0;
     EXPECT_TRUE(pc.isConfirmedAdvance(50.004));

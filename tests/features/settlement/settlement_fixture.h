@@ -1,5 +1,5 @@
 #pragma once
-// A signed-in till against the back-office stand-in with the payment controller reset, the
+// A signed-in till against the back-office stand-in with a payment controller of its own, the
 // store's currency set (a symbol other than "$"), a fake bill printer and the staff messages
 // collected instead of shown.
 
@@ -44,14 +44,16 @@ public:
     }
 };
 
-// The controller, the cart's store values and the fake printer set as a till leaves them.
-inline void preparePaymentTill(const std::shared_ptr<FakeBillPrinter>& printer, QStringList* notices)
+// The payment controller as the till builds it, on the fake printer, and the cart's store values
+// set as a till leaves them.
+inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(const std::shared_ptr<FakeBillPrinter>& printer,
+                                                                                QStringList* notices)
 {
     using namespace tabrune;
-    payment::PaymentController& pc = payment::PaymentController::shared();
+    auto controller = std::make_unique<payment::PaymentController>(printer);
+    payment::PaymentController& pc = *controller;
     pc.resetForScreen(false);
     pc.remainingAmount.set(0.0);
-    pc.billPrint = printer;
     MenuListController& menu = MenuListController::shared();
     menu.unitSubdivision.set(100);
     menu.currencySymbol.set(QStringLiteral("€"));
@@ -63,6 +65,7 @@ inline void preparePaymentTill(const std::shared_ptr<FakeBillPrinter>& printer, 
         if (notices)
             notices->append(m);
     };
+    return controller;
 }
 
 class SettlementFixture : public OrderSyncFixture {
@@ -72,7 +75,7 @@ protected:
         OrderSyncFixture::SetUp();
         currency();
         printer = std::make_shared<FakeBillPrinter>();
-        preparePaymentTill(printer, &notices);
+        payments = preparePaymentTill(printer, &notices);
         backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
             const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
             Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-" + sent.value("localOrderId", std::string())},
@@ -85,11 +88,10 @@ protected:
     {
         tabrune::settlement::Notice::sink = nullptr;
         tabrune::settlement::PaymentRecordService::afterTenderWritten = nullptr;
-        pc().billPrint = nullptr;
         OrderSyncFixture::TearDown();
     }
 
-    static tabrune::payment::PaymentController& pc() { return tabrune::payment::PaymentController::shared(); }
+    tabrune::payment::PaymentController& pc() { return *payments; }
 
     // Opens the order for payment as the payment screen does.
     void openForPayment(const QString& orderId)
@@ -117,4 +119,5 @@ protected:
 
     std::shared_ptr<FakeBillPrinter> printer;
     QStringList notices;
+    std::unique_ptr<tabrune::payment::PaymentController> payments;
 };

@@ -759,6 +759,8 @@ void AppEntry::startWorkers()
             auto recovery = std::make_unique<cardrecovery::PaymentRecoveryService>();
             payment::PaymentController* payments = services_.payment.get();
             recovery->paymentScreenHoldsCard = [payments] { return payments && !payments->card.cardTxnId.get().isEmpty(); };
+            if (payments)
+                recovery->notice = payments->notice;
             recovery->setTerminalQuery(PaymentGateway::windcave, &card_terminal::PaymentGatewayService::queryWindcaveOutcome);
             recovery->setTerminalQuery(PaymentGateway::adyen, &card_terminal::PaymentGatewayService::queryAdyenOutcome);
             recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());

@@ -31,7 +31,6 @@
 #include "features/order_sync/order_sync_worker.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
-#include "features/settlement/notice.h"
 #include "features/settlement/payment_record_service.h"
 #include "features/sync/down_sync.h"
 #include "features/sync/sync_page.h"
@@ -179,7 +178,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "OrderSyncWorker::openOrderIds", order_sync::OrderSyncWorker::openOrderIds);
     TABRUNE_HOOK(out, "OrderSyncWorker::beforeFinishedRemoved", order_sync::OrderSyncWorker::beforeFinishedRemoved);
     TABRUNE_HOOK(out, "OrderSyncWorker::currentContext", order_sync::OrderSyncWorker::currentContext);
-    TABRUNE_HOOK(out, "Notice::sink", settlement::Notice::sink);
     TABRUNE_HOOK(out, "PaymentRecordService::afterTenderWritten", settlement::PaymentRecordService::afterTenderWritten);
     TABRUNE_HOOK(out, "BotLogo::directCheck", bill::BotLogo::directCheck);
     TABRUNE_HOOK(out, "PrintQueueManager::appVersionText", kitchen::PrintQueueManager::appVersionText);

@@ -73,7 +73,6 @@ const std::map<QString, QString>& leftEmpty()
         {"OrderSyncService::linkAllows", seam},
         {"OrderSyncService::onConflict", seam},
         {"OrderSyncWorker::currentContext", seam},
-        {"Notice::sink", seam},
         {"PaymentRecordService::afterTenderWritten", seam},
         {"BotLogo::directCheck", seam},
         {"PaymentRecoveryService::afterStep", seam},

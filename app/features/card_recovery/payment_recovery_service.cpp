@@ -243,7 +243,7 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
                                         .arg(payment::PaymentState::moneyText(charged), orderId);
             AppErrors::report(message, {}, QStringLiteral("PaymentRecoveryService.possibleDoubleCharge"),
                               ErrorSeverity::recoverable);
-            settlement::Notice::show(message);
+            notice.show(message);
             co_return;
         }
         std::optional<PaymentRecoveryRepository::Approval> stamp;
@@ -256,7 +256,7 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
         passed("recovered");
         if (inserted) {
             co_await completeOrder(localOrderId);
-            settlement::Notice::show(QStringLiteral("Card payment of %1 recovered for Order #%2")
+            notice.show(QStringLiteral("Card payment of %1 recovered for Order #%2")
                                          .arg(amountText(verdict.amount ? std::optional<double>(charged) : row.amount),
                                               row.orderId.value_or(QStringLiteral("unknown"))));
         }

@@ -158,7 +158,7 @@ CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, Q
         }
         co_return true;
     };
-    ports.toast = [](const QString& message) { settlement::Notice::show(message); };
+    ports.toast = [pc](const QString& message) { pc->notice.show(message); };
     ports.showSuccess = [where, pc](const CardRecordOutcome& outcome) {
         if (!where)
             return;
@@ -176,7 +176,7 @@ QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* con
     QPointer<QWidget> where(context);
     PaymentController& pc = payments;
     if (CardStatusFlow::unresolvedOrder()) {
-        settlement::Notice::show(CardStatusFlow::kBlockedMessage);
+        pc.notice.show(CardStatusFlow::kBlockedMessage);
         co_return std::shared_ptr<CardStatusFlow>();
     }
     std::optional<records::payment::DeviceItem> device;
@@ -185,7 +185,7 @@ QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* con
     if (!map.empty() && map.front().second.size() == 1)
         device = map.front().second.front();
     if (!device) {
-        settlement::Notice::show(QStringLiteral("Payment Configuration not found"));
+        pc.notice.show(QStringLiteral("Payment Configuration not found"));
         co_return std::shared_ptr<CardStatusFlow>();
     }
     card_terminal::TerminalSettings::fill(pc.card, *device);
@@ -204,7 +204,7 @@ QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* con
     if (reserved == card_terminal::CardTxnIdResult::failedWithOwnFeedback)
         co_return std::shared_ptr<CardStatusFlow>();
     if (reserved != card_terminal::CardTxnIdResult::success) {
-        settlement::Notice::show(QStringLiteral("Unable to initiate transaction. Please Try again"));
+        pc.notice.show(QStringLiteral("Unable to initiate transaction. Please Try again"));
         co_return std::shared_ptr<CardStatusFlow>();
     }
     std::shared_ptr<CardStatusFlow> flow = CardStatusFlow::create(request, cardStatusPorts(where, pc, request.orderId, request.amountDue), pc.gateway);

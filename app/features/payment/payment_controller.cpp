@@ -2,7 +2,10 @@
 
 namespace tabrune::payment {
 
-PaymentController::PaymentController(std::shared_ptr<BillPrintPort> billPrint) : PaymentState(std::move(billPrint)) {}
+PaymentController::PaymentController(std::shared_ptr<BillPrintPort> billPrint, settlement::Notice notice)
+    : PaymentState(std::move(billPrint), std::move(notice))
+{
+}
 PaymentController::~PaymentController() = default;
 
 }  // namespace tabrune::payment

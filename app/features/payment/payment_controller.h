@@ -11,7 +11,7 @@ namespace tabrune::payment {
 
 class PaymentController : public PaymentState {
 public:
-    explicit PaymentController(std::shared_ptr<BillPrintPort> billPrint);
+    explicit PaymentController(std::shared_ptr<BillPrintPort> billPrint, settlement::Notice notice = settlement::Notice());
     ~PaymentController();
 };
 

@@ -456,15 +456,15 @@ QWidget* PaymentScreen::buildRightPanel()
         connect(bill, &QPushButton::clicked, this, [this] {
             PaymentController& pc = pc_;
             if (!pc.billPrint) {
-                Notice::show(QStringLiteral("Printing bills is not available on this till yet"));
+                pc_.notice.show(QStringLiteral("Printing bills is not available on this till yet"));
                 return;
             }
             const std::shared_ptr<BillPrintPort> port = pc.billPrint;
-            auto print = [](std::shared_ptr<BillPrintPort> p, QString id) -> QCoro::Task<> {
+            auto print = [](std::shared_ptr<BillPrintPort> p, QString id, settlement::Notice notice) -> QCoro::Task<> {
                 const PrintOutcome outcome = co_await p->printBill(id, QString());
-                Notice::show(outcome.message);
+                notice.show(outcome.message);
             };
-            auto started = print(port, orderId_);
+            auto started = print(port, orderId_, pc.notice);
             (void)started;
         });
         bottom->addWidget(bill);
@@ -544,13 +544,13 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         if (!self)
             co_return;
         if (!ok) {
-            Notice::show(QStringLiteral("Online payment needs internet. Use Cash, Account or Other while offline."));
+            pc_.notice.show(QStringLiteral("Online payment needs internet. Use Cash, Account or Other while offline."));
             co_return;
         }
     }
     const QString device = MenuListController::shared().tillDeviceType.get();
     if (const QString refused = deviceRefusal(label, device); !refused.isEmpty()) {
-        Notice::show(refused);
+        pc_.notice.show(refused);
         co_return;
     }
     if (label == QLatin1String("Pay Later")) {
@@ -560,7 +560,7 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
     }
     if (label != QLatin1String("Cash") && label != QLatin1String("Card")) {
         // "Other", "Account" and "Tip" open dialogs of their own that join later.
-        Notice::show(label + QStringLiteral(" is not available on this till yet"));
+        pc_.notice.show(label + QStringLiteral(" is not available on this till yet"));
         co_return;
     }
     TenderInputs in;
@@ -573,7 +573,7 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
     const TenderAmount amount = tenderAmountFor(label, in);
     if (!amount.amount) {
         if (!amount.refusal.isEmpty()) {
-            Notice::show(amount.refusal);
+            pc_.notice.show(amount.refusal);
         } else {
             auto dispatched = pc.dispatch().runPaymentDispatch(label, {});
             co_await std::move(dispatched);
@@ -582,7 +582,7 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
     }
     // Nothing is due: no tender of nothing is recorded.
     if (!isAccountPayment_ && !(*amount.amount > 0)) {
-        Notice::show(QStringLiteral("Total bill is settled"));
+        pc_.notice.show(QStringLiteral("Total bill is settled"));
         co_return;
     }
     if (label == QLatin1String("Cash"))
@@ -600,6 +600,7 @@ DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amo
     CashDialogSpec spec;
     spec.isCash = isCash;
     spec.currencySymbol = PaymentController::currencySymbol();
+    spec.notice = pc_.notice;
     spec.amount = amount;
     if (isCash) {
         const CashDialogAmount rounded =
@@ -670,17 +671,17 @@ void PaymentScreen::clearBalanceTap()
         return;
     PaymentController& pc = pc_;
     if (!isAccountPayment_ || !(pc.remainingAmount.get() > 0)) {
-        Notice::show(QStringLiteral("Total bill is settled"));
+        pc_.notice.show(QStringLiteral("Total bill is settled"));
         return;
     }
     if (!ClearBalanceDialog::allowed()) {
-        Notice::show(QString::fromUtf8(ClearBalanceDialog::kNotAllowed));
+        pc_.notice.show(QString::fromUtf8(ClearBalanceDialog::kNotAllowed));
         return;
     }
     double amount = pc.remainingAmount.get();
     if (pc.paymentIndex.get() == Section::partial) {
         if (pc.calcAmount.get() == 0.0 || pc.calcAmount.get() > pc.remainingAmount.get()) {
-            Notice::show(QStringLiteral("Please enter valid amount"));
+            pc_.notice.show(QStringLiteral("Please enter valid amount"));
             return;
         }
         amount = money::fixed(pc.calcAmount.get(), 2, money::Rounding::decimal).toDouble();

@@ -212,10 +212,10 @@ LivePaymentSummaryPanel::LivePaymentSummaryPanel(PaymentController& controller, 
     PaymentController& pc = pc_;
     pc.paymentSummary.listen(this, [this](const PaymentSummary&) { refresh(); });
     pc.accountMode.listen(this, [this](bool) { refresh(); });
-    onPrint = [](const PaymentTenderLine&) {
+    onPrint = [this](const PaymentTenderLine&) {
         // Part-payment receipts are printed by the receipt builder; until it is joined there is
         // nothing to print for a single tender.
-        settlement::Notice::show(QStringLiteral("Nothing to print on this order yet"));
+        pc_.notice.show(QStringLiteral("Nothing to print on this order yet"));
     };
     refresh();
 }

@@ -121,7 +121,7 @@ SektorFlowPorts screenPorts(QWidget* context, PaymentController& payments)
             co_return false;
         co_return co_await SignatureVerificationDialog::ask(at, image, false);
     };
-    ports.toast = [](const QString& message) { settlement::Notice::show(message); };
+    ports.toast = [pc](const QString& message) { pc->notice.show(message); };
     ports.printSignatureReceipt = [pc](card_terminal::sektor::TransactionResponse t) {
         auto started = printSignatureReceipt(pc->orderId.get(), std::move(t));
         (void)started;
@@ -155,7 +155,7 @@ void installSektorCardSlot(QWidget* screen, PaymentController& payments)
         PaymentController& controller = pc;
         const std::optional<CardTerminalChoice> terminal = chooseCardTerminal(Session::instance().posPaymentDeviceIds);
         if (!terminal) {
-            settlement::Notice::show(QStringLiteral("Payment Configuration not found"));
+            controller.notice.show(QStringLiteral("Payment Configuration not found"));
             co_return;
         }
         if (terminal->gateway == card_terminal::kWindcaveGateway || terminal->gateway == card_terminal::kAdyenGateway) {

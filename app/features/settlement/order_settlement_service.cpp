@@ -38,7 +38,7 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
             const std::shared_ptr<payment::BillPrintPort> port = pc_.billPrint;
             const payment::PrintOutcome printed = co_await port->printBill(orderId, billPaymentLabel(paymentType, isCardFlow));
             if (!printed.message.isEmpty())
-                Notice::show(printed.message);
+                pc_.notice.show(printed.message);
         } catch (const std::exception& e) {
             AppErrors::report(e, QStringLiteral("finalizeBillCleared.printBill"), ErrorSeverity::recoverable);
         }
@@ -84,7 +84,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
             co_return false;
         }
         if (!closed->closed) {
-            Notice::show(QStringLiteral("Order not found. maybe order already settled"));
+            pc_.notice.show(QStringLiteral("Order not found. maybe order already settled"));
             co_return false;
         }
         // The outbox uploads the finished order and removes its rows once the back office
@@ -143,7 +143,7 @@ void OrderSettlementService::announcePaymentLeft(bool isCardFlow)
 {
     if (isCardFlow)
         return;
-    Notice::show(payment::PaymentState::moneyText(pc_.remainingAmount.get()) + QStringLiteral(" payment left"));
+    pc_.notice.show(payment::PaymentState::moneyText(pc_.remainingAmount.get()) + QStringLiteral(" payment left"));
     if (pc_.changeDue.get() > 0) {
         payment::PaymentState* pc = &pc_;
         PostSettlementNavigator::showCashChangeDialog(nullptr, pc_.changeDue.get(), [pc] { pc->changeDue.set(0.0); });

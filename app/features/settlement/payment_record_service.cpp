@@ -97,12 +97,12 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     // worthless; only a zero Item tender settles zero-priced lines.
     if (cash && plan.charged <= 0 && !plan.clears && !(section == Section::items && r.amount <= 0)) {
         result.refusal = QString::fromUtf8(kTenRefusal);
-        Notice::show(result.refusal);
+        pc_.notice.show(result.refusal);
         co_return result;
     }
     if (!cash && !(r.amount >= 0)) {
         result.refusal = QStringLiteral("Please enter valid amount");
-        Notice::show(result.refusal);
+        pc_.notice.show(result.refusal);
         co_return result;
     }
     const int s = plan.subdivision;
@@ -165,7 +165,7 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
         result.refusal = written.error().message;
         AppErrors::report(result.refusal, {}, QStringLiteral("PaymentRecordService.updatePaymentRecord"),
                           ErrorSeverity::recoverable);
-        Notice::show(result.refusal);
+        pc_.notice.show(result.refusal);
         co_return result;
     }
     result.rows = *written;

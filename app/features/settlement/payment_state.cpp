@@ -11,7 +11,10 @@
 
 namespace tabrune::payment {
 
-PaymentState::PaymentState(std::shared_ptr<BillPrintPort> billPrint) : billPrint(std::move(billPrint)) {}
+PaymentState::PaymentState(std::shared_ptr<BillPrintPort> billPrint, settlement::Notice notice)
+    : billPrint(std::move(billPrint)), notice(std::move(notice))
+{
+}
 PaymentState::~PaymentState() = default;
 
 void PaymentState::calculations(int key)

@@ -9,6 +9,7 @@
 #include "features/card_terminal/card_flow_state.h"
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/settlement/bill_print_port.h"
+#include "features/settlement/notice.h"
 #include "features/settlement/payment_summary.h"
 
 #include <QString>
@@ -31,8 +32,9 @@ enum Section { split = 0, items = 1, partial = 2, remainder = 3, discount = 4, c
 
 class PaymentState {
 public:
-    // `billPrint`: the bill printer and cash drawer (null: a till without; a bill is then not printed).
-    explicit PaymentState(std::shared_ptr<BillPrintPort> billPrint);
+    // `billPrint`: the bill printer and cash drawer (null: a till without; a bill is then not
+    // printed). `notice`: how the staff are told (a toast).
+    explicit PaymentState(std::shared_ptr<BillPrintPort> billPrint, settlement::Notice notice = settlement::Notice());
     ~PaymentState();
     PaymentState(const PaymentState&) = delete;
     PaymentState& operator=(const PaymentState&) = delete;
@@ -75,6 +77,8 @@ public:
 
     // The bill printer and cash drawer, given when the state is built.
     const std::shared_ptr<BillPrintPort> billPrint;
+    // How the settlement and the payment screens tell the staff something.
+    const settlement::Notice notice;
 
     // Keypad: 0 to 9 a digit, -1 the point. At most one point and two decimals.
     void calculations(int key);

@@ -44,13 +44,16 @@ public:
     }
 };
 
-// The payment controller as the till builds it, on the fake printer, and the cart's store values
-// set as a till leaves them.
+// The payment controller as the till builds it, on the fake printer and telling the staff into
+// `notices` (none: nowhere), and the cart's store values set as a till leaves them.
 inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(const std::shared_ptr<FakeBillPrinter>& printer,
                                                                                 QStringList* notices)
 {
     using namespace tabrune;
-    auto controller = std::make_unique<payment::PaymentController>(printer);
+    auto controller = std::make_unique<payment::PaymentController>(printer, settlement::Notice([notices](const QString& m) {
+                                                                        if (notices)
+                                                                            notices->append(m);
+                                                                    }));
     payment::PaymentController& pc = *controller;
     pc.resetForScreen(false);
     pc.remainingAmount.set(0.0);
@@ -61,10 +64,6 @@ inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(c
     RestaurentDetailModel store;
     store.autoPrintBot = true;
     menu.restaurantDetail.set(store);
-    settlement::Notice::sink = [notices](const QString& m) {
-        if (notices)
-            notices->append(m);
-    };
     return controller;
 }
 
@@ -86,7 +85,6 @@ protected:
 
     void TearDown() override
     {
-        tabrune::settlement::Notice::sink = nullptr;
         tabrune::settlement::PaymentRecordService::afterTenderWritten = nullptr;
         OrderSyncFixture::TearDown();
     }

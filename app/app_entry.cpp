@@ -33,8 +33,10 @@
 #include "features/auth/start_routing.h"
 #include "features/bill/bot_logo.h"
 #include "features/card_recovery/payment_recovery_service.h"
+#include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/card_terminal/sektor_recovery_query.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
@@ -419,8 +421,11 @@ void openDrawerMenu(QWidget* context)
 void AppEntry::connectScreenHooks()
 {
     // The payment state, once for the life of the process: the screens and ports built below keep it.
-    if (!services_.payment)
-        services_.payment = makePaymentController();
+    if (!services_.payment) {
+        services_.windcave = std::make_unique<card_terminal::WindcavePaymentService>();
+        services_.adyen = std::make_unique<card_terminal::AdyenTerminalClient>();
+        services_.payment = makePaymentController({*services_.windcave, *services_.adyen});
+    }
     payment::PaymentController& payments = *services_.payment;
     registerAuthScreens();
     registerSyncRoutes();
@@ -761,8 +766,15 @@ void AppEntry::startWorkers()
             recovery->paymentScreenHoldsCard = [payments] { return payments && !payments->card.cardTxnId.get().isEmpty(); };
             if (payments)
                 recovery->notice = payments->notice;
-            recovery->setTerminalQuery(PaymentGateway::windcave, &card_terminal::PaymentGatewayService::queryWindcaveOutcome);
-            recovery->setTerminalQuery(PaymentGateway::adyen, &card_terminal::PaymentGatewayService::queryAdyenOutcome);
+            if (payments) {
+                card_terminal::PaymentGatewayService* gateway = &payments->gateway;
+                recovery->setTerminalQuery(PaymentGateway::windcave, [gateway](records::logs::PaymentTransactionLog row) {
+                    return gateway->queryWindcaveOutcome(std::move(row));
+                });
+                recovery->setTerminalQuery(PaymentGateway::adyen, [gateway](records::logs::PaymentTransactionLog row) {
+                    return gateway->queryAdyenOutcome(std::move(row));
+                });
+            }
             recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());
             return recovery;
         });

@@ -11,6 +11,11 @@
 
 #include <memory>
 
+namespace tabrune::card_terminal {
+class AdyenTerminalClient;
+class WindcavePaymentService;
+}  // namespace tabrune::card_terminal
+
 namespace tabrune::payment {
 class PaymentController;
 }
@@ -18,6 +23,9 @@ class PaymentController;
 namespace tabrune {
 
 struct AppServices {
+    // The card terminal clients every card flow and recovery question goes through.
+    std::unique_ptr<card_terminal::WindcavePaymentService> windcave;
+    std::unique_ptr<card_terminal::AdyenTerminalClient> adyen;
     // The payment state and its settlement services, shared by the payment screens, the cart's
     // payment port, the order upload and the card recovery; built once, before the screens.
     std::unique_ptr<payment::PaymentController> payment;

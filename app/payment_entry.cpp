@@ -71,9 +71,9 @@ QCoro::Task<> openDrawerFromHome()
 
 }  // namespace
 
-std::unique_ptr<payment::PaymentController> makePaymentController()
+std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals)
 {
-    return std::make_unique<payment::PaymentController>(std::make_shared<BillServicePort>());
+    return std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
 }
 
 void connectPayment(payment::PaymentController& payments)

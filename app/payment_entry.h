@@ -2,6 +2,8 @@
 // The payment screens joined at start: Pay on the order screen opens them, and the payment flow
 // prints its bills and opens the cash drawer through the bill service.
 
+#include "features/card_terminal/payment_gateway_service.h"
+
 #include <memory>
 
 namespace tabrune::payment {
@@ -12,7 +14,7 @@ namespace tabrune {
 
 // The till's payment controller, printing its bills and opening the cash drawer through the bill
 // service.
-std::unique_ptr<payment::PaymentController> makePaymentController();
+std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals);
 
 // After the screens' hooks are connected: the home screen's cash drawer, and Pay on the order
 // screen opening the payment screen on `payments`.

@@ -19,6 +19,8 @@
 #include "features/order_sync/order_closed_elsewhere_dialog.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "order_screen_wiring.h"
@@ -43,7 +45,9 @@ namespace {
 // outlive a test.
 payment::PaymentController& payments()
 {
-    static payment::PaymentController controller(nullptr);
+    static card_terminal::WindcavePaymentService windcave;
+    static card_terminal::AdyenTerminalClient adyen;
+    static payment::PaymentController controller({windcave, adyen}, nullptr);
     return controller;
 }
 

@@ -91,7 +91,7 @@ protected:
         // The entry's joining: the cart's neighbours and the payment's bill service.
         OrderScreenWiring::instance().openPaymentScreen = [this](const QString& id, const QString&) { paymentOpened << id; };
         // The till's payment controller, printing through the bill service.
-        payments = makePaymentController();
+        payments = makePaymentController({windcave, adyen});
         wireCartPorts(menu, pc());
         connectPayment(pc());
     }

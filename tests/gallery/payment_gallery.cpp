@@ -4,6 +4,8 @@
 #include "gallery.h"
 
 #include "features/menu/menu_list_controller.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/cash_tender_dialog.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
@@ -19,7 +21,9 @@ using payment::PaymentController;
 // The payment controller the pictures' screens settle on (no bill printer).
 PaymentController& galleryPayments()
 {
-    static PaymentController controller(nullptr);
+    static card_terminal::WindcavePaymentService windcave;
+    static card_terminal::AdyenTerminalClient adyen;
+    static PaymentController controller({windcave, adyen}, nullptr);
     return controller;
 }
 

@@ -6,6 +6,8 @@
 #include "core/session/session.h"
 #include "data/repositories/db_jobs.h"
 #include "features/order_sync/cart_order_sync.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/order_settlement_service.h"
@@ -375,8 +377,10 @@ QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
         if (due >= 0.10)
             co_return;
         // A payment state of its own: the open payment screen's (its tip, its order) is left
-        // alone. It prints no bill.
-        payment::PaymentState controller(nullptr);
+        // alone. It prints no bill and asks no terminal (its clients are never used).
+        card_terminal::WindcavePaymentService windcave;
+        card_terminal::AdyenTerminalClient adyen;
+        payment::PaymentState controller({windcave, adyen}, nullptr, notice);
         controller.tipAmount.set(0.0);
         settlement::OrderSettlementService closing(controller);
         // A pre-paid order paid by the recovered card goes to the kitchen now, as one paid on

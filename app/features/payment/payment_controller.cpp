@@ -2,8 +2,9 @@
 
 namespace tabrune::payment {
 
-PaymentController::PaymentController(std::shared_ptr<BillPrintPort> billPrint, settlement::Notice notice)
-    : PaymentState(std::move(billPrint), std::move(notice))
+PaymentController::PaymentController(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
+                                     settlement::Notice notice)
+    : PaymentState(terminals, std::move(billPrint), std::move(notice))
 {
 }
 PaymentController::~PaymentController() = default;

@@ -11,7 +11,8 @@ namespace tabrune::payment {
 
 class PaymentController : public PaymentState {
 public:
-    explicit PaymentController(std::shared_ptr<BillPrintPort> billPrint, settlement::Notice notice = settlement::Notice());
+    PaymentController(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
+                      settlement::Notice notice = settlement::Notice());
     ~PaymentController();
 };
 

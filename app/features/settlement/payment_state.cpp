@@ -11,8 +11,9 @@
 
 namespace tabrune::payment {
 
-PaymentState::PaymentState(std::shared_ptr<BillPrintPort> billPrint, settlement::Notice notice)
-    : billPrint(std::move(billPrint)), notice(std::move(notice))
+PaymentState::PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
+                           settlement::Notice notice)
+    : gateway(card, terminals), billPrint(std::move(billPrint)), notice(std::move(notice))
 {
 }
 PaymentState::~PaymentState() = default;

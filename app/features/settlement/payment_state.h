@@ -32,9 +32,11 @@ enum Section { split = 0, items = 1, partial = 2, remainder = 3, discount = 4, c
 
 class PaymentState {
 public:
-    // `billPrint`: the bill printer and cash drawer (null: a till without; a bill is then not
-    // printed). `notice`: how the staff are told (a toast).
-    explicit PaymentState(std::shared_ptr<BillPrintPort> billPrint, settlement::Notice notice = settlement::Notice());
+    // `terminals`: the till's card terminal clients. `billPrint`: the bill printer and cash
+    // drawer (null: a till without; a bill is then not printed). `notice`: how the staff are
+    // told (a toast).
+    PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
+                 settlement::Notice notice = settlement::Notice());
     ~PaymentState();
     PaymentState(const PaymentState&) = delete;
     PaymentState& operator=(const PaymentState&) = delete;
@@ -73,7 +75,7 @@ public:
     // the chosen terminal, the transaction's ids, the terminal's answers), and the front that
     // reaches the Windcave and Adyen clients with it.
     card_terminal::CardFlowState card;
-    card_terminal::PaymentGatewayService gateway{card};
+    card_terminal::PaymentGatewayService gateway;
 
     // The bill printer and cash drawer, given when the state is built.
     const std::shared_ptr<BillPrintPort> billPrint;

@@ -8,6 +8,8 @@
 #include "features/menu/order_actions_service.h"
 #include "features/order_sync/cart_order_sync.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 #include "support/async_helpers.h"
 
@@ -19,7 +21,9 @@ namespace {
 class CartOrderSyncTest : public OrderSyncFixture {
 protected:
     // The till's payment state, as the port is handed it.
-    payment::PaymentController payments{nullptr};
+    card_terminal::WindcavePaymentService windcave;
+    card_terminal::AdyenTerminalClient adyen;
+    payment::PaymentController payments{{windcave, adyen}, nullptr};
 };
 
 TEST_F(CartOrderSyncTest, RecalculationCountsLiveLinesOnlyAndLeavesDeliveredOrdersAlone)

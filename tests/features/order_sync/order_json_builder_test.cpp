@@ -3,6 +3,8 @@
 
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/order_json_builder.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 
 using namespace tabrune;
@@ -31,7 +33,9 @@ protected:
     }
 
     // The till's payment state, as the cart's order-sync port is handed it.
-    payment::PaymentController payments{nullptr};
+    card_terminal::WindcavePaymentService windcave;
+    card_terminal::AdyenTerminalClient adyen;
+    payment::PaymentController payments{{windcave, adyen}, nullptr};
 };
 
 TEST_F(OrderJsonBuilderTest, WithoutACurrencyRowTheOpenOrderIsStillBuiltInCentsNeverWholeUnits)

@@ -35,8 +35,6 @@ protected:
     {
         SettlementFixture::SetUp();
         IdleLockService::instance().resetForTests();
-        card_terminal::WindcavePaymentService::instance().resetForTests();
-        card_terminal::AdyenTerminalClient::instance().resetForTests();
         // The Adyen terminal's certificate is the till's setting (the only trust for it).
         ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::adyenTerminalCertificates(),
                                                      QString::fromLatin1(test::TestTlsIdentity::terminal().certificatePem)))

@@ -6,6 +6,8 @@
 #include "features/order_sync/order_sync_fixture.h"
 
 #include "features/menu/menu_list_controller.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_dispatch_service.h"
@@ -46,11 +48,12 @@ public:
 
 // The payment controller as the till builds it, on the fake printer and telling the staff into
 // `notices` (none: nowhere), and the cart's store values set as a till leaves them.
-inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(const std::shared_ptr<FakeBillPrinter>& printer,
+inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(tabrune::card_terminal::TerminalClients terminals,
+                                                                                const std::shared_ptr<FakeBillPrinter>& printer,
                                                                                 QStringList* notices)
 {
     using namespace tabrune;
-    auto controller = std::make_unique<payment::PaymentController>(printer, settlement::Notice([notices](const QString& m) {
+    auto controller = std::make_unique<payment::PaymentController>(terminals, printer, settlement::Notice([notices](const QString& m) {
                                                                         if (notices)
                                                                             notices->append(m);
                                                                     }));
@@ -74,7 +77,7 @@ protected:
         OrderSyncFixture::SetUp();
         currency();
         printer = std::make_shared<FakeBillPrinter>();
-        payments = preparePaymentTill(printer, &notices);
+        payments = preparePaymentTill({windcave, adyen}, printer, &notices);
         backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
             const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
             Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-" + sent.value("localOrderId", std::string())},
@@ -117,5 +120,8 @@ protected:
 
     std::shared_ptr<FakeBillPrinter> printer;
     QStringList notices;
+    // The terminal clients and the payment controller as the start builds them.
+    tabrune::card_terminal::WindcavePaymentService windcave;
+    tabrune::card_terminal::AdyenTerminalClient adyen;
     std::unique_ptr<tabrune::payment::PaymentController> payments;
 };

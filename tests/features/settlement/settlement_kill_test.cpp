@@ -25,8 +25,10 @@ protected:
     void SetUp() override
     {
         startChildTill(kChildFolder, kChildUrl);
-        payments = preparePaymentTill(std::make_shared<FakeBillPrinter>(), nullptr);
+        payments = preparePaymentTill({windcave, adyen}, std::make_shared<FakeBillPrinter>(), nullptr);
     }
+    card_terminal::WindcavePaymentService windcave;
+    card_terminal::AdyenTerminalClient adyen;
     std::unique_ptr<payment::PaymentController> payments;
 };
 

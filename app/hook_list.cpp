@@ -173,11 +173,9 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "CustomerSyncService::foreignUuids", CustomerSyncService::foreignUuids);
     TABRUNE_HOOK(out, "LoginScreen::exitApplication", LoginScreen::exitApplication());
     TABRUNE_HOOK(out, "OrderDownSync::showMessage", order_sync::OrderDownSync::showMessage);
-    TABRUNE_HOOK(out, "OrderSyncService::linkAllows", order_sync::OrderSyncService::linkAllows);
     TABRUNE_HOOK(out, "OrderSyncService::onConflict", order_sync::OrderSyncService::onConflict);
     TABRUNE_HOOK(out, "OrderSyncWorker::openOrderIds", order_sync::OrderSyncWorker::openOrderIds);
     TABRUNE_HOOK(out, "OrderSyncWorker::beforeFinishedRemoved", order_sync::OrderSyncWorker::beforeFinishedRemoved);
-    TABRUNE_HOOK(out, "OrderSyncWorker::currentContext", order_sync::OrderSyncWorker::currentContext);
     TABRUNE_HOOK(out, "PaymentRecordService::afterTenderWritten", settlement::PaymentRecordService::afterTenderWritten);
     TABRUNE_HOOK(out, "BotLogo::directCheck", bill::BotLogo::directCheck);
     TABRUNE_HOOK(out, "PrintQueueManager::appVersionText", kitchen::PrintQueueManager::appVersionText);

@@ -70,9 +70,7 @@ const std::map<QString, QString>& leftEmpty()
         {"CustomerRequestService.canRead", seam},
         {"CustomerRequestService.employeeName", seam},
         {"CustomerRequestService.toast", seam},
-        {"OrderSyncService::linkAllows", seam},
         {"OrderSyncService::onConflict", seam},
-        {"OrderSyncWorker::currentContext", seam},
         {"PaymentRecordService::afterTenderWritten", seam},
         {"BotLogo::directCheck", seam},
         {"PaymentRecoveryService::afterStep", seam},
@@ -143,6 +141,7 @@ QString ownerAt(const QString& text, qsizetype at)
 struct SourceHooks {
     QStringList staticCallbacks;
     QStringList structs;
+    int headersRead = 0;
 };
 
 SourceHooks scanSources()
@@ -158,6 +157,7 @@ SourceHooks scanSources()
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
+        ++found.headersRead;
         for (auto it = staticCallback.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
             found.staticCallbacks << ownerAt(text, m.capturedStart()) + QStringLiteral("::") + m.captured(1);
@@ -201,7 +201,10 @@ TEST_F(HookWiring, TheListHoldsEveryHookStructAndStaticCallbackOfTheSources)
     for (const DeclaredHook& hook : declaredHooks())
         names << hook.name;
     const SourceHooks sources = scanSources();
-    ASSERT_GT(sources.staticCallbacks.size(), 20);  // the scan reads the sources
+    // The scan reads the sources (the module has hundreds of headers; the callbacks themselves
+    // become fewer as the areas are built with what they use).
+    ASSERT_GT(sources.headersRead, 200);
+    ASSERT_FALSE(sources.staticCallbacks.isEmpty());
     for (const QString& callback : sources.staticCallbacks)
         EXPECT_TRUE(names.contains(callback) || notModuleHooks().count(callback))
             << callback.toStdString() << " is missing from the hook list";

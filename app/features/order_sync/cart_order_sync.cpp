@@ -170,7 +170,7 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
             AppErrors::report(printed.error, {}, QStringLiteral("OrderDeleteService.printDeletedKot"), ErrorSeverity::recoverable);
     }
     if (showToast) {
-        const bool online = OrderSyncService::linkAllows ? OrderSyncService::linkAllows() : NetworkGate::allows();
+        const bool online = NetworkGate::allows();
         Utils::showToast(online ? QStringLiteral("Order deleted successfully")
                                 : QStringLiteral("Order deleted. Will sync when online."));
     }

@@ -77,7 +77,6 @@ TEST_F(CartOrderSyncTest, ACancelIsLoggedUploadedAndAnnouncedToTheKitchenBeforeT
     ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
     menu.setPorts(ports);
     menu.kdsDevices.set({QStringLiteral("127.0.0.1:%1").arg(display.port())});
-    OrderSyncService::linkAllows = [] { return true; };
     OrderSyncWorker::beforeFinishedRemoved = [](QString id) -> QCoro::Task<> {
         co_await MenuListController::shared().orderActions().announceCancelIfCancelled(id);
     };

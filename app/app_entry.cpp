@@ -37,8 +37,10 @@
 #include "features/auth/start_routing.h"
 #include "features/bill/bot_logo.h"
 #include "features/card_recovery/payment_recovery_service.h"
+#include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/card_terminal/sektor_recovery_query.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
@@ -57,6 +59,7 @@
 #include "features/lock/sign_in_hooks.h"
 #include "features/lock/welcome_screen.h"
 #include "features/order_entry/order_screen.h"
+#include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
@@ -550,9 +553,16 @@ void AppEntry::connectScreenHooks()
         services_->orderActions = std::make_shared<order_entry::OrderActionState>();
         services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(cart, *services_->orderActions);
     }
-    wireOrderScreens(*services_->orderEntry, *services_->tables);
+    // The payment state, once for the life of the process: the screens and ports built below keep it.
+    if (!payments_) {
+        windcave_ = std::make_unique<card_terminal::WindcavePaymentService>();
+        adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
+        payments_ = makePaymentController({*windcave_, *adyen_});
+    }
+    payment::PaymentController& payments = *payments_;
+    wireOrderScreens(*services_->orderEntry, *services_->tables, payments);
     order_entry::registerOrderEntryScreens(services_->orderEntry);
-    payment::registerPaymentScreens();
+    payment::registerPaymentScreens(payments);
     SignInHooks::instance().closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();
@@ -599,7 +609,7 @@ void AppEntry::connectScreenHooks()
     // The lines kitchen displays report back, held for the header count and the drawer list.
     kds::KdsOrderController::instance().follow(till_sync::PosReceiver::instance().receivedOrders);
     // Bills and the cash drawer for the payment screens.
-    connectPayment();
+    connectPayment(payments);
 }
 
 std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
@@ -687,7 +697,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              // unsent work when the tables were emptied is said long enough to be read.
              services_->reset = std::make_unique<AppResetService::Link>(AppResetService::Neighbours{
                  [] { RealtimeEventService::instance().stopListening(); },
-                 [] { IdleLockService::instance().disarm(); }, &till_sync::resetTillSync, &sync::DownSync::stopRunning,
+                 [] { IdleLockService::instance().disarm(); }, [](bool clearMemos) { return till_sync::resetTillSync(clearMemos, [] { kds::KdsOrderController::instance().clearAllOrders(); }); }, &sync::DownSync::stopRunning,
                  [](const QString& notice) { showToast(notice, 15000); }});
              co_return;
          }},
@@ -780,23 +790,41 @@ void AppEntry::startWorkers()
                                                             DatabaseHelper::instance(), config,
                                                             kitchen::PrintQueueManager::instance().failureNotice());
                                                     });
-    startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"),
-                                                      ErrorSeverity::recoverable);
+    // The log uploads reach the back office by the master-till rule.
+    startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        return std::make_unique<kitchen::PrintLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+    });
     startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
-    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"),
-                                                           ErrorSeverity::recoverable);
-    startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(QStringLiteral("main.startOrderSyncFailureLogWorker"),
-                                                                    ErrorSeverity::recoverable);
-    startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(QStringLiteral("main.startFirebaseEventLogSyncWorker"),
-                                                               ErrorSeverity::recoverable);
+    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+    });
+    startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
+        QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
+            return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+        });
+    startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
+        QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
+            return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+        });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
-        QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable, [] {
+        QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable, [this] {
             using records::logs::PaymentGateway;
             auto recovery = std::make_unique<cardrecovery::PaymentRecoveryService>();
-            recovery->setTerminalQuery(PaymentGateway::windcave, &card_terminal::PaymentGatewayService::queryWindcaveOutcome);
-            recovery->setTerminalQuery(PaymentGateway::adyen, &card_terminal::PaymentGatewayService::queryAdyenOutcome);
+            payment::PaymentController* payments = payments_.get();
+            recovery->paymentScreenHoldsCard = [payments] { return payments && !payments->card.cardTxnId.get().isEmpty(); };
+            if (payments)
+                recovery->notice = payments->notice;
+            if (payments) {
+                card_terminal::PaymentGatewayService* gateway = &payments->gateway;
+                recovery->setTerminalQuery(PaymentGateway::windcave, [gateway](records::logs::PaymentTransactionLog row) {
+                    return gateway->queryWindcaveOutcome(std::move(row));
+                });
+                recovery->setTerminalQuery(PaymentGateway::adyen, [gateway](records::logs::PaymentTransactionLog row) {
+                    return gateway->queryAdyenOutcome(std::move(row));
+                });
+            }
             recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());
             return recovery;
         });

@@ -12,6 +12,7 @@
 #include "core/navigation/route_names.h"
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
+#include "app_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -25,6 +26,14 @@
 #include <vector>
 
 namespace tabrune {
+
+namespace card_terminal {
+class WindcavePaymentService;
+class AdyenTerminalClient;
+}  // namespace card_terminal
+namespace payment {
+class PaymentController;
+}  // namespace payment
 
 class AppViewController;
 struct AppServices;
@@ -137,6 +146,11 @@ private:
     // Builds the tables' objects (once, the table controller again when it was replaced) and the
     // home screens' services.
     void buildHomeServices();
+    // The card terminal clients and the payment state, built once for the life of the process: the
+    // cart's ports, the card recovery worker and the payment screens keep them across starts.
+    std::unique_ptr<card_terminal::WindcavePaymentService> windcave_;
+    std::unique_ptr<card_terminal::AdyenTerminalClient> adyen_;
+    std::unique_ptr<payment::PaymentController> payments_;
     std::shared_ptr<ClientConfig> config_;
     DatabaseHelper* database_ = nullptr;
     QStringList trace_;

@@ -24,6 +24,15 @@
 
 #include <memory>
 
+namespace tabrune::card_terminal {
+class AdyenTerminalClient;
+class WindcavePaymentService;
+}  // namespace tabrune::card_terminal
+
+namespace tabrune::payment {
+class PaymentController;
+}
+
 namespace tabrune {
 
 namespace order_entry {

@@ -12,7 +12,6 @@
 #include "features/bill/bot_logo.h"
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/customer/customer_sync_service.h"
-#include "features/kds/kds_scan.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_hooks.h"
 #include "features/menu/menu_list_controller.h"
@@ -20,16 +19,13 @@
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
-#include "features/payment/payment_controller.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
-#include "features/settlement/notice.h"
 #include "features/settlement/payment_record_service.h"
 #include "features/sync/down_sync.h"
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
 #include "features/till_sync/pos_receiver.h"
-#include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_key.h"
 
 #include <cstddef>
@@ -140,24 +136,15 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "PosReceiver.onMasterEvent", till_sync::PosReceiver::instance().onMasterEvent);
     TABRUNE_HOOK(out, "PosReceiver.receivedOrders.onOrderReceived",
                  till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
-    TABRUNE_HOOK(out, "PaymentController.billPrint", payment::PaymentController::shared().billPrint);
 
     // ---- static callbacks ----
     TABRUNE_HOOK(out, "OrderDownSync::showMessage", order_sync::OrderDownSync::showMessage);
-    TABRUNE_HOOK(out, "OrderSyncService::linkAllows", order_sync::OrderSyncService::linkAllows);
     TABRUNE_HOOK(out, "OrderSyncService::onConflict", order_sync::OrderSyncService::onConflict);
     TABRUNE_HOOK(out, "OrderSyncWorker::openOrderIds", order_sync::OrderSyncWorker::openOrderIds);
     TABRUNE_HOOK(out, "OrderSyncWorker::beforeFinishedRemoved", order_sync::OrderSyncWorker::beforeFinishedRemoved);
-    TABRUNE_HOOK(out, "OrderSyncWorker::currentContext", order_sync::OrderSyncWorker::currentContext);
-    TABRUNE_HOOK(out, "Notice::sink", settlement::Notice::sink);
     TABRUNE_HOOK(out, "PaymentRecordService::afterTenderWritten", settlement::PaymentRecordService::afterTenderWritten);
     TABRUNE_HOOK(out, "PaymentRecoveryService::afterStep", cardrecovery::PaymentRecoveryService::afterStep);
-    TABRUNE_HOOK(out, "TillDiscoveryService::masterIdHook", till_sync::TillDiscoveryService::masterIdHook);
-    TABRUNE_HOOK(out, "TillDiscoveryService::isMasterHook", till_sync::TillDiscoveryService::isMasterHook);
-    TABRUNE_HOOK(out, "TillDiscoveryService::addressSource", till_sync::TillDiscoveryService::addressSource);
-    TABRUNE_HOOK(out, "TillDiscoveryService::sweepHosts", till_sync::TillDiscoveryService::sweepHosts);
     TABRUNE_HOOK(out, "TillSyncKey::materialSource", till_sync::TillSyncKey::materialSource);
-    TABRUNE_HOOK(out, "KdsScan::addressSource", kds::KdsScan::addressSource);
     return out;
 }
 

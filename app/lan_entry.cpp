@@ -8,6 +8,7 @@
 #include "features/auth/auth_api_service.h"
 #include "features/auth/login_controller.h"
 #include "features/kds/kds_display_port.h"
+#include "features/kds/kds_order_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/tables/order_update_receiver.h"
 #include "features/tables/table_controller.h"

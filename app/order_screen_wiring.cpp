@@ -262,7 +262,7 @@ order_sync::OpenOrderScreens::ShownOrder shownOrderOf(QWidget* screen)
     // The payment screen settles the payment controller's order (none on an account payment).
     if (auto* payment = qobject_cast<payment::PaymentScreen*>(screen)) {
         QPointer<payment::PaymentScreen> guarded(payment);
-        return [guarded] { return guarded ? payment::PaymentController::shared().orderId.get() : QString(); };
+        return [guarded] { return guarded ? guarded->controller().orderId.get() : QString(); };
     }
     return {};
 }
@@ -360,17 +360,18 @@ void wireClosedElsewhere()
 
 }  // namespace
 
-void wireCartPorts(MenuListController& controller, order_entry::OrderActionState& orderActions)
+void wireCartPorts(MenuListController& controller, order_entry::OrderActionState& orderActions,
+                   payment::PaymentController& payments)
 {
     CartPorts ports = controller.ports();
     if (!ports.lineTax)
         ports.lineTax = std::make_shared<item_entry::LineTaxSplitWriter>();
     if (!ports.orderSync)
-        ports.orderSync = std::make_shared<order_sync::CartOrderSync>();
+        ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments);
     if (!ports.kitchenTicket)
         ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>();
     if (!ports.payment)
-        ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy);
+        ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy, payments);
     controller.setPorts(std::move(ports));
 }
 
@@ -411,9 +412,9 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     };
 }
 
-void wireOrderScreens(OrderEntryServices& services, TableController& tables)
+void wireOrderScreens(OrderEntryServices& services, TableController& tables, payment::PaymentController& payments)
 {
-    wireCartPorts(services.menu, services.actions);
+    wireCartPorts(services.menu, services.actions, payments);
     joinOrderScreens(services, tables);
     order_sync::OrderSyncWorker::beforeFinishedRemoved = &announceCancelBeforeRemoval;
     wireClosedElsewhere();

@@ -2,8 +2,8 @@
 
 #include "features/bill/bill_print_service.h"
 #include "features/home/home_screen.h"
-#include "features/kitchen_ticket/print_controller.h"
-#include "features/payment/bill_print_port.h"
+#include "features/bill/print_controller.h"
+#include "features/settlement/bill_print_port.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
 
@@ -76,11 +76,13 @@ void openCashDrawerFromHome()
     Q_UNUSED(opening);
 }
 
-void connectPayment()
+std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals)
 {
-    payment::PaymentController& payments = payment::PaymentController::shared();
-    if (!payments.billPrint)
-        payments.billPrint = std::make_shared<BillServicePort>();
+    return std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
+}
+
+void connectPayment(payment::PaymentController& payments)
+{
     payments.orderUpload = order_sync::OrderOutbox::upload();
 }
 

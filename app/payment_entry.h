@@ -2,10 +2,21 @@
 // The payment screens joined at start: Pay on the order screen opens them, and the payment flow
 // prints its bills and opens the cash drawer through the bill service.
 
+#include "features/card_terminal/payment_gateway_service.h"
+
+#include <memory>
+
+namespace tabrune::payment {
+class PaymentController;
+}
+
 namespace tabrune {
 
-// After the screens' hooks are connected.
-void connectPayment();
+// The till's payment controller, printing its bills and opening the cash drawer through the bill
+// service.
+std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals);
+// After the screens' hooks are connected: the order upload the settlement hands paid orders to.
+void connectPayment(payment::PaymentController& payments);
 // The home screen's "Cash Drawer": the same drawer kick as after a cash sale, on the default
 // printer; a kick that is not queued tells staff.
 void openCashDrawerFromHome();

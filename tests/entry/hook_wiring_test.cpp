@@ -56,16 +56,10 @@ const std::map<QString, QString>& leftEmpty()
         {"RealtimeEventService::Neighbours.hasNavigationContext", seam},
         {"CartPorts.cartLoader", seam},
         {"PosReceiver.ownDeviceId", seam},
-        {"OrderSyncService::linkAllows", seam},
         {"OrderSyncService::onConflict", seam},
-        {"OrderSyncWorker::currentContext", seam},
-        {"Notice::sink", seam},
         {"PaymentRecordService::afterTenderWritten", seam},
         {"PaymentRecoveryService::afterStep", seam},
-        {"TillDiscoveryService::addressSource", seam},
-        {"TillDiscoveryService::sweepHosts", seam},
         {"TillSyncKey::materialSource", seam},
-        {"KdsScan::addressSource", seam},
     };
     return reasons;
 }

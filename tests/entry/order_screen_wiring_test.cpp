@@ -19,6 +19,9 @@
 #include "features/order_sync/order_closed_elsewhere_dialog.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
+#include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/tables/table_controller.h"
 #include "order_screen_wiring.h"
@@ -39,6 +42,16 @@ using tabrune::test::ScriptedHttpServer;
 
 namespace {
 
+// The payment controller the wiring is handed, for the whole run: the cart's ports built with it
+// outlive a test.
+payment::PaymentController& payments()
+{
+    static card_terminal::WindcavePaymentService windcave;
+    static card_terminal::AdyenTerminalClient adyen;
+    static payment::PaymentController controller({windcave, adyen}, nullptr);
+    return controller;
+}
+
 class OrderScreenWiringTest : public OrderSyncFixture {
 protected:
     void SetUp() override
@@ -57,7 +70,7 @@ protected:
         navigator->push(RouteRegistry::create(routes::home), routes::home);
         window->resize(1280, 720);
         window->show();
-        wireOrderScreens(*services, tables);
+        wireOrderScreens(*services, tables, payments());
     }
 
     void TearDown() override
@@ -164,11 +177,11 @@ TEST_F(OrderScreenWiringTest, TheScreensOnTheStackNameTheOrdersTheyShowAfterEver
     EXPECT_EQ(order_sync::ClosedElsewhereNotes::instance().openOrderIds(), QSet<QString>());
     // The payment screen shows the order it settles; an account payment shows none.
     openMenuScreen(QStringLiteral("order-3"));
-    navigator->push(new payment::PaymentScreen(QStringLiteral("order-3"), false, false), QStringLiteral("PaymentScreen"));
+    navigator->push(new payment::PaymentScreen(payments(), QStringLiteral("order-3"), false, false), QStringLiteral("PaymentScreen"));
     EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-3")});
     MenuListController::shared().orderId.set(QString());
     EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-3")}) << "the payment screen still shows it";
-    navigator->replaceTop(new payment::PaymentScreen(QStringLiteral("account-1"), true, false), QStringLiteral("PaymentScreen"));
+    navigator->replaceTop(new payment::PaymentScreen(payments(), QStringLiteral("account-1"), true, false), QStringLiteral("PaymentScreen"));
     EXPECT_TRUE(outboxLeavesAlone().isEmpty());
     navigator->pushAndClear(RouteRegistry::create(routes::home), routes::home);
     EXPECT_TRUE(outboxLeavesAlone().isEmpty()) << "the whole stack replaced";
@@ -237,7 +250,7 @@ TEST_P(MovedLineToKitchenTest, BothOrdersReachTheDisplayAndOnlyTheTargetsLinesAr
     CartPorts ports;
     ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
     menu.setPorts(ports);
-    wireCartPorts(menu, actions);
+    wireCartPorts(menu, actions, payments());
     auto detail = menu.restaurantDetail.get();
     detail.kds = true;
     detail.kot = true;
@@ -325,7 +338,7 @@ TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLogged
     CartPorts ports;
     ports.kitchenDisplay = recorder;
     menu.setPorts(ports);
-    wireCartPorts(menu, actions);
+    wireCartPorts(menu, actions, payments());
     auto detail = menu.restaurantDetail.get();
     detail.kds = true;
     detail.kot = true;

@@ -115,13 +115,14 @@ protected:
         store.dineInPostPaid = true;
         menu.restaurantDetail.set(store);
         // The entry's joining: the cart's neighbours and the payment's bill service.
-        wireCartPorts(menu, orderActions);
+        // The till's payment controller, printing through the bill service.
+        payments = makePaymentController({windcave, adyen});
+        wireCartPorts(menu, orderActions, pc());
         // The payment screen's opening is recorded instead of shown.
         CartPorts ports = menu.ports();
         ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);
         menu.setPorts(ports);
-        pc().billPrint = nullptr;
-        connectPayment();
+        connectPayment(pc());
     }
 
     void TearDown() override
@@ -241,7 +242,7 @@ TEST_F(PaymentEntryTest, ACardPaymentWithAFeePrintsTheFeeAndTheTotalTheCardWasCh
     card.cashIn = 23.00;
     card.surchargeAmount = 0.46;
     card.txnReference = "TXN-FEE-1";
-    const payment::CardRecordOutcome recorded = QCoro::waitFor(payment::recordCardTender(card));
+    const payment::CardRecordOutcome recorded = QCoro::waitFor(payment::recordCardTender(pc(), card));
     ASSERT_TRUE(recorded.recorded) << recorded.error.toStdString();
 
     const QList<QByteArray> bills = billsOf("k1");

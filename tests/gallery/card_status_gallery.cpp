@@ -2,6 +2,8 @@
 // terminal works, and the remaining balance after a part payment by card.
 #include "gallery.h"
 
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/card_status_dialog.h"
 #include "features/payment/payment_controller.h"
 
@@ -15,7 +17,10 @@ TABRUNE_GALLERY("dialog-card-status", [](Stage& s) {
     request.amountDue = 32.30;
     // Never started: nothing is sent and no timer runs.
     static std::shared_ptr<payment::CardStatusFlow> flow;
-    flow = payment::CardStatusFlow::create(request, {}, payment::PaymentController::shared().gateway);
+    static card_terminal::WindcavePaymentService windcave;
+    static card_terminal::AdyenTerminalClient adyen;
+    static payment::PaymentController payments({windcave, adyen}, nullptr);
+    flow = payment::CardStatusFlow::create(request, {}, payments.gateway);
     flow->statusText.set(QStringLiteral("PRESENT/INSERT CARD"));
     flow->detailText.set(QStringLiteral("AMOUNT $32.30"));
     flow->remainingSeconds.set(87);

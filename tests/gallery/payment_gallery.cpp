@@ -4,6 +4,8 @@
 #include "gallery.h"
 
 #include "features/menu/menu_list_controller.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/cash_tender_dialog.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
@@ -15,6 +17,15 @@ namespace tabrune::gallery {
 namespace {
 
 using payment::PaymentController;
+
+// The payment controller the pictures' screens settle on (no bill printer).
+PaymentController& galleryPayments()
+{
+    static card_terminal::WindcavePaymentService windcave;
+    static card_terminal::AdyenTerminalClient adyen;
+    static PaymentController controller({windcave, adyen}, nullptr);
+    return controller;
+}
 
 settlement::PaymentTenderLine tenderLine(qint64 seq, const QString& type, const QString& section, double amount, double cashOut)
 {
@@ -36,9 +47,9 @@ payment::PaymentScreen* showPayment(Stage& s, int section)
     menu.currencySymbol.set(QStringLiteral("€"));
     menu.unitSubdivision.set(100);
     menu.tillDeviceType.set(QStringLiteral("Till"));
-    auto* screen = new payment::PaymentScreen(QStringLiteral("gallery-order"), false, false);
+    auto* screen = new payment::PaymentScreen(galleryPayments(), QStringLiteral("gallery-order"), false, false);
     s.navigator->push(screen);
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = galleryPayments();
     pc.orderId.set(QStringLiteral("gallery-order"));
     pc.displayOrderNumber.set(QStringLiteral("Order #1042 · Table 7"));
     settlement::PaymentSummary summary;
@@ -64,7 +75,7 @@ TABRUNE_GALLERY("payment-screen", [](Stage& s) { showPayment(s, payment::Section
 TABRUNE_GALLERY("payment-screen-partial", [](Stage& s) { showPayment(s, payment::Section::partial); });
 TABRUNE_GALLERY("dialog-cash-tender", [](Stage& s) {
     payment::PaymentScreen* screen = showPayment(s, payment::Section::remainder);
-    PaymentController::shared().remainingAmount.set(12.34);
+    galleryPayments().remainingAmount.set(12.34);
     screen->showCashInOutDialog(QStringLiteral("Cash"), 12.34);
 });
 TABRUNE_GALLERY("dialog-card-cash-out", [](Stage& s) {

@@ -6,7 +6,7 @@
 #include "core/database/database_helper.h"
 #include "data/repositories/order_bill_repository.h"
 #include "features/bill/bill_staff.h"
-#include "features/kitchen_ticket/print_text.h"
+#include "shared/print/print_text.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>

@@ -13,7 +13,7 @@
 #include "features/menu/cart_line.h"
 #include "features/menu/cart_totals.h"
 #include "features/menu/item_variation.h"
-#include "features/order_sync/net_gst.h"
+#include "shared/pricing/net_gst.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -393,7 +393,7 @@ QByteArray BillTicketBuilder::encodeBill(const ReceiptWidget& r, const BillEncod
 
     const double total = finalAmount + v.tip + v.cardSurcharge + r.roundOff() - r.accountDiscount();
     out += BotLayout::totalLine(gen, v.currencySymbol + amountText(total));
-    const double gst = order_sync::NetGst::compute(r.accountDiscount(), itemsSum, v.discount, r.grandTotal(), surcharge, tax);
+    const double gst = NetGst::compute(r.accountDiscount(), itemsSum, v.discount, r.grandTotal(), surcharge, tax);
     out += twoColumns(gen, QStringLiteral("GST Amount "), 8, amountText(gst));
     out += twoColumns(gen, QStringLiteral("Payment Mode              "), 7,
                       r.paymentMode().isEmpty() ? QStringLiteral("N/A") : r.paymentMode());

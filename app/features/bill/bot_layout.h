@@ -4,7 +4,7 @@
 // writes through the shared ESC/POS generator and returns bytes; nothing here touches a printer.
 
 #include "domain/entities/venue/restaurent_detail_model.h"
-#include "features/kitchen_ticket/print_text.h"
+#include "shared/print/print_text.h"
 #include "shared/print/receipt_widget.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 // and printed as a raster image at the top of every bill. The address it came from is kept
 // under "bot_logo_url", so an unchanged address is not downloaded again.
 
-#include "features/kitchen_ticket/print_text.h"
+#include "shared/print/print_text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -9,9 +9,13 @@
 #include "data/repositories/settlement_repository.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
+#include "features/order_sync/cart_order_sync.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/order_settlement_service.h"
+#include "features/settlement/payment_state.h"
 #include "features/settlement/settlement_store.h"
 
 #include <QCoro/QCoroFuture>
@@ -53,7 +57,7 @@ T checked(DbResult<T> result)
 
 QString amountText(const std::optional<double>& amount)
 {
-    return amount ? payment::PaymentController::moneyText(*amount) : QStringLiteral("?");
+    return amount ? payment::PaymentState::moneyText(*amount) : QStringLiteral("?");
 }
 
 }  // namespace
@@ -62,7 +66,6 @@ PaymentRecoveryService::PaymentRecoveryService(PaymentRecoveryRepository* reposi
     : repository_(repository ? *repository : PaymentRecoveryRepository::instance())
 {
     reachable = []() -> QCoro::Task<bool> { return NetworkGate::check(); };
-    paymentScreenHoldsCard = [] { return !payment::PaymentController::shared().card.cardTxnId.get().isEmpty(); };
 }
 
 PaymentRecoveryService::~PaymentRecoveryService()
@@ -243,10 +246,10 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
             check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QString::fromLatin1(kPossibleDoubleCharge)));
             const QString message = QStringLiteral("Card payment of %1 for Order #%2 was approved on the terminal after "
                                                    "the order was paid. Check for a double charge.")
-                                        .arg(payment::PaymentController::moneyText(charged), orderId);
+                                        .arg(payment::PaymentState::moneyText(charged), orderId);
             AppErrors::report(message, {}, QStringLiteral("PaymentRecoveryService.possibleDoubleCharge"),
                               ErrorSeverity::recoverable);
-            settlement::Notice::show(message);
+            notice.show(message);
             co_return;
         }
         std::optional<PaymentRecoveryRepository::Approval> stamp;
@@ -259,7 +262,7 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
         passed("recovered");
         if (inserted) {
             co_await completeOrder(localOrderId);
-            settlement::Notice::show(QStringLiteral("Card payment of %1 recovered for Order #%2")
+            notice.show(QStringLiteral("Card payment of %1 recovered for Order #%2")
                                          .arg(amountText(verdict.amount ? std::optional<double>(charged) : row.amount),
                                               row.orderId.value_or(QStringLiteral("unknown"))));
         }
@@ -291,7 +294,7 @@ QCoro::Task<bool> PaymentRecoveryService::orderAlreadyPaid(QString localOrderId,
 {
     if (order.value(c(ot::paymentStatus)).toString() == QLatin1String("Completed"))
         co_return true;
-    const int subdivision = payment::PaymentController::subdivision();
+    const int subdivision = payment::PaymentState::subdivision();
     const settlement::OrderPayState state = checked(co_await settlement::SettlementStore::loadOrder(localOrderId, subdivision));
     if (!state.exists || state.settlements.empty())
         co_return false;
@@ -367,7 +370,7 @@ QCoro::Task<DbResult<bool>> PaymentRecoveryService::insertSettlement(
 QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
 {
     try {
-        const int subdivision = payment::PaymentController::subdivision();
+        const int subdivision = payment::PaymentState::subdivision();
         const settlement::OrderPayState state =
             checked(co_await settlement::SettlementStore::loadOrder(localOrderId, subdivision));
         if (!state.exists || settlement::SettlementStore::isFinishedStatus(state.orderStatus))
@@ -376,9 +379,11 @@ QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
                            state.couponDiscount + settlement::CashRoundingService::toUnits(state.roundOffCents, subdivision);
         if (due >= 0.10)
             co_return;
-        // A controller of its own: the open payment screen's state (its tip, its order) is
-        // left alone.
-        payment::PaymentController controller;
+        // A payment state of its own: the open payment screen's (its tip, its order) is left
+        // alone. It prints no bill and asks no terminal (its clients are never used).
+        card_terminal::WindcavePaymentService windcave;
+        card_terminal::AdyenTerminalClient adyen;
+        payment::PaymentState controller({windcave, adyen}, nullptr, notice);
         controller.tipAmount.set(0.0);
         settlement::OrderSettlementService closing(controller, order_sync::OrderOutbox::upload());
         // A pre-paid order paid by the recovered card goes to the kitchen now, as one paid on

@@ -12,7 +12,8 @@
 //   - no answer: asked again, and after ten failed attempts closed as "TERMINAL_UNREACHABLE".
 // A recovery cut short by a stopped till is taken up again at the next start.
 
-#include "features/card_recovery/terminal_status_port.h"
+#include "features/card_terminal/terminal_status_port.h"
+#include "features/settlement/notice.h"
 
 #include "core/time/clock.h"
 #include "data/repositories/payment_recovery_repository.h"
@@ -56,8 +57,12 @@ public:
 
     // Whether the back office can be reached; a cycle does nothing otherwise.
     std::function<QCoro::Task<bool>()> reachable;
-    // Whether the payment screen runs a card transaction now.
+    // Whether the payment screen runs a card transaction now (the start hands in the till's
+    // payment controller's; empty: never).
     std::function<bool()> paymentScreenHoldsCard;
+    // How the staff are told of a recovered payment or a possible double charge (the start hands
+    // in the payment state's; by default a toast).
+    settlement::Notice notice;
 
     // Tests: called after each durable step of a recovery ("pending", "recovering", "asked",
     // "settled", "recovered") with the step's name.

@@ -133,12 +133,6 @@ StatusReading readStatus(const Json& answer, const QString& expectedTxnId)
 
 }  // namespace
 
-AdyenTerminalClient& AdyenTerminalClient::instance()
-{
-    static AdyenTerminalClient client;
-    return client;
-}
-
 AdyenStatusOutcome AdyenTerminalClient::readStatusAnswer(const Json& answer, const QString& expectedTxnId)
 {
     const StatusReading r = readStatus(answer, expectedTxnId);

@@ -52,7 +52,8 @@ public:
     static constexpr qint64 kAbortTimeoutMs = 15'000;
     static constexpr int kVerdictMemory = 200;
 
-    static AdyenTerminalClient& instance();
+    // The start builds the till's one and hands it to the payment state's gateway.
+    AdyenTerminalClient() = default;
     AdyenTerminalClient(const AdyenTerminalClient&) = delete;
     AdyenTerminalClient& operator=(const AdyenTerminalClient&) = delete;
 
@@ -96,7 +97,6 @@ public:
     }
 
 private:
-    AdyenTerminalClient() = default;
     struct Sent {
         bool sent = false;   // false: refused before it left the till
         int status = 0;      // HTTP status, 0 without an answer

@@ -6,7 +6,6 @@
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/card_terminal/terminal_log.h"
 #include "features/card_terminal/terminal_settings.h"
-#include "features/payment/payment_controller.h"
 #include "domain/entities/record/json_field_text.h"
 
 namespace tabrune::card_terminal {
@@ -123,14 +122,6 @@ QCoro::Task<CardTxnIdResult> CardTransactionService::getCardTransactionId(QWidge
     failure.failureReason = QStringLiteral("Transaction id request threw: ") + thrown;
     co_await logTerminalStep(std::move(failure));
     co_return CardTxnIdResult::failed;
-}
-
-QCoro::Task<CardTxnIdResult> CardTransactionService::getCardTransactionId(QWidget* context, nlohmann::ordered_json body,
-                                                                          payment::PaymentController& controller,
-                                                                          QString gateway, Devices devices, double amount)
-{
-    co_return co_await getCardTransactionId(context, std::move(body), controller.card, controller.gateway,
-                                            std::move(gateway), std::move(devices), amount);
 }
 
 }  // namespace tabrune::card_terminal

@@ -14,10 +14,6 @@
 
 class QWidget;
 
-namespace tabrune::payment {
-class PaymentController;
-}
-
 namespace tabrune::card_terminal {
 
 struct CardFlowState;
@@ -42,10 +38,6 @@ public:
     static QCoro::Task<CardTxnIdResult> getCardTransactionId(QWidget* context, nlohmann::ordered_json body,
                                                              CardFlowState& state, PaymentGatewayService& front,
                                                              QString gateway, Devices devices, double amount);
-    // The same through the payment controller's card-flow state and front.
-    static QCoro::Task<CardTxnIdResult> getCardTransactionId(QWidget* context, nlohmann::ordered_json body,
-                                                             payment::PaymentController& controller, QString gateway,
-                                                             Devices devices, double amount);
 
     // The Adyen SaleID of a reserved id: its first "TXN" becomes "SALEID".
     static QString saleIdOf(const QString& txnId);

@@ -13,14 +13,8 @@ using records::logs::PaymentGateway;
 using records::logs::PaymentLogEvent;
 using records::logs::PaymentLogOperation;
 
-PaymentGatewayService::PaymentGatewayService(CardFlowState& state)
-    : PaymentGatewayService(state, WindcavePaymentService::instance(), AdyenTerminalClient::instance())
-{
-}
-
-PaymentGatewayService::PaymentGatewayService(CardFlowState& state, WindcavePaymentService& windcave,
-                                             AdyenTerminalClient& adyen)
-    : state_(state), windcave_(windcave), adyen_(adyen)
+PaymentGatewayService::PaymentGatewayService(CardFlowState& state, TerminalClients clients)
+    : state_(state), windcave_(clients.windcave), adyen_(clients.adyen)
 {
 }
 
@@ -134,7 +128,7 @@ QString PaymentGatewayService::generateServiceId() { return AdyenTerminalClient:
 QCoro::Task<TerminalVerdict> PaymentGatewayService::queryWindcaveOutcome(records::logs::PaymentTransactionLog row)
 {
     try {
-        co_return co_await WindcavePaymentService::instance().queryOutcome(std::move(row));
+        co_return co_await windcave_.queryOutcome(std::move(row));
     } catch (const std::exception& e) {
         co_return unknownVerdict(QString::fromUtf8(e.what()));
     }
@@ -143,7 +137,7 @@ QCoro::Task<TerminalVerdict> PaymentGatewayService::queryWindcaveOutcome(records
 QCoro::Task<TerminalVerdict> PaymentGatewayService::queryAdyenOutcome(records::logs::PaymentTransactionLog row)
 {
     try {
-        co_return co_await AdyenTerminalClient::instance().queryOutcome(std::move(row));
+        co_return co_await adyen_.queryOutcome(std::move(row));
     } catch (const std::exception& e) {
         co_return unknownVerdict(QString::fromUtf8(e.what()));
     }

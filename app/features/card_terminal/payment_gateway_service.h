@@ -27,14 +27,21 @@ struct CardFlowState;
 class WindcavePaymentService;
 class AdyenTerminalClient;
 
+// The till's terminal clients, built once by the start: every card flow and recovery question
+// goes through the same ones (they remember which verdicts were logged).
+struct TerminalClients {
+    WindcavePaymentService& windcave;
+    AdyenTerminalClient& adyen;
+};
+
 class PaymentGatewayService {
 public:
     using Devices = std::vector<records::payment::DeviceItem>;
 
-    explicit PaymentGatewayService(CardFlowState& state);
-    PaymentGatewayService(CardFlowState& state, WindcavePaymentService& windcave, AdyenTerminalClient& adyen);
+    PaymentGatewayService(CardFlowState& state, TerminalClients clients);
 
     CardFlowState& state() { return state_; }
+    TerminalClients clients() const { return {windcave_, adyen_}; }
 
     QCoro::Task<std::optional<WindcaveResponse>> sendWindCavePayment(Devices devices, double amount);
     // Sets `cardTxnId` to the refund transaction id and `isCardRefund`; the refunded
@@ -60,9 +67,9 @@ public:
     // Ten characters of A-Z and 0-9 (the Adyen payment request's ServiceID).
     static QString generateServiceId();
 
-    // Recovery's questions to the terminal a payment used.
-    static QCoro::Task<TerminalVerdict> queryWindcaveOutcome(records::logs::PaymentTransactionLog row);
-    static QCoro::Task<TerminalVerdict> queryAdyenOutcome(records::logs::PaymentTransactionLog row);
+    // Recovery's questions to the terminal a payment used, through these clients.
+    QCoro::Task<TerminalVerdict> queryWindcaveOutcome(records::logs::PaymentTransactionLog row);
+    QCoro::Task<TerminalVerdict> queryAdyenOutcome(records::logs::PaymentTransactionLog row);
 
 private:
     CardFlowState& state_;

@@ -4,7 +4,7 @@
 // (GatewayTxnId), logged under the row's transaction id. Recovery plugs it in with
 // `setTerminalQuery(PaymentGateway::sektor, sektorRecoveryQuery())`.
 
-#include "features/card_recovery/terminal_status_port.h"
+#include "features/card_terminal/terminal_status_port.h"
 #include "features/card_terminal/sektor_responses.h"
 
 namespace tabrune::card_terminal::sektor {

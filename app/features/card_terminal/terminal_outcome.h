@@ -3,7 +3,7 @@
 // recovery's own port, built from a stored payment-log row (its TxnId, GatewayTxnId and
 // TerminalId name the transaction and the terminal it used).
 
-#include "features/card_recovery/terminal_status_port.h"
+#include "features/card_terminal/terminal_status_port.h"
 
 #include <QString>
 

@@ -117,12 +117,6 @@ QString resultTextOf(const WindcaveResponse& r) { return (r.displayLine1 + QLati
 
 }  // namespace
 
-WindcavePaymentService& WindcavePaymentService::instance()
-{
-    static WindcavePaymentService service;
-    return service;
-}
-
 void applyWindcaveStatus(const WindcaveResponse& r, CardFlowState& state)
 {
     switch (windcaveOutcome(r)) {

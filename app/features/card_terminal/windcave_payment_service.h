@@ -39,7 +39,8 @@ public:
     static constexpr qint64 kStatusTimeoutMs = 15'000;
     static constexpr int kVerdictMemory = 200;
 
-    static WindcavePaymentService& instance();
+    // The start builds the till's one and hands it to the payment state's gateway.
+    WindcavePaymentService() = default;
     WindcavePaymentService(const WindcavePaymentService&) = delete;
     WindcavePaymentService& operator=(const WindcavePaymentService&) = delete;
 
@@ -62,7 +63,6 @@ public:
     int verdictMemorySize() const { return static_cast<int>(verdictLoggedTxnIds_.size()); }
 
 private:
-    WindcavePaymentService() = default;
     QCoro::Task<std::optional<WindcaveResponse>> postXml(WindcavePost post);
     QCoro::Task<std::optional<WindcaveResponse>> sendPayment(Devices devices, CardFlowState& state, double amount,
                                                              bool refund, QString refundedReference);

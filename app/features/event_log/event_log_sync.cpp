@@ -101,8 +101,8 @@ FirebaseEventLogSyncService::FirebaseEventLogSyncService(DatabaseHelper& helper)
 {
 }
 
-FirebaseEventLogSyncWorker::FirebaseEventLogSyncWorker(FirebaseEventLogSyncService* service)
-    : LogUploadWorker(service ? *service : FirebaseEventLogSyncService::instance())
+FirebaseEventLogSyncWorker::FirebaseEventLogSyncWorker(FirebaseEventLogSyncService* service, logupload::SyncReach reach)
+    : LogUploadWorker(service ? *service : FirebaseEventLogSyncService::instance(), {}, std::move(reach))
 {
 }
 

@@ -25,7 +25,7 @@ public:
 
 class FirebaseEventLogSyncWorker : public logupload::LogUploadWorker {
 public:
-    explicit FirebaseEventLogSyncWorker(FirebaseEventLogSyncService* service = nullptr);
+    explicit FirebaseEventLogSyncWorker(FirebaseEventLogSyncService* service = nullptr, logupload::SyncReach reach = {});
     // Every pending event row at once (before a logout or a cash-up).
     static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
 };

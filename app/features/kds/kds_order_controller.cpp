@@ -2,7 +2,7 @@
 
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
-#include "features/kds/received_kds_orders.h"
+#include "features/till_sync/received_kds_orders.h"
 #include "domain/entities/record/json_field_text.h"
 
 #include <algorithm>

@@ -52,14 +52,14 @@ QCoro::Task<KdsCheck> KdsDeviceProbe::check(QString ip)
     co_return result;
 }
 
-KdsScan::KdsScan() = default;
+KdsScan::KdsScan(std::function<std::optional<QString>()> ownAddress) : ownAddress_(std::move(ownAddress)) {}
 KdsScan::~KdsScan() = default;
 
 QCoro::Task<> KdsScan::getLocalIP()
 {
     // This desktop till has no Wi-Fi service of its own: the wired address is the one.
     const std::optional<QString> address =
-        addressSource ? addressSource() : till_sync::LanAddress::wiredIPv4(QStringLiteral("KDS scan"));
+        ownAddress_ ? ownAddress_() : till_sync::LanAddress::wiredIPv4(QStringLiteral("KDS scan"));
     localIp = address ? *address : QStringLiteral("No IP");
     networkStatus = address ? QStringLiteral("Connected via Ethernet") : QStringLiteral("Not Connected");
     qDebug().noquote() << QStringLiteral("Local IP: ") + localIp;

@@ -38,7 +38,9 @@ public:
 
 class KdsScan {
 public:
-    KdsScan();
+    // `ownAddress`: where this till's LAN address comes from (none when there is none); empty:
+    // the wired address.
+    explicit KdsScan(std::function<std::optional<QString>()> ownAddress = {});
     ~KdsScan();
 
     QString localIp;                                 // "No IP" when none was found
@@ -52,8 +54,6 @@ public:
     // Whether the host is a kitchen display of this restaurant.
     QCoro::Task<bool> checkIfKDSDevice(QString ip);
 
-    // Where this till's address comes from (tests give theirs); none when there is none.
-    static inline std::function<std::optional<QString>()> addressSource;
     // The port every display listens on (28082; tests choose theirs).
     static inline quint16 port = 28082;
     static constexpr qint64 kConnectTimeoutMs = 1200;
@@ -63,6 +63,7 @@ public:
     QCoro::Task<QStringList> sweep(QString subnet);
 
 private:
+    std::function<std::optional<QString>()> ownAddress_;
     QNetworkAccessManager network_;
 };
 

@@ -479,6 +479,7 @@ KotBatch batchOf(const TicketRun& run, const KitchenContext& ctx, const TicketHe
     else if (stamp >= 1)
         batch.kotId = QString::number(stamp);
     batch.orderId = run.orderId;
+    batch.encode = &encodeKot;
     batch.kotStyle = ctx.kotStyle;
     batch.showPaymentStamp = ctx.showPaymentStamp;
     batch.restaurantId = ctx.restaurantId;

@@ -1,9 +1,10 @@
 #pragma once
-// The ESC/POS bytes of one kitchen order ticket for one printer, and the carrier of one ticket
-// from the ticket builder to the print queue.
+// The ESC/POS bytes of one kitchen order ticket for one printer. The carrier of one ticket from
+// the ticket builder to the print queue, and what the encoder reads, are the queue's
+// (features/print_queue/kot_ticket.h): the builder hands this encoder to the queue with its batch.
 
-#include "domain/entities/print/print_job.h"
 #include "features/kitchen_ticket/kot_style.h"
+#include "features/print_queue/kot_ticket.h"
 #include "shared/print/receipt_widget.h"
 
 #include <QByteArray>
@@ -16,39 +17,9 @@
 
 namespace tabrune::kitchen {
 
-// One kitchen ticket for one printer.
-struct PreparedTicket {
-    std::shared_ptr<const ReceiptWidget> receipt;
-    QStringList localItemIds;
-    std::vector<records::print::KotItemKey> itemKeys;
-    QString printerId;
-    std::optional<QString> name;
-    std::optional<QString> ipAddress;
-    int port = 9100;
-    std::optional<records::print::FailureReason> failureReason;
-    bool excludedByAdmin = false;
-};
-
-// A ticket shows either a table or a token, never both: a non-blank token wins.
-struct TicketIdentity {
-    QString tableLabel;
-    QString token;
-    static TicketIdentity resolve(const QString& tableNumber, const QString& token);
-};
-
 class KotEncodeException : public std::runtime_error {
 public:
     explicit KotEncodeException(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-
-// What the encoder needs besides the receipt.
-struct KotEncodeInput {
-    const ReceiptWidget* receipt = nullptr;
-    Json kotStyle;          // the restaurant's per-element styles (null: defaults)
-    Json showPaymentStamp;  // the restaurant's stamp switch (null: on)
-    QString tillName;
-    QString jobId;          // printed centred in small type at the foot; none when empty
-    QDateTime printedAt;    // the "Printed" row
 };
 
 // The ticket's bytes, ending with the paper cut. Throws KotEncodeException after reporting.

@@ -1,6 +1,6 @@
 #include "features/kitchen_ticket/kot_stamp.h"
 
-#include "features/kitchen_ticket/print_text.h"
+#include "shared/print/print_text.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -3,7 +3,7 @@
 // weight, alignment, underline and reverse printing, read from the restaurant's kitchen-ticket
 // settings, with a built-in default for each element.
 
-#include "features/kitchen_ticket/print_text.h"
+#include "shared/print/print_text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,6 @@
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
-#include "features/till_sync/master_pos.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -160,7 +159,7 @@ LogUploadResponse readLogUploadAnswer(const ApiResponse& answer, const QStringLi
 
 QCoro::Task<> LogUploadSource::setAside(QStringList) { co_return; }
 
-bool logUploadOnline() { return NetworkGate::instance() != nullptr && till_sync::MasterPos::canSyncNow(); }
+bool directlyOnline() { return NetworkGate::instance() != nullptr && NetworkGate::allowsDirect(); }
 
 // ---------------------------------------------------------------------------------------
 // The service
@@ -342,11 +341,17 @@ qint64 logUploadBackoffMs(int attempt)
     return half + (half > 0 ? RandomSource::instance().nextBounded(static_cast<quint32>(half + 1)) : 0);
 }
 
-LogUploadWorker::LogUploadWorker(LogUploadService& shared, LogUploadTiming timing) : service_(&shared), timing_(timing) {}
-
-LogUploadWorker::LogUploadWorker(std::unique_ptr<LogUploadService> owned, LogUploadTiming timing)
-    : owned_(std::move(owned)), service_(owned_.get()), timing_(timing)
+LogUploadWorker::LogUploadWorker(LogUploadService& shared, LogUploadTiming timing, SyncReach reach)
+    : service_(&shared), timing_(timing), reopened_(reach.reopened)
 {
+    if (reach.canSyncNow)
+        service_->online = std::move(reach.canSyncNow);
+}
+
+LogUploadWorker::LogUploadWorker(std::unique_ptr<LogUploadService> owned, LogUploadTiming timing, SyncReach reach)
+    : LogUploadWorker(*owned, timing, std::move(reach))
+{
+    owned_ = std::move(owned);
 }
 
 LogUploadWorker::~LogUploadWorker()
@@ -389,11 +394,11 @@ void LogUploadWorker::armTimer(qint64 ms)
 
 void LogUploadWorker::armConnectivity()
 {
-    if (!NetworkGate::instance())
+    if (!NetworkGate::instance() || !reopened_)
         return;
     canSyncWatch_ = std::make_unique<QObject>();
     auto alive = alive_;
-    till_sync::MasterPos::canSyncRx().listen(canSyncWatch_.get(), [this, alive](const bool& canSync) {
+    reopened_->listen(canSyncWatch_.get(), [this, alive](const bool& canSync) {
         if (*alive && started_ && canSync)
             cycle();
     });

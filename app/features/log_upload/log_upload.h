@@ -113,9 +113,17 @@ struct LogUploadMember {
     bool flushNeedsOnline = false;  // a flush first asks the online test (else the post fails)
 };
 
-// The shared online test of every log upload: a network gate is registered and the master-till
-// rule lets background sync reach the back office now.
-bool logUploadOnline();
+// Whether background work may reach the back office now, and a value that turns true when it may
+// again. The till's own is the master-till rule (through a reachable master till, else directly:
+// features/till_sync, `masterSyncReach`), which the start hands to every log upload's worker.
+struct SyncReach {
+    std::function<bool()> canSyncNow;
+    Observable<bool>* reopened = nullptr;  // null: only the timer starts passes
+};
+
+// The online test of a log upload that was handed no reach: a network gate is registered and
+// lets the till call the back office directly.
+bool directlyOnline();
 
 class LogUploadService {
 public:
@@ -133,7 +141,8 @@ public:
     // A pass or flush is posting.
     const Observable<bool>& busy() const { return busy_; }
 
-    std::function<bool()> online = &logUploadOnline;
+    // The online test (the worker sets its reach's here).
+    std::function<bool()> online = &directlyOnline;
     // Posts one body to the URL; defaults to the back-office client.
     std::function<QCoro::Task<ApiResponse>(QString url, Json body)> post;
 
@@ -159,11 +168,12 @@ struct LogUploadTiming {
     bool firstPassAtStart = true;  // else the first pass follows the first interval
 };
 
-// Runs a member's passes on a timer and whenever background sync may reach the back office again.
+// Runs a member's passes on a timer and whenever background sync may reach the back office again
+// (`reach`, which also becomes the service's online test).
 class LogUploadWorker {
 public:
-    LogUploadWorker(LogUploadService& shared, LogUploadTiming timing = {});
-    LogUploadWorker(std::unique_ptr<LogUploadService> owned, LogUploadTiming timing = {});
+    LogUploadWorker(LogUploadService& shared, LogUploadTiming timing = {}, SyncReach reach = {});
+    LogUploadWorker(std::unique_ptr<LogUploadService> owned, LogUploadTiming timing = {}, SyncReach reach = {});
     virtual ~LogUploadWorker();
 
     void start();
@@ -185,6 +195,7 @@ private:
     std::unique_ptr<LogUploadService> owned_;
     LogUploadService* service_;
     LogUploadTiming timing_;
+    Observable<bool>* reopened_ = nullptr;
     std::unique_ptr<ClockTimer> timer_;
     std::unique_ptr<QObject> canSyncWatch_;
     bool started_ = false;

@@ -15,8 +15,8 @@
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/stored_order_json.h"
-#include "features/payment/payment_controller.h"
 #include "features/settlement/order_settlement_service.h"
+#include "features/settlement/payment_state.h"
 #include "shared/ui/toasts.h"
 
 #include <QDebug>
@@ -52,7 +52,7 @@ QCoro::Task<cartport::Json> CartOrderSync::kdsOrderJson(QString orderId)
 QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
 {
     // The open order carries its screens' values (coupon, tip, notes); any other its rows alone.
-    auto built = co_await OrderJsonBuilder::constructOrderJson1(orderId);
+    auto built = co_await OrderJsonBuilder::constructOrderJson1(orderId, &payments_);
     if (built && built->has_value()) {
         const Json order = **built;
         const QString serverId = order["orderId"].is_string() ? QString::fromStdString(order["orderId"].get<std::string>()) : QString();
@@ -78,7 +78,7 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
 {
     const QString note = cancelNote.trimmed();
     const QString employee = Session::instance().employeeUuid;
-    settlement::OrderSettlementService settle(payment::PaymentController::shared(), OrderOutbox::upload());
+    settlement::OrderSettlementService settle(payments_, OrderOutbox::upload());
     auto cancel = settle.cancelOrder(orderId, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
                                      employee.isEmpty() ? std::nullopt : std::optional<QString>(employee));
     const DbResult<bool> cancelled = co_await std::move(cancel);
@@ -100,7 +100,7 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
             AppErrors::report(printed.error, {}, QStringLiteral("OrderDeleteService.printDeletedKot"), ErrorSeverity::recoverable);
     }
     if (showToast) {
-        const bool online = OrderSyncService::linkAllows ? OrderSyncService::linkAllows() : NetworkGate::allows();
+        const bool online = NetworkGate::allows();
         Utils::showToast(online ? QStringLiteral("Order deleted successfully")
                                 : QStringLiteral("Order deleted. Will sync when online."));
     }

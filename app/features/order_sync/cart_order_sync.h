@@ -1,9 +1,14 @@
 #pragma once
 // The cart's order-sync port: stored totals, the kitchen display document, the upload of the
-// open order and the outbox. The entry hands it to the cart (`CartPorts.orderSync`).
+// open order and the outbox, over the till's payment state (the open payment's coupon and tip, the
+// cancelling of an order). The entry hands it to the cart (`CartPorts.orderSync`).
 
 #include "data/repositories/order_totals_repository.h"
 #include "features/menu/order_ports.h"
+
+namespace tabrune::payment {
+class PaymentState;
+}
 
 namespace tabrune::order_sync {
 
@@ -12,6 +17,8 @@ using data::recalcOrderTotals;
 
 class CartOrderSync final : public cartport::OrderSyncPort {
 public:
+    explicit CartOrderSync(payment::PaymentState& payments) : payments_(payments) {}
+
     QCoro::Task<DbStatus> updateTotal(QString orderId, double orderTotal) override;
     QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString orderId) override;
     DbStatus recalcOrderTotalsIn(SqliteConnection& connection, const QString& orderId) override;
@@ -20,6 +27,9 @@ public:
     QCoro::Task<bool> blockIfClosedElsewhere(QString orderId) override;
     QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, QString cancelNote, bool printDeletedKot,
                                             bool showToast) override;
+
+private:
+    payment::PaymentState& payments_;
 };
 
 }  // namespace tabrune::order_sync

@@ -11,7 +11,7 @@ namespace tabrune::order_sync {
 
 namespace {
 
-bool isClosed(const QString& status) { return data::OrderOutboxRepository::finishedStatuses().contains(status); }
+bool isClosedStatus(const QString& status) { return data::OrderOutboxRepository::finishedStatuses().contains(status); }
 
 }  // namespace
 
@@ -24,9 +24,9 @@ ClosedElsewhereNotes& ClosedElsewhereNotes::instance()
 void ClosedElsewhereNotes::note(const QString& localOrderId, const QString& backendOrderId, const QString& localStatus,
                                 const QString& serverStatus)
 {
-    if (localOrderId.isEmpty() || !isClosed(serverStatus))
+    if (localOrderId.isEmpty() || !isClosedStatus(serverStatus))
         return;
-    if (isClosed(localStatus)) {
+    if (isClosedStatus(localStatus)) {
         qDebug().noquote() << "[ORDER-FLOW]" << localOrderId << "is" << serverStatus
                            << "on the server but this till closed it itself (" + localStatus + ") — no notice";
         return;

@@ -5,7 +5,7 @@
 #include "data/repositories/discount_distribution_repository.h"
 #include "data/repositories/order_rows_repository.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/payment/payment_controller.h"
+#include "features/settlement/payment_state.h"
 
 namespace tabrune::order_sync {
 
@@ -25,14 +25,13 @@ QString OrderJsonBuilder::openOrderId()
     return MenuListController::shared().orderId.get();
 }
 
-LiveOrderValues OrderJsonBuilder::liveValuesFor(const QString& localOrderId)
+LiveOrderValues OrderJsonBuilder::liveValuesFor(const QString& localOrderId, const payment::PaymentState* payments)
 {
     MenuListController& menu = MenuListController::shared();
     LiveOrderValues live;
-    payment::PaymentController& pc = payment::PaymentController::shared();
-    if (!localOrderId.isEmpty() && pc.orderId.get() == localOrderId) {
-        live.couponDiscountAmount = pc.couponDiscountAmount.get();
-        live.tipAmount = pc.tipAmount.get();
+    if (payments && !localOrderId.isEmpty() && payments->orderId.get() == localOrderId) {
+        live.couponDiscountAmount = payments->couponDiscountAmount.get();
+        live.tipAmount = payments->tipAmount.get();
     }
     const auto& detail = menu.restaurantDetail.get();
     if (detail.tipPercentage)
@@ -57,11 +56,12 @@ QCoro::Task<DbStatus> OrderJsonBuilder::ensureItemDiscountsMatchOrder(QString lo
     co_return co_await discounts.distributeDiscountToItems(localOrderId, discount);
 }
 
-QCoro::Task<DbResult<std::optional<Json>>> OrderJsonBuilder::constructOrderJson1(QString localOrderId)
+QCoro::Task<DbResult<std::optional<Json>>> OrderJsonBuilder::constructOrderJson1(QString localOrderId,
+                                                                                 const payment::PaymentState* payments)
 {
     if (localOrderId.isEmpty() || localOrderId != openOrderId())
         co_return co_await syncConstructOrderJson1(localOrderId);
-    const LiveOrderValues live = liveValuesFor(localOrderId);
+    const LiveOrderValues live = liveValuesFor(localOrderId, payments);
     auto stored = co_await storedCouponDiscount(localOrderId);
     if (!stored)
         co_return stored.error();

@@ -12,16 +12,23 @@
 
 #include "features/order_sync/stored_order_json.h"
 
+namespace tabrune::payment {
+class PaymentState;
+}
+
 namespace tabrune::order_sync {
 
 class OrderJsonBuilder {
 public:
-    static QCoro::Task<DbResult<std::optional<Json>>> constructOrderJson1(QString localOrderId);
+    // `payments`: the till's payment state, whose coupon and tip count while it settles the
+    // open order (none: the stored values alone).
+    static QCoro::Task<DbResult<std::optional<Json>>> constructOrderJson1(QString localOrderId,
+                                                                          const payment::PaymentState* payments);
     static QCoro::Task<DbResult<std::optional<Json>>> syncConstructOrderJson1(QString localOrderId);
 
     // The screens' values for the open order `localOrderId` (the payment screen's coupon and
     // tip only when it settles that order).
-    static LiveOrderValues liveValuesFor(const QString& localOrderId);
+    static LiveOrderValues liveValuesFor(const QString& localOrderId, const payment::PaymentState* payments);
     // The order open on the order-entry screen (empty when none).
     static QString openOrderId();
 

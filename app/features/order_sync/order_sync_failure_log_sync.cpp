@@ -89,8 +89,8 @@ OrderSyncFailureLogSyncService::OrderSyncFailureLogSyncService(DatabaseHelper& h
 {
 }
 
-OrderSyncFailureLogSyncWorker::OrderSyncFailureLogSyncWorker(OrderSyncFailureLogSyncService* service)
-    : LogUploadWorker(service ? *service : OrderSyncFailureLogSyncService::instance())
+OrderSyncFailureLogSyncWorker::OrderSyncFailureLogSyncWorker(OrderSyncFailureLogSyncService* service, logupload::SyncReach reach)
+    : LogUploadWorker(service ? *service : OrderSyncFailureLogSyncService::instance(), {}, std::move(reach))
 {
 }
 

@@ -19,7 +19,7 @@ public:
 
 class OrderSyncFailureLogSyncWorker : public logupload::LogUploadWorker {
 public:
-    explicit OrderSyncFailureLogSyncWorker(OrderSyncFailureLogSyncService* service = nullptr);
+    explicit OrderSyncFailureLogSyncWorker(OrderSyncFailureLogSyncService* service = nullptr, logupload::SyncReach reach = {});
 };
 
 }  // namespace tabrune::order_sync

@@ -49,7 +49,7 @@ Subject subjectOf(const Json& order)
     return s;
 }
 
-bool linkUp() { return OrderSyncService::linkAllows ? OrderSyncService::linkAllows() : NetworkGate::allows(); }
+bool linkUp() { return NetworkGate::allows(); }
 
 QCoro::Task<> logFailure(OrderSyncFailureKind kind, int code, QString reason, QString localId, QString serverId,
                          QString invoice, Subject subject, QString snapshot)

@@ -53,8 +53,6 @@ public:
                                                 std::optional<QString> fyInvoiceNumber = std::nullopt,
                                                 std::optional<QString> orderSyncedAtTimestamp = std::nullopt);
 
-    // Whether the till may reach the back office now (the network gate unless replaced).
-    static inline std::function<bool()> linkAllows;
     // What runs after a conflict, not awaited: fetch the back office's copy of the order with
     // this id and store it (the order down-sync unless replaced).
     static inline std::function<QCoro::Task<>(QPointer<QWidget> context, QString serverOrderId)> onConflict;

@@ -16,9 +16,7 @@ namespace {
 
 using records::logs::OrderSyncFailureKind;
 
-bool workerLinkUp() { return OrderSyncService::linkAllows ? OrderSyncService::linkAllows() : NetworkGate::allows(); }
-
-QWidget* contextNow() { return OrderSyncWorker::currentContext ? OrderSyncWorker::currentContext() : nullptr; }
+bool workerLinkUp() { return NetworkGate::allows(); }
 
 QCoro::Task<QHash<QString, data::PendingFailure>> holdsFor(bool force)
 {
@@ -189,7 +187,7 @@ QCoro::Task<bool> OrderSyncWorker::uploadStoredOrder(QString localOrderId)
     const QString serverId = order.contains("orderId") && order["orderId"].is_string()
                                  ? QString::fromStdString(order["orderId"].get<std::string>())
                                  : QString();
-    co_return co_await OrderSyncService::orderSync(contextNow(), order, serverId);
+    co_return co_await OrderSyncService::orderSync(nullptr, order, serverId);  // a background upload has no screen
 }
 
 QCoro::Task<> OrderSyncWorker::drainFinished(bool force)

@@ -66,8 +66,6 @@ public:
     // Runs once the back office accepted a finished order, before its rows are removed: a
     // cancelled order's kitchen cancel is built from those rows.
     static inline std::function<QCoro::Task<>(QString)> beforeFinishedRemoved;
-    // The screen context handed to the HTTP client (may be null).
-    static inline std::function<QWidget*()> currentContext;
 
     static constexpr qint64 kPeriodMs = 60'000;
 

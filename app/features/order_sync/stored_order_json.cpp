@@ -7,7 +7,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/order_sync/net_gst.h"
+#include "shared/pricing/net_gst.h"
 #include "shared/format/format_utils.h"
 
 #include <QHash>

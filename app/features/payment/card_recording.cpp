@@ -63,9 +63,9 @@ QCoro::Task<CardRecordOutcome> recordWith(PaymentController& pc, CardRecordReque
 
 bool cardRecordingBusy() { return recording() || waiting() > 0; }
 
-QCoro::Task<CardRecordOutcome> recordCardTender(CardRecordRequest request)
+QCoro::Task<CardRecordOutcome> recordCardTender(PaymentController& payments, CardRecordRequest request)
 {
-    PaymentController& shared = PaymentController::shared();
+    PaymentController& shared = payments;
     // Another tender being recorded (by the screen or another card flow): wait for it.
     ++waiting();
     while (recording() || shared.dispatch().busy())
@@ -93,8 +93,7 @@ QCoro::Task<CardRecordOutcome> recordCardTender(CardRecordRequest request)
         } else {
             // The payment screen shows another order (or none): a controller of its own, so
             // the open order's balance and section stay as they are.
-            auto own = std::make_unique<PaymentController>();
-            own->billPrint = shared.billPrint;
+            auto own = std::make_unique<PaymentController>(shared.gateway.clients(), shared.billPrint, shared.notice);
             own->paymentIndex.set(request.section == Section::partial || request.section == Section::advance
                                       ? request.section
                                       : static_cast<int>(Section::remainder));

@@ -10,6 +10,8 @@
 
 namespace tabrune::payment {
 
+class PaymentController;
+
 struct CardRecordRequest {
     QString orderId;       // the order the payment began on
     int section = 3;       // the payment screen's section at the start
@@ -27,7 +29,8 @@ struct CardRecordOutcome {
     bool onOpenOrder = true;      // the order was the payment screen's open order
 };
 
-QCoro::Task<CardRecordOutcome> recordCardTender(CardRecordRequest request);
+// Records on `payments`, the till's payment controller.
+QCoro::Task<CardRecordOutcome> recordCardTender(PaymentController& payments, CardRecordRequest request);
 
 // True while a card tender is being recorded or waits for its turn.
 bool cardRecordingBusy();

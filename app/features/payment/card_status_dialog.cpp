@@ -127,11 +127,12 @@ DialogRoute* showRemainingBalanceDialog(QWidget* context, double remaining)
     return AppDialog::open(body, context, QStringLiteral("Card Payment"), options);
 }
 
-CardStatusPorts cardStatusPorts(QWidget* context, QString orderId, double amount)
+CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, QString orderId, double amount)
 {
     QPointer<QWidget> where(context);
     CardStatusPorts ports;
-    ports.record = [](CardRecordRequest request) { return recordCardTender(std::move(request)); };
+    PaymentController* pc = &payments;
+    ports.record = [pc](CardRecordRequest request) { return recordCardTender(*pc, std::move(request)); };
     ports.askSignature = [where]() -> QCoro::Task<bool> {
         if (!where)
             co_return false;
@@ -143,14 +144,13 @@ CardStatusPorts cardStatusPorts(QWidget* context, QString orderId, double amount
         };
         co_return co_await IdleLockService::instance().whileBusy<bool>(QStringLiteral("signature-verification"), std::move(ask));
     };
-    ports.printSignatureReceipt = [orderId, amount]() -> QCoro::Task<bool> {
+    ports.printSignatureReceipt = [pc, orderId, amount]() -> QCoro::Task<bool> {
         static bill::BillPrintService service;
-        PaymentController& pc = PaymentController::shared();
         bill::SignatureReceipt receipt;
         receipt.currencySymbol = PaymentController::currencySymbol();
         receipt.amount = amount;
-        receipt.eftposReceiptText = pc.card.terminalReceipt.get();
-        receipt.receiptWidth = pc.card.terminalReceiptWidth.get();
+        receipt.eftposReceiptText = pc->card.terminalReceipt.get();
+        receipt.receiptWidth = pc->card.terminalReceiptWidth.get();
         const bill::BillPrintResult printed = co_await service.printSignatureReceipt(orderId, receipt);
         if (printed.status != bill::BillPrintStatus::queued) {
             qDebug().noquote() << "[Windcave] signature receipt not printed:" << printed.message;
@@ -158,24 +158,25 @@ CardStatusPorts cardStatusPorts(QWidget* context, QString orderId, double amount
         }
         co_return true;
     };
-    ports.toast = [](const QString& message) { settlement::Notice::show(message); };
-    ports.showSuccess = [where](const CardRecordOutcome& outcome) {
+    ports.toast = [pc](const QString& message) { pc->notice.show(message); };
+    ports.showSuccess = [where, pc](const CardRecordOutcome& outcome) {
         if (!where)
             return;
         if (outcome.remainingAfter >= 0.1)
             showRemainingBalanceDialog(where, outcome.remainingAfter);
         else
-            showCardPaymentSuccess(where);
+            showCardPaymentSuccess(where, *pc);
     };
     return ports;
 }
 
-QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* context, CardStatusRequest request)
+QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* context, PaymentController& payments,
+                                                                    CardStatusRequest request)
 {
     QPointer<QWidget> where(context);
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = payments;
     if (CardStatusFlow::unresolvedOrder()) {
-        settlement::Notice::show(CardStatusFlow::kBlockedMessage);
+        pc.notice.show(CardStatusFlow::kBlockedMessage);
         co_return std::shared_ptr<CardStatusFlow>();
     }
     std::optional<records::payment::DeviceItem> device;
@@ -184,7 +185,7 @@ QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* con
     if (!map.empty() && map.front().second.size() == 1)
         device = map.front().second.front();
     if (!device) {
-        settlement::Notice::show(QStringLiteral("Payment Configuration not found"));
+        pc.notice.show(QStringLiteral("Payment Configuration not found"));
         co_return std::shared_ptr<CardStatusFlow>();
     }
     card_terminal::TerminalSettings::fill(pc.card, *device);
@@ -203,10 +204,10 @@ QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* con
     if (reserved == card_terminal::CardTxnIdResult::failedWithOwnFeedback)
         co_return std::shared_ptr<CardStatusFlow>();
     if (reserved != card_terminal::CardTxnIdResult::success) {
-        settlement::Notice::show(QStringLiteral("Unable to initiate transaction. Please Try again"));
+        pc.notice.show(QStringLiteral("Unable to initiate transaction. Please Try again"));
         co_return std::shared_ptr<CardStatusFlow>();
     }
-    std::shared_ptr<CardStatusFlow> flow = CardStatusFlow::create(request, cardStatusPorts(where, request.orderId, request.amountDue), pc.gateway);
+    std::shared_ptr<CardStatusFlow> flow = CardStatusFlow::create(request, cardStatusPorts(where, pc, request.orderId, request.amountDue), pc.gateway);
     flow->start();
     if (where)
         CardStatusDialog::open(where, flow);

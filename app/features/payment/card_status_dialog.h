@@ -19,6 +19,8 @@ class DialogRoute;
 
 namespace tabrune::payment {
 
+class PaymentController;
+
 class CardStatusDialog {
 public:
     // Opens the dialog over the window of `context`; it follows the flow's values and closes
@@ -30,10 +32,11 @@ public:
 DialogRoute* showRemainingBalanceDialog(QWidget* context, double remaining);
 
 // The ports of the real screen over `context`.
-CardStatusPorts cardStatusPorts(QWidget* context, QString orderId, double amount);
+CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, QString orderId, double amount);
 
 // Starts a Windcave or Adyen card payment of `request` on the terminal the device map names
 // for `request.gateway`. The flow once it runs, none when it was refused (with a message).
-QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* context, CardStatusRequest request);
+QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* context, PaymentController& payments,
+                                                                    CardStatusRequest request);
 
 }  // namespace tabrune::payment

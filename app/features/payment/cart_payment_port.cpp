@@ -22,10 +22,9 @@ QCoro::Task<> CartPaymentPort::refreshRemainingAmount(QString orderId)
 
 void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)
 {
-    PaymentController& pc = PaymentController::shared();
-    pc.paymentIndex.set(Section::remainder);
-    pc.isPayTapRunning.set(false);
-    payment::openPaymentScreen(orderId, undoSettlement);
+    pc_.paymentIndex.set(Section::remainder);
+    pc_.isPayTapRunning.set(false);
+    payment::openPaymentScreen(pc_, orderId, undoSettlement);
 }
 
 QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)

@@ -7,10 +7,16 @@
 
 namespace tabrune::payment {
 
+class PaymentController;
+
 class CartPaymentPort final : public cartport::PaymentPort {
 public:
-    // `orderButtonsBusy`: the busy flag of the order screen's buttons, which `clearPayBusy` clears.
-    explicit CartPaymentPort(Observable<bool>& orderButtonsBusy) : orderButtonsBusy_(orderButtonsBusy) {}
+    // `orderButtonsBusy`: the busy flag of the order screen's buttons, which `clearPayBusy` clears;
+    // `payments`: the till's payment controller the payment screen opens on.
+    CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments)
+        : orderButtonsBusy_(orderButtonsBusy), pc_(payments)
+    {
+    }
 
     // The payment screen reads the bill and the remaining amount from the stored order when it
     // opens: nothing is kept here.
@@ -25,6 +31,7 @@ public:
 
 private:
     Observable<bool>& orderButtonsBusy_;
+    PaymentController& pc_;
 };
 
 }  // namespace tabrune::payment

@@ -122,7 +122,7 @@ DialogRoute* CashTenderDialog::open(QWidget* context, const CashDialogSpec& spec
             if (spec.isCash) {
                 const QString refusal = cashProceedRefusal(text, spec.amount);
                 if (!refusal.isEmpty()) {
-                    settlement::Notice::show(refusal);
+                    spec.notice.show(refusal);
                     return;
                 }
                 answer.cashIn = text.toDouble();

@@ -4,6 +4,8 @@
 // "Proceed" checks the entry (cash must cover the amount; the dialog stays open otherwise) and
 // hands the figures to `onProceed` after closing. Tapping outside does not close it.
 
+#include "features/settlement/notice.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,6 +25,7 @@ struct CashDialogSpec {
     QString title;          // "Amount Due: $12.30" unless an account heading replaces it
     QString subtitle;
     QString currencySymbol;
+    settlement::Notice notice;  // tells staff why an amount is refused
 };
 
 struct CashDialogAnswer {

@@ -86,15 +86,16 @@ QString itemsSignature(const RowMaps& lines)
 
 }  // namespace
 
-PaymentScreen::PaymentScreen(QString orderId, bool isAccountPayment, bool loadOrder, QWidget* parent)
-    : QWidget(parent), orderId_(std::move(orderId)), isAccountPayment_(isAccountPayment), loadOrder_(loadOrder)
+PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, bool isAccountPayment, bool loadOrder,
+                             QWidget* parent)
+    : QWidget(parent), pc_(controller), orderId_(std::move(orderId)), isAccountPayment_(isAccountPayment), loadOrder_(loadOrder)
 {
     setObjectName(QStringLiteral("PaymentScreen"));
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     pc.resetForScreen(isAccountPayment_);
     pc.orderId.set(isAccountPayment_ ? QString() : orderId_);
     pc.isPayTapRunning.set(false);
-    installSektorCardSlot(this);
+    installSektorCardSlot(this, pc_);
     buildUi();
 
     pc.remainingAmount.listen(this, [this](double) { refreshBalance(); });
@@ -125,7 +126,7 @@ PaymentScreen::PaymentScreen(QString orderId, bool isAccountPayment, bool loadOr
 
 PaymentScreen::~PaymentScreen()
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     pc.confirmedAdvance.reset();
     pc.accountRemark.set(QString());
 }
@@ -140,7 +141,7 @@ QCoro::Task<> PaymentScreen::opened()
 QCoro::Task<> PaymentScreen::openSequence()
 {
     QPointer<PaymentScreen> self(this);
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     const QString id = orderId_;
     if (loadOrder_ && !isAccountPayment_ && !id.isEmpty()) {
         const bool loaded = co_await pc.remaining().getRemainingAmount(id);
@@ -179,13 +180,13 @@ QCoro::Task<> PaymentScreen::reloadBill()
     if (menu.orderId.get() != orderId_ && !menu.orderId.get().isEmpty())
         co_return;
     // A tender in progress: try again in a second.
-    if (paymentRunning_ || PaymentController::shared().dispatch().busy()) {
+    if (paymentRunning_ || pc_.dispatch().busy()) {
         QTimer::singleShot(1000, this, [this] { cartDebounce_->start(); });
         co_return;
     }
     itemsSignature_ = itemsSignature(menu.cartItems.get());
     const QString id = orderId_;
-    auto reloaded = PaymentController::shared().remaining().getRemainingAmount(id);
+    auto reloaded = pc_.remaining().getRemainingAmount(id);
     co_await std::move(reloaded);
     if (self)
         refreshBalance();
@@ -371,8 +372,8 @@ QWidget* PaymentScreen::buildKeypad()
         b->setMinimumHeight(52);
         b->setStyleSheet(QStringLiteral("QPushButton { font-size: 22px; font-weight: bold; background: #ECEFF1; "
                                         "border-radius: 8px; } QPushButton:pressed { background: #CFD8DC; }"));
-        connect(b, &QPushButton::clicked, this, [key] {
-            PaymentController& pc = PaymentController::shared();
+        connect(b, &QPushButton::clicked, this, [this, key] {
+            PaymentController& pc = pc_;
             if (key == QLatin1String("C"))
                 pc.clearKeypad();
             else if (key == QLatin1String("."))
@@ -414,7 +415,7 @@ QWidget* PaymentScreen::buildRightPanel()
                                           "background: #ECEFF1; color: #37474F; padding: 0 16px; } "
                                           "QPushButton:checked { background: %1; color: white; }")
                                .arg(AppColor::mainColor().name()));
-        connect(tab, &QPushButton::clicked, this, [section] { PaymentController::shared().paymentIndex.set(section); });
+        connect(tab, &QPushButton::clicked, this, [this, section] { pc_.paymentIndex.set(section); });
         sectionTabs_ << tab;
         tabs->addWidget(tab);
     }
@@ -430,7 +431,7 @@ QWidget* PaymentScreen::buildRightPanel()
     auto* remainderPanel = new QWidget;
     auto* rv = new QVBoxLayout(remainderPanel);
     rv->setContentsMargins(0, 0, 0, 0);
-    rv->addWidget(new LivePaymentSummaryPanel(isPhone(this)), 1);
+    rv->addWidget(new LivePaymentSummaryPanel(pc_, isPhone(this)), 1);
     auto* partialPanel = new QWidget;
     auto* pv = new QHBoxLayout(partialPanel);
     pv->setContentsMargins(0, 0, 0, 0);
@@ -438,7 +439,7 @@ QWidget* PaymentScreen::buildRightPanel()
     pad->setMaximumWidth(420);
     pv->addWidget(pad, 1);
     if (!isPhone(this))
-        pv->addWidget(new LivePaymentSummaryPanel(true), 1);
+        pv->addWidget(new LivePaymentSummaryPanel(pc_, true), 1);
     panels_->addWidget(remainderPanel);
     panels_->addWidget(partialPanel);
     v->addWidget(panels_, 1);
@@ -453,17 +454,17 @@ QWidget* PaymentScreen::buildRightPanel()
     if (!isAccountPayment_) {
         QPushButton* bill = pill(QStringLiteral("Print Bill"), QColor(0x37, 0x47, 0x4F), QStringLiteral("printBill"));
         connect(bill, &QPushButton::clicked, this, [this] {
-            PaymentController& pc = PaymentController::shared();
+            PaymentController& pc = pc_;
             if (!pc.billPrint) {
-                Notice::show(QStringLiteral("Printing bills is not available on this till yet"));
+                pc_.notice.show(QStringLiteral("Printing bills is not available on this till yet"));
                 return;
             }
             const std::shared_ptr<BillPrintPort> port = pc.billPrint;
-            auto print = [](std::shared_ptr<BillPrintPort> p, QString id) -> QCoro::Task<> {
+            auto print = [](std::shared_ptr<BillPrintPort> p, QString id, settlement::Notice notice) -> QCoro::Task<> {
                 const PrintOutcome outcome = co_await p->printBill(id, QString());
-                Notice::show(outcome.message);
+                notice.show(outcome.message);
             };
-            auto started = print(port, orderId_);
+            auto started = print(port, orderId_, pc.notice);
             (void)started;
         });
         bottom->addWidget(bill);
@@ -474,7 +475,7 @@ QWidget* PaymentScreen::buildRightPanel()
 
 void PaymentScreen::refreshSections()
 {
-    const int section = PaymentController::shared().paymentIndex.get();
+    const int section = pc_.paymentIndex.get();
     for (QPushButton* tab : sectionTabs_)
         tab->setChecked(tab->property("section").toInt() == section);
     if (panels_)
@@ -487,7 +488,7 @@ void PaymentScreen::refreshSections()
 
 void PaymentScreen::refreshBalance()
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     if (balance_)
         balance_->setText(PaymentController::moneyText(pc.remainingAmount.get()));
     if (dueLabel_)
@@ -536,20 +537,20 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         if (!self)
             co_return;
     }
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     if (label == QLatin1String("Card")) {
         auto online = NetworkGate::checkInternet();
         const bool ok = co_await std::move(online);
         if (!self)
             co_return;
         if (!ok) {
-            Notice::show(QStringLiteral("Online payment needs internet. Use Cash, Account or Other while offline."));
+            pc_.notice.show(QStringLiteral("Online payment needs internet. Use Cash, Account or Other while offline."));
             co_return;
         }
     }
     const QString device = MenuListController::shared().tillDeviceType.get();
     if (const QString refused = deviceRefusal(label, device); !refused.isEmpty()) {
-        Notice::show(refused);
+        pc_.notice.show(refused);
         co_return;
     }
     if (label == QLatin1String("Pay Later")) {
@@ -559,7 +560,7 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
     }
     if (label != QLatin1String("Cash") && label != QLatin1String("Card")) {
         // "Other", "Account" and "Tip" open dialogs of their own that join later.
-        Notice::show(label + QStringLiteral(" is not available on this till yet"));
+        pc_.notice.show(label + QStringLiteral(" is not available on this till yet"));
         co_return;
     }
     TenderInputs in;
@@ -572,7 +573,7 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
     const TenderAmount amount = tenderAmountFor(label, in);
     if (!amount.amount) {
         if (!amount.refusal.isEmpty()) {
-            Notice::show(amount.refusal);
+            pc_.notice.show(amount.refusal);
         } else {
             auto dispatched = pc.dispatch().runPaymentDispatch(label, {});
             co_await std::move(dispatched);
@@ -581,7 +582,7 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
     }
     // Nothing is due: no tender of nothing is recorded.
     if (!isAccountPayment_ && !(*amount.amount > 0)) {
-        Notice::show(QStringLiteral("Total bill is settled"));
+        pc_.notice.show(QStringLiteral("Total bill is settled"));
         co_return;
     }
     if (label == QLatin1String("Cash"))
@@ -593,12 +594,13 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
 
 DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amount)
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     const bool isCash = label == QLatin1String("Cash");
     const bool isAdvance = isAccountPayment_ && pc.isConfirmedAdvance(amount);
     CashDialogSpec spec;
     spec.isCash = isCash;
     spec.currencySymbol = PaymentController::currencySymbol();
+    spec.notice = pc_.notice;
     spec.amount = amount;
     if (isCash) {
         const CashDialogAmount rounded =
@@ -618,13 +620,13 @@ DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amo
             auto settle = self->settleCash(token, answer.cashIn, answer.cashOut);
             (void)settle;
         } else {
-            PaymentController::shared().clearKeypad();
+            self->pc_.clearKeypad();
             settlement::DispatchArgs args;
             args.cashIn = answer.cashIn;
             args.cashOut = answer.cashOut;
             args.amountDue = amount;
             args.tapToken = token;
-            auto card = PaymentController::shared().dispatch().runPaymentDispatch(QStringLiteral("Card"), args);
+            auto card = self->pc_.dispatch().runPaymentDispatch(QStringLiteral("Card"), args);
             (void)card;
         }
     });
@@ -633,7 +635,7 @@ DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amo
 QCoro::Task<> PaymentScreen::settleCash(QString token, double cashIn, double cashOut)
 {
     QPointer<PaymentScreen> self(this);
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     setPaymentRunning(true);
     settlement::DispatchArgs args;
     args.cashIn = cashIn;
@@ -667,19 +669,19 @@ void PaymentScreen::clearBalanceTap()
 {
     if (clearingBalance_)
         return;
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     if (!isAccountPayment_ || !(pc.remainingAmount.get() > 0)) {
-        Notice::show(QStringLiteral("Total bill is settled"));
+        pc_.notice.show(QStringLiteral("Total bill is settled"));
         return;
     }
     if (!ClearBalanceDialog::allowed()) {
-        Notice::show(QString::fromUtf8(ClearBalanceDialog::kNotAllowed));
+        pc_.notice.show(QString::fromUtf8(ClearBalanceDialog::kNotAllowed));
         return;
     }
     double amount = pc.remainingAmount.get();
     if (pc.paymentIndex.get() == Section::partial) {
         if (pc.calcAmount.get() == 0.0 || pc.calcAmount.get() > pc.remainingAmount.get()) {
-            Notice::show(QStringLiteral("Please enter valid amount"));
+            pc_.notice.show(QStringLiteral("Please enter valid amount"));
             return;
         }
         amount = money::fixed(pc.calcAmount.get(), 2, money::Rounding::decimal).toDouble();
@@ -700,22 +702,23 @@ QCoro::Task<> PaymentScreen::clearBalance(double amount)
     if (!answer || !answer->toBool())
         co_return;
     // Writing off goes to the customer account's ledger, which joins with the accounts.
-    auto dispatched = PaymentController::shared().dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {});
+    auto dispatched = pc_.dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {});
     co_await std::move(dispatched);
 }
 
-void openPaymentScreen(const QString& orderId, const QString& undoSettlement)
+void openPaymentScreen(PaymentController& controller, const QString& orderId, const QString& undoSettlement)
 {
     (void)undoSettlement;  // the Split and Items sections read it; they join later
     Navigator* nav = Navigator::instance();
     if (!nav)
         return;
-    nav->push(new PaymentScreen(orderId), routes::payment);
+    nav->push(new PaymentScreen(controller, orderId), routes::payment);
 }
 
-void registerPaymentScreens()
+void registerPaymentScreens(PaymentController& controller)
 {
-    RouteRegistry::setFactory(routes::payment, [] { return new PaymentScreen(MenuListController::shared().orderId.get()); });
+    RouteRegistry::setFactory(routes::payment,
+                              [&controller] { return new PaymentScreen(controller, MenuListController::shared().orderId.get()); });
 }
 
 }  // namespace tabrune::payment

@@ -26,14 +26,19 @@ class DialogRoute;
 
 namespace tabrune::payment {
 
+class PaymentController;
+
 class PaymentScreen : public QWidget {
     Q_OBJECT
 public:
-    // `loadOrder` false shows the payment controller's values as they stand (previews).
-    explicit PaymentScreen(QString orderId, bool isAccountPayment = false, bool loadOrder = true, QWidget* parent = nullptr);
+    // Settles on `controller`, the till's payment controller. `loadOrder` false shows the
+    // controller's values as they stand (previews).
+    PaymentScreen(PaymentController& controller, QString orderId, bool isAccountPayment = false, bool loadOrder = true,
+                  QWidget* parent = nullptr);
     ~PaymentScreen() override;
 
     QString orderId() const { return orderId_; }
+    PaymentController& controller() const { return pc_; }
     // A tap on a tender button ("Cash", "Card", "Pay Later", "Other", "Account", "Tip").
     void paymentModeTap(const QString& label);
     // Opens the amount dialog of "Cash" or "Card" for `amount` (the rules have passed).
@@ -61,6 +66,7 @@ private:
     void refreshBalance();
     void setPaymentRunning(bool running);
 
+    PaymentController& pc_;
     QString orderId_;
     bool isAccountPayment_;
     bool loadOrder_;
@@ -84,8 +90,8 @@ private:
 };
 
 // Opens the payment screen for the order (the cart's pay action ends here).
-void openPaymentScreen(const QString& orderId, const QString& undoSettlement = {});
-// Registers the screen under its route name (the current order of the cart).
-void registerPaymentScreens();
+void openPaymentScreen(PaymentController& controller, const QString& orderId, const QString& undoSettlement = {});
+// Registers the screen under its route name (the current order of the cart), on `controller`.
+void registerPaymentScreens(PaymentController& controller);
 
 }  // namespace tabrune::payment

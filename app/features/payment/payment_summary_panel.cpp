@@ -206,22 +206,23 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
     layout_->addWidget(content_);
 }
 
-LivePaymentSummaryPanel::LivePaymentSummaryPanel(bool compact, QWidget* parent) : PaymentSummaryPanel(compact, parent)
+LivePaymentSummaryPanel::LivePaymentSummaryPanel(PaymentController& controller, bool compact, QWidget* parent)
+    : PaymentSummaryPanel(compact, parent), pc_(controller)
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     pc.paymentSummary.listen(this, [this](const PaymentSummary&) { refresh(); });
     pc.accountMode.listen(this, [this](bool) { refresh(); });
-    onPrint = [](const PaymentTenderLine&) {
+    onPrint = [this](const PaymentTenderLine&) {
         // Part-payment receipts are printed by the receipt builder; until it is joined there is
         // nothing to print for a single tender.
-        settlement::Notice::show(QStringLiteral("Nothing to print on this order yet"));
+        pc_.notice.show(QStringLiteral("Nothing to print on this order yet"));
     };
     refresh();
 }
 
 void LivePaymentSummaryPanel::refresh()
 {
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = pc_;
     const bool show = !pc.accountMode.get() && pc.paymentSummary.get().belongsTo(pc.orderId.get());
     setVisible(show);
     if (show)

@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace tabrune::payment {
 
+class PaymentController;
+
 class PaymentSummaryPanel : public QWidget {
     Q_OBJECT
 public:
@@ -30,10 +32,13 @@ private:
 class LivePaymentSummaryPanel : public PaymentSummaryPanel {
     Q_OBJECT
 public:
-    explicit LivePaymentSummaryPanel(bool compact = false, QWidget* parent = nullptr);
+    // Follows `controller`'s summary.
+    explicit LivePaymentSummaryPanel(PaymentController& controller, bool compact = false, QWidget* parent = nullptr);
 
 private:
     void refresh();
+
+    PaymentController& pc_;
 };
 
 }  // namespace tabrune::payment

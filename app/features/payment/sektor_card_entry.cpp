@@ -81,9 +81,9 @@ QCoro::Task<> printSignatureReceipt(QString orderId, card_terminal::sektor::Tran
 
 }  // namespace
 
-void showCardPaymentSuccess(QWidget* context)
+void showCardPaymentSuccess(QWidget* context, PaymentController& payments)
 {
-    if (PaymentController::shared().accountMode.get() || !context)
+    if (payments.accountMode.get() || !context)
         return;
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
@@ -101,40 +101,41 @@ void showCardPaymentSuccess(QWidget* context)
     options.canPop = false;
     options.showCloseIcon = false;
     options.actions = {AppDialogAction{QStringLiteral("OK"),
-                                       [](DialogRoute& route) {
+                                       [pc = &payments](DialogRoute& route) {
                                            route.closeWith(true);
-                                           settlement::PostSettlementNavigator::leave();
+                                           settlement::PostSettlementNavigator::leave(*pc);
                                        },
                                        std::nullopt}};
     AppDialog::open(body, context, QStringLiteral("Card Payment"), options);
 }
 
-SektorFlowPorts screenPorts(QWidget* context)
+SektorFlowPorts screenPorts(QWidget* context, PaymentController& payments)
 {
     QPointer<QWidget> where(context);
+    PaymentController* pc = &payments;
     SektorFlowPorts ports;
-    ports.record = [](SektorRecordRequest request) { return recordSektorTender(std::move(request)); };
+    ports.record = [pc](SektorRecordRequest request) { return recordSektorTender(*pc, std::move(request)); };
     ports.askSignature = [where](QString image) -> QCoro::Task<bool> {
         QWidget* at = where ? where.data() : dialogContext();
         if (!at)
             co_return false;
         co_return co_await SignatureVerificationDialog::ask(at, image, false);
     };
-    ports.toast = [](const QString& message) { settlement::Notice::show(message); };
-    ports.printSignatureReceipt = [](card_terminal::sektor::TransactionResponse t) {
-        auto started = printSignatureReceipt(PaymentController::shared().orderId.get(), std::move(t));
+    ports.toast = [pc](const QString& message) { pc->notice.show(message); };
+    ports.printSignatureReceipt = [pc](card_terminal::sektor::TransactionResponse t) {
+        auto started = printSignatureReceipt(pc->orderId.get(), std::move(t));
         (void)started;
     };
-    ports.showSuccess = [where] {
+    ports.showSuccess = [where, pc] {
         if (where)
-            showCardPaymentSuccess(where);
+            showCardPaymentSuccess(where, *pc);
     };
     return ports;
 }
 
-std::shared_ptr<SektorCardFlow> startSektorPayment(QWidget* context, SektorPaymentRequest request)
+std::shared_ptr<SektorCardFlow> startSektorPayment(QWidget* context, PaymentController& payments, SektorPaymentRequest request)
 {
-    std::shared_ptr<SektorCardFlow> flow = SektorCardFlow::create(request, screenPorts(context));
+    std::shared_ptr<SektorCardFlow> flow = SektorCardFlow::create(request, screenPorts(context, payments));
     if (!flow->start())
         return nullptr;
     if (context)
@@ -144,17 +145,17 @@ std::shared_ptr<SektorCardFlow> startSektorPayment(QWidget* context, SektorPayme
     return flow;
 }
 
-void installSektorCardSlot(QWidget* screen)
+void installSektorCardSlot(QWidget* screen, PaymentController& payments)
 {
     (void)screen;
-    PaymentController& pc = PaymentController::shared();
+    PaymentController& pc = payments;
     if (pc.dispatch().hasSlot(QStringLiteral("Card")))
         return;
-    pc.dispatch().setSlot(QStringLiteral("Card"), [](QString, settlement::DispatchArgs args) -> QCoro::Task<> {
-        PaymentController& controller = PaymentController::shared();
+    pc.dispatch().setSlot(QStringLiteral("Card"), [&pc](QString, settlement::DispatchArgs args) -> QCoro::Task<> {
+        PaymentController& controller = pc;
         const std::optional<CardTerminalChoice> terminal = chooseCardTerminal(Session::instance().posPaymentDeviceIds);
         if (!terminal) {
-            settlement::Notice::show(QStringLiteral("Payment Configuration not found"));
+            controller.notice.show(QStringLiteral("Payment Configuration not found"));
             co_return;
         }
         if (terminal->gateway == card_terminal::kWindcaveGateway || terminal->gateway == card_terminal::kAdyenGateway) {
@@ -166,7 +167,7 @@ void installSektorCardSlot(QWidget* screen)
             request.cashIn = args.cashIn;
             request.cashOut = args.cashOut;
             // Started, not awaited: the dispatch is free again for the flow's own recording.
-            auto started = startCardStatusPayment(dialogContext(), std::move(request));
+            auto started = startCardStatusPayment(dialogContext(), controller, std::move(request));
             (void)started;
             co_return;
         }
@@ -181,7 +182,7 @@ void installSektorCardSlot(QWidget* screen)
         request.orderId = controller.orderId.get();
         request.section = controller.paymentIndex.get();
         // Started, not awaited: the dispatch is free again for the flow's own recording.
-        startSektorPayment(dialogContext(), request);
+        startSektorPayment(dialogContext(), controller, request);
         co_return;
     });
 }

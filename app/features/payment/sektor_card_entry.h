@@ -16,6 +16,8 @@ class QWidget;
 
 namespace tabrune::payment {
 
+class PaymentController;
+
 struct CardTerminalChoice {
     QString gateway;  // "Sektor", "WindCave", "Adyen", ...
     QString ip;       // the Sektor terminal's "Ip" ("" when missing)
@@ -28,17 +30,17 @@ struct CardTerminalChoice {
 std::optional<CardTerminalChoice> chooseCardTerminal(const QString& deviceMapJson);
 
 // Opens the dialog over `context` and starts the flow; the flow, or none when it could not start.
-std::shared_ptr<SektorCardFlow> startSektorPayment(QWidget* context, SektorPaymentRequest request);
+std::shared_ptr<SektorCardFlow> startSektorPayment(QWidget* context, PaymentController& payments, SektorPaymentRequest request);
 
 // "Payment successful!" with one "OK" that leads the till on; nothing in account mode.
-void showCardPaymentSuccess(QWidget* context);
+void showCardPaymentSuccess(QWidget* context, PaymentController& payments);
 
 // The ports of the real screen: recording through the payment controller, the signature dialog,
 // toasts and the success dialog over `context`.
-SektorFlowPorts screenPorts(QWidget* context);
+SektorFlowPorts screenPorts(QWidget* context, PaymentController& payments);
 
 // Sets the dispatch's "Card" slot for the payment screen `screen`, unless another card flow has
-// set it already.
-void installSektorCardSlot(QWidget* screen);
+// set it already; the payments are `payments`, the screen's controller.
+void installSektorCardSlot(QWidget* screen, PaymentController& payments);
 
 }  // namespace tabrune::payment

@@ -485,7 +485,7 @@ void SektorCardFlow::finishIfIdle()
 
 // ---- recording ------------------------------------------------------------------------------
 
-QCoro::Task<SektorRecordOutcome> recordSektorTender(SektorRecordRequest request)
+QCoro::Task<SektorRecordOutcome> recordSektorTender(PaymentController& payments, SektorRecordRequest request)
 {
     CardRecordRequest card;
     card.orderId = request.orderId;
@@ -495,7 +495,7 @@ QCoro::Task<SektorRecordOutcome> recordSektorTender(SektorRecordRequest request)
     card.cashOut = request.cashOut;
     card.surchargeAmount = request.surchargeAmount;
     card.txnReference = request.txnReference;
-    const CardRecordOutcome recorded = co_await recordCardTender(std::move(card));
+    const CardRecordOutcome recorded = co_await recordCardTender(payments, std::move(card));
     SektorRecordOutcome outcome;
     outcome.recorded = recorded.recorded;
     outcome.error = recorded.error;

@@ -31,6 +31,8 @@
 
 namespace tabrune::payment {
 
+class PaymentController;
+
 // What the flow is doing, for the dialog and for tests.
 enum class SektorStage {
     connecting,
@@ -160,6 +162,6 @@ private:
 
 // The recording the payment screen uses: a Card tender of the order the payment began on,
 // through the payment controller's record service, waiting while another tender is recorded.
-QCoro::Task<SektorRecordOutcome> recordSektorTender(SektorRecordRequest request);
+QCoro::Task<SektorRecordOutcome> recordSektorTender(PaymentController& payments, SektorRecordRequest request);
 
 }  // namespace tabrune::payment

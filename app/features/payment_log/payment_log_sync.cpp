@@ -72,9 +72,9 @@ PaymentLogSyncService::PaymentLogSyncService(PaymentLogService& log)
 {
 }
 
-PaymentLogSyncWorker::PaymentLogSyncWorker(PaymentLogSyncService* service)
+PaymentLogSyncWorker::PaymentLogSyncWorker(PaymentLogSyncService* service, logupload::SyncReach reach)
     : LogUploadWorker(service ? *service : PaymentLogSyncService::instance(),
-                      logupload::LogUploadTiming{.intervalMs = kIntervalMs, .permanentPauseMs = kRejectedWaitMs})
+                      logupload::LogUploadTiming{.intervalMs = kIntervalMs, .permanentPauseMs = kRejectedWaitMs}, std::move(reach))
 {
 }
 

@@ -27,7 +27,7 @@ public:
     static constexpr qint64 kIntervalMs = 60'000;
     static constexpr qint64 kRejectedWaitMs = 3'600'000;
 
-    explicit PaymentLogSyncWorker(PaymentLogSyncService* service = nullptr);
+    explicit PaymentLogSyncWorker(PaymentLogSyncService* service = nullptr, logupload::SyncReach reach = {});
     // Every due payment log row at once, whatever the reachability (before a logout).
     static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
 };

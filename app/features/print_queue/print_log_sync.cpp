@@ -186,8 +186,9 @@ std::function<bool()>& PrintLogSyncService::printWorkerBusy()
     return static_cast<PrintLogSource&>(source()).printWorkerBusy;
 }
 
-PrintLogSyncWorker::PrintLogSyncWorker(DatabaseHelper& helper)
-    : LogUploadWorker(std::make_unique<PrintLogSyncService>(helper), logupload::LogUploadTiming{.firstPassAtStart = false})
+PrintLogSyncWorker::PrintLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach)
+    : LogUploadWorker(std::make_unique<PrintLogSyncService>(helper), logupload::LogUploadTiming{.firstPassAtStart = false},
+                      std::move(reach))
 {
 }
 

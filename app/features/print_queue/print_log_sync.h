@@ -35,7 +35,7 @@ public:
 // Runs the print log's passes every 60 s (the first a minute after start), backing off after failures.
 class PrintLogSyncWorker : public logupload::LogUploadWorker {
 public:
-    explicit PrintLogSyncWorker(DatabaseHelper& helper = DatabaseHelper::instance());
+    explicit PrintLogSyncWorker(DatabaseHelper& helper = DatabaseHelper::instance(), logupload::SyncReach reach = {});
     PrintLogSyncService& printService() { return static_cast<PrintLogSyncService&>(service()); }
     // Every pending print log row at once, through the registered worker's service (or a new one).
     static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();

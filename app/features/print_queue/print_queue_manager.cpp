@@ -12,6 +12,7 @@
 #include "data/repositories/printer_health_repository.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_worker.h"
+#include "shared/print/print_text.h"
 
 #include "domain/entities/record/json_value.h"
 #include "domain/entities/record/json_field_text.h"
@@ -209,7 +210,8 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotImpl(KotBatch batch)
                 in.tillName = batch.tillName;
                 in.jobId = n.jobId;
                 in.printedAt = QDateTime::fromMSecsSinceEpoch(now);
-                bytes = encodeKot(in);
+                if (batch.encode)
+                    bytes = batch.encode(in);
             } catch (const std::exception& e) {
                 encodeError = QString::fromUtf8(e.what()).trimmed();
                 AppErrors::report(e, QStringLiteral("PrintQueueManager._encode"), ErrorSeverity::expected);

@@ -5,7 +5,7 @@
 #include "core/config/client_config.h"
 #include "core/database/database_helper.h"
 #include "domain/entities/print/print_job.h"
-#include "features/kitchen_ticket/kot_encoder.h"
+#include "features/print_queue/kot_ticket.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -55,6 +55,9 @@ struct KotBatch {
     std::vector<PreparedTicket> tickets;
     std::optional<QString> tableId;
     std::optional<QString> tokenNo;
+    // The tickets' encoder: the kitchen ticket's (kitchen::encodeKot). None: every ticket is an
+    // encode failure.
+    KotEncoder encode = nullptr;
 };
 
 // The recording printer of one job's encode step: collects the ESC/POS bytes of the job's

@@ -4,12 +4,14 @@
 
 namespace tabrune::settlement {
 
-void Notice::show(const QString& message)
+Notice::Notice(std::function<void(const QString&)> sink) : sink_(std::move(sink)) {}
+
+void Notice::show(const QString& message) const
 {
     if (message.isEmpty())
         return;
-    if (sink) {
-        sink(message);
+    if (sink_) {
+        sink_(message);
         return;
     }
     Utils::showToast(message);

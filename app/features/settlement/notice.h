@@ -1,5 +1,6 @@
 #pragma once
-// How the settlement tells the staff something: a toast, unless a test listens instead.
+// How the settlement and the payment screens tell the staff something: a toast in the till. The
+// payment state carries one, given when it is built; a test hands in one that collects.
 
 #include <QString>
 
@@ -9,9 +10,13 @@ namespace tabrune::settlement {
 
 class Notice {
 public:
-    // Replaces the toast (tests); null puts the toast back.
-    static inline std::function<void(const QString&)> sink;
-    static void show(const QString& message);
+    // `sink` receives every message; empty: a toast.
+    explicit Notice(std::function<void(const QString&)> sink = {});
+    // Nothing for an empty message.
+    void show(const QString& message) const;
+
+private:
+    std::function<void(const QString&)> sink_;
 };
 
 }  // namespace tabrune::settlement

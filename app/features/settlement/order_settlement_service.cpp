@@ -4,7 +4,7 @@
 #include "core/time/clock.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
-#include "features/payment/payment_controller.h"
+#include "features/settlement/payment_state.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/post_settlement_navigator.h"
 #include "features/settlement/settlement_store.h"
@@ -37,7 +37,7 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
             const std::shared_ptr<payment::BillPrintPort> port = pc_.billPrint;
             const payment::PrintOutcome printed = co_await port->printBill(orderId, billPaymentLabel(paymentType, isCardFlow));
             if (!printed.message.isEmpty())
-                Notice::show(printed.message);
+                pc_.notice.show(printed.message);
         } catch (const std::exception& e) {
             AppErrors::report(e, QStringLiteral("finalizeBillCleared.printBill"), ErrorSeverity::recoverable);
         }
@@ -50,7 +50,7 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
 QCoro::Task<> OrderSettlementService::sendPrePaidOrderToKitchen(QString orderId)
 {
     try {
-        auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentController::subdivision());
+        auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentState::subdivision());
         if (!loaded) {
             AppErrors::report(loaded.error().message, {}, QStringLiteral("finalizeBillCleared.prePaidKOT"),
                               ErrorSeverity::expected);
@@ -75,7 +75,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
         request.settledAtMs = Clock::instance().nowMs();
         request.tipAmount = pc_.tipAmount.get();
         request.tipPercentage = MenuListController::shared().restaurantDetail.get().tipPercentage;
-        request.subdivision = payment::PaymentController::subdivision();
+        request.subdivision = payment::PaymentState::subdivision();
         request.cancelNote = cancelNote;
         auto closed = co_await SettlementStore::closeOrder(request);
         if (!closed) {
@@ -83,7 +83,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
             co_return false;
         }
         if (!closed->closed) {
-            Notice::show(QStringLiteral("Order not found. maybe order already settled"));
+            pc_.notice.show(QStringLiteral("Order not found. maybe order already settled"));
             co_return false;
         }
         // The outbox uploads the finished order and removes its rows once the back office
@@ -91,7 +91,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
         upload_.queue(orderId);
         upload_.refresh();
         if (navigateToCashOut && orderStatus == QLatin1String("Delivered"))
-            PostSettlementNavigator::leave(true);
+            PostSettlementNavigator::leave(pc_, true);
         co_return true;
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("markOrderAsDelivered"), ErrorSeverity::critical, true);
@@ -107,7 +107,7 @@ QCoro::Task<DbResult<bool>> OrderSettlementService::cancelOrder(QString orderId,
     request.orderStatus = QStringLiteral("CancelByPos");
     request.settledAtMs = Clock::instance().nowMs();
     request.tipAmount = 0.0;  // a cancelled order takes no tip (the payment screen's may be another order's)
-    request.subdivision = payment::PaymentController::subdivision();
+    request.subdivision = payment::PaymentState::subdivision();
     request.cancelNote = cancelNote;
     request.statusLogAction = QStringLiteral("orderDelete");
     request.employeeUuid = employeeUuid;
@@ -125,7 +125,7 @@ QCoro::Task<bool> OrderSettlementService::healUnsettledPaidOrder(QString orderId
 {
     if (orderId.isEmpty() || !(pc_.remainingAmount.get() < 0.02))
         co_return false;
-    auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentController::subdivision());
+    auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentState::subdivision());
     if (!loaded) {
         AppErrors::report(loaded.error().message, {}, QStringLiteral("OrderSettlementService.healUnsettledPaidOrder"),
                           ErrorSeverity::recoverable);
@@ -142,9 +142,9 @@ void OrderSettlementService::announcePaymentLeft(bool isCardFlow)
 {
     if (isCardFlow)
         return;
-    Notice::show(payment::PaymentController::moneyText(pc_.remainingAmount.get()) + QStringLiteral(" payment left"));
+    pc_.notice.show(payment::PaymentState::moneyText(pc_.remainingAmount.get()) + QStringLiteral(" payment left"));
     if (pc_.changeDue.get() > 0) {
-        payment::PaymentController* pc = &pc_;
+        payment::PaymentState* pc = &pc_;
         PostSettlementNavigator::showCashChangeDialog(nullptr, pc_.changeDue.get(), [pc] { pc->changeDue.set(0.0); });
     }
 }

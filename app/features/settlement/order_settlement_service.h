@@ -13,14 +13,14 @@
 #include <optional>
 
 namespace tabrune::payment {
-class PaymentController;
+class PaymentState;
 }
 
 namespace tabrune::settlement {
 
 class OrderSettlementService {
 public:
-    OrderSettlementService(payment::PaymentController& controller, OrderUpload upload)
+    OrderSettlementService(payment::PaymentState& controller, OrderUpload upload)
         : pc_(controller), upload_(std::move(upload))
     {
     }
@@ -50,7 +50,7 @@ public:
     QCoro::Task<> sendPrePaidOrderToKitchen(QString orderId);
 
 private:
-    payment::PaymentController& pc_;
+    payment::PaymentState& pc_;
     OrderUpload upload_;
 };
 

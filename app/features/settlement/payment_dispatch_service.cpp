@@ -1,7 +1,7 @@
 #include "features/settlement/payment_dispatch_service.h"
 
 #include "features/menu/menu_list_controller.h"
-#include "features/payment/payment_controller.h"
+#include "features/settlement/payment_state.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_record_service.h"
 
@@ -33,7 +33,7 @@ QCoro::Task<> PaymentDispatchService::toSlot(QString name, QString label, Dispat
 {
     const auto it = slots_.constFind(name);
     if (it == slots_.constEnd() || !*it) {
-        Notice::show(name + QStringLiteral(" is not available on this till yet"));
+        pc_.notice.show(name + QStringLiteral(" is not available on this till yet"));
         co_return;
     }
     const TenderSlot slot = *it;
@@ -72,7 +72,7 @@ QCoro::Task<RecordResult> PaymentDispatchService::inner(QString label, DispatchA
         break;
     case Section::partial:
         if (!(pc_.calcAmount.get() > 0 && pc_.calcAmount.get() <= r)) {
-            Notice::show(QStringLiteral("Please enter valid amount"));
+            pc_.notice.show(QStringLiteral("Please enter valid amount"));
             co_return RecordResult{};
         }
         request.amount = pc_.calcAmount.get();

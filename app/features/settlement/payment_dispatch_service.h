@@ -13,7 +13,7 @@
 #include <functional>
 
 namespace tabrune::payment {
-class PaymentController;
+class PaymentState;
 }
 
 namespace tabrune::settlement {
@@ -30,7 +30,7 @@ class PaymentDispatchService {
 public:
     using TenderSlot = std::function<QCoro::Task<>(QString label, DispatchArgs args)>;
 
-    explicit PaymentDispatchService(payment::PaymentController& controller) : pc_(controller) {}
+    explicit PaymentDispatchService(payment::PaymentState& controller) : pc_(controller) {}
 
     // Slot names: a tender label ("Pay Later", "Card"), a section ("Split", "Items") or
     // "Account mode" (a payment into a customer account).
@@ -46,7 +46,7 @@ private:
     QCoro::Task<RecordResult> inner(QString label, DispatchArgs args);
     QCoro::Task<> toSlot(QString name, QString label, DispatchArgs args);
 
-    payment::PaymentController& pc_;
+    payment::PaymentState& pc_;
     QHash<QString, TenderSlot> slots_;
     bool busy_ = false;
 };

@@ -5,7 +5,7 @@
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/payment/payment_controller.h"
+#include "features/settlement/payment_state.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/order_settlement_service.h"
@@ -55,7 +55,7 @@ struct CashTender {
     int count = 1;
 };
 
-CashTender resolveCashTender(const payment::PaymentController& pc, bool keepRoundOff, const QString& type, int count,
+CashTender resolveCashTender(const payment::PaymentState& pc, bool keepRoundOff, const QString& type, int count,
                              double amount)
 {
     CashTender t;
@@ -64,7 +64,7 @@ CashTender resolveCashTender(const payment::PaymentController& pc, bool keepRoun
         t.plainAmount = amount;
         return t;
     }
-    const int s = payment::PaymentController::subdivision();
+    const int s = payment::PaymentState::subdivision();
     t.subdivision = s;
     const qint64 balance = CashRoundingService::toMinorUnits(pc.remainingAmount.get(), s);
     qint64 tender = 0;
@@ -96,12 +96,12 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     // worthless; only a zero Item tender settles zero-priced lines.
     if (cash && plan.charged <= 0 && !plan.clears && !(section == Section::items && r.amount <= 0)) {
         result.refusal = QString::fromUtf8(kTenRefusal);
-        Notice::show(result.refusal);
+        pc_.notice.show(result.refusal);
         co_return result;
     }
     if (!cash && !(r.amount >= 0)) {
         result.refusal = QStringLiteral("Please enter valid amount");
-        Notice::show(result.refusal);
+        pc_.notice.show(result.refusal);
         co_return result;
     }
     const int s = plan.subdivision;
@@ -164,7 +164,7 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
         result.refusal = written.error().message;
         AppErrors::report(result.refusal, {}, QStringLiteral("PaymentRecordService.updatePaymentRecord"),
                           ErrorSeverity::recoverable);
-        Notice::show(result.refusal);
+        pc_.notice.show(result.refusal);
         co_return result;
     }
     result.rows = *written;

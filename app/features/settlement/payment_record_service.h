@@ -20,7 +20,7 @@
 #include <optional>
 
 namespace tabrune::payment {
-class PaymentController;
+class PaymentState;
 }
 
 namespace tabrune::settlement {
@@ -49,7 +49,7 @@ struct RecordResult {
 
 class PaymentRecordService {
 public:
-    PaymentRecordService(payment::PaymentController& controller, OrderUpload upload)
+    PaymentRecordService(payment::PaymentState& controller, OrderUpload upload)
         : pc_(controller), upload_(std::move(upload))
     {
     }
@@ -63,7 +63,7 @@ public:
     static constexpr const char* kTenRefusal = "Cash amounts are taken to the nearest 10c — enter at least 0.10.";
 
 private:
-    payment::PaymentController& pc_;
+    payment::PaymentState& pc_;
     OrderUpload upload_;
     QSet<QString> usedTokens_;
 };

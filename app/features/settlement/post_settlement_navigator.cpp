@@ -4,7 +4,7 @@
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/payment/payment_controller.h"
+#include "features/settlement/payment_state.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/toasts.h"
 
@@ -28,10 +28,9 @@ PostSettlementScreen PostSettlementNavigator::current()
     return resolve(MenuListController::shared().restaurantDetail.get().postSettlementScreen.value_or(QString()));
 }
 
-void PostSettlementNavigator::leave(bool cashOut)
+void PostSettlementNavigator::leave(payment::PaymentState& pc, bool cashOut)
 {
     Navigator* nav = Navigator::instance();
-    payment::PaymentController& pc = payment::PaymentController::shared();
     const double change = pc.changeDue.get();
     if (nav) {
         const PostSettlementScreen to = current();
@@ -62,7 +61,7 @@ void PostSettlementNavigator::showCashChangeDialog(QWidget* context, double amou
         return;
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
-    auto* text = new QLabel(QStringLiteral("Return ") + payment::PaymentController::moneyText(amount) + QStringLiteral(" to customer"));
+    auto* text = new QLabel(QStringLiteral("Return ") + payment::PaymentState::moneyText(amount) + QStringLiteral(" to customer"));
     text->setObjectName(QStringLiteral("cashChangeText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

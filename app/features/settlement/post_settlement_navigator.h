@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace tabrune::payment {
+class PaymentState;
+}
+
 namespace tabrune::settlement {
 
 enum class PostSettlementScreen { home, pin, menu };
@@ -20,7 +24,7 @@ public:
     // Replaces the screens by the destination (a quick order needs the home screen's quick-order
     // table, which this till does not raise here: "menu" leads home). With `cashOut` and change
     // due, the change dialog shows over the new screen and the change due is cleared.
-    static void leave(bool cashOut = false);
+    static void leave(payment::PaymentState& state, bool cashOut = false);
     // "Cash Change": "Return " + the amount + " to customer", one "OK".
     static void showCashChangeDialog(QWidget* context, double amount, std::function<void()> onOk = {});
 };

@@ -1,7 +1,7 @@
 #include "features/settlement/remaining_amount_service.h"
 
 #include "core/errors/app_errors.h"
-#include "features/payment/payment_controller.h"
+#include "features/settlement/payment_state.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/settlement_store.h"
 
@@ -33,7 +33,7 @@ double accountDiscountOf(const DbRows& rows)
 
 QCoro::Task<bool> RemainingAmountService::getRemainingAmount(QString orderId)
 {
-    const int s = payment::PaymentController::subdivision();
+    const int s = payment::PaymentState::subdivision();
     auto loaded = co_await SettlementStore::loadOrder(orderId, s);
     if (!loaded) {
         AppErrors::report(loaded.error().message, {}, QStringLiteral("RemainingAmountService.getRemainingAmount"),
@@ -73,7 +73,7 @@ QCoro::Task<> RemainingAmountService::refreshPaymentSummary(QString orderId)
 {
     if (orderId.isEmpty())
         co_return;
-    const int s = payment::PaymentController::subdivision();
+    const int s = payment::PaymentState::subdivision();
     auto loaded = co_await SettlementStore::loadOrder(orderId, s);
     if (!loaded) {
         AppErrors::report(loaded.error().message, {}, QStringLiteral("RemainingAmountService.refreshPaymentSummary"),

@@ -7,14 +7,14 @@
 #include <QString>
 
 namespace tabrune::payment {
-class PaymentController;
+class PaymentState;
 }
 
 namespace tabrune::settlement {
 
 class RemainingAmountService {
 public:
-    explicit RemainingAmountService(payment::PaymentController& controller) : pc_(controller) {}
+    explicit RemainingAmountService(payment::PaymentState& controller) : pc_(controller) {}
 
     // Sets the controller's remaining amount, round-off, tip (only when something was paid),
     // discount and summary. False when the order could not be read (reported).
@@ -23,7 +23,7 @@ public:
     QCoro::Task<> refreshPaymentSummary(QString orderId);
 
 private:
-    payment::PaymentController& pc_;
+    payment::PaymentState& pc_;
 };
 
 }  // namespace tabrune::settlement

@@ -106,6 +106,20 @@ bool MasterPos::canSyncNow()
     return NetworkGate::allowsDirect();
 }
 
+TillDiscoveryInputs masterTillDiscoveryInputs()
+{
+    TillDiscoveryInputs inputs;
+    inputs.masterId = [] { return state().watching && MasterPos::isSlave() ? state().id.get() : QString(); };
+    inputs.isMaster = [] { return state().watching && MasterPos::isMaster(); };
+    return inputs;
+}
+
+logupload::SyncReach masterSyncReach()
+{
+    return logupload::SyncReach{[] { return NetworkGate::instance() != nullptr && MasterPos::canSyncNow(); },
+                                &MasterPos::canSyncRx()};
+}
+
 void MasterPos::recompute()
 {
     state().canSync.set(canSyncNow());
@@ -180,8 +194,6 @@ void MasterPos::watch()
 {
     State& s = state();
     s.watching = true;
-    TillDiscoveryService::masterIdHook = [] { return isSlave() ? state().id.get() : QString(); };
-    TillDiscoveryService::isMasterHook = [] { return isMaster(); };
     armProbe();
     recompute();
 }
@@ -191,8 +203,6 @@ void MasterPos::unwatch()
     State& s = state();
     s.watching = false;
     s.probeTimer.reset();
-    TillDiscoveryService::masterIdHook = nullptr;
-    TillDiscoveryService::isMasterHook = nullptr;
 }
 
 void MasterPos::armProbe()

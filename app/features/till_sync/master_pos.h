@@ -5,6 +5,7 @@
 
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
+#include "features/log_upload/log_upload.h"
 #include "features/till_sync/till_discovery.h"
 
 #include <QCoro/QCoroTask>
@@ -59,5 +60,14 @@ private:
     static void recompute();
     static void armProbe();
 };
+
+// The master-till logic as the discovery takes it: the master's device id while this till is a
+// slave and whether it is the master, both answered while the master is watched (`watch`; else ""
+// and false).
+TillDiscoveryInputs masterTillDiscoveryInputs();
+
+// The master-till rule as the log uploads take it: a network gate is registered and
+// `MasterPos::canSyncNow`; passes start again when `MasterPos::canSyncRx` turns true.
+logupload::SyncReach masterSyncReach();
 
 }  // namespace tabrune::till_sync

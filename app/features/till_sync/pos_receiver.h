@@ -16,7 +16,7 @@
 // reported once per peer address and kind (`PeerInputReports`).
 
 #include "core/json/bounded_json.h"
-#include "features/kds/received_kds_orders.h"
+#include "features/till_sync/received_kds_orders.h"
 #include "features/till_sync/lan_routes.h"
 
 #include <QHostAddress>

@@ -91,7 +91,7 @@ QCoro::Task<TillAnswer> callTill(QNetworkAccessManager& manager, QByteArray meth
     co_return answer;
 }
 
-TillDiscoveryService::TillDiscoveryService() = default;
+TillDiscoveryService::TillDiscoveryService(TillDiscoveryInputs inputs) : inputs_(std::move(inputs)) {}
 
 TillDiscoveryService::~TillDiscoveryService()
 {
@@ -179,7 +179,7 @@ QCoro::Task<bool> TillDiscoveryService::runScan()
     if (TillSyncKey::current().isEmpty())
         co_return false;
     const std::optional<QString> own =
-        addressSource ? addressSource() : LanAddress::wiredIPv4(QStringLiteral("[TILL-SYNC] scan"));
+        inputs_.ownAddress ? inputs_.ownAddress() : LanAddress::wiredIPv4(QStringLiteral("[TILL-SYNC] scan"));
     if (!own || own->isEmpty())
         co_return false;
     QPointer<TillDiscoveryService> self(this);
@@ -190,7 +190,7 @@ QCoro::Task<bool> TillDiscoveryService::runScan()
     skip->insert(LanHost{*own, tillPort()}.key());
     try {
         co_await sweepPass(prefix, kFirstPassBatch, kFirstPassConnectMs, skip, found);
-        const QString masterId = masterIdHook ? masterIdHook() : QString();
+        const QString masterId = inputs_.masterId ? inputs_.masterId() : QString();
         const bool masterFound = std::any_of(found->begin(), found->end(),
                                              [&masterId](const NearbyTill& t) { return t.deviceId == masterId; });
         if (self && !masterId.isEmpty() && !masterFound)
@@ -216,7 +216,7 @@ QCoro::Task<> TillDiscoveryService::sweepPass(QString prefix, std::size_t batch,
                                               std::shared_ptr<std::set<QString>> skip,
                                               std::shared_ptr<std::vector<NearbyTill>> found)
 {
-    std::vector<LanHost> hosts = sweepHosts ? sweepHosts(prefix) : LanSweep::subnetHosts(prefix, tillPort());
+    std::vector<LanHost> hosts = inputs_.sweepHosts ? inputs_.sweepHosts(prefix) : LanSweep::subnetHosts(prefix, tillPort());
     // Probes of open hosts run while the sweep goes on; the pass ends when all have ended.
     std::vector<QCoro::Task<>> probes;
     const std::set<QString> snapshot = *skip;
@@ -437,7 +437,7 @@ QCoro::Task<> TillDiscoveryService::beat()
 
 QCoro::Task<> TillDiscoveryService::checkSavedTills()
 {
-    const bool isMaster = isMasterHook && isMasterHook();
+    const bool isMaster = inputs_.isMaster && inputs_.isMaster();
     const qint64 now = Clock::instance().nowMs();
     if (!isMaster || saved_.empty() || (lastSavedCheckAt_ && now - *lastSavedCheckAt_ < kSavedCheckEveryMs))
         co_return;

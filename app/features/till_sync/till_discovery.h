@@ -55,6 +55,20 @@ inline constexpr qint64 kMaxTillAnswerBytes = 32LL << 20;
 QCoro::Task<TillAnswer> callTill(QNetworkAccessManager& manager, QByteArray method, NearbyTill till, QString pathAndQuery,
                                  QByteArray body, qint64 timeoutMs);
 
+// What the discovery learns from the rest of the till, handed in when it is built. An empty
+// member answers as noted.
+struct TillDiscoveryInputs {
+    // The master's device id when this till is a slave (empty: ""), and whether this till is the
+    // master (empty: false): the master-till logic's (`masterTillDiscoveryInputs`, master_pos.h).
+    std::function<QString()> masterId;
+    std::function<bool()> isMaster;
+    // This till's LAN address; empty: the wired address.
+    std::function<std::optional<QString>()> ownAddress;
+    // The hosts a scan pass tries for a subnet prefix; empty: hosts 1 to 254 of the subnet on the
+    // till port.
+    std::function<std::vector<LanHost>(const QString& prefix)> sweepHosts;
+};
+
 // Finds the other tills of the restaurant and keeps `tills` fresh.
 //
 // A scan sweeps this till's /24 subnet for the till port (64 hosts at a time, 2.5 s to
@@ -68,7 +82,7 @@ QCoro::Task<TillAnswer> callTill(QNetworkAccessManager& manager, QByteArray meth
 class TillDiscoveryService : public QObject {
     Q_OBJECT
 public:
-    TillDiscoveryService();
+    explicit TillDiscoveryService(TillDiscoveryInputs inputs = {});
     ~TillDiscoveryService() override;
 
     static TillDiscoveryService* instance();  // the registered service, or null
@@ -115,16 +129,6 @@ public:
 
     QNetworkAccessManager& network() { return network_; }
 
-    // Filled by the master-till logic: the master's device id when this till is a slave, and
-    // whether this till is the master. Empty slots answer "" and false.
-    static inline std::function<QString()> masterIdHook;
-    static inline std::function<bool()> isMasterHook;
-    // This till's LAN address (tests give theirs); absent: the wired address.
-    static inline std::function<std::optional<QString>()> addressSource;
-    // The hosts a scan pass tries for a subnet prefix (tests give loopback hosts); absent:
-    // hosts 1 to 254 of the subnet on the till port.
-    static inline std::function<std::vector<LanHost>(const QString& prefix)> sweepHosts;
-
     static constexpr std::size_t kMaxTills = 64;
     static constexpr qint64 kScanPeriodMs = 300'000;
     static constexpr qint64 kBeatPeriodMs = 8'000;
@@ -140,6 +144,8 @@ public:
     static constexpr qint64 kSavedCheckEveryMs = 30'000;
 
 private:
+    TillDiscoveryInputs inputs_;
+
     struct Probe {
         std::optional<NearbyTill> till;
         QString failure;  // empty when it answered, or when it was this till itself

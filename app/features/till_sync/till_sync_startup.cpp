@@ -3,7 +3,6 @@
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/networking_manager.h"
-#include "features/kds/kds_order_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/master_relay.h"
 #include "features/till_sync/till_sync_memos.h"
@@ -16,7 +15,7 @@ void startMasterRelay()
         Container& c = Container::instance();
         if (c.find<TillDiscoveryService>())
             return;
-        c.put(std::make_unique<TillDiscoveryService>());
+        c.put(std::make_unique<TillDiscoveryService>(masterTillDiscoveryInputs()));
         MasterPos::load();
         MasterPos::watch();
         NetworkingManager::setRelay(std::make_shared<MasterRelay>());
@@ -25,14 +24,15 @@ void startMasterRelay()
     }
 }
 
-QCoro::Task<> resetTillSync(bool clearMemos)
+QCoro::Task<> resetTillSync(bool clearMemos, std::function<void()> clearDisplayLines)
 {
     if (auto* discovery = TillDiscoveryService::instance())
         discovery->reset();
     if (auto* service = TillSyncService::instance())
         service->reset();
     MasterPos::clear();
-    kds::KdsOrderController::instance().clearAllOrders();
+    if (clearDisplayLines)
+        clearDisplayLines();
     if (clearMemos) {
         FinishedOrdersMemo::clear();
         ForeignCustomersMemo::clear();

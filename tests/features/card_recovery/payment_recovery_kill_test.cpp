@@ -23,8 +23,11 @@ protected:
     void SetUp() override
     {
         startChildTill(kChildFolder, kChildUrl);
-        preparePaymentTill(std::make_shared<FakeBillPrinter>(), nullptr);
+        payments = preparePaymentTill({windcave, adyen}, std::make_shared<FakeBillPrinter>(), nullptr);
     }
+    tabrune::card_terminal::WindcavePaymentService windcave;
+    tabrune::card_terminal::AdyenTerminalClient adyen;
+    std::unique_ptr<tabrune::payment::PaymentController> payments;
 };
 
 TEST_F(RecoveryChild, DISABLED_RunsOneStep)

@@ -51,6 +51,7 @@ protected:
         service = std::make_unique<PaymentRecoveryService>();
         service->reachable = []() -> QCoro::Task<bool> { co_return true; };
         service->paymentScreenHoldsCard = [] { return false; };
+        service->notice = pc().notice;
         service->setTerminalQuery(PaymentGateway::windcave, windcave.query());
     }
 

@@ -45,7 +45,7 @@ protected:
             GTEST_SKIP() << "TLS or the openssl tool is not available here";
         terminal.on("POST", "/sync", ScriptedResponse::json(200, R"({"SaleToPOIResponse":{}})"));
         TerminalSettings::fill(state, device(deviceJson()));
-        AdyenTerminalClient::instance().setTrustedCertificates(test::TlsFront::certificatePem());
+        adyen.setTrustedCertificates(test::TlsFront::certificatePem());
     }
 
     Json deviceJson() const
@@ -200,7 +200,7 @@ TEST_F(AdyenTest, BasicCredentialsNeverTravelOverPlainHttp)
 TEST_F(AdyenTest, ACertificateTheTillDoesNotTrustIsRefused)
 {
     // The system's trust store does not know the test certificate.
-    AdyenTerminalClient::instance().setTrustedCertificates({});
+    adyen.setTrustedCertificates({});
     state.cardTxnId.set(QStringLiteral("TXN-1"));
     state.cardStatus.set(QStringLiteral("UNKNOWN"));
     run(front.getAdyenPaymentStatus(nullptr));
@@ -215,7 +215,7 @@ TEST_F(AdyenTest, RecoveryAsksTheTerminalThePaymentUsedAndTrustsOnlyAnEcho)
 
     terminal.queue("POST", "/sync", ScriptedResponse::json(200, statusAnswer("Success")));
     const TerminalVerdict approved =
-        run(PaymentGatewayService::queryAdyenOutcome(logRow("TXN-1234", "ABCDEFGHIJ", "V400m-324688179")));
+        run(front.queryAdyenOutcome(logRow("TXN-1234", "ABCDEFGHIJ", "V400m-324688179")));
     EXPECT_EQ(approved.kind, TerminalVerdictKind::approved);
     EXPECT_EQ(approved.reference, QStringLiteral("PSP-881"));
     EXPECT_EQ(approved.authCode, QStringLiteral("APP77"));
@@ -240,13 +240,13 @@ TEST_F(AdyenTest, RecoveryAsksTheTerminalThePaymentUsedAndTrustsOnlyAnEcho)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
         terminal.queue("POST", "/sync", ScriptedResponse::json(200, c.answer));
-        EXPECT_EQ(run(PaymentGatewayService::queryAdyenOutcome(logRow("TXN-1234", "", "V400m-324688179"))).kind, c.kind);
+        EXPECT_EQ(run(front.queryAdyenOutcome(logRow("TXN-1234", "", "V400m-324688179"))).kind, c.kind);
     }
     // Without a ServiceID of the right shape the request asks about the sale id alone.
     EXPECT_FALSE(lastRequestJson()["SaleToPOIRequest"]["TransactionStatusRequest"]["MessageReference"].contains("ServiceID"));
 
     const int before = terminal.requests().size();
-    EXPECT_EQ(run(PaymentGatewayService::queryAdyenOutcome(logRow("TXN-1234", "ABCDEFGHIJ", "another-serial"))).kind,
+    EXPECT_EQ(run(front.queryAdyenOutcome(logRow("TXN-1234", "ABCDEFGHIJ", "another-serial"))).kind,
               TerminalVerdictKind::unknown);
     EXPECT_EQ(terminal.requests().size(), before);
 }

@@ -30,8 +30,6 @@ protected:
         signInFully();
         emptyDatabase();
         tabrune::IdleLockService::instance().resetForTests();
-        tabrune::card_terminal::WindcavePaymentService::instance().resetForTests();
-        tabrune::card_terminal::AdyenTerminalClient::instance().resetForTests();
     }
 
     void TearDown() override
@@ -109,7 +107,10 @@ protected:
         EXPECT_TRUE(tabrune::test::waitUntil([&] { return started.done(); }));
     }
 
+    // The terminal clients as the start builds them, and the front over them.
+    tabrune::card_terminal::WindcavePaymentService windcave;
+    tabrune::card_terminal::AdyenTerminalClient adyen;
     tabrune::card_terminal::CardFlowState state;
-    tabrune::card_terminal::PaymentGatewayService front{state};
+    tabrune::card_terminal::PaymentGatewayService front{state, {windcave, adyen}};
     tabrune::test::ScriptedHttpServer terminal;
 };

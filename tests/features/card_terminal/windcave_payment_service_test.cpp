@@ -113,7 +113,7 @@ TEST_F(WindcaveTest, AnApprovalIsAppliedReportedOnEveryAnswerAndLoggedOnce)
 
     ASSERT_TRUE(poll(finished("00", "1")).has_value());
     EXPECT_EQ(backOffice.count("POST", kUpdatePath), 2);
-    EXPECT_EQ(WindcavePaymentService::instance().verdictMemorySize(), 1);
+    EXPECT_EQ(windcave.verdictMemorySize(), 1);
 }
 
 TEST_F(WindcaveTest, CompleteAnswersDecideOnlyWhenTheyAgreeWithThemselves)
@@ -133,7 +133,7 @@ TEST_F(WindcaveTest, CompleteAnswersDecideOnlyWhenTheyAgreeWithThemselves)
     int reports = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
-        WindcavePaymentService::instance().resetForTests();
+        windcave.resetForTests();
         state.cardTxnId.set(QStringLiteral("TXN-77"));
         state.cardStatus.set({});
         ASSERT_TRUE(poll(c.answer).has_value());
@@ -256,10 +256,10 @@ TEST_F(WindcaveTest, TheVerdictMemoryIsEmptiedAtTwoHundred)
         terminal.queue("POST", "/pos", xml(finished("51", "0")));
         run(front.getWindCavePaymentStatus(nullptr));
     }
-    EXPECT_EQ(WindcavePaymentService::instance().verdictMemorySize(), 200);
+    EXPECT_EQ(windcave.verdictMemorySize(), 200);
     state.cardTxnId.set(QStringLiteral("TXN-new"));
     ASSERT_TRUE(poll(finished("51", "0")).has_value());
-    EXPECT_EQ(WindcavePaymentService::instance().verdictMemorySize(), 1);
+    EXPECT_EQ(windcave.verdictMemorySize(), 1);
 }
 
 TEST_F(WindcaveTest, RecoveryAsksTheTerminalThePaymentUsed)
@@ -269,7 +269,9 @@ TEST_F(WindcaveTest, RecoveryAsksTheTerminalThePaymentUsed)
 
     terminal.queue("POST", "/pos", xml(finished("00", "1")));
     // The query plugs straight into recovery's port.
-    const cardrecovery::TerminalStatusQuery port = &PaymentGatewayService::queryWindcaveOutcome;
+    const cardrecovery::TerminalStatusQuery port = [this](records::logs::PaymentTransactionLog row) {
+        return front.queryWindcaveOutcome(std::move(row));
+    };
     const TerminalVerdict approved = run(port(logRow("TXN-1234", "", "dev-7")));
     EXPECT_EQ(approved.kind, TerminalVerdictKind::approved);
     EXPECT_EQ(approved.reference, QStringLiteral("WC-REF-9"));
@@ -293,18 +295,18 @@ TEST_F(WindcaveTest, RecoveryAsksTheTerminalThePaymentUsed)
     };
     for (auto& c : cases) {
         terminal.queue("POST", "/pos", c.answer);
-        EXPECT_EQ(run(PaymentGatewayService::queryWindcaveOutcome(logRow("TXN-1234", "", "dev-7"))).kind, c.kind);
+        EXPECT_EQ(run(front.queryWindcaveOutcome(logRow("TXN-1234", "", "dev-7"))).kind, c.kind);
     }
 
     // Another terminal id is not answered by the first Windcave terminal instead.
     const int before = terminal.requests().size();
-    EXPECT_EQ(run(PaymentGatewayService::queryWindcaveOutcome(logRow("TXN-1234", "", "dev-other"))).kind,
+    EXPECT_EQ(run(front.queryWindcaveOutcome(logRow("TXN-1234", "", "dev-other"))).kind,
               TerminalVerdictKind::unknown);
     EXPECT_EQ(terminal.requests().size(), before);
 
     // A silent terminal: unknown after the status time-out.
     terminal.queue("POST", "/pos", ScriptedResponse::stalled());
-    auto silent = test::start(PaymentGatewayService::queryWindcaveOutcome(logRow("TXN-1234", "", "dev-7")));
+    auto silent = test::start(front.queryWindcaveOutcome(logRow("TXN-1234", "", "dev-7")));
     ASSERT_TRUE(terminal.waitForRequests(before + 1));
     clock.advance(WindcavePaymentService::kStatusTimeoutMs);
     ASSERT_TRUE(test::waitUntil([&] { return silent.done(); }));

@@ -23,11 +23,9 @@ protected:
     {
         clock.install();
         Container::instance().reset();
-        KdsScan::addressSource = [] { return std::optional<QString>(QStringLiteral("127.0.0.1")); };
     }
     void TearDown() override
     {
-        KdsScan::addressSource = nullptr;
         KdsScan::port = 28082;
         Container::instance().reset();
     }
@@ -37,6 +35,8 @@ protected:
         detail.uuid = uuid;
         MenuListController::shared().restaurantDetail.set(detail);
     }
+    // This till's address in the scans: loopback, so nothing is swept outside it.
+    static std::optional<QString> loopback() { return QStringLiteral("127.0.0.1"); }
     ManualClock clock;
 };
 
@@ -63,7 +63,7 @@ TEST_F(KdsScanTest, TheCheckTakesDisplaysOfThisRestaurantOnly)
         ScriptedHttpServer host;
         host.on("GET", "/kds-check", ScriptedResponse::json(c.status, c.body));
         KdsScan::port = host.port();
-        KdsScan scan;
+        KdsScan scan(&loopback);
         auto checked = start(scan.checkIfKDSDevice(QStringLiteral("127.0.0.1")));
         ASSERT_TRUE(waitUntil([&] { return checked.done(); })) << c.name;
         EXPECT_EQ(checked.result(), c.isKds) << c.name;
@@ -77,7 +77,7 @@ TEST_F(KdsScanTest, ASweepFindsTheDisplayAndAnEmptyScanKeepsTheList)
     display->on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"KDS_DEVICE","restaurantUuid":"rest-1"})"));
     KdsScan::port = display->port();
     MenuListController::shared().kdsDevices.set({QStringLiteral("10.0.0.9")});
-    KdsScan scan;
+    KdsScan scan(&loopback);
     auto scanned = start(scan.getLocalIP());
     // Loopback hosts refuse at once: no connection waits for its time-out.
     ASSERT_TRUE(waitUntil([&] { return scanned.done(); }, 20000));
@@ -88,7 +88,7 @@ TEST_F(KdsScanTest, ASweepFindsTheDisplayAndAnEmptyScanKeepsTheList)
 
     // The display is gone: the next scan finds nothing and the list stays.
     display.reset();
-    KdsScan again;
+    KdsScan again(&loopback);
     auto rescanned = start(again.getLocalIP());
     ASSERT_TRUE(waitUntil([&] { return rescanned.done(); }, 20000));
     EXPECT_EQ(MenuListController::shared().kdsDevices.get(), QStringList{QStringLiteral("127.0.0.1")});
@@ -96,8 +96,7 @@ TEST_F(KdsScanTest, ASweepFindsTheDisplayAndAnEmptyScanKeepsTheList)
 
 TEST_F(KdsScanTest, NoAddressMeansNoScan)
 {
-    KdsScan::addressSource = [] { return std::optional<QString>(); };
-    KdsScan scan;
+    KdsScan scan([] { return std::optional<QString>(); });
     auto scanned = start(scan.getLocalIP());
     ASSERT_TRUE(waitUntil([&] { return scanned.done(); }));
     EXPECT_EQ(scan.localIp, QStringLiteral("No IP"));

@@ -1,5 +1,5 @@
 #include "features/kitchen_ticket/kot_stamp.h"
-#include "features/kitchen_ticket/print_text.h"
+#include "shared/print/print_text.h"
 
 #include <gtest/gtest.h>
 

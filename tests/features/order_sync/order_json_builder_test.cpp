@@ -3,6 +3,8 @@
 
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/order_json_builder.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 
 using namespace tabrune;
@@ -15,23 +17,25 @@ protected:
     void TearDown() override
     {
         openOrder(QString());
-        payment::PaymentController::shared().orderId.set(QString());
-        payment::PaymentController::shared().tipAmount.set(0.0);
-        payment::PaymentController::shared().couponDiscountAmount.set(0.0);
         MenuListController::shared().holidaySurchargeId.set(QString());
         OrderSyncFixture::TearDown();
     }
 
     static void openOrder(const QString& id) { MenuListController::shared().orderId.set(id); }
 
-    static Json built(const QString& id)
+    Json built(const QString& id)
     {
-        auto result = QCoro::waitFor(OrderJsonBuilder::constructOrderJson1(id));
+        auto result = QCoro::waitFor(OrderJsonBuilder::constructOrderJson1(id, &payments));
         EXPECT_TRUE(result.ok()) << (result.ok() ? std::string() : result.error().message.toStdString());
         if (!result.ok() || !result->has_value())
             return Json();
         return **result;
     }
+
+    // The till's payment state, as the cart's order-sync port is handed it.
+    card_terminal::WindcavePaymentService windcave;
+    card_terminal::AdyenTerminalClient adyen;
+    payment::PaymentController payments{{windcave, adyen}, nullptr};
 };
 
 TEST_F(OrderJsonBuilderTest, WithoutACurrencyRowTheOpenOrderIsStillBuiltInCentsNeverWholeUnits)
@@ -71,7 +75,7 @@ TEST_F(OrderJsonBuilderTest, TheScreensValuesGoOnlyIntoTheOpenOrderAnyOtherIsBui
     line("open-1", 1, "L1", 10.0, 0.0);
     line("other-2", 2, "L2", 20.0, 0.0);
     openOrder("open-1");
-    auto& pc = payment::PaymentController::shared();
+    auto& pc = payments;
     pc.orderId.set(QStringLiteral("open-1"));
     pc.tipAmount.set(3.5);
     MenuListController::shared().holidaySurchargeId.set(QStringLiteral("holiday-1"));

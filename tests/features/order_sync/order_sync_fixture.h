@@ -18,13 +18,11 @@ protected:
         DataFixture::SetUp();
         signInFully();
         emptyDatabase();
-        tabrune::order_sync::OrderSyncService::linkAllows = nullptr;
         tabrune::order_sync::OrderSyncService::onConflict = nullptr;
     }
 
     void TearDown() override
     {
-        tabrune::order_sync::OrderSyncService::linkAllows = nullptr;
         tabrune::order_sync::OrderSyncService::onConflict = nullptr;
         DataFixture::TearDown();
     }

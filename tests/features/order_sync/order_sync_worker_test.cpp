@@ -1,6 +1,8 @@
 // The order outbox: which orders wait, and the worker that drains it.
 #include "order_sync_fixture.h"
 
+#include "core/di/container.h"
+#include "core/network/network_gate.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "features/order_sync/order_sync_worker.h"
 
@@ -148,7 +150,9 @@ TEST_F(OrderOutboxTest, AnOrderOpenOnAScreenIsLeftToIt)
 TEST_F(OrderOutboxTest, OfflineNothingIsSentAndNothingIsRecorded)
 {
     order("order-1", "Delivered");
-    OrderSyncService::linkAllows = [] { return false; };
+    // The till is switched offline.
+    NetworkGate* gate = Container::instance().put(std::make_unique<NetworkGate>());
+    QCoro::waitFor(gate->setManualOnline(false));
     OrderSyncWorker worker;
     runCycle(worker);
     EXPECT_TRUE(sentIds().isEmpty());

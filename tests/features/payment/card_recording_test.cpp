@@ -42,7 +42,7 @@ TEST_F(CardRecordingTest, TheCardSurchargeOfARecordedPaymentSurvivesEveryRecalcu
     line("k1", 1, "L1", 10.00, 2.50, {{"itemSurchargeAmount", 1.00}});
     openForPayment("k1");
     // Part of the bill by card, with a 0.30 card fee: the order stays open.
-    const CardRecordOutcome recorded = QCoro::waitFor(recordCardTender(card("k1", 5.00, "TXN-S1", 0.30, Section::partial)));
+    const CardRecordOutcome recorded = QCoro::waitFor(recordCardTender(pc(), card("k1", 5.00, "TXN-S1", 0.30, Section::partial)));
     ASSERT_TRUE(recorded.recorded) << recorded.error.toStdString();
     EXPECT_NEAR(orderValue("k1", "orderSurchargeAmount"), 1.30, 1e-9);
     EXPECT_NEAR(orderValue("k1", "orderTotal"), 13.80, 1e-9);
@@ -62,8 +62,8 @@ TEST_F(CardRecordingTest, ASecondRecordingWhileOneRunsIsQueuedNotDropped)
     order("k1", "Ordered");
     line("k1", 1, "L1", 20.00, 0.0);
     openForPayment("k1");
-    auto first = test::start(recordCardTender(card("k1", 8.00, "TXN-Q1", 0.0, Section::partial)));
-    auto second = test::start(recordCardTender(card("k1", 5.00, "TXN-Q2", 0.0, Section::partial)));
+    auto first = test::start(recordCardTender(pc(), card("k1", 8.00, "TXN-Q1", 0.0, Section::partial)));
+    auto second = test::start(recordCardTender(pc(), card("k1", 5.00, "TXN-Q2", 0.0, Section::partial)));
     EXPECT_TRUE(cardRecordingBusy());
     for (int i = 0; i < 200 && !(first.done() && second.done()); ++i) {
         test::waitUntil([] { return false; }, 5);
@@ -84,7 +84,7 @@ TEST_F(CardRecordingTest, AnApprovalForAnotherOrderLandsThereAndLeavesTheOpenOrd
     order("k2", "Ordered");
     line("k2", 2, "L2", 30.00, 0.0);
     openForPayment("k2");
-    const CardRecordOutcome recorded = QCoro::waitFor(recordCardTender(card("k1", 10.00, "TXN-O1")));
+    const CardRecordOutcome recorded = QCoro::waitFor(recordCardTender(pc(), card("k1", 10.00, "TXN-O1")));
     ASSERT_TRUE(recorded.recorded) << recorded.error.toStdString();
     EXPECT_FALSE(recorded.onOpenOrder);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'k1'").toInt(), 1);
@@ -93,7 +93,7 @@ TEST_F(CardRecordingTest, AnApprovalForAnotherOrderLandsThereAndLeavesTheOpenOrd
     // The first order was paid in full: it is closed.
     EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'k1'").toString(), QStringLiteral("Delivered"));
     // The same transaction again (recovery got there first, or a repeat): never a second row.
-    const CardRecordOutcome again = QCoro::waitFor(recordCardTender(card("k1", 10.00, "TXN-O1")));
+    const CardRecordOutcome again = QCoro::waitFor(recordCardTender(pc(), card("k1", 10.00, "TXN-O1")));
     EXPECT_TRUE(again.recorded);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'k1'").toInt(), 1);
 }

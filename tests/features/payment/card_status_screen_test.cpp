@@ -35,8 +35,6 @@ protected:
     {
         SettlementFixture::SetUp();
         IdleLockService::instance().resetForTests();
-        card_terminal::WindcavePaymentService::instance().resetForTests();
-        card_terminal::AdyenTerminalClient::instance().resetForTests();
         // The Adyen terminal's certificate is the till's setting (the only trust for it).
         ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::adyenTerminalCertificates(),
                                                      QString::fromLatin1(test::TestTlsIdentity::terminal().certificatePem)))
@@ -82,7 +80,7 @@ protected:
 
     PaymentScreen* openScreen(const QString& orderId)
     {
-        auto* screen = new PaymentScreen(orderId);
+        auto* screen = new PaymentScreen(pc(), orderId);
         navigator->push(screen, QStringLiteral("PaymentTable"));
         auto opened = test::start(screen->opened());
         EXPECT_TRUE(test::waitUntil([&] { return opened.done(); }));

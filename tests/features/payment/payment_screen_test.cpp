@@ -37,7 +37,7 @@ protected:
 
     PaymentScreen* open(const QString& orderId, bool account = false)
     {
-        auto* screen = new PaymentScreen(orderId, account);
+        auto* screen = new PaymentScreen(pc(), orderId, account);
         navigator->push(screen, QStringLiteral("PaymentTable"));
         auto opened = tabrune::test::start(screen->opened());
         EXPECT_TRUE(tabrune::test::waitUntil([&] { return opened.done(); }));
@@ -122,7 +122,7 @@ TEST_F(PaymentScreenTest, CashTappedWhileTheBillLoadsWaitsForTheAmountDue)
 {
     order("s6", "Ordered");
     line("s6", 1, "L1", 10.00, 2.34);
-    auto* screen = new PaymentScreen("s6");
+    auto* screen = new PaymentScreen(pc(), "s6");
     navigator->push(screen, QStringLiteral("PaymentTable"));
     screen->paymentModeTap("Cash");  // before the amount due is read
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));

@@ -65,7 +65,7 @@ protected:
 
     SektorFlowPorts ports()
     {
-        SektorFlowPorts p = screenPorts(nullptr);
+        SektorFlowPorts p = screenPorts(nullptr, pc());
         p.askSignature = [this](QString image) -> QCoro::Task<bool> {
             signatureImages << image;
             co_return true;

@@ -75,7 +75,7 @@ TEST_F(SektorCardScreenTest, ACardTenderIsTakenOnTheSektorTerminalAndRecorded)
 {
     order("k1", "Ordered");
     line("k1", 1, "L1", 10.00, 2.50);
-    auto* screen = new PaymentScreen(QStringLiteral("k1"));
+    auto* screen = new PaymentScreen(pc(), QStringLiteral("k1"));
     navigator->push(screen, QStringLiteral("PaymentTable"));
     auto opened = tabrune::test::start(screen->opened());
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return opened.done(); }));
@@ -102,7 +102,7 @@ TEST_F(SektorCardScreenTest, TwoTerminalsOfTheGatewayAreNoConfiguration)
     line("k2", 1, "L1", 10.00, 0.0);
     Session::instance().posPaymentDeviceIds =
         QStringLiteral(R"({"Sektor":[{"serialNumber":"A","deviceName":"a"},{"serialNumber":"B","deviceName":"b"}]})");
-    auto* screen = new PaymentScreen(QStringLiteral("k2"));
+    auto* screen = new PaymentScreen(pc(), QStringLiteral("k2"));
     navigator->push(screen, QStringLiteral("PaymentTable"));
     auto opened = tabrune::test::start(screen->opened());
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return opened.done(); }));

@@ -1,6 +1,8 @@
 // The tender buttons' rules and the cash dialog's figures: who may take which tender, the
 // amount by section, the cash step with its round-off, what the cash field accepts and the
 // change it gives.
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/tender_rules.h"
 
@@ -102,7 +104,9 @@ TEST(TenderRules, ChangeAndTheShortCashRefusal)
 
 TEST(PaymentKeypad, DigitsOnePointAndTwoDecimals)
 {
-    PaymentController pc;
+    tabrune::card_terminal::WindcavePaymentService windcave;
+    tabrune::card_terminal::AdyenTerminalClient adyen;
+    PaymentController pc({windcave, adyen}, nullptr);
     auto type = [&pc](std::initializer_list<int> keys) {
         pc.clearKeypad();
         for (int k : keys)
@@ -125,7 +129,9 @@ TEST(PaymentKeypad, DigitsOnePointAndTwoDecimals)
 
 TEST(PaymentKeypad, AConfirmedAdvanceMatchesWithinHalfACent)
 {
-    PaymentController pc;
+    tabrune::card_terminal::WindcavePaymentService windcave;
+    tabrune::card_terminal::AdyenTerminalClient adyen;
+    PaymentController pc({windcave, adyen}, nullptr);
     EXPECT_FALSE(pc.isConfirmedAdvance(50.0));
     pc.confirmedAdvance = 50.0;
     EXPECT_TRUE(pc.isConfirmedAdvance(50.004));

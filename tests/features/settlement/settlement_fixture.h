@@ -1,11 +1,13 @@
 #pragma once
-// A signed-in till against the back-office stand-in with the payment controller reset, the
+// A signed-in till against the back-office stand-in with a payment controller of its own, the
 // store's currency set (a symbol other than "$"), a fake bill printer and the staff messages
 // collected instead of shown.
 
 #include "features/order_sync/order_sync_fixture.h"
 
 #include "features/menu/menu_list_controller.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_dispatch_service.h"
@@ -44,14 +46,20 @@ public:
     }
 };
 
-// The controller, the cart's store values and the fake printer set as a till leaves them.
-inline void preparePaymentTill(const std::shared_ptr<FakeBillPrinter>& printer, QStringList* notices)
+// The payment controller as the till builds it, on the fake printer and telling the staff into
+// `notices` (none: nowhere), and the cart's store values set as a till leaves them.
+inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(tabrune::card_terminal::TerminalClients terminals,
+                                                                                const std::shared_ptr<FakeBillPrinter>& printer,
+                                                                                QStringList* notices)
 {
     using namespace tabrune;
-    payment::PaymentController& pc = payment::PaymentController::shared();
+    auto controller = std::make_unique<payment::PaymentController>(terminals, printer, settlement::Notice([notices](const QString& m) {
+                                                                        if (notices)
+                                                                            notices->append(m);
+                                                                    }));
+    payment::PaymentController& pc = *controller;
     pc.resetForScreen(false);
     pc.remainingAmount.set(0.0);
-    pc.billPrint = printer;
     pc.orderUpload = order_sync::OrderOutbox::upload();
     MenuListController& menu = MenuListController::shared();
     menu.unitSubdivision.set(100);
@@ -60,10 +68,7 @@ inline void preparePaymentTill(const std::shared_ptr<FakeBillPrinter>& printer, 
     RestaurentDetailModel store;
     store.autoPrintBot = true;
     menu.restaurantDetail.set(store);
-    settlement::Notice::sink = [notices](const QString& m) {
-        if (notices)
-            notices->append(m);
-    };
+    return controller;
 }
 
 class SettlementFixture : public OrderSyncFixture {
@@ -73,7 +78,7 @@ protected:
         OrderSyncFixture::SetUp();
         currency();
         printer = std::make_shared<FakeBillPrinter>();
-        preparePaymentTill(printer, &notices);
+        payments = preparePaymentTill({windcave, adyen}, printer, &notices);
         backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
             const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
             Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-" + sent.value("localOrderId", std::string())},
@@ -84,13 +89,11 @@ protected:
 
     void TearDown() override
     {
-        tabrune::settlement::Notice::sink = nullptr;
         tabrune::settlement::PaymentRecordService::afterTenderWritten = nullptr;
-        pc().billPrint = nullptr;
         OrderSyncFixture::TearDown();
     }
 
-    static tabrune::payment::PaymentController& pc() { return tabrune::payment::PaymentController::shared(); }
+    tabrune::payment::PaymentController& pc() { return *payments; }
 
     // Opens the order for payment as the payment screen does.
     void openForPayment(const QString& orderId)
@@ -118,4 +121,8 @@ protected:
 
     std::shared_ptr<FakeBillPrinter> printer;
     QStringList notices;
+    // The terminal clients and the payment controller as the start builds them.
+    tabrune::card_terminal::WindcavePaymentService windcave;
+    tabrune::card_terminal::AdyenTerminalClient adyen;
+    std::unique_ptr<tabrune::payment::PaymentController> payments;
 };

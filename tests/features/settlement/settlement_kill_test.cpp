@@ -25,15 +25,18 @@ protected:
     void SetUp() override
     {
         startChildTill(kChildFolder, kChildUrl);
-        preparePaymentTill(std::make_shared<FakeBillPrinter>(), nullptr);
+        payments = preparePaymentTill({windcave, adyen}, std::make_shared<FakeBillPrinter>(), nullptr);
     }
+    card_terminal::WindcavePaymentService windcave;
+    card_terminal::AdyenTerminalClient adyen;
+    std::unique_ptr<payment::PaymentController> payments;
 };
 
 TEST_F(SettlementChild, DISABLED_RunsOneStep)
 {
     if (qEnvironmentVariableIsEmpty(kChildFolder))
         GTEST_SKIP();
-    payment::PaymentController& pc = payment::PaymentController::shared();
+    payment::PaymentController& pc = *payments;
     pc.orderId.set("order-k");
     ASSERT_TRUE(QCoro::waitFor(pc.remaining().getRemainingAmount("order-k")));
     if (qEnvironmentVariable(kChildStep) == QLatin1String("tender")) {

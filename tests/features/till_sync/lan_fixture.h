@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "core/database/database_helper.h"
+#include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_key.h"
 #include "features/till_sync/till_sync_memos.h"
@@ -25,6 +26,16 @@ inline till_sync::KeyMaterial harbourKey()
 {
     return {true, QStringLiteral("HARBOUR"), QStringLiteral("b7d1c2aa-0000-4000-8000-000000000001"),
             QStringLiteral("r-5f2e-0001"), QStringLiteral("lan-secret-of-harbour-from-the-back-office")};
+}
+
+// A discovery for the tests: the master-till logic as the till hands it in, a loopback address of
+// its own, and a scan (a missed master starts one) that never sweeps the machine's real subnet.
+inline till_sync::TillDiscoveryInputs loopbackDiscoveryInputs()
+{
+    till_sync::TillDiscoveryInputs inputs = till_sync::masterTillDiscoveryInputs();
+    inputs.ownAddress = [] { return std::optional<QString>(QStringLiteral("127.0.0.77")); };
+    inputs.sweepHosts = [](const QString&) { return std::vector<LanHost>{}; };
+    return inputs;
 }
 
 inline bool pumpUntil(const std::function<bool()>& done, int realMs = 5000)
@@ -98,15 +109,10 @@ protected:
         Session::instance().brandCodeValue = harbourKey().brandCode;
         Session::instance().serverDeviceId = QStringLiteral("till-A");
         Session::instance().deviceName = QStringLiteral("Front Counter");
-        // A discovery scan (a missed master starts one) never sweeps the machine's real subnet.
-        till_sync::TillDiscoveryService::addressSource = [] { return std::optional<QString>(QStringLiteral("127.0.0.77")); };
-        till_sync::TillDiscoveryService::sweepHosts = [](const QString&) { return std::vector<LanHost>{}; };
     }
     void TearDown() override
     {
         till_sync::TillSyncKey::materialSource = nullptr;
-        till_sync::TillDiscoveryService::addressSource = nullptr;
-        till_sync::TillDiscoveryService::sweepHosts = nullptr;
         Session::instance().brandCodeValue.clear();
         Session::instance().serverDeviceId.clear();
         till_sync::FinishedOrdersMemo::unload();

@@ -31,7 +31,7 @@ protected:
     {
         LanTest::SetUp();
         Container::instance().reset();
-        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>());
+        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>(loopbackDiscoveryInputs()));
         AppUrl::baseLive = backOffice.baseUrl() + QStringLiteral("/api");
         url = AppUrl::baseLive + QStringLiteral("/pos/v1/restaurant-employee/order-sync");
         master.handle("GET", "/pos-check", [](const RecordedRequest& r) {

@@ -75,21 +75,25 @@ protected:
         Container::instance().reset();
         SharedPref::unload();
         QCoro::waitFor(SharedPref::warmUp(prefsDir.filePath(QStringLiteral("preferences.ini"))));
-        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>());
-        TillDiscoveryService::addressSource = [] { return std::optional<QString>(QStringLiteral("127.0.0.77")); };
-        TillDiscoveryService::sweepHosts = [this](const QString& prefix) {
+        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>(inputs()));
+    }
+    // The discovery as the till builds it, with this test's address, hosts and master.
+    TillDiscoveryInputs inputs()
+    {
+        TillDiscoveryInputs in;
+        in.masterId = [this] { return masterId; };
+        in.isMaster = [this] { return isMaster; };
+        in.ownAddress = [this] { return ownAddress; };
+        in.sweepHosts = [this](const QString& prefix) {
             prefixes.push_back(prefix);
             if (beforePass)
                 beforePass(int(prefixes.size()));
             return hosts;
         };
+        return in;
     }
     void TearDown() override
     {
-        TillDiscoveryService::addressSource = nullptr;
-        TillDiscoveryService::sweepHosts = nullptr;
-        TillDiscoveryService::masterIdHook = nullptr;
-        TillDiscoveryService::isMasterHook = nullptr;
         MasterPos::tillPort = 28083;
         MasterPos::clear();
         Container::instance().reset();
@@ -119,6 +123,9 @@ protected:
     std::vector<LanHost> hosts;
     std::vector<QString> prefixes;
     std::function<void(int pass)> beforePass;
+    std::optional<QString> ownAddress = QStringLiteral("127.0.0.77");
+    QString masterId;
+    bool isMaster = false;
 };
 
 TEST_F(TillDiscoveryTest, AScanListsOnlyGenuineTillsOfThisRestaurant)
@@ -133,7 +140,7 @@ TEST_F(TillDiscoveryTest, AScanListsOnlyGenuineTillsOfThisRestaurant)
     FakeTill atOwnAddress(QStringLiteral("till-O"));
     FakeTill gone(QStringLiteral("till-G"));
     gone.server.shutDown();
-    TillDiscoveryService::addressSource = [] { return std::optional<QString>(QStringLiteral("127.0.0.1")); };
+    ownAddress = QStringLiteral("127.0.0.1");
     MasterPos::tillPort = atOwnAddress.server.port();  // this till's own address and port
     hosts = {unsignedTill.host(), genuine.host(),  otherRestaurant.host(), notATill.host(),
              itself.host(),       gone.host(),     atOwnAddress.host()};
@@ -173,7 +180,7 @@ TEST_F(TillDiscoveryTest, WithoutKeyOrAddressAScanTouchesNothing)
     };
     runScan();
     TillSyncKey::materialSource = [] { return harbourKey(); };
-    TillDiscoveryService::addressSource = [] { return std::optional<QString>(); };
+    ownAddress.reset();
     runScan();
 
     EXPECT_EQ(b.checks(), 0);
@@ -309,8 +316,7 @@ TEST_F(TillDiscoveryTest, ASlaveSweepsAgainOnlyWhenItsMasterWasNotFound)
         if (!c.masterUpAtFirst)
             master.server.shutDown();
         hosts = {other.host(), master.host()};
-        const QString masterId = QString::fromLatin1(c.masterId);
-        TillDiscoveryService::masterIdHook = [masterId] { return masterId; };
+        masterId = QString::fromLatin1(c.masterId);
         beforePass = [&master](int pass) {
             if (pass == 2)
                 master.server.resume();
@@ -359,8 +365,8 @@ TEST_F(TillDiscoveryTest, RememberedTillsAreLoadedPrunedAndRecheckedOnTheMasterO
     for (const bool isMaster : {false, true}) {
         SCOPED_TRACE(isMaster ? "master" : "slave");
         Container::instance().reset();
-        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>());
-        TillDiscoveryService::isMasterHook = [isMaster] { return isMaster; };
+        this->isMaster = isMaster;
+        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>(inputs()));
         discovery->start();
         ASSERT_TRUE(pumpUntil([&] { return discovery->savedTills().size() == 1; }));
         EXPECT_EQ(discovery->savedTills().front().deviceId, QStringLiteral("till-B"));
@@ -387,7 +393,7 @@ TEST_F(TillDiscoveryTest, TheMasterRechecksAMissingSavedTillAtMostEvery30Seconds
     known.deviceId = QStringLiteral("till-B");
     discovery->noteTill(known);
     discovery->tills.set({});  // remembered, not listed
-    TillDiscoveryService::isMasterHook = [] { return true; };
+    isMaster = true;
     discovery->start();
 
     tick();  // probes the saved address

@@ -196,11 +196,11 @@ TEST_F(TillExchangeTest, LogoutForgetsCursorsAndDisplayLinesAndAFullResetTheMemo
     FinishedOrdersMemo::remember(QStringLiteral("L-2"), QStringLiteral("Delivered"));
     kds::KdsOrderController::instance().addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
 
-    QCoro::waitFor(resetTillSync(false));
+    QCoro::waitFor(resetTillSync(false, [] { kds::KdsOrderController::instance().clearAllOrders(); }));
     EXPECT_EQ(serviceA->cursorFor(QStringLiteral("till-A")), 0);
     EXPECT_TRUE(kds::KdsOrderController::instance().orderLines.get().empty());
     EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("L-2"))) << "a logout keeps the memos";
-    QCoro::waitFor(resetTillSync(true));
+    QCoro::waitFor(resetTillSync(true, [] { kds::KdsOrderController::instance().clearAllOrders(); }));
     EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-2")));
 }
 

@@ -28,7 +28,7 @@ struct TwoTillWiring {
     void wireTills(till_sync::TillOrderStore& storeA, till_sync::TillOrderStore& storeB)
     {
         Container::instance().reset();
-        discovery = Container::instance().put(std::make_unique<till_sync::TillDiscoveryService>());
+        discovery = Container::instance().put(std::make_unique<till_sync::TillDiscoveryService>(loopbackDiscoveryInputs()));
         inboxA = Container::instance().put(std::make_unique<till_sync::TillSyncInbox>(storeA));
         serviceA = Container::instance().put(std::make_unique<till_sync::TillSyncService>(storeA, *inboxA));
         startA();

@@ -1,4 +1,4 @@
-#include "features/kitchen_ticket/print_controller.h"
+#include "features/bill/print_controller.h"
 
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"

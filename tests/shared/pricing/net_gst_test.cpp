@@ -1,5 +1,5 @@
 // The net tax of an order and the tax of a tip.
-#include "features/order_sync/net_gst.h"
+#include "shared/pricing/net_gst.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 using tabrune::DbRow;
 using tabrune::DbValue;
-using tabrune::order_sync::NetGst;
+using tabrune::NetGst;
 
 TEST(NetGst, Round2PushesDecimalHalvesUp)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // What the payment flow needs of the bill printing: print the bill of an order, open the cash
-// drawer, and the numbers the bill prints. The bill side provides the real service; the entry sets it on the payment controller.
+// drawer, and the numbers the bill prints. The bill side provides the real service; the entry sets it on the payment
+// state.
 // Both only queue a print job (the print queue keeps it until the printer takes it), so a
 // missing printer never loses the sale: the bill can be printed again later.
 

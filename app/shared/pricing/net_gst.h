@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace tabrune::order_sync {
+namespace tabrune {
 
 struct NetGst {
     // Two decimals, halves away from zero, with a tiny nudge so that decimal halves stored
@@ -29,4 +29,4 @@ struct NetGst {
     static double accountDiscountOf(const std::vector<DbRow>& settlements);
 };
 
-}  // namespace tabrune::order_sync
+}  // namespace tabrune

@@ -4,6 +4,7 @@
 // stored payment log row and must ask the terminal that row names (TerminalId, the terminal
 // session or gateway reference in GatewayTxnId, the transaction id in TxnId), never merely the
 // first terminal of its kind. It only asks: it never starts, cancels or refunds anything.
+// It lives with the terminal clients that answer it, below the recovery that asks.
 
 #include "domain/entities/logs/payment_transaction_log.h"
 

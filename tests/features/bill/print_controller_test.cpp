@@ -1,6 +1,6 @@
 #include "core/di/container.h"
 #include "data/repositories/repository_fixtures.h"
-#include "features/kitchen_ticket/print_controller.h"
+#include "features/bill/print_controller.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"

@@ -1,4 +1,4 @@
-#include "features/kds/received_kds_orders.h"
+#include "features/till_sync/received_kds_orders.h"
 
 #include <string>
 #include <utility>

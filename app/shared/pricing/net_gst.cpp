@@ -1,10 +1,10 @@
-#include "features/order_sync/net_gst.h"
+#include "shared/pricing/net_gst.h"
 
 #include "domain/entities/money/decimal_rounding.h"
 
 #include <cmath>
 
-namespace tabrune::order_sync {
+namespace tabrune {
 
 namespace {
 
@@ -77,4 +77,4 @@ double NetGst::accountDiscountOf(const std::vector<DbRow>& settlements)
     return sum;
 }
 
-}  // namespace tabrune::order_sync
+}  // namespace tabrune

@@ -1,4 +1,4 @@
-#include "features/kitchen_ticket/print_text.h"
+#include "shared/print/print_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,141 @@
+#include "features/settlement/payment_state.h"
+
+#include "domain/entities/money/decimal_rounding.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/settlement/order_settlement_service.h"
+#include "features/settlement/payment_dispatch_service.h"
+#include "features/settlement/payment_record_service.h"
+#include "features/settlement/remaining_amount_service.h"
+
+#include <cmath>
+
+namespace tabrune::payment {
+
+PaymentState::PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
+                           settlement::Notice notice)
+    : gateway(card, terminals), billPrint(std::move(billPrint)), notice(std::move(notice))
+{
+}
+PaymentState::~PaymentState() = default;
+
+void PaymentState::calculations(int key)
+{
+    calcHasPoint = calcInput.contains(QLatin1Char('.'));
+    if (key == -1) {
+        if (calcHasPoint)
+            return;
+        if (calcInput.isEmpty())
+            calcInput = QStringLiteral("0");
+        calcInput += QLatin1Char('.');
+        calcHasPoint = true;
+        updateKeypadAmounts();
+        return;
+    }
+    if (key < 0 || key > 9)
+        return;
+    const int point = calcInput.indexOf(QLatin1Char('.'));
+    if (point >= 0 && calcInput.size() - point - 1 >= 2)
+        return;
+    calcInput += QString::number(key);
+    updateKeypadAmounts();
+}
+
+void PaymentState::updateKeypadAmounts()
+{
+    bool ok = false;
+    double v = calcInput.toDouble(&ok);
+    if (!ok)
+        v = 0.0;
+    v = tabrune::money::fixed(v, 2, money::Rounding::decimal).toDouble();
+    calcAmount.set(v);
+    calcDisplayAmount.set(v);
+}
+
+void PaymentState::clearKeypad()
+{
+    calcInput.clear();
+    calcHasPoint = false;
+    calcAmount.set(0.0);
+    calcDisplayAmount.set(0.0);
+}
+
+bool PaymentState::isConfirmedAdvance(double amount) const
+{
+    return confirmedAdvance && std::abs(*confirmedAdvance - amount) < 0.005;
+}
+
+void PaymentState::resetForScreen(bool isAccountPayment)
+{
+    paymentIndex.set(Section::remainder);
+    splitSharesLeft.set(1);
+    splitSelectedCount.set(1);
+    clearKeypad();
+    roundOffCents.set(0);
+    tipAmount.set(0.0);
+    changeDue.set(0.0);
+    displayOrderNumber.set(QString());
+    displaySerialNumber.set(QString());
+    paymentSummary.set(settlement::PaymentSummary{});
+    accountMode.set(isAccountPayment);
+    accountRemark.set(QString());
+    card.txnReferenceId.set({});
+}
+
+settlement::RemainingAmountService& PaymentState::remaining()
+{
+    if (!remaining_)
+        remaining_ = std::make_unique<settlement::RemainingAmountService>(*this);
+    return *remaining_;
+}
+
+settlement::OrderUpload PaymentState::uploadThroughMember()
+{
+    // Read at each call, so the services built before the entry set `orderUpload` reach it too.
+    settlement::OrderUpload upload;
+    upload.enqueue = [this](const QString& orderId) { orderUpload.queue(orderId); };
+    upload.refreshWaiting = [this] { orderUpload.refresh(); };
+    return upload;
+}
+
+settlement::PaymentRecordService& PaymentState::paymentRecord()
+{
+    if (!record_)
+        record_ = std::make_unique<settlement::PaymentRecordService>(*this, uploadThroughMember());
+    return *record_;
+}
+
+settlement::PaymentDispatchService& PaymentState::dispatch()
+{
+    if (!dispatch_)
+        dispatch_ = std::make_unique<settlement::PaymentDispatchService>(*this);
+    return *dispatch_;
+}
+
+settlement::OrderSettlementService& PaymentState::settlement()
+{
+    if (!settlement_)
+        settlement_ = std::make_unique<settlement::OrderSettlementService>(*this, uploadThroughMember());
+    return *settlement_;
+}
+
+int PaymentState::subdivision()
+{
+    const int s = MenuListController::shared().unitSubdivision.get();
+    return s < 1 ? 100 : s;
+}
+
+QString PaymentState::currencySymbol()
+{
+    const MenuListController& menu = MenuListController::shared();
+    if (!menu.currencySymbol.get().isEmpty())
+        return menu.currencySymbol.get();
+    // No symbol downloaded: the currency code says which money it is, never a guessed sign.
+    return menu.currencyCode.get().isEmpty() ? QString() : menu.currencyCode.get() + QLatin1Char(' ');
+}
+
+QString PaymentState::moneyText(double amount)
+{
+    return currencySymbol() + tabrune::money::fixed(amount, 2, money::Rounding::decimal);
+}
+
+}  // namespace tabrune::payment

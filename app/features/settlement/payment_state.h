@@ -1,0 +1,117 @@
+#pragma once
+// The state of settling one order: the chosen section, the keypad entry, the amount still due,
+// the payment summary and the change to hand back, the card flow's state, and the settlement
+// services that work on it (remaining amount, payment record, tender dispatch, order settlement),
+// created on first use and living as long as the state. The payment screen's controller is this
+// state (features/payment/payment_controller.h); the settlement services receive it when built.
+
+#include "core/reactive/observable.h"
+#include "features/card_terminal/card_flow_state.h"
+#include "features/card_terminal/payment_gateway_service.h"
+#include "features/settlement/order_upload.h"
+#include "features/settlement/bill_print_port.h"
+#include "features/settlement/notice.h"
+#include "features/settlement/payment_summary.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tabrune::settlement {
+class RemainingAmountService;
+class PaymentRecordService;
+class PaymentDispatchService;
+class OrderSettlementService;
+}  // namespace tabrune::settlement
+
+namespace tabrune::payment {
+
+// Sections of the payment screen; the number is the section's position.
+enum Section { split = 0, items = 1, partial = 2, remainder = 3, discount = 4, coupon = 5, advance = 6 };
+
+class PaymentState {
+public:
+    // `terminals`: the till's card terminal clients. `billPrint`: the bill printer and cash
+    // drawer (null: a till without; a bill is then not printed). `notice`: how the staff are
+    // told (a toast).
+    PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
+                 settlement::Notice notice = settlement::Notice());
+    ~PaymentState();
+    PaymentState(const PaymentState&) = delete;
+    PaymentState& operator=(const PaymentState&) = delete;
+
+    // Section, keypad and amounts.
+    Observable<int> paymentIndex{Section::remainder};
+    QString calcInput;
+    bool calcHasPoint = false;
+    Observable<double> calcAmount{0.0};
+    Observable<double> calcDisplayAmount{0.0};
+    Observable<double> remainingAmount{0.0};
+    double baseRemainingAmount = 0.0;
+    Observable<qint64> roundOffCents{0};
+    Observable<double> changeDue{0.0};
+    Observable<double> tipAmount{0.0};
+    Observable<double> couponDiscountAmount{0.0};
+    Observable<settlement::PaymentSummary> paymentSummary;
+    Observable<bool> hasPayment{false};
+    Observable<bool> isPayTapRunning{false};
+    Observable<QString> displayOrderNumber;
+    Observable<QString> displaySerialNumber;
+    // The order the open payment screen settles (empty when none).
+    Observable<QString> orderId;
+
+    // Equal split (the split panel comes later; a tender on the Split section pays shares).
+    Observable<int> splitSharesLeft{1};
+    Observable<int> splitSelectedCount{1};
+
+    // Accounts and other tenders.
+    Observable<bool> accountMode{false};
+    std::optional<double> confirmedAdvance;
+    Observable<QString> accountRemark;
+    std::optional<QString> selectedPaymentLabel;
+
+    // Card payments: the state the terminal clients share with the payment screen (settings of
+    // the chosen terminal, the transaction's ids, the terminal's answers), and the front that
+    // reaches the Windcave and Adyen clients with it.
+    card_terminal::CardFlowState card;
+    card_terminal::PaymentGatewayService gateway;
+
+    // The bill printer and cash drawer, given when the state is built.
+    const std::shared_ptr<BillPrintPort> billPrint;
+    // The order upload the settlement hands paid and closed orders to (set by the entry with the
+    // payment's other collaborators; empty: nothing is handed on).
+    settlement::OrderUpload orderUpload;
+    // How the settlement and the payment screens tell the staff something.
+    const settlement::Notice notice;
+
+    // Keypad: 0 to 9 a digit, -1 the point. At most one point and two decimals.
+    void calculations(int key);
+    void clearKeypad();
+    bool isConfirmedAdvance(double amount) const;
+    // Resets the per-screen state when a payment screen opens (no database work).
+    void resetForScreen(bool isAccountPayment);
+
+    settlement::RemainingAmountService& remaining();
+    settlement::PaymentRecordService& paymentRecord();
+    settlement::PaymentDispatchService& dispatch();
+    settlement::OrderSettlementService& settlement();
+
+    // The store's cart values the payment works with.
+    static int subdivision();
+    static QString currencySymbol();
+    // The currency symbol directly followed by the amount with two decimals.
+    static QString moneyText(double amount);
+
+private:
+    settlement::OrderUpload uploadThroughMember();
+    void updateKeypadAmounts();
+
+    std::unique_ptr<settlement::RemainingAmountService> remaining_;
+    std::unique_ptr<settlement::PaymentRecordService> record_;
+    std::unique_ptr<settlement::PaymentDispatchService> dispatch_;
+    std::unique_ptr<settlement::OrderSettlementService> settlement_;
+};
+
+}  // namespace tabrune::payment

@@ -237,7 +237,7 @@ LaidOutBill layOutBill(const data::StoredBill& stored, const TaxDetails& taxes, 
 
     ReceiptOptions options;
     options.accountCharge = facts.charge;
-    options.accountDiscount = order_sync::NetGst::accountDiscountOf(stored.settlements);
+    options.accountDiscount = NetGst::accountDiscountOf(stored.settlements);
     options.botItems = items.items;
     options.captain = facts.staff.captainLine();
     options.cashier = facts.staff.cashier.isEmpty() ? settings.staff.signedInName : facts.staff.cashier;

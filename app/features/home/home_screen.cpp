@@ -11,7 +11,7 @@
 #include "features/home/home_widgets.h"
 #include "features/home/order_opening.h"
 #include "features/home/table_actions.h"
-#include "features/kds/received_kds_orders.h"
+#include "features/till_sync/received_kds_orders.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"

@@ -49,7 +49,10 @@
 #include "features/print_queue/printer_health.h"
 #include "features/lock/idle_activity_detector.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/lock/sign_in_hooks.h"
+#include "features/lock/sign_in_day_cycle.h"
+#include "features/cashup/cash_up_controller.h"
+#include "features/cashup/day_cycle.h"
+#include "features/cashup/payment_gate.h"
 #include "features/lock/welcome_screen.h"
 #include "features/order_entry/menu_screen.h"
 #include "features/payment/payment_screen.h"
@@ -415,11 +418,38 @@ void openDrawerMenu(QWidget* context)
 
 }  // namespace
 
+void AppEntry::buildCashUp()
+{
+    // Built again on every start (the entry's tests start the till more than once): the users
+    // of the old objects are registered again below.
+    services_.paymentGate.reset();
+    services_.dayCycle.reset();
+    services_.dayState.reset();
+    services_.cashUp.reset();
+    DatabaseHelper& db = database_ ? *database_ : DatabaseHelper::instance();
+    cashup::CashUpServices cashUp{db, MenuListController::shared(), [] { return till_sync::MasterPos::canSyncNow(); },
+                                  [] { return Navigator::instance() ? Navigator::instance()->top() : nullptr; }};
+    services_.cashUp = std::make_unique<cashup::CashUpController>(std::move(cashUp));
+    services_.dayState = std::make_unique<cashup::DayStateService>(*services_.cashUp);
+    services_.dayCycle = std::make_unique<cashup::DayAutoCycleService>(*services_.cashUp, *services_.dayState);
+    services_.paymentGate =
+        std::make_unique<cashup::CashUpPaymentGate>(*services_.cashUp, *services_.dayState, *services_.dayCycle);
+}
+
 void AppEntry::connectScreenHooks()
 {
     registerAuthScreens();
     registerSyncRoutes();
-    registerWelcomeScreens();
+    buildCashUp();
+    SignInServices signIn;
+    signIn.dayCycle = services_.dayCycle.get();
+    signIn.closeApplication = [] {
+        if (Navigator* nav = Navigator::instance())
+            nav->window()->close();
+        else
+            QCoreApplication::quit();
+    };
+    registerWelcomeScreens(signIn);
     registerHomeScreens();
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens();
@@ -443,15 +473,16 @@ void AppEntry::connectScreenHooks()
         RealtimeEventService::instance().startListening(restaurantUuid);
     };
     order_entry::registerOrderEntryScreens();
-    payment::registerPaymentScreens();
+    payment::registerPaymentScreens(services_.paymentGate.get());
+    // The tables screen runs the automatic day cycle while it is shown.
+    cashup::DayAutoCycleService* dayCycle = services_.dayCycle.get();
+    homeHooks().startDayCycle = [dayCycle] {
+        auto starting = dayCycle->start();  // not awaited
+        Q_UNUSED(starting);
+    };
+    homeHooks().stopDayCycle = [dayCycle] { dayCycle->stop(); };
     // The order screens joined to the cart, item dialogs, kitchen tickets and order sync.
     wireOrderScreens();
-    SignInHooks::instance().closeApplication = [] {
-        if (Navigator* nav = Navigator::instance())
-            nav->window()->close();
-        else
-            QCoreApplication::quit();
-    };
     auto& http = NetworkingManager::hooks();
     http.fullReset = []() -> QCoro::Task<> {
         const ResetOutcome outcome = co_await AppResetService::fullReset();
@@ -558,7 +589,7 @@ void AppEntry::connectScreenHooks()
     // The lines kitchen displays report back, held for the header count and the drawer list.
     kds::KdsOrderController::instance().follow(till_sync::PosReceiver::instance().receivedOrders);
     // Bills and the cash drawer for the payment screens.
-    connectPayment();
+    connectPayment(*services_.paymentGate);
 }
 
 std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)

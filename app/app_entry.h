@@ -6,6 +6,7 @@
 // What the start needs of areas not present in this build arrives through `EntryHooks`; an
 // absent hook leaves its step without effect.
 
+#include "app_services.h"
 #include "core/navigation/route_names.h"
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
@@ -102,6 +103,8 @@ public:
 
     static AppEntry& instance();
     EntryHooks& hooks() { return hooks_; }
+    // What the start order built (see app_services.h).
+    AppServices& services() { return services_; }
 
     // The edition the start applies: the one built into the program unless another was set
     // (tests point the back-office addresses at a loopback stand-in).
@@ -143,7 +146,11 @@ private:
     // start-failure page with the reason and what to do.
     QCoro::Task<> openDatabase();
 
+    // Builds the cash-up's objects into `services_` (before the screens that use them).
+    void buildCashUp();
+
     EntryHooks hooks_;
+    AppServices services_;
     std::shared_ptr<ClientConfig> config_;
     DatabaseHelper* database_ = nullptr;
     QStringList trace_;

@@ -13,7 +13,27 @@
 
 namespace tabrune {
 
+namespace cashup {
+class CashUpController;
+class DayStateService;
+class DayAutoCycleService;
+class CashUpPaymentGate;
+}  // namespace cashup
+
 struct AppServices {
+    AppServices();
+    ~AppServices();
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+
+    // The trading day's local records, back-office calls, tips and round-off (the cash-up).
+    std::unique_ptr<cashup::CashUpController> cashUp;
+    // Whether a trading day is open, with the once-per-run repair of duplicate open days.
+    std::unique_ptr<cashup::DayStateService> dayState;
+    // The automatic day cycle at the restaurant's force-open and force-close times.
+    std::unique_ptr<cashup::DayAutoCycleService> dayCycle;
+    // Payment waits for an open trading day (the payment screens' tender taps ask it).
+    std::unique_ptr<cashup::CashUpPaymentGate> paymentGate;
 };
 
 }  // namespace tabrune

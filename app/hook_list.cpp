@@ -23,7 +23,6 @@
 #include "features/item_entry/move_item_dialog.h"
 #include "features/kds/kds_scan.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/lock/sign_in_hooks.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_entry_hooks.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
@@ -140,8 +139,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK_STRUCT(out, "HomeHooks", HomeHooks, homeHooks(), createScreen, openDrawer, openStatusDrawer,
                         openCashDrawer, startDayCycle, stopDayCycle, startRealtime, scanTills, kdsLineCount);
     TABRUNE_HOOK_STRUCT(out, "TableSwitchHooks", TableSwitchHooks, tableSwitchHooks(), uploadOrder);
-    TABRUNE_HOOK_STRUCT(out, "SignInHooks", SignInHooks, SignInHooks::instance(), pauseDayCycle, resumeDayCycle,
-                        stopDayCycle, hydrateDay, closeApplication);
     TABRUNE_HOOK_STRUCT(out, "ItemEntryHooks", item_entry::ItemEntryHooks, item_entry::ItemEntryHooks::instance(),
                         reloadCart, blockIfClosedElsewhere, payInBackground);
     TABRUNE_HOOK_STRUCT(out, "MoveFollowUp", item_entry::MoveFollowUp, item_entry::MoveFollowUp::instance(), moved);

@@ -71,7 +71,7 @@ QCoro::Task<> openDrawerFromHome()
 
 }  // namespace
 
-void connectPayment()
+void connectPayment(cashup::CashUpPaymentGate& gate)
 {
     payment::PaymentController& payments = payment::PaymentController::shared();
     if (!payments.billPrint)
@@ -83,8 +83,8 @@ void connectPayment()
     // Pay on the order screen ends on the payment screen.
     auto& open = OrderScreenWiring::instance().openPaymentScreen;
     if (!open)
-        open = [](const QString& orderId, const QString& undoSettlement) {
-            payment::CartPaymentPort().openPaymentScreen(orderId, undoSettlement);
+        open = [gate = &gate](const QString& orderId, const QString& undoSettlement) {
+            payment::CartPaymentPort(gate).openPaymentScreen(orderId, undoSettlement);
         };
 }
 

@@ -4,7 +4,12 @@
 
 namespace tabrune {
 
-// After the screens' hooks are connected.
-void connectPayment();
+namespace cashup {
+class CashUpPaymentGate;
+}
+
+// After the screens' hooks are connected; the payment screens opened take payment only while a
+// trading day is open (`gate`).
+void connectPayment(cashup::CashUpPaymentGate& gate);
 
 }  // namespace tabrune

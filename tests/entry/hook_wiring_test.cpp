@@ -39,15 +39,8 @@ namespace {
 // Hooks the start leaves empty on purpose, each with why or with what will connect it.
 const std::map<QString, QString>& leftEmpty()
 {
-    const QString dayCycle = QStringLiteral("the cash-up's day cycle connects it");
     const QString seam = QStringLiteral("a test seam: empty runs the till's own path");
     static const std::map<QString, QString> reasons = {
-        {"HomeHooks.startDayCycle", dayCycle},
-        {"HomeHooks.stopDayCycle", dayCycle},
-        {"SignInHooks.pauseDayCycle", dayCycle},
-        {"SignInHooks.resumeDayCycle", dayCycle},
-        {"SignInHooks.stopDayCycle", dayCycle},
-        {"SignInHooks.hydrateDay", dayCycle},
         // The automatic Online/Offline switch (the network mode toggle) connects these.
         {"EntryHooks.autoSwitchOff", "the network mode toggle's automatic switch connects it"},
         {"EntryHooks.autoSwitchOn", "the network mode toggle's automatic switch connects it"},

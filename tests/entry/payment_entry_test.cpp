@@ -3,6 +3,7 @@
 // printer listening on a loopback address with the amounts that were charged; a pre-paid order
 // sends its kitchen ticket once it is paid, and the back office stored-order upload carries its
 // lines as printed. Every amount is worked out by hand below.
+#include "support/cash_up_objects.h"
 #include "features/settlement/settlement_fixture.h"
 
 #include "features/card_recovery/payment_recovery_service.h"
@@ -64,6 +65,7 @@ std::string amountRows(const QByteArray& bill)
 
 class PaymentEntryTest : public SettlementFixture {
 protected:
+    test::CashUpObjects cashUp;
     void SetUp() override
     {
         SettlementFixture::SetUp();
@@ -92,7 +94,7 @@ protected:
         OrderScreenWiring::instance().openPaymentScreen = [this](const QString& id, const QString&) { paymentOpened << id; };
         wireCartPorts(menu);
         pc().billPrint = nullptr;
-        connectPayment();
+        connectPayment(*cashUp.gate);
     }
 
     void TearDown() override

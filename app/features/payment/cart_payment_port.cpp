@@ -30,7 +30,7 @@ void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)
     PaymentController& pc = PaymentController::shared();
     pc.paymentIndex.set(Section::remainder);
     pc.isPayTapRunning.set(false);
-    payment::openPaymentScreen(orderId, undoSettlement);
+    payment::openPaymentScreen(orderId, undoSettlement, gate_);
 }
 
 QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)

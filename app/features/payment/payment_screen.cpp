@@ -1,5 +1,7 @@
 #include "features/payment/payment_screen.h"
 
+#include "features/cashup/payment_gate.h"
+
 #include "core/errors/app_errors.h"
 
 #include "core/navigation/navigator.h"
@@ -86,8 +88,9 @@ QString itemsSignature(const RowMaps& lines)
 
 }  // namespace
 
-PaymentScreen::PaymentScreen(QString orderId, bool isAccountPayment, bool loadOrder, QWidget* parent)
-    : QWidget(parent), orderId_(std::move(orderId)), isAccountPayment_(isAccountPayment), loadOrder_(loadOrder)
+PaymentScreen::PaymentScreen(QString orderId, bool isAccountPayment, bool loadOrder, cashup::CashUpPaymentGate* gate,
+                             QWidget* parent)
+    : QWidget(parent), orderId_(std::move(orderId)), isAccountPayment_(isAccountPayment), loadOrder_(loadOrder), gate_(gate)
 {
     setObjectName(QStringLiteral("PaymentScreen"));
     PaymentController& pc = PaymentController::shared();
@@ -536,6 +539,17 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         if (!self)
             co_return;
     }
+    // No payment is taken before the trading day is open.
+    if (gate_) {
+        auto gated = gate_->check(this, gateDismissed_);
+        const cashup::CashUpGateResult result = co_await std::move(gated);
+        if (!self)
+            co_return;
+        if (result == cashup::CashUpGateResult::dismissed)
+            gateDismissed_ = true;
+        if (result == cashup::CashUpGateResult::blocked)
+            co_return;
+    }
     PaymentController& pc = PaymentController::shared();
     if (label == QLatin1String("Card")) {
         auto online = NetworkGate::checkInternet();
@@ -704,18 +718,19 @@ QCoro::Task<> PaymentScreen::clearBalance(double amount)
     co_await std::move(dispatched);
 }
 
-void openPaymentScreen(const QString& orderId, const QString& undoSettlement)
+void openPaymentScreen(const QString& orderId, const QString& undoSettlement, cashup::CashUpPaymentGate* gate)
 {
     (void)undoSettlement;  // the Split and Items sections read it; they join later
     Navigator* nav = Navigator::instance();
     if (!nav)
         return;
-    nav->push(new PaymentScreen(orderId), routes::payment);
+    nav->push(new PaymentScreen(orderId, false, true, gate), routes::payment);
 }
 
-void registerPaymentScreens()
+void registerPaymentScreens(cashup::CashUpPaymentGate* gate)
 {
-    RouteRegistry::setFactory(routes::payment, [] { return new PaymentScreen(MenuListController::shared().orderId.get()); });
+    RouteRegistry::setFactory(routes::payment,
+                              [gate] { return new PaymentScreen(MenuListController::shared().orderId.get(), false, true, gate); });
 }
 
 }  // namespace tabrune::payment

@@ -24,13 +24,19 @@ namespace tabrune {
 class DialogRoute;
 }
 
+namespace tabrune::cashup {
+class CashUpPaymentGate;
+}
+
 namespace tabrune::payment {
 
 class PaymentScreen : public QWidget {
     Q_OBJECT
 public:
     // `loadOrder` false shows the payment controller's values as they stand (previews).
-    explicit PaymentScreen(QString orderId, bool isAccountPayment = false, bool loadOrder = true, QWidget* parent = nullptr);
+    // `gate`: payment needs an open trading day (none: a preview, which takes no payment).
+    explicit PaymentScreen(QString orderId, bool isAccountPayment = false, bool loadOrder = true,
+                           cashup::CashUpPaymentGate* gate = nullptr, QWidget* parent = nullptr);
     ~PaymentScreen() override;
 
     QString orderId() const { return orderId_; }
@@ -66,6 +72,8 @@ private:
     bool loadOrder_;
     bool paymentRunning_ = false;
     bool tenderTapRunning_ = false;
+    cashup::CashUpPaymentGate* gate_ = nullptr;
+    bool gateDismissed_ = false;  // the cashier chose to go on without a day on this screen
     bool clearingBalance_ = false;
     bool opening_ = true;
     QLabel* balance_ = nullptr;
@@ -84,8 +92,8 @@ private:
 };
 
 // Opens the payment screen for the order (the cart's pay action ends here).
-void openPaymentScreen(const QString& orderId, const QString& undoSettlement = {});
-// Registers the screen under its route name (the current order of the cart).
-void registerPaymentScreens();
+void openPaymentScreen(const QString& orderId, const QString& undoSettlement, cashup::CashUpPaymentGate* gate);
+// Registers the screen under its route name (the current order of the cart), gated by `gate`.
+void registerPaymentScreens(cashup::CashUpPaymentGate* gate);
 
 }  // namespace tabrune::payment

@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(75));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(76));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -142,6 +142,10 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     EXPECT_EQ(after.columns["CashUPTable"].erase("cardTipCount"), 1u);
     // Version 75: card surcharges kept on their card tenders.
     EXPECT_EQ(after.columns["OrderBillSettlement"].erase("cardSurchargeAmount"), 1u);
+    // Version 76: at most one open trading day, and each closed day keeps its own settlement counts.
+    EXPECT_EQ(after.columns["CashUPTable"].erase("settlementModeCounts"), 1u);
+    EXPECT_EQ(after.objects.erase("index uq_cashup_open_day on CashUPTable"), 1u);
+    EXPECT_EQ(after.indexSql.erase("uq_cashup_open_day"), 1u);
     // Version 73: the provider menu's key takes the category title before the sub-category.
     auto& menuKey = before.columns["DeliveryProviderMenuItemTable"];
     EXPECT_EQ(menuKey["categoryTitle"], "TEXT notnull=0 default=none pk=0");

@@ -137,19 +137,18 @@ QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotals::tipsByTender(QString de
         TipsByTender out;
         if (!*day)
             return out;
-        DbArgs args = settlementArgs(**day, deviceId);
-        DbArgs all = args;
-        all.insert(all.end(), args.begin(), args.end());
-        all.insert(all.end(), args.begin(), args.end());
+        // One pass over the settlements per part (no per-order look-ups: the table has no index
+        // on the order id).
         auto rows = c.query(
             QStringLiteral(
-                "SELECT o.tipAmount tip, (SELECT TOTAL(amount) FROM OrderBillSettlement p WHERE p.orderId = o.orderId) paid, "
-                "(SELECT TOTAL(s.amount) FROM OrderBillSettlement s WHERE s.orderId = o.orderId AND s.settlementType = 'Cash' AND %1) cash, "
-                "(SELECT TOTAL(s.amount) FROM OrderBillSettlement s WHERE s.orderId = o.orderId AND s.settlementType = 'Card' AND %1) card "
-                "FROM OrderTable o WHERE CAST(o.tipAmount AS REAL) > 0 AND EXISTS (SELECT 1 FROM OrderBillSettlement s WHERE "
-                "s.orderId = o.orderId AND s.settlementType IN ('Cash', 'Card') AND %1)")
+                "SELECT o.tipAmount tip, p.paid paid, d.cash cash, d.card card FROM OrderTable o "
+                "JOIN (SELECT s.orderId orderId, TOTAL(CASE WHEN s.settlementType = 'Cash' THEN s.amount END) cash, "
+                "TOTAL(CASE WHEN s.settlementType = 'Card' THEN s.amount END) card FROM OrderBillSettlement s "
+                "WHERE s.settlementType IN ('Cash', 'Card') AND %1 GROUP BY s.orderId) d ON d.orderId = o.orderId "
+                "JOIN (SELECT orderId, TOTAL(amount) paid FROM OrderBillSettlement GROUP BY orderId) p "
+                "ON p.orderId = o.orderId WHERE CAST(o.tipAmount AS REAL) > 0")
                 .arg(kOwnDaySettlements),
-            all);
+            settlementArgs(**day, deviceId));
         if (!rows)
             return rows.error();
         for (const DbRow& row : *rows) {
@@ -176,9 +175,8 @@ QCoro::Task<DbResult<double>> OfflineCashUpTotals::cashRoundOff(std::optional<in
             return day.error();
         if (!*day)
             return 0.0;
-        auto rows = c.query(QStringLiteral("SELECT TOTAL(o.orderRoundOffAmount) FROM OrderTable o WHERE EXISTS (SELECT 1 "
-                                           "FROM OrderBillSettlement s WHERE s.orderId = o.orderId AND "
-                                           "s.settlementType = 'Cash' AND %1)")
+        auto rows = c.query(QStringLiteral("SELECT TOTAL(o.orderRoundOffAmount) FROM OrderTable o WHERE o.orderId IN (SELECT "
+                                           "s.orderId FROM OrderBillSettlement s WHERE s.settlementType = 'Cash' AND %1)")
                                 .arg(kOwnDaySettlements),
                             settlementArgs(**day, deviceId));
         if (!rows)
@@ -204,8 +202,7 @@ QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotals::otherSettl
                                               "WHERE s.settlementType = 'Other' AND s.otherSettlementType IS NOT NULL AND "
                                               "s.otherSettlementType <> '' AND %1%2 GROUP BY s.otherSettlementType")
                                    .arg(kOwnDaySettlements,
-                                        pendingOnly ? QStringLiteral(" AND EXISTS (SELECT 1 FROM OrderTable o WHERE "
-                                                                     "o.orderId = s.orderId)")
+                                        pendingOnly ? QStringLiteral(" AND s.orderId IN (SELECT orderId FROM OrderTable)")
                                                     : QString()),
                                settlementArgs(**day, deviceId));
         if (!settled)

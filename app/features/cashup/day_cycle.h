@@ -62,6 +62,7 @@ public:
 
     bool isStarted() const { return started_; }
     bool isPaused() const { return paused_; }
+    bool isBusy() const { return busy_; }
     bool hasTimer() const { return timer_ != nullptr; }
     // When the armed timer fires (ms since the epoch), none without one.
     std::optional<qint64> armedForMs() const { return timer_ ? std::optional<qint64>(armedForMs_) : std::nullopt; }

@@ -34,6 +34,19 @@ QCoro::Task<CashUpGateResult> CashUpPaymentGate::check(QWidget* context, bool al
         co_return CashUpGateResult::blocked;
     qDebug().noquote() << QStringLiteral("[CASHUP-GATE] day not open — prompting (required=%1)")
                               .arg(required ? QStringLiteral("true") : QStringLiteral("false"));
+    QPointer<DialogRoute> prompt(openPrompt(screen.data(), required));
+    auto shown = DialogRoute::answer(prompt);
+    const DialogResult answer = co_await std::move(shown);
+    const bool open = answer && answer->toBool();
+    if (!open)
+        co_return required ? CashUpGateResult::blocked : CashUpGateResult::dismissed;
+    if (screen)
+        openCashUpScreen(screen.data());
+    co_return CashUpGateResult::blocked;
+}
+
+DialogRoute* CashUpPaymentGate::openPrompt(QWidget* context, bool required)
+{
     auto* body = new QLabel(QString::fromLatin1(kBody));
     body->setObjectName(QStringLiteral("cashUpGateBody"));
     body->setAlignment(Qt::AlignCenter);
@@ -48,15 +61,7 @@ QCoro::Task<CashUpGateResult> CashUpPaymentGate::check(QWidget* context, bool al
     if (!required)
         options.actions.append(AppDialogAction::closeWith(QStringLiteral("Cancel"), false, QColor(0x75, 0x75, 0x75)));
     options.actions.append(AppDialogAction::closeWith(QString::fromLatin1(kOpenCashUp), true));
-    const QString title = QString::fromLatin1(kTitle);
-    auto shown = AppDialog::show(body, screen.data(), title, options);
-    const DialogResult answer = co_await std::move(shown);
-    const bool open = answer && answer->toBool();
-    if (!open)
-        co_return required ? CashUpGateResult::blocked : CashUpGateResult::dismissed;
-    if (screen)
-        openCashUpScreen(screen.data());
-    co_return CashUpGateResult::blocked;
+    return AppDialog::open(body, context, QString::fromLatin1(kTitle), options);
 }
 
 void CashUpPaymentGate::openCashUpScreen(QWidget* context)

@@ -18,6 +18,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace tabrune {
+class DialogRoute;
+}
+
 namespace tabrune::cashup {
 
 enum class CashUpGateResult { dayOpen, blocked, dismissed };
@@ -37,6 +41,9 @@ public:
     QCoro::Task<CashUpGateResult> check(QWidget* context, bool alreadyDismissed);
     // Pushes the Cash Up page on the navigator.
     void openCashUpScreen(QWidget* context);
+    // The prompt over `context`: "Open Cash Up", and "Cancel" too when the cash-up is not
+    // required. Closes with true for "Open Cash Up".
+    static DialogRoute* openPrompt(QWidget* context, bool required);
 
     CashUpController& controller() { return controller_; }
     DayStateService& dayState() { return dayState_; }

@@ -418,6 +418,17 @@ void openDrawerMenu(QWidget* context)
 
 }  // namespace
 
+namespace {
+
+QCoro::Task<> pushWaitingDays(cashup::CashUpController& cashUp)
+{
+    cashup::CashUpDaySync& days = cashUp.daySync();
+    if (co_await days.hasPending())
+        co_await days.pushPending();
+}
+
+}  // namespace
+
 void AppEntry::buildCashUp()
 {
     // Built again on every start (the entry's tests start the till more than once): the users
@@ -826,6 +837,11 @@ void AppEntry::onBecomeOnline()
         return;
     if (hooks_.autoSwitchOnRunning && hooks_.autoSwitchOnRunning())
         return;
+    // The days opened, closed or edited while the till was offline go to the back office now.
+    if (services_.cashUp) {
+        auto pushing = pushWaitingDays(*services_.cashUp);  // not awaited
+        Q_UNUSED(pushing);
+    }
     const qint64 now = Clock::instance().nowMs();
     if (lastMenuRefreshMs_ && now - *lastMenuRefreshMs_ < 60000)
         return;

@@ -414,4 +414,32 @@ TEST_F(MigrationTest, ProviderMenuRowsSurviveTheNewKey)
 }
 
 }  // namespace
+// Version 76: a file an older till left with open days twice is settled before the index that
+// keeps one open day goes on: a copy of a closed day goes, same-day copies keep the newest, and
+// an older open day of another date is closed as by the system and kept for upload.
+TEST_F(MigrationTest, OpenDaysLeftTwiceAreSettledIntoOneOpenDay)
+{
+    const QString file = path();
+    makeHistoricFile(file, 75);
+    for (const char* sql : {"INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'true', '100')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '100')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '200')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '300')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '300')"})
+        exec(file, QString::fromLatin1(sql));
+    upgrade(file);
+    const auto open = rows(file, QStringLiteral("SELECT id, dayOpeningAt FROM CashUPTable WHERE dayClosing = 'false'"));
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].value(QStringLiteral("id")), DbValue(qint64(5)));
+    const auto closedBySystem = rows(file, QStringLiteral("SELECT dayOpeningAt, syncPending FROM CashUPTable WHERE "
+                                                          "remark = 'Auto closed by system'"));
+    ASSERT_EQ(closedBySystem.size(), 1u);
+    EXPECT_EQ(closedBySystem[0].value(QStringLiteral("dayOpeningAt")), DbValue("200"));
+    EXPECT_EQ(closedBySystem[0].value(QStringLiteral("syncPending")), DbValue("1"));
+    EXPECT_EQ(count(file, QStringLiteral("CashUPTable")), 3);
+    // From here on a second open day cannot be written.
+    auto c = openRaw(file);
+    EXPECT_FALSE(c.execute(QStringLiteral("INSERT INTO CashUPTable (dayOpening, dayClosing) VALUES ('true', 'false')")).ok());
+}
+
 }  // namespace tabrune::testing

@@ -4,6 +4,14 @@
 #include "data/repositories/cash_up_units.h"
 #include "data/repositories/offline_cash_up_totals.h"
 
+#include "support/child_run.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 using namespace tabrune;
@@ -250,4 +258,63 @@ TEST_F(CashUpDays, TipsAreSharedByWhatEachTenderPaidAndTheRoundOffIsTakenInMajor
     EXPECT_DOUBLE_EQ(tips->card, 4.0);
     EXPECT_DOUBLE_EQ(*await(totals->cashRoundOff(100, QStringLiteral("dev-1"))), 2.55);
     EXPECT_DOUBLE_EQ(*await(totals->cashRoundOff(0, QStringLiteral("dev-1"))), 2.55);
+}
+
+// ---- a till killed while it opens and closes days ---------------------------------------------
+
+namespace {
+
+const char* const kKillFile = "TABRUNE_CASHUP_KILL_FILE";
+
+}  // namespace
+
+// The child: opens and closes days on the file as fast as it can and is killed (SIGKILL) in the
+// middle of it, with a job of the database worker running.
+TEST(CashUpDaysKilled, DISABLED_OpensAndClosesUntilKilled)
+{
+    const QString file = qEnvironmentVariable(kKillFile);
+    ASSERT_FALSE(file.isEmpty());
+    DatabaseHelper helper(file);
+    ASSERT_TRUE(QCoro::waitFor(helper.database()).ok());
+    CashUpDataService days(helper);
+    QTimer::singleShot(40 + QRandomGenerator::global()->bounded(120), [] { ::raise(SIGKILL); });
+    for (qint64 n = 1;; ++n) {
+        CashUpDataService::DayInput day;
+        day.openedAtMs = n;
+        day.employeeUuid = QStringLiteral("emp-1");
+        day.markSyncPending = true;
+        // Two openings at once: one of them is refused.
+        auto a = days.insertCashUpRecord(day, QStringLiteral("insert"));
+        auto b = days.insertCashUpRecord(day, QStringLiteral("insert"));
+        (void)QCoro::waitFor(std::move(a));
+        (void)QCoro::waitFor(std::move(b));
+        (void)QCoro::waitFor(days.markDayClosedBySystem(0.5, 0.05, 1.0, n + 1));
+    }
+}
+
+TEST(CashUpDaysKilled, AKilledTillLeavesOneOpenDayOrNoneAndEveryClosedDayWhole)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("killed.db"));
+    {
+        DatabaseHelper helper(file);
+        ASSERT_TRUE(QCoro::waitFor(helper.database()).ok());
+        QCoro::waitFor(helper.execute(QStringLiteral("INSERT INTO CashUpPaymentMode (key, label, amount) VALUES ('k', 'Uber', 4)")));
+    }
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(test::runTestInChild(QStringLiteral("CashUpDaysKilled.DISABLED_OpensAndClosesUntilKilled"),
+                                       {{QString::fromLatin1(kKillFile), file}}),
+                  -9);
+    DatabaseHelper helper(file);
+    ASSERT_TRUE(QCoro::waitFor(helper.database()).ok());
+    auto open = QCoro::waitFor(helper.rawQuery(
+        QStringLiteral("SELECT COUNT(*) FROM CashUPTable WHERE dayOpening = 'true' AND dayClosing = 'false'")));
+    ASSERT_TRUE(open.ok());
+    EXPECT_LE(open->front().cells().front().second.toInt(), 1);
+    auto closed = QCoro::waitFor(helper.rawQuery(QStringLiteral(
+        "SELECT COUNT(*) FROM CashUPTable WHERE dayClosing = 'true' AND (settlementModeCounts IS NULL OR "
+        "remark IS NOT 'Auto closed by system' OR syncPending IS NOT '1' OR dayClosingAt IS NULL)")));
+    EXPECT_EQ(closed->front().cells().front().second.toInt(), 0);
+    auto all = QCoro::waitFor(helper.rawQuery(QStringLiteral("SELECT COUNT(*) FROM CashUPTable")));
+    EXPECT_GT(all->front().cells().front().second.toInt(), 0);
 }

@@ -635,6 +635,12 @@ QCoro::Task<HttpAnswer> BackOfficeServer::daySync(Call& call)
     const DbStatus kept = co_await store_.recordUpload(kDaySyncKind, call.path, call.request.body, now());
     if (!kept)
         co_return failure(500, kept.error().message);
+    // A record that names no employee or opening time is kept as it came (above) and nothing
+    // more: it is no day of anyone.
+    const bool names = call.body.is_object() && call.body.contains("employeeUuid") &&
+                       call.body.contains("dayOpeningAtTimeStamp");
+    if (!names)
+        co_return envelope(Json::object(), 200, QStringLiteral("Kept; no day named"));
     auto day = co_await store_.syncDay(call.body, now());
     if (!day)
         co_return refusal(day.error().message);

@@ -58,6 +58,10 @@ DialogRoute* CashUpPaymentGate::openPrompt(QWidget* context, bool required)
     options.barrierDismissible = false;
     options.canPop = false;
     options.showCloseIcon = false;
+    // Wide enough for the title on one line at a phone's width too.
+    const int width = context && context->window() ? context->window()->width() : 1280;
+    options.maxWidth = std::max(int(width * 0.45), std::min(width - 32, 360));
+    options.minWidth = std::min(width - 32, 320);
     if (!required)
         options.actions.append(AppDialogAction::closeWith(QStringLiteral("Cancel"), false, QColor(0x75, 0x75, 0x75)));
     options.actions.append(AppDialogAction::closeWith(QString::fromLatin1(kOpenCashUp), true));
@@ -103,6 +107,9 @@ CashUpPage::CashUpPage(CashUpController& controller, DayStateService& dayState, 
 
     auto* balanceLabel = new QLabel(QStringLiteral("Opening balance"), body);
     balanceLabel->setAlignment(Qt::AlignCenter);
+    QFont labelFont = balanceLabel->font();
+    labelFont.setPointSize(12);
+    balanceLabel->setFont(labelFont);
     column->addWidget(balanceLabel);
     balance_ = new QLineEdit(body);
     balance_->setObjectName(QStringLiteral("openingBalance"));

@@ -21,8 +21,9 @@ namespace tabrune::cashup {
 
 QCoro::Task<CashUpGateResult> CashUpPaymentGate::check(QWidget* context, bool alreadyDismissed)
 {
-    // A captain till takes no payment: nothing to gate (the stored type, exactly).
-    if (controller_.services().menu.tillDeviceType.get() == QLatin1String("NoSettlement"))
+    // A captain till takes no payment: nothing to gate (the type compared without regard to case,
+    // as the day cycle compares it).
+    if (controller_.services().menu.tillDeviceType.get().compare(QLatin1String("NoSettlement"), Qt::CaseInsensitive) == 0)
         co_return CashUpGateResult::dayOpen;
     const QPointer<QWidget> screen(context);
     if (co_await dayState_.isDayOpen())

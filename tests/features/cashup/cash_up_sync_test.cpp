@@ -241,10 +241,13 @@ TEST_F(CashUpWithBackOffice, WithoutTheRequirementTheCashierMayGoOnOncePerScreen
 TEST_F(CashUpWithBackOffice, ACaptainTillIsNeverGatedAndTheSettingIsOnUntilSwitchedOff)
 {
     EXPECT_TRUE(cashup::CashUpRequiredSetting::isRequired());
-    MenuListController::shared().tillDeviceType.set(QStringLiteral("NoSettlement"));
-    auto captain = test::start(cash->gate->check(navigator->top(), false));
-    ASSERT_TRUE(test::waitUntil([&] { return captain.done(); }));
-    EXPECT_EQ(captain.result(), cashup::CashUpGateResult::dayOpen);
+    for (const char* type : {"NoSettlement", "nosettlement", "NOSETTLEMENT"}) {
+        MenuListController::shared().tillDeviceType.set(QString::fromLatin1(type));
+        auto captain = test::start(cash->gate->check(navigator->top(), false));
+        ASSERT_TRUE(test::waitUntil([&] { return captain.done(); })) << type;
+        EXPECT_EQ(captain.result(), cashup::CashUpGateResult::dayOpen) << type;
+    }
+    EXPECT_EQ(DialogRoute::topmost(window.get()), nullptr);
     MenuListController::shared().tillDeviceType.set({});
 }
 
@@ -283,4 +286,21 @@ TEST_F(CashUpWithBackOffice, ImpossibleFiguresOfTheBackOfficesDayRecordCountAsNo
         EXPECT_EQ(rows->front().value(QStringLiteral("cashSaleCount")), DbValue(c.stored));
         EXPECT_EQ(rows->front().value(QStringLiteral("cardSaleCount")), DbValue(2.0));
     }
+}
+
+// A closing while an offline opening still waits for upload: the opening goes first, then the
+// closing, and the back office holds the one day, closed.
+TEST_F(CashUpWithBackOffice, AClosingWhileTheOpeningWaitsSendsTheOpeningFirst)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(60.0));
+    cash->online = true;
+    auto closing = test::start(cash->controller->empDayClosing(Json{{"remark", "closed"}}, navigator->top(), employee));
+    ASSERT_TRUE(test::waitUntil([&] { return closing.done(); }, 10000));
+    EXPECT_TRUE(closing.result());
+    const Json days = backOfficeDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["dayClosing"], true);
+    EXPECT_EQ(days[0]["dayOpeningBalance"], 60.0);
+    EXPECT_EQ(count("1"), 0);
 }

@@ -4,6 +4,7 @@
 #include "core/json/bounded_json.h"
 #include "data/repositories/cash_up_units.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/offline_cash_up_totals.h"
 
 #include <sqlite3.h>
 
@@ -192,10 +193,25 @@ QCoro::Task<DbResult<std::vector<DbRow>>> CashUpDataService::allDays()
 }
 
 QCoro::Task<DbResult<qint64>> CashUpDataService::markDayClosedBySystem(double cardTip, double cashRoundOff,
-                                                                       double cashTip, qint64 nowMs)
+                                                                       double cashTip, qint64 nowMs, QString deviceId)
 {
     auto job = [=](SqliteConnection& c) -> DbResult<qint64> {
         DbValues values;
+        auto open = cuOpenRow(c);
+        if (!open)
+            return open.error();
+        if (*open) {
+            DayBounds bounds;
+            bounds.openedAtMs = cuStoredMs((*open)->value(cuCol(cdr::dayOpeningAt))).value_or(0);
+            bounds.closedAtMs = nowMs;
+            auto figures = dayFiguresOn(c, bounds, deviceId);
+            if (!figures)
+                return figures.error();
+            values.set(cuCol(cdr::cashSaleCount), DbValue(cashup_units::cents(figures->cash())));
+            values.set(cuCol(cdr::cardSaleCount), DbValue(cashup_units::cents(figures->card())));
+            values.set(cuCol(cdr::complementaryCount), DbValue(cashup_units::cents(figures->complimentary())));
+            values.set(cuCol(cdr::cashOut), DbValue(cashup_units::cents(figures->cardCashOut())));
+        }
         values.set(cuCol(cdr::dayClosing), DbValue(kCuTrue));
         values.set(cuCol(cdr::dayClosingAt), DbValue(QString::number(nowMs)));
         values.set(cuCol(cdr::closingBalanceMatched), DbValue(kCuFalse));

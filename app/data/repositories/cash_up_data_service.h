@@ -69,8 +69,10 @@ public:
     // Every stored day, newest first.
     QCoro::Task<DbResult<std::vector<DbRow>>> allDays();
 
-    // Closes the open day offline: remark "Auto closed by system", unmatched, pending upload.
-    QCoro::Task<DbResult<qint64>> markDayClosedBySystem(double cardTip, double cashRoundOff, double cashTip, qint64 nowMs);
+    // Closes the open day offline: remark "Auto closed by system", unmatched, pending upload, with
+    // the day's own sales figures of this till (`deviceId`), counted in the same transaction.
+    QCoro::Task<DbResult<qint64>> markDayClosedBySystem(double cardTip, double cashRoundOff, double cashTip, qint64 nowMs,
+                                                        QString deviceId = {});
     // Closes the open day after the back office took the closing `body` (its remark, match flag
     // and the numeric figures it carries). The sync-pending mark is left as it is.
     QCoro::Task<DbResult<qint64>> markDayClosedLocally(Json body, qint64 nowMs);

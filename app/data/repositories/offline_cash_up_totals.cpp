@@ -35,7 +35,7 @@ DbResult<std::optional<DayBounds>> currentBounds(SqliteConnection& c)
     return std::optional<DayBounds>(day);
 }
 
-DbResult<DayFigures> figuresOf(SqliteConnection& c, const DayBounds& day, const QString& deviceId)
+DbResult<DayFigures> figuresOfDay(SqliteConnection& c, const DayBounds& day, const QString& deviceId)
 {
     auto rows = c.query(QStringLiteral("SELECT s.settlementType t, s.otherSettlementType o, TOTAL(s.amount) a, "
                                        "TOTAL(s.cashOut) x, COUNT(*) n FROM OrderBillSettlement s WHERE %1 "
@@ -61,6 +61,11 @@ DbResult<DayFigures> figuresOf(SqliteConnection& c, const DayBounds& day, const 
 
 }  // namespace
 
+DbResult<DayFigures> dayFiguresOn(SqliteConnection& c, const DayBounds& day, const QString& deviceId)
+{
+    return figuresOfDay(c, day, deviceId);
+}
+
 QCoro::Task<DbResult<std::optional<DayBounds>>> OfflineCashUpTotals::currentDay()
 {
     co_return co_await runJob(helper_, [](SqliteConnection& c) { return currentBounds(c); });
@@ -68,7 +73,7 @@ QCoro::Task<DbResult<std::optional<DayBounds>>> OfflineCashUpTotals::currentDay(
 
 QCoro::Task<DbResult<DayFigures>> OfflineCashUpTotals::dayFigures(DayBounds day, QString deviceId)
 {
-    auto job = [day, deviceId](SqliteConnection& c) { return figuresOf(c, day, deviceId); };
+    auto job = [day, deviceId](SqliteConnection& c) { return figuresOfDay(c, day, deviceId); };
     co_return co_await runJob(helper_, std::move(job));
 }
 
@@ -80,7 +85,7 @@ QCoro::Task<DbResult<std::optional<DayFigures>>> OfflineCashUpTotals::currentDay
             return day.error();
         if (!*day)
             return std::optional<DayFigures>();
-        auto figures = figuresOf(c, **day, deviceId);
+        auto figures = figuresOfDay(c, **day, deviceId);
         if (!figures)
             return figures.error();
         return std::optional<DayFigures>(std::move(*figures));

@@ -53,6 +53,9 @@ struct TipsByTender {
     double cash = 0.0;
 };
 
+// The settlement figures of one day on the caller's connection (inside its transaction).
+DbResult<DayFigures> dayFiguresOn(SqliteConnection& c, const DayBounds& day, const QString& deviceId);
+
 class OfflineCashUpTotals {
 public:
     explicit OfflineCashUpTotals(DatabaseHelper& helper) : helper_(helper) {}

@@ -392,7 +392,7 @@ QCoro::Task<bool> DayAutoCycleService::closeDay(QString employeeUuid)
         if (!taken)
             co_return false;
     } else {
-        auto closed = co_await controller_.data().markDayClosedBySystem(cardTip, roundOff, cashTip, now);
+        auto closed = co_await controller_.data().markDayClosedBySystem(cardTip, roundOff, cashTip, now, controller_.deviceId());
         if (!closed)
             throw std::runtime_error(closed.error().message.toStdString());
     }

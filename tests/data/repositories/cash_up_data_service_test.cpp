@@ -233,6 +233,35 @@ TEST_F(CashUpDays, TheDayFiguresPerModeCountOnlyThatDaysRowsOfThisTill)
     EXPECT_DOUBLE_EQ(closed->card(), 20.0);
 }
 
+// Open, sell in cash and card, close offline: the closed day carries its own figures per mode,
+// and its record (what the back office gets) says so.
+TEST_F(CashUpDays, ADayClosedOfflineCarriesItsOwnFiguresPerMode)
+{
+    struct Sale {
+        const char* type;
+        double amount;
+        double cashOut;
+        qint64 at;
+    };
+    const Sale sales[] = {{"Cash", 12.5, 0, kOpened + 1}, {"Card", 30.0, 10.0, kOpened + 2}, {"Cash", 7.25, 0, kOpened + 3},
+                          {"Complementary", 4.0, 0, kOpened + 4}, {"Cash", 99.0, 0, kOpened + 5000}};  // after the close
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+    for (const Sale& s : sales)
+        settle(QStringLiteral("o-%1").arg(s.at), QString::fromLatin1(s.type), s.amount, s.at, {}, s.cashOut);
+    ASSERT_EQ(*await(days->markDayClosedBySystem(0, 0, 0, kOpened + 1000, QStringLiteral("dev-1"))), 1);
+    const DbRows closed = rows("SELECT * FROM CashUPTable");
+    ASSERT_EQ(closed.size(), 1u);
+    struct Figure {
+        const char* column;
+        double value;
+    };
+    for (const Figure& f : {Figure{"cashSaleCount", 19.75}, Figure{"cardSaleCount", 30.0}, Figure{"complementaryCount", 4.0},
+                            Figure{"cashOut", 10.0}}) {
+        EXPECT_EQ(closed[0].value(QString::fromLatin1(f.column)), DbValue(f.value)) << f.column;
+        EXPECT_EQ((*await(days->mapCashUpRowToJson(closed[0])))[f.column], f.value) << f.column;
+    }
+}
+
 TEST_F(CashUpDays, NoCurrentDayGivesNoFigures)
 {
     settle("o1", "Cash", 10.0, kOpened + 1);

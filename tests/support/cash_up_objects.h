@@ -10,6 +10,7 @@
 #include "features/cashup/day_cycle.h"
 #include "features/cashup/payment_gate.h"
 #include "features/menu/menu_list_controller.h"
+#include "support/async_helpers.h"
 
 #include <memory>
 
@@ -25,6 +26,18 @@ struct CashUpObjects {
         dayCycle = std::make_unique<cashup::DayAutoCycleService>(*controller, *dayState);
         gate = std::make_unique<cashup::CashUpPaymentGate>(*controller, *dayState, *dayCycle);
     }
+
+    // Lets the work in flight end before the objects go: the database worker's earlier jobs
+    // answer before a new one, and their continuations run here.
+    void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            (void)QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT 1")));
+            test::drainPosted();
+        }
+        test::waitUntil([this] { return !dayCycle->isBusy() && !controller->daySync().isPushing(); });
+    }
+    ~CashUpObjects() { dayCycle->stop(); }
 
     bool online = false;
     std::unique_ptr<cashup::CashUpController> controller;

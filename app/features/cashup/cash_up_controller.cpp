@@ -428,14 +428,17 @@ QCoro::Task<bool> CashUpController::openDayByHand(QWidget* context, double balan
         Json body = Json::object();
         body["dayOpeningBalance"] = balance;
         const bool taken = co_await empDayOpening(body, context, employee);
-        if (!taken)
-            co_return false;
+        // Either way the employee's day is the back office's: one it opened now, or one already
+        // open there (opened on another till) that this till takes up.
         co_await empDayOpeningClosingDetail(guard.data(), employee, QStringLiteral("insert"), QStringLiteral("CashUp"));
         auto loaded = co_await data_.isDayOpen();
         if (loaded && *loaded) {
-            CashUpDayMarker::recordStart(currentSessionKey(false), now);
+            if (taken)
+                CashUpDayMarker::recordStart(currentSessionKey(false), now);
             co_return true;
         }
+        if (!taken)
+            co_return false;
         // The back office took the opening but sent no day back: the day is kept here as opened.
     }
     {

@@ -62,8 +62,10 @@ protected:
     }
     void TearDown() override
     {
+        cash->settle();
         window.reset();
         QApplication::processEvents();
+        cash->settle();
         cash.reset();
         local.reset();
         MenuListController& menu = MenuListController::shared();
@@ -141,9 +143,10 @@ TEST_F(CashUpWithBackOffice, AnOnlineOpeningAndClosingGoThroughTheBackOffice)
     ASSERT_TRUE(openByHand(80.0));
     EXPECT_EQ(count("dayClosing = 'false' AND syncPending IS NULL"), 1);
     ASSERT_EQ(backOfficeDays().size(), 1u);
-    // A second opening is refused by both sides: still one open day.
-    EXPECT_FALSE(openByHand(10.0));
-    EXPECT_EQ(count("dayClosing = 'false'"), 1);
+    // A second opening is refused by both sides: still the one open day, with its float.
+    EXPECT_TRUE(openByHand(10.0));
+    EXPECT_EQ(count("dayClosing = 'false' AND dayOpeningBalance = 80.0"), 1);
+    EXPECT_EQ(backOfficeDays().size(), 1u);
 
     auto closing = test::start(cash->controller->empDayClosing(Json{{"remark", "end of day"}, {"closingBalanceMatched", true}},
                                                                navigator->top(), employee));
@@ -303,4 +306,17 @@ TEST_F(CashUpWithBackOffice, AClosingWhileTheOpeningWaitsSendsTheOpeningFirst)
     EXPECT_EQ(days[0]["dayClosing"], true);
     EXPECT_EQ(days[0]["dayOpeningBalance"], 60.0);
     EXPECT_EQ(count("1"), 0);
+}
+
+// A day already open on the back office (opened on another till, or before this till's data was
+// emptied) is taken up by an opening here instead of a second day.
+TEST_F(CashUpWithBackOffice, ADayOpenOnTheBackOfficeIsTakenUpByTheOpening)
+{
+    const auto opened = test::httpCall("POST", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/day-opening/") + employee,
+                                       QByteArray("{\"dayOpeningBalance\": 40}"), token.toUtf8());
+    ASSERT_EQ(opened.json.value("errorCode", -1), 0);
+    cash->online = true;
+    EXPECT_TRUE(openByHand(90.0));
+    EXPECT_EQ(count("dayClosing = 'false' AND dayOpeningBalance = 40.0 AND syncPending IS NULL"), 1);
+    EXPECT_EQ(backOfficeDays().size(), 1u);
 }

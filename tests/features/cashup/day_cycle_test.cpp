@@ -34,6 +34,7 @@ protected:
     }
     void TearDown() override
     {
+        cash->settle();
         cash.reset();
         MenuListController& menu = MenuListController::shared();
         menu.employeeUuid.set({});

@@ -65,7 +65,7 @@ std::string amountRows(const QByteArray& bill)
 
 class PaymentEntryTest : public SettlementFixture {
 protected:
-    test::CashUpObjects cashUp;
+    std::unique_ptr<test::CashUpObjects> cashUp;
     void SetUp() override
     {
         SettlementFixture::SetUp();
@@ -94,7 +94,8 @@ protected:
         OrderScreenWiring::instance().openPaymentScreen = [this](const QString& id, const QString&) { paymentOpened << id; };
         wireCartPorts(menu);
         pc().billPrint = nullptr;
-        connectPayment(*cashUp.gate);
+        cashUp = std::make_unique<test::CashUpObjects>();  // after the fixture chose the database
+        connectPayment(*cashUp->gate);
     }
 
     void TearDown() override

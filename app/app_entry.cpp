@@ -56,7 +56,10 @@
 #include "features/print_queue/printer_health.h"
 #include "features/lock/idle_activity_detector.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/lock/sign_in_hooks.h"
+#include "features/lock/sign_in_day_cycle.h"
+#include "features/cashup/cash_up_controller.h"
+#include "features/cashup/day_cycle.h"
+#include "features/cashup/payment_gate.h"
 #include "features/lock/welcome_screen.h"
 #include "features/order_entry/order_screen.h"
 #include "features/payment/payment_controller.h"
@@ -442,6 +445,13 @@ QCoro::Task<> showReplacedOrder(QPointer<TableController> tables)
 
 namespace {
 
+QCoro::Task<> pushWaitingDays(cashup::CashUpController& cashUp)
+{
+    cashup::CashUpDaySync& days = cashUp.daySync();
+    if (co_await days.hasPending())
+        co_await days.pushPending();
+}
+
 // What the back-office client asks of the screens: its dialogs, the reset and logout, the
 // brand-code and login screens and its notices.
 NetworkingManager::Screens backOfficeScreens()
@@ -521,14 +531,46 @@ void AppEntry::buildHomeServices()
     home.scanTills = [] { till_sync::TillDiscoveryService::scanNow(); };
     // A table switch uploads the moved order at once; what is not accepted waits in the outbox.
     home.uploadOrder = &order_sync::OrderSyncWorker::uploadStoredOrder;
+    // The tables screen runs the automatic day cycle while it is shown.
+    if (cashup::DayAutoCycleService* dayCycle = services_->dayCycle.get()) {
+        home.startDayCycle = [dayCycle] {
+            auto starting = dayCycle->start();  // not awaited
+            Q_UNUSED(starting);
+        };
+        home.stopDayCycle = [dayCycle] { dayCycle->stop(); };
+    }
     services_->home = std::make_unique<HomeServices>(std::move(home));
+}
+
+void AppEntry::buildCashUp()
+{
+    // Built on every start with the rest of the start's services (the entry's tests start the till
+    // more than once): the users of the old objects are registered again below.
+    DatabaseHelper& db = database_ ? *database_ : DatabaseHelper::instance();
+    cashup::CashUpServices cashUp{db, MenuListController::shared(), [] { return till_sync::MasterPos::canSyncNow(); },
+                                  [] { return Navigator::instance() ? Navigator::instance()->top() : nullptr; }};
+    services_->cashUp = std::make_unique<cashup::CashUpController>(std::move(cashUp));
+    services_->dayState = std::make_unique<cashup::DayStateService>(*services_->cashUp);
+    services_->dayCycle = std::make_unique<cashup::DayAutoCycleService>(*services_->cashUp, *services_->dayState);
+    services_->paymentGate =
+        std::make_unique<cashup::CashUpPaymentGate>(*services_->cashUp, *services_->dayState, *services_->dayCycle);
 }
 
 void AppEntry::connectScreenHooks()
 {
     // The login screen's second back request ends the program.
     registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
-    registerWelcomeScreens();
+    // The trading day: its records, its automatic cycle and the payment gate.
+    buildCashUp();
+    SignInServices signIn;
+    signIn.dayCycle = services_->dayCycle.get();
+    signIn.closeApplication = [] {
+        if (Navigator* nav = Navigator::instance())
+            nav->window()->close();
+        else
+            QCoreApplication::quit();
+    };
+    registerWelcomeScreens(signIn);
     // The tables, the requests at tables and the floor-plan editor, and what the home screens use.
     buildHomeServices();
     QPointer<TableController> tables(services_->tables);
@@ -560,15 +602,9 @@ void AppEntry::connectScreenHooks()
         payments_ = makePaymentController({*windcave_, *adyen_});
     }
     payment::PaymentController& payments = *payments_;
-    wireOrderScreens(*services_->orderEntry, *services_->tables, payments);
+    wireOrderScreens(*services_->orderEntry, *services_->tables, payments, services_->paymentGate.get());
     order_entry::registerOrderEntryScreens(services_->orderEntry);
-    payment::registerPaymentScreens(payments);
-    SignInHooks::instance().closeApplication = [] {
-        if (Navigator* nav = Navigator::instance())
-            nav->window()->close();
-        else
-            QCoreApplication::quit();
-    };
+    payment::registerPaymentScreens(payments, services_->paymentGate.get());
 
     // What the realtime events ask of the screens and the areas above the data layer (the LAN's
     // part is added with the LAN below); the link is built once all are known.
@@ -717,7 +753,14 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                  [] { return Container::instance().isRegistered<MenuListController>(); },
                  []() -> QCoro::Task<> { co_await MenuListController::shared().menuUpdate(); }});
              gate->onOpened = [this] {
-                 if (services_ && services_->gateMenuRefresh)
+                 if (!services_)
+                     return;
+                 // The days opened, closed or edited while the till was offline go to the back office now.
+                 if (services_->cashUp) {
+                     auto pushing = pushWaitingDays(*services_->cashUp);  // not awaited
+                     Q_UNUSED(pushing);
+                 }
+                 if (services_->gateMenuRefresh)
                      services_->gateMenuRefresh->onOpened();
              };
          }},

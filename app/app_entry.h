@@ -151,6 +151,8 @@ private:
     std::unique_ptr<card_terminal::WindcavePaymentService> windcave_;
     std::unique_ptr<card_terminal::AdyenTerminalClient> adyen_;
     std::unique_ptr<payment::PaymentController> payments_;
+    // Builds the cash-up's objects into `services_` (before the screens that use them).
+    void buildCashUp();
     std::shared_ptr<ClientConfig> config_;
     DatabaseHelper* database_ = nullptr;
     QStringList trace_;

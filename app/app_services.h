@@ -40,7 +40,27 @@ class OrderActionState;
 struct OrderEntryServices;
 }  // namespace order_entry
 
+namespace cashup {
+class CashUpController;
+class DayStateService;
+class DayAutoCycleService;
+class CashUpPaymentGate;
+}  // namespace cashup
+
 struct AppServices {
+    AppServices();
+    ~AppServices();
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+
+    // The trading day's local records, back-office calls, tips and round-off (the cash-up).
+    std::unique_ptr<cashup::CashUpController> cashUp;
+    // Whether a trading day is open, with the once-per-run repair of duplicate open days.
+    std::unique_ptr<cashup::DayStateService> dayState;
+    // The automatic day cycle at the restaurant's force-open and force-close times.
+    std::unique_ptr<cashup::DayAutoCycleService> dayCycle;
+    // Payment waits for an open trading day (the payment screens' tender taps ask it).
+    std::unique_ptr<cashup::CashUpPaymentGate> paymentGate;
     // The back-office client's link to the screens (dialogs, reset, logout, sign-in screens).
     std::unique_ptr<NetworkingManager::ScreensLink> backOfficeScreens;
     // What logout and full reset stop and forget above the data layer, and the staff notice.

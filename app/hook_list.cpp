@@ -13,7 +13,6 @@
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/customer/customer_sync_service.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/lock/sign_in_hooks.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/order_down_sync.h"
@@ -122,8 +121,6 @@ std::vector<DeclaredHook> declaredHooks()
                         accountEvent, hasNavigationContext, orderStore);
     TABRUNE_HOOK_STRUCT(out, "AuthApiService::Neighbours", AuthApiService::Neighbours, AuthApiService::Link::current(),
                         applyMasterPos, refreshBillLogo);
-    TABRUNE_HOOK_STRUCT(out, "SignInHooks", SignInHooks, SignInHooks::instance(), pauseDayCycle, resumeDayCycle,
-                        stopDayCycle, hydrateDay, closeApplication);
     TABRUNE_HOOK_STRUCT(out, "CartPorts", CartPorts, MenuListController::shared().ports(), cartLoader, lineTax, orderSync,
                         kitchenTicket, kitchenDisplay, payment);
 

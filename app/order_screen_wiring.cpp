@@ -361,7 +361,7 @@ void wireClosedElsewhere()
 }  // namespace
 
 void wireCartPorts(MenuListController& controller, order_entry::OrderActionState& orderActions,
-                   payment::PaymentController& payments)
+                   payment::PaymentController& payments, cashup::CashUpPaymentGate* gate)
 {
     CartPorts ports = controller.ports();
     if (!ports.lineTax)
@@ -370,8 +370,8 @@ void wireCartPorts(MenuListController& controller, order_entry::OrderActionState
         ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments);
     if (!ports.kitchenTicket)
         ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>();
-    if (!ports.payment)
-        ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy, payments);
+    // Always this start's: the busy flag and the day gate are built again with each start.
+    ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy, payments, gate);
     controller.setPorts(std::move(ports));
 }
 
@@ -412,9 +412,10 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     };
 }
 
-void wireOrderScreens(OrderEntryServices& services, TableController& tables, payment::PaymentController& payments)
+void wireOrderScreens(OrderEntryServices& services, TableController& tables, payment::PaymentController& payments,
+                      cashup::CashUpPaymentGate* gate)
 {
-    wireCartPorts(services.menu, services.actions, payments);
+    wireCartPorts(services.menu, services.actions, payments, gate);
     joinOrderScreens(services, tables);
     order_sync::OrderSyncWorker::beforeFinishedRemoved = &announceCancelBeforeRemoval;
     wireClosedElsewhere();

@@ -14,6 +14,9 @@
 namespace tabrune::payment {
 class PaymentController;
 }
+namespace tabrune::cashup {
+class CashUpPaymentGate;
+}
 
 namespace tabrune {
 
@@ -28,14 +31,15 @@ struct OrderEntryServices;
 // Sets the cart's ports on `controller` where they are still empty (the kitchen display port
 // is left as it is); the payment port clears `orderActions`' busy flag.
 void wireCartPorts(MenuListController& controller, order_entry::OrderActionState& orderActions,
-                   payment::PaymentController& payments);
+                   payment::PaymentController& payments, cashup::CashUpPaymentGate* gate = nullptr);
 // Fills the till's functions of the order screen's services; the floors offered are those of
 // `tables`.
 void joinOrderScreens(order_entry::OrderEntryServices& services, TableController& tables);
 // The cart's ports, the services' functions, and the closed-elsewhere side (the register of the
 // orders the screens on the navigation stack show, kept on every push, pop and replacement, and
 // the dialog); idempotent.
-void wireOrderScreens(order_entry::OrderEntryServices& services, TableController& tables, payment::PaymentController& payments);
+void wireOrderScreens(order_entry::OrderEntryServices& services, TableController& tables, payment::PaymentController& payments,
+                      cashup::CashUpPaymentGate* gate = nullptr);
 
 // After a line moved out of the open order: the source's kitchen displays hear of the void, the
 // target's of its new line, the target is uploaded and the source syncs its voids (not awaited).

@@ -12,6 +12,10 @@ class PaymentController;
 
 namespace tabrune {
 
+namespace cashup {
+class CashUpPaymentGate;
+}
+
 // The till's payment controller, printing its bills and opening the cash drawer through the bill
 // service.
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals);

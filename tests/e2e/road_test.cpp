@@ -13,6 +13,7 @@
 #include "app_entry.h"
 #include "core/config/client_config.h"
 #include "core/database/database_helper.h"
+#include "core/navigation/navigator.h"
 #include "core/navigation/route_registry.h"
 #include "core/network/app_url.h"
 #include "features/order_entry/order_entry_widgets.h"
@@ -292,9 +293,29 @@ protected:
     {
         Payment paid;
         if (!driver.waitForRoute(QStringLiteral("PaymentScreen")) ||
-            !driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }) ||
-            !driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), amount); }) ||
-            !driver.tapButton(QStringLiteral("Proceed")))
+            !driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }))
+            return paid;
+        // Before the first sale the trading day is opened: the payment asks for it, Cash Up opens it
+        // with the restaurant's float, and the tender is tapped again.
+        bool cashEntryShown = false;
+        if (!driver.waitFor([&] {
+                cashEntryShown = driver.typeInto(QStringLiteral("cashEntry"), amount);
+                return cashEntryShown || driver.tapButton(QStringLiteral("Open Cash Up"));
+            }))
+            return paid;
+        if (!cashEntryShown) {
+            if (!driver.waitForRoute(QStringLiteral("CashUpScreen")) ||
+                !driver.waitFor([&] { return driver.tapButton(QStringLiteral("Open Day")); }) ||
+                !driver.waitFor([&] { return driver.labelTexts(QStringLiteral("cashUpState")).join(QString()).contains(QStringLiteral("The day is open")); }))
+                return paid;
+            dayOpenedAtTheGate = true;
+            driver.navigator()->pop();
+            if (!driver.waitForRoute(QStringLiteral("PaymentScreen")) ||
+                !driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }) ||
+                !driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), amount); }))
+                return paid;
+        }
+        if (!driver.tapButton(QStringLiteral("Proceed")))
             return paid;
         if (!driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("cashChangeText")).isEmpty(); }))
             return paid;
@@ -315,6 +336,7 @@ protected:
         return found;
     }
     back_office::BackOfficeServer& backOffice() { return *stand().backOffice; }
+    bool dayOpenedAtTheGate = false;
     test::TcpSink& kitchenPrinter() { return *stand().kitchenPrinter; }
 };
 
@@ -465,6 +487,12 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
     const Payment paid = payCash(QStringLiteral("50"));
     ASSERT_TRUE(paid.done) << paid.change.toStdString() << ' ' << driver.describe().toStdString();
+    // The trading day was opened at the first tender, through the back office, which keeps it open.
+    EXPECT_TRUE(dayOpenedAtTheGate);
+    const auto days = QCoro::waitFor(backOffice().store().days(QString()));
+    ASSERT_TRUE(days.ok());
+    ASSERT_EQ(days->size(), 1u);
+    EXPECT_EQ((*days)[0].value("dayClosing", true), false);
 
     EXPECT_EQ(paid.change.toStdString(), "Return $9.10 to customer");
 

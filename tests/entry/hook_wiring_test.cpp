@@ -42,13 +42,8 @@ namespace {
 // Hooks the start leaves empty on purpose, each with why or with what will connect it.
 const std::map<QString, QString>& leftEmpty()
 {
-    const QString dayCycle = QStringLiteral("the cash-up's day cycle connects it");
     const QString seam = QStringLiteral("a test seam: empty runs the till's own path");
     static const std::map<QString, QString> reasons = {
-        {"SignInHooks.pauseDayCycle", dayCycle},
-        {"SignInHooks.resumeDayCycle", dayCycle},
-        {"SignInHooks.stopDayCycle", dayCycle},
-        {"SignInHooks.hydrateDay", dayCycle},
         // Areas of the realtime events not present yet.
         {"RealtimeEventService::Neighbours.print", "the printing of pushed print messages connects it"},
         {"RealtimeEventService::Neighbours.accountEvent", "the customer accounts' sync connects it"},

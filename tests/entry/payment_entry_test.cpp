@@ -3,6 +3,7 @@
 // printer listening on a loopback address with the amounts that were charged; a pre-paid order
 // sends its kitchen ticket once it is paid, and the back office stored-order upload carries its
 // lines as printed. Every amount is worked out by hand below.
+#include "support/cash_up_objects.h"
 #include "features/settlement/settlement_fixture.h"
 
 #include "features/card_recovery/payment_recovery_service.h"
@@ -90,6 +91,7 @@ std::string amountRows(const QByteArray& bill)
 
 class PaymentEntryTest : public SettlementFixture {
 protected:
+    std::unique_ptr<test::CashUpObjects> cashUp;
     void SetUp() override
     {
         SettlementFixture::SetUp();
@@ -117,7 +119,8 @@ protected:
         // The entry's joining: the cart's neighbours and the payment's bill service.
         // The till's payment controller, printing through the bill service.
         payments = makePaymentController({windcave, adyen});
-        wireCartPorts(menu, orderActions, pc());
+        cashUp = std::make_unique<test::CashUpObjects>();  // after the fixture chose the database
+        wireCartPorts(menu, orderActions, pc(), cashUp->gate.get());
         // The payment screen's opening is recorded instead of shown.
         CartPorts ports = menu.ports();
         ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);

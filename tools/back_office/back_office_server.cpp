@@ -33,6 +33,9 @@ const QString kPrintLogKind = QStringLiteral("log:print");
 const QString kPaymentLogKind = QStringLiteral("log:payment");
 const QString kNotAPaymentLog = QStringLiteral("The payment log is not {\"logs\": [...]}");
 const QString kFloorKind = QStringLiteral("floor");
+const QString kDayOpeningKind = QStringLiteral("settlement:day-opening");
+const QString kDayClosingKind = QStringLiteral("settlement:day-closing");
+const QString kDaySyncKind = QStringLiteral("day-open-close");
 const QString kTableLayoutKind = QStringLiteral("table-layout");
 const QString kFloorDeletedKind = QStringLiteral("floor-deleted");
 const QString kSuccess = QStringLiteral("Success");
@@ -46,7 +49,6 @@ const std::pair<const char*, const char*> kUploads[] = {
     {"sync-customer-list", "customer"},
     {"sync-customer-address-list", "customer-address"},
     {"sync-account", "account"},
-    {"sync-day-opening-closing", "day-open-close"},
     {"update-transaction", "settlement:card-transaction"},
     {"initiate-refund", "settlement:refund"},
     {"update-refund-status", "settlement:refund-status"},
@@ -59,8 +61,6 @@ const std::pair<const char*, const char*> kUploads[] = {
 
 // Uploads whose path ends in one segment (an employee or order id).
 const std::pair<const char*, const char*> kUploadsWithSegment[] = {
-    {"day-opening/", "settlement:day-opening"},
-    {"day-closing/", "settlement:day-closing"},
     {"update-order-bill-print-count/", "bill-print-count"},
 };
 
@@ -358,10 +358,17 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
         const Json packet = QStringLiteral("TXN-%1").arg(now()).toStdString();
         co_return co_await upload(call, kTransactionIdKind, packet);
     }
+    // Trading days (cash-up): each kept in the database, one open day per employee.
     if (auto employee = call.segmentAfter(kEmployee + QStringLiteral("day-opening-closing-detail/")); employee && method == "GET")
-        co_return envelope(Json::object());  // no trading day is open on the back office's side
+        co_return co_await dayDetail(*employee);
     if (auto employee = call.segmentAfter(kEmployee + QStringLiteral("employee-cashup-list/")); employee && method == "POST")
-        co_return envelope(Json::array());
+        co_return co_await dayList(*employee);
+    if (auto employee = call.segmentAfter(kEmployee + QStringLiteral("day-opening/")); employee && method == "POST")
+        co_return co_await dayOpening(call, *employee);
+    if (auto employee = call.segmentAfter(kEmployee + QStringLiteral("day-closing/")); employee && method == "POST")
+        co_return co_await dayClosing(call, *employee);
+    if (call.is("POST", kEmployee + QStringLiteral("sync-day-opening-closing")))
+        co_return co_await daySync(call);
 
     if (call.is("POST", kEmployee + QStringLiteral("sync-bulk-printer-audit-log")))
         co_return co_await printLogs(call);
@@ -573,6 +580,77 @@ QCoro::Task<HttpAnswer> BackOfficeServer::customerDetails(QString isdCode, QStri
     packet["customerAddressDetails"] = Json(kept);
     packet["orders"] = Json::array();
     co_return envelope(packet);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::dayDetail(QString employeeUuid)
+{
+    auto day = co_await store_.openDay(employeeUuid);
+    if (!day)
+        co_return failure(500, day.error().message);
+    co_return envelope(*day ? **day : Json::object());  // {}: no day is open for the employee
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::dayList(QString employeeUuid)
+{
+    auto days = co_await store_.days(employeeUuid);
+    if (!days)
+        co_return failure(500, days.error().message);
+    Json list = Json::array();
+    for (auto& day : *days)
+        list.push_back(std::move(day));
+    co_return envelope(list);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::dayOpening(Call& call, QString employeeUuid)
+{
+    const DbStatus kept = co_await store_.recordUpload(kDayOpeningKind, call.path, call.request.body, now());
+    if (!kept)
+        co_return failure(500, kept.error().message);
+    double balance = 0.0;
+    if (call.body.is_object() && call.body.contains("dayOpeningBalance") && call.body["dayOpeningBalance"].is_number())
+        balance = call.body["dayOpeningBalance"].get<double>();
+    if (!(balance >= 0) || balance > 1e9)
+        co_return refusal(QStringLiteral("The opening balance is not valid"));
+    QString name;
+    for (const Json& employee : restaurant_.employees)
+        if (textOf(employee, "uuid") == employeeUuid)
+            name = (textOf(employee, "firstName") + QLatin1Char(' ') + textOf(employee, "lastName")).trimmed();
+    auto day = co_await store_.openNewDay(employeeUuid, name, balance, now());
+    if (!day)
+        co_return refusal(day.error().message);
+    co_return envelope(*day, 200, QStringLiteral("Day opened"));
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::dayClosing(Call& call, QString employeeUuid)
+{
+    const DbStatus kept = co_await store_.recordUpload(kDayClosingKind, call.path, call.request.body, now());
+    if (!kept)
+        co_return failure(500, kept.error().message);
+    auto day = co_await store_.closeOpenDay(employeeUuid, call.body, now());
+    if (!day)
+        co_return failure(500, day.error().message);
+    if (!*day)
+        co_return refusal(QStringLiteral("No open day to close"));
+    Json packet = Json::object();
+    packet["cashOrderRoundOffAmount"] = (**day).value("cashOrderRoundOffAmount", Json(0));
+    co_return envelope(packet, 200, QStringLiteral("Day closed"));
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::daySync(Call& call)
+{
+    const DbStatus kept = co_await store_.recordUpload(kDaySyncKind, call.path, call.request.body, now());
+    if (!kept)
+        co_return failure(500, kept.error().message);
+    // A record that names no employee or opening time is kept as it came (above) and nothing
+    // more: it is no day of anyone.
+    const bool names = call.body.is_object() && call.body.contains("employeeUuid") &&
+                       call.body.contains("dayOpeningAtTimeStamp");
+    if (!names)
+        co_return envelope(Json::object(), 200, QStringLiteral("Kept; no day named"));
+    auto day = co_await store_.syncDay(call.body, now());
+    if (!day)
+        co_return refusal(day.error().message);
+    co_return envelope(*day);
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::upload(Call& call, QString kind, Json packet)

@@ -62,6 +62,11 @@ private:
     QCoro::Task<HttpAnswer> deviceList();
     QCoro::Task<HttpAnswer> bindDevice(Call& call, QString key);
     QCoro::Task<HttpAnswer> upload(Call& call, QString kind, Json packet);
+    QCoro::Task<HttpAnswer> dayDetail(QString employeeUuid);
+    QCoro::Task<HttpAnswer> dayList(QString employeeUuid);
+    QCoro::Task<HttpAnswer> dayOpening(Call& call, QString employeeUuid);
+    QCoro::Task<HttpAnswer> dayClosing(Call& call, QString employeeUuid);
+    QCoro::Task<HttpAnswer> daySync(Call& call);
     QCoro::Task<HttpAnswer> syncOrder(Call& call);
     QCoro::Task<HttpAnswer> printLogs(Call& call);
     QCoro::Task<HttpAnswer> paymentLogs(Call& call);

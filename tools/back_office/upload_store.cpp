@@ -18,6 +18,10 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, kind TEXT NOT NULL, issuedAt INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS deviceBindings (deviceKey TEXT PRIMARY KEY, machineId TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    // Trading days: `closedAt` 0 while open; one open day per employee.
+    "CREATE TABLE IF NOT EXISTS cashUpDays (uuid TEXT PRIMARY KEY, employeeUuid TEXT NOT NULL, "
+    "openedAt INTEGER NOT NULL, closedAt INTEGER NOT NULL DEFAULT 0, body TEXT NOT NULL, savedAt INTEGER NOT NULL)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS cashUpDaysOpen ON cashUpDays(employeeUuid) WHERE closedAt = 0",
     // One row: the whole floor plan.
     "CREATE TABLE IF NOT EXISTS floorPlan (id INTEGER PRIMARY KEY CHECK (id = 1), body TEXT NOT NULL, "
     "savedAt INTEGER NOT NULL)",
@@ -384,6 +388,208 @@ QCoro::Task<DbResult<std::map<QString, QString>>> UploadStore::deviceBindings()
         for (const auto& row : *rows)
             bindings[row.value(QStringLiteral("deviceKey")).toString()] = row.value(QStringLiteral("machineId")).toString();
         return bindings;
+    });
+    co_return co_await future;
+}
+
+namespace {
+
+DbResult<std::optional<Json>> dayRow(SqliteConnection& c, const QString& sql, const DbArgs& args)
+{
+    auto rows = c.query(sql, args);
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<Json>();
+    auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
+    if (!read.ok())
+        return DbError{1, QStringLiteral("A stored day cannot be read")};
+    return std::optional<Json>(std::move(read).value());
+}
+
+DbStatus keepDay(SqliteConnection& c, const Json& day, qint64 nowMs)
+{
+    DbValues row;
+    row.set(QStringLiteral("uuid"), textOf(day.value("uuid", Json())));
+    const Json employee = day.value("employeeDetail", Json::object());
+    row.set(QStringLiteral("employeeUuid"), textOf(employee.is_object() ? employee.value("parentUuid", Json()) : Json()));
+    row.set(QStringLiteral("openedAt"), static_cast<qint64>(day.value("dayOpeningAtTimeStamp", 0LL)));
+    const bool closed = day.value("dayClosing", false) == true;
+    const qint64 closedAt = static_cast<qint64>(day.value("dayClosingAtTimeStamp", 0LL));
+    row.set(QStringLiteral("closedAt"), closed ? std::max<qint64>(closedAt, 1) : qint64(0));
+    row.set(QStringLiteral("body"), QString::fromStdString(day.dump()));
+    row.set(QStringLiteral("savedAt"), nowMs);
+    return c.insert(QStringLiteral("cashUpDays"), row, ConflictAlgorithm::Replace);
+}
+
+// A number of a day record: a number, else 0 (a text holding a number is read as one).
+double dayFigure(const Json& v)
+{
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string()) {
+        bool ok = false;
+        const double d = QString::fromStdString(v.get<std::string>()).toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<std::optional<Json>>> UploadStore::openDay(QString employeeUuid)
+{
+    auto future = worker_->submit([employeeUuid](SqliteConnection& c) {
+        return dayRow(c, QStringLiteral("SELECT body FROM cashUpDays WHERE employeeUuid = ? AND closedAt = 0"), {employeeUuid});
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<Json>> UploadStore::openNewDay(QString employeeUuid, QString employeeName, double balance, qint64 nowMs)
+{
+    auto future = worker_->submit([=](SqliteConnection& c) -> DbResult<Json> {
+        DbResult<Json> outcome = DbError{1, QStringLiteral("not stored")};
+        const DbStatus done = c.transaction([&]() -> DbStatus {
+            auto open = dayRow(c, QStringLiteral("SELECT body FROM cashUpDays WHERE employeeUuid = ? AND closedAt = 0"),
+                               {employeeUuid});
+            if (!open)
+                return open.error();
+            if (*open) {
+                outcome = DbError{2, QStringLiteral("Day already opened")};
+                return DbStatus::success();
+            }
+            auto count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM cashUpDays"));
+            if (!count)
+                return count.error();
+            Json day = Json::object();
+            day["uuid"] = QStringLiteral("DAY-%1-%2").arg(nowMs).arg(count->toInt() + 1).toStdString();
+            day["employeeDetail"] = {{"parentUuid", employeeUuid.toStdString()}, {"parentTitle", employeeName.toStdString()}};
+            day["dayOpening"] = true;
+            day["dayOpeningAtTimeStamp"] = static_cast<long long>(nowMs);
+            day["dayOpeningBalance"] = balance;
+            day["dayClosing"] = false;
+            day["dayClosingAtTimeStamp"] = 0;
+            day["saleTotalMap"] = {{"Complementary", 0}, {"Card", 0}, {"Cash", 0}, {"Account", 0}};
+            for (const char* key : {"cashSaleCount", "cashAccountAndVoucherSaleCount", "cashOut", "cashOrderRoundOffAmount",
+                                    "cardSaleCount", "cardAccountAndVoucherSaleCount", "wastageCount",
+                                    "complementarySaleCount", "discountCount"})
+                day[key] = 0;
+            day["cashupSettlementModeCount"] = Json::object();
+            const DbStatus kept = keepDay(c, day, nowMs);
+            if (!kept)
+                return kept;
+            outcome = day;
+            return DbStatus::success();
+        });
+        if (!done)
+            return done.error();
+        return outcome;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<std::optional<Json>>> UploadStore::closeOpenDay(QString employeeUuid, Json closing, qint64 nowMs)
+{
+    auto future = worker_->submit([=](SqliteConnection& c) -> DbResult<std::optional<Json>> {
+        DbResult<std::optional<Json>> outcome = std::optional<Json>();
+        const DbStatus done = c.transaction([&]() -> DbStatus {
+            auto open = dayRow(c, QStringLiteral("SELECT body FROM cashUpDays WHERE employeeUuid = ? AND closedAt = 0"),
+                               {employeeUuid});
+            if (!open)
+                return open.error();
+            if (!*open)
+                return DbStatus::success();
+            Json day = **open;
+            if (closing.is_object())
+                for (const auto& [key, value] : closing.items())
+                    if (key != "uuid" && key != "employeeDetail" && key != "dayOpeningAtTimeStamp")
+                        day[key] = value;
+            day["dayClosing"] = true;
+            day["dayClosingAtTimeStamp"] = static_cast<long long>(nowMs);
+            day["cashOrderRoundOffAmount"] = dayFigure(day.value("cashOrderRoundOffAmount", Json(0)));
+            const DbStatus kept = keepDay(c, day, nowMs);
+            if (!kept)
+                return kept;
+            outcome = std::optional<Json>(day);
+            return DbStatus::success();
+        });
+        if (!done)
+            return done.error();
+        return outcome;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<Json>> UploadStore::syncDay(Json record, qint64 nowMs)
+{
+    auto future = worker_->submit([record, nowMs](SqliteConnection& c) mutable -> DbResult<Json> {
+        if (!record.is_object())
+            return DbError{1, QStringLiteral("The day is not an object")};
+        const QString employee = textOf(record.value("employeeUuid", Json()));
+        const qint64 openedAt = record.value("dayOpeningAtTimeStamp", Json(0)).is_number_integer()
+                                    ? record["dayOpeningAtTimeStamp"].get<long long>()
+                                    : 0;
+        if (employee.isEmpty() || openedAt <= 0)
+            return DbError{1, QStringLiteral("The day names no employee or opening time")};
+        DbResult<Json> outcome = DbError{1, QStringLiteral("not stored")};
+        const DbStatus done = c.transaction([&]() -> DbStatus {
+            QString uuid = textOf(record.value("uuid", Json()));
+            auto known = c.query(QStringLiteral("SELECT uuid FROM cashUpDays WHERE uuid = ? OR (employeeUuid = ? AND "
+                                                "openedAt = ?) ORDER BY (uuid = ?) DESC LIMIT 1"),
+                                 {uuid, employee, openedAt, uuid});
+            if (!known)
+                return known.error();
+            if (!known->empty())
+                uuid = known->front().value(QStringLiteral("uuid")).toString();
+            if (uuid.isEmpty())
+                uuid = QStringLiteral("DAY-%1-%2").arg(openedAt).arg(employee);
+            Json day = record;
+            day.erase("employeeUuid");
+            day["uuid"] = uuid.toStdString();
+            day["employeeDetail"] = {{"parentUuid", employee.toStdString()}, {"parentTitle", ""}};
+            if (!day.contains("saleTotalMap"))
+                day["saleTotalMap"] = {{"Complementary", 0}, {"Card", 0}, {"Cash", 0}, {"Account", 0}};
+            // An open copy of a day while another day of the employee is open: the older one is
+            // closed first, so the employee keeps one open day.
+            if (day.value("dayClosing", false) != true) {
+                auto others = c.execute(QStringLiteral("UPDATE cashUpDays SET closedAt = ? WHERE employeeUuid = ? AND "
+                                                       "closedAt = 0 AND uuid <> ?"),
+                                        {nowMs, employee, uuid});
+                if (!others)
+                    return others.error();
+            }
+            auto removed = c.execute(QStringLiteral("DELETE FROM cashUpDays WHERE uuid = ?"), {uuid});
+            if (!removed)
+                return removed.error();
+            const DbStatus kept = keepDay(c, day, nowMs);
+            if (!kept)
+                return kept;
+            outcome = day;
+            return DbStatus::success();
+        });
+        if (!done)
+            return done.error();
+        return outcome;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<std::vector<Json>>> UploadStore::days(QString employeeUuid)
+{
+    auto future = worker_->submit([employeeUuid](SqliteConnection& c) -> DbResult<std::vector<Json>> {
+        auto rows = employeeUuid.isEmpty()
+                        ? c.query(QStringLiteral("SELECT body FROM cashUpDays ORDER BY openedAt DESC"))
+                        : c.query(QStringLiteral("SELECT body FROM cashUpDays WHERE employeeUuid = ? ORDER BY openedAt DESC"),
+                                  {employeeUuid});
+        if (!rows)
+            return rows.error();
+        std::vector<Json> out;
+        for (const auto& row : *rows) {
+            auto read = readBoundedJson(row.value(QStringLiteral("body")).toString().toUtf8());
+            if (read.ok())
+                out.push_back(std::move(read).value());
+        }
+        return out;
     });
     co_return co_await future;
 }

@@ -75,6 +75,19 @@ public:
     // stored one, or `candidate` (a fresh random text) kept as the secret when none is stored yet.
     QCoro::Task<DbResult<QString>> tillSyncSecret(QString candidate);
 
+    // Trading days of the employees (cash-up), one row each; an employee has one open day at most.
+    // The open day of `employeeUuid`, none when none is open.
+    QCoro::Task<DbResult<std::optional<Json>>> openDay(QString employeeUuid);
+    // Opens a day; an error "Day already opened" while one is open.
+    QCoro::Task<DbResult<Json>> openNewDay(QString employeeUuid, QString employeeName, double balance, qint64 nowMs);
+    // Closes the open day with the figures of `closing`; none when no day is open.
+    QCoro::Task<DbResult<std::optional<Json>>> closeOpenDay(QString employeeUuid, Json closing, qint64 nowMs);
+    // A whole day record a till sends (a day it opened, closed or edited offline): the same day
+    // (its "uuid", else its employee and opening time) is kept once, replaced by the newer copy.
+    QCoro::Task<DbResult<Json>> syncDay(Json record, qint64 nowMs);
+    // The employee's days, newest opening first (every employee's for an empty text).
+    QCoro::Task<DbResult<std::vector<Json>>> days(QString employeeUuid);
+
     // How many uploads of a kind are kept (every kind for an empty text).
     QCoro::Task<DbResult<qint64>> uploadCount(QString kind);
     // The bodies kept for a kind, oldest first.

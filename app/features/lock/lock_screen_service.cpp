@@ -12,7 +12,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/lock_code.h"
 #include "features/lock/lockout_store.h"
-#include "features/lock/sign_in_hooks.h"
+#include "features/lock/sign_in_day_cycle.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/plain_pages.h"
@@ -155,8 +155,8 @@ QCoro::Task<> LockScreenService::signIn(records::staff::RestaurentEmployeList em
     Navigator* nav = Navigator::instance();
     if (!nav)
         co_return;  // stored, but no screen to open: the idle lock stays off
-    if (const auto& hydrate = SignInHooks::instance().hydrateDay)
-        hydrate(uuid);
+    if (dayCycle_)
+        dayCycle_->hydrate(uuid);
     replaceAllWith(*nav, routes::home, routes::homeMobile);
     IdleLockService::instance().arm();
 }
@@ -217,7 +217,8 @@ QCoro::Task<> LockScreenService::restoreLadder()
 QCoro::Task<> LockScreenService::logout()
 {
     const std::shared_ptr<bool> alive = alive_;
-    SignInHooks::run(SignInHooks::instance().stopDayCycle);
+    if (dayCycle_)
+        dayCycle_->stop();
     const ResetOutcome outcome = co_await AppResetService::logout();
     if (!outcome.ok)
         AppErrors::report(outcome.error, {}, QStringLiteral("LockScreenService.logout"), ErrorSeverity::recoverable);

@@ -18,6 +18,7 @@ namespace tabrune {
 
 class LoginController;
 class MenuListController;
+class SignInDayCycle;
 
 namespace records::staff {
 struct RestaurentEmployeList;
@@ -44,6 +45,8 @@ public:
     QCoro::Task<> restoreLadder();
     // Signs the restaurant account out of this till and opens the login screen.
     QCoro::Task<> logout();
+    // The day cycle of the sign-in screen that uses this service (none: no day cycle).
+    void setDayCycle(SignInDayCycle* dayCycle) { dayCycle_ = dayCycle; }
 
     static constexpr const char* kInvalidCardMessage =
         "This picture card cannot be used. Please ask a manager to check the lock pictures.";
@@ -56,6 +59,7 @@ private:
 
     LoginController& controller_;
     MenuListController& menu_;
+    SignInDayCycle* dayCycle_ = nullptr;
     qint64 blockedUntilMs_ = 0;  // wall-clock end of the running lock-out, 0 when none
     bool restored_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // delayed steps may outlive the service

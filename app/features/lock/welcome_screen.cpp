@@ -10,7 +10,7 @@
 #include "features/auth/login_controller.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/lock_card_panel.h"
-#include "features/lock/sign_in_hooks.h"
+#include "features/lock/lock_screen_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/toasts.h"
@@ -53,14 +53,15 @@ QString WelcomeScreen::cleanPicturePath(const QString& stored)
     return path.trimmed();
 }
 
-WelcomeScreen* WelcomeScreen::preview(bool phone)
+WelcomeScreen* WelcomeScreen::preview(bool phone, SignInServices services)
 {
     if (phone)
-        return new WelcomeMobileScreen(false, nullptr);
-    return new WelcomeScreen(false, false, nullptr);
+        return new WelcomeMobileScreen(std::move(services), false, nullptr);
+    return new WelcomeScreen(std::move(services), false, false, nullptr);
 }
 
-WelcomeScreen::WelcomeScreen(bool phone, bool loadOnOpen, QWidget* parent) : QWidget(parent), phone_(phone)
+WelcomeScreen::WelcomeScreen(SignInServices services, bool phone, bool loadOnOpen, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), phone_(phone)
 {
     setObjectName(phone ? routes::welcomeMobile : routes::welcome);
     setAutoFillBackground(true);
@@ -71,7 +72,9 @@ WelcomeScreen::WelcomeScreen(bool phone, bool loadOnOpen, QWidget* parent) : QWi
 
     controller_ = &LoginController::shared();
     MenuListController::shared();
-    SignInHooks::run(SignInHooks::instance().pauseDayCycle);
+    if (services_.dayCycle)
+        services_.dayCycle->pause();
+    LockSide::of(*controller_).screen().setDayCycle(services_.dayCycle);
     IdleLockService::instance().disarm();
 
     logo_ = new QLabel(this);
@@ -137,7 +140,11 @@ WelcomeScreen::WelcomeScreen(bool phone, bool loadOnOpen, QWidget* parent) : QWi
         QTimer::singleShot(0, this, [this] { load(); });
 }
 
-WelcomeScreen::~WelcomeScreen() { SignInHooks::run(SignInHooks::instance().resumeDayCycle); }
+WelcomeScreen::~WelcomeScreen()
+{
+    if (services_.dayCycle)
+        services_.dayCycle->resume();
+}
 
 void WelcomeScreen::showPictures()
 {
@@ -197,7 +204,8 @@ void WelcomeScreen::backRequested()
         Utils::showToast(QStringLiteral("Press back again to exit"));
         return;
     }
-    SignInHooks::run(SignInHooks::instance().closeApplication);
+    if (services_.closeApplication)
+        services_.closeApplication();
 }
 
 QCoro::Task<std::optional<RestaurentDetailModel>> WelcomeScreen::readRestaurantDetail()
@@ -264,10 +272,10 @@ QCoro::Task<> WelcomeScreen::load()
         controller->showUpdateDialog(this);
 }
 
-void registerWelcomeScreens()
+void registerWelcomeScreens(SignInServices services)
 {
-    RouteRegistry::setFactory(routes::welcome, [] { return new WelcomeScreen; });
-    RouteRegistry::setFactory(routes::welcomeMobile, [] { return new WelcomeMobileScreen; });
+    RouteRegistry::setFactory(routes::welcome, [services] { return new WelcomeScreen(services); });
+    RouteRegistry::setFactory(routes::welcomeMobile, [services] { return new WelcomeMobileScreen(services); });
 }
 
 }  // namespace tabrune

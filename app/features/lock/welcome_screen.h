@@ -13,6 +13,7 @@
 // across the full width so that each stays a comfortable touch target).
 
 #include "domain/entities/staff/restaurent_employee_list_model.h"
+#include "features/lock/sign_in_day_cycle.h"
 #include "domain/entities/venue/restaurent_detail_model.h"
 
 #include <QCoro/QCoroTask>
@@ -31,12 +32,13 @@ class LoginController;
 class WelcomeScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit WelcomeScreen(QWidget* parent = nullptr) : WelcomeScreen(false, true, parent) {}
+    explicit WelcomeScreen(SignInServices services, QWidget* parent = nullptr)
+        : WelcomeScreen(std::move(services), false, true, parent) {}
     ~WelcomeScreen() override;
 
     // A screen that shows the sign-in controller's values as they are and loads nothing
     // (the screen gallery).
-    static WelcomeScreen* preview(bool phone);
+    static WelcomeScreen* preview(bool phone, SignInServices services = {});
 
     // The stored restaurant detail ("restaurent_Detail"), or none when there is no row.
     static QCoro::Task<std::optional<records::venue::RestaurentDetailModel>> readRestaurantDetail();
@@ -55,7 +57,7 @@ public:
     static QString cleanPicturePath(const QString& stored);
 
 protected:
-    WelcomeScreen(bool phone, bool loadOnOpen, QWidget* parent);
+    WelcomeScreen(SignInServices services, bool phone, bool loadOnOpen, QWidget* parent);
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -63,6 +65,7 @@ private:
     void showPictures();
     void fitPanel();
 
+    SignInServices services_;
     bool phone_;
     bool loaded_ = false;
     std::optional<qint64> lastBackMs_;
@@ -75,14 +78,16 @@ private:
 class WelcomeMobileScreen : public WelcomeScreen {
     Q_OBJECT
 public:
-    explicit WelcomeMobileScreen(QWidget* parent = nullptr) : WelcomeScreen(true, true, parent) {}
+    explicit WelcomeMobileScreen(SignInServices services, QWidget* parent = nullptr)
+        : WelcomeScreen(std::move(services), true, true, parent) {}
 
 private:
     friend class WelcomeScreen;
-    WelcomeMobileScreen(bool loadOnOpen, QWidget* parent) : WelcomeScreen(true, loadOnOpen, parent) {}
+    WelcomeMobileScreen(SignInServices services, bool loadOnOpen, QWidget* parent)
+        : WelcomeScreen(std::move(services), true, loadOnOpen, parent) {}
 };
 
-// Registers both layouts in the RouteRegistry under their class names.
-void registerWelcomeScreens();
+// Registers both layouts in the RouteRegistry under their class names, built with `services`.
+void registerWelcomeScreens(SignInServices services);
 
 }  // namespace tabrune

@@ -24,7 +24,7 @@ void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)
 {
     pc_.paymentIndex.set(Section::remainder);
     pc_.isPayTapRunning.set(false);
-    payment::openPaymentScreen(pc_, orderId, undoSettlement);
+    payment::openPaymentScreen(pc_, orderId, undoSettlement, gate_);
 }
 
 QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)

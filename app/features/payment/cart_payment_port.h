@@ -5,6 +5,10 @@
 #include "core/reactive/observable.h"
 #include "features/menu/order_ports.h"
 
+namespace tabrune::cashup {
+class CashUpPaymentGate;
+}
+
 namespace tabrune::payment {
 
 class PaymentController;
@@ -12,9 +16,10 @@ class PaymentController;
 class CartPaymentPort final : public cartport::PaymentPort {
 public:
     // `orderButtonsBusy`: the busy flag of the order screen's buttons, which `clearPayBusy` clears;
-    // `payments`: the till's payment controller the payment screen opens on.
-    CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments)
-        : orderButtonsBusy_(orderButtonsBusy), pc_(payments)
+    // `payments`: the till's payment controller the payment screen opens on; `gate`: the payment
+    // screens it opens take payment only while a trading day is open (none: no gate).
+    CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments, cashup::CashUpPaymentGate* gate = nullptr)
+        : orderButtonsBusy_(orderButtonsBusy), pc_(payments), gate_(gate)
     {
     }
 
@@ -32,6 +37,7 @@ public:
 private:
     Observable<bool>& orderButtonsBusy_;
     PaymentController& pc_;
+    cashup::CashUpPaymentGate* gate_ = nullptr;
 };
 
 }  // namespace tabrune::payment

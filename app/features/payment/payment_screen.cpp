@@ -1,5 +1,7 @@
 #include "features/payment/payment_screen.h"
 
+#include "features/cashup/payment_gate.h"
+
 #include "core/errors/app_errors.h"
 
 #include "core/navigation/navigator.h"
@@ -87,8 +89,9 @@ QString itemsSignature(const RowMaps& lines)
 }  // namespace
 
 PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, bool isAccountPayment, bool loadOrder,
-                             QWidget* parent)
-    : QWidget(parent), pc_(controller), orderId_(std::move(orderId)), isAccountPayment_(isAccountPayment), loadOrder_(loadOrder)
+                             cashup::CashUpPaymentGate* gate, QWidget* parent)
+    : QWidget(parent), pc_(controller), orderId_(std::move(orderId)), isAccountPayment_(isAccountPayment), loadOrder_(loadOrder),
+      gate_(gate)
 {
     setObjectName(QStringLiteral("PaymentScreen"));
     PaymentController& pc = pc_;
@@ -537,6 +540,17 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         if (!self)
             co_return;
     }
+    // No payment is taken before the trading day is open.
+    if (gate_) {
+        auto gated = gate_->check(this, gateDismissed_);
+        const cashup::CashUpGateResult result = co_await std::move(gated);
+        if (!self)
+            co_return;
+        if (result == cashup::CashUpGateResult::dismissed)
+            gateDismissed_ = true;
+        if (result == cashup::CashUpGateResult::blocked)
+            co_return;
+    }
     PaymentController& pc = pc_;
     if (label == QLatin1String("Card")) {
         auto online = NetworkGate::checkInternet();
@@ -706,19 +720,21 @@ QCoro::Task<> PaymentScreen::clearBalance(double amount)
     co_await std::move(dispatched);
 }
 
-void openPaymentScreen(PaymentController& controller, const QString& orderId, const QString& undoSettlement)
+void openPaymentScreen(PaymentController& controller, const QString& orderId, const QString& undoSettlement,
+                       cashup::CashUpPaymentGate* gate)
 {
     (void)undoSettlement;  // the Split and Items sections read it; they join later
     Navigator* nav = Navigator::instance();
     if (!nav)
         return;
-    nav->push(new PaymentScreen(controller, orderId), routes::payment);
+    nav->push(new PaymentScreen(controller, orderId, false, true, gate), routes::payment);
 }
 
-void registerPaymentScreens(PaymentController& controller)
+void registerPaymentScreens(PaymentController& controller, cashup::CashUpPaymentGate* gate)
 {
-    RouteRegistry::setFactory(routes::payment,
-                              [&controller] { return new PaymentScreen(controller, MenuListController::shared().orderId.get()); });
+    RouteRegistry::setFactory(routes::payment, [&controller, gate] {
+        return new PaymentScreen(controller, MenuListController::shared().orderId.get(), false, true, gate);
+    });
 }
 
 }  // namespace tabrune::payment

@@ -24,6 +24,10 @@ namespace tabrune {
 class DialogRoute;
 }
 
+namespace tabrune::cashup {
+class CashUpPaymentGate;
+}
+
 namespace tabrune::payment {
 
 class PaymentController;
@@ -32,9 +36,10 @@ class PaymentScreen : public QWidget {
     Q_OBJECT
 public:
     // Settles on `controller`, the till's payment controller. `loadOrder` false shows the
-    // controller's values as they stand (previews).
+    // controller's values as they stand (previews). `gate`: payment needs an open trading day
+    // (none: a preview, which takes no payment).
     PaymentScreen(PaymentController& controller, QString orderId, bool isAccountPayment = false, bool loadOrder = true,
-                  QWidget* parent = nullptr);
+                  cashup::CashUpPaymentGate* gate = nullptr, QWidget* parent = nullptr);
     ~PaymentScreen() override;
 
     QString orderId() const { return orderId_; }
@@ -72,6 +77,8 @@ private:
     bool loadOrder_;
     bool paymentRunning_ = false;
     bool tenderTapRunning_ = false;
+    cashup::CashUpPaymentGate* gate_ = nullptr;
+    bool gateDismissed_ = false;  // the cashier chose to go on without a day on this screen
     bool clearingBalance_ = false;
     bool opening_ = true;
     QLabel* balance_ = nullptr;
@@ -90,8 +97,10 @@ private:
 };
 
 // Opens the payment screen for the order (the cart's pay action ends here).
-void openPaymentScreen(PaymentController& controller, const QString& orderId, const QString& undoSettlement = {});
-// Registers the screen under its route name (the current order of the cart), on `controller`.
-void registerPaymentScreens(PaymentController& controller);
+void openPaymentScreen(PaymentController& controller, const QString& orderId, const QString& undoSettlement = {},
+                       cashup::CashUpPaymentGate* gate = nullptr);
+// Registers the screen under its route name (the current order of the cart), on `controller`,
+// gated by `gate`.
+void registerPaymentScreens(PaymentController& controller, cashup::CashUpPaymentGate* gate = nullptr);
 
 }  // namespace tabrune::payment

@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(75));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(76));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -142,6 +142,10 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     EXPECT_EQ(after.columns["CashUPTable"].erase("cardTipCount"), 1u);
     // Version 75: card surcharges kept on their card tenders.
     EXPECT_EQ(after.columns["OrderBillSettlement"].erase("cardSurchargeAmount"), 1u);
+    // Version 76: at most one open trading day, and each closed day keeps its own settlement counts.
+    EXPECT_EQ(after.columns["CashUPTable"].erase("settlementModeCounts"), 1u);
+    EXPECT_EQ(after.objects.erase("index uq_cashup_open_day on CashUPTable"), 1u);
+    EXPECT_EQ(after.indexSql.erase("uq_cashup_open_day"), 1u);
     // Version 73: the provider menu's key takes the category title before the sub-category.
     auto& menuKey = before.columns["DeliveryProviderMenuItemTable"];
     EXPECT_EQ(menuKey["categoryTitle"], "TEXT notnull=0 default=none pk=0");
@@ -410,4 +414,32 @@ TEST_F(MigrationTest, ProviderMenuRowsSurviveTheNewKey)
 }
 
 }  // namespace
+// Version 76: a file an older till left with open days twice is settled before the index that
+// keeps one open day goes on: a copy of a closed day goes, same-day copies keep the newest, and
+// an older open day of another date is closed as by the system and kept for upload.
+TEST_F(MigrationTest, OpenDaysLeftTwiceAreSettledIntoOneOpenDay)
+{
+    const QString file = path();
+    makeHistoricFile(file, 75);
+    for (const char* sql : {"INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'true', '100')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '100')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '200')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '300')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '300')"})
+        exec(file, QString::fromLatin1(sql));
+    upgrade(file);
+    const auto open = rows(file, QStringLiteral("SELECT id, dayOpeningAt FROM CashUPTable WHERE dayClosing = 'false'"));
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].value(QStringLiteral("id")), DbValue(qint64(5)));
+    const auto closedBySystem = rows(file, QStringLiteral("SELECT dayOpeningAt, syncPending FROM CashUPTable WHERE "
+                                                          "remark = 'Auto closed by system'"));
+    ASSERT_EQ(closedBySystem.size(), 1u);
+    EXPECT_EQ(closedBySystem[0].value(QStringLiteral("dayOpeningAt")), DbValue("200"));
+    EXPECT_EQ(closedBySystem[0].value(QStringLiteral("syncPending")), DbValue("1"));
+    EXPECT_EQ(count(file, QStringLiteral("CashUPTable")), 3);
+    // From here on a second open day cannot be written.
+    auto c = openRaw(file);
+    EXPECT_FALSE(c.execute(QStringLiteral("INSERT INTO CashUPTable (dayOpening, dayClosing) VALUES ('true', 'false')")).ok());
+}
+
 }  // namespace tabrune::testing

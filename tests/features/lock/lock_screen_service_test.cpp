@@ -9,7 +9,7 @@
 #include "features/lock/lock_screen_service.h"
 #include "features/lock/lock_side.h"
 #include "features/lock/lockout_store.h"
-#include "features/lock/sign_in_hooks.h"
+#include "features/lock/sign_in_day_cycle.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/toasts.h"
 #include "support/navigator_window.h"
@@ -39,8 +39,6 @@ protected:
         NetworkFixture::SetUp();
         IdleLockService::instance().resetForTests();
         IdleLockService::instance().timeoutSource = [] { return std::optional<qint64>(300'000); };
-        SignInHooks::instance() = {};
-        SignInHooks::instance().stopDayCycle = [this] { ++dayCycleStops; };
         window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("WelcomeScreen"));
         window->resize(1280, 720);
@@ -52,13 +50,14 @@ protected:
         window.reset();
         QApplication::processEvents();
         IdleLockService::instance().resetForTests();
-        SignInHooks::instance() = {};
+        LockSide::of(LoginController::shared()).screen().setDayCycle(nullptr);
         NetworkFixture::TearDown();
     }
     void prepareController()
     {
         LoginController& c = LoginController::shared();
         c.restaurantDetail.set(records::venue::RestaurentDetailModel::fromJson(Json{{"uuid", "r-1"}}));
+        LockSide::of(c).screen().setDayCycle(&dayCycle);
         c.employees.set({employee("e-ann", "Ann", "Lee", "01-02-03"), employee("e-bo", "Bo", "", "05-05-05")});
     }
     LoginController& controller() { return LoginController::shared(); }
@@ -81,6 +80,16 @@ protected:
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
     int dayCycleStops = 0;
+    // The day cycle the sign-in service is given: counts the stops.
+    struct StopCounter final : SignInDayCycle {
+        int& stops;
+        explicit StopCounter(int& s) : stops(s) {}
+        void pause() override {}
+        void resume() override {}
+        void stop() override { ++stops; }
+        void hydrate(const QString&) override {}
+    };
+    StopCounter dayCycle{dayCycleStops};
 };
 
 TEST_F(LockScreenServiceTest, AMatchingCodeSignsTheEmployeeInOpensHomeAndArmsTheIdleLock)

@@ -3,10 +3,12 @@
 #include "core/database/schema/columns.h"
 #include "core/navigation/navigator.h"
 #include "features/auth/login_controller.h"
+#include "features/lock/lock_side.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/lock_card_panel.h"
 #include "features/lock/lock_images_service.h"
-#include "features/lock/sign_in_hooks.h"
+#include "features/lock/lock_screen_service.h"
+#include "features/lock/sign_in_day_cycle.h"
 #include "features/lock/welcome_screen.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
@@ -34,10 +36,8 @@ protected:
         signIn();
         IdleLockService::instance().resetForTests();
         IdleLockService::instance().timeoutSource = [] { return std::optional<qint64>(300'000); };
-        SignInHooks::instance() = {};
-        SignInHooks::instance().pauseDayCycle = [this] { ++pauses; };
-        SignInHooks::instance().resumeDayCycle = [this] { ++resumes; };
-        SignInHooks::instance().closeApplication = [this] { ++closes; };
+        services.dayCycle = &dayCycle;
+        services.closeApplication = [this] { ++closes; };
         window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
         window->resize(1280, 720);
@@ -48,7 +48,7 @@ protected:
         window.reset();
         QApplication::processEvents();
         IdleLockService::instance().resetForTests();
-        SignInHooks::instance() = {};
+        LockSide::of(LoginController::shared()).screen().setDayCycle(nullptr);
         DataFixture::TearDown();
     }
     void storeRow(const char* table, const char* column, const QString& text)
@@ -74,7 +74,7 @@ protected:
     }
     WelcomeScreen* open()
     {
-        auto* screen = new WelcomeScreen;
+        auto* screen = new WelcomeScreen(services);
         navigator->push(screen, QStringLiteral("WelcomeScreen"));
         EXPECT_TRUE(test::waitUntil([&] { return screen->isLoaded(); }));
         // The lock pictures load beside the screen (from the back office when none are stored):
@@ -85,8 +85,20 @@ protected:
 
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
+    // The day cycle the screen is built with: counts what the screen asks of it.
+    struct CountingDayCycle final : SignInDayCycle {
+        int& pauses;
+        int& resumes;
+        CountingDayCycle(int& p, int& r) : pauses(p), resumes(r) {}
+        void pause() override { ++pauses; }
+        void resume() override { ++resumes; }
+        void stop() override {}
+        void hydrate(const QString&) override {}
+    };
     int pauses = 0;
     int resumes = 0;
+    CountingDayCycle dayCycle{pauses, resumes};
+    SignInServices services;
     int closes = 0;
 };
 

@@ -286,6 +286,11 @@ inline constexpr char editedAt[] = "editedAt";
 inline constexpr char syncPending[] = "syncPending";
 inline constexpr char cashTipCount[] = "cashTipCount";
 inline constexpr char cardTipCount[] = "cardTipCount";
+// The counted amount of each settlement mode as the day was closed (JSON object label → amount);
+// null while the day is open, whose counts are the CashUpPaymentMode table's.
+inline constexpr char settlementModeCounts[] = "settlementModeCounts";
+// The one open day the table may hold (a unique index over the open rows).
+inline constexpr char openDayIndex[] = "uq_cashup_open_day";
 }  // namespace CashUPTable
 
 namespace CashUpLogs {

@@ -135,6 +135,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(addItemCourseColumn());
     DB_TRY(addItemExcludeColumns());
     DB_TRY(addCashUpTipColumns());
+    DB_TRY(guardOpenCashUpDay());
     DB_TRY(createMenuStructureSchema());
     DB_TRY(createCustomerRequestTypeSchema());
     DB_TRY(addCrossTillSettlementColumns());
@@ -322,6 +323,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {73, [this] { return rebuildDeliveryProviderMenuKey(); }},
         {74, [this] { return createTillSyncChangeLog(); }},
         {75, [this] { return addSettlementCardSurchargeColumn(); }},
+        {76, [this] { return guardOpenCashUpDay(); }},
     };
 }
 
@@ -559,6 +561,29 @@ DbStatus SchemaBuilder::addCashUpAccountDiscountColumn()
 DbStatus SchemaBuilder::addCashUpSyncPendingColumn()
 {
     return addColumn(db::CashUPTable::table, db::CashUPTable::syncPending, QStringLiteral("TEXT"));
+}
+
+// At most one open trading day: the open rows that an earlier till left twice are settled first
+// (an open copy of a closed day goes, same-day copies keep the newest, any other older open day
+// is closed as by the system and left for upload, so no figure is lost), then a unique index over
+// the open rows holds it from here on.
+DbStatus SchemaBuilder::guardOpenCashUpDay()
+{
+    DB_TRY(addColumn(db::CashUPTable::table, db::CashUPTable::settlementModeCounts, QStringLiteral("TEXT")));
+    const QString open = QStringLiteral("dayOpening = 'true' AND dayClosing = 'false'");
+    DB_TRY(exec(QStringLiteral("DELETE FROM CashUPTable WHERE %1 AND CAST(dayOpeningAt AS INTEGER) > 0 AND "
+                               "CAST(dayOpeningAt AS INTEGER) IN (SELECT CAST(dayOpeningAt AS INTEGER) FROM "
+                               "CashUPTable WHERE dayClosing = 'true')")
+                    .arg(open)));
+    DB_TRY(exec(QStringLiteral("DELETE FROM CashUPTable WHERE %1 AND id NOT IN (SELECT MAX(id) FROM CashUPTable "
+                               "WHERE %1 GROUP BY CAST(dayOpeningAt AS INTEGER))")
+                    .arg(open)));
+    DB_TRY(exec(QStringLiteral("UPDATE CashUPTable SET dayClosing = 'true', dayClosingAt = dayOpeningAt, "
+                               "closingBalanceMatched = 'false', remark = 'Auto closed by system', syncPending = '1' "
+                               "WHERE %1 AND id <> (SELECT MAX(id) FROM CashUPTable WHERE %1)")
+                    .arg(open)));
+    return exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON CashUPTable(dayOpening, dayClosing) WHERE %2")
+                    .arg(QLatin1String(db::CashUPTable::openDayIndex), open));
 }
 
 DbStatus SchemaBuilder::addCashUpTipColumns()

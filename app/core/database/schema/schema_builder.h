@@ -77,6 +77,7 @@ private:
     DbStatus addAccountTxnOriginColumns(bool backfill);
     DbStatus addAccountTxnBalanceColumns();
     DbStatus addCashUpAccountColumns();
+    DbStatus guardOpenCashUpDay();
     DbStatus addItemVariationColumns();
     DbStatus addAccountProfileColumns();
     DbStatus createAccountLogSchema();

@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 75;
+inline constexpr int kCurrentVersion = 76;
 
 struct ColumnDef {
     QString name;

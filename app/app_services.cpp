@@ -1,0 +1,15 @@
+#include "app_services.h"
+
+#include "features/cashup/cash_up_controller.h"
+#include "features/cashup/day_cycle.h"
+#include "features/cashup/payment_gate.h"
+
+namespace tabrune {
+
+AppServices::AppServices() = default;
+
+// Owned objects go in the reverse of the start order: the gate before the cycle before the
+// controller they use.
+AppServices::~AppServices() = default;
+
+}  // namespace tabrune

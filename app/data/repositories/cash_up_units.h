@@ -1,0 +1,49 @@
+#pragma once
+// The cash-up's one rule for minor and major units of the currency: the back office's day
+// records carry whole minor units, the local day rows hold major units. A subdivision of 0, a
+// negative one or none at all counts as 100 everywhere, and every conversion goes through the
+// money helper (ties away from zero on the decimal the amount stands for).
+
+#include "domain/entities/money/decimal_rounding.h"
+
+#include <cmath>
+#include <optional>
+
+namespace tabrune::cashup_units {
+
+inline int subdivision(std::optional<int> s)
+{
+    return s && *s > 0 ? *s : 100;
+}
+
+// The decimals a major amount of this subdivision needs (100 → 2, 1000 → 3, 1 → 0).
+inline int places(int s)
+{
+    int p = 0;
+    for (qint64 unit = 1; unit < s && p < 6; unit *= 10)
+        ++p;
+    return p;
+}
+
+// Minor units → major units, rounded to the subdivision's decimals.
+inline double toMajor(double minor, std::optional<int> s)
+{
+    if (!std::isfinite(minor))
+        return 0.0;
+    const int sub = subdivision(s);
+    return money::rounded(minor / sub, places(sub), money::Rounding::decimal);
+}
+
+// Major units → whole minor units.
+inline qint64 toMinor(double major, std::optional<int> s)
+{
+    return money::scaled(major, subdivision(s), money::Rounding::decimal);
+}
+
+// An amount in major units rounded to two decimals (tips, round-off).
+inline double cents(double major)
+{
+    return money::rounded(major, 2, money::Rounding::decimal);
+}
+
+}  // namespace tabrune::cashup_units

@@ -1,0 +1,231 @@
+#include "data/repositories/offline_cash_up_totals.h"
+
+#include "data/repositories/cash_up_units.h"
+#include "data/repositories/db_jobs.h"
+
+#include <cmath>
+
+namespace tabrune::data {
+
+namespace {
+
+// This till's settlements, after the opening and up to the closing (bound in that order).
+const QString kOwnDaySettlements = QStringLiteral(
+    "CAST(s.createdAt AS INTEGER) > ? AND (? IS NULL OR CAST(s.createdAt AS INTEGER) <= ?) "
+    "AND (s.deviceId IS NULL OR s.deviceId = '' OR s.deviceId = ?)");
+// This till's ledger rows after the opening.
+const QString kOwnDayLedger = QStringLiteral(
+    "CAST(createdOn AS INTEGER) > ? AND (createdOnThisDevice = 'true' OR (? <> '' AND deviceId = ?))");
+
+DbArgs settlementArgs(const DayBounds& day, const QString& deviceId)
+{
+    const DbValue closed = day.closedAtMs ? DbValue(*day.closedAtMs) : DbValue();
+    return {day.openedAtMs, closed, closed, deviceId};
+}
+
+DbResult<std::optional<DayBounds>> currentBounds(SqliteConnection& c)
+{
+    auto rows = c.query(QStringLiteral("SELECT dayOpeningAt FROM CashUPTable WHERE dayClosing = 'false' ORDER BY id DESC LIMIT 1"));
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<DayBounds>();
+    DayBounds day;
+    day.openedAtMs = rows->front().cells().front().second.toInt(0);
+    return std::optional<DayBounds>(day);
+}
+
+DbResult<DayFigures> figuresOfDay(SqliteConnection& c, const DayBounds& day, const QString& deviceId)
+{
+    auto rows = c.query(QStringLiteral("SELECT s.settlementType t, s.otherSettlementType o, TOTAL(s.amount) a, "
+                                       "TOTAL(s.cashOut) x, COUNT(*) n FROM OrderBillSettlement s WHERE %1 "
+                                       "GROUP BY s.settlementType, s.otherSettlementType")
+                            .arg(kOwnDaySettlements),
+                        settlementArgs(day, deviceId));
+    if (!rows)
+        return rows.error();
+    DayFigures out;
+    for (const DbRow& row : *rows) {
+        const auto& cells = row.cells();
+        const QString type = cells[0].second.toString();
+        const QString other = cells[1].second.toString();
+        SettlementFigures& f = out.byMode[type];
+        f.amount += cells[2].second.toDouble(0.0);
+        f.cashOut += cells[3].second.toDouble(0.0);
+        f.count += cells[4].second.toInt(0);
+        if (type == QLatin1String("Other") && !other.isEmpty())
+            out.otherByType[other] += cells[2].second.toDouble(0.0);
+    }
+    return out;
+}
+
+}  // namespace
+
+DbResult<DayFigures> dayFiguresOn(SqliteConnection& c, const DayBounds& day, const QString& deviceId)
+{
+    return figuresOfDay(c, day, deviceId);
+}
+
+QCoro::Task<DbResult<std::optional<DayBounds>>> OfflineCashUpTotals::currentDay()
+{
+    co_return co_await runJob(helper_, [](SqliteConnection& c) { return currentBounds(c); });
+}
+
+QCoro::Task<DbResult<DayFigures>> OfflineCashUpTotals::dayFigures(DayBounds day, QString deviceId)
+{
+    auto job = [day, deviceId](SqliteConnection& c) { return figuresOfDay(c, day, deviceId); };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<std::optional<DayFigures>>> OfflineCashUpTotals::currentDayFigures(QString deviceId)
+{
+    auto job = [deviceId](SqliteConnection& c) -> DbResult<std::optional<DayFigures>> {
+        auto day = currentBounds(c);
+        if (!day)
+            return day.error();
+        if (!*day)
+            return std::optional<DayFigures>();
+        auto figures = figuresOfDay(c, **day, deviceId);
+        if (!figures)
+            return figures.error();
+        return std::optional<DayFigures>(std::move(*figures));
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<std::optional<AccountFigures>>> OfflineCashUpTotals::currentDayAccounts(QString deviceId)
+{
+    auto job = [deviceId](SqliteConnection& c) -> DbResult<std::optional<AccountFigures>> {
+        auto day = currentBounds(c);
+        if (!day)
+            return day.error();
+        if (!*day)
+            return std::optional<AccountFigures>();
+        auto rows = c.query(QStringLiteral("SELECT transactionType t, paymentType p, TOTAL(transactionAmount) a, "
+                                           "TOTAL(discountAmount) d FROM accountTransactionTable WHERE %1 "
+                                           "GROUP BY transactionType, paymentType")
+                                .arg(kOwnDayLedger),
+                            {(*day)->openedAtMs, deviceId, deviceId});
+        if (!rows)
+            return rows.error();
+        AccountFigures out;
+        for (const DbRow& row : *rows) {
+            const auto& cells = row.cells();
+            const QString type = cells[0].second.toString();
+            const QString payment = cells[1].second.toString();
+            const double amount = cells[2].second.toDouble(0.0);
+            if (type == QLatin1String("LESS")) {
+                out.sales += amount;
+                out.discounts += cells[3].second.toDouble(0.0);
+            } else if (type == QLatin1String("ADD")) {
+                out.paymentsByType[payment] += amount;
+                if (payment == QLatin1String("ClearBalance"))
+                    out.badDebt += amount;
+            }
+        }
+        out.sales = cashup_units::cents(out.sales);
+        out.discounts = cashup_units::cents(out.discounts);
+        out.badDebt = cashup_units::cents(out.badDebt);
+        for (auto& [type, amount] : out.paymentsByType)
+            amount = cashup_units::cents(amount);
+        return std::optional<AccountFigures>(out);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotals::tipsByTender(QString deviceId)
+{
+    auto job = [deviceId](SqliteConnection& c) -> DbResult<TipsByTender> {
+        auto day = currentBounds(c);
+        if (!day)
+            return day.error();
+        TipsByTender out;
+        if (!*day)
+            return out;
+        // One pass over the settlements per part (no per-order look-ups: the table has no index
+        // on the order id).
+        auto rows = c.query(
+            QStringLiteral(
+                "SELECT o.tipAmount tip, p.paid paid, d.cash cash, d.card card FROM OrderTable o "
+                "JOIN (SELECT s.orderId orderId, TOTAL(CASE WHEN s.settlementType = 'Cash' THEN s.amount END) cash, "
+                "TOTAL(CASE WHEN s.settlementType = 'Card' THEN s.amount END) card FROM OrderBillSettlement s "
+                "WHERE s.settlementType IN ('Cash', 'Card') AND %1 GROUP BY s.orderId) d ON d.orderId = o.orderId "
+                "JOIN (SELECT orderId, TOTAL(amount) paid FROM OrderBillSettlement GROUP BY orderId) p "
+                "ON p.orderId = o.orderId WHERE CAST(o.tipAmount AS REAL) > 0")
+                .arg(kOwnDaySettlements),
+            settlementArgs(**day, deviceId));
+        if (!rows)
+            return rows.error();
+        for (const DbRow& row : *rows) {
+            const auto& cells = row.cells();
+            const double tip = cells[0].second.toDouble(0.0);
+            const double paid = cells[1].second.toDouble(0.0);
+            if (!(tip > 0) || !(paid > 0))
+                continue;
+            out.cash += cells[2].second.toDouble(0.0) / paid * tip;
+            out.card += tip * (cells[3].second.toDouble(0.0) / paid);
+        }
+        out.cash = cashup_units::cents(out.cash);
+        out.card = cashup_units::cents(out.card);
+        return out;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<double>> OfflineCashUpTotals::cashRoundOff(std::optional<int> subdivision, QString deviceId)
+{
+    auto job = [subdivision, deviceId](SqliteConnection& c) -> DbResult<double> {
+        auto day = currentBounds(c);
+        if (!day)
+            return day.error();
+        if (!*day)
+            return 0.0;
+        auto rows = c.query(QStringLiteral("SELECT TOTAL(o.orderRoundOffAmount) FROM OrderTable o WHERE o.orderId IN (SELECT "
+                                           "s.orderId FROM OrderBillSettlement s WHERE s.settlementType = 'Cash' AND %1)")
+                                .arg(kOwnDaySettlements),
+                            settlementArgs(**day, deviceId));
+        if (!rows)
+            return rows.error();
+        const double sum = rows->empty() ? 0.0 : rows->front().cells().front().second.toDouble(0.0);
+        return cashup_units::toMajor(std::trunc(sum), subdivision);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotals::otherSettlementSummary(
+    std::optional<int> subdivision, QString deviceId, bool pendingOnly)
+{
+    auto job = [subdivision, deviceId, pendingOnly](SqliteConnection& c) -> DbResult<std::map<QString, double>> {
+        std::map<QString, double> out;
+        auto day = currentBounds(c);
+        if (!day)
+            return day.error();
+        if (!*day)
+            return out;
+        const int m = cashup_units::subdivision(subdivision);
+        auto settled = c.query(QStringLiteral("SELECT s.otherSettlementType, TOTAL(s.amount) FROM OrderBillSettlement s "
+                                              "WHERE s.settlementType = 'Other' AND s.otherSettlementType IS NOT NULL AND "
+                                              "s.otherSettlementType <> '' AND %1%2 GROUP BY s.otherSettlementType")
+                                   .arg(kOwnDaySettlements,
+                                        pendingOnly ? QStringLiteral(" AND s.orderId IN (SELECT orderId FROM OrderTable)")
+                                                    : QString()),
+                               settlementArgs(**day, deviceId));
+        if (!settled)
+            return settled.error();
+        for (const DbRow& row : *settled)
+            out[row.cells()[0].second.toString()] += row.cells()[1].second.toDouble(0.0) * m;
+        auto topUps = c.query(QStringLiteral("SELECT otherPaymentType, TOTAL(transactionAmount) FROM accountTransactionTable "
+                                             "WHERE transactionType = 'ADD' AND paymentType = 'Other' AND otherPaymentType "
+                                             "IS NOT NULL AND otherPaymentType <> '' AND %1%2 GROUP BY otherPaymentType")
+                                  .arg(kOwnDayLedger, pendingOnly ? QStringLiteral(" AND syncStatus = 'PENDING'") : QString()),
+                              {(*day)->openedAtMs, deviceId, deviceId});
+        if (!topUps)
+            return topUps.error();
+        for (const DbRow& row : *topUps)
+            out[row.cells()[0].second.toString()] += row.cells()[1].second.toDouble(0.0) * m;
+        return out;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+}  // namespace tabrune::data

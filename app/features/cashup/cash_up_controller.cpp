@@ -1,0 +1,463 @@
+#include "features/cashup/cash_up_controller.h"
+
+#include "core/errors/app_errors.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "data/repositories/cash_up_units.h"
+#include "features/cashup/day_session.h"
+#include "features/menu/menu_list_controller.h"
+#include "shared/ui/toasts.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+
+#include <cmath>
+
+namespace tabrune::cashup {
+
+namespace {
+
+using records::cashup::CashUpModel;
+using Json = nlohmann::ordered_json;
+
+// The largest figure a day record may carry, in minor units (ten thousand billion): anything
+// beyond is not a day's takings but a broken record.
+constexpr double kAbsurdMinor = 1e13;
+
+// A figure of the back office's day record: a finite number from 0 up to the absurd bound;
+// anything else is reported and counts as none.
+std::optional<double> saneFigure(const std::optional<double>& v, const char* name)
+{
+    if (!v)
+        return std::nullopt;
+    if (!std::isfinite(*v) || *v < 0 || *v > kAbsurdMinor) {
+        AppErrors::report(QStringLiteral("The back office's day record holds an impossible %1: %2")
+                              .arg(QLatin1String(name))
+                              .arg(*v),
+                          {}, QStringLiteral("CashUpSyncService.empDayOpeningClosingDetail"), ErrorSeverity::recoverable);
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<double> major(const std::optional<double>& minor, std::optional<int> s)
+{
+    if (!minor)
+        return std::nullopt;
+    return cashup_units::toMajor(*minor, s);
+}
+
+std::optional<double> lenient(const Json& v)
+{
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string()) {
+        bool ok = false;
+        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- CashUpDaySync ----------------------------------------------------------------------
+
+QCoro::Task<> CashUpDaySync::pushPending(bool onlyOpen)
+{
+    if (running_) {
+        co_await qCoro(this, &CashUpDaySync::pushEnded);
+        co_return;
+    }
+    running_ = true;
+    co_await push(onlyOpen);
+    running_ = false;
+    Q_EMIT pushEnded();
+}
+
+QCoro::Task<> CashUpDaySync::push(bool onlyOpen)
+{
+    auto rows = co_await controller_.data().pendingRows(onlyOpen);
+    if (!rows) {
+        AppErrors::report(rows.error().message, {}, QStringLiteral("CashUpDaySync.push"), ErrorSeverity::recoverable);
+        co_return;
+    }
+    for (const DbRow& row : *rows) {
+        auto json = co_await controller_.data().mapCashUpRowToJson(row);
+        if (!json) {
+            AppErrors::report(json.error().message, {}, QStringLiteral("CashUpDaySync.push"), ErrorSeverity::recoverable);
+            co_return;
+        }
+        QWidget* context = controller_.services().currentContext ? controller_.services().currentContext() : nullptr;
+        if (!context)
+            co_return;  // no screen shown: the rest waits for the next trigger
+        const QPointer<QWidget> guard(context);
+        auto answer = co_await controller_.backOffice().syncDayOpenClose(context, *json);
+        if (!answer.status)
+            co_return;  // this row and the later ones wait for the next push
+        const bool closed = row.value(QStringLiteral("dayClosing")).toString() == QLatin1String("true");
+        const DbStatus settled = co_await controller_.data().settlePushedRow(row.value(QStringLiteral("id")).toInt(0), closed);
+        if (!settled) {
+            AppErrors::report(settled.error().message, {}, QStringLiteral("CashUpDaySync.push"), ErrorSeverity::recoverable);
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<bool> CashUpDaySync::hasPending()
+{
+    auto pending = co_await controller_.data().hasPending();
+    if (!pending) {
+        AppErrors::report(pending.error().message, {}, QStringLiteral("CashUpDaySync.hasPending"), ErrorSeverity::recoverable);
+        co_return false;
+    }
+    co_return *pending;
+}
+
+QCoro::Task<> CashUpDaySync::markOpenRowPending()
+{
+    const DbStatus marked = co_await controller_.data().markOpenRowPending();
+    if (!marked)
+        AppErrors::report(marked.error().message, {}, QStringLiteral("CashUpDaySync.markOpenRowPending"),
+                          ErrorSeverity::recoverable);
+}
+
+// ---- CashUpController -------------------------------------------------------------------
+
+CashUpController::CashUpController(CashUpServices services)
+    : services_(std::move(services)), data_(services_.database), totals_(services_.database)
+{
+}
+
+std::optional<int> CashUpController::subdivision() const { return services_.menu.unitSubdivision.get(); }
+
+QString CashUpController::deviceId() const { return Session::instance().serverDeviceId; }
+
+QString CashUpController::employeeName() const { return services_.menu.employeeName.get(); }
+
+void CashUpController::toast(const QString& message) const
+{
+    if (!message.isEmpty())
+        Utils::showToast(message);
+}
+
+std::optional<qint64> CashUpController::currentSessionKey(bool forClose) const
+{
+    const auto& r = services_.menu.restaurantDetail.get();
+    return session::sessionKey(Clock::instance().nowMs(), r.cashupForceOpenTimeStamp, r.cashupForceCloseTimeStamp,
+                               forClose, services_.zone);
+}
+
+QCoro::Task<> CashUpController::getActiveCashUp()
+{
+    auto row = co_await data_.openDayRow();
+    if (!row)
+        throw std::runtime_error(row.error().message.toStdString());
+    if (!*row)
+        co_return;
+    const DbRow& r = **row;
+    CashUpModel model;
+    records::staff::EmployeeDetail employee;
+    employee.parentUuid = r.value(QStringLiteral("employeeUuid")).toString();
+    employee.parentTitle = r.value(QStringLiteral("employeeName")).toString();
+    model.employeeDetail = employee;
+    model.dayOpening = r.value(QStringLiteral("dayOpening")).toString().toLower() == QLatin1String("true");
+    model.dayClosing = r.value(QStringLiteral("dayClosing")).toString().toLower() == QLatin1String("true");
+    bool ok = false;
+    const qint64 opened = r.value(QStringLiteral("dayOpeningAt")).toString().toLongLong(&ok);
+    if (ok)
+        model.dayOpeningAtTimeStamp = opened;
+    const double balance = r.value(QStringLiteral("dayOpeningBalance")).toString().toDouble(&ok);
+    if (ok)
+        model.dayOpeningBalance = balance;
+    activeCashUp.set(model);
+}
+
+QCoro::Task<> CashUpController::resolveTips(std::optional<double> serverCash, std::optional<double> serverCard)
+{
+    data::TipsByTender local;
+    if (!serverCash || !serverCard) {
+        auto tips = co_await totals_.tipsByTender(deviceId());
+        if (!tips)
+            throw std::runtime_error(tips.error().message.toStdString());
+        local = *tips;
+    }
+    cashTip.set(cashup_units::cents(serverCash.value_or(local.cash)));
+    cardTip.set(cashup_units::cents(serverCard.value_or(local.card)));
+}
+
+QCoro::Task<> CashUpController::resolveCashRoundOff(std::optional<double> serverAmount)
+{
+    auto local = co_await totals_.cashRoundOff(subdivision(), deviceId());
+    if (!local)
+        throw std::runtime_error(local.error().message.toStdString());
+    double server = 0.0;
+    if (serverAmount) {
+        auto saved = co_await data_.saveOpenDayServerRoundOff(*serverAmount);
+        if (saved)
+            server = *saved;
+        else {
+            AppErrors::report(saved.error().message, {}, QStringLiteral("CashUpDataService.saveOpenDayServerRoundOff"),
+                              ErrorSeverity::recoverable);
+            server = *serverAmount;
+        }
+    } else {
+        auto remembered = co_await data_.readOpenDayServerRoundOff();
+        if (remembered)
+            server = remembered->value_or(0.0);
+        else
+            AppErrors::report(remembered.error().message, {}, QStringLiteral("CashUpDataService.readOpenDayServerRoundOff"),
+                              ErrorSeverity::recoverable);
+    }
+    cashRoundOff.set(cashup_units::cents(server + *local));
+}
+
+QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode,
+                                                           QString screen)
+{
+    auto answer = co_await backOffice_.getDayOpeningClosingDetail(context, employeeUuid);
+    if (!answer.status) {
+        toast(answer.message);
+        co_return;
+    }
+    if (!answer.data.is_object())
+        throw std::runtime_error("The back office's day record is not an object");
+    auto read = CashUpModel::tryFromJson(answer.data);
+    if (!read)
+        throw std::runtime_error("The back office's day record cannot be read");
+    const std::optional<int> s = subdivision();
+    CashUpModel received = *read;
+    // Each figure is checked before it is used: a missing, negative or absurd one counts as none.
+    received.cashSaleCount = saneFigure(received.cashSaleCount, "cash sale count");
+    received.cashAccountAndVoucherSaleCount = saneFigure(received.cashAccountAndVoucherSaleCount, "cash account sale count");
+    received.cashOut = saneFigure(received.cashOut, "cash-out");
+    received.cardSaleCount = saneFigure(received.cardSaleCount, "card sale count");
+    received.cardAccountAndVoucherSaleCount = saneFigure(received.cardAccountAndVoucherSaleCount, "card account sale count");
+    received.wastageCount = saneFigure(received.wastageCount, "wastage count");
+    received.complementarySaleCount = saneFigure(received.complementarySaleCount, "complimentary sale count");
+    received.discountCount = saneFigure(received.discountCount, "discount count");
+    received.accountSaleCount = saneFigure(received.accountSaleCount, "account sale count");
+    received.accountClearBalanceCount = saneFigure(received.accountClearBalanceCount, "account clear-balance count");
+    received.accountDiscountCount = saneFigure(received.accountDiscountCount, "account discount count");
+    received.cashTipCount = saneFigure(received.cashTipCount, "cash tip");
+    received.cardTipCount = saneFigure(received.cardTipCount, "card tip");
+    if (received.cashOrderRoundOffAmount && !std::isfinite(*received.cashOrderRoundOffAmount))
+        received.cashOrderRoundOffAmount.reset();
+    if (received.dayOpeningBalance && (!std::isfinite(*received.dayOpeningBalance) || *received.dayOpeningBalance < 0 ||
+                                       *received.dayOpeningBalance > kAbsurdMinor))
+        received.dayOpeningBalance = saneFigure(received.dayOpeningBalance, "opening balance");
+
+    CashUpModel converted = received;
+    converted.cashSaleCount = cashup_units::toMajor(received.cashSaleCount.value_or(0), s);
+    converted.cashAccountAndVoucherSaleCount = cashup_units::toMajor(received.cashAccountAndVoucherSaleCount.value_or(0), s);
+    converted.cashOut = cashup_units::toMajor(received.cashOut.value_or(0), s);
+    converted.cashOrderRoundOffAmount = cashup_units::toMajor(received.cashOrderRoundOffAmount.value_or(0), s);
+    converted.cardSaleCount = cashup_units::toMajor(received.cardSaleCount.value_or(0), s);
+    converted.cardAccountAndVoucherSaleCount = cashup_units::toMajor(received.cardAccountAndVoucherSaleCount.value_or(0), s);
+    converted.complementarySaleCount = cashup_units::toMajor(received.complementarySaleCount.value_or(0), s);
+    converted.accountSaleCount = major(received.accountSaleCount, s);
+    converted.accountClearBalanceCount = major(received.accountClearBalanceCount, s);
+    converted.accountDiscountCount = major(received.accountDiscountCount, s);
+    converted.cashTipCount = major(received.cashTipCount, s);
+    converted.cardTipCount = major(received.cardTipCount, s);
+    activeCashUp.set(converted);
+
+    if (converted.employeeDetail) {
+        data::CashUpDataService::DayInput day;
+        day.dayClosing = converted.dayClosing.value_or(false) ? QStringLiteral("true") : QStringLiteral("false");
+        day.dayOpening = converted.dayOpening.value_or(false) ? QStringLiteral("true") : QStringLiteral("false");
+        day.openedAtMs = converted.dayOpeningAtTimeStamp;
+        day.openingBalance = converted.dayOpeningBalance;
+        day.employeeName = services_.menu.employeeName.get();
+        day.employeeUuid = services_.menu.employeeUuid.get();
+        day.cashSaleCount = received.cashSaleCount;
+        day.cashAccountAndVoucherSaleCount = received.cashAccountAndVoucherSaleCount;
+        day.cashOut = received.cashOut;
+        day.cardSaleCount = received.cardSaleCount;
+        day.cardAccountAndVoucherSaleCount = received.cardAccountAndVoucherSaleCount;
+        day.wastageCount = received.wastageCount;
+        day.discountCount = received.discountCount;
+        day.complementaryCount = received.complementarySaleCount;
+        day.accountSaleCount = converted.accountSaleCount;
+        day.accountClearBalanceCount = converted.accountClearBalanceCount;
+        day.accountDiscountCount = converted.accountDiscountCount;
+        day.subdivision = s;
+        if (converted.saleTotalMap)
+            day.saleCashMinor = converted.saleTotalMap->cash;
+        auto stored = co_await data_.insertCashUpRecord(day, mode);
+        if (!stored)
+            throw std::runtime_error(stored.error().message.toStdString());
+    } else {
+        co_await getActiveCashUp();
+    }
+    co_await resolveCashRoundOff(converted.cashOrderRoundOffAmount.value_or(0.0));
+    co_await resolveTips(converted.cashTipCount, converted.cardTipCount);
+
+    if (screen == QLatin1String("CashUp")) {
+        CashUpModel model = activeCashUp.get();
+        if (model.saleTotalMap) {
+            auto figures = co_await totals_.currentDayFigures(deviceId());
+            if (!figures)
+                throw std::runtime_error(figures.error().message.toStdString());
+            const double localCash = *figures ? (*figures)->cash() : 0.0;
+            auto totals = *model.saleTotalMap;
+            totals.cash = cashup_units::toMinor(localCash, s) + totals.cash.value_or(0);
+            model.saleTotalMap = totals;
+            activeCashUp.set(model);
+        }
+    }
+}
+
+QCoro::Task<bool> CashUpController::empDayOpening(Json body, QWidget* context, QString employeeUuid)
+{
+    co_await daySync_.pushPending(false);
+    auto answer = co_await backOffice_.postDayOpening(context, employeeUuid, body);
+    if (answer.status)
+        co_return true;
+    toast(answer.message);
+    co_return false;
+}
+
+void CashUpController::applyServerRoundOff(const Json& data)
+{
+    if (!data.is_object() || !data.contains("cashOrderRoundOffAmount"))
+        return;
+    if (const auto amount = lenient(data["cashOrderRoundOffAmount"])) {
+        const int s = std::max(cashup_units::subdivision(subdivision()), 1);
+        cashRoundOff.set(cashup_units::cents(*amount / s));
+    }
+}
+
+QCoro::Task<bool> CashUpController::empDayClosing(Json body, QWidget* context, QString employeeUuid, bool isAuto, bool isEdit)
+{
+    std::optional<DbRow> open;
+    if (!isEdit && !isAuto) {
+        auto row = co_await data_.openDayRow();
+        if (row)
+            open = *row;
+        else
+            AppErrors::report(row.error().message, {}, QStringLiteral("CashUpSyncService._openCashUpRow"),
+                              ErrorSeverity::recoverable);
+    }
+    if (!isEdit)
+        co_await daySync_.pushPending(true);
+    auto answer = co_await backOffice_.postDayClosing(context, employeeUuid, body);
+    if (!answer.status) {
+        toast(answer.message);
+        co_return false;
+    }
+    applyServerRoundOff(answer.data);
+    if (isEdit)
+        co_return true;
+    if (!isAuto) {
+        std::optional<qint64> openedAt;
+        if (open) {
+            bool ok = false;
+            const qint64 ms = open->value(QStringLiteral("dayOpeningAt")).toString().toLongLong(&ok);
+            if (ok)
+                openedAt = ms;
+        }
+        CashUpDayMarker::recordClose(openedAt, currentSessionKey(true), Clock::instance().nowMs());
+    }
+    auto closed = co_await data_.markDayClosedLocally(body, Clock::instance().nowMs());
+    if (!closed)
+        throw std::runtime_error(closed.error().message.toStdString());
+    const DbStatus cleared = co_await data_.clearCashUpTable(false);
+    if (!cleared)
+        throw std::runtime_error(cleared.error().message.toStdString());
+    co_return true;
+}
+
+QCoro::Task<> CashUpController::empSyncDayOpeningClosing(Json dayRecord, QWidget* context)
+{
+    auto answer = co_await backOffice_.syncDayOpenClose(context, dayRecord);
+    if (!answer.status)
+        toast(answer.message);
+}
+
+QCoro::Task<> CashUpController::empCashUpList(QWidget* context, QString employeeUuid)
+{
+    auto answer = co_await backOffice_.getEmployeeCashUpList(context, employeeUuid);
+    if (!answer.status) {
+        toast(answer.message);
+        co_return;
+    }
+    try {
+        const auto days = records::cashup::cashUpListModelFromJson(QByteArray::fromStdString(answer.data.dump()));
+        cashUpList.set(QList<records::cashup::CashUpListModel>(days.begin(), days.end()));
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("CashUpSyncService.parseCashUpList"), ErrorSeverity::critical);
+        toast(QStringLiteral("Something went wrong while parsing data"));
+    }
+}
+
+QCoro::Task<bool> CashUpController::cashUpSettlementDetail(QWidget* context)
+{
+    auto answer = co_await backOffice_.getCashUpSettlement(context);
+    if (!answer.status) {
+        toast(answer.message);
+        co_return false;
+    }
+    if (!answer.data.is_array())
+        throw std::runtime_error("The back office's settlement modes are not a list");
+    // The whole list is read before the stored modes are touched: an element that cannot be
+    // read leaves them as they were.
+    std::vector<records::cashup::CashUpPaymentModeModel> modes;
+    for (const auto& element : answer.data) {
+        auto mode = records::cashup::CashUpPaymentModeModel::tryFromJson(element);
+        if (!mode)
+            throw std::runtime_error("A settlement mode of the back office cannot be read");
+        modes.push_back(*mode);
+    }
+    const DbStatus stored = co_await data_.replacePaymentModes(modes);
+    if (!stored)
+        throw std::runtime_error(stored.error().message.toStdString());
+    paymentModes.set(QList<records::cashup::CashUpPaymentModeModel>(modes.begin(), modes.end()));
+    co_return true;
+}
+
+QCoro::Task<bool> CashUpController::openDayByHand(QWidget* context, double balance)
+{
+    const QPointer<QWidget> guard(context);
+    const QString employee = services_.menu.employeeUuid.get().isEmpty() ? Session::instance().employeeUuid
+                                                                          : services_.menu.employeeUuid.get();
+    const bool online = services_.canSync && services_.canSync();
+    const qint64 now = Clock::instance().nowMs();
+    if (online) {
+        Json body = Json::object();
+        body["dayOpeningBalance"] = balance;
+        const bool taken = co_await empDayOpening(body, context, employee);
+        // Either way the employee's day is the back office's: one it opened now, or one already
+        // open there (opened on another till) that this till takes up.
+        co_await empDayOpeningClosingDetail(guard.data(), employee, QStringLiteral("insert"), QStringLiteral("CashUp"));
+        auto loaded = co_await data_.isDayOpen();
+        if (loaded && *loaded) {
+            if (taken)
+                CashUpDayMarker::recordStart(currentSessionKey(false), now);
+            co_return true;
+        }
+        if (!taken)
+            co_return false;
+        // The back office took the opening but sent no day back: the day is kept here as opened.
+    }
+    {
+        data::CashUpDataService::DayInput day;
+        day.openedAtMs = now;
+        day.openingBalance = balance;
+        day.employeeName = employeeName();
+        day.employeeUuid = employee;
+        day.markSyncPending = !online;
+        day.subdivision = subdivision();
+        auto stored = co_await data_.insertCashUpRecord(day, QStringLiteral("insert"));
+        if (!stored)
+            throw std::runtime_error(stored.error().message.toStdString());
+    }
+    auto open = co_await data_.isDayOpen();
+    const bool isOpen = open && *open;
+    if (isOpen)
+        CashUpDayMarker::recordStart(currentSessionKey(false), now);
+    co_return isOpen;
+}
+
+}  // namespace tabrune::cashup

@@ -1,0 +1,131 @@
+#pragma once
+// The cash-up's one entry: the trading day's local records (through data::CashUpDataService),
+// its back-office calls (the employee's day, opening, closing, day list, settlement modes) and
+// the day's tips and cash round-off. Built once in the start order and handed to every user
+// (the day cycle, the payment gate, the Cash Up page, the day push).
+//
+// CashUpDaySync sends the days opened, closed or edited without the back office (rows marked
+// syncPending "1"), oldest first, one request each, stopping at the first the back office does
+// not take; one push runs at a time and later callers join it.
+
+#include "core/reactive/observable.h"
+#include "data/repositories/cash_up_data_service.h"
+#include "data/repositories/offline_cash_up_totals.h"
+#include "data/repositories/server_repositories.h"
+#include "domain/entities/cashup/cash_up_list_model.h"
+#include "domain/entities/cashup/cash_up_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimeZone>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+
+namespace tabrune {
+
+class DatabaseHelper;
+class MenuListController;
+
+namespace cashup {
+
+// What the cash-up is built with.
+struct CashUpServices {
+    DatabaseHelper& database;
+    MenuListController& menu;
+    // The till may use the back office now (on a slave: its master's answer). The till's LAN
+    // roles are built after the cash-up, so the start order passes their answer in here.
+    std::function<bool()> canSync;
+    // The screen shown now, none while no screen is shown.
+    std::function<QWidget*()> currentContext;
+    QTimeZone zone = QTimeZone::systemTimeZone();
+};
+
+class CashUpController;
+
+class CashUpDaySync : public QObject {
+    Q_OBJECT
+public:
+    explicit CashUpDaySync(CashUpController& controller) : controller_(controller) {}
+    // Sends the waiting days (only the open one with `onlyOpen`); joins a push already running.
+    QCoro::Task<> pushPending(bool onlyOpen = false);
+    QCoro::Task<bool> hasPending();
+    QCoro::Task<> markOpenRowPending();
+    bool isPushing() const { return running_; }
+
+Q_SIGNALS:
+    void pushEnded();
+
+private:
+    QCoro::Task<> push(bool onlyOpen);
+    CashUpController& controller_;
+    bool running_ = false;
+};
+
+class CashUpController : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit CashUpController(CashUpServices services);
+
+    Observable<double> cashRoundOff{0.0};
+    Observable<double> cashTip{0.0};
+    Observable<double> cardTip{0.0};
+    Observable<bool> syncRequired{false};
+    Observable<records::cashup::CashUpModel> activeCashUp;
+    Observable<QList<records::cashup::CashUpListModel>> cashUpList;
+    Observable<QList<records::cashup::CashUpPaymentModeModel>> paymentModes;
+
+    const CashUpServices& services() const { return services_; }
+    data::CashUpDataService& data() { return data_; }
+    data::OfflineCashUpTotals& totals() { return totals_; }
+    CashUpDaySync& daySync() { return daySync_; }
+    const CashUpRepository& backOffice() const { return backOffice_; }
+    // The currency subdivision of the cart (see cashup_units for the one rule).
+    std::optional<int> subdivision() const;
+    // This till's server device id (settlements stamped with it are this till's).
+    QString deviceId() const;
+    QString employeeName() const;
+
+    // ---- the local day ----
+    // Loads the open day into `activeCashUp` (kept as it is without one).
+    QCoro::Task<> getActiveCashUp();
+    QCoro::Task<> resolveTips(std::optional<double> serverCash, std::optional<double> serverCard);
+    QCoro::Task<> resolveCashRoundOff(std::optional<double> serverAmount);
+
+    // ---- the back office ----
+    // Loads the employee's day; stores it locally (`mode` "insert" or "update"); for the screen
+    // "CashUp" the expected cash adds this till's local cash settlements.
+    QCoro::Task<> empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode, QString screen);
+    QCoro::Task<bool> empDayOpening(Json body, QWidget* context, QString employeeUuid);
+    QCoro::Task<bool> empDayClosing(Json body, QWidget* context, QString employeeUuid, bool isAuto = false,
+                                    bool isEdit = false);
+    QCoro::Task<> empSyncDayOpeningClosing(Json dayRecord, QWidget* context);
+    QCoro::Task<> empCashUpList(QWidget* context, QString employeeUuid);
+    // Loads the settlement modes; the stored ones are replaced only by a list read whole.
+    QCoro::Task<bool> cashUpSettlementDetail(QWidget* context);
+    // The session key of now (the force-open/close stamps of the restaurant).
+    std::optional<qint64> currentSessionKey(bool forClose) const;
+
+    // Opens the day by hand with `balance`: through the back office when it may be used now,
+    // else locally, marked for upload. Records the day start. True when a day is open after it.
+    QCoro::Task<bool> openDayByHand(QWidget* context, double balance);
+
+private:
+    void applyServerRoundOff(const Json& data);
+    void toast(const QString& message) const;
+
+    CashUpServices services_;
+    data::CashUpDataService data_;
+    data::OfflineCashUpTotals totals_;
+    CashUpRepository backOffice_;
+    CashUpDaySync daySync_{*this};
+};
+
+}  // namespace cashup
+}  // namespace tabrune

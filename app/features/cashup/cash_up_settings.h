@@ -1,0 +1,31 @@
+#pragma once
+// The two small settings of the cash-up: whether payment needs an open trading day on this till
+// (the preferences flag "cashup_required_for_payment", on when never written), and the opening
+// float that the restaurant proposes for a new day.
+
+#include "domain/entities/venue/restaurent_detail_model.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tabrune::cashup {
+
+class CashUpRequiredSetting {
+public:
+    static constexpr const char* kKey = "cashup_required_for_payment";
+    // The stored flag; true when absent or when the store cannot be read.
+    static bool isRequired();
+    static void setRequired(bool required);
+};
+
+class DayOpeningBalanceConfig {
+public:
+    // The restaurant's default opening balance when it is above 0.
+    static std::optional<double> resolve(const records::venue::RestaurentDetailModel& restaurant);
+    static double amountOrZero(const records::venue::RestaurentDetailModel& restaurant);
+    // The amount with two decimals, or the empty text.
+    static QString prefillText(const records::venue::RestaurentDetailModel& restaurant);
+};
+
+}  // namespace tabrune::cashup

@@ -1,0 +1,83 @@
+#pragma once
+// Payment needs an open trading day. The payment screen asks the gate before a tender is taken:
+// with no day open it shows "Cash Up Day Not Open" and offers "Open Cash Up". Where the till
+// requires a cash-up ("cashup_required_for_payment", on unless switched off) the payment is
+// refused until a day is open; otherwise the cashier may go on once per screen ("Cancel").
+//
+// CashUpPage is the Cash Up screen's opening: it shows whether a day is open and opens one with
+// the float the restaurant proposes (through the back office when it can be reached, otherwise
+// locally and uploaded later).
+
+#include "features/cashup/day_cycle.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tabrune {
+class DialogRoute;
+}
+
+namespace tabrune::cashup {
+
+enum class CashUpGateResult { dayOpen, blocked, dismissed };
+
+class CashUpPaymentGate {
+public:
+    static constexpr const char* kTitle = "Cash Up Day Not Open";
+    static constexpr const char* kBody = "Open the day in Cash Up before taking payment.";
+    static constexpr const char* kOpenCashUp = "Open Cash Up";
+
+    CashUpPaymentGate(CashUpController& controller, DayStateService& dayState, DayAutoCycleService& dayCycle)
+        : controller_(controller), dayState_(dayState), dayCycle_(dayCycle)
+    {
+    }
+
+    // `alreadyDismissed`: the cashier chose "Cancel" before on this screen.
+    QCoro::Task<CashUpGateResult> check(QWidget* context, bool alreadyDismissed);
+    // Pushes the Cash Up page on the navigator.
+    void openCashUpScreen(QWidget* context);
+    // The prompt over `context`: "Open Cash Up", and "Cancel" too when the cash-up is not
+    // required. Closes with true for "Open Cash Up".
+    static DialogRoute* openPrompt(QWidget* context, bool required);
+
+    CashUpController& controller() { return controller_; }
+    DayStateService& dayState() { return dayState_; }
+    DayAutoCycleService& dayCycle() { return dayCycle_; }
+
+private:
+    CashUpController& controller_;
+    DayStateService& dayState_;
+    DayAutoCycleService& dayCycle_;
+};
+
+class CashUpPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* kRoute = "CashUpScreen";
+    static constexpr const char* kOpenDay = "Open Day";
+
+    CashUpPage(CashUpController& controller, DayStateService& dayState, QWidget* parent = nullptr);
+
+    // Reads the day's state (done once when the page opens).
+    QCoro::Task<> refresh();
+    // The "Open Day" tap with the typed opening balance.
+    QCoro::Task<> openDay();
+
+Q_SIGNALS:
+    void refreshed();
+
+private:
+    CashUpController& controller_;
+    DayStateService& dayState_;
+    QLabel* state_ = nullptr;
+    QLineEdit* balance_ = nullptr;
+    QPushButton* open_ = nullptr;
+    bool busy_ = false;
+};
+
+}  // namespace tabrune::cashup

@@ -1,0 +1,349 @@
+#include "repository_fixtures.h"
+
+#include "data/repositories/cash_up_data_service.h"
+#include "data/repositories/cash_up_units.h"
+#include "data/repositories/offline_cash_up_totals.h"
+
+#include "support/child_run.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using namespace tabrune::testing;
+using data::CashUpDataService;
+using data::OfflineCashUpTotals;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+class CashUpDays : public RepositoryTest {
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        days = std::make_unique<CashUpDataService>(helper());
+        totals = std::make_unique<OfflineCashUpTotals>(helper());
+    }
+
+    CashUpDataService::DayInput opening(qint64 at, bool pending = false)
+    {
+        CashUpDataService::DayInput day;
+        day.openedAtMs = at;
+        day.openingBalance = 150.0;
+        day.employeeName = QStringLiteral("Maya Chen");
+        day.employeeUuid = QStringLiteral("emp-1");
+        day.markSyncPending = pending;
+        return day;
+    }
+    qint64 openCount()
+    {
+        return scalar("SELECT COUNT(*) FROM CashUPTable WHERE dayOpening = 'true' AND dayClosing = 'false'").toInt();
+    }
+    void settle(const QString& order, const QString& type, double amount, qint64 at, const QString& device = {},
+                double cashOut = 0, const QString& other = {})
+    {
+        insertRow("OrderBillSettlement", DbValues({{"orderId", order},
+                                                   {"settlementType", type},
+                                                   {"otherSettlementType", other},
+                                                   {"amount", amount},
+                                                   {"cashOut", cashOut},
+                                                   {"createdAt", at},
+                                                   {"deviceId", device.isEmpty() ? DbValue() : DbValue(device)}}));
+    }
+
+    std::unique_ptr<CashUpDataService> days;
+    std::unique_ptr<OfflineCashUpTotals> totals;
+};
+
+const qint64 kOpened = 1'760'000'000'000;
+
+}  // namespace
+
+TEST_F(CashUpDays, AnOpeningWhileADayIsOpenIsRefusedAndLeavesOneOpenDay)
+{
+    EXPECT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+    EXPECT_EQ(*await(days->insertCashUpRecord(opening(kOpened + 5), QStringLiteral("insert"))), CashUpDataService::kRefused);
+    EXPECT_EQ(openCount(), 1);
+    // The index holds it even against a writer that does not look first.
+    auto raw = await(helper().execute(QStringLiteral("INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) "
+                                                     "VALUES ('true', 'false', '1')")));
+    EXPECT_FALSE(raw.ok());
+    EXPECT_EQ(openCount(), 1);
+}
+
+TEST_F(CashUpDays, TwoOpeningsAtOnceOpenOneDay)
+{
+    auto first = days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"));
+    auto second = days->insertCashUpRecord(opening(kOpened + 1), QStringLiteral("insert"));
+    const auto a = await(std::move(first));
+    const auto b = await(std::move(second));
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE(b.ok());
+    EXPECT_EQ(int(*a == CashUpDataService::kRefused) + int(*b == CashUpDataService::kRefused), 1);
+    EXPECT_EQ(openCount(), 1);
+}
+
+TEST_F(CashUpDays, TheModesOfTheInsert)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool currentRowNotOpened;
+        bool dayOpen;
+        qint64 expected;  // -1 refused, 0 nothing, 1 one row, 2 a new id (> 0)
+    };
+    const Case cases[] = {
+        {"update without an open day", "update", false, false, 0},
+        {"update of the open day", "update", false, true, 1},
+        {"another mode", "close", false, true, -1},
+        {"insert completes a day row not opened yet", "insert", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM CashUPTable");
+        if (c.dayOpen)
+            ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+        if (c.currentRowNotOpened)
+            insertRow("CashUPTable", DbValues({{"dayOpening", "false"}, {"dayClosing", "false"}, {"employeeUuid", "emp-x"},
+                                               {"cashSaleCount", 7.0}}));
+        CashUpDataService::DayInput day = opening(kOpened + 100);
+        day.saleCashMinor = 12345;
+        day.subdivision = 100;
+        const auto result = await(days->insertCashUpRecord(day, QString::fromLatin1(c.mode)));
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(*result, c.expected);
+    }
+    // The completed row keeps its employee and figures.
+    const DbRows rows = this->rows("SELECT * FROM CashUPTable");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value("employeeUuid"), DbValue("emp-x"));
+    EXPECT_EQ(rows[0].value("cashSaleCount"), DbValue(7.0));
+    EXPECT_EQ(rows[0].value("dayOpening"), DbValue("true"));
+}
+
+TEST_F(CashUpDays, TheBackOfficeFiguresAreDividedOnceWithOneRuleForTheSubdivision)
+{
+    struct Case {
+        std::optional<int> subdivision;
+        double minor;
+        double major;
+    };
+    const Case cases[] = {{100, 12345, 123.45}, {1000, 12345, 12.345}, {0, 12345, 123.45}, {std::nullopt, 250, 2.5},
+                          {-5, 1, 0.01}, {1, 7, 7.0}};
+    for (const Case& c : cases) {
+        exec("DELETE FROM CashUPTable");
+        CashUpDataService::DayInput day = opening(kOpened);
+        day.subdivision = c.subdivision;
+        day.cashSaleCount = c.minor;
+        day.saleCashMinor = qint64(c.minor);
+        ASSERT_GT(*await(days->insertCashUpRecord(day, QStringLiteral("insert"))), 0);
+        EXPECT_EQ(scalar("SELECT cashSaleCount FROM CashUPTable"), DbValue(c.major)) << c.minor;
+        EXPECT_EQ(scalar("SELECT dayClosingBalanceExpected FROM CashUPTable"), DbValue(c.major));
+    }
+}
+
+TEST_F(CashUpDays, AClosedDayKeepsItsOwnSettlementCountsAndAnUncomparedBalanceIsUnknown)
+{
+    exec("INSERT INTO CashUpPaymentMode (key, value, label, amount) VALUES ('k1', 'Uber', 'Uber', 12.5)");
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+    ASSERT_EQ(*await(days->markDayClosedBySystem(1.0, 0.05, 2.0, kOpened + 1000)), 1);
+    // The next day counts other amounts; the closed day's record keeps its own.
+    exec("UPDATE CashUpPaymentMode SET amount = 99");
+    const DbRows closed = rows("SELECT * FROM CashUPTable");
+    ASSERT_EQ(closed.size(), 1u);
+    auto json = await(days->mapCashUpRowToJson(closed[0]));
+    ASSERT_TRUE(json.ok()) << json.error().message.toStdString();
+    EXPECT_EQ((*json)["cashupSettlementModeCount"], Json({{"Uber", 12.5}}));
+    EXPECT_EQ((*json)["posCashupSettlementModeCount"], 12.5);
+    EXPECT_EQ((*json)["closingBalanceMatched"], false);
+    EXPECT_EQ((*json)["remark"], "Auto closed by system");
+    EXPECT_EQ(closed[0].value("syncPending"), DbValue("1"));
+
+    exec("UPDATE CashUPTable SET closingBalanceMatched = NULL");
+    auto unknown = await(days->mapCashUpRowToJson(rows("SELECT * FROM CashUPTable")[0]));
+    EXPECT_TRUE((*unknown)["closingBalanceMatched"].is_null());
+    EXPECT_FALSE(unknown->contains("uuid"));
+}
+
+TEST_F(CashUpDays, TheSettlementModesAreReplacedOnlyAsAWhole)
+{
+    exec("INSERT INTO CashUpPaymentMode (key, value, label, amount) VALUES ('old', 'Old', 'Old', 3)");
+    std::vector<records::cashup::CashUpPaymentModeModel> modes(2);
+    modes[0].key = "a";
+    modes[0].label = "Uber";
+    modes[1].key = "b";
+    modes[1].label = "Menulog";
+    ASSERT_TRUE(await(days->replacePaymentModes(modes)).ok());
+    EXPECT_EQ(scalar("SELECT group_concat(label, ',') FROM (SELECT label FROM CashUpPaymentMode ORDER BY key)"),
+              DbValue("Uber,Menulog"));
+    // A list that cannot be written whole leaves the stored one (one transaction).
+    exec("CREATE TRIGGER refuseBad BEFORE INSERT ON CashUpPaymentMode WHEN NEW.label = 'bad' BEGIN SELECT RAISE(ABORT, 'no'); END");
+    modes[1].label = "bad";
+    EXPECT_FALSE(await(days->replacePaymentModes(modes)).ok());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CashUpPaymentMode"), DbValue(qint64(2)));
+}
+
+TEST_F(CashUpDays, TheRepairKeepsTheNewestOfSameDayCopiesAndDropsCopiesOfClosedDays)
+{
+    // Rows an older till left: the index would refuse them, so it is set aside for the setup.
+    exec("DROP INDEX uq_cashup_open_day");
+    for (const char* sql : {"INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'true', '500')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '500')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '900')",
+                            "INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', '900')"})
+        exec(sql);
+    auto counts = await(days->repairDuplicateOpenRows(std::nullopt));
+    ASSERT_TRUE(counts.ok());
+    EXPECT_EQ(counts->closedTwins, 1);
+    EXPECT_EQ(counts->sameDay, 1);
+    EXPECT_EQ(openCount(), 1);
+    EXPECT_EQ(scalar("SELECT MAX(id) FROM CashUPTable"), scalar("SELECT id FROM CashUPTable WHERE dayClosing = 'false'"));
+}
+
+TEST_F(CashUpDays, TheDayFiguresPerModeCountOnlyThatDaysRowsOfThisTill)
+{
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+    settle("o1", "Cash", 10.0, kOpened + 1);
+    settle("o1", "Card", 20.0, kOpened + 2, "dev-1", 5.0);
+    settle("o2", "Cash", 7.5, kOpened + 3, "dev-1");
+    settle("o3", "Cash", 100.0, kOpened + 4, "dev-other");       // another till
+    settle("o4", "Cash", 100.0, kOpened);                        // at the opening itself
+    settle("o5", "Complementary", 4.0, kOpened + 5, "");
+    settle("o6", "Other", 3.0, kOpened + 6, "", 0, "Uber");
+    auto figures = await(totals->currentDayFigures(QStringLiteral("dev-1")));
+    ASSERT_TRUE(figures.ok());
+    ASSERT_TRUE(figures->has_value());
+    const data::DayFigures& f = **figures;
+    EXPECT_DOUBLE_EQ(f.cash(), 17.5);
+    EXPECT_EQ(f.of("Cash").count, 2);
+    EXPECT_DOUBLE_EQ(f.card(), 20.0);
+    EXPECT_DOUBLE_EQ(f.cardCashOut(), 5.0);
+    EXPECT_DOUBLE_EQ(f.complimentary(), 4.0);
+    EXPECT_DOUBLE_EQ(f.otherByType.at("Uber"), 3.0);
+
+    // A closed day counts up to its closing only.
+    auto closed = await(totals->dayFigures({kOpened, kOpened + 2}, QStringLiteral("dev-1")));
+    EXPECT_DOUBLE_EQ(closed->cash(), 10.0);
+    EXPECT_DOUBLE_EQ(closed->card(), 20.0);
+}
+
+// Open, sell in cash and card, close offline: the closed day carries its own figures per mode,
+// and its record (what the back office gets) says so.
+TEST_F(CashUpDays, ADayClosedOfflineCarriesItsOwnFiguresPerMode)
+{
+    struct Sale {
+        const char* type;
+        double amount;
+        double cashOut;
+        qint64 at;
+    };
+    const Sale sales[] = {{"Cash", 12.5, 0, kOpened + 1}, {"Card", 30.0, 10.0, kOpened + 2}, {"Cash", 7.25, 0, kOpened + 3},
+                          {"Complementary", 4.0, 0, kOpened + 4}, {"Cash", 99.0, 0, kOpened + 5000}};  // after the close
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+    for (const Sale& s : sales)
+        settle(QStringLiteral("o-%1").arg(s.at), QString::fromLatin1(s.type), s.amount, s.at, {}, s.cashOut);
+    ASSERT_EQ(*await(days->markDayClosedBySystem(0, 0, 0, kOpened + 1000, QStringLiteral("dev-1"))), 1);
+    const DbRows closed = rows("SELECT * FROM CashUPTable");
+    ASSERT_EQ(closed.size(), 1u);
+    struct Figure {
+        const char* column;
+        double value;
+    };
+    for (const Figure& f : {Figure{"cashSaleCount", 19.75}, Figure{"cardSaleCount", 30.0}, Figure{"complementaryCount", 4.0},
+                            Figure{"cashOut", 10.0}}) {
+        EXPECT_EQ(closed[0].value(QString::fromLatin1(f.column)), DbValue(f.value)) << f.column;
+        EXPECT_EQ((*await(days->mapCashUpRowToJson(closed[0])))[f.column], f.value) << f.column;
+    }
+}
+
+TEST_F(CashUpDays, NoCurrentDayGivesNoFigures)
+{
+    settle("o1", "Cash", 10.0, kOpened + 1);
+    EXPECT_FALSE(await(totals->currentDayFigures({}))->has_value());
+    EXPECT_FALSE(await(totals->currentDayAccounts({}))->has_value());
+    const auto tips = await(totals->tipsByTender({}));
+    EXPECT_EQ(tips->cash, 0.0);
+    EXPECT_EQ(tips->card, 0.0);
+}
+
+TEST_F(CashUpDays, TipsAreSharedByWhatEachTenderPaidAndTheRoundOffIsTakenInMajorUnits)
+{
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+    insertRow("OrderTable", DbValues({{"orderId", "o1"}, {"tipAmount", 10.0}, {"orderRoundOffAmount", 250.0}}));
+    insertRow("OrderTable", DbValues({{"orderId", "o2"}, {"tipAmount", 10.0}, {"orderRoundOffAmount", 5.0}}));
+    settle("o1", "Cash", 60.0, kOpened + 1);
+    settle("o1", "Card", 40.0, kOpened + 2);
+    settle("o2", "Cash", 50.0, kOpened + 3);
+    settle("o2", "Card", 50.0, kOpened + 4, "dev-other");
+    const auto tips = await(totals->tipsByTender(QStringLiteral("dev-1")));
+    ASSERT_TRUE(tips.ok());
+    EXPECT_DOUBLE_EQ(tips->cash, 11.0);  // 6.00 + 5.00
+    EXPECT_DOUBLE_EQ(tips->card, 4.0);
+    EXPECT_DOUBLE_EQ(*await(totals->cashRoundOff(100, QStringLiteral("dev-1"))), 2.55);
+    EXPECT_DOUBLE_EQ(*await(totals->cashRoundOff(0, QStringLiteral("dev-1"))), 2.55);
+}
+
+// ---- a till killed while it opens and closes days ---------------------------------------------
+
+namespace {
+
+const char* const kKillFile = "TABRUNE_CASHUP_KILL_FILE";
+
+}  // namespace
+
+// The child: opens and closes days on the file as fast as it can and is killed (SIGKILL) in the
+// middle of it, with a job of the database worker running.
+TEST(CashUpDaysKilled, DISABLED_OpensAndClosesUntilKilled)
+{
+    const QString file = qEnvironmentVariable(kKillFile);
+    ASSERT_FALSE(file.isEmpty());
+    DatabaseHelper helper(file);
+    ASSERT_TRUE(QCoro::waitFor(helper.database()).ok());
+    CashUpDataService days(helper);
+    QTimer::singleShot(40 + QRandomGenerator::global()->bounded(120), [] { ::raise(SIGKILL); });
+    for (qint64 n = 1;; ++n) {
+        CashUpDataService::DayInput day;
+        day.openedAtMs = n;
+        day.employeeUuid = QStringLiteral("emp-1");
+        day.markSyncPending = true;
+        // Two openings at once: one of them is refused.
+        auto a = days.insertCashUpRecord(day, QStringLiteral("insert"));
+        auto b = days.insertCashUpRecord(day, QStringLiteral("insert"));
+        (void)QCoro::waitFor(std::move(a));
+        (void)QCoro::waitFor(std::move(b));
+        (void)QCoro::waitFor(days.markDayClosedBySystem(0.5, 0.05, 1.0, n + 1));
+    }
+}
+
+TEST(CashUpDaysKilled, AKilledTillLeavesOneOpenDayOrNoneAndEveryClosedDayWhole)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("killed.db"));
+    {
+        DatabaseHelper helper(file);
+        ASSERT_TRUE(QCoro::waitFor(helper.database()).ok());
+        QCoro::waitFor(helper.execute(QStringLiteral("INSERT INTO CashUpPaymentMode (key, label, amount) VALUES ('k', 'Uber', 4)")));
+    }
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(test::runTestInChild(QStringLiteral("CashUpDaysKilled.DISABLED_OpensAndClosesUntilKilled"),
+                                       {{QString::fromLatin1(kKillFile), file}}),
+                  -9);
+    DatabaseHelper helper(file);
+    ASSERT_TRUE(QCoro::waitFor(helper.database()).ok());
+    auto open = QCoro::waitFor(helper.rawQuery(
+        QStringLiteral("SELECT COUNT(*) FROM CashUPTable WHERE dayOpening = 'true' AND dayClosing = 'false'")));
+    ASSERT_TRUE(open.ok());
+    EXPECT_LE(open->front().cells().front().second.toInt(), 1);
+    auto closed = QCoro::waitFor(helper.rawQuery(QStringLiteral(
+        "SELECT COUNT(*) FROM CashUPTable WHERE dayClosing = 'true' AND (settlementModeCounts IS NULL OR "
+        "remark IS NOT 'Auto closed by system' OR syncPending IS NOT '1' OR dayClosingAt IS NULL)")));
+    EXPECT_EQ(closed->front().cells().front().second.toInt(), 0);
+    auto all = QCoro::waitFor(helper.rawQuery(QStringLiteral("SELECT COUNT(*) FROM CashUPTable")));
+    EXPECT_GT(all->front().cells().front().second.toInt(), 0);
+}

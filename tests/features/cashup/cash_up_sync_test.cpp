@@ -1,0 +1,322 @@
+#include "data/data_fixture.h"
+
+#include "back_office/back_office_server.h"
+#include "back_office/restaurant_data.h"
+#include "core/network/app_url.h"
+#include "core/navigation/navigator.h"
+#include "features/cashup/cash_up_settings.h"
+#include "features/menu/menu_list_controller.h"
+#include "shared/ui/dialog_route.h"
+#include "shared/ui/text_builders.h"
+#include "support/cash_up_objects.h"
+#include "support/navigator_window.h"
+#include "tools/back_office/http_client.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// The till signed in with the local back office serving the sample restaurant, a screen shown,
+// and the cash-up as the start order builds it.
+class CashUpWithBackOffice : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        emptyDatabase();
+        QString error;
+        auto data = back_office::RestaurantData::load(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR), &error);
+        ASSERT_TRUE(data) << error.toStdString();
+        employee = QString::fromStdString(data->employees[0]["uuid"].get<std::string>());
+        local = std::make_unique<back_office::BackOfficeServer>(*data);
+        ASSERT_TRUE(local->start(dir.filePath(QStringLiteral("bo.db"))));
+        const std::string brand =
+            test::httpCall("GET", local->baseUrl() + QStringLiteral("/auth/brand-detail-by-brand-code/harbour")).packet().value("uuid", "");
+        const Json form = {{"userName", "demo@harbourkitchen.example"}, {"password", "harbour-demo"}};
+        const auto login = test::httpCall(
+            "POST", local->baseUrl() + QStringLiteral("/auth/restaurant-login?brandUuid=%1").arg(QString::fromStdString(brand)),
+            QByteArray::fromStdString(form.dump()));
+        ASSERT_EQ(login.status, 200);
+        token = QString::fromStdString(login.packet().value("secretKey", ""));
+        AppUrl::baseLive = local->baseUrl();
+        signIn(token);
+        MenuListController& menu = MenuListController::shared();
+        menu.employeeUuid.set(employee);
+        menu.employeeName.set(QStringLiteral("Maya Chen"));
+        menu.unitSubdivision.set(100);
+        window = test::navigatorWindow(navigator);
+        navigator->push(new QWidget, QStringLiteral("PaymentScreen"));
+        window->resize(1280, 720);
+        window->show();
+        cash = std::make_unique<test::CashUpObjects>();
+    }
+    void TearDown() override
+    {
+        cash->settle();
+        window.reset();
+        QApplication::processEvents();
+        cash->settle();
+        cash.reset();
+        local.reset();
+        MenuListController& menu = MenuListController::shared();
+        menu.employeeUuid.set({});
+        menu.employeeName.set({});
+        DataFixture::TearDown();
+    }
+
+    // The employee's days as the back office keeps them.
+    Json backOfficeDays()
+    {
+        const auto reply = test::httpCall("POST", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/employee-cashup-list/") + employee,
+                                          {}, token.toUtf8());
+        return reply.packet();
+    }
+    qint64 count(const char* where)
+    {
+        auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+            QStringLiteral("SELECT COUNT(*) FROM CashUPTable WHERE %1").arg(QLatin1String(where))));
+        return rows.ok() && !rows->empty() ? rows->front().cells().front().second.toInt() : -1;
+    }
+    bool openByHand(double balance)
+    {
+        auto opened = test::start(cash->controller->openDayByHand(navigator->top(), balance));
+        EXPECT_TRUE(test::waitUntil([&] { return opened.done(); }, 10000));
+        return opened.done() && opened.result();
+    }
+    void push()
+    {
+        auto pushed = test::start(cash->controller->daySync().pushPending());
+        ASSERT_TRUE(test::waitUntil([&] { return pushed.done(); }, 10000));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<back_office::BackOfficeServer> local;
+    QString employee;
+    QString token;
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+    std::unique_ptr<test::CashUpObjects> cash;
+};
+
+}  // namespace
+
+TEST_F(CashUpWithBackOffice, ADayOpenedAndClosedOfflineReachesTheBackOfficeOnceWhenOnline)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(120.0));
+    EXPECT_EQ(count("dayClosing = 'false' AND syncPending = '1'"), 1);
+    EXPECT_EQ(backOfficeDays().size(), 0u);
+
+    cash->online = true;
+    push();
+    ASSERT_EQ(backOfficeDays().size(), 1u);
+    EXPECT_EQ(backOfficeDays()[0]["dayOpeningBalance"], 120.0);
+    EXPECT_EQ(count("dayClosing = 'false' AND syncPending IS NULL"), 1);
+    push();  // nothing waits: nothing more is sent
+    EXPECT_EQ(backOfficeDays().size(), 1u);
+
+    // Closed offline, then pushed: the same day, now closed; the local row goes.
+    cash->online = false;
+    ASSERT_TRUE(QCoro::waitFor(cash->controller->data().markDayClosedBySystem(0.5, 0.05, 1.0, clock.nowMs())).ok());
+    cash->online = true;
+    push();
+    const Json days = backOfficeDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["dayClosing"], true);
+    EXPECT_EQ(days[0]["remark"], "Auto closed by system");
+    EXPECT_EQ(count("1"), 0);
+}
+
+TEST_F(CashUpWithBackOffice, AnOnlineOpeningAndClosingGoThroughTheBackOffice)
+{
+    cash->online = true;
+    ASSERT_TRUE(openByHand(80.0));
+    EXPECT_EQ(count("dayClosing = 'false' AND syncPending IS NULL"), 1);
+    ASSERT_EQ(backOfficeDays().size(), 1u);
+    // A second opening is refused by both sides: still the one open day, with its float.
+    EXPECT_TRUE(openByHand(10.0));
+    EXPECT_EQ(count("dayClosing = 'false' AND dayOpeningBalance = 80.0"), 1);
+    EXPECT_EQ(backOfficeDays().size(), 1u);
+
+    auto closing = test::start(cash->controller->empDayClosing(Json{{"remark", "end of day"}, {"closingBalanceMatched", true}},
+                                                               navigator->top(), employee));
+    ASSERT_TRUE(test::waitUntil([&] { return closing.done(); }, 10000));
+    EXPECT_TRUE(closing.result());
+    EXPECT_EQ(count("1"), 0);
+    const Json days = backOfficeDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["dayClosing"], true);
+    EXPECT_EQ(days[0]["remark"], "end of day");
+}
+
+TEST_F(CashUpWithBackOffice, APushWaitsWhileNoScreenIsShownAndStopsAtTheFirstRefusal)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(50.0));
+    window.reset();  // no screen is shown
+    QApplication::processEvents();
+    cash->online = true;
+    push();
+    EXPECT_EQ(count("syncPending = '1'"), 1);
+    EXPECT_EQ(backOfficeDays().size(), 0u);
+}
+
+TEST_F(CashUpWithBackOffice, TheGateBlocksUntilTheDayIsOpenedFromTheCashUpPage)
+{
+    cashup::CashUpRequiredSetting::setRequired(true);
+    cash->online = false;
+    QWidget* screen = navigator->top();
+    auto first = test::start(cash->gate->check(screen, false));
+    ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
+    DialogRoute* dialog = DialogRoute::topmost(window.get());
+    QStringList texts;
+    for (auto* label : dialog->findChildren<QLabel*>())
+        texts << label->text();
+    auto* title = dialog->findChild<TextBox*>(QStringLiteral("dialogTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Cash Up Day Not Open"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Open the day in Cash Up before taking payment.")));
+    QStringList buttons;
+    QAbstractButton* openCashUp = nullptr;
+    for (auto* b : dialog->findChildren<QAbstractButton*>()) {
+        buttons << b->text();
+        if (b->text() == QLatin1String("Open Cash Up"))
+            openCashUp = b;
+    }
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Cancel")));
+    ASSERT_NE(openCashUp, nullptr) << buttons.join('|').toStdString();
+    openCashUp->click();
+    ASSERT_TRUE(test::waitUntil([&] { return first.done(); }));
+    EXPECT_EQ(first.result(), cashup::CashUpGateResult::blocked);
+    ASSERT_EQ(navigator->top()->objectName(), QStringLiteral("CashUpScreen"));
+
+    auto* page = qobject_cast<cashup::CashUpPage*>(navigator->top());
+    ASSERT_NE(page, nullptr);
+    auto* balance = page->findChild<QLineEdit*>(QStringLiteral("openingBalance"));
+    auto* open = page->findChild<QPushButton*>(QStringLiteral("openDay"));
+    ASSERT_TRUE(test::waitUntil([&] { return open->isEnabled(); }))
+        << page->findChild<QLabel*>(QStringLiteral("cashUpState"))->text().toStdString();
+    balance->setText(QStringLiteral("75.50"));
+    open->click();
+    ASSERT_TRUE(test::waitUntil([&] { return count("dayClosing = 'false'") == 1; }));
+    EXPECT_EQ(QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT dayOpeningBalance FROM CashUPTable")))
+                  ->front()
+                  .cells()
+                  .front()
+                  .second,
+              DbValue(75.5));
+
+    auto second = test::start(cash->gate->check(screen, false));
+    ASSERT_TRUE(test::waitUntil([&] { return second.done(); }));
+    EXPECT_EQ(second.result(), cashup::CashUpGateResult::dayOpen);
+}
+
+TEST_F(CashUpWithBackOffice, WithoutTheRequirementTheCashierMayGoOnOncePerScreen)
+{
+    cashup::CashUpRequiredSetting::setRequired(false);
+    QWidget* screen = navigator->top();
+    auto first = test::start(cash->gate->check(screen, false));
+    ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
+    QAbstractButton* cancel = nullptr;
+    for (auto* b : DialogRoute::topmost(window.get())->findChildren<QAbstractButton*>())
+        if (b->text() == QLatin1String("Cancel"))
+            cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(test::waitUntil([&] { return first.done(); }));
+    EXPECT_EQ(first.result(), cashup::CashUpGateResult::dismissed);
+    auto again = test::start(cash->gate->check(screen, true));
+    ASSERT_TRUE(test::waitUntil([&] { return again.done(); }));
+    EXPECT_EQ(again.result(), cashup::CashUpGateResult::dismissed);
+    EXPECT_EQ(DialogRoute::topmost(window.get()), nullptr);
+}
+
+TEST_F(CashUpWithBackOffice, ACaptainTillIsNeverGatedAndTheSettingIsOnUntilSwitchedOff)
+{
+    EXPECT_TRUE(cashup::CashUpRequiredSetting::isRequired());
+    for (const char* type : {"NoSettlement", "nosettlement", "NOSETTLEMENT"}) {
+        MenuListController::shared().tillDeviceType.set(QString::fromLatin1(type));
+        auto captain = test::start(cash->gate->check(navigator->top(), false));
+        ASSERT_TRUE(test::waitUntil([&] { return captain.done(); })) << type;
+        EXPECT_EQ(captain.result(), cashup::CashUpGateResult::dayOpen) << type;
+    }
+    EXPECT_EQ(DialogRoute::topmost(window.get()), nullptr);
+    MenuListController::shared().tillDeviceType.set({});
+}
+
+// Day records from the back office with figures no day can hold: each is taken as none, and the
+// rest of the record is kept.
+TEST_F(CashUpWithBackOffice, ImpossibleFiguresOfTheBackOfficesDayRecordCountAsNone)
+{
+    struct Case {
+        const char* name;
+        Json cashSaleCount;
+        double stored;
+    };
+    const Case cases[] = {{"a sound figure", 12345, 123.45},
+                          {"negative", -500, 0.0},
+                          {"absurd", 1e300, 0.0},
+                          {"missing", nullptr, 0.0},
+                          {"a numeric text", "250", 2.5}};
+    AppUrl::baseLive = backOffice.baseUrl();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        Json day = {{"employeeDetail", {{"parentUuid", employee.toStdString()}, {"parentTitle", "Maya"}}},
+                    {"dayOpening", true},
+                    {"dayOpeningAtTimeStamp", 1'760'000'000'000LL},
+                    {"dayOpeningBalance", 100},
+                    {"dayClosing", false},
+                    {"cashSaleCount", c.cashSaleCount},
+                    {"cardSaleCount", 200}};
+        backOffice.answer("GET", QByteArray("/pos/v1/restaurant-employee/day-opening-closing-detail/") + employee.toUtf8(),
+                          test::BackOfficeStandIn::envelope(day));
+        auto loaded = test::start(cash->controller->empDayOpeningClosingDetail(navigator->top(), employee,
+                                                                                QStringLiteral("insert"), QString()));
+        ASSERT_TRUE(test::waitUntil([&] { return loaded.done(); }, 10000));
+        auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT cashSaleCount, cardSaleCount FROM CashUPTable")));
+        ASSERT_EQ(rows->size(), 1u);
+        EXPECT_EQ(rows->front().value(QStringLiteral("cashSaleCount")), DbValue(c.stored));
+        EXPECT_EQ(rows->front().value(QStringLiteral("cardSaleCount")), DbValue(2.0));
+    }
+}
+
+// A closing while an offline opening still waits for upload: the opening goes first, then the
+// closing, and the back office holds the one day, closed.
+TEST_F(CashUpWithBackOffice, AClosingWhileTheOpeningWaitsSendsTheOpeningFirst)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(60.0));
+    cash->online = true;
+    auto closing = test::start(cash->controller->empDayClosing(Json{{"remark", "closed"}}, navigator->top(), employee));
+    ASSERT_TRUE(test::waitUntil([&] { return closing.done(); }, 10000));
+    EXPECT_TRUE(closing.result());
+    const Json days = backOfficeDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["dayClosing"], true);
+    EXPECT_EQ(days[0]["dayOpeningBalance"], 60.0);
+    EXPECT_EQ(count("1"), 0);
+}
+
+// A day already open on the back office (opened on another till, or before this till's data was
+// emptied) is taken up by an opening here instead of a second day.
+TEST_F(CashUpWithBackOffice, ADayOpenOnTheBackOfficeIsTakenUpByTheOpening)
+{
+    const auto opened = test::httpCall("POST", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/day-opening/") + employee,
+                                       QByteArray("{\"dayOpeningBalance\": 40}"), token.toUtf8());
+    ASSERT_EQ(opened.json.value("errorCode", -1), 0);
+    cash->online = true;
+    EXPECT_TRUE(openByHand(90.0));
+    EXPECT_EQ(count("dayClosing = 'false' AND dayOpeningBalance = 40.0 AND syncPending IS NULL"), 1);
+    EXPECT_EQ(backOfficeDays().size(), 1u);
+}

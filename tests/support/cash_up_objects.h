@@ -1,0 +1,49 @@
+#pragma once
+// The cash-up as the start order builds it (controller, day state, day cycle, payment gate), on
+// the process's database and cart controller, for tests of the screens and flows that use it.
+// The back office is whatever the session's client points at; `canSync` says whether the till
+// may use it.
+
+#include "core/database/database_helper.h"
+#include "core/navigation/navigator.h"
+#include "features/cashup/cash_up_controller.h"
+#include "features/cashup/day_cycle.h"
+#include "features/cashup/payment_gate.h"
+#include "features/menu/menu_list_controller.h"
+#include "support/async_helpers.h"
+
+#include <memory>
+
+namespace tabrune::test {
+
+struct CashUpObjects {
+    explicit CashUpObjects(QTimeZone zone = QTimeZone::systemTimeZone(), DatabaseHelper& db = DatabaseHelper::instance())
+    {
+        cashup::CashUpServices services{db, MenuListController::shared(), [this] { return online; },
+                                        [] { return Navigator::instance() ? Navigator::instance()->top() : nullptr; }, zone};
+        controller = std::make_unique<cashup::CashUpController>(std::move(services));
+        dayState = std::make_unique<cashup::DayStateService>(*controller);
+        dayCycle = std::make_unique<cashup::DayAutoCycleService>(*controller, *dayState);
+        gate = std::make_unique<cashup::CashUpPaymentGate>(*controller, *dayState, *dayCycle);
+    }
+
+    // Lets the work in flight end before the objects go: the database worker's earlier jobs
+    // answer before a new one, and their continuations run here.
+    void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            (void)QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT 1")));
+            test::drainPosted();
+        }
+        test::waitUntil([this] { return !dayCycle->isBusy() && !controller->daySync().isPushing(); });
+    }
+    ~CashUpObjects() { dayCycle->stop(); }
+
+    bool online = false;
+    std::unique_ptr<cashup::CashUpController> controller;
+    std::unique_ptr<cashup::DayStateService> dayState;
+    std::unique_ptr<cashup::DayAutoCycleService> dayCycle;
+    std::unique_ptr<cashup::CashUpPaymentGate> gate;
+};
+
+}  // namespace tabrune::test

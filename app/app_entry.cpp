@@ -79,6 +79,17 @@
 #include "features/sync/down_sync.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_page.h"
+#include "features/sync/sync_screen.h"
+#include "features/navigation/drawer.h"
+#include "features/navigation/network_mode_toggle.h"
+#include "features/store_info/store_info_screen.h"
+#include "features/web_panel/web_view_screen.h"
+#include "features/customer/account_auto_approve_setting.h"
+#include "features/cashup/cash_up_settings.h"
+#include "data/repositories/menu_repository.h"
+#include "shared/ui/common_dialogs.h"
+#include "shared/ui/page_route.h"
+#include "core/network/app_url.h"
 #include "order_screen_wiring.h"
 #include "core/settings/shared_pref.h"
 #include "shared/ui/app_color.h"
@@ -391,35 +402,26 @@ void AppEntry::connectReporters()
 
 namespace {
 
-// Until the navigation drawer is built: its "Table Builder" and "Logs" entries, as a menu.
-void openDrawerMenu(QWidget* context)
+// What the Online/Offline switch knows of this till's place among the restaurant's tills.
+NetworkModeServices networkModeServices()
 {
-    if (!context)
-        return;
-    auto* menu = new QMenu(context);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu { font-size: 16px; padding: 6px; } QMenu::item { padding: 12px 24px; }"));
-    QPointer<QWidget> from(context);
-    if (DrawerAccess::drawerShows(DrawerSection::tableBuilder))
-        menu->addAction(label(DrawerSection::tableBuilder), context, [from] { openFloorEditor(from); });
-    if (DrawerAccess::drawerShows(DrawerSection::logs))
-        menu->addAction(label(DrawerSection::logs), context, [] {
-            if (Navigator* nav = Navigator::instance())
-                nav->push(new logs::LogsScreen, routes::logs);
-        });
-    if (DrawerAccess::drawerShows(DrawerSection::reservation))
-        menu->addAction(label(DrawerSection::reservation), context, [] {
-            if (Navigator* nav = Navigator::instance())
-                nav->push(new reservations::ReservationScreen(ReservationApi::instance(),
-                                                              [](QWidget* page) { openDrawerMenu(page); }),
-                          routes::reservation);
-        });
-    if (menu->isEmpty()) {
-        delete menu;
-        return;
-    }
-    menu->popup(context->mapToGlobal(QPoint(8, 56)));
+    NetworkModeServices s;
+    s.gate = NetworkGate::instance();
+    s.role = [] {
+        TillRoleInfo role;
+        role.isMaster = till_sync::MasterPos::isMaster();
+        role.isSlave = till_sync::MasterPos::isSlave();
+        role.masterReachable = till_sync::MasterPos::masterReachable().get();
+        role.relayAvailable = till_sync::MasterPos::relayAvailable();
+        return role;
+    };
+    s.canSync = [] { return till_sync::MasterPos::canSyncNow(); };
+    return s;
 }
+
+// The till's main menu over the screen of `context` (the home screens, the sync hub, the floor
+// editor, the reservations and the store information open it from their menu button).
+void openDrawerMenu(QWidget* context) { AppEntry::instance().openDrawer(context); }
 
 // A changed floor plan on the back office: downloaded, stored, and shown.
 QCoro::Task<> downloadTableLayout(QPointer<TableController> tables)
@@ -556,6 +558,126 @@ void AppEntry::buildCashUp()
         std::make_unique<cashup::CashUpPaymentGate>(*services_->cashUp, *services_->dayState, *services_->dayCycle);
 }
 
+void AppEntry::openDrawer(QWidget* context)
+{
+    if (!context || !services_)
+        return;
+    AppServices* services = services_.get();
+    DrawerServices drawer;
+    drawer.state = [services] {
+        DrawerState state;
+        const auto& detail = MenuListController::shared().restaurantDetail.get();
+        state.dineIn = detail.dineIn.value_or(false);
+        state.showInReservation = detail.showInReservation.value_or(false);
+        state.menuSyncPending = SyncController::shared().menuSyncPending.get();
+        if (services->customerRequests)
+            for (const auto& requests : services->customerRequests->pendingByTable.get())
+                state.pendingCustomerRequests += static_cast<int>(requests.size());
+        return state;
+    };
+    // Order history, the accounts and the printers screens are not on this till yet.
+    drawer.available = [](DrawerEntry entry) {
+        return entry != DrawerEntry::history && entry != DrawerEntry::account && entry != DrawerEntry::printersAndKds;
+    };
+    drawer.networkSwitch = [] { return new NetworkModeToggle(true, networkModeServices()); };
+    drawer.brandLogoPath = [] { return LoginController::shared().brandLogo.get(); };
+    drawer.version = appVersion().version;
+    drawer.open = [this](DrawerEntry entry, QWidget* from) { openDrawerEntry(entry, from); };
+    tabrune::openDrawer(context, std::move(drawer));
+}
+
+void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
+{
+    Navigator* nav = Navigator::instance();
+    if (!nav || !services_)
+        return;
+    const bool phone = nav->layout() == LayoutKind::Phone;
+    const auto pushRoute = [nav](const QString& route) { pushUnlessCurrent(*nav, route, [route] { return createScreen(route); }); };
+    const auto webPage = [context](QString title, std::optional<QString> url) {
+        const QString token = Session::instance().authToken;
+        PageRouteCreate::createNavigationRoute(context, web_panel::WebViewScreen(std::move(title), token, std::move(url)).build());
+    };
+    const QString employee = Session::instance().employeeUuid;
+    switch (entry) {
+    case DrawerEntry::home: pushRoute(phone ? routes::homeMobile : routes::home); break;
+    case DrawerEntry::onlineOrder: webPage(QString(), std::nullopt); break;
+    case DrawerEntry::inventory:
+        webPage(QStringLiteral("Inventory"), AppUrl::posInventory(Session::instance().authToken, employee));
+        break;
+    case DrawerEntry::customerRequest:
+        webPage(QStringLiteral("Customer Request"), AppUrl::posCustomerRequest(Session::instance().authToken, employee));
+        break;
+    case DrawerEntry::tableBuilder: openFloorEditor(context); break;
+    case DrawerEntry::logs: pushUnlessCurrent(*nav, routes::logs, [] { return new logs::LogsScreen; }); break;
+    case DrawerEntry::cashUp:
+        pushUnlessCurrent(*nav, QString::fromLatin1(cashup::CashUpPage::kRoute), [services = services_.get()] {
+            return new cashup::CashUpPage(*services->cashUp, *services->dayState);
+        });
+        break;
+    case DrawerEntry::syncDevice:
+        SyncController::shared().isSyncing.set(true);
+        pushRoute(phone ? QStringLiteral("SyncMobilePage") : QStringLiteral("SyncPage"));
+        break;
+    case DrawerEntry::reservation:
+        pushUnlessCurrent(*nav, routes::reservation, [] {
+            return new reservations::ReservationScreen(ReservationApi::instance(), [](QWidget* page) { openDrawerMenu(page); });
+        });
+        break;
+    case DrawerEntry::lockDevice: nav->push(createScreen(phone ? routes::welcomeMobile : routes::welcome), phone ? routes::welcomeMobile : routes::welcome); break;
+    case DrawerEntry::storeInfo:
+        pushUnlessCurrent(*nav, QStringLiteral("StoreInfoScreen"), [this] { return new StoreInfoScreen(storeInfoServices()); });
+        break;
+    case DrawerEntry::logout: {
+        auto leaving = [](QPointer<QWidget> from) -> QCoro::Task<> {
+            auto asking = Utils::showLogoutDialogAsync(from);
+            const std::optional<bool> sure = co_await std::move(asking);
+            if (!sure || !*sure)
+                co_return;
+            kds::KdsOrderController::instance().clearAllOrders();
+            if (Navigator* n = Navigator::instance()) {
+                SyncScreenMode mode;
+                mode.isLogout = true;
+                n->pushAndClear(new SyncScreen(mode, AppEntry::instance().syncServices()), routes::firstSync);
+            }
+        };
+        auto running = leaving(QPointer<QWidget>(context));  // not awaited
+        Q_UNUSED(running);
+        break;
+    }
+    case DrawerEntry::history:
+    case DrawerEntry::account:
+    case DrawerEntry::printersAndKds: break;  // not on this till yet
+    }
+}
+
+SyncServices AppEntry::syncServices() const
+{
+    return services_ && services_->sync ? *services_->sync : SyncServices{};
+}
+
+StoreInfoServices AppEntry::storeInfoServices()
+{
+    StoreInfoServices info;
+    info.restaurantDetail = [] { return std::optional(MenuListController::shared().restaurantDetail.get()); };
+    info.employeeFullName = [] { return Session::instance().employeeFullName(); };
+    info.tillName = [] { return MenuListController::shared().tillName.get(); };
+    info.tillNameLabel = [] { return MenuListController::shared().tillNameLabel(); };
+    info.surcharges = []() -> QCoro::Task<std::vector<records::catalog::SurchargeModel>> {
+        auto read = co_await data::MenuRepository(DatabaseHelper::instance()).getSurcharges();
+        co_return read ? *read : std::vector<records::catalog::SurchargeModel>{};
+    };
+    info.cashUpRequired = {[]() -> QCoro::Task<bool> { co_return cashup::CashUpRequiredSetting::isRequired(); },
+                           [](bool value) -> QCoro::Task<bool> {
+                               cashup::CashUpRequiredSetting::setRequired(value);
+                               co_return cashup::CashUpRequiredSetting::isRequired() == value;
+                           }};
+    info.autoApproveAccounts = {[]() -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::isEnabled(); },
+                                [](bool value) -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::setEnabled(value); }};
+    info.gate = NetworkGate::instance();
+    info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
+    return info;
+}
+
 void AppEntry::connectScreenHooks()
 {
     // The login screen's second back request ends the program.
@@ -583,7 +705,8 @@ void AppEntry::connectScreenHooks()
         co_return;
     };
     // The sync pages' menu button opens the same drawer as the home screen's.
-    registerSyncRoutes(SyncServices{orderStore, services_->home->openDrawer});
+    services_->sync = std::make_unique<SyncServices>(SyncServices{orderStore, services_->home->openDrawer});
+    registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
@@ -752,6 +875,12 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                  [] { return till_sync::MasterPos::isConnected(); },
                  [] { return Container::instance().isRegistered<MenuListController>(); },
                  []() -> QCoro::Task<> { co_await MenuListController::shared().menuUpdate(); }});
+             // The back office lost and found again: the Online/Offline switch goes by itself and says so.
+             gate->onInternetLost = [](AutoOfflineReason reason) { NetworkModeToggle::autoSwitchOff(reason, networkModeServices()); };
+             gate->onInternetBack = [] {
+                 auto switching = NetworkModeToggle::autoSwitchOn(networkModeServices());  // not awaited
+                 Q_UNUSED(switching);
+             };
              gate->onOpened = [this] {
                  if (!services_)
                      return;
@@ -871,8 +1000,11 @@ void AppEntry::startWorkers()
             recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());
             return recovery;
         });
-    // The customer upload leaves customers taken from other tills to the till that has them.
-    UpSync::install(std::make_unique<order_sync::OutboxUpSync>([] { return till_sync::ForeignCustomersMemo::uuids(); }));
+    // The customer upload leaves customers taken from other tills to the till that has them; the
+    // days go up through the cash-up of the running start.
+    UpSync::install(std::make_unique<order_sync::OutboxUpSync>(
+        [] { return till_sync::ForeignCustomersMemo::uuids(); },
+        [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; }));
     startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"),
                                                       ErrorSeverity::critical);
     startPermanentWorker<DeviceDetailUpdateWorker>(

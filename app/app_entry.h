@@ -27,6 +27,10 @@
 
 namespace tabrune {
 
+enum class DrawerEntry;
+struct StoreInfoServices;
+struct SyncServices;
+
 namespace card_terminal {
 class WindcavePaymentService;
 class AdyenTerminalClient;
@@ -132,6 +136,11 @@ public:
     void connectReporters();
     void connectScreenHooks();
 
+    // The navigation drawer over the screen of `context`, with this start's services.
+    void openDrawer(QWidget* context);
+    // What the sync screens receive (the order store, the drawer).
+    SyncServices syncServices() const;
+
     void resetForTests();
 
 private:
@@ -153,6 +162,9 @@ private:
     std::unique_ptr<payment::PaymentController> payments_;
     // Builds the cash-up's objects into `services_` (before the screens that use them).
     void buildCashUp();
+    // Runs a drawer entry after the drawer closed.
+    void openDrawerEntry(DrawerEntry entry, QWidget* context);
+    StoreInfoServices storeInfoServices();
     std::shared_ptr<ClientConfig> config_;
     DatabaseHelper* database_ = nullptr;
     QStringList trace_;

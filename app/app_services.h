@@ -19,6 +19,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/floor_editor/floor_editor_controller.h"
 #include "features/home/home_services.h"
+#include "features/sync/sync_services.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
 
@@ -81,6 +82,8 @@ struct AppServices {
     std::unique_ptr<CustomerRequestService> customerRequests;
     // The floor-plan editor's state: the floor chosen last outlasts the screen.
     std::unique_ptr<FloorEditorController> floorEditor;
+    // What the sync screens receive: the order store of the bulk sync and the drawer.
+    std::unique_ptr<SyncServices> sync;
     // What the home screens use; their routes build each screen with a copy.
     std::unique_ptr<HomeServices> home;
     // The busy flag of the order screen's buttons (cleared also by the cart's payment port).

@@ -96,6 +96,8 @@ void Drawer::build()
 {
     const DrawerState state = services_.state ? services_.state() : DrawerState{};
     shown_ = shownEntries(state);
+    if (services_.available)
+        shown_.removeIf([this](DrawerEntry entry) { return !services_.available(entry); });
 
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("drawer-panel"));

@@ -66,6 +66,9 @@ struct DrawerServices {
     std::function<DrawerState()> state;
     // Runs an entry after the drawer closed; `context` is the screen the drawer was opened over.
     std::function<void(DrawerEntry entry, QWidget* context)> open;
+    // Whether this till has the screen of an entry yet (none: every entry); an entry without one is
+    // left out of the drawer.
+    std::function<bool(DrawerEntry entry)> available;
     // The Online/Offline switch row of the drawer, or null.
     std::function<QWidget*()> networkSwitch;
     // The brand's logo file as stored at sign-in ("File: '...'" forms allowed), or empty.

@@ -43,6 +43,8 @@ TABRUNE_GALLERY("sync-screen-first-sync-failed", [](Stage& s) {
                  QStringLiteral("Restaurent Detail Not Found"), SyncScreenMode{.isFirstSync = true});
 });
 TABRUNE_GALLERY("dialog-orders-not-uploaded", [](Stage& s) { SyncScreen::openUnsentOrdersDialog(s.screen, 2, true); });
+TABRUNE_GALLERY("dialog-orders-and-cash-up-not-uploaded",
+                [](Stage& s) { SyncScreen::openUnsentOrdersDialog(s.screen, 2, false, 1); });
 
 }  // namespace
 }  // namespace tabrune::gallery

@@ -115,6 +115,16 @@ QCoro::Task<bool> CashUpDaySync::hasPending()
     co_return *pending;
 }
 
+QCoro::Task<std::optional<int>> CashUpDaySync::pendingCount()
+{
+    auto rows = co_await controller_.data().pendingRows(false);
+    if (!rows) {
+        AppErrors::report(rows.error().message, {}, QStringLiteral("CashUpDaySync.pendingCount"), ErrorSeverity::recoverable);
+        co_return std::nullopt;
+    }
+    co_return static_cast<int>(rows->size());
+}
+
 QCoro::Task<> CashUpDaySync::markOpenRowPending()
 {
     const DbStatus marked = co_await controller_.data().markOpenRowPending();

@@ -54,6 +54,8 @@ public:
     // Sends the waiting days (only the open one with `onlyOpen`); joins a push already running.
     QCoro::Task<> pushPending(bool onlyOpen = false);
     QCoro::Task<bool> hasPending();
+    // How many days wait for the back office (none when the store cannot be read: reported).
+    QCoro::Task<std::optional<int>> pendingCount();
     QCoro::Task<> markOpenRowPending();
     bool isPushing() const { return running_; }
 

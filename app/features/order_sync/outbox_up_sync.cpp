@@ -2,6 +2,7 @@
 
 #include "core/di/container.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "features/cashup/cash_up_controller.h"
 #include "features/customer/customer_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/up_sync_logs.h"
@@ -27,11 +28,29 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
     }
     co_await worker->drainToEnd(true);
     co_await flushLogsForUpSync(controller);
+    const int daysLeft = co_await pushCashUpDays(controller);
     auto left = co_await data::OrderOutboxRepository::instance().pendingFinishedOrderIds();
     if (!left)
         throw std::runtime_error(left.error().message.toStdString());
-    if (!left->isEmpty())
-        throw UnsentOrdersError(static_cast<int>(left->size()));
+    if (!left->isEmpty() || daysLeft > 0)
+        throw UnsentOrdersError(static_cast<int>(left->size()), daysLeft);
+}
+
+QCoro::Task<int> OutboxUpSync::pushCashUpDays(SyncController& controller)
+{
+    // The start may be rebuilt while a step runs: the day upload is asked for again after each.
+    cashup::CashUpDaySync* days = cashUpDays_ ? cashUpDays_() : nullptr;
+    if (!days)
+        co_return 0;
+    controller.statusText.set(QStringLiteral("UpSyncing cash up data..."));
+    co_await days->pushPending();
+    days = cashUpDays_();
+    if (!days)
+        co_return 0;
+    const std::optional<int> left = co_await days->pendingCount();
+    if (!left)
+        throw std::runtime_error("The cash-up days waiting for the back office could not be read");
+    co_return *left;
 }
 
 }  // namespace tabrune::order_sync

@@ -1,7 +1,8 @@
 #pragma once
 // The sync screen's upload before it replaces the store's data: one forced outbox cycle (holds
-// ignored). When finished orders are still waiting afterwards, the run fails, so the sync stops
-// before anything the back office has not received could be lost.
+// ignored), the logs, then the cash-up days still waiting. When finished orders or days are still
+// waiting afterwards, the run fails with how many, so the sync stops (or asks) before anything the
+// back office has not received could be lost.
 
 #include "features/sync/up_sync.h"
 
@@ -10,20 +11,30 @@
 
 #include <functional>
 
+namespace tabrune::cashup {
+class CashUpDaySync;
+}
+
 namespace tabrune::order_sync {
 
 class OutboxUpSync : public UpSync {
 public:
     // `foreignCustomers` gives the uuids of customers and addresses taken from other tills,
     // which the customer upload leaves to the till that has them (none without it).
-    explicit OutboxUpSync(std::function<QSet<QString>()> foreignCustomers = {})
-        : foreignCustomers_(std::move(foreignCustomers))
+    // `cashUpDays` gives the day upload of the running start (none: no days are sent).
+    explicit OutboxUpSync(std::function<QSet<QString>()> foreignCustomers = {},
+                          std::function<cashup::CashUpDaySync*()> cashUpDays = {})
+        : foreignCustomers_(std::move(foreignCustomers)), cashUpDays_(std::move(cashUpDays))
     {
     }
     QCoro::Task<> run(QWidget* context, SyncController& controller) override;
 
 private:
+    // Sends the waiting days; how many still wait afterwards.
+    QCoro::Task<int> pushCashUpDays(SyncController& controller);
+
     std::function<QSet<QString>()> foreignCustomers_;
+    std::function<cashup::CashUpDaySync*()> cashUpDays_;
 };
 
 }  // namespace tabrune::order_sync

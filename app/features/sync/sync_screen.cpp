@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUuid>
+
+#include <utility>
 #include <QVBoxLayout>
 
 namespace tabrune {
@@ -325,25 +327,25 @@ QCoro::Task<> SyncScreen::apiCallInner()
     const PrefResult reset = co_await std::move(resetting);
     if (!reset.ok)
         throw std::runtime_error(reset.error.toStdString());
-    std::optional<int> unsent;
+    std::optional<std::pair<int, int>> unsent;  // orders, cash-up days
     try {
         auto uploading = UpSync::current().run(self.data(), SyncController::shared());
         co_await std::move(uploading);
     } catch (const UnsentOrdersError& e) {
         if (!mode_.isLogout && !mode_.isUpSyncOnly)
             throw;
-        unsent = e.count();
+        unsent = std::make_pair(e.count(), e.cashUpDays());
     }
     if (!self)
         co_return;
     if (unsent) {
         // Never a logout or a cash-up as if everything went up: say how many stay, and ask.
-        auto asking = askGoOnWithout(*unsent);
+        auto asking = askGoOnWithout(unsent->first, unsent->second);
         const bool goOn = co_await std::move(asking);
         if (!self)
             co_return;
         if (!goOn)
-            throw UnsentOrdersError(*unsent);
+            throw UnsentOrdersError(unsent->first, unsent->second);
     }
     if (mode_.isUpSyncOnly) {
         outcome_.ok = true;
@@ -359,11 +361,16 @@ QCoro::Task<> SyncScreen::apiCallInner()
         co_await storeRecordId();
 }
 
-DialogRoute* SyncScreen::openUnsentOrdersDialog(QWidget* context, int unsentOrders, bool logout)
+DialogRoute* SyncScreen::openUnsentOrdersDialog(QWidget* context, int unsentOrders, bool logout, int unsentDays)
 {
-    auto* body = new QLabel(QStringLiteral("%1 order(s) could not be uploaded. They stay on this till and upload when the "
+    QString what;
+    if (unsentOrders > 0)
+        what = QStringLiteral("%1 order(s)").arg(unsentOrders);
+    if (unsentDays > 0)
+        what += (what.isEmpty() ? QString() : QStringLiteral(" and ")) + QStringLiteral("%1 cash-up day(s)").arg(unsentDays);
+    auto* body = new QLabel(QStringLiteral("%1 could not be uploaded. They stay on this till and upload when the "
                                            "back office can be reached.")
-                                .arg(unsentOrders));
+                                .arg(what));
     body->setObjectName(QStringLiteral("unsentOrdersText"));
     body->setWordWrap(true);
     const QString goOn = logout ? QStringLiteral("Log out anyway") : QStringLiteral("Go to cash up anyway");
@@ -374,13 +381,14 @@ DialogRoute* SyncScreen::openUnsentOrdersDialog(QWidget* context, int unsentOrde
     const int screenWidth = context && context->window() ? context->window()->width() : 800;
     options.minWidth = std::min(440, screenWidth - 32);  // wide enough for its text on a phone
     options.maxWidth = options.minWidth;
-    return AppDialog::open(body, context, QStringLiteral("Orders not uploaded"), options);
+    const QString title = unsentOrders > 0 ? QStringLiteral("Orders not uploaded") : QStringLiteral("Cash up not uploaded");
+    return AppDialog::open(body, context, title, options);
 }
 
-QCoro::Task<bool> SyncScreen::askGoOnWithout(int unsentOrders)
+QCoro::Task<bool> SyncScreen::askGoOnWithout(int unsentOrders, int unsentDays)
 {
     QPointer<SyncScreen> self(this);
-    QPointer<DialogRoute> route(openUnsentOrdersDialog(this, unsentOrders, mode_.isLogout));
+    QPointer<DialogRoute> route(openUnsentOrdersDialog(this, unsentOrders, mode_.isLogout, unsentDays));
     auto answering = DialogRoute::answer(route);
     const DialogResult answer = co_await std::move(answering);
     co_return self && answer && answer->toBool();

@@ -44,7 +44,7 @@ public:
     static inline bool startsByItself = true;
     // "Orders not uploaded": how many stay on the till, Cancel, and "Log out anyway" (logout) or
     // "Go to cash up anyway" (upload-only), answering true.
-    static DialogRoute* openUnsentOrdersDialog(QWidget* context, int unsentOrders, bool logout);
+    static DialogRoute* openUnsentOrdersDialog(QWidget* context, int unsentOrders, bool logout, int unsentDays = 0);
 
     const SyncScreenMode& mode() const { return mode_; }
 
@@ -69,8 +69,8 @@ private:
     QCoro::Task<> apiCallInner();
     QCoro::Task<> menuUpdateInner();
     QCoro::Task<> downSyncApiCall();
-    // Before a logout or a cash-up with orders left unsent: true when staff choose to go on.
-    QCoro::Task<bool> askGoOnWithout(int unsentOrders);
+    // Before a logout or a cash-up with orders or days left unsent: true when staff choose to go on.
+    QCoro::Task<bool> askGoOnWithout(int unsentOrders, int unsentDays);
     QCoro::Task<> storeRecordId();
     QCoro::Task<> reloadCaches();
     void navigateNewScreen();

@@ -16,8 +16,19 @@ UpSync& UpSync::current() { return *slot(); }
 
 void UpSync::install(std::unique_ptr<UpSync> upSync) { slot() = upSync ? std::move(upSync) : std::make_unique<NoUpSync>(); }
 
-UnsentOrdersError::UnsentOrdersError(int count)
-    : std::runtime_error(QStringLiteral("%1 finished order(s) could not be uploaded").arg(count).toStdString()), count_(count)
+namespace {
+QString unsentText(int orders, int days)
+{
+    if (days <= 0)
+        return QStringLiteral("%1 finished order(s) could not be uploaded").arg(orders);
+    if (orders <= 0)
+        return QStringLiteral("%1 cash-up day(s) could not be uploaded").arg(days);
+    return QStringLiteral("%1 finished order(s) and %2 cash-up day(s) could not be uploaded").arg(orders).arg(days);
+}
+}  // namespace
+
+UnsentOrdersError::UnsentOrdersError(int count, int cashUpDays)
+    : std::runtime_error(unsentText(count, cashUpDays).toStdString()), count_(count), cashUpDays_(cashUpDays)
 {
 }
 

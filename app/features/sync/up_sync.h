@@ -26,15 +26,18 @@ public:
     static void install(std::unique_ptr<UpSync> upSync);
 };
 
-// Thrown by an upload that ends with orders the back office has not accepted: before a logout or
-// a cash-up the sync screen says how many and asks before it goes on without them.
+// Thrown by an upload that ends with orders or cash-up days the back office has not accepted:
+// before a logout or a cash-up the sync screen says how many and asks before it goes on without
+// them.
 class UnsentOrdersError : public std::runtime_error {
 public:
-    explicit UnsentOrdersError(int count);
+    explicit UnsentOrdersError(int count, int cashUpDays = 0);
     int count() const { return count_; }
+    int cashUpDays() const { return cashUpDays_; }
 
 private:
     int count_;
+    int cashUpDays_;
 };
 
 // The default: nothing is uploaded.

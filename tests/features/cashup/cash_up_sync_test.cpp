@@ -6,6 +6,8 @@
 #include "core/navigation/navigator.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/order_sync/outbox_up_sync.h"
+#include "features/sync/sync_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/text_builders.h"
 #include "support/cash_up_objects.h"
@@ -93,6 +95,22 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return opened.done(); }, 10000));
         return opened.done() && opened.result();
     }
+    // The sync screen's up-sync with this cash-up's days; the failure's text when it stops.
+    QString upSync()
+    {
+        QString failure;
+        auto task = [](QString* out, cashup::CashUpDaySync* days) -> QCoro::Task<> {
+            try {
+                order_sync::OutboxUpSync upload({}, [days] { return days; });
+                co_await upload.run(nullptr, SyncController::shared());
+            } catch (const std::exception& e) {
+                *out = QString::fromUtf8(e.what());
+            }
+        };
+        auto started = test::start(task(&failure, &cash->controller->daySync()));
+        EXPECT_TRUE(test::waitUntil([&] { return started.done(); }, 20000));
+        return failure;
+    }
     void push()
     {
         auto pushed = test::start(cash->controller->daySync().pushPending());
@@ -169,6 +187,25 @@ TEST_F(CashUpWithBackOffice, APushWaitsWhileNoScreenIsShownAndStopsAtTheFirstRef
     push();
     EXPECT_EQ(count("syncPending = '1'"), 1);
     EXPECT_EQ(backOfficeDays().size(), 0u);
+}
+
+TEST_F(CashUpWithBackOffice, TheSyncScreensUpSyncSendsTheWaitingDaysAndNeverHidesOnesLeft)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(75.0));
+    cash->online = true;
+    window.reset();  // no screen is shown: the day cannot go up and the up-sync says so
+    QApplication::processEvents();
+    EXPECT_EQ(upSync(), "1 cash-up day(s) could not be uploaded");
+    EXPECT_EQ(backOfficeDays().size(), 0u);
+
+    window = test::navigatorWindow(navigator);
+    navigator->push(new QWidget, QStringLiteral("SyncScreen"));
+    window->show();
+    EXPECT_EQ(upSync(), QString());
+    ASSERT_EQ(backOfficeDays().size(), 1u);
+    EXPECT_EQ(backOfficeDays()[0]["dayOpeningBalance"], 75.0);
+    EXPECT_EQ(count("syncPending = '1'"), 0);
 }
 
 TEST_F(CashUpWithBackOffice, TheGateBlocksUntilTheDayIsOpenedFromTheCashUpPage)

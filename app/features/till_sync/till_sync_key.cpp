@@ -22,7 +22,8 @@ namespace {
 
 constexpr char kVersion[] = "v2";
 
-KeyMaterial defaultMaterial()
+// The key's inputs as this till holds them.
+KeyMaterial heldMaterial()
 {
     const Session& s = Session::instance();
     KeyMaterial m;
@@ -108,7 +109,7 @@ QByteArray TillSyncKey::derive(const KeyMaterial& m)
 
 QByteArray TillSyncKey::current()
 {
-    return derive(materialSource ? materialSource() : defaultMaterial());
+    return derive(heldMaterial());
 }
 
 QByteArray TillSyncKey::requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& query,

@@ -173,13 +173,13 @@ TEST_F(TillDiscoveryTest, WithoutKeyOrAddressAScanTouchesNothing)
     QObject context;
     discovery->scanning.listen(&context, [&](const bool&) { ++scanningChanges; });
 
-    TillSyncKey::materialSource = [] {
+    {
         KeyMaterial m = harbourKey();
         m.loggedIn = false;
-        return m;
-    };
+        holdKeyMaterial(m);
+    }
     runScan();
-    TillSyncKey::materialSource = [] { return harbourKey(); };
+    holdKeyMaterial(harbourKey());
     ownAddress.reset();
     runScan();
 

@@ -749,7 +749,6 @@ void AppEntry::connectScreenHooks()
     realtime.orderStore = orderStore;
     realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
     realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
-    order_sync::OrderDownSync::showMessage = [](const QString& message) { Utils::showErrorToast(message); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
 
     // Binding: a freshly downloaded restaurant detail fetches the bills' logo again (not

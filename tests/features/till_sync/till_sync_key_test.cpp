@@ -7,6 +7,7 @@
 using namespace tabrune;
 using namespace tabrune::till_sync;
 using tabrune::test::harbourKey;
+using tabrune::test::holdKeyMaterial;
 
 namespace {
 

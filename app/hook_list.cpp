@@ -20,6 +20,7 @@
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
 #include "features/till_sync/pos_receiver.h"
+#include "features/till_sync/till_sync_key.h"
 
 #include <cstddef>
 #include <iterator>
@@ -127,6 +128,9 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "PosReceiver.onMasterEvent", till_sync::PosReceiver::instance().onMasterEvent);
     TABRUNE_HOOK(out, "PosReceiver.receivedOrders.onOrderReceived",
                  till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
+
+    // ---- static callbacks ----
+    TABRUNE_HOOK(out, "TillSyncKey::materialSource", till_sync::TillSyncKey::materialSource);
     return out;
 }
 

@@ -22,8 +22,7 @@ namespace {
 
 constexpr char kVersion[] = "v2";
 
-// The key's inputs as this till holds them.
-KeyMaterial heldMaterial()
+KeyMaterial defaultMaterial()
 {
     const Session& s = Session::instance();
     KeyMaterial m;
@@ -109,7 +108,7 @@ QByteArray TillSyncKey::derive(const KeyMaterial& m)
 
 QByteArray TillSyncKey::current()
 {
-    return derive(heldMaterial());
+    return derive(materialSource ? materialSource() : defaultMaterial());
 }
 
 QByteArray TillSyncKey::requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& query,

@@ -41,8 +41,11 @@ struct KeyMaterial {
 
 class TillSyncKey {
 public:
-    // The 32-byte key of this till, derived from what it holds: the session's sign-in, brand and
-    // LAN secret and the restaurant detail's uuid; empty when logged out or when an input is empty.
+    // Where the key's inputs come from; the default reads the Session and the menu
+    // controller's restaurant detail. Tests install their own.
+    static inline std::function<KeyMaterial()> materialSource;
+
+    // The 32-byte key, empty when logged out or when an input is empty.
     static QByteArray current();
     static QByteArray derive(const KeyMaterial& material);
     static QString restaurantUuid();

@@ -5,7 +5,6 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "core/database/database_helper.h"
-#include "features/menu/menu_list_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_key.h"
@@ -27,21 +26,6 @@ inline till_sync::KeyMaterial harbourKey()
 {
     return {true, QStringLiteral("HARBOUR"), QStringLiteral("b7d1c2aa-0000-4000-8000-000000000001"),
             QStringLiteral("r-5f2e-0001"), QStringLiteral("lan-secret-of-harbour-from-the-back-office")};
-}
-
-// This till holds `m` as a signed-in till does: the session's sign-in, brand and LAN secret, and
-// the restaurant detail's uuid (what the key is derived from).
-inline void holdKeyMaterial(const till_sync::KeyMaterial& m)
-{
-    Session& session = Session::instance();
-    session.loggedIn = m.loggedIn;
-    session.brandCodeValue = m.brandCode;
-    session.brandUuid = m.brandUuid;
-    session.tillSyncSecret = m.lanSecret;
-    MenuListController& menu = MenuListController::shared();
-    RestaurentDetailModel detail = menu.restaurantDetail.get();
-    detail.uuid = m.restaurantUuid.isEmpty() ? std::optional<QString>() : std::optional<QString>(m.restaurantUuid);
-    menu.restaurantDetail.set(detail);
 }
 
 // A discovery for the tests: the master-till logic as the till hands it in, a loopback address of
@@ -119,15 +103,17 @@ protected:
         till_sync::FinishedOrdersMemo::unload();
         till_sync::ForeignCustomersMemo::unload();
         clock.install();
-        // A signed-in till of that restaurant: its session holds the brand and the LAN secret.
-        holdKeyMaterial(harbourKey());
+        till_sync::TillSyncKey::materialSource = [] { return harbourKey(); };
         till_sync::TillSyncKey::forgetNonces();
+        // A signed-in till of that restaurant: its session holds the same brand.
+        Session::instance().brandCodeValue = harbourKey().brandCode;
         Session::instance().serverDeviceId = QStringLiteral("till-A");
         Session::instance().deviceName = QStringLiteral("Front Counter");
     }
     void TearDown() override
     {
-        holdKeyMaterial({});
+        till_sync::TillSyncKey::materialSource = nullptr;
+        Session::instance().brandCodeValue.clear();
         Session::instance().serverDeviceId.clear();
         till_sync::FinishedOrdersMemo::unload();
         till_sync::ForeignCustomersMemo::unload();

@@ -173,13 +173,13 @@ TEST_F(TillDiscoveryTest, WithoutKeyOrAddressAScanTouchesNothing)
     QObject context;
     discovery->scanning.listen(&context, [&](const bool&) { ++scanningChanges; });
 
-    {
+    TillSyncKey::materialSource = [] {
         KeyMaterial m = harbourKey();
         m.loggedIn = false;
-        holdKeyMaterial(m);
-    }
+        return m;
+    };
     runScan();
-    holdKeyMaterial(harbourKey());
+    TillSyncKey::materialSource = [] { return harbourKey(); };
     ownAddress.reset();
     runScan();
 

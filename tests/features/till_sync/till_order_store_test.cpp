@@ -319,7 +319,7 @@ TEST_F(TillOrderStoreTest, ACatchUpIsDueFromATillThatReportsItselfOfflineAndOnAC
     EXPECT_TRUE(TillSyncDriver::shouldPullFrom(otherOffline));
 
     // Without the restaurant's key nothing is pulled.
-    holdKeyMaterial(KeyMaterial{});
+    TillSyncKey::materialSource = [] { return KeyMaterial{}; };
     EXPECT_FALSE(TillSyncDriver::shouldPullFrom(offline));
 }
 

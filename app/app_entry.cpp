@@ -749,7 +749,6 @@ void AppEntry::connectScreenHooks()
     realtime.orderStore = orderStore;
     realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
     realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
-    order_sync::OrderDownSync::showMessage = [](const QString& message) { Utils::showErrorToast(message); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
 
     // Binding: a freshly downloaded restaurant detail fetches the bills' logo again (not
@@ -1005,8 +1004,10 @@ void AppEntry::startWorkers()
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(
         [] { return till_sync::ForeignCustomersMemo::uuids(); },
         [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; }));
-    startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"),
-                                                      ErrorSeverity::critical);
+    // The outbox leaves the orders of the open screens to them and announces a cancelled
+    // order's kitchen cancel before its rows go.
+    startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"), ErrorSeverity::critical,
+                                                      [] { return std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours()); });
     startPermanentWorker<DeviceDetailUpdateWorker>(
         QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [] {
             return std::make_unique<DeviceDetailUpdateWorker>(DeviceDetailUpdateWorker::Sources{

@@ -10,17 +10,12 @@
 #include "features/auth/auth_api_service.h"
 #include "features/auth/login_controller.h"
 #include "features/bill/bot_logo.h"
-#include "features/card_recovery/payment_recovery_service.h"
 #include "features/customer/customer_sync_service.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
-#include "features/order_sync/order_down_sync.h"
-#include "features/order_sync/order_sync_service.h"
-#include "features/order_sync/order_sync_worker.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
-#include "features/settlement/payment_record_service.h"
 #include "features/sync/down_sync.h"
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
@@ -135,12 +130,6 @@ std::vector<DeclaredHook> declaredHooks()
                  till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
 
     // ---- static callbacks ----
-    TABRUNE_HOOK(out, "OrderDownSync::showMessage", order_sync::OrderDownSync::showMessage);
-    TABRUNE_HOOK(out, "OrderSyncService::onConflict", order_sync::OrderSyncService::onConflict);
-    TABRUNE_HOOK(out, "OrderSyncWorker::openOrderIds", order_sync::OrderSyncWorker::openOrderIds);
-    TABRUNE_HOOK(out, "OrderSyncWorker::beforeFinishedRemoved", order_sync::OrderSyncWorker::beforeFinishedRemoved);
-    TABRUNE_HOOK(out, "PaymentRecordService::afterTenderWritten", settlement::PaymentRecordService::afterTenderWritten);
-    TABRUNE_HOOK(out, "PaymentRecoveryService::afterStep", cardrecovery::PaymentRecoveryService::afterStep);
     TABRUNE_HOOK(out, "TillSyncKey::materialSource", till_sync::TillSyncKey::materialSource);
     return out;
 }

@@ -16,7 +16,7 @@
 namespace tabrune {
 
 struct DeclaredHook {
-    QString name;  // "SignInHooks.closeApplication", "order_sync::OrderDownSync::showMessage"
+    QString name;  // "CartPorts.payment", "PosReceiver.markServed"
     std::function<bool()> isSet;
 };
 

@@ -334,7 +334,6 @@ void startNewOrderAfterClose()
 
 void wireClosedElsewhere()
 {
-    order_sync::OrderSyncWorker::openOrderIds = &openOrderIds;
     auto& notes = order_sync::ClosedElsewhereNotes::instance();
     notes.openOrderIds = &openOrderIds;
     notes.showDialog = [](const order_sync::RemotelyClosedOrder& note) {
@@ -359,6 +358,11 @@ void wireClosedElsewhere()
 }
 
 }  // namespace
+
+order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours()
+{
+    return {&openOrderIds, &announceCancelBeforeRemoval};
+}
 
 void wireCartPorts(MenuListController& controller, order_entry::OrderActionState& orderActions,
                    payment::PaymentController& payments, cashup::CashUpPaymentGate* gate)
@@ -417,7 +421,6 @@ void wireOrderScreens(OrderEntryServices& services, TableController& tables, pay
 {
     wireCartPorts(services.menu, services.actions, payments, gate);
     joinOrderScreens(services, tables);
-    order_sync::OrderSyncWorker::beforeFinishedRemoved = &announceCancelBeforeRemoval;
     wireClosedElsewhere();
     watchNavigator();
 }

@@ -7,6 +7,8 @@
 // closed-elsewhere dialog opens only for them). The kitchen display link
 // (`CartPorts.kitchenDisplay`) is set by the LAN area's own block.
 
+#include "features/order_sync/order_sync_worker.h"
+
 #include <QString>
 
 #include <functional>
@@ -40,6 +42,11 @@ void joinOrderScreens(order_entry::OrderEntryServices& services, TableController
 // the dialog); idempotent.
 void wireOrderScreens(order_entry::OrderEntryServices& services, TableController& tables, payment::PaymentController& payments,
                       cashup::CashUpPaymentGate* gate = nullptr);
+
+// What the order outbox's worker asks of the order screens: the orders the screens on the
+// navigation stack show (left to them), and the kitchen cancel of a cancelled order announced
+// before its rows go.
+order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours();
 
 // After a line moved out of the open order: the source's kitchen displays hear of the void, the
 // target's of its new line, the target is uploaded and the source syncs its voids (not awaited).

@@ -51,9 +51,6 @@ const std::map<QString, QString>& leftEmpty()
         {"RealtimeEventService::Neighbours.hasNavigationContext", seam},
         {"CartPorts.cartLoader", seam},
         {"PosReceiver.ownDeviceId", seam},
-        {"OrderSyncService::onConflict", seam},
-        {"PaymentRecordService::afterTenderWritten", seam},
-        {"PaymentRecoveryService::afterStep", seam},
         {"TillSyncKey::materialSource", seam},
     };
     return reasons;

@@ -88,8 +88,6 @@ protected:
         menu.setPorts(CartPorts{});
         menu.orderId.set(QString());
         menu.restaurantDetail.set({});
-        order_sync::OrderSyncWorker::openOrderIds = nullptr;
-        order_sync::OrderSyncWorker::beforeFinishedRemoved = nullptr;
         auto& notes = order_sync::ClosedElsewhereNotes::instance();
         notes.clear();
         notes.openOrderIds = nullptr;
@@ -113,7 +111,7 @@ protected:
 
     static QSet<QString> outboxLeavesAlone()
     {
-        return order_sync::OrderSyncWorker::openOrderIds ? order_sync::OrderSyncWorker::openOrderIds() : QSet<QString>();
+        return orderSyncWorkerNeighbours().openOrderIds();
     }
 
     static QAbstractButton* startNewOrderButton()

@@ -249,12 +249,6 @@ QCoro::Task<ApiResponse> VoucherApi::getAccountList(QWidget* context) const
 
 // ---- LogUploadApi ----
 
-LogUploadApi& LogUploadApi::instance()
-{
-    static LogUploadApi api;
-    return api;
-}
-
 QCoro::Task<ApiResponse> LogUploadApi::syncLogs(QString url, Json body) const
 {
     return send("post", std::move(url), text(body), Loader::no, nullptr, Token::yes);

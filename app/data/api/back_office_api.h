@@ -84,7 +84,6 @@ public:
 
 class LogUploadApi {
 public:
-    static LogUploadApi& instance();
     // body: {"logs": [one object per row]}, posted to one of the log endpoints of AppUrl. The
     // answer's "responsePacket" names the rows the back office took (each log its own list).
     QCoro::Task<ApiResponse> syncLogs(QString url, Json body) const;

@@ -135,12 +135,6 @@ DbStatus spreadOverTaxes(SqliteConnection& c, qint64 itemId, double lineAmount, 
 
 }  // namespace
 
-DiscountDistributionRepository& DiscountDistributionRepository::instance()
-{
-    static DiscountDistributionRepository repository(DatabaseHelper::instance());
-    return repository;
-}
-
 CouponScope DiscountDistributionRepository::couponScope(const DbRow& coupon)
 {
     const QString on = coupon.value(n(cp::discountOn)).toString().trimmed();

@@ -20,7 +20,6 @@ enum class CouponScope { wholeBill, items, categories, unsupported };
 class DiscountDistributionRepository {
 public:
     explicit DiscountDistributionRepository(DatabaseHelper& helper) : helper_(helper) {}
-    static DiscountDistributionRepository& instance();
 
     // Writes each line's share of `totalDiscount` and the shares of its taxes. With a coupon for
     // items or categories only the eligible lines take part (all lines when none is eligible).

@@ -26,12 +26,6 @@ constexpr qint64 kScreenQuietMs = 120'000;
 
 }  // namespace
 
-PaymentRecoveryRepository& PaymentRecoveryRepository::instance()
-{
-    static PaymentRecoveryRepository repository(DatabaseHelper::instance());
-    return repository;
-}
-
 QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryRepository::findStrandedTransactions(
     bool paymentScreenOpen, QDateTime now)
 {

@@ -19,7 +19,6 @@ namespace tabrune::data {
 class PaymentRecoveryRepository {
 public:
     explicit PaymentRecoveryRepository(DatabaseHelper& helper) : helper_(helper) {}
-    static PaymentRecoveryRepository& instance();
 
     // Purchases of the last 24 hours without a linked settlement, not updated for 30 seconds,
     // approved, timed out, failed or still in progress (while a payment screen is open, only

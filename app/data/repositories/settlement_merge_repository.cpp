@@ -100,12 +100,6 @@ QString quantitiesText(const records::List<Json>& entries)
 
 }  // namespace
 
-SettlementMergeRepository& SettlementMergeRepository::instance()
-{
-    static SettlementMergeRepository repository(DatabaseHelper::instance());
-    return repository;
-}
-
 Observable<int>& SettlementMergeRepository::settlementsRevision()
 {
     static Observable<int> revision(0);

@@ -21,8 +21,6 @@ struct SettlementMergeResult {
 class SettlementMergeRepository {
 public:
     explicit SettlementMergeRepository(DatabaseHelper& helper) : helper_(helper) {}
-    // The repository over the process's database.
-    static SettlementMergeRepository& instance();
 
     // Raised by one whenever a merge inserted a settlement or repaired a payment status, so the
     // payment screens refresh their figures. Read and raised on the UI thread only.

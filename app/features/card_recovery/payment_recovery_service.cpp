@@ -35,12 +35,6 @@ namespace ot = db::OrderTable;
 
 QLatin1String c(const char* name) { return QLatin1String(name); }
 
-void passed(const char* step)
-{
-    if (PaymentRecoveryService::afterStep)
-        PaymentRecoveryService::afterStep(QString::fromLatin1(step));
-}
-
 void check(const DbStatus& status)
 {
     if (!status)
@@ -62,8 +56,10 @@ QString amountText(const std::optional<double>& amount)
 
 }  // namespace
 
-PaymentRecoveryService::PaymentRecoveryService(PaymentRecoveryRepository* repository)
-    : repository_(repository ? *repository : PaymentRecoveryRepository::instance())
+PaymentRecoveryService::PaymentRecoveryService(PaymentRecoveryRepository* repository, StepProbe afterStep)
+    : ownRepository_(repository ? nullptr : std::make_unique<PaymentRecoveryRepository>(DatabaseHelper::instance())),
+      repository_(repository ? *repository : *ownRepository_),
+      afterStep_(std::move(afterStep))
 {
     reachable = []() -> QCoro::Task<bool> { return NetworkGate::check(); };
 }
@@ -72,6 +68,12 @@ PaymentRecoveryService::~PaymentRecoveryService()
 {
     *alive_ = false;
     stop();
+}
+
+void PaymentRecoveryService::passed(const char* step) const
+{
+    if (afterStep_)
+        afterStep_(QString::fromLatin1(step));
 }
 
 void PaymentRecoveryService::setTerminalQuery(PaymentGateway gateway, TerminalStatusQuery query)

@@ -36,7 +36,12 @@ public:
     // A terminal query not answered by then counts as no answer.
     static constexpr qint64 kQueryTimeoutMs = 15'000;
 
-    explicit PaymentRecoveryService(data::PaymentRecoveryRepository* repository = nullptr);
+    // Called after each durable step of a recovery ("pending", "recovering", "asked", "settled",
+    // "recovered") with the step's name. The till passes none; the kill test stops its till there
+    // to prove that a recovery cut off at any step pays the card once after a restart.
+    using StepProbe = std::function<void(const QString& step)>;
+
+    explicit PaymentRecoveryService(data::PaymentRecoveryRepository* repository = nullptr, StepProbe afterStep = {});
     ~PaymentRecoveryService();
 
     // The status query of one gateway's terminals. A gateway without one gets the verdict
@@ -64,15 +69,12 @@ public:
     // in the payment state's; by default a toast).
     settlement::Notice notice;
 
-    // Tests: called after each durable step of a recovery ("pending", "recovering", "asked",
-    // "settled", "recovered") with the step's name.
-    static inline std::function<void(const QString& step)> afterStep;
-
     // Recovery failure reason of an approval found after the order was paid by other means.
     static constexpr const char* kPossibleDoubleCharge = "POSSIBLE_DOUBLE_CHARGE";
 
 private:
     void armTimer();
+    void passed(const char* step) const;
     QCoro::Task<TerminalVerdict> verify(PaymentTransactionLog row);
     // Writes the settlement of an approved payment unless one exists; true when it wrote it.
     QCoro::Task<DbResult<bool>> insertSettlement(PaymentTransactionLog row, QString localOrderId,
@@ -81,7 +83,10 @@ private:
     QCoro::Task<> completeOrder(QString localOrderId);
     QCoro::Task<bool> orderAlreadyPaid(QString localOrderId, const DbRow& order);
 
+    // The repository over the process's database, when none was handed in.
+    std::unique_ptr<data::PaymentRecoveryRepository> ownRepository_;
     data::PaymentRecoveryRepository& repository_;
+    StepProbe afterStep_;
     std::map<PaymentGateway, TerminalStatusQuery> queries_;
     std::unique_ptr<ClockTimer> timer_;
     bool started_ = false;

@@ -167,7 +167,7 @@ bool directlyOnline() { return NetworkGate::instance() != nullptr && NetworkGate
 LogUploadService::LogUploadService(LogUploadMember member, std::unique_ptr<LogUploadSource> source)
     : member_(std::move(member)), source_(std::move(source))
 {
-    post = [](QString url, Json body) { return LogUploadApi::instance().syncLogs(std::move(url), std::move(body)); };
+    post = [](QString url, Json body) { return LogUploadApi().syncLogs(std::move(url), std::move(body)); };
 }
 
 LogUploadService::~LogUploadService()

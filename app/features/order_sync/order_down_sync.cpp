@@ -19,6 +19,7 @@
 #include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/tables/table_controller.h"
+#include "shared/ui/toasts.h"
 #include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
@@ -334,8 +335,7 @@ QCoro::Task<bool> OrderDownSync::orderDetailList(QPointer<QWidget> context, QStr
         qDebug().noquote() << "[ORDER-FLOW] down-sync of" << ids.size() << "order(s)";
         const ApiResponse answer = co_await OrderSyncApi::instance().getOrdersForDownSync(context.data(), body);
         if (answer.statusCode != 200) {
-            if (showMessage)
-                showMessage(answer.message);
+            Utils::showErrorToast(answer.message);
             co_return false;
         }
         if (!answer.data.is_array())
@@ -476,8 +476,7 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     const ApiResponse answer = co_await OrderSyncApi::instance().getOrderForDownSync(context.data(), serverOrderId);
     if (answer.statusCode != 200 || !answer.status) {
         // Staff see why the back office's copy did not come (nothing for a request not sent).
-        if (showMessage)
-            showMessage(answer.message);
+        Utils::showErrorToast(answer.message);
         AppErrors::report(answer.message, QString(), kSource, ErrorSeverity::expected);
         co_return DownSyncOneOutcome::failed;
     }
@@ -518,7 +517,8 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     }
 
     // The server's payments join the local ones (none deleted); count what only this till holds.
-    auto settlements = co_await data::SettlementMergeRepository::instance().mergeServerSettlementsOnly(*order, store);
+    data::SettlementMergeRepository merges(DatabaseHelper::instance());
+    auto settlements = co_await merges.mergeServerSettlementsOnly(*order, store);
     if (!settlements) {
         AppErrors::report(settlements.error().message, QString(), kSource, ErrorSeverity::recoverable);
         co_return DownSyncOneOutcome::failed;

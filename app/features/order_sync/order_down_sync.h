@@ -15,6 +15,7 @@
 // - The conflict follow-up (`fetchOne`) merges the server's settlements, adds the server's lines
 //   this till lacks (matched by their local line id, never by menu item) and uploads the order
 //   again when this till holds payments the server's copy lacks (at most 3 times in 120 s).
+// A download the back office refuses is shown to staff as an error toast with its message.
 //
 // Every job runs on the order down-sync queue, one at a time.
 
@@ -66,9 +67,6 @@ public:
     // Uploads the order again after a conflict, at most 3 times in any 120 s.
     static QCoro::Task<> reuploadAfterConflict(QString localOrderId);
     static void forgetConflictReuploads();
-
-    // A toast for a refused download; nothing when unset.
-    static inline std::function<void(const QString&)> showMessage;
 
     static constexpr int kStoreAttempts = 3;
     static constexpr qint64 kRetrySpacingMs = 300;

@@ -47,7 +47,7 @@ QCoro::Task<DbStatus> OrderJsonBuilder::ensureItemDiscountsMatchOrder(QString lo
 {
     if (localOrderId.isEmpty() || !(discount > 0.0))
         co_return DbStatus();
-    auto& discounts = data::DiscountDistributionRepository::instance();
+    data::DiscountDistributionRepository discounts(DatabaseHelper::instance());
     auto has = co_await discounts.hasStoredItemDiscounts(localOrderId);
     if (!has)
         co_return has.error();

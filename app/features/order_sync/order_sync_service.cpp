@@ -241,15 +241,9 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
         if (fetch.isEmpty())
             fetch = copy.orderId;
         if (!fetch.isEmpty()) {
-            // Not awaited: the fetch goes its own way. The function object is a static, so what it
-            // captures outlives the started task.
-            if (onConflict) {
-                auto started = onConflict(guard, fetch);
-                (void)started;
-            } else {
-                auto started = OrderDownSync::fetchAndStore(guard, fetch);
-                (void)started;
-            }
+            // Not awaited: the back office's copy is fetched and stored on the order down-sync queue.
+            auto started = OrderDownSync::fetchAndStore(guard, fetch);
+            (void)started;
         }
         co_return result;
     }

@@ -53,10 +53,6 @@ public:
                                                 std::optional<QString> fyInvoiceNumber = std::nullopt,
                                                 std::optional<QString> orderSyncedAtTimestamp = std::nullopt);
 
-    // What runs after a conflict, not awaited: fetch the back office's copy of the order with
-    // this id and store it (the order down-sync unless replaced).
-    static inline std::function<QCoro::Task<>(QPointer<QWidget> context, QString serverOrderId)> onConflict;
-
     // Raised by one after every write of the assigned fields.
     static Observable<int>& orderIdsRevision();
 

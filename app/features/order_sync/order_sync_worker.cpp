@@ -38,7 +38,7 @@ std::optional<data::PendingFailure> rowOf(const QHash<QString, data::PendingFail
 
 }  // namespace
 
-OrderSyncWorker::OrderSyncWorker() = default;
+OrderSyncWorker::OrderSyncWorker(Neighbours neighbours) : neighbours_(std::move(neighbours)) {}
 
 OrderSyncWorker::~OrderSyncWorker()
 {
@@ -203,6 +203,8 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
     drainTotal.set(total);
     drainDone.set(0);
     qint64 done = 0;
+    // A copy: an accepted order is removed even when the worker went during its upload.
+    const auto beforeRemoved = neighbours_.beforeFinishedRemoved;
     for (const QString& id : *ids) {
         if (!workerLinkUp())
             break;
@@ -213,9 +215,9 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
             } catch (const std::exception& e) {
                 AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
             }
-            if (accepted && beforeFinishedRemoved) {
+            if (accepted && beforeRemoved) {
                 try {
-                    auto announce = beforeFinishedRemoved(id);
+                    auto announce = beforeRemoved(id);
                     co_await std::move(announce);
                 } catch (const std::exception& e) {
                     AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
@@ -240,11 +242,14 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
 
 QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
 {
+    QPointer<OrderSyncWorker> self(this);
     auto ids = co_await data::OrderOutboxRepository::instance().pendingOpenOrderIds();
     if (!ids)
         throw std::runtime_error(ids.error().message.toStdString());
     const auto holds = co_await holdsFor(force);
-    const QSet<QString> onScreen = openOrderIds ? openOrderIds() : QSet<QString>{};
+    if (!self)
+        co_return;
+    const QSet<QString> onScreen = neighbours_.openOrderIds ? neighbours_.openOrderIds() : QSet<QString>{};
     for (const QString& id : *ids) {
         if (onScreen.contains(id) || isBackingOff(rowOf(holds, id), Clock::instance().nowMs()))
             continue;

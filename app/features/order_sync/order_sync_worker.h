@@ -32,7 +32,16 @@ namespace tabrune::order_sync {
 
 class OrderSyncWorker : public QObject {
 public:
-    OrderSyncWorker();
+    // What the worker asks of the screens above it; the start gives the order screens' own.
+    struct Neighbours {
+        // The ids of the orders open on a screen (left to that screen's own uploads); empty: none.
+        std::function<QSet<QString>()> openOrderIds;
+        // Runs once the back office accepted a finished order, before its rows are removed: a
+        // cancelled order's kitchen cancel is built from those rows. Empty: nothing runs.
+        std::function<QCoro::Task<>(QString)> beforeFinishedRemoved;
+    };
+
+    explicit OrderSyncWorker(Neighbours neighbours = {});
     ~OrderSyncWorker() override;
 
     Observable<qint64> pendingCount{0};
@@ -61,12 +70,6 @@ public:
     // build that fails is recorded as a failure of that order. (A table switch uploads so.)
     static QCoro::Task<bool> uploadStoredOrder(QString localOrderId);
 
-    // The ids of the orders open on a screen (left to that screen's own uploads).
-    static inline std::function<QSet<QString>()> openOrderIds;
-    // Runs once the back office accepted a finished order, before its rows are removed: a
-    // cancelled order's kitchen cancel is built from those rows.
-    static inline std::function<QCoro::Task<>(QString)> beforeFinishedRemoved;
-
     static constexpr qint64 kPeriodMs = 60'000;
 
 private:
@@ -77,6 +80,7 @@ private:
     QCoro::Task<> uploadOpen(bool force);
     QCoro::Task<bool> uploadOne(QString localOrderId) { return uploadStoredOrder(std::move(localOrderId)); }
 
+    Neighbours neighbours_;
     std::unique_ptr<ClockTimer> timer_;
     QMetaObject::Connection gateConnection_;
     bool running_ = false;

@@ -168,8 +168,6 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
         co_return result;
     }
     result.rows = *written;
-    if (afterTenderWritten)
-        afterTenderWritten(orderId);
 
     // The balance moves by what was written.
     if (plan.roundOff != 0) {

@@ -56,10 +56,6 @@ public:
 
     QCoro::Task<RecordResult> updatePaymentRecord(TenderRequest request);
 
-    // Runs after a tender's rows are committed and before anything else happens (tests stop a
-    // process there).
-    static inline std::function<void(const QString& orderId)> afterTenderWritten;
-
     static constexpr const char* kTenRefusal = "Cash amounts are taken to the nearest 10c — enter at least 0.10.";
 
 private:

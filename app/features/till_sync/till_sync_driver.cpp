@@ -1,6 +1,5 @@
 #include "features/till_sync/till_sync_driver.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
 #include "features/till_sync/master_pos.h"
@@ -12,11 +11,6 @@
 namespace tabrune::till_sync {
 
 TillSyncDriver::TillSyncDriver(DatabaseTillOrderStore& store, TillSyncService& service) : store_(store), service_(service) {}
-
-TillSyncDriver* TillSyncDriver::instance()
-{
-    return Container::instance().find<TillSyncDriver>();
-}
 
 QCoro::Task<> TillSyncDriver::start()
 {

@@ -22,7 +22,6 @@ class TillSyncDriver : public QObject {
     Q_OBJECT
 public:
     TillSyncDriver(DatabaseTillOrderStore& store, TillSyncService& service);
-    static TillSyncDriver* instance();
 
     // Takes the sequence now as already announced, arms the push timer and watches the
     // discovered tills. Once.

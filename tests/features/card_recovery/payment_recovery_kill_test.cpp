@@ -59,13 +59,12 @@ TEST_F(RecoveryChild, DISABLED_RunsOneStep)
         dieAfter("pay-settled");
         FAIL() << "the till should have stopped";
     }
-    PaymentRecoveryService service;
+    PaymentRecoveryService service(nullptr, dieAfter);
     FakeTerminal terminal;
     terminal.verdicts = {approvedFor(23.0)};
     service.setTerminalQuery(PaymentGateway::windcave, terminal.query());
     service.reachable = []() -> QCoro::Task<bool> { co_return true; };
     service.paymentScreenHoldsCard = [] { return false; };
-    PaymentRecoveryService::afterStep = dieAfter;
     service.start();
     test::waitUntil([&] { return !service.isRunning(); });
     FAIL() << "the till should have stopped after " << step.toStdString();

@@ -77,7 +77,11 @@ TEST_F(CartOrderSyncTest, ACancelIsLoggedUploadedAndAnnouncedToTheKitchenBeforeT
     ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
     menu.setPorts(ports);
     menu.kdsDevices.set({QStringLiteral("127.0.0.1:%1").arg(display.port())});
-    OrderSyncWorker::beforeFinishedRemoved = [](QString id) -> QCoro::Task<> {
+    // The outbox's worker as the start builds it: a cancelled order's kitchen cancel goes out
+    // before its rows are removed.
+    OrderSyncWorker::Neighbours neighbours;
+    neighbours.openOrderIds = [] { return QSet<QString>(); };
+    neighbours.beforeFinishedRemoved = [](QString id) -> QCoro::Task<> {
         co_await MenuListController::shared().orderActions().announceCancelIfCancelled(id);
     };
 
@@ -103,8 +107,7 @@ TEST_F(CartOrderSyncTest, ACancelIsLoggedUploadedAndAnnouncedToTheKitchenBeforeT
     EXPECT_FALSE(*again);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderAuditLogTable").toInt(), 1);
 
-    OrderSyncWorker worker;
-    OrderSyncWorker::openOrderIds = [] { return QSet<QString>(); };
+    OrderSyncWorker worker(neighbours);
     auto drained = tabrune::test::start(worker.drainToEnd(false));
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return drained.done(); }));
     const auto uploads = backOffice.server().requestsTo("POST", kSyncOrder);
@@ -126,8 +129,6 @@ TEST_F(CartOrderSyncTest, ACancelIsLoggedUploadedAndAnnouncedToTheKitchenBeforeT
         EXPECT_EQ(item.value("deleteFlag", ""), "true");
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return menu.orderActions().pendingKdsRetries() == 0; }));
 
-    OrderSyncWorker::beforeFinishedRemoved = nullptr;
-    OrderSyncWorker::openOrderIds = nullptr;
     menu.kdsDevices.set({});
     menu.setPorts(CartPorts{});
 }

@@ -10,6 +10,7 @@
 #include "features/order_sync/order_json_builder.h"
 #include "features/tables/table_controller.h"
 #include "shared/format/format_utils.h"
+#include "shared/ui/toasts.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -232,12 +233,15 @@ TEST_F(OrderDownSyncTest, ARefusedConflictFetchIsShownToStaffAndAStoredOneRefres
 {
     order("order-1", "Ordered", {{"orderId1", "srv-1"}});
     line("order-1", 1, "L1", 10.0, 0.0);
-    QStringList shown;
-    OrderDownSync::showMessage = [&shown](const QString& message) { shown << message; };
+    // Staff see the refusal as a toast in the till's window.
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    const auto shown = [] { return ToastHost::visibleToasts(ToastHost::window()); };
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1",
                           BackOfficeStandIn::envelope(nullptr, 400, "Order is locked by another till"));
     EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::failed);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Order is locked by another till")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Order is locked by another till")});
 
     int raised = 0;
     QObject listening;
@@ -251,8 +255,7 @@ TEST_F(OrderDownSyncTest, ARefusedConflictFetchIsShownToStaffAndAStoredOneRefres
     backOffice.answer("POST", kSyncOrder, BackOfficeStandIn::envelope(Json{{"localOrderId", "order-1"}, {"orderId", "srv-1"}}));
     EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
     EXPECT_EQ(raised, 1);
-    EXPECT_EQ(shown.size(), 1);
-    OrderDownSync::showMessage = nullptr;
+    EXPECT_EQ(shown().size(), 1);
 }
 
 }  // namespace

@@ -18,13 +18,6 @@ protected:
         DataFixture::SetUp();
         signInFully();
         emptyDatabase();
-        tabrune::order_sync::OrderSyncService::onConflict = nullptr;
-    }
-
-    void TearDown() override
-    {
-        tabrune::order_sync::OrderSyncService::onConflict = nullptr;
-        DataFixture::TearDown();
     }
 
     static constexpr const char* kSyncOrder = "/pos/v1/restaurant-employee/sync-order";

@@ -1,6 +1,7 @@
 // Uploading an order: repeats, outcomes, failure rows and the conflict follow-up.
 #include "order_sync_fixture.h"
 
+#include "data/sync/order_down_sync_queue.h"
 #include "data/repositories/order_store_fixtures.h"
 #include "features/order_sync/stored_order_json.h"
 
@@ -146,17 +147,23 @@ TEST_F(OrderSyncServiceTest, AMissingSyncTimeIsAConflictNamingTheOrder)
     EXPECT_EQ(OrderSyncService::missingSyncTimeServerId(QStringLiteral("please provide order last sync time for orderid :  srv-4 ")),
               std::optional<QString>(QStringLiteral("srv-4")));
     EXPECT_FALSE(OrderSyncService::missingSyncTimeServerId(QStringLiteral("Provide Order Last Sync Time For OrderId:")));
-    QStringList fetched;
-    OrderSyncService::onConflict = [&fetched](QPointer<QWidget>, QString id) -> QCoro::Task<> {
-        fetched << id;
-        co_return;
+    // The back office's copy of the named order is asked for (it answers that it has none).
+    const auto fetched = [this] {
+        QStringList ids;
+        for (const auto& request : backOffice.requests())
+            if (request.method == "POST" && request.path.startsWith("/pos/v1/restaurant-employee/down-sync-order/"))
+                ids << QString::fromUtf8(request.path.mid(request.path.lastIndexOf('/') + 1));
+        return ids;
     };
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-4",
+                          BackOfficeStandIn::envelope(nullptr, 404, "Order not found"));
     backOffice.answerOnce("POST", kSyncOrder,
                           BackOfficeStandIn::envelope(nullptr, 5, "Provide Order Last Sync Time For OrderId: srv-4"));
     auto upload = startUpload();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
     EXPECT_EQ(upload.result().outcome, UploadOutcome::conflict);
-    EXPECT_EQ(fetched, QStringList{QStringLiteral("srv-4")});
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return !fetched().isEmpty() && !OrderDownSyncQueue::instance().running(); }));
+    EXPECT_EQ(fetched(), QStringList{QStringLiteral("srv-4")});
     EXPECT_EQ(scalar("SELECT orderId1 FROM OrderTable WHERE orderId = 'order-1'").toString(), QStringLiteral("srv-4"));
     // The fixed message counts only as written.
     backOffice.answerOnce("POST", kSyncOrder,

@@ -73,8 +73,7 @@ TEST_F(OrderOutboxTest, FinishedOrdersGoOldestFirstAndAreDeletedOnceAccepted)
     order("unsettled", "Delivered", {{"orderSettledDateTime", ""}, {"modifiedAt", "200"}});
     order("open", "Ordered");
     line("open", 1, "O1", 5, 0);
-    OrderSyncWorker worker;
-    OrderSyncWorker::openOrderIds = [] { return QSet<QString>(); };
+    OrderSyncWorker worker({.openOrderIds = [] { return QSet<QString>(); }});
     runCycle(worker);
     EXPECT_EQ(sentIds(), (QStringList{"early", "unsettled", "late", "open"}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 1);  // the open order stays
@@ -140,10 +139,8 @@ TEST_F(OrderOutboxTest, AnOrderOpenOnAScreenIsLeftToIt)
 {
     order("open", "Ordered");
     line("open", 1, "O1", 5, 0);
-    OrderSyncWorker worker;
-    OrderSyncWorker::openOrderIds = [] { return QSet<QString>{QStringLiteral("open")}; };
+    OrderSyncWorker worker({.openOrderIds = [] { return QSet<QString>{QStringLiteral("open")}; }});
     runCycle(worker);
-    OrderSyncWorker::openOrderIds = nullptr;
     EXPECT_TRUE(sentIds().isEmpty());
 }
 

@@ -87,12 +87,6 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        tabrune::settlement::PaymentRecordService::afterTenderWritten = nullptr;
-        OrderSyncFixture::TearDown();
-    }
-
     tabrune::payment::PaymentController& pc() { return *payments; }
 
     // Opens the order for payment as the payment screen does.

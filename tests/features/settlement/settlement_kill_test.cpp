@@ -1,6 +1,7 @@
 // A till killed between writing a cash tender and closing its order loses nothing and, once
 // restarted, closes the order with the payment present once. The till is this test executable
-// run again as a child process; it stops itself with SIGKILL right after the tender's commit.
+// run again as a child process; it stops itself with SIGKILL right after the tender's commit, when
+// the tender's cash round-off is taken into the balance.
 #include "settlement_fixture.h"
 
 #include "features/settlement/order_settlement_service.h"
@@ -40,7 +41,9 @@ TEST_F(SettlementChild, DISABLED_RunsOneStep)
     pc.orderId.set("order-k");
     ASSERT_TRUE(QCoro::waitFor(pc.remaining().getRemainingAmount("order-k")));
     if (qEnvironmentVariable(kChildStep) == QLatin1String("tender")) {
-        PaymentRecordService::afterTenderWritten = [](const QString&) { ::raise(SIGKILL); };
+        // The cash round-off joins the balance right after the tender's commit: the till stops there.
+        QObject watching;
+        pc.roundOffCents.listen(&watching, [](qint64) { ::raise(SIGKILL); });
         DispatchArgs args;
         args.cashIn = 20.0;
         args.cashOut = 7.70;

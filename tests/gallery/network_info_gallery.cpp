@@ -3,7 +3,6 @@
 #include "features/kds/kds_scan.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/network_info/store_network_info.h"
-#include "features/print_queue/printer_health.h"
 #include "features/store_info/store_info_screen.h"
 #include "features/till_sync/till_discovery.h"
 #include "gallery.h"
@@ -52,34 +51,13 @@ till_sync::TillDiscoveryService& sampleTills()
     return *tills;
 }
 
-kitchen::PrinterHealthWorker& sampleHealth()
-{
-    static kitchen::PrinterHealthWorker* worker = [] {
-        static DatabaseHelper none(QStringLiteral("/nonexistent-gallery/printers.db"));
-        auto* w = new kitchen::PrinterHealthWorker(none);
-        records::print::PrinterHealth front;
-        front.printerId = QStringLiteral("p1");
-        front.online = true;
-        front.lastCheckedAt = 1;
-        front.lastConnectionDurationMs = 24;
-        records::print::PrinterHealth kitchen;
-        kitchen.printerId = QStringLiteral("p2");
-        kitchen.lastCheckedAt = 1;
-        kitchen.consecutiveFailureCount = 4;
-        kitchen.lastErrorCode = QStringLiteral("E_CONNECT_TIMEOUT");
-        w->healthById.set({{front.printerId, front}, {kitchen.printerId, kitchen}});
-        return w;
-    }();
-    return *worker;
-}
-
 QWidget* networkTab()
 {
     network_info::NetworkInfoSources s;
     s.gate = &sampleGate();
     s.mode.gate = &sampleGate();
     s.discovery = &sampleTills();
-    s.printerHealth = &sampleHealth();
+    // No health worker here: the printers show as not checked yet.
     s.kdsHealth = &kds::KdsHealth::instance();
     MenuListController::shared().kdsDevices.set({QStringLiteral("192.168.1.40"), QStringLiteral("192.168.1.41")});
     kds::KdsHealth::instance().results.set({{QStringLiteral("192.168.1.40"), kds::KdsCheck{true, 35}},

@@ -310,7 +310,11 @@ StoreNetworkInfo::StoreNetworkInfo(NetworkInfoSources sources, QWidget* parent) 
     // After the first frame: the printers, their check, this till's address and the displays.
     QTimer::singleShot(0, this, [this] {
         auto first = [](StoreNetworkInfo* tab, std::shared_ptr<bool> alive) -> QCoro::Task<> {
-            co_await tab->loadPrinters(true);
+            try {
+                co_await tab->loadPrinters(true);
+            } catch (...) {
+                co_return;  // reported; the printer list stays as it was
+            }
             if (!*alive)
                 co_return;
             auto checking = tab->checkPrinters();  // not awaited

@@ -272,6 +272,15 @@ protected:
                 out << row->findChild<QWidget*>(QStringLiteral("device-status"))->findChild<QLabel*>()->text();
         return out;
     }
+    // The one shown of a name (a rebuild leaves the old widgets hidden until they are deleted).
+    template <class W>
+    W* shown(const QString& name)
+    {
+        for (auto* w : tab->findChildren<W*>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
     int rowCount()
     {
         int n = 0;
@@ -325,7 +334,7 @@ TEST_F(NetworkTab, ShowsLoopbackPrintersAndDisplaysWatchesWhileOpenAndARefreshTh
     // Refresh with the printer table gone: it says why, the printers shown stay, and the tab
     // can refresh again.
     ASSERT_TRUE(QCoro::waitFor(db->execute(QStringLiteral("DROP TABLE PrinterTable"), {})).ok());
-    auto* button = tab->findChild<QPushButton*>(QStringLiteral("network-refresh"));
+    auto* button = shown<QPushButton>(QStringLiteral("network-refresh"));
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_TRUE(tab->refreshing());
@@ -334,8 +343,8 @@ TEST_F(NetworkTab, ShowsLoopbackPrintersAndDisplaysWatchesWhileOpenAndARefreshTh
     EXPECT_TRUE(tab->refreshFailure().startsWith(QStringLiteral("Refresh could not check ")));
     EXPECT_TRUE(tab->refreshFailure().contains(QStringLiteral("the printers: "))) << tab->refreshFailure().toStdString();
     ASSERT_TRUE(test::waitUntil([&] {
-        auto* line = tab->findChild<QLabel*>(QStringLiteral("network-refresh-failure"));
-        auto* again = tab->findChild<QPushButton*>(QStringLiteral("network-refresh"));
+        auto* line = shown<QLabel>(QStringLiteral("network-refresh-failure"));
+        auto* again = shown<QPushButton>(QStringLiteral("network-refresh"));
         return line && line->isVisible() && line->text() == tab->refreshFailure() && again && again->isEnabled();
     }));
     EXPECT_EQ(statusOf("Front").size(), 1);

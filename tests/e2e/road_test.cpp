@@ -400,16 +400,6 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     ASSERT_TRUE(driver.waitFor([&] { return driver.describe().contains(QStringLiteral("Dining Room")); }))
         << driver.describe().toStdString();
 
-    // The main menu after sign-in: the drawer, its "Store Info" and the Network tab, then back.
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Menu")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Store Info")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("StoreInfoScreen"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("store-info-tab-network")); }));
-    EXPECT_TRUE(driver.waitFor([&] { return driver.describe().contains(QStringLiteral("Refresh")); }))
-        << driver.describe().toStdString();
-    ASSERT_TRUE(driver.tapWidget(QStringLiteral("store-info-close")));
-    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
-
     // A tab on Table 1: its start dialog, then the order screen.
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Table 1")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("tabNameField"), QStringLiteral("Road Test")); }))

@@ -10,7 +10,7 @@
 namespace tabrune::gallery {
 namespace {
 
-NetworkGate& sampleGate()
+NetworkGate& networkTabGate()
 {
     static NetworkGate* gate = [] {
         auto* g = new NetworkGate;  // lives with the gallery run
@@ -22,7 +22,7 @@ NetworkGate& sampleGate()
     return *gate;
 }
 
-till_sync::TillDiscoveryService& sampleTills()
+till_sync::TillDiscoveryService& networkTabTills()
 {
     static till_sync::TillDiscoveryService* tills = [] {
         till_sync::TillDiscoveryInputs inputs;
@@ -54,9 +54,9 @@ till_sync::TillDiscoveryService& sampleTills()
 QWidget* networkTab()
 {
     network_info::NetworkInfoSources s;
-    s.gate = &sampleGate();
-    s.mode.gate = &sampleGate();
-    s.discovery = &sampleTills();
+    s.gate = &networkTabGate();
+    s.mode.gate = &networkTabGate();
+    s.discovery = &networkTabTills();
     // No health worker here: the printers show as not checked yet.
     s.kdsHealth = &kds::KdsHealth::instance();
     MenuListController::shared().kdsDevices.set({QStringLiteral("192.168.1.40"), QStringLiteral("192.168.1.41")});

@@ -82,6 +82,7 @@
 #include "features/sync/sync_screen.h"
 #include "features/navigation/drawer.h"
 #include "features/navigation/network_mode_toggle.h"
+#include "features/network_info/store_network_info.h"
 #include "features/store_info/store_info_screen.h"
 #include "features/web_panel/web_view_screen.h"
 #include "features/customer/account_auto_approve_setting.h"
@@ -674,6 +675,8 @@ StoreInfoServices AppEntry::storeInfoServices()
     info.autoApproveAccounts = {[]() -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::isEnabled(); },
                                 [](bool value) -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::setEnabled(value); }};
     info.gate = NetworkGate::instance();
+    // The Network tab reads the services registered in the running till when it is chosen.
+    info.networkTab = [] { return new network_info::StoreNetworkInfo(network_info::NetworkInfoSources::running(networkModeServices())); };
     info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     return info;
 }

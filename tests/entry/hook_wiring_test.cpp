@@ -12,9 +12,12 @@
 #include "data/sync/reconnect_catch_up.h"
 #include "core/network/network_gate.h"
 #include "core/navigation/route_names.h"
+#include "core/navigation/navigator.h"
 #include "core/navigation/route_registry.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
+#include "features/navigation/drawer.h"
+#include "features/store_info/store_info_screen.h"
 #include "features/tables/table_controller.h"
 #include "features/tables/table_switch.h"
 #include "features/till_sync/master_pos.h"
@@ -25,6 +28,7 @@
 #include "entry/entry_services.h"
 
 #include <QDirIterator>
+#include <QPushButton>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -318,3 +322,30 @@ TEST_F(HookWiring, TheStartOrderBuildsTheTablesAndGivesTheHomeScreensTheirAction
     ASSERT_NE(floorEditor, nullptr);
     EXPECT_EQ(&floorEditor->editor(), services.floorEditor.get());
 }
+
+namespace {
+
+TEST_F(HookWiring, TheStartsDrawerOpensTheStoreInformationWithItsNetworkTab)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    Navigator* nav = Navigator::instance();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_NE(nav->top(), nullptr);
+    AppEntry::instance().openDrawer(nav->top());
+    QPointer<Drawer> drawer = openDrawerOf(nav->top());
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_TRUE(drawer->isVisible());
+    auto* entry = drawer->findChild<QPushButton*>(QStringLiteral("drawer-entry-Store Info"));
+    ASSERT_NE(entry, nullptr);
+    entry->click();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<StoreInfoScreen*>(nav->top()) != nullptr; }));
+    auto* screen = qobject_cast<StoreInfoScreen*>(nav->top());
+    screen->select(StoreInfoTab::network);
+    ASSERT_NE(screen->tabView(), nullptr);
+    // The start hands the store screen the real Network tab.
+    EXPECT_EQ(screen->tabView()->objectName(), QStringLiteral("store-network-info"));
+    screen->select(StoreInfoTab::employee);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace

@@ -308,10 +308,28 @@ void PrinterHealthWorker::kick()
 void PrinterHealthWorker::arm()
 {
     auto alive = alive_;
-    timer_ = Clock::instance().startTimer(PrinterHealthService::kIntervalMs, [this, alive] {
+    const qint64 interval = watchers_ > 0 ? kWatchedIntervalMs : PrinterHealthService::kIntervalMs;
+    timer_ = Clock::instance().startTimer(interval, [this, alive] {
         if (*alive && started_)
             cycle(false);
     });
+}
+
+void PrinterHealthWorker::beginWatching()
+{
+    ++watchers_;
+    // The first watcher brings the next cycle forward; a running cycle arms at its end.
+    if (watchers_ == 1 && started_ && !running_)
+        arm();
+}
+
+void PrinterHealthWorker::endWatching()
+{
+    if (watchers_ == 0)
+        return;
+    --watchers_;
+    if (watchers_ == 0 && started_ && !running_)
+        arm();
 }
 
 QCoro::Task<> PrinterHealthWorker::refreshNow()

@@ -72,6 +72,14 @@ public:
     void kick();
     // Waits for a running cycle, then runs a forced one.
     QCoro::Task<> refreshNow();
+    // The check a screen asks for: a forced cycle (a stopped worker publishes the stored rows).
+    QCoro::Task<> checkForScreen() { return refreshNow(); }
+    // While at least one screen watches, a cycle runs every `kWatchedIntervalMs` instead of
+    // every minute; the watchers are counted, so several screens share the faster pace.
+    void beginWatching();
+    void endWatching();
+    int watchers() const { return watchers_; }
+    static constexpr qint64 kWatchedIntervalMs = 10000;
 
     Observable<QHash<QString, records::print::PrinterHealth>> healthById;
     PrinterHealthService& service() { return service_; }
@@ -85,6 +93,7 @@ private:
     std::unique_ptr<ClockTimer> timer_;
     bool started_ = false;
     bool running_ = false;
+    int watchers_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

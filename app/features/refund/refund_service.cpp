@@ -280,8 +280,12 @@ QCoro::Task<RefundOutcome> RefundService::processRefund(QWidget* context, Refund
 {
     QPointer<QWidget> screen(context);
     request.reason = request.reason.trimmed();
-    if (running_)
-        co_return RefundOutcome{RefundResult::refused, QStringLiteral("A refund is already running")};
+    if (running_ || recovering_) {
+        const QString m = running_ ? QStringLiteral("A refund is already running")
+                                   : QStringLiteral("Unfinished refunds are being checked: try again in a moment");
+        tell(m);
+        co_return RefundOutcome{RefundResult::refused, m};
+    }
     if (auto problem = refundRequestProblem(request)) {
         tell(*problem);
         co_return RefundOutcome{RefundResult::refused, *problem};

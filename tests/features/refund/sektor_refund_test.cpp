@@ -15,8 +15,8 @@ using tabrune::card_terminal::sektor::SectorPaymentService;
 
 namespace {
 
-constexpr const char* kInitiate = "/pos/v1/restaurant-employee/initiate-refund";
-constexpr const char* kUpdate = "/pos/v1/restaurant-employee/update-refund-status";
+constexpr const char* kSektorInitiate = "/pos/v1/restaurant-employee/initiate-refund";
+constexpr const char* kSektorUpdate = "/pos/v1/restaurant-employee/update-refund-status";
 
 class SektorRefundTest : public SettlementFixture {
 protected:
@@ -30,8 +30,8 @@ protected:
         Session::instance().posPaymentDeviceIds =
             QStringLiteral(R"({"Sektor":[{"serialNumber":"PAX1","paymentGateway":"Sektor","deviceName":"PAX","otherPaymentOptionMap":{"Ip":"127.0.0.1","Port":"%1"}}]})")
                 .arg(terminal.port());
-        backOffice.answer("POST", kInitiate, test::BackOfficeStandIn::envelope(Json{{"refundTxnId", "RF-7"}}));
-        backOffice.answer("POST", kUpdate, test::BackOfficeStandIn::envelope(Json::object()));
+        backOffice.answer("POST", kSektorInitiate, test::BackOfficeStandIn::envelope(Json{{"refundTxnId", "RF-7"}}));
+        backOffice.answer("POST", kSektorUpdate, test::BackOfficeStandIn::envelope(Json::object()));
         insert("PaymentTransactionLogs",
                {{"LogId", "log-SEK-1"}, {"TxnId", "SEK-1"}, {"Gateway", "SEKTOR"}, {"Operation", "PURCHASE"},
                 {"Status", "APPROVED"}, {"StartedAt", "1700000000000"}, {"UpdatedAt", "1700000001000"},
@@ -65,7 +65,7 @@ protected:
 
     Json lastUpdate()
     {
-        const auto sent = backOffice.server().requestsTo("POST", kUpdate);
+        const auto sent = backOffice.server().requestsTo("POST", kSektorUpdate);
         return sent.isEmpty() ? Json() : Json::parse(sent.back().body.toStdString(), nullptr, false);
     }
 

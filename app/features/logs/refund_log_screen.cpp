@@ -23,7 +23,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QCoro::Task<DbRows> localPage(int offset)
+QCoro::Task<DbRows> refundAuditPage(int offset)
 {
     auto page = co_await data::RefundRepository().auditPage(offset, RefundLogScreen::kPage);
     if (!page) {
@@ -123,7 +123,7 @@ QString RefundLogScreen::formatKey(const QString& key)
 }
 
 RefundLogScreen::RefundLogScreen(PageSource source, QWidget* parent)
-    : QWidget(parent), source_(source ? std::move(source) : PageSource(&localPage))
+    : QWidget(parent), source_(source ? std::move(source) : PageSource(&refundAuditPage))
 {
     setObjectName(QStringLiteral("refundLog"));
     auto* column = new QVBoxLayout(this);

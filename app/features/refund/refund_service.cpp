@@ -310,7 +310,8 @@ QCoro::Task<RefundOutcome> RefundService::processRefund(QWidget* context, Refund
     // A card refund goes back to the terminal that took the payment, known from this till's
     // payment log; it is checked before anything is started.
     if (request.settlementType == kCard) {
-        auto found = co_await data::PaymentRecoveryRepository::instance().findByTxnId(record.originalTxnRef);
+        data::PaymentRecoveryRepository payments(DatabaseHelper::instance());
+        auto found = co_await payments.findByTxnId(record.originalTxnRef);
         const auto* row = found ? &*found : nullptr;
         if (!row || !*row) {
             const QString m = QStringLiteral("This card payment was not taken on this till: refund it on the till that took it");
@@ -674,7 +675,8 @@ QCoro::Task<RefundOutcome> RefundService::askTerminal(RefundRecord record)
         row.terminalId = record.terminalId;
         verdict = co_await windcave_.queryOutcome(row);
     } else {
-        auto logged = co_await data::PaymentRecoveryRepository::instance().findByTxnId(record.refundTxnId);
+        data::PaymentRecoveryRepository payments(DatabaseHelper::instance());
+        auto logged = co_await payments.findByTxnId(record.refundTxnId);
         const QString session = logged && *logged ? (*logged)->gatewayTxnId.value_or(QString()) : QString();
         if (!session.isEmpty()) {
             const auto v = co_await card_terminal::sektor::SectorPaymentService::queryOutcome(record.terminalId, session,
@@ -727,8 +729,12 @@ QCoro::Task<int> RefundService::recoverPending()
         AppErrors::report(open.error().message, {}, QStringLiteral("RefundService.recoverPending"), ErrorSeverity::recoverable);
     } else {
         for (const RefundRecord& record : *open) {
-            const RefundOutcome out = record.status == RefundStatus::atTerminal ? co_await askTerminal(record)
-                                                                                : co_await reportOutcome(nullptr, record);
+            // (Two awaits in one conditional expression are miscompiled by GCC 12: one each.)
+            RefundOutcome out;
+            if (record.status == RefundStatus::atTerminal)
+                out = co_await askTerminal(record);
+            else
+                out = co_await reportOutcome(nullptr, record);
             if (out.result != RefundResult::pending && out.result != RefundResult::notConfirmed)
                 ++reached;
         }

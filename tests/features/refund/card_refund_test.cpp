@@ -6,6 +6,9 @@
 
 #include "data/repositories/refund_repository.h"
 #include "features/settlement/settlement_fixture.h"
+#include "features/lock/idle_lock_service.h"
+#include "features/payment_log/payment_log_service.h"
+#include "support/async_helpers.h"
 #include "support/async_helpers.h"
 #include "support/card_terminal_fakes.h"
 
@@ -23,6 +26,7 @@ protected:
     void SetUp() override
     {
         SettlementFixture::SetUp();
+        IdleLockService::instance().resetForTests();
         Session::instance().employeeUuid = QStringLiteral("emp-7");
         Session::instance().posPaymentDeviceIds =
             QStringLiteral(R"({"WindCave":[{"serialNumber":"WC1","paymentGateway":"WindCave","deviceName":"Front","id":"wc-1",)"
@@ -45,6 +49,11 @@ protected:
     void TearDown() override
     {
         service.reset();
+        // The payment log's writes and the terminal's answers end before the next test.
+        QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+        terminal.server.shutDown();
+        test::drainPosted();
+        IdleLockService::instance().resetForTests();
         Session::instance().posPaymentDeviceIds.clear();
         SettlementFixture::TearDown();
     }

@@ -8,6 +8,9 @@
 #include "features/card_terminal/sektor_fake_terminal.h"
 #include "features/card_terminal/sektor_payment_service.h"
 #include "features/settlement/settlement_fixture.h"
+#include "features/lock/idle_lock_service.h"
+#include "features/payment_log/payment_log_service.h"
+#include "support/async_helpers.h"
 
 using namespace tabrune;
 using namespace tabrune::refund;
@@ -23,6 +26,7 @@ protected:
     void SetUp() override
     {
         SettlementFixture::SetUp();
+        IdleLockService::instance().resetForTests();
         SectorPaymentService::forgetAllCachedMerchantIds();
         ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(),
                                                      QString::fromLatin1(test::TestTlsIdentity::terminal().certificatePem)))
@@ -44,6 +48,11 @@ protected:
     void TearDown() override
     {
         service.reset();
+        // The payment log's writes and the terminal's answers end before the next test.
+        QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+        terminal.server.shutDown();
+        test::drainPosted();
+        IdleLockService::instance().resetForTests();
         QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(), QString()));
         Session::instance().posPaymentDeviceIds.clear();
         SectorPaymentService::forgetAllCachedMerchantIds();

@@ -724,7 +724,11 @@ QCoro::Task<int> RefundService::recoverPending()
         co_return 0;
     recovering_ = true;
     int reached = 0;
-    auto open = co_await repository_->unfinished();
+    QPointer<RefundService> self(this);
+    std::shared_ptr<data::RefundRepository> repository = repository_;
+    auto open = co_await repository->unfinished();
+    if (!self)  // the till stopped meanwhile
+        co_return 0;
     if (!open) {
         AppErrors::report(open.error().message, {}, QStringLiteral("RefundService.recoverPending"), ErrorSeverity::recoverable);
     } else {
@@ -735,6 +739,8 @@ QCoro::Task<int> RefundService::recoverPending()
                 out = co_await askTerminal(record);
             else
                 out = co_await reportOutcome(nullptr, record);
+            if (!self)
+                co_return reached;
             if (out.result != RefundResult::pending && out.result != RefundResult::notConfirmed)
                 ++reached;
         }
@@ -743,13 +749,14 @@ QCoro::Task<int> RefundService::recoverPending()
     co_return reached;
 }
 
-QCoro::Task<> RefundService::recoveryLoop()
+void RefundService::startRecovery()
 {
-    do {
-        co_await recoverPending();
-    } while (co_await Clock::instance().delayWhile(this, kRecoveryEveryMs));
+    recoverPending();  // not awaited
+    QPointer<RefundService> self(this);
+    recoveryTimer_ = Clock::instance().startTimer(kRecoveryEveryMs, [self] {
+        if (self)
+            self->startRecovery();
+    });
 }
-
-void RefundService::startRecovery() { recoveryLoop(); }
 
 }  // namespace tabrune::refund

@@ -39,6 +39,10 @@ namespace tabrune::data {
 class RefundRepository;
 }
 
+namespace tabrune {
+class ClockTimer;
+}
+
 namespace tabrune::refund {
 
 using records::payment::RefundRecord;
@@ -120,7 +124,6 @@ private:
     QCoro::Task<> audit(QString orderId, QString action, QString note);
     QCoro::Task<> setStatus(RefundRecord& record, RefundStatus status, std::optional<QString> gatewayResponse = {});
     void tell(const QString& message) const;
-    QCoro::Task<> recoveryLoop();
 
     card_terminal::WindcavePaymentService& windcave_;
     std::unique_ptr<card_terminal::CardFlowState> card_;
@@ -129,6 +132,7 @@ private:
     bool cancelRequested_ = false;
     bool recovering_ = false;
     std::function<void()> cancelTerminal_;
+    std::unique_ptr<ClockTimer> recoveryTimer_;  // the next recovery; gone with the service
 };
 
 // The amount of `minor` units in currency units.

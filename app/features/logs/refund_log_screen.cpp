@@ -94,7 +94,7 @@ RefundLogScreen::ActionLook RefundLogScreen::lookOf(const QString& action)
     static const Entry kLooks[] = {
         {"refundInitiated", "Refund Initiated", "#1E88E5", "▶"},
         {"refundInitiateFailed", "Initiation Failed", "#E53935", "⊘"},
-        {"refundTxnIdReceived", "Txn ID Received", "#00897B", "🎫"},
+        {"refundTxnIdReceived", "Txn ID Received", "#00897B", "#"},
         {"refundTxnIdFailed", "Txn ID Failed", "#E53935", "!"},
         {"refundTerminalSent", "Sent to Terminal", "#FB8C00", "➤"},
         {"refundApproved", "Refund Approved", "#43A047", "✔"},
@@ -267,11 +267,13 @@ QWidget* RefundLogScreen::card(const DbRow& row)
         order->setStyleSheet(QStringLiteral("color: #616161; font-size: 14px;"));
         titles->addWidget(order);
     }
+    if (!when.isEmpty()) {  // under the title, so a phone's narrow card never cuts the label
+        auto* time = new QLabel(when);
+        time->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 13px;"));
+        titles->addWidget(time);
+    }
     headRow->addLayout(titles, 1);
-    auto* time = new QLabel(when);
-    time->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 13px;"));
-    headRow->addWidget(time, 0, Qt::AlignTop);
-    head->setMinimumHeight(orderId.isEmpty() ? 48 : 56);
+    head->setMinimumHeight(orderId.isEmpty() ? 56 : 72);
     column->addWidget(head);
 
     auto* details = new QWidget;

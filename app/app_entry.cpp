@@ -41,6 +41,7 @@
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/card_terminal/sektor_recovery_query.h"
 #include "features/card_terminal/windcave_payment_service.h"
+#include "features/refund/refund_service.h"
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
@@ -726,6 +727,10 @@ void AppEntry::connectScreenHooks()
         windcave_ = std::make_unique<card_terminal::WindcavePaymentService>();
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
         payments_ = makePaymentController({*windcave_, *adyen_});
+    }
+    if (!services_->refunds) {
+        services_->refunds = std::make_unique<refund::RefundService>(card_terminal::TerminalClients{*windcave_, *adyen_}, nullptr);
+        services_->refunds->startRecovery();  // refunds a stopped till left unfinished, then every minute
     }
     payment::PaymentController& payments = *payments_;
     wireOrderScreens(*services_->orderEntry, *services_->tables, payments, services_->paymentGate.get());

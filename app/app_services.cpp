@@ -3,6 +3,7 @@
 #include "features/cashup/cash_up_controller.h"
 #include "features/cashup/day_cycle.h"
 #include "features/cashup/payment_gate.h"
+#include "features/refund/refund_service.h"
 
 namespace tabrune {
 

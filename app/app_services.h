@@ -41,6 +41,10 @@ class OrderActionState;
 struct OrderEntryServices;
 }  // namespace order_entry
 
+namespace refund {
+class RefundService;
+}
+
 namespace cashup {
 class CashUpController;
 class DayStateService;
@@ -90,6 +94,9 @@ struct AppServices {
     std::shared_ptr<order_entry::OrderActionState> orderActions;
     // What every order screen receives: the cart controller, the busy flag, the till's dialogs and actions.
     std::shared_ptr<order_entry::OrderEntryServices> orderEntry;
+    // Refunds of past orders' settlements, built with the payment state (the order history's
+    // refund dialog starts them with `RefundService::processRefund`); carries on unfinished ones.
+    std::unique_ptr<refund::RefundService> refunds;
 };
 
 }  // namespace tabrune

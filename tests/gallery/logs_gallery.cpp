@@ -6,9 +6,12 @@
 #include "features/logs/order_outbox_screen.h"
 #include "features/logs/order_sync_log_detail_dialog.h"
 #include "features/logs/order_sync_log_screen.h"
+#include "features/logs/refund_log_screen.h"
 #include "gallery.h"
+#include "support/async_helpers.h"
 
 #include <QDateTime>
+#include <QPushButton>
 
 namespace tabrune::gallery {
 namespace {
@@ -120,6 +123,44 @@ OrderOutboxSource sampleOutboxSource()
     return s;
 }
 
+DbRow refundRow(const char* action, const char* orderId, const char* note, qint64 when)
+{
+    DbRow r;
+    r.set("action", DbValue(QString::fromLatin1(action)));
+    r.set("orderId", DbValue(QString::fromLatin1(orderId)));
+    r.set("note", DbValue(QString::fromUtf8(note)));
+    r.set("timestamp", DbValue(when));
+    return r;
+}
+
+QCoro::Task<DbRows> sampleRefundPage(int offset)
+{
+    if (offset > 0)
+        co_return DbRows{};
+    co_return DbRows{
+        refundRow("refundBackendUpdated", "BO-88123",
+                  R"({"request": {"orderId": "BO-88123", "refundTxnId": "RF-1042", "refundStatus": "Success", "refundAmount": 12.5}, "result": "Success"})",
+                  at(21, 14)),
+        refundRow("refundApproved", "BO-88123", R"({"gateway": "WindCave", "updatePayload": {"refundTxnId": "RF-1042"}})", at(21, 13)),
+        refundRow("refundTerminalSent", "BO-88123", R"({"gateway": "WindCave", "refundTxnId": "RF-1042", "amount": 12.5})", at(21, 12)),
+        refundRow("refundTxnIdReceived", "BO-88123", R"({"refundTxnId": "RF-1042", "settlementType": "Card", "gateway": "WindCave"})", at(21, 12)),
+        refundRow("refundInitiated", "BO-88123", R"({"request": {"orderId": "BO-88123", "refundAmount": 12.5, "refundReason": "Cold food"}})", at(21, 11)),
+        refundRow("refundDeclined", "BO-88101", R"({"gateway": "Sektor", "responseText": "NOT APPROVED"})", at(20, 40)),
+        refundRow("refundCashOtherSuccess", "BO-88090", R"({"updatePayload": {"refundStatus": "Success", "refundAmount": 8.0}})", at(19, 5)),
+        refundRow("refundConnectionFailed", "BO-88077", "Terminal did not answer", 0),
+    };
+}
+
+// The refund log with its first card opened.
+void refundLogOpened(Stage& s)
+{
+    auto* screen = new RefundLogScreen(&sampleRefundPage);
+    s.navigator->push(screen, QStringLiteral("RefundLogScreen"));
+    test::waitUntil([screen] { return !screen->loading(); });
+    if (auto* head = screen->findChild<QPushButton*>(QStringLiteral("refundLogHead")))
+        head->click();
+}
+
 QWidget* sampleTab(LogTab tab)
 {
     switch (tab) {
@@ -129,6 +170,8 @@ QWidget* sampleTab(LogTab tab)
         return new OrderSyncLogScreen(sampleSyncSource());
     case LogTab::orderOutbox:
         return new OrderOutboxScreen(sampleOutboxSource());
+    case LogTab::refund:
+        return new RefundLogScreen(&sampleRefundPage);
     default:
         return LogsScreen::defaultScreenFor(tab);
     }
@@ -145,6 +188,8 @@ TABRUNE_GALLERY("logs-hub", [](Stage& s) { s.navigator->push(new LogsScreen(&sam
 TABRUNE_GALLERY("logs-firebase", [](Stage& s) { hubOn(s, LogTab::firebase); });
 TABRUNE_GALLERY("logs-order-sync", [](Stage& s) { hubOn(s, LogTab::orderSync); });
 TABRUNE_GALLERY("logs-order-outbox", [](Stage& s) { hubOn(s, LogTab::orderOutbox); });
+TABRUNE_GALLERY("logs-refund", [](Stage& s) { hubOn(s, LogTab::refund); });
+TABRUNE_GALLERY("logs-refund-opened", [](Stage& s) { refundLogOpened(s); });
 TABRUNE_GALLERY("dialog-order-sync-detail", [](Stage& s) {
     showOrderSyncLogDetailDialog(s.screen, QStringLiteral("$"), sampleFailures().front());
 });

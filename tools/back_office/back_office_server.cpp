@@ -11,6 +11,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -31,6 +32,8 @@ const QString kTransactionIdKind = QStringLiteral("settlement:transaction-id");
 const QString kOrderKind = QStringLiteral("order");
 const QString kPrintLogKind = QStringLiteral("log:print");
 const QString kPaymentLogKind = QStringLiteral("log:payment");
+const QString kRefundKind = QStringLiteral("settlement:refund");
+const QString kRefundStatusKind = QStringLiteral("settlement:refund-status");
 const QString kNotAPaymentLog = QStringLiteral("The payment log is not {\"logs\": [...]}");
 const QString kFloorKind = QStringLiteral("floor");
 const QString kDayOpeningKind = QStringLiteral("settlement:day-opening");
@@ -50,7 +53,6 @@ const std::pair<const char*, const char*> kUploads[] = {
     {"sync-customer-address-list", "customer-address"},
     {"sync-account", "account"},
     {"update-transaction", "settlement:card-transaction"},
-    {"initiate-refund", "settlement:refund"},
     {"update-refund-status", "settlement:refund-status"},
     {"sync-bulk-cashup-audit-log", "log:cash-up"},
     {"sync-bulk-account-audit-log", "log:account"},
@@ -370,6 +372,8 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
     if (call.is("POST", kEmployee + QStringLiteral("sync-day-opening-closing")))
         co_return co_await daySync(call);
 
+    if (call.is("POST", kEmployee + QStringLiteral("initiate-refund")))
+        co_return co_await initiateRefund(call);
     if (call.is("POST", kEmployee + QStringLiteral("sync-bulk-printer-audit-log")))
         co_return co_await printLogs(call);
     if (call.is("POST", kEmployee + QStringLiteral("sync-bulk-payment-gateway-log")))
@@ -659,6 +663,71 @@ QCoro::Task<HttpAnswer> BackOfficeServer::upload(Call& call, QString kind, Json 
     if (!kept)
         co_return failure(500, QStringLiteral("The upload could not be kept: %1").arg(kept.error().message));
     co_return envelope(packet);
+}
+
+namespace {
+
+// What the refunds of one settlement came to so far: the refund id still open (handed out and not
+// reported failed or cancelled) and whether one was reported a success.
+struct SettlementRefunds {
+    QString openTxnId;
+    bool succeeded = false;
+};
+
+SettlementRefunds refundsOf(const QStringList& started, const QStringList& outcomes, const QString& orderId, qint64 seqId)
+{
+    std::map<QString, QString> statusById;
+    for (const QString& text : outcomes) {
+        const auto outcome = readBoundedJson(text.toUtf8());
+        if (outcome && outcome->is_object())
+            statusById[textOf(*outcome, "refundTxnId")] = textOf(*outcome, "refundStatus");
+    }
+    SettlementRefunds out;
+    for (const QString& text : started) {
+        const auto request = readBoundedJson(text.toUtf8());
+        if (!request || !request->is_object() || textOf(*request, "orderId") != orderId ||
+            request->value("settlementSeqId", Json(0)) != Json(seqId))
+            continue;
+        const QString id = textOf(*request, "refundTxnId");
+        const QString status = statusById.count(id) ? statusById[id] : QString();
+        if (status == QLatin1String("Success"))
+            out.succeeded = true;
+        else if (status != QLatin1String("Failed") && status != QLatin1String("Cancelled"))
+            out.openTxnId = id;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A refund is started once per settlement: asked again while it is open, the same refund id comes
+// back (a till that retries or restarts never gets a second one); once it was reported a success
+// the settlement is refused. Each start is kept with the id it was given.
+QCoro::Task<HttpAnswer> BackOfficeServer::initiateRefund(Call& call)
+{
+    const Json& body = call.body;
+    const QString orderId = textOf(body, "orderId");
+    const Json amount = body.is_object() ? body.value("refundAmount", Json()) : Json();
+    const Json seq = body.is_object() ? body.value("settlementSeqId", Json()) : Json();
+    if (orderId.isEmpty() || !amount.is_number() || amount.get<double>() <= 0 || textOf(body, "refundReason").isEmpty() ||
+        !seq.is_number_integer())
+        co_return failure(400, QStringLiteral("A refund needs an order id, an amount above 0, a reason and a settlement"));
+    auto started = co_await store_.uploadBodies(kRefundKind);
+    auto outcomes = co_await store_.uploadBodies(kRefundStatusKind);
+    if (!started || !outcomes)
+        co_return failure(500, QStringLiteral("The refunds could not be read"));
+    const SettlementRefunds earlier = refundsOf(*started, *outcomes, orderId, seq.get<qint64>());
+    if (earlier.succeeded)
+        co_return failure(409, QStringLiteral("This payment was already refunded"));
+    if (!earlier.openTxnId.isEmpty())
+        co_return envelope(Json{{"refundTxnId", earlier.openTxnId.toStdString()}});
+    const QString id = QStringLiteral("RF-%1-%2").arg(now()).arg(started->size() + 1);
+    Json kept = body;
+    kept["refundTxnId"] = id.toStdString();
+    const DbStatus done = co_await store_.recordUpload(kRefundKind, call.path, QByteArray::fromStdString(kept.dump()), now());
+    if (!done)
+        co_return failure(500, QStringLiteral("The refund could not be kept: %1").arg(done.error().message));
+    co_return envelope(Json{{"refundTxnId", id.toStdString()}});
 }
 
 namespace {

@@ -70,6 +70,7 @@ private:
     QCoro::Task<HttpAnswer> syncOrder(Call& call);
     QCoro::Task<HttpAnswer> printLogs(Call& call);
     QCoro::Task<HttpAnswer> paymentLogs(Call& call);
+    QCoro::Task<HttpAnswer> initiateRefund(Call& call);
     QCoro::Task<HttpAnswer> logs(Call& call, QString kind);
     QCoro::Task<HttpAnswer> downSyncOrders(QStringList ids, bool single);
     QCoro::Task<HttpAnswer> liveOrders(bool statusMap);

@@ -4,6 +4,7 @@
 #include "features/logs/firebase_log_screen.h"
 #include "features/logs/order_outbox_screen.h"
 #include "features/logs/order_sync_log_screen.h"
+#include "features/logs/refund_log_screen.h"
 #include "shared/ui/app_color.h"
 #include "shared/widgets/plain_pages.h"
 
@@ -27,6 +28,8 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
         return new OrderSyncLogScreen();
     case LogTab::orderOutbox:
         return new OrderOutboxScreen();
+    case LogTab::refund:
+        return new RefundLogScreen();
     default:
         return new RoutePlaceholderPage(logTabLabel(tab));
     }

@@ -309,6 +309,8 @@ TEST_F(DatabaseHelperTest, WipeEmptiesTheWorkingTablesAndKeepsTheRest)
             }
             if (table == QLatin1String("OrderSyncFailureLogs"))
                 row.set(QStringLiteral("Scope"), "ORDER");
+            if (table == QLatin1String("RefundRecords"))
+                row.set(QStringLiteral("status"), "DONE");
             filled = c.insert(table, row);
         }
         ASSERT_TRUE(filled.ok()) << table.toStdString() << ": " << filled.error().message.toStdString();

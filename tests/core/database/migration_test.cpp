@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(76));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(77));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -168,6 +168,20 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     after.indexSql.erase("idx_TillSyncChanges_orderId");
     after.rules.erase("TillSyncChanges");
     after.rules.erase("TillSyncQuiet");
+    // Version 77: the refund records and their index of one live refund per settlement.
+    int refundObjects = 0;
+    for (auto it = after.objects.begin(); it != after.objects.end();) {
+        if (it->find("RefundRecords") != std::string::npos) {
+            ++refundObjects;
+            it = after.objects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    EXPECT_EQ(refundObjects, 2);
+    EXPECT_EQ(after.columns.erase("RefundRecords"), 1u);
+    after.indexSql.erase("uq_refund_live_settlement");
+    after.rules.erase("RefundRecords");
     EXPECT_EQ(before, after) << differences(before, after);
 }
 

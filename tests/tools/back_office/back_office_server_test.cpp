@@ -644,3 +644,46 @@ TEST_F(BackOffice, TheRestaurantDetailCarriesTheLanSecretOnlyToASignedInTillAndK
     restartServer();
     EXPECT_EQ(call("GET", kEmp + "get-restaurant-detail", {}, token).packet().value("tillSyncSecret", ""), secret);
 }
+
+
+// A settlement gets one refund id: asked again while that refund is open (a till retrying or
+// restarted), the same id comes back; a refund reported failed frees the settlement for a new id;
+// one reported a success refuses any further refund of it. Bad requests are refused.
+TEST_F(BackOffice, ARefundIdIsHandedOutOncePerSettlement)
+{
+    const QByteArray token = signIn();
+    const Json request = {{"orderId", "BO-1"}, {"refundAmount", 12.5}, {"refundReason", "Cold food"},
+                          {"paymentGateway", ""}, {"originalTxnRef", ""}, {"settlementSeqId", 2}};
+    const QString path = kEmp + "initiate-refund";
+    const HttpReply first = call("POST", path, text(request), token);
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    const std::string id = first.packet().value("refundTxnId", std::string());
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(call("POST", path, text(request), token).packet().value("refundTxnId", std::string()), id);
+
+    const auto outcome = [&](const std::string& txn, const char* status) {
+        const Json u = {{"orderId", "BO-1"}, {"refundTxnId", txn}, {"refundStatus", status}, {"refundAmount", 12.5}};
+        return call("POST", kEmp + "update-refund-status", text(u), token).status;
+    };
+    EXPECT_EQ(outcome(id, "Failed"), 200);
+    const std::string second = call("POST", path, text(request), token).packet().value("refundTxnId", std::string());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, id);
+    EXPECT_EQ(outcome(second, "Success"), 200);
+    EXPECT_EQ(call("POST", path, text(request), token).status, 409);
+
+    Json other = request;
+    other["settlementSeqId"] = 3;  // another settlement of the same order
+    EXPECT_EQ(call("POST", path, text(other), token).status, 200);
+    for (const char* key : {"orderId", "refundReason"}) {
+        Json bad = request;
+        bad[key] = "";
+        EXPECT_EQ(call("POST", path, text(bad), token).status, 400) << key;
+    }
+    Json zero = request;
+    zero["refundAmount"] = 0;
+    EXPECT_EQ(call("POST", path, text(zero), token).status, 400);
+    EXPECT_EQ(QCoro::waitFor(server->store().uploadCount(QStringLiteral("settlement:refund"))).valueOr(-1), 3);
+    EXPECT_EQ(QCoro::waitFor(server->store().uploadCount(QStringLiteral("settlement:refund-status"))).valueOr(-1), 2);
+}
+

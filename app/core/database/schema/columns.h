@@ -719,6 +719,29 @@ inline constexpr char table[] = "TillSyncQuiet";
 inline constexpr char active[] = "active";
 }  // namespace TillSyncQuiet
 
+// One refund of one settlement of a past order, from the moment it is claimed until the back
+// office has its outcome. While a refund of a settlement is live (not failed or cancelled) no
+// second one can be claimed for it; amounts are whole minor units.
+namespace RefundRecords {
+inline constexpr char table[] = "RefundRecords";
+inline constexpr char id[] = "id";
+inline constexpr char orderId[] = "orderId";
+inline constexpr char settlementSeqId[] = "settlementSeqId";
+inline constexpr char settlementType[] = "settlementType";
+inline constexpr char amountMinor[] = "amountMinor";
+inline constexpr char paidMinor[] = "paidMinor";
+inline constexpr char reason[] = "reason";
+inline constexpr char originalTxnRef[] = "originalTxnRef";
+inline constexpr char gateway[] = "gateway";
+inline constexpr char terminalId[] = "terminalId";
+inline constexpr char refundTxnId[] = "refundTxnId";
+inline constexpr char status[] = "status";
+inline constexpr char gatewayResponse[] = "gatewayResponse";
+inline constexpr char employeeUuid[] = "employeeUuid";
+inline constexpr char createdAt[] = "createdAt";
+inline constexpr char updatedAt[] = "updatedAt";
+}  // namespace RefundRecords
+
 namespace accountTable {
 inline constexpr char table[] = "accountTable";
 inline constexpr char accountId[] = "accountId";

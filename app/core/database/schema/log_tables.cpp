@@ -232,6 +232,43 @@ const TableDef& paymentGatewayLogs()
     return def;
 }
 
+const TableDef& refundRecords()
+{
+    namespace r = db::RefundRecords;
+    static const TableDef def{
+        r::table,
+        {
+            {r::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+            {r::orderId, "TEXT NOT NULL"},
+            {r::settlementSeqId, "INTEGER NOT NULL"},
+            {r::settlementType, "TEXT NOT NULL"},
+            {r::amountMinor, "INTEGER NOT NULL CHECK (amountMinor > 0)"},
+            {r::paidMinor, "INTEGER NOT NULL"},
+            {r::reason, "TEXT NOT NULL"},
+            {r::originalTxnRef, "TEXT NOT NULL DEFAULT ''"},
+            {r::gateway, "TEXT NOT NULL DEFAULT ''"},
+            {r::terminalId, "TEXT NOT NULL DEFAULT ''"},
+            {r::refundTxnId, "TEXT NOT NULL DEFAULT ''"},
+            {r::status,
+             "TEXT NOT NULL CHECK (status IN ('STARTING', 'AT_TERMINAL', 'APPROVED', 'DONE', "
+             "'BACKEND_UPDATE_FAILED', 'FAILED', 'CANCELLED'))"},
+            {r::gatewayResponse, "TEXT"},
+            {r::employeeUuid, "TEXT"},
+            {r::createdAt, "INTEGER NOT NULL"},
+            {r::updatedAt, "INTEGER NOT NULL"},
+        },
+        {}};
+    return def;
+}
+
+// One live refund per settlement: a second claim of the same settlement fails on this index, in
+// the claim's own transaction.
+QString refundRecordsIndexSql()
+{
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS uq_refund_live_settlement ON RefundRecords(orderId, "
+                          "settlementSeqId) WHERE status NOT IN ('FAILED', 'CANCELLED')");
+}
+
 const TableDef& paymentTransactionLogs()
 {
     static const TableDef def{

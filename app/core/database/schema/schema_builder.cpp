@@ -71,6 +71,8 @@ QStringList SchemaBuilder::tableNames()
         db::DeliveryProviderMenuItemTable::table,
         // the till-sync change sequence
         db::TillSyncChanges::table, db::TillSyncQuiet::table,
+        // refunds of past orders
+        db::RefundRecords::table,
     };
 }
 
@@ -153,6 +155,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(createPrinterHealthSchema());
     DB_TRY(createDeliveryProviderSchema());
     DB_TRY(createTillSyncChangeLog());
+    DB_TRY(createRefundRecordsSchema());
     return {};
 }
 
@@ -324,6 +327,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {74, [this] { return createTillSyncChangeLog(); }},
         {75, [this] { return addSettlementCardSurchargeColumn(); }},
         {76, [this] { return guardOpenCashUpDay(); }},
+        {77, [this] { return createRefundRecordsSchema(); }},
     };
 }
 
@@ -802,6 +806,12 @@ DbStatus SchemaBuilder::createTillSyncChangeLog()
 DbStatus SchemaBuilder::createCustomerRequestSchema()
 {
     return create(customerRequests());
+}
+
+DbStatus SchemaBuilder::createRefundRecordsSchema()
+{
+    DB_TRY(create(refundRecords(), true));
+    return exec(refundRecordsIndexSql());
 }
 
 // ---- accounts ----------------------------------------------------------------------------

@@ -95,6 +95,7 @@ private:
     DbStatus addAccountTxnFromTillColumn();
     DbStatus createKdsLogSchema();
     DbStatus createCustomerRequestSchema();
+    DbStatus createRefundRecordsSchema();
     DbStatus createMenuStructureSchema();
     DbStatus addItemCourseColumn();
     DbStatus createCustomerRequestTypeSchema();

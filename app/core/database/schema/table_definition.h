@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 76;
+inline constexpr int kCurrentVersion = 77;
 
 struct ColumnDef {
     QString name;

@@ -1,0 +1,119 @@
+// Card refunds on a PAX terminal through its Sektor interface: a fake terminal on loopback
+// behind TLS, the back-office stand-in, and the payment log row of the card payment refunded.
+
+#include "features/refund/refund_service.h"
+
+#include "core/session/session.h"
+#include "core/settings/shared_pref.h"
+#include "features/card_terminal/sektor_fake_terminal.h"
+#include "features/card_terminal/sektor_payment_service.h"
+#include "features/settlement/settlement_fixture.h"
+#include "features/lock/idle_lock_service.h"
+#include "features/payment_log/payment_log_service.h"
+#include "support/async_helpers.h"
+
+using namespace tabrune;
+using namespace tabrune::refund;
+using tabrune::card_terminal::sektor::SectorPaymentService;
+
+namespace {
+
+constexpr const char* kSektorInitiate = "/pos/v1/restaurant-employee/initiate-refund";
+constexpr const char* kSektorUpdate = "/pos/v1/restaurant-employee/update-refund-status";
+
+class SektorRefundTest : public SettlementFixture {
+protected:
+    void SetUp() override
+    {
+        SettlementFixture::SetUp();
+        IdleLockService::instance().resetForTests();
+        SectorPaymentService::forgetAllCachedMerchantIds();
+        ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(),
+                                                     QString::fromLatin1(test::TestTlsIdentity::terminal().certificatePem)))
+                        .ok);
+        Session::instance().posPaymentDeviceIds =
+            QStringLiteral(R"({"Sektor":[{"serialNumber":"PAX1","paymentGateway":"Sektor","deviceName":"PAX","otherPaymentOptionMap":{"Ip":"127.0.0.1","Port":"%1"}}]})")
+                .arg(terminal.port());
+        backOffice.answer("POST", kSektorInitiate, test::BackOfficeStandIn::envelope(Json{{"refundTxnId", "RF-7"}}));
+        backOffice.answer("POST", kSektorUpdate, test::BackOfficeStandIn::envelope(Json::object()));
+        insert("PaymentTransactionLogs",
+               {{"LogId", "log-SEK-1"}, {"TxnId", "SEK-1"}, {"Gateway", "SEKTOR"}, {"Operation", "PURCHASE"},
+                {"Status", "APPROVED"}, {"StartedAt", "1700000000000"}, {"UpdatedAt", "1700000001000"},
+                {"OrderId", "L-2"}, {"Amount", 10.13},
+                {"TerminalId", QStringLiteral("127.0.0.1:%1").arg(terminal.port())}, {"Steps", "[]"}});
+        service = std::make_unique<RefundService>(card_terminal::TerminalClients{windcave, adyen}, nullptr);
+        service->notice = [](const QString&) {};
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        // The payment log's writes and the terminal's answers end before the next test.
+        QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+        terminal.server.shutDown();
+        test::drainPosted();
+        IdleLockService::instance().resetForTests();
+        QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(), QString()));
+        Session::instance().posPaymentDeviceIds.clear();
+        SectorPaymentService::forgetAllCachedMerchantIds();
+        SettlementFixture::TearDown();
+    }
+
+    RefundOutcome refund()
+    {
+        RefundRequest r;
+        r.orderId = QStringLiteral("BO-2");
+        r.settlementSeqId = 1;
+        r.settlementType = QStringLiteral("Card");
+        r.amountMinor = 1013;
+        r.paidMinor = 1013;
+        r.originalTxnRef = QStringLiteral("SEK-1");
+        r.reason = QStringLiteral("Overcharged");
+        return QCoro::waitFor(service->processRefund(nullptr, r));
+    }
+
+    Json lastUpdate()
+    {
+        const auto sent = backOffice.server().requestsTo("POST", kSektorUpdate);
+        return sent.isEmpty() ? Json() : Json::parse(sent.back().body.toStdString(), nullptr, false);
+    }
+
+    SektorFakeTerminal terminal;
+    std::unique_ptr<RefundService> service;
+};
+
+// The terminal gets the refund in cents under the refund id, and its verdict decides: an
+// approval is reported with what the terminal said, a decline (its text never read as an
+// approval) is reported "Failed" and pays nothing back.
+TEST_F(SektorRefundTest, TheTerminalsVerdictDecides)
+{
+    struct Case {
+        bool success;
+        const char* text;
+        RefundResult result;
+        const char* reported;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {true, "APPROVED", RefundResult::done, "Success", "DONE"},
+        {false, "NOT APPROVED", RefundResult::declined, "Failed", "FAILED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        exec(QStringLiteral("DELETE FROM RefundRecords"));
+        terminal.syncTransaction = SektorFakeTerminal::transaction(c.success, QString::fromLatin1(c.text), 1013);
+        const RefundOutcome out = refund();
+        EXPECT_EQ(out.result, c.result) << out.message.toStdString();
+        EXPECT_EQ(lastUpdate()["refundStatus"], c.reported);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM RefundRecords")), DbValue(c.stored));
+        const auto sent = terminal.requestsOf(QStringLiteral("transaction"));
+        ASSERT_FALSE(sent.isEmpty());
+        const Json body = Json::parse(sent.back().body.toStdString());
+        EXPECT_EQ(body["TxnType"], "R");
+        EXPECT_EQ(body["Amount"], 1013);
+        EXPECT_EQ(body["TxnRef"], "RF-7");
+    }
+    EXPECT_EQ(lastUpdate()["refundAmount"], 10.13);
+}
+
+}  // namespace

@@ -74,9 +74,10 @@ QString HistoryController::actionOrderId() const
 void HistoryController::applyMerged(const MergedHistory& merged)
 {
     localIds_ = merged.localIds;
-    historyOrders.set(merged.orders);
+    // The two sections first: the screen redraws when the whole list changes.
     onlineOrders.set(onlineOf(merged));
     offlineOrders.set(offlineOf(merged));
+    historyOrders.set(merged.orders);
 }
 
 QCoro::Task<std::optional<std::vector<Datum>>> HistoryController::serverHistory(QWidget* context)

@@ -1,5 +1,6 @@
 #include "features/history/history_screen.h"
 
+#include "core/navigation/navigator.h"
 #include "core/network/api_response.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/json_value.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,7 +192,13 @@ void HistoryScreen::buildTopBar(QVBoxLayout* root)
     });
     row->addWidget(refresh);
     auto* close = iconButton(QStringLiteral("✕"), QStringLiteral("history-close"));
-    connect(close, &QPushButton::clicked, this, [this] { QWidget::close(); });
+    connect(close, &QPushButton::clicked, this, [this] {
+        Navigator* nav = Navigator::instance();
+        if (nav && nav->top() == this)
+            nav->pop();
+        else
+            QWidget::close();
+    });
     row->addWidget(close);
     root->addWidget(bar);
 }
@@ -198,8 +206,7 @@ void HistoryScreen::buildTopBar(QVBoxLayout* root)
 QWidget* HistoryScreen::buildSearchRow()
 {
     auto* box = new QWidget;
-    auto* grid = new QHBoxLayout(box);
-    grid->setContentsMargins(0, 0, 0, 4);
+    box->setObjectName(QStringLiteral("history-search-row"));
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("history-search"));
     search_->setPlaceholderText(QStringLiteral("Search POS Order Id or Order Id"));
@@ -212,7 +219,6 @@ QWidget* HistoryScreen::buildSearchRow()
         f.searchText = text;
         controller_.filter.set(f);
     });
-    grid->addWidget(search_, 3);
     auto combo = [this](const char* const (*options)[2], int count, const QString& name, bool orderType) {
         auto* c = new QComboBox;
         c->setObjectName(name);
@@ -236,8 +242,6 @@ QWidget* HistoryScreen::buildSearchRow()
     };
     orderType_ = combo(kOrderTypes, 4, QStringLiteral("history-order-type"), true);
     appType_ = combo(kAppTypes, 5, QStringLiteral("history-app-type"), false);
-    grid->addWidget(orderType_, 2);
-    grid->addWidget(appType_, 2);
     thirdParty_ = new QCheckBox(QStringLiteral("Third Party Order"));
     thirdParty_->setObjectName(QStringLiteral("history-third-party"));
     thirdParty_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; }"));
@@ -246,7 +250,6 @@ QWidget* HistoryScreen::buildSearchRow()
         f.thirdPartyOnly = on;
         controller_.filter.set(f);
     });
-    grid->addWidget(thirdParty_);
     return box;
 }
 
@@ -259,11 +262,27 @@ void HistoryScreen::placePanes()
     layout->setSpacing(0);
     layout->addWidget(listPart_, phone ? 55 : 70);
     layout->addWidget(detailPane_, phone ? 45 : 30);
-    // On a phone the search row wraps its filters below the search box.
-    if (auto* row = listPart_->findChild<QWidget*>(); row && search_) {
-        Q_UNUSED(row);
+    // On a phone the tabs take the title's place and the filters go below the search box.
+    if (auto* title = findChild<QLabel*>(QStringLiteral("history-title")))
+        title->setVisible(!phone);
+    auto* row = listPart_->findChild<QWidget*>(QStringLiteral("history-search-row"));
+    delete row->layout();
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 4);
+    if (phone) {
+        grid->addWidget(search_, 0, 0, 1, 3);
+        grid->addWidget(orderType_, 1, 0);
+        grid->addWidget(appType_, 1, 1);
+        grid->addWidget(thirdParty_, 1, 2);
+    } else {
+        grid->addWidget(search_, 0, 0);
+        grid->addWidget(orderType_, 0, 1);
+        grid->addWidget(appType_, 0, 2);
+        grid->addWidget(thirdParty_, 0, 3);
+        grid->setColumnStretch(0, 3);
+        grid->setColumnStretch(1, 2);
+        grid->setColumnStretch(2, 2);
     }
-    orderType_->setVisible(true);
 }
 
 void HistoryScreen::resizeEvent(QResizeEvent* event)

@@ -135,6 +135,9 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
     detailLayout_ = new QVBoxLayout(detailPane_);
     detailLayout_->setContentsMargins(10, 10, 10, 10);
     root->addWidget(panes_, 1);
+    // A narrow window never widens for the rows: what does not fit is cut.
+    for (QWidget* w : {panes_, listPart_, detailPane_})
+        w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     placePanes();
 
     for (auto* n : {controller_.historyOrders.notifier(), controller_.filter.notifier(), controller_.selectedOrderId.notifier(),
@@ -154,6 +157,7 @@ void HistoryScreen::buildTopBar(QVBoxLayout* root)
     bar->setStyleSheet(QStringLiteral("#history-top-bar { background: white; border-bottom: 1px solid #E0E0E0; }"
                                       "QToolButton, QPushButton#icon { border: none; font-size: 22px; }"));
     bar->setFixedHeight(60);
+    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
     auto iconButton = [](const QString& text, const QString& name) {
@@ -321,8 +325,10 @@ void HistoryScreen::rebuildList()
     ordersTab_->setStyleSheet(pill(controller_.tabIndex.get() == 0));
     transactionsTab_->setStyleSheet(pill(controller_.tabIndex.get() == 1));
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();  // gone from the screen at once, deleted when the event loop runs
             w->deleteLater();
+        }
         delete item;
     }
     const std::vector<Datum> offline = controller_.filteredOfflineOrders();
@@ -436,7 +442,8 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
         second->addWidget(label(d.deliveryProvider->trimmed(), QStringLiteral("font-size: 11px; color: %1; background: %2; border-radius: 8px;"
                                                                               " padding: 1px 6px;")
                                                                    .arg(selected ? mainHex() : QStringLiteral("white"),
-                                                                        selected ? QStringLiteral("white") : mainHex())));
+                                                                        selected ? QStringLiteral("white") : mainHex())),
+                          0, Qt::AlignLeft);
     line->addLayout(second, 17);
 
     // Local orders carry their total in major units; the back office's in minor units.
@@ -457,7 +464,8 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     if (!d.orderStatus.value_or(QString()).isEmpty())
         fourth->addWidget(label(*d.orderStatus, QStringLiteral("font-size: 11px; color: %1; background: %2; border-radius: 8px; padding: 1px 6px;")
                                                      .arg(selected ? mainHex() : QStringLiteral("white"),
-                                                          selected ? QStringLiteral("white") : mainHex())));
+                                                          selected ? QStringLiteral("white") : mainHex())),
+                          0, Qt::AlignLeft);
     const auto settledAt = d.orderSettledDateTimestamp ? d.orderSettledDateTimestamp : d.createdAtTimestamp;
     fourth->addWidget(label(historyTimeText(settledAt),
                             QStringLiteral("font-size: 11px; color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px;"
@@ -537,12 +545,16 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
 void HistoryScreen::rebuildDetail()
 {
     while (QLayoutItem* item = detailLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();  // gone from the screen at once, deleted when the event loop runs
             w->deleteLater();
+        }
         else if (QLayout* l = item->layout()) {
             while (QLayoutItem* inner = l->takeAt(0)) {
-                if (QWidget* w = inner->widget())
+                if (QWidget* w = inner->widget()) {
+                    w->hide();
                     w->deleteLater();
+                }
                 delete inner;
             }
         }

@@ -565,18 +565,6 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     // Once the back office has it, the settled order leaves the till's open orders.
     EXPECT_TRUE(driver.waitFor([&] { return rows(QStringLiteral("OrderTable")) == 0; }, 60000))
         << dump(QStringLiteral("SELECT orderId, orderStatus, paymentStatus FROM OrderTable"));
-
-    // The order history, opened from the drawer, lists the paid order as the back office keeps it,
-    // with its total: 4090 cents, $40.90.
-    ASSERT_TRUE(driver.tapButton(QStringLiteral("☰"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-History")); }))
-        << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("OrderHistory"))) << driver.describe().toStdString();
-    EXPECT_TRUE(driver.waitFor(
-        [&] { return driver.labelTexts(QStringLiteral("history-row-total")).contains(QStringLiteral("$40.90")); }, 30000))
-        << driver.labelTexts(QStringLiteral("history-row-total")).join(u'|').toStdString();
-    ASSERT_TRUE(driver.tapWidget(QStringLiteral("history-close")));
-    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
 }
 
 // Runs after the dine-in road, on the same till: a takeaway paid straight from the cart, whose

@@ -68,6 +68,7 @@
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
 #include "features/logs/logs_screen.h"
+#include "features/history/history_screen.h"
 #include "features/reservations/reservation_screen.h"
 #include "data/sync/sync_json_log.h"
 #include "features/access/drawer_access.h"
@@ -425,6 +426,32 @@ NetworkModeServices networkModeServices()
 // editor, the reservations and the store information open it from their menu button).
 void openDrawerMenu(QWidget* context) { AppEntry::instance().openDrawer(context); }
 
+// The order history as the running till builds it: the back office read directly or through the
+// master till, the store's currency and switches from the cart controller, the bill reprinted
+// from the order's stored rows.
+history::HistoryScreenServices historyScreenServices()
+{
+    history::HistoryScreenServices services;
+    services.data.api = &HistoryApi::instance();
+    services.data.database = &DatabaseHelper::instance();
+    services.data.canReadServer = [] { return till_sync::MasterPos::canSyncNow(); };
+    services.data.store = [] {
+        MenuListController& cart = MenuListController::shared();
+        const auto& detail = cart.restaurantDetail.get();
+        history::HistoryStore store;
+        store.currencySymbol = cart.currencySymbol.get();
+        store.unitSubdivision = cart.unitSubdivision.get();
+        store.tillName = cart.tillName.get().isEmpty() ? QStringLiteral("POS") : cart.tillName.get();
+        store.showYearInvoiceNumber = detail.showYearInvoiceNumber.value_or(false);
+        store.sendBillOnMessage = detail.sendBillOnMessage.value_or(false);
+        store.tipTaxTitle = detail.tipTaxTitle.value_or(QString());
+        return store;
+    };
+    services.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
+    services.printBill = [](QString localOrderId, QString paymentMode) { return history::reprintStoredBill(localOrderId, paymentMode); };
+    return services;
+}
+
 // A changed floor plan on the back office: downloaded, stored, and shown.
 QCoro::Task<> downloadTableLayout(QPointer<TableController> tables)
 {
@@ -577,9 +604,9 @@ void AppEntry::openDrawer(QWidget* context)
                 state.pendingCustomerRequests += static_cast<int>(requests.size());
         return state;
     };
-    // Order history, the accounts and the printers screens are not on this till yet.
+    // The accounts and the printers screens are not on this till yet.
     drawer.available = [](DrawerEntry entry) {
-        return entry != DrawerEntry::history && entry != DrawerEntry::account && entry != DrawerEntry::printersAndKds;
+        return entry != DrawerEntry::account && entry != DrawerEntry::printersAndKds;
     };
     drawer.networkSwitch = [] { return new NetworkModeToggle(true, networkModeServices()); };
     drawer.brandLogoPath = [] { return LoginController::shared().brandLogo.get(); };
@@ -647,6 +674,8 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     }
     case DrawerEntry::history:
+        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [] { return new history::HistoryScreen(historyScreenServices()); });
+        break;
     case DrawerEntry::account:
     case DrawerEntry::printersAndKds: break;  // not on this till yet
     }

@@ -355,6 +355,12 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
         const QStringList one(*id);  // built first: GCC 12 cannot keep a braced list in a coroutine's frame
         co_return co_await downSyncOrders(one, true);
     }
+    if (call.is("POST", kEmployee + QStringLiteral("order-history-list")))
+        co_return co_await orderHistory(call);
+    if (auto id = call.segmentAfter(kEmployee + QStringLiteral("get-order-details/")); id && method == "GET")
+        co_return co_await orderHistoryDetail(*id);
+    if (auto id = call.segmentAfter(kEmployee + QStringLiteral("send-customer-bill-invoice/")); id && method == "POST")
+        co_return co_await sendBill(call, *id);
     if (call.is("POST", kEmployee + QStringLiteral("generate-transaction-id"))) {
         // The reserved id is the answer's packet itself, a text.
         const Json packet = QStringLiteral("TXN-%1").arg(now()).toStdString();
@@ -833,6 +839,117 @@ QCoro::Task<HttpAnswer> BackOfficeServer::downSyncOrders(QStringList ids, bool s
     for (auto& order : *found)
         list.push_back(std::move(order));
     co_return envelope(list);
+}
+
+namespace {
+
+// The keys of an order that one entry of the order history carries.
+const char* const kHistoryKeys[] = {
+    "orderId", "localOrderId", "posOrderId", "uuid", "orderType", "pointOfSell", "deliveryProvider", "orderStatus",
+    "tableUuid", "tableDetail", "posDeviceDetail", "tokenNumber", "discountValue", "orderTotal", "orderTaxTotal",
+    "tipAmount", "paymentStatus", "fyInvoiceNumber", "schedule", "createdAtTimestamp", "modifiedAtTimestamp",
+    "orderSyncedDateTimestamp", "orderSettledDateTimestamp"};
+
+// One entry of the order history from a kept order (amounts in minor units, as uploaded).
+Json historyEntry(const Json& order)
+{
+    Json entry = Json::object();
+    for (const char* key : kHistoryKeys)
+        if (order.contains(key))
+            entry[key] = order[key];
+    if (!entry.contains("tableUuid") && order.contains("tableId"))
+        entry["tableUuid"] = order["tableId"];
+    entry["orderBillSettlementList"] = order.value("orderBillSettlementList", Json::array());
+    return entry;
+}
+
+qint64 historyTime(const Json& order)
+{
+    for (const char* key : {"orderSettledDateTimestamp", "createdAtTimestamp"}) {
+        const Json& v = order.contains(key) ? order[key] : Json();
+        if (v.is_number_integer() && v.get<qint64>() > 0)
+            return v.get<qint64>();
+    }
+    return 0;
+}
+
+}  // namespace
+
+QCoro::Task<HttpAnswer> BackOfficeServer::orderHistory(const Call& call)
+{
+    const int pageNumber = std::max(0, static_cast<int>(textOf(call.body, "pageNumber").toInt()));
+    int pageSize = static_cast<int>(textOf(call.body, "pageSize").toInt());
+    if (pageSize <= 0)
+        pageSize = 20;
+    pageSize = std::min(pageSize, 250);
+    const QString search = textOf(call.body, "search").trimmed().toLower();
+    auto kept = co_await store_.allOrders();
+    if (!kept)
+        co_return failure(500, kept.error().message);
+    std::vector<Json> orders;
+    for (const Json& order : restaurant_.pastOrders)
+        orders.push_back(order);
+    for (auto& order : *kept)
+        orders.push_back(std::move(order));
+    std::vector<Json> matching;
+    for (auto& order : orders) {
+        if (!search.isEmpty() && !textOf(order, "orderId").toLower().contains(search)
+            && !textOf(order, "posOrderId").toLower().contains(search)
+            && !textOf(order, "fyInvoiceNumber").toLower().contains(search))
+            continue;
+        matching.push_back(std::move(order));
+    }
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const Json& a, const Json& b) { return historyTime(a) > historyTime(b); });
+    Json page = Json::array();
+    const size_t from = static_cast<size_t>(pageNumber) * static_cast<size_t>(pageSize);
+    for (size_t i = from; i < matching.size() && i < from + static_cast<size_t>(pageSize); ++i)
+        page.push_back(historyEntry(matching[i]));
+    const qint64 total = static_cast<qint64>(matching.size());
+    co_return envelope(Json{{"currentPage", pageNumber},
+                            {"pageSize", pageSize},
+                            {"totalPages", (total + pageSize - 1) / pageSize},
+                            {"totalItems", total},
+                            {"data", std::move(page)}});
+}
+
+QCoro::Task<std::optional<Json>> BackOfficeServer::keptOrder(QString orderId)
+{
+    for (const Json& order : restaurant_.pastOrders)
+        if (textOf(order, "orderId") == orderId)
+            co_return order;
+    const QStringList one(orderId);  // built first: GCC 12 cannot keep a braced list in a coroutine's frame
+    auto found = co_await store_.orders(one);
+    if (!found || found->empty())
+        co_return std::nullopt;
+    co_return found->front();
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::orderHistoryDetail(QString orderId)
+{
+    const std::optional<Json> order = co_await keptOrder(orderId);
+    if (!order)
+        co_return failure(404, QStringLiteral("Order %1 not found").arg(orderId));
+    // The detail is the order as kept, its lines under the detail's name.
+    Json detail = *order;
+    if (!detail.contains("foodOrderItems"))
+        detail["foodOrderItems"] = detail.value("itemRequestList", Json::array());
+    detail.erase("itemRequestList");
+    co_return envelope(detail);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::sendBill(Call& call, QString orderId)
+{
+    const std::optional<Json> order = co_await keptOrder(orderId);
+    if (!order)
+        co_return failure(404, QStringLiteral("Order %1 not found").arg(orderId));
+    const QString email = textOf(call.body, "email").trimmed();
+    const QString mobile = textOf(call.body, "mobile").trimmed();
+    if (email.isEmpty() && mobile.isEmpty())
+        co_return refusal(QStringLiteral("Give an e-mail address or a mobile number"));
+    const Json packet = Json{{"orderId", orderId.toStdString()}};
+    HttpAnswer kept = co_await upload(call, QStringLiteral("send-bill"), packet);
+    co_return kept.status == 200 ? envelope(packet, 200, QStringLiteral("Bill sent successfully")) : kept;
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::liveOrders(bool statusMap)

@@ -53,6 +53,10 @@ private:
     QCoro::Task<HttpAnswer> saveReservation(const Call& call);
     QCoro::Task<HttpAnswer> reservationStatus(const Call& call, QString uuid);
     QCoro::Task<HttpAnswer> route(Call& call);
+    QCoro::Task<HttpAnswer> orderHistory(const Call& call);
+    QCoro::Task<HttpAnswer> orderHistoryDetail(QString orderId);
+    QCoro::Task<HttpAnswer> sendBill(Call& call, QString orderId);
+    QCoro::Task<std::optional<Json>> keptOrder(QString orderId);
     static QString uploadKind(const Call& call);
     QCoro::Task<HttpAnswer> restaurantDetail();
     QCoro::Task<HttpAnswer> issueTokens(Json packet, const char* tokenKey, const char* refreshKey);

@@ -147,6 +147,12 @@ std::optional<RestaurantData> RestaurantData::loadChecked(const QString& folder,
         return std::nullopt;
     for (auto it = lists.begin(); it != lists.end(); ++it)
         d.lists[it.key()] = it.value();
+    // The orders the back office already held before the demo (optional).
+    if (QFile::exists(QDir(folder).filePath(QStringLiteral("past_orders.json")))) {
+        d.pastOrders = r.file("past_orders.json", &Json::is_array);
+        for (const auto& order : d.pastOrders)
+            r.text(order, "orderId", "past_orders.json");
+    }
 
     if (r.failed)
         return std::nullopt;

@@ -29,6 +29,7 @@ struct RestaurantData {
     Json menuStructure = Json::array();
     Json floors = Json::array();
     std::map<std::string, Json> lists;       // path below the employee API to its packet
+    Json pastOrders = Json::array();         // orders kept before the demo, in the order-detail form
 
     // Reads `folder`; on failure the text says which file and what is wrong.
     static std::optional<RestaurantData> load(const QString& folder, QString* error);

@@ -16,6 +16,8 @@
 #include "domain/entities/device/brand_model.h"
 #include "domain/entities/device/device_model.h"
 #include "domain/entities/floor/floor_detail_bean.h"
+#include "domain/entities/history/order_history_model.h"
+#include "domain/entities/order/order_dtail_model.h"
 #include "domain/entities/menu/menu_details.h"
 #include "domain/entities/menu/menu_structure.h"
 #include "domain/entities/payment/payment_type_model.h"
@@ -54,7 +56,8 @@ const QSet<QString> kOptionGroupTypes = {QStringLiteral("SingleSelection"), QStr
 // The files of a restaurant folder, each read below.
 const QSet<QString> kFiles = {QStringLiteral("brand.json"),  QStringLiteral("devices.json"), QStringLiteral("restaurant.json"),
                               QStringLiteral("staff.json"),  QStringLiteral("lock_cards.json"), QStringLiteral("menu.json"),
-                              QStringLiteral("floors.json"), QStringLiteral("lists.json")};
+                              QStringLiteral("floors.json"), QStringLiteral("lists.json"),
+                              QStringLiteral("past_orders.json")};
 
 QString text(const Json& object, const char* key)
 {
@@ -342,6 +345,9 @@ QStringList restaurantFaults(const QString& folder)
         f.texts(device, QStringLiteral("device %1").arg(text(device, "value")),
                 {"key", "value", "label", "posDeviceTitle", "tillDeviceType"});
     f.reads<venue::RestaurentDetailModel>(d.restaurantDetail, QStringLiteral("restaurant"));
+    // The back office's past orders: each an order detail and an entry of the order history.
+    f.readsAll<orderdetail::OrderDetailModel>(d.pastOrders, QStringLiteral("past_orders"));
+    f.readsAll<history::Datum>(d.pastOrders, QStringLiteral("past_orders (history)"));
     f.texts(d.restaurantDetail, QStringLiteral("restaurant"), {"uuid", "restaurantTitle"});
     if (!d.restaurantDetail.value("showItemPriceWithTax", Json()).is_boolean())
         f.add(QStringLiteral("restaurant: \"showItemPriceWithTax\" (whether prices include tax) is not a flag"));

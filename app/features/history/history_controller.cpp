@@ -1,0 +1,279 @@
+#include "features/history/history_controller.h"
+
+#include "core/database/database_helper.h"
+#include "core/errors/app_errors.h"
+#include "core/network/api_response.h"
+#include "data/api/back_office_api.h"
+#include "data/repositories/order_history_repository.h"
+#include "shared/ui/toasts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace tabrune::history {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+double looseNumber(const Json& v)
+{
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string()) {
+        bool ok = false;
+        const double parsed = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+        return ok ? parsed : 0.0;
+    }
+    return 0.0;
+}
+
+// The account discount of a server detail's own settlements, in major units.
+double accountDiscountOf(const Json& settlements, int subdivision)
+{
+    if (!settlements.is_array())
+        return 0.0;
+    double minor = 0;
+    for (const Json& s : settlements)
+        if (s.is_object())
+            minor += looseNumber(s.value("accountDiscountAmount", Json()));
+    return minor / (subdivision < 1 ? 100.0 : static_cast<double>(subdivision));
+}
+
+}  // namespace
+
+HistoryController::HistoryController(HistoryServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services))
+{
+    if (services_.store)
+        store_ = services_.store();
+}
+
+std::vector<Datum> HistoryController::filteredOnlineOrders() const
+{
+    return applyFilter(onlineOrders.get(), filter.get(), store_.tillName);
+}
+
+std::vector<Datum> HistoryController::filteredOfflineOrders() const
+{
+    return applyFilter(offlineOrders.get(), filter.get(), store_.tillName);
+}
+
+void HistoryController::clearAllFilters() { filter.set(HistoryFilter{}); }
+
+QString HistoryController::actionOrderId() const
+{
+    const OrderDetailModel& d = orderDetail.get();
+    if (!d.orderId.value_or(QString()).isEmpty())
+        return *d.orderId;
+    if (!d.localOrderId.value_or(QString()).isEmpty())
+        return *d.localOrderId;
+    return selectedOrderId.get();
+}
+
+void HistoryController::applyMerged(const MergedHistory& merged)
+{
+    localIds_ = merged.localIds;
+    // The two sections first: the screen redraws when the whole list changes.
+    onlineOrders.set(onlineOf(merged));
+    offlineOrders.set(offlineOf(merged));
+    historyOrders.set(merged.orders);
+}
+
+QCoro::Task<std::optional<std::vector<Datum>>> HistoryController::serverHistory(QWidget* context)
+{
+    if (!services_.api)
+        co_return std::nullopt;
+    const Json body = {{"pageNumber", 0}, {"pageSize", kPageSize}, {"search", ""}};
+    auto asking = services_.api->getOrderHistory(context, body);
+    const ApiResponse answer = co_await std::move(asking);
+    if (answer.statusCode != 200 || !answer.status) {
+        if (answer.statusCode != -1 && !answer.isOffline && !answer.message.isEmpty())
+            Utils::showToast(answer.message);
+        co_return std::nullopt;
+    }
+    const Json list = answer.data.is_object() ? answer.data.value("data", Json::array()) : Json::array();
+    std::vector<Datum> entries;
+    if (list.is_array()) {
+        entries.reserve(list.size());
+        for (const Json& item : list) {
+            QString error;
+            if (auto entry = Datum::tryFromJson(item, &error))
+                entries.push_back(std::move(*entry));
+            // an entry the back office sent in another shape is left out
+        }
+    }
+    co_return entries;
+}
+
+QCoro::Task<std::optional<OrderDetailModel>> HistoryController::serverDetail(QWidget* context, QString orderId)
+{
+    if (!services_.api || orderId.isEmpty())
+        co_return std::nullopt;
+    auto asking = services_.api->getOrderHistoryDetail(context, orderId);
+    const ApiResponse answer = co_await std::move(asking);
+    if (answer.statusCode != 200 || !answer.status || !answer.data.is_object())
+        co_return std::nullopt;
+    QString error;
+    auto detail = OrderDetailModel::tryFromJson(answer.data, &error);
+    if (!detail)
+        AppErrors::report(error, QString(), QStringLiteral("HistoryDataService.orderHistoryDetail"),
+                          ErrorSeverity::recoverable);
+    co_return detail;
+}
+
+QCoro::Task<ApiResponse> HistoryController::sendBill(QWidget* context, QString orderId, Json recipient)
+{
+    if (!services_.api)
+        co_return ApiResponse::failure(-1, QStringLiteral("Sending bills is not available"));
+    auto asking = services_.api->sendBill(context, orderId, std::move(recipient));
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<> HistoryController::load(QWidget* context)
+{
+    const quint64 generation = ++loadGeneration_;
+    QPointer<QWidget> screen(context);
+    if (services_.store)
+        store_ = services_.store();
+    const int subdivision = store_.unitSubdivision;
+    const double scale = subdivision == 0 ? 1.0 : static_cast<double>(subdivision);
+
+    std::optional<std::vector<Datum>> server;
+    const bool readable = services_.canReadServer && services_.canReadServer();
+    if (readable) {
+        auto asking = serverHistory(context);
+        server = co_await std::move(asking);
+        if (generation != loadGeneration_)
+            co_return;
+    }
+
+    DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
+    auto reading = data::OrderHistoryRepository(db).localHistory();
+    const DbResult<data::LocalHistoryRows> rows = co_await std::move(reading);
+    if (generation != loadGeneration_)
+        co_return;
+    if (!rows) {
+        AppErrors::report(rows.error().message, QString(), QStringLiteral("HistoryDataService.localHistory"),
+                          ErrorSeverity::recoverable);
+        co_return;
+    }
+    const std::vector<Datum> local = localEntries(rows->orders);
+    MergedHistory merged = server ? mergeHistory(*server, local) : localOnly(local);
+    merged.orders = withLocalSettlements(std::move(merged.orders), rows->settlements, scale);
+    if (server)
+        showOnlineOrders.set(true);
+    applyMerged(merged);
+    if (historyOrders.get().empty() && (!readable || server))
+        noOrdersFound.set(true);
+    auto selecting = ensureSelection(screen);
+    co_await std::move(selecting);
+}
+
+QCoro::Task<> HistoryController::ensureSelection(QWidget* context)
+{
+    const QString current = selectedOrderId.get();
+    if (hasSelection_ && !current.isEmpty()) {
+        for (const Datum& d : historyOrders.get())
+            if (d.orderId.value_or(QString()) == current)
+                co_return;
+        for (const Datum& d : onlineOrders.get())
+            if (d.localOrderId.value_or(QString()) == current) {
+                // the selected local order has reached the back office meanwhile
+                auto selecting = select(d, context);
+                co_await std::move(selecting);
+                co_return;
+            }
+    }
+    std::optional<Datum> first;
+    if (!offlineOrders.get().empty())
+        first = offlineOrders.get().front();
+    else if (!onlineOrders.get().empty())
+        first = onlineOrders.get().front();
+    if (!first) {
+        if (!hasSelection_)
+            isDetailLoading.set(false);
+        co_return;
+    }
+    hasSelection_ = true;
+    auto selecting = select(*first, context);
+    co_await std::move(selecting);
+}
+
+QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
+{
+    const quint64 generation = ++selectGeneration_;
+    const QString id = entry.orderId.value_or(QString());
+    const bool online = !localIds_.contains(id);
+    hasSelection_ = true;
+    selectedOrderId.set(id);
+    isOnlineOrder.set(online);
+    isDetailLoading.set(true);
+    const HistoryStore store = store_;
+    const LocalDetailContext localContext{store.unitSubdivision, store.tillName, store.tipTaxTitle};
+
+    std::optional<OrderDetailModel> detail;
+    QString mode = QStringLiteral("N/A");
+    double roundOff = 0;
+    double accountDiscount = 0;
+
+    if (online && services_.canReadServer && services_.canReadServer()) {
+        auto asking = serverDetail(context, id);
+        detail = co_await std::move(asking);
+        if (generation != selectGeneration_)
+            co_return;
+        if (detail) {
+            mode = settlementLabel(detail->orderBillSettlementList);
+            accountDiscount = accountDiscountOf(detail->orderBillSettlementList, store.unitSubdivision);
+            roundOff = static_cast<double>(static_cast<qint64>(looseNumber(detail->orderRoundOffAmount)))
+                       / (store.unitSubdivision < 1 ? 100.0 : static_cast<double>(store.unitSubdivision));
+        }
+    }
+
+    // The till's own rows: a local order's whole detail, or what the till stores of a server order
+    // that the back office cannot give now.
+    if (!detail) {
+        DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
+        QString localId = online ? entry.localOrderId.value_or(id) : id;
+        if (localId.isEmpty())
+            localId = id;
+        auto reading = data::OrderHistoryRepository(db).orderByEitherId(localId);
+        const DbResult<std::optional<data::OrderRows>> rows = co_await std::move(reading);
+        if (generation != selectGeneration_)
+            co_return;
+        if (rows && *rows) {
+            OrderDetailModel local = localOrderDetail(**rows, localContext);
+            if (online)
+                local.orderId = id;
+            detail = local;
+            mode = localPaymentMode((*rows)->settlements);
+            accountDiscount = localAccountDiscount((*rows)->settlements);
+            roundOff = localRoundOff((*rows)->order, store.unitSubdivision);
+        } else if (!rows) {
+            AppErrors::report(rows.error().message, QString(),
+                              QStringLiteral("HistoryDataService.fetchCartData"), ErrorSeverity::recoverable);
+        }
+    }
+
+    if (!detail) {
+        // Nothing more is known than the list's entry.
+        OrderDetailModel shown;
+        shown.orderId = id;
+        shown.posOrderId = entry.posOrderId;
+        shown.fyInvoiceNumber = entry.fyInvoiceNumber;
+        shown.orderTotal = entry.orderTotal ? Json(*entry.orderTotal) : Json();
+        Json settlements = Json::array();
+        for (const auto& s : entry.settlementList)
+            settlements.push_back(s.toJson());
+        shown.orderBillSettlementList = settlements;
+        mode = settlementLabel(settlements);
+        detail = shown;
+    }
+    orderDetail.set(*detail);
+    paymentMode.set(mode);
+    roundOffAmount.set(roundOff);
+    accountDiscountAmount.set(accountDiscount);
+    isDetailLoading.set(false);
+}
+
+}  // namespace tabrune::history

@@ -1,0 +1,111 @@
+#pragma once
+// The order history's state and its loading: the till's own finished orders and the back office's
+// history merged into one list (local orders the back office already holds are listed once, as its
+// entry), the automatic and the tapped selection, and the selected order's detail, settlement
+// label, round-off and account discount. A local order's detail is rebuilt from its stored rows; a
+// server order's detail comes from the back office. The history never touches the open cart.
+//
+// The back office unreadable is no error: the local orders show, and a server order shows what
+// the till stores of it. Each load and each selection re-checks, after every wait, that it is
+// still the latest, so an answer that arrives late never mixes two orders.
+
+#include "core/reactive/observable.h"
+#include "features/history/history_list.h"
+#include "features/history/local_order_detail.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tabrune {
+
+class DatabaseHelper;
+class HistoryApi;
+struct ApiResponse;
+
+namespace history {
+
+// What the history shows of the store: currency, this till's name and two of its switches.
+struct HistoryStore {
+    QString currencySymbol = QStringLiteral("$");
+    int unitSubdivision = 100;
+    QString tillName = QStringLiteral("POS");
+    QString tipTaxTitle;
+    bool showYearInvoiceNumber = false;
+    bool sendBillOnMessage = false;
+    bool operator==(const HistoryStore&) const = default;
+};
+
+struct HistoryServices {
+    HistoryApi* api = nullptr;
+    DatabaseHelper* database = nullptr;
+    // Whether the back office may be read now (through the master till on a slave).
+    std::function<bool()> canReadServer;
+    // The store's currency and switches, read at each load.
+    std::function<HistoryStore()> store;
+};
+
+class HistoryController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 250;
+
+    explicit HistoryController(HistoryServices services, QObject* parent = nullptr);
+
+    Observable<std::vector<Datum>> historyOrders;  // every order shown, newest first
+    Observable<std::vector<Datum>> onlineOrders;   // the back office's entries
+    Observable<std::vector<Datum>> offlineOrders;  // the till's own orders the back office lacks
+    Observable<bool> showOnlineOrders{false};      // the back office's history was merged
+    Observable<bool> noOrdersFound{false};
+    Observable<HistoryFilter> filter;
+    Observable<int> tabIndex{0};                    // 0 orders, 1 transactions
+
+    Observable<QString> selectedOrderId;
+    Observable<bool> isOnlineOrder{false};
+    Observable<bool> isDetailLoading{false};
+    Observable<OrderDetailModel> orderDetail;
+    Observable<QString> paymentMode{QStringLiteral("N/A")};
+    Observable<double> roundOffAmount{0.0};
+    Observable<double> accountDiscountAmount{0.0};
+
+    HistoryStore store() const { return store_; }
+    std::vector<Datum> filteredOnlineOrders() const;
+    std::vector<Datum> filteredOfflineOrders() const;
+    void clearAllFilters();
+
+    // The full load: the back office's page (when it may be read) merged with the local orders,
+    // then the automatic selection. A load that a later one overtook writes nothing.
+    QCoro::Task<> load(QWidget* context);
+    // Selects an order of the list and loads its detail.
+    QCoro::Task<> select(Datum entry, QWidget* context);
+
+    // One page of the back office's history; none when it could not be read (a refusal other than
+    // a local failure is told to staff).
+    QCoro::Task<std::optional<std::vector<Datum>>> serverHistory(QWidget* context);
+    // The back office's detail of `orderId`; none when it could not be read.
+    QCoro::Task<std::optional<OrderDetailModel>> serverDetail(QWidget* context, QString orderId);
+    // Asks the back office to send the order's bill to the customer; the answer as it came.
+    QCoro::Task<ApiResponse> sendBill(QWidget* context, QString orderId, nlohmann::ordered_json recipient);
+
+    // The order of the list that the current detail belongs to: the detail's order id, else the
+    // highlighted row's.
+    QString actionOrderId() const;
+
+private:
+    QCoro::Task<> ensureSelection(QWidget* context);
+    void applyMerged(const MergedHistory& merged);
+
+    HistoryServices services_;
+    HistoryStore store_;
+    QSet<QString> localIds_;
+    bool hasSelection_ = false;
+    quint64 loadGeneration_ = 0;
+    quint64 selectGeneration_ = 0;
+};
+
+}  // namespace history
+}  // namespace tabrune

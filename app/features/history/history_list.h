@@ -1,0 +1,81 @@
+#pragma once
+// The order history's lists: the till's own finished orders and the back office's history merged
+// into one list, newest first, split into local ("offline") and server ("online") orders, and
+// searched and filtered in memory. Pure functions over the history entries, so the screen, the
+// controller and the tests share one rule.
+
+#include "core/database/db_value.h"
+#include "domain/entities/history/order_history_model.h"
+
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+namespace tabrune::history {
+
+using records::BillSettlementModel;
+using records::history::Datum;
+
+// The search box and the three filters the two tabs share.
+struct HistoryFilter {
+    QString searchText;    // as typed; trimmed and lower-cased when matched
+    QString orderType;     // "DineIn", "TakeAway", "HomeDelivery"; empty: all
+    QString appType;       // "PosApp", "KioskApp", "WebCustomerApp", "QROrderingWeb"; empty: all
+    bool thirdPartyOnly = false;
+
+    bool isSearching() const { return !searchText.trimmed().isEmpty(); }
+    bool isActive() const { return isSearching() || !orderType.isEmpty() || !appType.isEmpty() || thirdPartyOnly; }
+    bool operator==(const HistoryFilter&) const = default;
+};
+
+// Whether the entry's numbers hold `lowerQuery`: its POS order id, its order number, the till's
+// label ("<till>-<sno>") or its serial; matched as typed (no wildcards).
+bool matchesSearch(const Datum& entry, const QString& lowerQuery, const QString& tillName);
+// The entries that pass the search and every filter, in their order.
+std::vector<Datum> applyFilter(const std::vector<Datum>& entries, const HistoryFilter& filter, const QString& tillName);
+
+// The entries of the till's finished order rows; a row that cannot be read is left out.
+std::vector<Datum> localEntries(const DbRows& orders);
+// A stored settlement row as the back office's settlement; its amounts in minor units (the stored
+// amount times `scale`).
+BillSettlementModel settlementFromRow(const DbRow& row, double scale);
+// Each entry with the stored settlements of its order (by its id, else by its local id) in place
+// of what it carried; entries without stored settlements stay as they are.
+std::vector<Datum> withLocalSettlements(std::vector<Datum> entries, const DbRows& settlements, double scale);
+
+// Newest first by settle time, else creation time; equal keys keep their order.
+void sortNewestFirst(std::vector<Datum>& entries);
+
+struct MergedHistory {
+    std::vector<Datum> orders;  // newest first
+    QSet<QString> localIds;     // the orderIds of the local orders listed
+};
+// The server's page followed by the local orders the server does not hold yet (a local order whose
+// id the server names as an orderId or a localOrderId is listed once, as the server's entry).
+MergedHistory mergeHistory(const std::vector<Datum>& server, const std::vector<Datum>& local);
+// Only the local orders (the back office could not be read).
+MergedHistory localOnly(const std::vector<Datum>& local);
+
+// The local and the server entries of a merged list, in its order.
+std::vector<Datum> offlineOf(const MergedHistory& merged);
+std::vector<Datum> onlineOf(const MergedHistory& merged);
+
+// The settlement label of an order: the first settlement's type, its other type for "Other";
+// "N/A" when there is none or it is empty. `settlements` is the detail's list (maps).
+QString settlementLabel(const nlohmann::ordered_json& settlements);
+
+// Whether a settlement is a refund (its section reads "refund" in any case).
+bool isRefund(const BillSettlementModel& settlement);
+// The Payment Type text of a transaction row: "-" without a type, "Cash(Refund)" for a refund.
+QString settlementTypeLabel(const BillSettlementModel* settlement);
+
+// An amount of minor units shown in major units: divided by the subdivision (by 1 when it is 0),
+// two decimals.
+QString minorAmountText(double minor, int subdivision);
+// The display label of an order type ("DineIn" gives "Dine In").
+QString orderTypeLabel(const QString& orderType);
+// A time in ms since the epoch as "dd MMM yyyy, h:mm a" in local time; "—" when not above 0.
+QString historyTimeText(std::optional<qint64> ms);
+
+}  // namespace tabrune::history

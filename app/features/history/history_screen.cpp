@@ -1,0 +1,895 @@
+#include "features/history/history_screen.h"
+
+#include "core/navigation/navigator.h"
+#include "core/network/api_response.h"
+#include "domain/entities/money/decimal_rounding.h"
+#include "domain/entities/record/json_value.h"
+#include "shared/ui/app_color.h"
+#include "features/bill/bill_print_service.h"
+#include "features/bill/bill_settings_source.h"
+#include "shared/ui/toasts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace tabrune::history {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* const kOrderTypes[][2] = {{"", "All Order Types"}, {"DineIn", "Dine In"}, {"TakeAway", "Take Away"}, {"HomeDelivery", "Delivery"}};
+const char* const kAppTypes[][2] = {{"", "All App Types"},     {"PosApp", "PosApp"}, {"KioskApp", "KioskApp"},
+                                    {"WebCustomerApp", "WebCustomerApp"}, {"QROrderingWeb", "QROrderingWeb"}};
+
+QString mainHex() { return AppColor::mainColor().name(); }
+
+double numberOf(const Json& v)
+{
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string()) {
+        bool ok = false;
+        const double parsed = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+        return ok ? parsed : 0.0;
+    }
+    return 0.0;
+}
+
+QLabel* label(const QString& text, const QString& style)
+{
+    auto* l = new QLabel(text);
+    l->setStyleSheet(style);
+    return l;
+}
+
+QHBoxLayout* totalRow(QVBoxLayout* into, const QString& name, const QString& amount, bool bold = false)
+{
+    auto* row = new QHBoxLayout;
+    const QString style = bold ? QStringLiteral("font-size: 16px; font-weight: 700; color: #212121;")
+                               : QStringLiteral("font-size: 14px; color: #424242;");
+    row->addWidget(label(name, style));
+    row->addStretch();
+    auto* value = label(amount, style);
+    value->setObjectName(QStringLiteral("total-") + name);
+    row->addWidget(value);
+    into->addLayout(row);
+    return row;
+}
+
+QString pill(bool on)
+{
+    return on ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px; font-weight: 700;"
+                               " font-size: 15px; padding: 0 18px; }")
+                    .arg(mainHex())
+              : QStringLiteral("QPushButton { background: white; color: #212121; border: 1px solid #424242; border-radius: 18px;"
+                               " font-weight: 700; font-size: 15px; padding: 0 18px; }");
+}
+
+}  // namespace
+
+QCoro::Task<QString> reprintStoredBill(QString localOrderId, QString paymentMode)
+{
+    bill::BillPrintService service;
+    service.settings = [] {
+        bill::BillSettings settings = bill::billSettingsFromControllers();
+        settings.tableTitle.clear();  // the open order's table is not this order's
+        return settings;
+    };
+    auto printing = service.printBill(localOrderId, paymentMode, records::print::PrintAction::historyBot,
+                                      QStringLiteral("history-") + localOrderId);
+    const bill::BillPrintResult result = co_await std::move(printing);
+    switch (result.status) {
+    case bill::BillPrintStatus::queued: co_return QStringLiteral("Bill sent to the printer");
+    case bill::BillPrintStatus::noPrinter: co_return result.message;
+    case bill::BillPrintStatus::notConnected: co_return QStringLiteral("Connect the till to Wi-Fi or Ethernet to print the bill");
+    case bill::BillPrintStatus::noOrder: co_return QStringLiteral("No order selected");
+    case bill::BillPrintStatus::error: break;
+    }
+    co_return result.message.isEmpty() ? QStringLiteral("The bill could not be printed") : result.message;
+}
+
+HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), controller_(services_.data, this)
+{
+    setObjectName(QStringLiteral("OrderHistory"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(QStringLiteral("#F5F5F5")));
+    setPalette(p);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildTopBar(root);
+
+    panes_ = new QWidget;
+    listPart_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listPart_);
+    listColumn->setContentsMargins(8, 8, 8, 0);
+    listColumn->addWidget(buildSearchRow());
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    listBody_ = new QWidget;
+    listBody_->setObjectName(QStringLiteral("history-list"));
+    listLayout_ = new QVBoxLayout(listBody_);
+    listLayout_->setContentsMargins(0, 4, 0, 4);
+    listLayout_->setSpacing(6);
+    scroll->setWidget(listBody_);
+    listColumn->addWidget(scroll, 1);
+
+    detailPane_ = new QWidget;
+    detailPane_->setObjectName(QStringLiteral("history-detail"));
+    detailPane_->setStyleSheet(QStringLiteral("#history-detail { background: white; border-left: 1px solid #E0E0E0; }"));
+    detailLayout_ = new QVBoxLayout(detailPane_);
+    detailLayout_->setContentsMargins(10, 10, 10, 10);
+    root->addWidget(panes_, 1);
+    // A narrow window never widens for the rows: what does not fit is cut.
+    for (QWidget* w : {panes_, listPart_, detailPane_})
+        w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    placePanes();
+
+    for (auto* n : {controller_.historyOrders.notifier(), controller_.filter.notifier(), controller_.selectedOrderId.notifier(),
+                    controller_.tabIndex.notifier(), controller_.noOrdersFound.notifier(), controller_.showOnlineOrders.notifier()})
+        connect(n, &ObservableNotifier::changed, this, [this] { rebuildList(); });
+    for (auto* n : {controller_.orderDetail.notifier(), controller_.isDetailLoading.notifier(), controller_.roundOffAmount.notifier(),
+                    controller_.accountDiscountAmount.notifier(), controller_.paymentMode.notifier()})
+        connect(n, &ObservableNotifier::changed, this, [this] { rebuildDetail(); });
+    rebuildList();
+    rebuildDetail();
+}
+
+void HistoryScreen::buildTopBar(QVBoxLayout* root)
+{
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("history-top-bar"));
+    bar->setStyleSheet(QStringLiteral("#history-top-bar { background: white; border-bottom: 1px solid #E0E0E0; }"
+                                      "QToolButton, QPushButton#icon { border: none; font-size: 22px; }"));
+    bar->setFixedHeight(60);
+    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 8, 0);
+    auto iconButton = [](const QString& text, const QString& name) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(name);
+        b->setFixedSize(44, 44);
+        b->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 22px; color: #212121; background: transparent; }"));
+        return b;
+    };
+    auto* menu = iconButton(QStringLiteral("☰"), QStringLiteral("history-menu"));
+    connect(menu, &QPushButton::clicked, this, [this] {
+        if (services_.openDrawer)
+            services_.openDrawer(this);
+    });
+    row->addWidget(menu);
+    auto* title = label(QStringLiteral("Order History"), QStringLiteral("font-size: 19px; font-weight: 700; color: #212121;"));
+    title->setObjectName(QStringLiteral("history-title"));
+    row->addWidget(title);
+    row->addStretch();
+    ordersTab_ = new QPushButton(QStringLiteral("Orders"));
+    transactionsTab_ = new QPushButton(QStringLiteral("Transactions"));
+    for (int i = 0; i < 2; ++i) {
+        QPushButton* b = i == 0 ? ordersTab_ : transactionsTab_;
+        b->setMinimumHeight(38);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] { controller_.tabIndex.set(i); });
+    }
+    row->addStretch();
+    auto* refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("history-refresh"));
+    connect(refresh, &QPushButton::clicked, this, [this] {
+        if (refreshing_)
+            return;
+        controller_.noOrdersFound.set(false);
+        auto running = reload();  // not awaited: the screen stays live
+        Q_UNUSED(running);
+    });
+    row->addWidget(refresh);
+    auto* close = iconButton(QStringLiteral("✕"), QStringLiteral("history-close"));
+    connect(close, &QPushButton::clicked, this, [this] {
+        Navigator* nav = Navigator::instance();
+        if (nav && nav->top() == this)
+            nav->pop();
+        else
+            QWidget::close();
+    });
+    row->addWidget(close);
+    root->addWidget(bar);
+}
+
+QWidget* HistoryScreen::buildSearchRow()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("history-search-row"));
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("history-search"));
+    search_->setPlaceholderText(QStringLiteral("Search POS Order Id or Order Id"));
+    search_->setClearButtonEnabled(true);
+    search_->setMinimumHeight(44);
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #BDBDBD; border-radius: 8px; padding: 0 10px;"
+                                          " font-size: 15px; }"));
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        HistoryFilter f = controller_.filter.get();
+        f.searchText = text;
+        controller_.filter.set(f);
+    });
+    auto combo = [this](const char* const (*options)[2], int count, const QString& name, bool orderType) {
+        auto* c = new QComboBox;
+        c->setObjectName(name);
+        c->setMinimumHeight(44);
+        for (int i = 0; i < count; ++i)
+            c->addItem(QString::fromLatin1(options[i][1]), QString::fromLatin1(options[i][0]));
+        connect(c, &QComboBox::currentIndexChanged, this, [this, c, orderType](int) {
+            HistoryFilter f = controller_.filter.get();
+            (orderType ? f.orderType : f.appType) = c->currentData().toString();
+            controller_.filter.set(f);
+            c->setStyleSheet(c->currentData().toString().isEmpty()
+                                 ? QStringLiteral("QComboBox { background: white; border: 1px solid #E0E0E0; border-radius: 8px;"
+                                                  " padding: 0 8px; font-size: 14px; }")
+                                 : QStringLiteral("QComboBox { background: %1; border: 2px solid %2; border-radius: 8px; padding: 0 8px;"
+                                                  " font-size: 14px; font-weight: 600; color: %2; }")
+                                       .arg(AppColor::mainColor().lighter(185).name(), mainHex()));
+        });
+        c->setStyleSheet(QStringLiteral("QComboBox { background: white; border: 1px solid #E0E0E0; border-radius: 8px; padding: 0 8px;"
+                                        " font-size: 14px; }"));
+        return c;
+    };
+    orderType_ = combo(kOrderTypes, 4, QStringLiteral("history-order-type"), true);
+    appType_ = combo(kAppTypes, 5, QStringLiteral("history-app-type"), false);
+    thirdParty_ = new QCheckBox(QStringLiteral("Third Party Order"));
+    thirdParty_->setObjectName(QStringLiteral("history-third-party"));
+    thirdParty_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; }"));
+    connect(thirdParty_, &QCheckBox::toggled, this, [this](bool on) {
+        HistoryFilter f = controller_.filter.get();
+        f.thirdPartyOnly = on;
+        controller_.filter.set(f);
+    });
+    return box;
+}
+
+void HistoryScreen::placePanes()
+{
+    delete panes_->layout();
+    const bool phone = qMin(width(), height()) < 600 && width() > 0;
+    QBoxLayout* layout = phone ? static_cast<QBoxLayout*>(new QVBoxLayout(panes_)) : new QHBoxLayout(panes_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(listPart_, phone ? 55 : 70);
+    layout->addWidget(detailPane_, phone ? 45 : 30);
+    // On a phone the tabs take the title's place and the filters go below the search box.
+    if (auto* title = findChild<QLabel*>(QStringLiteral("history-title")))
+        title->setVisible(!phone);
+    auto* row = listPart_->findChild<QWidget*>(QStringLiteral("history-search-row"));
+    delete row->layout();
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 4);
+    if (phone) {
+        grid->addWidget(search_, 0, 0, 1, 3);
+        grid->addWidget(orderType_, 1, 0);
+        grid->addWidget(appType_, 1, 1);
+        grid->addWidget(thirdParty_, 1, 2);
+    } else {
+        grid->addWidget(search_, 0, 0);
+        grid->addWidget(orderType_, 0, 1);
+        grid->addWidget(appType_, 0, 2);
+        grid->addWidget(thirdParty_, 0, 3);
+        grid->setColumnStretch(0, 3);
+        grid->setColumnStretch(1, 2);
+        grid->setColumnStretch(2, 2);
+    }
+}
+
+void HistoryScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool phone = qMin(width(), height()) < 600;
+    if (panes_->property("phone").isValid() && panes_->property("phone").toBool() == phone)
+        return;
+    panes_->setProperty("phone", phone);
+    placePanes();
+}
+
+void HistoryScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (loaded_)
+        return;
+    loaded_ = true;
+    controller_.isDetailLoading.set(true);
+    auto running = reload();  // not awaited
+    Q_UNUSED(running);
+}
+
+QCoro::Task<> HistoryScreen::reload()
+{
+    QPointer<HistoryScreen> self(this);
+    refreshing_ = true;
+    auto loading = controller_.load(this);
+    co_await std::move(loading);
+    if (self)
+        self->refreshing_ = false;
+}
+
+void HistoryScreen::rebuildList()
+{
+    ordersTab_->setStyleSheet(pill(controller_.tabIndex.get() == 0));
+    transactionsTab_->setStyleSheet(pill(controller_.tabIndex.get() == 1));
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();  // gone from the screen at once, deleted when the event loop runs
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const std::vector<Datum> offline = controller_.filteredOfflineOrders();
+    const std::vector<Datum> online = controller_.filteredOnlineOrders();
+    const HistoryFilter& filter = controller_.filter.get();
+    if (controller_.historyOrders.get().empty()) {
+        auto* empty = label(controller_.noOrdersFound.get() ? QStringLiteral("No Live order found") : QStringLiteral("Loading orders…"),
+                            QStringLiteral("font-size: 17px; font-weight: 700; color: #616161; padding-top: 80px;"));
+        empty->setObjectName(QStringLiteral("history-empty"));
+        empty->setAlignment(Qt::AlignHCenter);
+        listLayout_->addWidget(empty);
+        listLayout_->addStretch();
+        return;
+    }
+    if (filter.isActive() && offline.empty() && online.empty()) {
+        const QString text = filter.isSearching()
+                                 ? QStringLiteral("No orders match \"%1\"").arg(filter.searchText.trimmed())
+                                 : QStringLiteral("No orders match the selected filters");
+        auto* none = label(text, QStringLiteral("font-size: 17px; font-weight: 700; color: #424242; padding-top: 60px;"));
+        none->setObjectName(QStringLiteral("history-no-match"));
+        none->setAlignment(Qt::AlignHCenter);
+        none->setWordWrap(true);
+        listLayout_->addWidget(none);
+        listLayout_->addStretch();
+        return;
+    }
+    const bool transactions = controller_.tabIndex.get() == 1;
+    auto section = [&](const QString& title, const std::vector<Datum>& entries, bool isOffline) {
+        if (entries.empty())
+            return;
+        auto* head = label(QStringLiteral("%1 (%2)").arg(title).arg(entries.size()),
+                           QStringLiteral("font-size: 16px; font-weight: 700; color: #212121; padding: 6px 2px;"));
+        head->setObjectName(QStringLiteral("history-section"));
+        listLayout_->addWidget(head);
+        // Rows are built for the first screenfuls; a search finds any order.
+        constexpr size_t kShownRows = 200;
+        size_t shown = 0;
+        for (const Datum& d : entries) {
+            if (shown++ >= kShownRows)
+                break;
+            if (!transactions) {
+                listLayout_->addWidget(orderRow(d, isOffline));
+                continue;
+            }
+            bool any = false;
+            for (const BillSettlementModel& s : d.settlementList)
+                if (!s.settlementType.value_or(QString()).isEmpty()) {
+                    listLayout_->addWidget(transactionRow(d, &s, isOffline));
+                    any = true;
+                }
+            if (!any)
+                listLayout_->addWidget(transactionRow(d, nullptr, isOffline));
+        }
+        if (entries.size() > kShownRows)
+            listLayout_->addWidget(label(QStringLiteral("%1 more — search to find them").arg(entries.size() - kShownRows),
+                                         QStringLiteral("font-size: 14px; color: #616161; padding: 6px;")));
+    };
+    section(transactions ? QStringLiteral("Offline Transactions") : QStringLiteral("Offline Orders"), offline, true);
+    if (controller_.showOnlineOrders.get())
+        section(transactions ? QStringLiteral("Online Transactions") : QStringLiteral("Online Orders"), online, false);
+    listLayout_->addStretch();
+}
+
+QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
+{
+    const HistoryStore store = controller_.store();
+    const QString id = d.orderId.value_or(QString());
+    const bool selected = !id.isEmpty() && id == controller_.selectedOrderId.get();
+    auto* row = new QPushButton;
+    row->setObjectName(QStringLiteral("history-row"));
+    row->setProperty("orderId", id);
+    row->setMinimumHeight(64);
+    row->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }").arg(mainHex())
+                                : QStringLiteral("QPushButton { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"));
+    const QString strong = selected ? QStringLiteral("white") : mainHex();
+    const QString dark = selected ? QStringLiteral("white") : QStringLiteral("#212121");
+    const QString grey = selected ? QStringLiteral("white") : QStringLiteral("#757575");
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 6, 12, 6);
+
+    const QString sno = d.sno ? QString::number(*d.sno) : QString();
+    QString number;
+    QString pos;
+    if (offline) {
+        number = sno.isEmpty() ? QStringLiteral("N/A") : store.tillName + QLatin1Char('-') + sno;
+    } else {
+        const QString device = d.posDeviceDetail && d.posDeviceDetail->parentTitle ? *d.posDeviceDetail->parentTitle : store.tillName;
+        pos = d.posOrderId.value_or(QString()).isEmpty() ? QStringLiteral("N/A") : device + QLatin1Char('-') + *d.posOrderId;
+        number = store.showYearInvoiceNumber ? d.fyInvoiceNumber.value_or(QString()) : id;
+        if (!store.showYearInvoiceNumber && number.size() > 13)
+            number = number.left(13) + QStringLiteral("...");
+    }
+    auto* first = new QVBoxLayout;
+    first->addWidget(label(number, QStringLiteral("font-size: 15px; font-weight: 700; color: %1; background: transparent;").arg(strong)));
+    if (!offline)
+        first->addWidget(label(pos, QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(grey)));
+    QString table = d.tableDetail && d.tableDetail->parentTitle ? d.tableDetail->parentTitle->trimmed() : QString();
+    if (table.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
+        table.clear();
+    const QString tableOrToken = !table.isEmpty() ? QStringLiteral("Table-") + table : d.tokenNumber.value_or(QString()).trimmed();
+    if (!tableOrToken.isEmpty())
+        first->addWidget(label(tableOrToken, QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(grey)));
+    line->addLayout(first, 27);
+
+    auto* second = new QVBoxLayout;
+    second->addWidget(label(d.pointOfSell.value_or(QStringLiteral("PosApp")),
+                            QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(dark)));
+    second->addWidget(label(orderTypeLabel(d.orderType.value_or(QString())),
+                            QStringLiteral("font-size: 14px; font-weight: 700; color: %1; background: transparent;").arg(strong)));
+    if (!d.deliveryProvider.value_or(QString()).trimmed().isEmpty())
+        second->addWidget(label(d.deliveryProvider->trimmed(), QStringLiteral("font-size: 11px; color: %1; background: %2; border-radius: 8px;"
+                                                                              " padding: 1px 6px;")
+                                                                   .arg(selected ? mainHex() : QStringLiteral("white"),
+                                                                        selected ? QStringLiteral("white") : mainHex())),
+                          0, Qt::AlignLeft);
+    line->addLayout(second, 17);
+
+    // Local orders carry their total in major units; the back office's in minor units.
+    QString amount;
+    if (offline && d.localOrderId.value_or(QString()).isEmpty())
+        amount = money::fixed(d.orderTotal.value_or(0) + d.tipAmount.value_or(0), 2, money::Rounding::decimal);
+    else if (!d.orderTotal)
+        amount = QStringLiteral("0.00");
+    else
+        amount = minorAmountText(*d.orderTotal - (d.localOrderId.value_or(QString()).isEmpty() ? 0.0 : d.discountValue.value_or(0)),
+                                 store.unitSubdivision);
+    auto* total = label(store.currencySymbol + amount,
+                        QStringLiteral("font-size: 15px; font-weight: 700; color: %1; background: transparent;").arg(strong));
+    total->setObjectName(QStringLiteral("history-row-total"));
+    line->addWidget(total, 17);
+
+    auto* fourth = new QVBoxLayout;
+    if (!d.orderStatus.value_or(QString()).isEmpty())
+        fourth->addWidget(label(*d.orderStatus, QStringLiteral("font-size: 11px; color: %1; background: %2; border-radius: 8px; padding: 1px 6px;")
+                                                     .arg(selected ? mainHex() : QStringLiteral("white"),
+                                                          selected ? QStringLiteral("white") : mainHex())),
+                          0, Qt::AlignLeft);
+    const auto settledAt = d.orderSettledDateTimestamp ? d.orderSettledDateTimestamp : d.createdAtTimestamp;
+    fourth->addWidget(label(historyTimeText(settledAt),
+                            QStringLiteral("font-size: 11px; color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px;"
+                                           " background: transparent;")
+                                .arg(strong)));
+    line->addSpacing(20);
+    line->addLayout(fourth, 22);
+
+    if (store.sendBillOnMessage && !offline) {
+        auto* send = new QPushButton(QStringLiteral("✉"));
+        send->setObjectName(QStringLiteral("history-send-bill"));
+        send->setFixedSize(40, 40);
+        send->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 20px; color: %1; background: transparent; }").arg(dark));
+        connect(send, &QPushButton::clicked, this, [this, d] {
+            auto opening = [](QPointer<HistoryScreen> self, Datum entry) -> QCoro::Task<> {
+                if (entry.orderId.value_or(QString()) != self->controller_.selectedOrderId.get()) {
+                    auto selecting = self->controller_.select(entry, self);
+                    co_await std::move(selecting);
+                }
+                if (self)
+                    self->openSendBill(entry.orderId.value_or(QString()));
+            };
+            auto running = opening(QPointer<HistoryScreen>(this), d);
+            Q_UNUSED(running);
+        });
+        line->addWidget(send, 0, Qt::AlignRight);
+    } else {
+        line->addStretch(12);
+    }
+    connect(row, &QPushButton::clicked, this, [this, d] {
+        auto selecting = controller_.select(d, this);  // not awaited: a later tap wins
+        Q_UNUSED(selecting);
+    });
+    return row;
+}
+
+QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel* settlement, bool offline)
+{
+    const HistoryStore store = controller_.store();
+    const QString id = d.orderId.value_or(QString());
+    const bool selected = !id.isEmpty() && id == controller_.selectedOrderId.get();
+    auto* row = new QPushButton;
+    row->setObjectName(QStringLiteral("history-transaction"));
+    row->setProperty("orderId", id);
+    row->setMinimumHeight(48);
+    row->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; border: none; border-radius: 8px; }").arg(mainHex())
+                                : QStringLiteral("QPushButton { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
+    const QString color = selected ? QStringLiteral("white") : QStringLiteral("#212121");
+    const QString style = QStringLiteral("font-size: 14px; color: %1; background: transparent;").arg(color);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(10, 4, 10, 4);
+    const QString number = store.showYearInvoiceNumber ? d.fyInvoiceNumber.value_or(QString()) : id;
+    auto* first = label((offline ? QString() : QStringLiteral("✔ ")) + number, style);
+    first->setMinimumWidth(1);
+    line->addWidget(first, 5);
+    const QString device = offline ? store.tillName
+                                   : (d.posDeviceDetail && d.posDeviceDetail->parentTitle ? *d.posDeviceDetail->parentTitle : store.tillName);
+    const QString serial = offline ? (d.sno ? QString::number(*d.sno) : QString()) : d.posOrderId.value_or(QString());
+    line->addWidget(label(device + QLatin1Char('-') + serial, style), 5);
+    line->addWidget(label(settlementTypeLabel(settlement), style), 2);
+    double amount = settlement && settlement->amount ? *settlement->amount : d.orderTotal.value_or(0);
+    // A local order's own total is in major units.
+    if (!(settlement && settlement->amount) && offline && d.localOrderId.value_or(QString()).isEmpty())
+        amount *= store.unitSubdivision == 0 ? 1 : store.unitSubdivision;
+    auto* value = label(minorAmountText(amount, store.unitSubdivision), style);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(value, 2);
+    const qint64 at = settlement && settlement->createdAtTimestamp >= 1 ? settlement->createdAtTimestamp : d.createdAtTimestamp.value_or(0);
+    line->addWidget(label(historyTimeText(at), style), 2);
+    connect(row, &QPushButton::clicked, this, [this, d] {
+        auto selecting = controller_.select(d, this);
+        Q_UNUSED(selecting);
+    });
+    return row;
+}
+
+void HistoryScreen::rebuildDetail()
+{
+    while (QLayoutItem* item = detailLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();  // gone from the screen at once, deleted when the event loop runs
+            w->deleteLater();
+        }
+        else if (QLayout* l = item->layout()) {
+            while (QLayoutItem* inner = l->takeAt(0)) {
+                if (QWidget* w = inner->widget()) {
+                    w->hide();
+                    w->deleteLater();
+                }
+                delete inner;
+            }
+        }
+        delete item;
+    }
+    if (controller_.isDetailLoading.get()) {
+        auto* busy = label(QStringLiteral("Loading…"), QStringLiteral("font-size: 16px; color: #616161;"));
+        busy->setObjectName(QStringLiteral("history-detail-loading"));
+        busy->setAlignment(Qt::AlignCenter);
+        detailLayout_->addWidget(busy, 1);
+        return;
+    }
+    const HistoryStore store = controller_.store();
+    const OrderDetailModel& d = controller_.orderDetail.get();
+    const double D = store.unitSubdivision == 0 ? 1.0 : static_cast<double>(store.unitSubdivision);
+    const auto money2 = [&store](double major) { return store.currencySymbol + money::fixed(major, 2, money::Rounding::decimal); };
+
+    QString number;
+    if (d.orderId && d.orderId->isEmpty())
+        number = d.posOrderId.value_or(QString());
+    else if (store.showYearInvoiceNumber)
+        number = d.fyInvoiceNumber.value_or(QString());
+    else
+        number = d.orderId.value_or(QString());
+    auto* strip = label(number, QStringLiteral("background: #263238; color: white; font-weight: 700; font-size: 15px; padding: 8px;"
+                                               " border-radius: 6px;"));
+    strip->setObjectName(QStringLiteral("history-detail-number"));
+    detailLayout_->addWidget(strip);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* lines = new QWidget;
+    lines->setStyleSheet(QStringLiteral("background: #FAFAFA;"));
+    auto* linesLayout = new QVBoxLayout(lines);
+    linesLayout->setContentsMargins(6, 6, 6, 6);
+    if (d.foodOrderItems.empty()) {
+        linesLayout->addWidget(label(QStringLiteral("No items available"), QStringLiteral("font-size: 14px; color: #757575;")), 0,
+                               Qt::AlignCenter);
+    }
+    for (const auto& item : d.foodOrderItems) {
+        const bool deleted = item.orderItemStatus.value_or(QString()) == QLatin1String("Deleted");
+        auto* head = new QHBoxLayout;
+        const double quantity = numberOf(item.quantity);
+        if (quantity > 1)
+            head->addWidget(label(QStringLiteral("x%1").arg(static_cast<qint64>(quantity)), QStringLiteral("font-weight: 700; color: #757575;")));
+        QString name = item.itemDetail.is_object() ? records::jsonText(item.itemDetail.value("parentTitle", Json())) : QString();
+        if (name.isEmpty())
+            name = QStringLiteral("Unknown Item");
+        auto* title = label(name, deleted ? QStringLiteral("font-size: 14px; color: #BDBDBD; text-decoration: line-through;")
+                                          : QStringLiteral("font-size: 14px; font-weight: 600; color: #212121;"));
+        title->setWordWrap(true);
+        head->addWidget(title, 1);
+        head->addWidget(label(store.currencySymbol + minorAmountText(numberOf(item.itemTotalPrice), store.unitSubdivision),
+                              deleted ? QStringLiteral("color: #BDBDBD;") : QStringLiteral("font-size: 14px; color: #212121;")));
+        linesLayout->addLayout(head);
+        for (const auto& group : item.itemCustomizations)
+            for (const auto& option : group.customizationOptions) {
+                auto* opt = new QHBoxLayout;
+                opt->addWidget(label(QStringLiteral("• ") + option.title.value_or(QString()), QStringLiteral("font-size: 12px; color: #616161;")), 1);
+                opt->addWidget(label(option.price.is_null() ? store.currencySymbol : money2(numberOf(option.price)),
+                                     QStringLiteral("font-size: 12px; color: #616161;")));
+                linesLayout->addLayout(opt);
+            }
+        if (!item.itemSpecialInstruction.value_or(QString()).trimmed().isEmpty())
+            linesLayout->addWidget(label(*item.itemSpecialInstruction, QStringLiteral("font-size: 12px; color: #757575;")));
+        if (!item.removeItemIngredientList.empty()) {
+            linesLayout->addWidget(label(QStringLiteral("Remove Ingredients:"), QStringLiteral("font-size: 12px; color: %1;").arg(mainHex())));
+            for (const QString& ingredient : item.removeItemIngredientList) {
+                QString clean = ingredient;
+                clean.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+                if (!clean.trimmed().isEmpty())
+                    linesLayout->addWidget(label(QStringLiteral("• ") + clean.trimmed(), QStringLiteral("font-size: 12px; color: #757575;")));
+            }
+        }
+    }
+    linesLayout->addStretch();
+    scroll->setWidget(lines);
+    detailLayout_->addWidget(scroll, 1);
+
+    auto* totals = new QFrame;
+    totals->setObjectName(QStringLiteral("history-totals"));
+    auto* t = new QVBoxLayout(totals);
+    t->setContentsMargins(4, 6, 4, 6);
+    t->setSpacing(2);
+    totalRow(t, QStringLiteral("Item Total"), money2(numberOf(d.orderSubTotal) / D));
+    if (numberOf(d.orderSurchargeAmount) != 0)
+        totalRow(t, QStringLiteral("Surcharge"), money2(numberOf(d.orderSurchargeAmount) / D));
+    const double tipMajor = numberOf(d.tipAmount) / (store.unitSubdivision > 0 ? D : 100.0);
+    const double tipRate = numberOf(d.tipPercentage);
+    const double tipGst = tipRate > 0 && tipMajor > 0 ? tipMajor * tipRate / (100.0 + tipRate) : 0.0;
+    double gst = 0;
+    if (!d.orderTaxTotal.is_null() && store.unitSubdivision > 0) {
+        gst = money::rounded(numberOf(d.orderTaxTotal) / D - tipGst, 2, money::Rounding::decimal);
+    } else {
+        double sum = 0;
+        for (const auto& item : d.foodOrderItems)
+            sum += numberOf(item.itemTotalTax);
+        gst = money::rounded(sum / D, 2, money::Rounding::nudged);
+    }
+    totalRow(t, QStringLiteral("GST"), money2(gst));
+    if (tipMajor > 0)
+        totalRow(t, QStringLiteral("Voluntary Tip"), money2(tipMajor));
+    if (numberOf(d.couponDiscountAmount) > 0)
+        totalRow(t, QStringLiteral("Discount"), money2(numberOf(d.couponDiscountAmount) / D));
+    if (controller_.accountDiscountAmount.get() > 0)
+        totalRow(t, QStringLiteral("Account discount"), money2(controller_.accountDiscountAmount.get()));
+    const double roundOff = controller_.roundOffAmount.get();
+    if (roundOff != 0)
+        totalRow(t, QStringLiteral("Round Off"), money2(roundOff));
+    const double charge = numberOf(d.orderChargeTotal) > 0 && store.unitSubdivision > 0
+                              ? money::rounded(numberOf(d.orderChargeTotal) / D, 2, money::Rounding::decimal)
+                              : 0.0;
+    if (charge > 0)
+        totalRow(t, QStringLiteral("Card Surcharge"), money2(charge));
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color: #BDBDBD; border-top: 1px dashed #9E9E9E;"));
+    t->addWidget(rule);
+    totalRow(t, QStringLiteral("Total Bill"), money2(numberOf(d.orderTotal) / D + roundOff + charge), true);
+    totalRow(t, QStringLiteral("Payment Mode"), controller_.paymentMode.get());
+    detailLayout_->addWidget(totals);
+
+    auto* actions = new QHBoxLayout;
+    auto* print = new QPushButton(QStringLiteral("Print Bill"));
+    print->setObjectName(QStringLiteral("history-print-bill"));
+    print->setMinimumHeight(48);
+    print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; font-size: 15px;"
+                                        " font-weight: 700; }")
+                             .arg(mainHex()));
+    connect(print, &QPushButton::clicked, this, [this] {
+        auto printing = printSelectedBill();  // not awaited
+        Q_UNUSED(printing);
+    });
+    actions->addWidget(print);
+    detailLayout_->addLayout(actions);
+}
+
+QCoro::Task<> HistoryScreen::printSelectedBill()
+{
+    // What the print needs is taken now: a selection changed during the print cannot mix orders.
+    const OrderDetailModel detail = controller_.orderDetail.get();
+    const QString mode = controller_.paymentMode.get();
+    const QString orderId = controller_.actionOrderId();
+    if (orderId.isEmpty()) {
+        Utils::showToast(QStringLiteral("No order selected"));
+        co_return;
+    }
+    if (!services_.printBill)
+        co_return;
+    const QString localId = detail.localOrderId.value_or(QString());
+    if (localId.isEmpty()) {
+        Utils::showToast(QStringLiteral("This order is not stored on this till; print its bill from the till that took it"));
+        co_return;
+    }
+    QPointer<HistoryScreen> self(this);
+    auto printing = services_.printBill(localId, mode);
+    const QString said = co_await std::move(printing);
+    if (self && !said.isEmpty())
+        Utils::showToast(said);
+}
+
+HistoryScreen::SendBillPrefill HistoryScreen::prefillOf(const OrderDetailModel& detail)
+{
+    const auto fromDetail = [&detail](const char* key) {
+        if (!detail.customerDetail.is_object())
+            return QString();
+        return records::jsonText(detail.customerDetail.value(key, Json())).trimmed();
+    };
+    SendBillPrefill p;
+    p.email = fromDetail("email");
+    QString mobile;
+    for (const QString& candidate : {detail.mobileNumber.value_or(QString()), detail.customerMobile.value_or(QString()), fromDetail("mobile")})
+        if (!candidate.trimmed().isEmpty()) {
+            mobile = candidate.trimmed();
+            break;
+        }
+    mobile.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    p.mobile = mobile.left(15);
+    p.byEmail = !p.email.isEmpty() || p.mobile.isEmpty();
+    return p;
+}
+
+nlohmann::ordered_json HistoryScreen::sendBillBody(bool byEmail, const QString& isdCode, const QString& mobile, const QString& email)
+{
+    return Json{{"isdCode", byEmail ? std::string() : isdCode.toStdString()},
+                {"mobile", byEmail ? std::string() : mobile.trimmed().toStdString()},
+                {"email", byEmail ? email.toStdString() : std::string()}};
+}
+
+QString HistoryScreen::sendBillInputError(bool byEmail, const QString& mobile, const QString& email)
+{
+    if (byEmail) {
+        if (email.isEmpty())
+            return QStringLiteral("Please enter Email id");
+        static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}$"));
+        if (!pattern.match(email).hasMatch())
+            return QStringLiteral("Please enter valid Email id");
+        return {};
+    }
+    return mobile.trimmed().isEmpty() ? QStringLiteral("Please enter Mobile no.") : QString();
+}
+
+void HistoryScreen::openSendBill(const QString& orderId)
+{
+    delete sendPanel_;
+    const SendBillPrefill prefill = prefillOf(controller_.orderDetail.get());
+    sendPanel_ = new QFrame(this);
+    sendPanel_->setObjectName(QStringLiteral("send-bill"));
+    sendPanel_->setStyleSheet(QStringLiteral("#send-bill { background: white; border: 1px solid #BDBDBD; border-radius: 12px; }"
+                                             " QLineEdit { border: 1px solid #BDBDBD; border-radius: 8px; padding: 0 10px; font-size: 15px; }"));
+    auto* v = new QVBoxLayout(sendPanel_);
+    v->setContentsMargins(18, 14, 18, 18);
+    auto* head = new QHBoxLayout;
+    head->addStretch();
+    head->addWidget(label(QStringLiteral("Send Bill"), QStringLiteral("font-size: 18px; font-weight: 700;")));
+    head->addStretch();
+    auto* close = new QPushButton(QStringLiteral("✕"));
+    close->setObjectName(QStringLiteral("send-bill-close"));
+    close->setFlat(true);
+    head->addWidget(close);
+    v->addLayout(head);
+    v->addWidget(label(QStringLiteral("Send To"), QStringLiteral("font-size: 14px; font-weight: 600;")));
+    auto* channels = new QHBoxLayout;
+    auto* byEmail = new QPushButton(QStringLiteral("Email"));
+    auto* byMobile = new QPushButton(QStringLiteral("Mobile Number"));
+    byEmail->setObjectName(QStringLiteral("send-bill-email-channel"));
+    byMobile->setObjectName(QStringLiteral("send-bill-mobile-channel"));
+    for (auto* b : {byEmail, byMobile}) {
+        b->setCheckable(true);
+        b->setMinimumHeight(42);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #424242; border-radius: 8px; font-size: 14px; }"
+                                        "QPushButton:checked { background: %1; color: white; border: none; }")
+                             .arg(mainHex()));
+        channels->addWidget(b);
+    }
+    byEmail->setAutoExclusive(true);
+    byMobile->setAutoExclusive(true);
+    v->addLayout(channels);
+    auto* fieldLabel = label(QString(), QStringLiteral("font-size: 14px;"));
+    v->addWidget(fieldLabel);
+    auto* email = new QLineEdit(prefill.email);
+    email->setObjectName(QStringLiteral("send-bill-email"));
+    email->setPlaceholderText(QStringLiteral("Enter Email id"));
+    email->setMinimumHeight(44);
+    auto* mobileRow = new QWidget;
+    auto* m = new QHBoxLayout(mobileRow);
+    m->setContentsMargins(0, 0, 0, 0);
+    auto* isd = new QComboBox;
+    isd->setObjectName(QStringLiteral("send-bill-isd"));
+    isd->addItems({QStringLiteral("+61"), QStringLiteral("+64"), QStringLiteral("+91"), QStringLiteral("+1"), QStringLiteral("+44")});
+    isd->setMinimumHeight(44);
+    if (controller_.orderDetail.get().customerDetail.is_object()) {
+        QString code = records::jsonText(controller_.orderDetail.get().customerDetail.value("isdCode", Json())).trimmed();
+        if (!code.isEmpty() && !code.startsWith(QLatin1Char('+')))
+            code.prepend(QLatin1Char('+'));
+        if (const int at = isd->findText(code); at >= 0)
+            isd->setCurrentIndex(at);
+    }
+    auto* mobile = new QLineEdit(prefill.mobile);
+    mobile->setObjectName(QStringLiteral("send-bill-mobile"));
+    mobile->setPlaceholderText(QStringLiteral("Enter Mobile No"));
+    mobile->setMaxLength(15);
+    mobile->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,15}")), mobile));
+    mobile->setMinimumHeight(44);
+    m->addWidget(isd);
+    m->addWidget(mobile, 1);
+    v->addWidget(email);
+    v->addWidget(mobileRow);
+    auto* ok = new QPushButton(QStringLiteral("Ok"));
+    ok->setObjectName(QStringLiteral("send-bill-ok"));
+    ok->setMinimumHeight(46);
+    ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; font-size: 16px;"
+                                     " font-weight: 700; }")
+                          .arg(mainHex()));
+    v->addWidget(ok);
+    const auto showChannel = [=](bool mail) {
+        byEmail->setChecked(mail);
+        byMobile->setChecked(!mail);
+        fieldLabel->setText(mail ? QStringLiteral("Email") : QStringLiteral("Mobile No:"));
+        email->setVisible(mail);
+        mobileRow->setVisible(!mail);
+    };
+    showChannel(prefill.byEmail);
+    connect(byEmail, &QPushButton::clicked, sendPanel_, [=] { showChannel(true); });
+    connect(byMobile, &QPushButton::clicked, sendPanel_, [=] { showChannel(false); });
+    QPointer<QFrame> panel(sendPanel_);
+    connect(close, &QPushButton::clicked, sendPanel_, [panel] {
+        if (panel)
+            panel->deleteLater();
+    });
+    connect(ok, &QPushButton::clicked, sendPanel_, [this, byEmail, email, mobile, isd, orderId] {
+        const bool mail = byEmail->isChecked();
+        const QString error = sendBillInputError(mail, mobile->text(), email->text());
+        if (!error.isEmpty()) {
+            Utils::showToast(error);
+            return;
+        }
+        auto sending = sendBillNow(orderId, sendBillBody(mail, isd->currentText(), mobile->text(), email->text()));
+        Q_UNUSED(sending);
+    });
+    const int w = qMin(width() - 24, qMax(360, width() / 2));
+    sendPanel_->setFixedWidth(w);
+    sendPanel_->adjustSize();
+    sendPanel_->move((width() - w) / 2, qMax(12, (height() - sendPanel_->height()) / 3));
+    sendPanel_->show();
+    sendPanel_->raise();
+}
+
+QCoro::Task<> HistoryScreen::sendBillNow(QString orderId, nlohmann::ordered_json body)
+{
+    QPointer<HistoryScreen> self(this);
+    QPointer<QFrame> panel(sendPanel_);
+    if (!panel)
+        co_return;
+    auto* ok = panel->findChild<QPushButton*>(QStringLiteral("send-bill-ok"));
+    if (ok)
+        ok->setEnabled(false);
+    auto sending = controller_.sendBill(this, orderId, body);
+    const ApiResponse answer = co_await std::move(sending);
+    if (!self)
+        co_return;
+    if (answer.isOffline || answer.statusCode == -2) {
+        Utils::showToast(QStringLiteral("Offline - the bill was not sent"));
+    } else if (!answer.message.isEmpty()) {
+        Utils::showToast(answer.message);
+    } else if (answer.statusCode != 200) {
+        Utils::showToast(QStringLiteral("The bill could not be sent"));
+    }
+    if (!panel)
+        co_return;
+    if (answer.statusCode == 200 && answer.status)
+        panel->deleteLater();
+    else if (ok)
+        ok->setEnabled(true);
+}
+
+}  // namespace tabrune::history

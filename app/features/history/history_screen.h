@@ -1,0 +1,96 @@
+#pragma once
+// The order history screen: a top bar with the Orders and Transactions tabs, a search box and three
+// filters shared by both tabs, the list of orders (or of their payments) in a local ("Offline")
+// and a server ("Online") section, and beside it (below it on a phone) the selected order's
+// lines, totals and actions: reprint the bill and, where the store sends bills, send it to the
+// customer. No customer detail is written to any log from here.
+
+#include "features/history/history_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tabrune::history {
+
+struct HistoryScreenServices {
+    HistoryServices data;
+    // Opens the navigation drawer over the screen.
+    std::function<void(QWidget*)> openDrawer;
+    // Reprints the bill of the till's own order `localOrderId` (with its settlement label); the
+    // text staff are told. Empty: printing is not offered.
+    std::function<QCoro::Task<QString>(QString localOrderId, QString paymentMode)> printBill;
+};
+
+// Reprints the bill of the till's own order from its stored rows alone (one bill builder, the
+// history's print action); nothing of the open cart reaches it. The text staff are told.
+QCoro::Task<QString> reprintStoredBill(QString localOrderId, QString paymentMode);
+
+class HistoryScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryScreen(HistoryScreenServices services, QWidget* parent = nullptr);
+
+    HistoryController& controller() { return controller_; }
+    // Loads the lists (the screen does so once when first shown).
+    QCoro::Task<> reload();
+    // Opens the send-bill panel for `orderId`.
+    void openSendBill(const QString& orderId);
+    // The prefill of the send-bill panel from an order's customer detail.
+    struct SendBillPrefill {
+        QString email;
+        QString mobile;  // digits only, at most 15
+        bool byEmail = true;
+    };
+    static SendBillPrefill prefillOf(const OrderDetailModel& detail);
+    // The request body of the send-bill panel: {"isdCode", "mobile", "email"}.
+    static nlohmann::ordered_json sendBillBody(bool byEmail, const QString& isdCode, const QString& mobile,
+                                               const QString& email);
+    // What "Ok" of the send-bill panel refuses, or empty.
+    static QString sendBillInputError(bool byEmail, const QString& mobile, const QString& email);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildTopBar(QVBoxLayout* root);
+    QWidget* buildSearchRow();
+    void rebuildList();
+    void rebuildDetail();
+    void placePanes();
+    QWidget* orderRow(const Datum& entry, bool offline);
+    QWidget* transactionRow(const Datum& entry, const BillSettlementModel* settlement, bool offline);
+    QCoro::Task<> printSelectedBill();
+    QCoro::Task<> sendBillNow(QString orderId, nlohmann::ordered_json body);
+
+    HistoryScreenServices services_;
+    HistoryController controller_;
+    bool loaded_ = false;
+    bool refreshing_ = false;
+
+    QPushButton* ordersTab_ = nullptr;
+    QPushButton* transactionsTab_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QComboBox* orderType_ = nullptr;
+    QComboBox* appType_ = nullptr;
+    QCheckBox* thirdParty_ = nullptr;
+    QWidget* listPart_ = nullptr;
+    QWidget* listBody_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    QWidget* detailPane_ = nullptr;
+    QVBoxLayout* detailLayout_ = nullptr;
+    QWidget* panes_ = nullptr;
+    QFrame* sendPanel_ = nullptr;
+};
+
+}  // namespace tabrune::history

@@ -1,0 +1,376 @@
+#include "data/data_fixture.h"
+
+#include "back_office/back_office_server.h"
+#include "back_office/restaurant_data.h"
+#include "core/database/schema/columns.h"
+#include "core/network/app_url.h"
+#include "data/repositories/order_history_repository.h"
+#include "data/api/back_office_api.h"
+#include "features/history/history_controller.h"
+#include "features/history/history_list.h"
+#include "features/history/history_screen.h"
+#include "features/history/local_order_detail.h"
+#include "tools/back_office/http_client.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using namespace tabrune::history;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Datum entry(const char* orderId, qint64 settledAt, const char* localOrderId = nullptr)
+{
+    Datum d;
+    d.orderId = QString::fromLatin1(orderId);
+    if (localOrderId)
+        d.localOrderId = QString::fromLatin1(localOrderId);
+    d.orderSettledDateTimestamp = settledAt;
+    return d;
+}
+
+QStringList ids(const std::vector<Datum>& entries)
+{
+    QStringList out;
+    for (const Datum& d : entries)
+        out << d.orderId.value_or(QString());
+    return out;
+}
+
+// ---- merging the till's orders with the back office's ----
+
+TEST(HistoryMerge, LocalAndServerOrdersAreListedOnceNewestFirst)
+{
+    struct Case {
+        const char* what;
+        std::vector<Datum> server;
+        std::vector<Datum> local;
+        QStringList listed;
+        QStringList offline;
+    } cases[] = {
+        {"only local", {}, {entry("L1", 1000), entry("L2", 3000)}, {"L2", "L1"}, {"L2", "L1"}},
+        {"only server", {entry("BO-1", 2000), entry("BO-2", 5000)}, {}, {"BO-2", "BO-1"}, {}},
+        {"both, apart", {entry("BO-1", 2000)}, {entry("L1", 1000), entry("L2", 3000)}, {"L2", "BO-1", "L1"}, {"L2", "L1"}},
+        // The local order L1 was uploaded: the server names it as its local id and its total
+        // may differ; it is listed once, as the server's entry.
+        {"both, the same order", {entry("BO-1", 2000, "L1")}, {entry("L1", 1000)}, {"BO-1"}, {}},
+        {"a server entry under the local id", {entry("L1", 2000)}, {entry("L1", 1000)}, {"L1"}, {}},
+    };
+    for (const Case& c : cases) {
+        const MergedHistory merged = mergeHistory(c.server, c.local);
+        EXPECT_EQ(ids(merged.orders), c.listed) << c.what;
+        EXPECT_EQ(ids(offlineOf(merged)), c.offline) << c.what;
+        EXPECT_EQ(ids(onlineOf(merged)).size() + ids(offlineOf(merged)).size(), c.listed.size()) << c.what;
+    }
+}
+
+TEST(HistoryMerge, SettleTimeOrCreationTimeSortsAndStoredSettlementsFillEntries)
+{
+    Datum created;
+    created.orderId = QStringLiteral("C");
+    created.createdAtTimestamp = 4000;
+    std::vector<Datum> list = {entry("A", 1000), created, entry("B", 0)};
+    sortNewestFirst(list);
+    EXPECT_EQ(ids(list), (QStringList{"C", "A", "B"}));
+
+    DbRow cash({{QStringLiteral("orderBillSettlementId"), DbValue(qint64(1))},
+                {QStringLiteral("seqId"), DbValue(qint64(1))},
+                {QStringLiteral("orderId"), DbValue(QStringLiteral("L1"))},
+                {QStringLiteral("settlementType"), DbValue(QStringLiteral("Cash"))},
+                {QStringLiteral("amount"), DbValue(QStringLiteral("12.5"))}});
+    std::vector<Datum> server = {entry("BO-1", 2000, "L1"), entry("BO-2", 1000)};
+    const auto filled = withLocalSettlements(server, DbRows{cash}, 100);
+    ASSERT_EQ(filled[0].settlementList.size(), 1);
+    EXPECT_EQ(*filled[0].settlementList[0].amount, 1250);
+    EXPECT_EQ(filled[1].settlementList.size(), 0);
+}
+
+// ---- search and filters ----
+
+TEST(HistorySearch, MatchesNumbersAsTypedAndEveryFilter)
+{
+    Datum a = entry("BO-1001", 3);
+    a.posOrderId = QStringLiteral("41");
+    a.sno = 12;
+    a.orderType = QStringLiteral("DineIn");
+    Datum b = entry("BO-1002", 2);
+    b.orderId1 = QStringLiteral("100%_off");
+    b.pointOfSell = QStringLiteral("KioskApp");
+    b.deliveryProvider = QStringLiteral("  ");
+    Datum c = entry("BO-1003", 1);
+    c.deliveryProvider = QStringLiteral("Menulog");
+    c.orderType = QStringLiteral("HomeDelivery");
+    const std::vector<Datum> all = {a, b, c};
+    const auto found = [&](HistoryFilter f) { return ids(applyFilter(all, f, QStringLiteral("Till1"))); };
+    struct Case {
+        const char* what;
+        HistoryFilter filter;
+        QStringList expected;
+    } cases[] = {
+        {"blanks only is no search", {QStringLiteral("   ")}, {"BO-1001", "BO-1002", "BO-1003"}},
+        {"serial", {QStringLiteral("12")}, {"BO-1001"}},
+        {"till label, any case", {QStringLiteral(" TILL1-12 ")}, {"BO-1001"}},
+        {"percent is no wildcard", {QStringLiteral("%")}, {"BO-1002"}},
+        {"underscore is no wildcard", {QStringLiteral("%_")}, {"BO-1002"}},
+        {"a quote", {QStringLiteral("\"")}, {}},
+        {"200 characters", {QString(200, QLatin1Char('x'))}, {}},
+        {"order type", {{}, QStringLiteral("HomeDelivery")}, {"BO-1003"}},
+        {"no point of sale counts as PosApp", {{}, {}, QStringLiteral("PosApp")}, {"BO-1001", "BO-1003"}},
+        {"third party drops blanks", {{}, {}, {}, true}, {"BO-1003"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(found(c.filter), c.expected) << c.what;
+}
+
+TEST(HistoryLabels, SettlementAndTransactionTexts)
+{
+    EXPECT_EQ(settlementLabel(Json::array()), "N/A");
+    EXPECT_EQ(settlementLabel(Json::array({{{"settlementType", "Other"}, {"otherSettlementType", ""}}})), "N/A");
+    EXPECT_EQ(settlementLabel(Json::array({{{"settlementType", "Other"}, {"otherSettlementType", " Voucher "}}})), "Voucher");
+    EXPECT_EQ(settlementLabel(Json::array({{{"settlementType", "Card"}}, {{"settlementType", "Cash"}}})), "Card");
+    BillSettlementModel refund;
+    refund.settlementType = QStringLiteral("Card");
+    refund.settlementSection = QStringLiteral("REFUND");
+    EXPECT_EQ(settlementTypeLabel(&refund), "Card(Refund)");
+    EXPECT_EQ(settlementTypeLabel(nullptr), "-");
+    EXPECT_EQ(minorAmountText(1250, 100), "12.50");
+    EXPECT_EQ(minorAmountText(1250, 0), "1250.00");
+    EXPECT_EQ(historyTimeText(0), "—");
+}
+
+TEST(HistorySendBill, PrefillChecksAndBody)
+{
+    OrderDetailModel withMail;
+    withMail.customerDetail = Json{{"email", " ana@example.com "}, {"mobile", "+61 412-555-018"}};
+    auto p = HistoryScreen::prefillOf(withMail);
+    EXPECT_TRUE(p.byEmail);
+    EXPECT_EQ(p.email, "ana@example.com");
+    EXPECT_EQ(p.mobile, "61412555018");
+    OrderDetailModel mobileOnly;
+    mobileOnly.mobileNumber = QStringLiteral("123456789012345678901");
+    p = HistoryScreen::prefillOf(mobileOnly);
+    EXPECT_FALSE(p.byEmail);
+    EXPECT_EQ(p.mobile, "123456789012345");
+    EXPECT_TRUE(HistoryScreen::prefillOf(OrderDetailModel{}).byEmail);
+
+    EXPECT_EQ(HistoryScreen::sendBillInputError(true, {}, {}), "Please enter Email id");
+    EXPECT_EQ(HistoryScreen::sendBillInputError(true, {}, QStringLiteral(" a@b.co")), "Please enter valid Email id");
+    EXPECT_EQ(HistoryScreen::sendBillInputError(true, {}, QStringLiteral("a@b.co")), "");
+    EXPECT_EQ(HistoryScreen::sendBillInputError(false, QStringLiteral("  "), {}), "Please enter Mobile no.");
+    EXPECT_EQ(HistoryScreen::sendBillBody(false, QStringLiteral("+64"), QStringLiteral(" 0412 "), QStringLiteral("x")).dump(),
+              R"({"isdCode":"+64","mobile":"0412","email":""})");
+    EXPECT_EQ(HistoryScreen::sendBillBody(true, QStringLiteral("+64"), QStringLiteral("0412"), QStringLiteral("a@b.co")).dump(),
+              R"({"isdCode":"","mobile":"","email":"a@b.co"})");
+}
+
+// ---- against the database and the local back office ----
+
+class History : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        emptyDatabase();
+        signInFully();
+        QString error;
+        auto data = back_office::RestaurantData::load(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR), &error);
+        ASSERT_TRUE(data) << error.toStdString();
+        restaurant = *data;
+        local = std::make_unique<back_office::BackOfficeServer>(restaurant);
+        ASSERT_TRUE(local->start(dir.filePath(QStringLiteral("bo.db"))));
+        const std::string brand =
+            test::httpCall("GET", local->baseUrl() + QStringLiteral("/auth/brand-detail-by-brand-code/harbour")).packet().value("uuid", "");
+        const Json form = {{"userName", "demo@harbourkitchen.example"}, {"password", "harbour-demo"}};
+        const auto login = test::httpCall(
+            "POST", local->baseUrl() + QStringLiteral("/auth/restaurant-login?brandUuid=%1").arg(QString::fromStdString(brand)),
+            QByteArray::fromStdString(form.dump()));
+        ASSERT_EQ(login.status, 200);
+        token = QString::fromStdString(login.packet().value("secretKey", ""));
+        AppUrl::baseLive = local->baseUrl();
+        signIn(token);
+    }
+
+    void insert(const char* table, std::vector<std::pair<QString, DbValue>> cells)
+    {
+        DbValues row;
+        for (auto& [name, value] : cells)
+            row.set(name, value);
+        auto done = QCoro::waitFor(DatabaseHelper::instance().insert(QString::fromLatin1(table), row));
+        ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
+    }
+
+    // A finished order of this till: two lines (one voided), GST 10 % included, paid by card.
+    void storeLocalOrder(const QString& id, qint64 sno, qint64 settledAt)
+    {
+        insert("OrderTable", {{"orderId", id}, {"sno", sno}, {"orderStatus", QStringLiteral("Delivered")},
+                              {"orderType", QStringLiteral("TakeAway")}, {"orderTotal", 24.5},
+                              {"orderSettledDateTime", QString::number(settledAt)}, {"createdAt", QString::number(settledAt - 60000)},
+                              {"couponDiscountAmount", QStringLiteral("0")}, {"tipAmount", 0.0}, {"orderRoundOffAmount", QStringLiteral("0")}});
+        insert("OrderItemTable", {{"itemId", sno * 10 + 1}, {"localItemId", id + QStringLiteral("-1")}, {"orderId", id},
+                                  {"itemTitle", QStringLiteral("Flat White")}, {"quantity", QStringLiteral("2")},
+                                  {"itemPrice", QStringLiteral("9.8")}, {"itemTotalPrice", QStringLiteral("9.8")}, {"deleteFlag", QStringLiteral("false")}});
+        insert("OrderItemTable", {{"itemId", sno * 10 + 2}, {"localItemId", id + QStringLiteral("-2")}, {"orderId", id},
+                                  {"itemTitle", QStringLiteral("Eggs Benedict")}, {"quantity", QStringLiteral("1")},
+                                  {"itemPrice", QStringLiteral("24")}, {"itemTotalPrice", QStringLiteral("24")}, {"deleteFlag", QStringLiteral("true")}});
+        insert("OrderItemTable", {{"itemId", sno * 10 + 3}, {"localItemId", id + QStringLiteral("-3")}, {"orderId", id},
+                                  {"itemTitle", QStringLiteral("Banana Bread")}, {"quantity", QStringLiteral("1")},
+                                  {"itemPrice", QStringLiteral("14.7")}, {"itemTotalPrice", QStringLiteral("14.7")}, {"deleteFlag", QStringLiteral("false")},
+                                  {"removeItemIngredientList", QStringLiteral("[Butter, , Honey ]")}});
+        insert("ItemTaxTable", {{"itemId", sno * 10 + 1}, {"taxTitle", QStringLiteral("GST")}, {"taxAmount", 0.89}});
+        insert("ItemTaxTable", {{"itemId", sno * 10 + 2}, {"taxTitle", QStringLiteral("GST")}, {"taxAmount", 2.18}});
+        insert("ItemTaxTable", {{"itemId", sno * 10 + 3}, {"taxTitle", QStringLiteral("GST")}, {"taxAmount", 1.34}});
+        insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"orderId", id}, {"settlementType", QStringLiteral("Card")},
+                                       {"amount", QStringLiteral("24.5")}, {"createdAt", QString::number(settledAt)}});
+    }
+
+    HistoryServices services(bool readable)
+    {
+        HistoryServices s;
+        s.api = &HistoryApi::instance();
+        s.database = &DatabaseHelper::instance();
+        s.canReadServer = [readable] { return readable; };
+        s.store = [] {
+            HistoryStore store;
+            store.tillName = QStringLiteral("Counter");
+            return store;
+        };
+        return s;
+    }
+
+    QTemporaryDir dir;
+    back_office::RestaurantData restaurant;
+    std::unique_ptr<back_office::BackOfficeServer> local;
+    QString token;
+};
+
+TEST_F(History, TheLocalDetailIsRebuiltFromTheStoredRowsInMinorUnits)
+{
+    storeLocalOrder(QStringLiteral("L-1"), 7, 1'700'000'000'000);
+    auto rows = QCoro::waitFor(data::OrderHistoryRepository(DatabaseHelper::instance()).orderByEitherId(QStringLiteral("L-1")));
+    ASSERT_TRUE(rows.ok());
+    ASSERT_TRUE(rows->has_value());
+    const OrderDetailModel d = localOrderDetail(**rows, LocalDetailContext{100, QStringLiteral("Counter"), {}});
+    EXPECT_EQ(d.posOrderId.value_or(QString()), "Counter-7");
+    EXPECT_EQ(d.localOrderId.value_or(QString()), "L-1");
+    EXPECT_EQ(d.orderSubTotal.get<double>(), 2450);   // the voided line adds nothing
+    EXPECT_EQ(d.orderTaxTotal.get<double>(), 223);
+    EXPECT_EQ(d.orderTotal.get<double>(), 2673);
+    ASSERT_EQ(d.foodOrderItems.size(), 3);
+    EXPECT_EQ(d.foodOrderItems[1].orderItemStatus.value_or(QString()), "Deleted");
+    EXPECT_EQ(d.foodOrderItems[0].itemTotalPrice.get<double>(), 980);
+    EXPECT_EQ(d.foodOrderItems[2].removeItemIngredientList.size(), 2);
+    EXPECT_EQ(localPaymentMode((*rows)->settlements), "Card");
+}
+
+TEST_F(History, TheBackOfficeHistoryIsMergedWithTheLocalOrdersAndTheFirstIsSelected)
+{
+    storeLocalOrder(QStringLiteral("L-1"), 7, 1'700'000'000'000);
+    HistoryController controller(services(true));
+    QCoro::waitFor(controller.load(nullptr));
+    EXPECT_TRUE(controller.showOnlineOrders.get());
+    const QStringList online = ids(controller.onlineOrders.get());
+    EXPECT_TRUE(online.contains("BO-0901")) << online.join(',').toStdString();
+    EXPECT_TRUE(online.contains("BO-0902"));
+    EXPECT_EQ(ids(controller.offlineOrders.get()), QStringList{"L-1"});
+    // the local order is selected first, rebuilt from its rows
+    EXPECT_EQ(controller.selectedOrderId.get(), "L-1");
+    EXPECT_FALSE(controller.isOnlineOrder.get());
+    EXPECT_EQ(controller.paymentMode.get(), "Card");
+    EXPECT_EQ(controller.orderDetail.get().foodOrderItems.size(), 3);
+
+    // a server order's detail comes from the back office
+    Datum server;
+    for (const Datum& d : controller.onlineOrders.get())
+        if (d.orderId.value_or(QString()) == "BO-0902")
+            server = d;
+    QCoro::waitFor(controller.select(server, nullptr));
+    EXPECT_TRUE(controller.isOnlineOrder.get());
+    EXPECT_EQ(controller.orderDetail.get().foodOrderItems.size(), 2);
+    EXPECT_EQ(controller.paymentMode.get(), "Menulog");
+    EXPECT_EQ(controller.orderDetail.get().orderTotal.get<double>(), 2850);
+
+    // searched and filtered
+    HistoryFilter f;
+    f.thirdPartyOnly = true;
+    controller.filter.set(f);
+    EXPECT_EQ(ids(controller.filteredOnlineOrders()), QStringList{"BO-0902"});
+    EXPECT_TRUE(controller.filteredOfflineOrders().empty());
+}
+
+TEST_F(History, AnUploadedOrderIsListedOnceAsTheBackOfficesEntry)
+{
+    storeLocalOrder(QStringLiteral("L-2"), 8, 1'700'000'100'000);
+    const Json upload = {{"localOrderId", "L-2"}, {"posOrderId", "8"}, {"orderStatus", "Delivered"}, {"orderTotal", 2673},
+                         {"orderSettledDateTimestamp", 1'700'000'100'000}, {"itemRequestList", Json::array()}};
+    const auto stored = test::httpCall("POST", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/sync-order"),
+                                       QByteArray::fromStdString(upload.dump()), token.toUtf8());
+    ASSERT_EQ(stored.status, 200);
+    HistoryController controller(services(true));
+    QCoro::waitFor(controller.load(nullptr));
+    EXPECT_TRUE(controller.offlineOrders.get().empty());
+    int found = 0;
+    for (const Datum& d : controller.historyOrders.get())
+        found += d.localOrderId.value_or(QString()) == "L-2" || d.orderId.value_or(QString()) == "L-2";
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(History, WithTheBackOfficeUnreadableTheLocalOrdersStillShow)
+{
+    storeLocalOrder(QStringLiteral("L-3"), 9, 1'700'000'200'000);
+    local.reset();  // the back office is down
+    for (bool readable : {false, true}) {
+        HistoryController controller(services(readable));
+        QCoro::waitFor(controller.load(nullptr));
+        EXPECT_EQ(ids(controller.offlineOrders.get()), QStringList{"L-3"}) << readable;
+        EXPECT_FALSE(controller.showOnlineOrders.get()) << readable;
+        EXPECT_EQ(controller.orderDetail.get().foodOrderItems.size(), 3) << readable;
+    }
+}
+
+TEST_F(History, SendBillIsAskedOfTheBackOffice)
+{
+    HistoryController controller(services(true));
+    const Json body = HistoryScreen::sendBillBody(true, {}, {}, QStringLiteral("sam@example.com"));
+    auto answer = QCoro::waitFor(controller.sendBill(nullptr, QStringLiteral("BO-0902"), body));
+    EXPECT_EQ(answer.statusCode, 200);
+    EXPECT_EQ(answer.message, "Bill sent successfully");
+    answer = QCoro::waitFor(controller.sendBill(nullptr, QStringLiteral("BO-9999"), body));
+    EXPECT_EQ(answer.statusCode, 404);
+}
+
+TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
+{
+    storeLocalOrder(QStringLiteral("L-4"), 11, 1'700'000'300'000);
+    HistoryScreenServices s;
+    s.data = services(true);
+    auto* screen = new HistoryScreen(s);
+    screen->resize(1280, 800);
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->controller().historyOrders.get().empty() && !screen->controller().isDetailLoading.get(); }));
+    test::waitUntil([] { return false; }, 100);
+    QStringList rows;
+    for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-row")))
+        rows << row->property("orderId").toString();
+    EXPECT_TRUE(rows.contains("L-4"));
+    EXPECT_TRUE(rows.contains("BO-0901"));
+    auto* strip = screen->findChild<QLabel*>(QStringLiteral("history-detail-number"));
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->text(), "Counter-11");
+    auto* total = screen->findChild<QLabel*>(QStringLiteral("total-Total Bill"));
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->text(), "$26.73");
+    screen->findChild<QLineEdit*>(QStringLiteral("history-search"))->setText(QStringLiteral("no-such-order"));
+    test::waitUntil([] { return false; }, 50);
+    auto* none = screen->findChild<QLabel*>(QStringLiteral("history-no-match"));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->text(), "No orders match \"no-such-order\"");
+    delete screen;
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The order history with local and back-office orders and a selected order's detail, its
+// Transactions tab, and the send-bill panel. The lists are put in as the loads would leave them.
+#include "features/history/history_screen.h"
+#include "gallery.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+
+namespace tabrune::gallery {
+namespace {
+
+using history::BillSettlementModel;
+using history::Datum;
+using history::HistoryScreen;
+using Json = nlohmann::ordered_json;
+
+qint64 at(int day, int hour, int minute) { return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::LocalTime).toMSecsSinceEpoch(); }
+
+BillSettlementModel paid(const char* type, double minor, qint64 when, const char* other = nullptr)
+{
+    BillSettlementModel s;
+    s.seqId = 1;
+    s.settlementType = QString::fromLatin1(type);
+    if (other)
+        s.otherSettlementType = QString::fromLatin1(other);
+    s.settlementSection = QStringLiteral("Payment");
+    s.amount = minor;
+    s.createdAtTimestamp = when;
+    return s;
+}
+
+Datum local(const char* id, qint64 sno, double total, const char* type, qint64 when, const char* tender)
+{
+    Datum d;
+    d.orderId = QString::fromLatin1(id);
+    d.sno = sno;
+    d.orderTotal = total;
+    d.orderType = QString::fromLatin1(type);
+    d.orderStatus = QStringLiteral("Delivered");
+    d.orderSettledDateTimestamp = when;
+    d.settlementList = records::List<BillSettlementModel>({paid(tender, total * 100, when)});
+    return d;
+}
+
+Datum server(const char* id, const char* pos, double minor, const char* type, const char* app, const char* provider, qint64 when)
+{
+    Datum d;
+    d.orderId = QString::fromLatin1(id);
+    d.posOrderId = QString::fromLatin1(pos);
+    d.posDeviceDetail = records::common::ParentDetail{std::nullopt, QStringLiteral("Terrace")};
+    d.orderTotal = minor;
+    d.orderType = QString::fromLatin1(type);
+    d.pointOfSell = QString::fromLatin1(app);
+    d.deliveryProvider = QString::fromLatin1(provider);
+    d.orderStatus = QStringLiteral("Delivered");
+    d.orderSettledDateTimestamp = when;
+    d.settlementList = records::List<BillSettlementModel>({paid(*provider ? "Other" : "Card", minor, when, *provider ? provider : nullptr)});
+    return d;
+}
+
+Json line(const char* title, double quantity, double minor, Json options = Json::array())
+{
+    return Json{{"itemDetail", {{"parentTitle", title}}}, {"quantity", quantity}, {"itemTotalPrice", minor},
+                {"itemType", "Recipe"}, {"itemCustomizations", options}};
+}
+
+HistoryScreen* page(Stage& s, int tab)
+{
+    history::HistoryScreenServices services;
+    services.data.canReadServer = [] { return false; };
+    services.data.store = [] {
+        history::HistoryStore store;
+        store.tillName = QStringLiteral("Counter");
+        store.sendBillOnMessage = true;
+        return store;
+    };
+    auto* screen = new HistoryScreen(services);
+    s.navigator->push(screen, QStringLiteral("OrderHistory"));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000 && (screen->controller().isDetailLoading.get() || !screen->controller().noOrdersFound.get()))
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto& c = screen->controller();
+    const std::vector<Datum> offline = {local("L-31", 31, 26.73, "TakeAway", at(17, 12, 41), "Cash"),
+                                        local("L-30", 30, 58.20, "DineIn", at(17, 12, 5), "Card")};
+    const std::vector<Datum> online = {server("BO-1042", "28", 4740, "DineIn", "PosApp", "", at(17, 11, 20)),
+                                       server("BO-1041", "17", 2850, "HomeDelivery", "WebCustomerApp", "Menulog", at(17, 10, 52)),
+                                       server("BO-1040-LONG-ID-2026", "12", 1290, "TakeAway", "KioskApp", "", at(16, 18, 3))};
+    std::vector<Datum> all = offline;
+    all.insert(all.end(), online.begin(), online.end());
+    c.offlineOrders.set(offline);
+    c.onlineOrders.set(online);
+    c.showOnlineOrders.set(true);
+    c.historyOrders.set(all);
+    c.selectedOrderId.set(QStringLiteral("BO-1042"));
+    c.isOnlineOrder.set(true);
+    history::OrderDetailModel d;
+    d.orderId = QStringLiteral("BO-1042");
+    d.orderSubTotal = 4740;
+    d.orderTaxTotal = 431;
+    d.orderTotal = 4740;
+    d.customerDetail = Json{{"email", "priya@example.com"}};
+    const Json bacon = Json::array({{{"title", "Options"}, {"customizationOptions", Json::array({{{"title", "Add bacon"}, {"price", 4.5}}})}}});
+    d.foodOrderItems = records::List<records::orderdetail::FoodOrderItem>(
+        {records::orderdetail::FoodOrderItem::fromJson(line("Eggs Benedict", 1, 2400, bacon)),
+         records::orderdetail::FoodOrderItem::fromJson(line("Flat White", 2, 980)),
+         records::orderdetail::FoodOrderItem::fromJson(line("Sourdough Toast with Whipped Butter and Seasonal Jam", 1, 1360))});
+    c.orderDetail.set(d);
+    c.paymentMode.set(QStringLiteral("Card"));
+    c.isDetailLoading.set(false);
+    c.tabIndex.set(tab);
+    return screen;
+}
+
+TABRUNE_GALLERY("history-orders", [](Stage& s) { page(s, 0); });
+TABRUNE_GALLERY("history-transactions", [](Stage& s) { page(s, 1); });
+TABRUNE_GALLERY("history-send-bill", [](Stage& s) { page(s, 0)->openSendBill(QStringLiteral("BO-1042")); });
+
+}  // namespace
+}  // namespace tabrune::gallery

@@ -2,6 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "features/logs/firebase_log_screen.h"
+#include "features/logs/kds_log_widgets.h"
 #include "features/logs/order_outbox_screen.h"
 #include "features/logs/order_sync_log_screen.h"
 #include "shared/ui/app_color.h"
@@ -27,6 +28,8 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
         return new OrderSyncLogScreen();
     case LogTab::orderOutbox:
         return new OrderOutboxScreen();
+    case LogTab::kds:
+        return new KdsLogScreen();
     default:
         return new RoutePlaceholderPage(logTabLabel(tab));
     }

@@ -425,6 +425,7 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
     searchField_->setPlaceholderText(QStringLiteral("Search POS Order Id / Order Id"));
     searchField_->setClearButtonEnabled(true);
     searchField_->setMinimumHeight(44);
+    searchField_->setMinimumWidth(80);
     searchField_->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; padding: 4px 8px; border: 1px solid #BDBDBD; border-radius: 6px; background: white; }"));
     searchPause_.reset();
     connect(searchField_, &QLineEdit::textEdited, this, [this](const QString& text) { typeSearch(text); });
@@ -446,7 +447,7 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
     kdsBox_->setObjectName(QStringLiteral("kds-filter"));
     kdsBox_->setToolTip(QStringLiteral("KDS"));
     kdsBox_->setStyleSheet(boxStyle);
-    kdsBox_->setMinimumContentsLength(8);
+    kdsBox_->setMinimumContentsLength(3);
     kdsBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(kdsBox_, &QComboBox::activated, this, [this](int index) {
         const QString ip = kdsBox_->itemData(index).toString();
@@ -458,7 +459,7 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
     timeBox_->setObjectName(QStringLiteral("kds-date-filter"));
     timeBox_->setToolTip(QStringLiteral("Time"));
     timeBox_->setStyleSheet(boxStyle);
-    timeBox_->setMinimumContentsLength(8);
+    timeBox_->setMinimumContentsLength(3);
     timeBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     for (int i = 0; i <= static_cast<int>(HistoryTimeRange::last24); ++i)
         timeBox_->addItem(kdslog::labelOf(static_cast<HistoryTimeRange>(i)), i);

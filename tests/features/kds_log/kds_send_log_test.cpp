@@ -28,6 +28,7 @@ using namespace tabrune::kdslog;
 using tabrune::test::ScriptedHttpServer;
 using tabrune::test::ScriptedResponse;
 using Json = nlohmann::ordered_json;
+using tabrune::testing::await;
 
 quint16 closedPort()
 {
@@ -38,7 +39,7 @@ quint16 closedPort()
     return port;
 }
 
-class KdsSendLogTest : public testing::RepositoryTest {
+class KdsSendLogTest : public tabrune::testing::RepositoryTest {
 protected:
     static constexpr qint64 kStart = 1'767'260'260'000;
 

@@ -50,6 +50,7 @@
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
 #include "features/till_sync/till_discovery.h"
+#include "features/kds_log/kds_log_sync.h"
 #include "features/payment_log/payment_log_sync.h"
 #include "features/print_queue/print_log_sync.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -1006,6 +1007,9 @@ void AppEntry::startWorkers()
                                                        ErrorSeverity::recoverable);
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+    });
+    startPermanentWorker<kdslog::KdsLogSyncWorker>(QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        return std::make_unique<kdslog::KdsLogSyncWorker>(nullptr, till_sync::masterSyncReach());
     });
     startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
         QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {

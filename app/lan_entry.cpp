@@ -100,7 +100,7 @@ void connectLan(TableController& tables)
     MenuListController& menu = MenuListController::shared();
     if (!menu.ports().kitchenDisplay) {
         CartPorts ports = menu.ports();
-        ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
+        ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
         menu.setPorts(std::move(ports));
     }
 

@@ -1,7 +1,10 @@
 // The logs hub and its own tabs (event log, order-sync log with its detail dialog, order
 // outbox), drawn with sample entries handed in instead of read from the till's database.
 
+#include "core/database/database_helper.h"
+#include "core/time/clock.h"
 #include "features/logs/firebase_log_screen.h"
+#include "features/logs/kds_log_widgets.h"
 #include "features/logs/logs_screen.h"
 #include "features/logs/order_outbox_screen.h"
 #include "features/logs/order_sync_log_detail_dialog.h"
@@ -12,6 +15,9 @@
 
 #include <QDateTime>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
 
 namespace tabrune::gallery {
 namespace {
@@ -159,11 +165,46 @@ void refundLogOpened(Stage& s)
     test::waitUntil([screen] { return !screen->loading(); });
     if (auto* head = screen->findChild<QPushButton*>(QStringLiteral("refundLogHead")))
         head->click();
+// A send log of sample rows on a database of its own: sent, refused, timed out and not sent.
+kdslog::KdsSendLog& sampleKdsLog()
+{
+    static QTemporaryDir dir;
+    static DatabaseHelper helper(dir.filePath(QStringLiteral("kds.db")));
+    static kdslog::KdsSendLog log(helper);
+    static bool filled = false;
+    if (!filled) {
+        filled = true;
+        log.menu = [] { return static_cast<MenuListController*>(nullptr); };
+        using nlohmann::ordered_json;
+        const qint64 now = Clock::instance().nowMs();
+        const ordered_json payload{{"tableTitle", "Table 4"},
+                                   {"itemRequestList",
+                                    ordered_json::array({{{"localItemId", "I1"}, {"title", "Tomato Soup"}, {"quantity", 2},
+                                                          {"itemSpecialInstruction", "No croutons"}},
+                                                         {{"localItemId", "I2"}, {"title", "Flat White"}, {"quantity", 1},
+                                                          {"deleteFlag", "true"}}})}};
+        using cartport::KdsLogAction;
+        using cartport::KdsLogMessage;
+        using cartport::KdsLogReason;
+        QCoro::waitFor(log.recordAttempt({KdsLogAction::cartPlaceOrder, KdsLogMessage::newItems, QStringLiteral("L-0042")},
+                                         QStringLiteral("192.168.1.40"), 28082, payload, now - 120'000, now - 119'962,
+                                         std::nullopt, std::nullopt, 200));
+        QCoro::waitFor(log.recordAttempt({KdsLogAction::cartPlaceOrder, KdsLogMessage::newItems, QStringLiteral("L-0042")},
+                                         QStringLiteral("192.168.1.41"), 28082, payload, now - 119'000, now - 118'870,
+                                         QStringLiteral(R"({"status":"error","message":"bump queue full"})"),
+                                         KdsLogReason::httpError, 500));
+        QCoro::waitFor(log.recordAttempt({KdsLogAction::itemVoid, KdsLogMessage::orderUpdate, QStringLiteral("L-0043")},
+                                         QStringLiteral("192.168.1.41"), 28082, payload, now - 60'000, now - 50'000,
+                                         QStringLiteral("Operation timed out"), KdsLogReason::timeout, std::nullopt));
+    }
+    return log;
 }
 
 QWidget* sampleTab(LogTab tab)
 {
     switch (tab) {
+    case LogTab::kds:
+        return new KdsLogScreen(sampleKdsLog());
     case LogTab::firebase:
         return new FirebaseLogScreen([]() -> QCoro::Task<std::vector<data::EventLogEntry>> { co_return sampleEvents(); });
     case LogTab::orderSync:
@@ -190,6 +231,15 @@ TABRUNE_GALLERY("logs-order-sync", [](Stage& s) { hubOn(s, LogTab::orderSync); }
 TABRUNE_GALLERY("logs-order-outbox", [](Stage& s) { hubOn(s, LogTab::orderOutbox); });
 TABRUNE_GALLERY("logs-refund", [](Stage& s) { hubOn(s, LogTab::refund); });
 TABRUNE_GALLERY("logs-refund-opened", [](Stage& s) { refundLogOpened(s); });
+TABRUNE_GALLERY("logs-kds", [](Stage& s) { hubOn(s, LogTab::kds); });
+TABRUNE_GALLERY("dialog-kds-log-detail-failed", [](Stage& s) {
+    const kdslog::KdsLogPage page = QCoro::waitFor(sampleKdsLog().page({}, 20));
+    showKdsLogDetailDialog(s.screen, page.entries.at(1));
+});
+TABRUNE_GALLERY("dialog-kds-log-detail-sent", [](Stage& s) {
+    const kdslog::KdsLogPage page = QCoro::waitFor(sampleKdsLog().page({}, 20));
+    showKdsLogDetailDialog(s.screen, page.entries.back());
+});
 TABRUNE_GALLERY("dialog-order-sync-detail", [](Stage& s) {
     showOrderSyncLogDetailDialog(s.screen, QStringLiteral("$"), sampleFailures().front());
 });

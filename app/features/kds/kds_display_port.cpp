@@ -1,7 +1,10 @@
 #include "features/kds/kds_display_port.h"
 
 #include "core/network/http_exchange.h"
+#include "core/time/clock.h"
 #include "shared/ui/toasts.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QDebug>
 
@@ -9,6 +12,24 @@ namespace tabrune::kds {
 
 using cartport::Json;
 using cartport::KdsDeviceResult;
+
+namespace {
+
+// Cart lines ("itemTitle") are summed up as cart lines, message lines as the message's.
+cartport::Json notSentItems(const RowMaps& lines)
+{
+    if (lines.isEmpty())
+        return cartport::Json::array();
+    if (lines.front().contains(QStringLiteral("itemTitle")))
+        return kdslog::KdsSendLog::itemsFromCart(lines);
+    cartport::Json message = cartport::Json::object();
+    message["itemRequestList"] = cartport::Json::array();
+    for (const QVariantMap& line : lines)
+        message["itemRequestList"].push_back(cartline::jsonOfVariant(line));
+    return kdslog::KdsSendLog::itemsFromPayload(message);
+}
+
+}  // namespace
 
 QString KdsDisplayPort::receiveUrl(const QString& address)
 {
@@ -25,7 +46,9 @@ QCoro::Task<KdsDeviceResult> KdsDisplayPort::postToDevice(QString address, Json 
     HeaderList headers;
     headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     headers.append({QByteArray("Accept"), QByteArray("application/json")});
+    const qint64 startedMs = Clock::instance().nowMs();
     const HttpOutcome out = co_await httpExchange(network_, "POST", receiveUrl(address), headers, body, kTimeoutMs);
+    const qint64 completedMs = Clock::instance().nowMs();
     KdsDeviceResult result;
     result.address = address;
     result.httpStatus = out.answered() ? out.status : 0;
@@ -39,6 +62,28 @@ QCoro::Task<KdsDeviceResult> KdsDisplayPort::postToDevice(QString address, Json 
     else
         qDebug().noquote() << QStringLiteral("[KDS-LOG] ") + what + QStringLiteral(": failed to send data to ") + address +
                                   QStringLiteral(": ") + out.errorText;
+    if (log_) {
+        // Written after the answer, not awaited: a slow database never delays the send's result.
+        std::optional<QString> error;
+        std::optional<cartport::KdsLogReason> reason;
+        std::optional<int> status;
+        if (out.answered()) {
+            status = out.status;
+            if (!result.ok()) {
+                reason = cartport::KdsLogReason::httpError;
+                error = QString::fromUtf8(out.body.left(4 * kdslog::KdsSendLog::kErrorTextMax));
+            }
+        } else {
+            reason = kdslog::KdsSendLog::reasonFor(out);
+            error = out.errorText;
+        }
+        const int colon = address.indexOf(QLatin1Char(':'));
+        const bool ownPort = address.count(QLatin1Char(':')) == 1;
+        const quint16 port = ownPort ? address.mid(colon + 1).toUShort() : displayPort;
+        auto writing = log_->recordAttempt(context, ownPort ? address.left(colon) : address, port, std::move(message), startedMs,
+                                           completedMs, error, reason, status);  // not awaited
+        Q_UNUSED(writing);
+    }
     co_return result;
 }
 
@@ -52,6 +97,12 @@ std::optional<Json> KdsDisplayPort::withoutExcluded(const Json& message)
 
 void KdsDisplayPort::recordNotSent(cartport::KdsNotSent entry)
 {
+    if (log_) {
+        auto writing = log_->recordNotSent(entry.context.action, entry.context.message, entry.context.orderId, entry.reason,
+                                           entry.detail.isEmpty() ? std::nullopt : std::optional<QString>(entry.detail),
+                                           notSentItems(entry.items));  // not awaited
+        Q_UNUSED(writing);
+    }
     qDebug().noquote() << QStringLiteral("[KDS-LOG] not sent: ") + cartport::toString(entry.context.action) + QLatin1Char('/') +
                               cartport::toString(entry.context.message) + QStringLiteral(" order ") + entry.context.orderId +
                               QStringLiteral(" (") + cartport::toString(entry.reason) +

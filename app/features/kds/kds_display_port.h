@@ -2,8 +2,11 @@
 // The cart's link to the kitchen displays: one POST of a kitchen message to one display
 // ("/receive-data" on the kitchen-display port, ten-second time-out, success only on 200), the
 // admin's exclusions, the messages not sent, and the toast that sums up one send. The cart
-// decides what goes where and when lines count as sent; this only carries and reports.
+// decides what goes where and when lines count as sent; this only carries and reports. Every
+// attempt, once the display has answered or the attempt has failed, and every send not made go
+// to the kitchen-display send log.
 
+#include "features/kds_log/kds_send_log.h"
 #include "features/menu/order_ports.h"
 
 #include <QNetworkAccessManager>
@@ -14,6 +17,10 @@ namespace tabrune::kds {
 
 class KdsDisplayPort final : public cartport::KitchenDisplayPort {
 public:
+    // `log`: where attempts and skipped sends are recorded (the till's own send log in the
+    // running till); null records nothing.
+    explicit KdsDisplayPort(kdslog::KdsSendLog* log = nullptr) : log_(log) {}
+
     QCoro::Task<cartport::KdsDeviceResult> postToDevice(QString address, cartport::Json message,
                                                         cartport::KdsSendContext context) override;
     std::optional<cartport::Json> withoutExcluded(const cartport::Json& message) override;
@@ -31,6 +38,7 @@ public:
 
 private:
     QNetworkAccessManager network_;
+    kdslog::KdsSendLog* log_ = nullptr;
 };
 
 }  // namespace tabrune::kds

@@ -2,6 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "features/logs/firebase_log_screen.h"
+#include "features/logs/kds_log_widgets.h"
 #include "features/logs/order_outbox_screen.h"
 #include "features/logs/order_sync_log_screen.h"
 #include "features/logs/refund_log_screen.h"
@@ -30,6 +31,8 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
         return new OrderOutboxScreen();
     case LogTab::refund:
         return new RefundLogScreen();
+    case LogTab::kds:
+        return new KdsLogScreen();
     default:
         return new RoutePlaceholderPage(logTabLabel(tab));
     }

@@ -34,15 +34,35 @@ using Json = nlohmann::ordered_json;
 
 // What a kitchen order ticket run is printed for.
 enum class PrintAction { none, cartPlaceOrder, cartUpdateOrder };
-// Why a message went (or did not go) to the kitchen displays, as the send log records it.
-enum class KdsLogAction { cartPay, cartPlaceOrder, itemVoid, itemMove, orderMerge, orderDelete, settlement };
+// Why a message went (or did not go) to the kitchen displays, as the send log records it; in
+// the order the log screens list them.
+enum class KdsLogAction { cartPlaceOrder, cartPay, paymentPrintKot, settlement, itemVoid, itemMove, orderMerge, orderDelete };
 enum class KdsLogMessage { newItems, orderUpdate, orderCancel };
-enum class KdsLogReason { autoKotOff, noUnprintedItems, kdsDisabled, nothingToSend, noKdsFound, orderAlreadyDelivered };
+// The first four end a failed attempt ("FAILED"); the others a send that was not made ("NOT_SENT").
+enum class KdsLogReason {
+    timeout, connectionFailed, httpError, unknown, noKdsFound, kdsDisabled, autoKotOff, noUnprintedItems,
+    nothingToSend, orderNotSynced, orderAlreadyDelivered, excludedByAdmin
+};
 
 QString toString(PrintAction action);
 QString toString(KdsLogAction action);
 QString toString(KdsLogMessage message);
 QString toString(KdsLogReason reason);
+
+// The stored and uploaded text ("CART_PLACE_ORDER", "NEW_ITEMS", "TIMEOUT") and the label the
+// screens show ("Place Order", "New items", "No answer within 10 s"); fromWire: the value whose
+// wire text is exactly the text, none for anything else.
+QString wireOf(KdsLogAction action);
+QString wireOf(KdsLogMessage message);
+QString wireOf(KdsLogReason reason);
+QString labelOf(KdsLogAction action);
+QString labelOf(KdsLogMessage message);
+QString labelOf(KdsLogReason reason);
+std::optional<KdsLogAction> kdsLogActionFromWire(const QString& wire);
+std::optional<KdsLogMessage> kdsLogMessageFromWire(const QString& wire);
+std::optional<KdsLogReason> kdsLogReasonFromWire(const QString& wire);
+inline constexpr int kKdsLogActionCount = 8;
+inline constexpr int kKdsLogReasonCount = 12;
 
 // One attempt's identity, handed with every message to the send log.
 struct KdsSendContext {

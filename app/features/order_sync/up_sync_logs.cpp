@@ -2,6 +2,7 @@
 
 #include "core/errors/app_errors.h"
 #include "features/event_log/event_log_sync.h"
+#include "features/kds_log/kds_log_sync.h"
 #include "features/payment_log/payment_log_sync.h"
 #include "features/print_queue/print_log_sync.h"
 #include "features/sync/sync_controller.h"
@@ -30,11 +31,14 @@ QString eventText(const logupload::LogUploadResult& r) { return r.summary(eventl
 
 QCoro::Task<logupload::LogUploadResult> flushEvents() { return eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout(); }
 QCoro::Task<logupload::LogUploadResult> flushPayment() { return paymentlog::PaymentLogSyncWorker::flushBeforeLogout(); }
+QString kdsText(const logupload::LogUploadResult& r) { return r.summary(kdslog::KdsLogSyncService::kSummaryLabel); }
+QCoro::Task<logupload::LogUploadResult> flushKds() { return kdslog::KdsLogSyncWorker::flushBeforeLogout(); }
 
 const LogFlush kFlushes[] = {
     {"UpSyncing printer logs...", "🖨 Printer log flush: ", "SyncScreen.syncPrintLogs", &flushPrint, &printText},
     {"UpSyncing Firebase logs...", "🔥 ", "SyncScreen.syncFirebaseEventLogs", &flushEvents, &eventText},
     {"UpSyncing payment logs...", "💳 ", "SyncScreen.syncPaymentLogs", &flushPayment, &paymentText},
+    {"UpSyncing KDS logs...", "📺 ", "SyncScreen.syncKdsLogs", &flushKds, &kdsText},
 };
 
 }  // namespace

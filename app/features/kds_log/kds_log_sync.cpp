@@ -1,0 +1,75 @@
+#include "features/kds_log/kds_log_sync.h"
+
+#include "core/di/container.h"
+#include "core/network/app_url.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tabrune::kdslog {
+
+namespace {
+
+// The send log as a log of the upload mechanism.
+class KdsLogSource final : public logupload::LogUploadSource {
+public:
+    explicit KdsLogSource(KdsSendLog& log) : log_(log) {}
+
+    QCoro::Task<int> purge() override { co_return co_await log_.purgeOldSynced(); }
+
+    QCoro::Task<logupload::LogBatch> nextBatch() override
+    {
+        const std::vector<Json> rows = co_await log_.pendingUploadRows();
+        logupload::LogBatch batch;
+        for (const Json& row : rows) {
+            batch.logs.push_back(row);
+            batch.ids << (row["logId"].is_string() ? QString::fromStdString(row["logId"].get<std::string>()) : QString());
+        }
+        co_return batch;
+    }
+
+    QCoro::Task<qint64> markUploaded(const logupload::LogBatch&, QStringList ids) override
+    {
+        co_return co_await log_.markSynced(std::move(ids));
+    }
+
+private:
+    KdsSendLog& log_;
+};
+
+}  // namespace
+
+const QString KdsLogSyncService::kSummaryLabel = QStringLiteral("KDS log sync");
+
+logupload::LogUploadMember KdsLogSyncService::member()
+{
+    logupload::LogUploadMember m;
+    m.tag = QStringLiteral("[KDSLOGSYNC]");
+    m.errorTag = QStringLiteral("KdsLogSync");
+    m.endpoint = &AppUrl::syncKdsLogs;
+    m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
+    m.batchesPerPass = kBatchesPerRun;
+    m.batchesPerFlush = kBatchesPerFlush;
+    return m;
+}
+
+KdsLogSyncService& KdsLogSyncService::instance()
+{
+    static KdsLogSyncService service(KdsSendLog::instance());
+    return service;
+}
+
+KdsLogSyncService::KdsLogSyncService(KdsSendLog& log) : LogUploadService(member(), std::make_unique<KdsLogSource>(log)) {}
+
+KdsLogSyncWorker::KdsLogSyncWorker(KdsLogSyncService* service, logupload::SyncReach reach)
+    : LogUploadWorker(service ? *service : KdsLogSyncService::instance(), logupload::LogUploadTiming{}, std::move(reach))
+{
+}
+
+QCoro::Task<logupload::LogUploadResult> KdsLogSyncWorker::flushBeforeLogout()
+{
+    if (auto* worker = Container::instance().find<KdsLogSyncWorker>())
+        co_return co_await worker->service().flushAll();
+    co_return co_await KdsLogSyncService::instance().flushAll();
+}
+
+}  // namespace tabrune::kdslog

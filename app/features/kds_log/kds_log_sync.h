@@ -1,0 +1,31 @@
+#pragma once
+// The kitchen-display send log upload: pending rows go to the back office oldest first in
+// batches of 50 as {"logs": [...]} through the one log-upload mechanism; a row is marked synced
+// only when the back office names its LogId in the acknowledgement of an answer with errorCode 0
+// ("acceptedLogIds"). Five batches a pass, every 60 s and when background sync can reach the
+// back office again; a flush before a logout sends everything pending.
+
+#include "features/kds_log/kds_send_log.h"
+#include "features/log_upload/log_upload.h"
+
+namespace tabrune::kdslog {
+
+class KdsLogSyncService : public logupload::LogUploadService {
+public:
+    static constexpr int kBatchesPerRun = 5;
+    static constexpr int kBatchesPerFlush = 1 << 20;
+    static const QString kSummaryLabel;  // "KDS log sync"
+    static logupload::LogUploadMember member();
+
+    static KdsLogSyncService& instance();
+    explicit KdsLogSyncService(KdsSendLog& log);
+};
+
+class KdsLogSyncWorker : public logupload::LogUploadWorker {
+public:
+    explicit KdsLogSyncWorker(KdsLogSyncService* service = nullptr, logupload::SyncReach reach = {});
+    // Every pending row at once, through the registered worker's service.
+    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
+};
+
+}  // namespace tabrune::kdslog

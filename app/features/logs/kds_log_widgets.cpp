@@ -1,0 +1,652 @@
+#include "features/logs/kds_log_widgets.h"
+
+#include "core/time/clock.h"
+#include "features/logs/log_widgets.h"
+#include "shared/ui/dialog_route.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tabrune::logs {
+
+using kdslog::HistoryTimeRange;
+using kdslog::KdsLogEntry;
+using kdslog::KdsLogStatusFilter;
+
+namespace {
+
+constexpr int kPhoneWidth = 600;
+const QColor kDark(0x21, 0x21, 0x21);
+// Column titles and relative widths of the list.
+struct Column {
+    const char* title;
+    int width;
+};
+constexpr Column kColumns[] = {{"KDS", 3},    {"Order Id", 3}, {"POS Order Id", 3}, {"Action", 2}, {"Status", 3},
+                               {"Items", 1},  {"Sent At", 3},  {"Duration", 2},     {"Sync", 2}};
+
+QString orDash(const std::optional<QString>& v) { return v && !v->isEmpty() ? *v : QStringLiteral("—"); }
+
+QString actionText(const KdsLogEntry& e)
+{
+    if (const auto a = e.action())
+        return cartport::labelOf(*a);
+    return orDash(e.actionType);
+}
+
+QLabel* cellLabel(const QString& text, const QColor& colour = kDark, bool bold = false)
+{
+    return elidedLabel(text, colour, bold, Qt::AlignCenter);
+}
+
+QString chipStyle(bool selected)
+{
+    return selected ? QStringLiteral("QPushButton { background: #263238; color: white; font-weight: 700; border: none; "
+                                     "border-radius: 16px; padding: 6px 14px; font-size: 14px; }")
+                    : QStringLiteral("QPushButton { background: #F5F5F5; color: #212121; border: 1px solid #BDBDBD; "
+                                     "border-radius: 16px; padding: 6px 14px; font-size: 14px; }");
+}
+
+QScrollArea* chipRow(QHBoxLayout*& row)
+{
+    auto* holder = new QWidget;
+    row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFixedHeight(52);
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+// The detail dialog's rows: a grey label on four tenths, the value on six.
+class Body {
+public:
+    explicit Body(QVBoxLayout* column) : column_(column) {}
+    void section(const QString& title)
+    {
+        if (!first_)
+            column_->addSpacing(18);
+        first_ = false;
+        auto* label = new QLabel(title);
+        label->setStyleSheet(QStringLiteral("color: #212121; font-weight: 700; font-size: 16px;"));
+        column_->addWidget(label);
+    }
+    void row(const QString& label, const std::optional<QString>& value, std::optional<QColor> colour = {}, QWidget* trailing = nullptr)
+    {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto* name = new QLabel(label);
+        name->setWordWrap(true);
+        name->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
+        line->addWidget(name, 4, Qt::AlignTop);
+        if (trailing) {
+            auto* holder = new QHBoxLayout;
+            holder->addWidget(trailing, 0, Qt::AlignLeft);
+            holder->addStretch(1);
+            line->addLayout(holder, 6);
+        } else {
+            auto* text = new QLabel(orDash(value));
+            text->setWordWrap(true);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            text->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 15px;").arg(colour.value_or(kDark).name()));
+            line->addWidget(text, 6, Qt::AlignTop);
+        }
+        column_->addLayout(line);
+    }
+
+private:
+    QVBoxLayout* column_;
+    bool first_ = true;
+};
+
+QString fmtTime(std::optional<qint64> ms) { return ms ? logTime(*ms) : QStringLiteral("—"); }
+std::optional<QString> number(std::optional<qint64> v) { return v ? std::optional<QString>(QString::number(*v)) : std::nullopt; }
+
+QString itemLine(const QVariantMap& item, bool& voided)
+{
+    const QVariant q = item.value(QStringLiteral("quantity"));
+    QString text = (q.isValid() && !q.isNull() ? q.toString() : QStringLiteral("0")) + QStringLiteral(" × ") +
+                   item.value(QStringLiteral("title")).toString();
+    for (const char* key : {"variation", "customizations", "instruction"}) {
+        const QVariant v = item.value(QLatin1String(key));
+        if (v.isValid() && !v.isNull() && !v.toString().isEmpty())
+            text += QStringLiteral(" · ") + v.toString();
+    }
+    voided = item.value(QStringLiteral("voided")).toBool();
+    return text;
+}
+
+}  // namespace
+
+KdsStatusLook kdsStatusLook(const QString& status)
+{
+    if (status == QLatin1String("SENT"))
+        return {QStringLiteral("🟢"), QStringLiteral("Sent"), LogColours::green()};
+    if (status == QLatin1String("FAILED"))
+        return {QStringLiteral("🔴"), QStringLiteral("Failed"), LogColours::red()};
+    return {QStringLiteral("⚪"), QStringLiteral("Not sent"), LogColours::grey()};
+}
+
+QWidget* kdsLogStatusBadge(const QString& status)
+{
+    const KdsStatusLook look = kdsStatusLook(status);
+    auto* badge = new QWidget;
+    badge->setObjectName(QStringLiteral("kds-status-badge"));
+    auto* row = new QHBoxLayout(badge);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    auto* mark = new QLabel(look.mark);
+    mark->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    row->addWidget(mark);
+    auto* label = elidedLabel(look.label, look.colour, true, Qt::AlignLeft);
+    QFont f = label->font();
+    f.setPixelSize(13);
+    label->setFont(f);
+    row->addWidget(label);
+    row->addStretch(1);
+    return badge;
+}
+
+QCoro::Task<> showKdsLogDetailDialog(QWidget* context, KdsLogEntry e)
+{
+    if (!context)
+        co_return;
+    QWidget* window = context->window();
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("kds-log-detail"));
+    panel->setStyleSheet(QStringLiteral("QFrame#kds-log-detail { background: #FAFAFA; }"));
+    const QSize area = window->size();
+    const bool phone = area.width() < kPhoneWidth;
+    panel->setFixedSize(phone ? area.width() - 24 : area.width() * 6 / 10, std::max(320, area.height() * 85 / 100));
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    QPointer<DialogRoute> route;
+
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("detail-header"));
+    bar->setStyleSheet(QStringLiteral("QFrame#detail-header { background: #263238; }"));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 10, 8, 10);
+    const auto action = e.action();
+    auto* title = elidedLabel((action ? cartport::labelOf(*action) : QStringLiteral("KDS Log")) + QStringLiteral(" · ") +
+                                  e.kdsIp.value_or(QStringLiteral("Not sent")),
+                              Qt::white, true, Qt::AlignLeft | Qt::AlignVCenter);
+    title->setObjectName(QStringLiteral("detail-title"));
+    QFont tf = title->font();
+    tf.setPixelSize(18);
+    title->setFont(tf);
+    barRow->addWidget(title, 1);
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("close"));
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setMinimumSize(44, 44);
+    close->setStyleSheet(QStringLiteral("QToolButton { border: none; color: white; font-size: 22px; }"));
+    QObject::connect(close, &QToolButton::clicked, close, [&route] {
+        if (route)
+            route->dismiss();
+    });
+    barRow->addWidget(close);
+    outer->addWidget(bar);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("detail-body"));
+    content->setStyleSheet(QStringLiteral("QWidget#detail-body { background: #FAFAFA; }"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(18, 12, 18, 18);
+    column->setSpacing(6);
+    Body body(column);
+
+    body.section(QStringLiteral("Send"));
+    body.row(QStringLiteral("Status"), {}, {}, kdsLogStatusBadge(e.status));
+    body.row(QStringLiteral("Action"), action ? cartport::labelOf(*action) : e.actionType);
+    const auto message = e.message();
+    body.row(QStringLiteral("Message"), message ? cartport::labelOf(*message) : e.messageType);
+    body.row(QStringLiteral("POS Order Id"), e.posOrderId);
+    body.row(QStringLiteral("Order Id"), e.backendOrderId);
+    if (e.tableName)
+        body.row(QStringLiteral("Table"), e.tableName);
+    if (e.tokenNo)
+        body.row(QStringLiteral("Token"), e.tokenNo);
+    body.row(QStringLiteral("Device Name"), e.deviceName);
+    body.row(QStringLiteral("Employee"), e.employeeName);
+    body.row(QStringLiteral("Log Id"), e.logId);
+
+    body.section(QStringLiteral("KDS"));
+    body.row(QStringLiteral("KDS IP"), e.kdsIp.value_or(QStringLiteral("Not sent")));
+    if (e.kdsPort)
+        body.row(QStringLiteral("Port"), number(e.kdsPort));
+    body.row(QStringLiteral("KDS found at the time"), number(e.kdsDevicesFound));
+
+    const bool httpFailed = e.httpStatusCode && *e.httpStatusCode != 200;
+    if (e.errorCode || e.errorMessage || httpFailed) {
+        body.section(QStringLiteral("Failure"));
+        if (e.errorCode) {
+            const auto reason = e.reason();
+            body.row(QStringLiteral("Reason"), reason ? cartport::labelOf(*reason) : *e.errorCode,
+                     e.status == QLatin1String("FAILED") ? std::optional<QColor>(LogColours::red()) : std::nullopt);
+            body.row(QStringLiteral("Error Code"), e.errorCode);
+        }
+        if (e.httpStatusCode)
+            body.row(QStringLiteral("HTTP Status"), number(e.httpStatusCode));
+        if (e.errorMessage)
+            body.row(QStringLiteral("Error Message"), e.errorMessage);
+    }
+
+    body.section(QStringLiteral("Items (%1)").arg(e.itemCount));
+    const QList<QVariantMap> items = e.items();
+    if (items.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No items."));
+        none->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
+        column->addWidget(none);
+    }
+    for (const QVariantMap& item : items) {
+        bool voided = false;
+        const QString text = itemLine(item, voided);
+        auto* line = new QLabel(voided ? QStringLiteral("<b>VOID</b> ") + text.toHtmlEscaped() : text.toHtmlEscaped());
+        line->setObjectName(QStringLiteral("kds-item-line"));
+        line->setWordWrap(true);
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        line->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg((voided ? LogColours::red() : kDark).name()));
+        column->addWidget(line);
+    }
+
+    body.section(QStringLiteral("Timing"));
+    body.row(QStringLiteral("Created At"), logTime(e.createdAtMs));
+    body.row(QStringLiteral("Completed At"), fmtTime(e.completedAtMs));
+    body.row(QStringLiteral("Total Duration"), e.durationMs ? QString::number(*e.durationMs) + QStringLiteral(" ms") : QStringLiteral("—"));
+    body.row(QStringLiteral("Payload Size"), e.payloadSize ? QString::number(*e.payloadSize) + QStringLiteral(" bytes") : QStringLiteral("—"));
+    body.row(QStringLiteral("Sync Status"), {}, {}, syncStatusBadge(e.isSynced()));
+    if (e.remarks)
+        body.row(QStringLiteral("Remarks"), e.remarks);
+    if (e.payload) {
+        auto* toggle = new QPushButton(QStringLiteral("Show data sent  ▾"));
+        toggle->setObjectName(QStringLiteral("kds-show-data"));
+        toggle->setFlat(true);
+        toggle->setMinimumHeight(40);
+        toggle->setStyleSheet(QStringLiteral("QPushButton { color: #263238; font-weight: 600; font-size: 14px; text-align: left; }"));
+        const QJsonDocument doc = QJsonDocument::fromJson(e.payload->toUtf8());
+        auto* box = new QPlainTextEdit(doc.isNull() ? *e.payload : QString::fromUtf8(doc.toJson(QJsonDocument::Indented)));
+        box->setObjectName(QStringLiteral("kds-payload"));
+        box->setReadOnly(true);
+        box->setMinimumHeight(220);
+        box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #ECEFF1; border: none; font-family: monospace; font-size: 12px; }"));
+        box->hide();
+        QObject::connect(toggle, &QPushButton::clicked, box, [toggle, box] {
+            box->setVisible(!box->isVisible());
+            toggle->setText(box->isVisible() ? QStringLiteral("Hide data sent  ▴") : QStringLiteral("Show data sent  ▾"));
+        });
+        column->addWidget(toggle, 0, Qt::AlignLeft);
+        column->addWidget(box);
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    DialogRoute::Options options;
+    options.insetHorizontal = 12;
+    route = DialogRoute::open(context, panel, options);
+    co_await DialogRoute::answer(route);
+}
+
+// ---- the screen ----
+
+KdsLogScreen::KdsLogScreen(kdslog::KdsSendLog& log, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kds-log"));
+    controller_ = new kdslog::KdsLogController(log, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    reload_ = new QToolButton;
+    reload_->setObjectName(QStringLiteral("kds-log-reload"));
+    reload_->setText(QStringLiteral("⟳"));
+    reload_->setToolTip(QStringLiteral("Reload"));
+    reload_->setMinimumSize(48, 48);
+    reload_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
+    connect(reload_, &QToolButton::clicked, this, [this] { auto loading = controller_->load(); Q_UNUSED(loading); });
+    top->addWidget(reload_);
+    column->addLayout(top);
+
+    buildFilters(column);
+
+    header_ = header();
+    column->addWidget(header_);
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listBody_ = new QWidget;
+    listBody_->setObjectName(QStringLiteral("kds-log-list"));
+    listColumn_ = new QVBoxLayout(listBody_);
+    listColumn_->setContentsMargins(0, 0, 0, 0);
+    listColumn_->setSpacing(0);
+    listColumn_->addStretch(1);
+    scroll_->setWidget(listBody_);
+    column->addWidget(scroll_, 1);
+    empty_ = new QLabel;
+    empty_->setObjectName(QStringLiteral("empty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
+    column->addWidget(empty_, 1);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (scroll_->verticalScrollBar()->maximum() - value <= 240) {
+            auto more = controller_->loadMore();
+            Q_UNUSED(more);
+        }
+    });
+
+    const auto redraw = [this](const auto&) { showList(); };
+    controller_->entries.listen(this, redraw);
+    controller_->loading.listen(this, redraw);
+    controller_->loadingMore.listen(this, redraw);
+    controller_->hasMore.listen(this, redraw);
+    controller_->error.listen(this, redraw);
+    const auto chips = [this](const auto&) { showChips(); };
+    controller_->status.listen(this, chips);
+    controller_->action.listen(this, chips);
+    controller_->kdsIp.listen(this, chips);
+    controller_->timeRange.listen(this, chips);
+    controller_->search.listen(this, chips);
+    controller_->kdsIps.listen(this, chips);
+    showChips();
+    showList();
+    QPointer<KdsLogScreen> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) {
+                auto loading = self->controller_->load();
+                Q_UNUSED(loading);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+KdsLogScreen::~KdsLogScreen() = default;
+
+void KdsLogScreen::buildFilters(QVBoxLayout* column)
+{
+    QHBoxLayout* statusRow = nullptr;
+    column->addWidget(chipRow(statusRow));
+    for (int i = 0; i <= static_cast<int>(KdsLogStatusFilter::notSent); ++i) {
+        const auto value = static_cast<KdsLogStatusFilter>(i);
+        auto* chip = new QPushButton(kdslog::labelOf(value));
+        chip->setObjectName(QStringLiteral("kds-status-chip-%1").arg(i));
+        chip->setMinimumHeight(40);
+        connect(chip, &QPushButton::clicked, this, [this, value] { auto s = controller_->setStatus(value); Q_UNUSED(s); });
+        statusRow->addWidget(chip);
+        statusChips_ << chip;
+    }
+    statusRow->addStretch(1);
+    QHBoxLayout* actionRow = nullptr;
+    column->addWidget(chipRow(actionRow));
+    for (int i = -1; i < cartport::kKdsLogActionCount; ++i) {
+        const std::optional<kdslog::KdsLogAction> value =
+            i < 0 ? std::nullopt : std::optional<kdslog::KdsLogAction>(static_cast<kdslog::KdsLogAction>(i));
+        auto* chip = new QPushButton(value ? cartport::labelOf(*value) : QStringLiteral("All Actions"));
+        chip->setObjectName(QStringLiteral("kds-action-chip-%1").arg(i + 1));
+        chip->setMinimumHeight(40);
+        connect(chip, &QPushButton::clicked, this, [this, value] { auto s = controller_->setAction(value); Q_UNUSED(s); });
+        actionRow->addWidget(chip);
+        actionChips_ << chip;
+    }
+    actionRow->addStretch(1);
+
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(8);
+    searchField_ = new QLineEdit;
+    searchField_->setObjectName(QStringLiteral("kds-order-search"));
+    searchField_->setPlaceholderText(QStringLiteral("Search POS Order Id / Order Id"));
+    searchField_->setClearButtonEnabled(true);
+    searchField_->setMinimumHeight(44);
+    searchField_->setMinimumWidth(80);
+    searchField_->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; padding: 4px 8px; border: 1px solid #BDBDBD; border-radius: 6px; background: white; }"));
+    searchPause_.reset();
+    connect(searchField_, &QLineEdit::textEdited, this, [this](const QString& text) { typeSearch(text); });
+    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty() && !controller_->search.get().isEmpty()) {
+            searchPause_.reset();
+            auto s = controller_->setSearch(QString());
+            Q_UNUSED(s);
+        }
+    });
+    connect(searchField_, &QLineEdit::returnPressed, this, [this] {
+        searchPause_.reset();
+        auto s = controller_->setSearch(searchField_->text());
+        Q_UNUSED(s);
+    });
+    bar->addWidget(searchField_, 2);
+    const QString boxStyle = QStringLiteral("QComboBox { font-size: 14px; min-height: 40px; padding: 2px 8px; border: 1px solid #BDBDBD; border-radius: 6px; background: white; }");
+    kdsBox_ = new QComboBox;
+    kdsBox_->setObjectName(QStringLiteral("kds-filter"));
+    kdsBox_->setToolTip(QStringLiteral("KDS"));
+    kdsBox_->setStyleSheet(boxStyle);
+    kdsBox_->setMinimumContentsLength(3);
+    kdsBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(kdsBox_, &QComboBox::activated, this, [this](int index) {
+        const QString ip = kdsBox_->itemData(index).toString();
+        auto s = controller_->setKdsIp(ip.isEmpty() ? std::nullopt : std::optional<QString>(ip));
+        Q_UNUSED(s);
+    });
+    bar->addWidget(kdsBox_, 1);
+    timeBox_ = new QComboBox;
+    timeBox_->setObjectName(QStringLiteral("kds-date-filter"));
+    timeBox_->setToolTip(QStringLiteral("Time"));
+    timeBox_->setStyleSheet(boxStyle);
+    timeBox_->setMinimumContentsLength(3);
+    timeBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (int i = 0; i <= static_cast<int>(HistoryTimeRange::last24); ++i)
+        timeBox_->addItem(kdslog::labelOf(static_cast<HistoryTimeRange>(i)), i);
+    connect(timeBox_, &QComboBox::activated, this, [this](int index) {
+        auto s = controller_->setTimeRange(static_cast<HistoryTimeRange>(timeBox_->itemData(index).toInt()));
+        Q_UNUSED(s);
+    });
+    bar->addWidget(timeBox_, 1);
+    clear_ = new QPushButton(QStringLiteral("Clear"));
+    clear_->setObjectName(QStringLiteral("kds-clear"));
+    clear_->setMinimumHeight(44);
+    clear_->setFlat(true);
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        searchPause_.reset();
+        searchField_->clear();
+        auto s = controller_->clearFilters();
+        Q_UNUSED(s);
+    });
+    bar->addWidget(clear_);
+    column->addLayout(bar);
+}
+
+void KdsLogScreen::typeSearch(const QString& text)
+{
+    pendingSearch_ = text;
+    QPointer<KdsLogScreen> self(this);
+    searchPause_ = Clock::instance().startTimer(kSearchPauseMs, [self] {
+        if (!self)
+            return;
+        auto s = self->controller_->setSearch(self->pendingSearch_);
+        Q_UNUSED(s);
+    });
+}
+
+void KdsLogScreen::showChips()
+{
+    for (int i = 0; i < statusChips_.size(); ++i)
+        statusChips_[i]->setStyleSheet(chipStyle(static_cast<int>(controller_->status.get()) == i));
+    const auto action = controller_->action.get();
+    for (int i = 0; i < actionChips_.size(); ++i)
+        actionChips_[i]->setStyleSheet(chipStyle(i == 0 ? !action : (action && static_cast<int>(*action) == i - 1)));
+    kdsBox_->clear();
+    kdsBox_->addItem(QStringLiteral("All KDS"), QString());
+    for (const QString& ip : controller_->kdsIps.get())
+        kdsBox_->addItem(ip, ip);
+    const auto ip = controller_->kdsIp.get();
+    kdsBox_->setCurrentIndex(ip ? std::max(0, kdsBox_->findData(*ip)) : 0);
+    timeBox_->setCurrentIndex(static_cast<int>(controller_->timeRange.get()));
+    clear_->setEnabled(controller_->isFiltered());
+    clear_->setStyleSheet(controller_->isFiltered() ? QStringLiteral("QPushButton { color: #263238; font-weight: 600; font-size: 14px; }")
+                                                    : QStringLiteral("QPushButton { color: #BDBDBD; font-size: 14px; }"));
+}
+
+QWidget* KdsLogScreen::header()
+{
+    auto* band = new QFrame;
+    band->setObjectName(QStringLiteral("kds-log-header"));
+    band->setStyleSheet(QStringLiteral("QFrame#kds-log-header { background: #263238; }"));
+    band->setMinimumHeight(40);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(4);
+    for (const Column& c : kColumns) {
+        auto* label = elidedLabel(QString::fromLatin1(c.title), Qt::white, true);
+        row->addWidget(label, c.width);
+    }
+    return band;
+}
+
+QWidget* KdsLogScreen::row(const KdsLogEntry& e)
+{
+    auto* rowWidget = new QPushButton;
+    rowWidget->setObjectName(QStringLiteral("kds-log-row-") + e.logId);
+    rowWidget->setFlat(true);
+    rowWidget->setMinimumHeight(60);
+    rowWidget->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #E0E0E0; text-align: left; }"));
+    auto* line = new QHBoxLayout(rowWidget);
+    line->setContentsMargins(8, 4, 8, 4);
+    line->setSpacing(4);
+
+    auto* kds = new QWidget;
+    auto* kdsColumn = new QVBoxLayout(kds);
+    kdsColumn->setContentsMargins(0, 0, 0, 0);
+    kdsColumn->setSpacing(0);
+    kdsColumn->addWidget(cellLabel(e.kdsIp.value_or(QStringLiteral("Not sent")), kDark, true));
+    const auto reason = e.reason();
+    if (e.status != QLatin1String("SENT") && reason) {
+        auto* why = new QLabel(cartport::labelOf(*reason));
+        why->setWordWrap(true);
+        why->setAlignment(Qt::AlignCenter);
+        why->setMaximumHeight(32);
+        why->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
+                               .arg((e.status == QLatin1String("FAILED") ? LogColours::red() : LogColours::grey()).name()));
+        kdsColumn->addWidget(why);
+    }
+    line->addWidget(kds, kColumns[0].width);
+    line->addWidget(cellLabel(e.backendOrderId.value_or(QStringLiteral("N/A"))), kColumns[1].width);
+    line->addWidget(cellLabel(orDash(e.posOrderId)), kColumns[2].width);
+    line->addWidget(cellLabel(actionText(e)), kColumns[3].width);
+    line->addWidget(kdsLogStatusBadge(e.status), kColumns[4].width);
+    line->addWidget(cellLabel(QString::number(e.itemCount)), kColumns[5].width);
+    line->addWidget(cellLabel(logTime(e.createdAtMs)), kColumns[6].width);
+    const bool noDuration = !e.durationMs || e.status == QLatin1String("NOT_SENT");
+    line->addWidget(cellLabel(noDuration ? QStringLiteral("—") : QString::number(*e.durationMs) + QStringLiteral(" ms")), kColumns[7].width);
+    line->addWidget(syncStatusBadge(e.isSynced()), kColumns[8].width);
+    QPointer<KdsLogScreen> self(this);
+    connect(rowWidget, &QPushButton::clicked, this, [self, e] {
+        if (self) {
+            auto shown = showKdsLogDetailDialog(self, e);
+            Q_UNUSED(shown);
+        }
+    });
+    return rowWidget;
+}
+
+void KdsLogScreen::showList()
+{
+    const auto& entries = controller_->entries.get();
+    reload_->setEnabled(!controller_->loading.get());
+    reload_->setText(controller_->loading.get() ? QStringLiteral("…") : QStringLiteral("⟳"));
+    QString emptyText;
+    if (entries.empty()) {
+        if (controller_->loading.get())
+            emptyText = QStringLiteral("Loading…");
+        else if (controller_->error.get())
+            emptyText = *controller_->error.get();
+        else
+            emptyText = controller_->isFiltered() ? QStringLiteral("No KDS log entries match these filters.")
+                                                  : QStringLiteral("No KDS log entries yet.");
+    }
+    empty_->setText(emptyText);
+    empty_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;")
+                              .arg((controller_->error.get() && !controller_->loading.get() ? LogColours::red() : LogColours::grey()).name()));
+    empty_->setVisible(entries.empty());
+    scroll_->setVisible(!entries.empty());
+    header_->setVisible(!entries.empty());
+
+    while (listColumn_->count() > 0) {
+        QLayoutItem* item = listColumn_->takeAt(0);
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    footer_ = nullptr;
+    more_ = nullptr;
+    for (const KdsLogEntry& e : entries)
+        listColumn_->addWidget(row(e));
+    if (!entries.empty()) {
+        if (controller_->loadingMore.get()) {
+            footer_ = new QLabel(QStringLiteral("Loading…"));
+        } else if (controller_->hasMore.get()) {
+            more_ = new QPushButton(QStringLiteral("Load More  ▾"));
+            more_->setObjectName(QStringLiteral("kds-load-more"));
+            more_->setMinimumHeight(44);
+            connect(more_, &QPushButton::clicked, this, [this] { auto m = controller_->loadMore(); Q_UNUSED(m); });
+            listColumn_->addWidget(more_, 0, Qt::AlignHCenter);
+        } else {
+            footer_ = new QLabel(QStringLiteral("%1 entries").arg(entries.size()));
+        }
+        if (footer_) {
+            footer_->setObjectName(QStringLiteral("kds-log-footer"));
+            footer_->setAlignment(Qt::AlignCenter);
+            footer_->setMinimumHeight(40);
+            footer_->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
+            listColumn_->addWidget(footer_);
+        }
+    }
+    listColumn_->addStretch(1);
+    clear_->setEnabled(controller_->isFiltered());
+}
+
+QList<QWidget*> KdsLogScreen::rows() const
+{
+    QList<QWidget*> out;
+    for (int i = 0; i < listColumn_->count(); ++i)
+        if (QWidget* w = listColumn_->itemAt(i)->widget(); w && w->objectName().startsWith(QLatin1String("kds-log-row-")))
+            out << w;
+    return out;
+}
+
+QString KdsLogScreen::emptyText() const { return empty_->isVisible() || !empty_->isHidden() ? empty_->text() : QString(); }
+
+QString KdsLogScreen::footerText() const
+{
+    if (more_)
+        return more_->text();
+    return footer_ ? footer_->text() : QString();
+}
+
+}  // namespace tabrune::logs

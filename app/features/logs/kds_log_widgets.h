@@ -1,0 +1,81 @@
+#pragma once
+// The KDS log tab of the logs hub and its pieces: the status badge of a send ("🟢 Sent",
+// "🔴 Failed", "⚪ Not sent"), the detail dialog of one entry, and the screen that lists the
+// kitchen-display send log newest first in pages of 20 with its filters.
+
+#include "features/kds_log/kds_log_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tabrune {
+class ClockTimer;
+}
+
+namespace tabrune::logs {
+
+// The mark, a gap of 6 and the bold label at size 13 in the status's colour; centred.
+QWidget* kdsLogStatusBadge(const QString& status);
+// "Sent", "Failed" or "Not sent" with the mark and colour of a Status text.
+struct KdsStatusLook {
+    QString mark;
+    QString label;
+    QColor colour;
+};
+KdsStatusLook kdsStatusLook(const QString& status);
+
+// Opens the entry's detail over the window of `context`; returns once it is closed.
+QCoro::Task<> showKdsLogDetailDialog(QWidget* context, kdslog::KdsLogEntry entry);
+
+class KdsLogScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 kSearchPauseMs = 350;
+    explicit KdsLogScreen(kdslog::KdsSendLog& log = kdslog::KdsSendLog::instance(), QWidget* parent = nullptr);
+    ~KdsLogScreen() override;
+
+    kdslog::KdsLogController& controller() { return *controller_; }
+    // The list's rows (keys "kds-log-row-<logId>").
+    QList<QWidget*> rows() const;
+    QString emptyText() const;
+    QString footerText() const;
+    void typeSearch(const QString& text);
+
+private:
+    void buildFilters(QVBoxLayout* column);
+    void showList();
+    void showChips();
+    QWidget* row(const kdslog::KdsLogEntry& entry);
+    QWidget* header();
+
+    kdslog::KdsLogController* controller_ = nullptr;
+    QToolButton* reload_ = nullptr;
+    QList<QPushButton*> statusChips_;
+    QList<QPushButton*> actionChips_;
+    QLineEdit* searchField_ = nullptr;
+    QComboBox* kdsBox_ = nullptr;
+    QComboBox* timeBox_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* listBody_ = nullptr;
+    QVBoxLayout* listColumn_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QLabel* footer_ = nullptr;
+    QPushButton* more_ = nullptr;
+    QWidget* header_ = nullptr;
+    std::unique_ptr<ClockTimer> searchPause_;
+    QString pendingSearch_;
+};
+
+}  // namespace tabrune::logs

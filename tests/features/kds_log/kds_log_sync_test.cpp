@@ -1,0 +1,144 @@
+// The KDS send log upload through the one log-upload mechanism, against the back-office
+// stand-in: batches of 50 oldest first, only the acknowledgement list of an errorCode 0 answer
+// marks rows synced, a partial answer leaves the rest pending, a rejection keeps them all.
+
+#include "features/kds_log/kds_log_sync.h"
+
+#include "core/database/database_fixtures.h"
+#include "core/network/network_fixture.h"
+
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using namespace tabrune;
+using namespace tabrune::kdslog;
+using namespace tabrune::logupload;
+using tabrune::test::RecordedRequest;
+using tabrune::test::ScriptedResponse;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kPath = "/pos/v1/restaurant-employee/sync-bulk-kds-audit-log";
+
+class KdsLogSyncTest : public NetworkFixture {
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        signIn();
+        helper = std::make_unique<DatabaseHelper>(dbDir.filePath(QStringLiteral("till.db")));
+        ASSERT_TRUE(QCoro::waitFor(helper->database()).ok());
+        log = std::make_unique<KdsSendLog>(*helper);
+        log->menu = [] { return static_cast<MenuListController*>(nullptr); };
+        sync = std::make_unique<KdsLogSyncService>(*log);
+        sync->online = [this] { return online; };
+        backOffice.server().handle("POST", kPath, [this](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
+            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+            std::vector<std::string> ids;
+            for (const Json& row : body["logs"])
+                ids.push_back(row["logId"].get<std::string>());
+            batches.push_back(ids);
+            if (answer)
+                return answer(ids);
+            return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}});
+        });
+    }
+
+    void TearDown() override
+    {
+        sync.reset();
+        log.reset();
+        helper.reset();
+        NetworkFixture::TearDown();
+    }
+
+    void pending(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const qint64 at = clock.nowMs() + i;
+            QCoro::waitFor(log->recordAttempt({KdsLogAction::cartPay, KdsLogMessage::newItems, QStringLiteral("L-%1").arg(i)},
+                                              QStringLiteral("10.0.0.1"), 28082, Json{{"posId", i}}, at, at + 3, std::nullopt,
+                                              std::nullopt, 200));
+        }
+    }
+
+    qint64 synced()
+    {
+        auto n = QCoro::waitFor(helper->rawQuery(QStringLiteral("SELECT COUNT(*) FROM KdsLogs WHERE SyncStatus = 'SYNCED'")));
+        return n.ok() ? n->front().cells().front().second.toInt() : -1;
+    }
+
+    std::vector<std::size_t> sizes() const
+    {
+        std::vector<std::size_t> out;
+        for (const auto& b : batches)
+            out.push_back(b.size());
+        return out;
+    }
+
+    QTemporaryDir dbDir;
+    std::unique_ptr<DatabaseHelper> helper;
+    std::unique_ptr<KdsSendLog> log;
+    std::unique_ptr<KdsLogSyncService> sync;
+    bool online = true;
+    std::vector<std::vector<std::string>> batches;
+    std::function<ScriptedResponse(const std::vector<std::string>&)> answer;
+};
+
+TEST_F(KdsLogSyncTest, UploadsInBatchesOfFiftyFiveBatchesARun)
+{
+    pending(300);
+    LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
+    EXPECT_EQ(r.uploaded, 250);
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{50, 50, 50, 50, 50}));
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.uploaded, 50);
+    EXPECT_EQ(synced(), 300);
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::idle);
+    // The upload form of a row.
+    const auto sent = backOffice.server().requestsTo("POST", kPath);
+    const Json first = Json::parse(sent.front().body.toStdString())["logs"][0];
+    EXPECT_EQ(first["orderId"], "L-0");
+    EXPECT_EQ(first["status"], "SENT");
+    EXPECT_EQ(first["kdsIp"], "10.0.0.1");
+    EXPECT_EQ(first["httpStatusCode"], 200);
+    EXPECT_EQ(first["payloadBase64"], QByteArray(R"({"posId":0})").toBase64().toStdString());
+    EXPECT_EQ(first["items"], Json::array());
+    EXPECT_TRUE(first["errorCode"].is_null());
+    EXPECT_EQ(sent.front().header("Authorization"), "tok-1");
+}
+
+TEST_F(KdsLogSyncTest, APartialAcknowledgementMarksOnlyTheNamedRows)
+{
+    pending(3);
+    // Two ids in the acknowledgement list; the third only mentioned elsewhere counts for nothing.
+    answer = [](const std::vector<std::string>& ids) {
+        return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", Json::array({ids[0], ids[1]})}, {"seen", Json::array({ids[2]})}});
+    };
+    LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::partial);
+    EXPECT_EQ(r.uploaded, 2);
+    EXPECT_EQ(r.attempted, 3);
+    EXPECT_EQ(synced(), 2);
+    // An answer whose errorCode is not 0 acknowledges nothing, whatever it names.
+    answer = [](const std::vector<std::string>& ids) {
+        return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}}, 3, "Refused");
+    };
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_NE(r.outcome, LogUploadOutcome::uploaded);
+    EXPECT_EQ(synced(), 2);
+    // A rejection keeps the rows.
+    answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(409, R"({"message": "conflict"})"); };
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::permanent);
+    EXPECT_EQ(synced(), 2);
+    online = false;
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::offline);
+}
+
+}  // namespace

@@ -400,6 +400,18 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     ASSERT_TRUE(driver.waitFor([&] { return driver.describe().contains(QStringLiteral("Dining Room")); }))
         << driver.describe().toStdString();
 
+    // The main menu: the drawer over the floor, and the store's information from it.
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-Store Info")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("StoreInfoScreen"))) << driver.describe().toStdString();
+    // The employee tab names who signed in with the lock cards.
+    EXPECT_TRUE(driver.waitFor([&] {
+        return driver.labelTexts(QStringLiteral("employee-name")) == QStringList{QStringLiteral("Employee Name:- Maya Chen")};
+    })) << driver.labelTexts(QStringLiteral("employee-name")).join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("store-info-close"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+
     // A tab on Table 1: its start dialog, then the order screen.
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Table 1")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("tabNameField"), QStringLiteral("Road Test")); }))

@@ -2,6 +2,7 @@
 
 #include "app_entry.h"
 #include "core/navigation/navigator.h"
+#include "features/navigation/drawer.h"
 #include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
 
@@ -57,6 +58,9 @@ QList<QWidget*> TillDriver::searchRoots() const
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QDialog*>(w) && w->isVisible() && !roots.contains(w))
             roots << w;
+    // The navigation drawer slides over the screen from the window's edge.
+    if (Drawer* drawer = openDrawerOf(screen()))
+        roots << drawer;
     if (QWidget* s = screen())
         roots << s;
     return roots;

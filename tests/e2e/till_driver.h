@@ -1,7 +1,7 @@
 #pragma once
 // Drives the till's screens as a person would: finds the current screen, types into fields, taps
-// buttons by their text and waits for the next screen. Dialogs that are open are searched before
-// the screen beneath them. Every wait is bounded in real time and answers whether it succeeded.
+// buttons by their text and waits for the next screen. Dialogs and the navigation drawer, when
+// open, are searched before the screen beneath them. Every wait is bounded in real time and answers whether it succeeded.
 
 #include <QPointer>
 #include <QString>

@@ -7,6 +7,7 @@
 #include "data/api/back_office_api.h"
 #include "data/reset/app_reset_service.h"
 #include "data/sync/realtime_event_service.h"
+#include "features/accounts/account_sync.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/login_controller.h"
 #include "features/bill/bot_logo.h"
@@ -136,6 +137,7 @@ std::vector<DeclaredHook> declaredHooks()
 
     // ---- static callbacks ----
     TABRUNE_HOOK(out, "OrderDownSync::showMessage", order_sync::OrderDownSync::showMessage);
+    TABRUNE_HOOK(out, "AccountSyncWorker::tellTills", accounts::AccountSyncWorker::tellTills);
     TABRUNE_HOOK(out, "OrderSyncService::onConflict", order_sync::OrderSyncService::onConflict);
     TABRUNE_HOOK(out, "OrderSyncWorker::openOrderIds", order_sync::OrderSyncWorker::openOrderIds);
     TABRUNE_HOOK(out, "OrderSyncWorker::beforeFinishedRemoved", order_sync::OrderSyncWorker::beforeFinishedRemoved);

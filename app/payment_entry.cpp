@@ -78,7 +78,10 @@ void openCashDrawerFromHome()
 
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals)
 {
-    return std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
+    auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
+    // A payment into a customer account goes to its ledger.
+    settlement::installAccountTenders(*payments);
+    return payments;
 }
 
 void connectPayment(payment::PaymentController& payments)

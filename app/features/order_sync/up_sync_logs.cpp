@@ -1,6 +1,7 @@
 #include "features/order_sync/up_sync_logs.h"
 
 #include "core/errors/app_errors.h"
+#include "features/accounts/account_log_sync.h"
 #include "features/event_log/event_log_sync.h"
 #include "features/payment_log/payment_log_sync.h"
 #include "features/print_queue/print_log_sync.h"
@@ -30,11 +31,14 @@ QString eventText(const logupload::LogUploadResult& r) { return r.summary(eventl
 
 QCoro::Task<logupload::LogUploadResult> flushEvents() { return eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout(); }
 QCoro::Task<logupload::LogUploadResult> flushPayment() { return paymentlog::PaymentLogSyncWorker::flushBeforeLogout(); }
+QString accountText(const logupload::LogUploadResult& r) { return r.summary(accounts::AccountLogSyncService::kSummaryLabel); }
+QCoro::Task<logupload::LogUploadResult> flushAccounts() { return accounts::AccountLogSyncWorker::flushBeforeLogout(); }
 
 const LogFlush kFlushes[] = {
     {"UpSyncing printer logs...", "🖨 Printer log flush: ", "SyncScreen.syncPrintLogs", &flushPrint, &printText},
     {"UpSyncing Firebase logs...", "🔥 ", "SyncScreen.syncFirebaseEventLogs", &flushEvents, &eventText},
     {"UpSyncing payment logs...", "💳 ", "SyncScreen.syncPaymentLogs", &flushPayment, &paymentText},
+    {"UpSyncing account logs...", "🧾 ", "SyncScreen.syncAccountLogs", &flushAccounts, &accountText},
 };
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST_F(OutboxUpSyncTest, UploadsTheOrdersThenFlushesTheLogsButNotTheFailureLog)
     EXPECT_TRUE(texts.contains("UpSyncing data..."));
     EXPECT_TRUE(texts.contains("UpSyncing printer logs..."));
     EXPECT_TRUE(texts.contains("UpSyncing Firebase logs..."));
-    EXPECT_EQ(texts.last(), "UpSyncing payment logs...");
+    EXPECT_TRUE(texts.contains("UpSyncing payment logs..."));
+    EXPECT_EQ(texts.last(), "UpSyncing account logs...");
 }
 
 TEST_F(OutboxUpSyncTest, AnOrderLeftUnsentEndsTheUpSyncWithHowManyAndTheLogsStillGoUp)

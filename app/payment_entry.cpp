@@ -3,6 +3,7 @@
 #include "features/bill/bill_print_service.h"
 #include "features/home/home_screen.h"
 #include "features/bill/print_controller.h"
+#include "features/settlement/account_transaction_service.h"
 #include "features/settlement/bill_print_port.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"

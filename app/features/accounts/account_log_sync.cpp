@@ -64,7 +64,7 @@ Json AccountLogSyncService::uploadJson(const AccountLog& entry, qint64 multiplie
         out["accountName"] = "";
     if (out.contains("detail") && out["detail"].is_object())
         for (const char* key : kPersonal)
-            out["detail"].erase(key);
+            out["detail"].erase(std::string(key));
     return out;
 }
 

@@ -747,8 +747,11 @@ QCoro::Task<DbStatus> BackOfficeServer::seedAccounts()
 {
     if (accountsSeeded_)
         co_return DbStatus::success();
-    const auto it = restaurant_.lists.find("get-account-list");
-    const DbStatus seeded = co_await store_.seedAccounts(it != restaurant_.lists.end() ? it->second : Json::array(), now());
+    Json seeds = Json::array();
+    if (auto it = restaurant_.lists.find("get-account-list"); it != restaurant_.lists.end())
+        seeds = it->second;
+    auto seeding = store_.seedAccounts(std::move(seeds), now());
+    const DbStatus seeded = co_await std::move(seeding);
     if (seeded)
         accountsSeeded_ = true;
     co_return seeded;

@@ -118,7 +118,8 @@ QCoro::Task<AccountLogService::AccountFacts> AccountLogService::accountFacts(QSt
     AccountFacts facts;
     if (localAccountId.isEmpty())
         co_return facts;
-    auto row = co_await runJob(helper_, [localAccountId](SqliteConnection& c) { return AccountStore::account(c, localAccountId); });
+    auto job11 = runJob(helper_, [localAccountId](SqliteConnection& c) { return AccountStore::account(c, localAccountId); });
+    auto row = co_await std::move(job11);
     if (!row || !*row)
         co_return facts;
     const DbRow& a = **row;
@@ -150,7 +151,7 @@ AccountLog AccountLogService::base(const AccountFacts& facts, const QString& loc
     return e;
 }
 
-QCoro::Task<> AccountLogService::insert(AccountLog entry)
+QCoro::Task<> AccountLogService::insert(const AccountLog& entry)
 {
     const QString type = logText(entry.logType);
     auto stored = co_await helper_.insert(QString::fromLatin1(logcol::table), entry.toMap());
@@ -178,7 +179,8 @@ QCoro::Task<> AccountLogService::logCreated(DbRow account)
     if (status && *status != QLatin1String(accounts::AccountStatus::kPending))
         e.remark = QStringLiteral("Auto-approved");
     e.detail = QString::fromStdString(detail.dump());
-    co_await insert(std::move(e));
+    auto inserting = insert(e);
+    co_await std::move(inserting);
 }
 
 QCoro::Task<> AccountLogService::logEdited(DbRow newValues, DbRow oldAccount, QString localAccountId)
@@ -204,7 +206,8 @@ QCoro::Task<> AccountLogService::logEdited(DbRow newValues, DbRow oldAccount, QS
     facts.creditLimit = numberOf(newValues.contains(limitColumn) ? newValues.value(limitColumn) : oldAccount.value(limitColumn));
     AccountLog e = base(facts, localAccountId, AccountLogSource::employee, AccountLogType::edited);
     e.detail = QString::fromStdString(detail.dump());
-    co_await insert(std::move(e));
+    auto inserting = insert(e);
+    co_await std::move(inserting);
 }
 
 QCoro::Task<> AccountLogService::logStatusChange(std::optional<double> creditLimit, std::optional<QString> statusBefore,
@@ -214,8 +217,9 @@ QCoro::Task<> AccountLogService::logStatusChange(std::optional<double> creditLim
 {
     if (!statusAfter || statusAfter->isEmpty() || statusAfter == statusBefore)
         co_return;
-    try {
-        AccountFacts facts = co_await accountFacts(localAccountId);
+    {
+        auto reading = accountFacts(localAccountId);
+        AccountFacts facts = co_await std::move(reading);
         if (creditLimit)
             facts.creditLimit = creditLimit;
         AccountLog e = base(facts, localAccountId, source, AccountLogType::statusChanged);
@@ -225,24 +229,25 @@ QCoro::Task<> AccountLogService::logStatusChange(std::optional<double> creditLim
         e.statusBefore = statusBefore && !statusBefore->isEmpty() ? statusBefore : Text();
         e.statusAfter = statusAfter;
         e.remark = nonEmptyText(reason);
-        co_await insert(std::move(e));
-    } catch (const std::exception& error) {
-        AppErrors::report(error, QStringLiteral("AccountLogService.logStatusChange"), ErrorSeverity::recoverable);
+        auto inserting = insert(e);
+    co_await std::move(inserting);
     }
 }
 
-QCoro::Task<> AccountLogService::logTransaction(DbRow row)
+QCoro::Task<> AccountLogService::logTransaction(const DbRow& row)
 {
-    try {
+    {
         const QString localId = row.value(QLatin1String(txn::localAccountId)).toString();
-        const AccountFacts facts = co_await accountFacts(localId);
+        auto reading = accountFacts(localId);
+        const AccountFacts facts = co_await std::move(reading);
         const bool charge = row.value(QLatin1String(txn::transactionType)).toString() == QLatin1String(accounts::kLess);
         const QString paymentType = row.value(QLatin1String(txn::paymentType)).toString();
         const AccountLogType type = charge ? AccountLogType::charge
                                     : paymentType == QLatin1String(accounts::kClearBalance) ? AccountLogType::clearBalance
                                                                                             : AccountLogType::payment;
         const double amount = numberOf(row.value(QLatin1String(txn::transactionAmount))).value_or(0.0);
-        auto totals = co_await runJob(helper_, [localId](SqliteConnection& c) { return AccountLedger::totals(c, localId); });
+        auto summing = runJob(helper_, [localId](SqliteConnection& c) { return AccountLedger::totals(c, localId); });
+        auto totals = co_await std::move(summing);
         const double after = totals ? totals->owed : 0.0;
         const double before = accounts::round2(charge ? after - amount : after + amount);
         AccountLog e = base(facts, localId, AccountLogSource::employee, type);
@@ -259,9 +264,8 @@ QCoro::Task<> AccountLogService::logTransaction(DbRow row)
         e.otherPaymentType = nonEmptyText(row.value(QLatin1String(txn::otherPaymentType)).toString());
         if (type == AccountLogType::payment)
             e.detail = clearBalanceDetail(before > 0 && after <= 0.005);
-        co_await insert(std::move(e));
-    } catch (const std::exception& error) {
-        AppErrors::report(error, QStringLiteral("AccountLogService.logTransaction"), ErrorSeverity::recoverable);
+        auto inserting = insert(e);
+    co_await std::move(inserting);
     }
 }
 
@@ -362,7 +366,8 @@ QCoro::Task<qint64> AccountLogService::purgeOldSynced()
 
 QCoro::Task<DbResult<qint64>> AccountLogService::unitSubdivision()
 {
-    co_return co_await runJob(helper_, [](SqliteConnection& c) { return AccountStore::unitSubdivision(c); });
+    auto job12 = runJob(helper_, [](SqliteConnection& c) { return AccountStore::unitSubdivision(c); });
+    co_return co_await std::move(job12);
 }
 
 }  // namespace tabrune::data

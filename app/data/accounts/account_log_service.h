@@ -32,7 +32,7 @@ public:
                                   QString reason, records::logs::AccountLogSource source, double balanceAfter, double balanceBefore,
                                   std::optional<QString> statusAfter, std::optional<QString> localOrderId = std::nullopt);
     // `row`: the ledger row just stored.
-    QCoro::Task<> logTransaction(DbRow row);
+    QCoro::Task<> logTransaction(const DbRow& row);
 
     QCoro::Task<std::vector<records::logs::AccountLog>> recent(QString search, std::optional<records::logs::AccountLogType> type,
                                                                int offset = 0);
@@ -53,7 +53,8 @@ private:
         std::optional<double> creditLimit;
     };
     QCoro::Task<AccountFacts> accountFacts(QString localAccountId);
-    QCoro::Task<> insert(records::logs::AccountLog entry);
+    // `entry` lives in the caller, which awaits this at once.
+    QCoro::Task<> insert(const records::logs::AccountLog& entry);
     records::logs::AccountLog base(const AccountFacts& facts, const QString& localAccountId, records::logs::AccountLogSource source,
                                    records::logs::AccountLogType type) const;
 

@@ -205,7 +205,8 @@ QCoro::Task<T> AccountSyncService::serial(std::function<QCoro::Task<T>()> work)
     std::exception_ptr failure;
     T result{};
     try {
-        result = co_await work();
+        auto running = work();
+        result = co_await std::move(running);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -217,17 +218,23 @@ QCoro::Task<T> AccountSyncService::serial(std::function<QCoro::Task<T>()> work)
 
 QCoro::Task<AccountEventOutcome> AccountSyncService::onAccountEvent(AccountEventMessage event)
 {
-    co_return co_await serial<AccountEventOutcome>([this, event]() { return eventNow(event); });
+    std::function<QCoro::Task<AccountEventOutcome>()> work = [this, event]() { return eventNow(event); };
+    auto running = serial<AccountEventOutcome>(std::move(work));
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<AccountPushSummary> AccountSyncService::pushPending()
 {
-    co_return co_await serial<AccountPushSummary>([this]() { return pushPendingNow(); });
+    std::function<QCoro::Task<AccountPushSummary>()> work = [this]() { return pushPendingNow(); };
+    auto running = serial<AccountPushSummary>(std::move(work));
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<bool> AccountSyncService::catchUp()
 {
-    co_return co_await serial<bool>([this]() { return catchUpNow(); });
+    std::function<QCoro::Task<bool>()> work = [this]() { return catchUpNow(); };
+    auto running = serial<bool>(std::move(work));
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<AccountEventOutcome> AccountSyncService::eventNow(AccountEventMessage event)
@@ -238,7 +245,8 @@ QCoro::Task<AccountEventOutcome> AccountSyncService::eventNow(AccountEventMessag
         DbArgs args;
         args.push_back(event.accountId);
         args.push_back(event.localAccountId);
-        auto rows = co_await DatabaseHelper::instance().rawQuery(eventRowSql(), std::move(args));
+        auto querying = DatabaseHelper::instance().rawQuery(eventRowSql(), std::move(args));
+        auto rows = co_await std::move(querying);
         if (!rows)
             throw std::runtime_error(rows.error().message.toStdString());
         if (!rows->empty()) {
@@ -250,15 +258,19 @@ QCoro::Task<AccountEventOutcome> AccountSyncService::eventNow(AccountEventMessag
             const QString local = row.localAccountId;
             if (!local.isEmpty()) {
                 VoucherDataService data;
-                auto pendingIds = co_await data.pendingLocalAccountIds();
+                auto listing = data.pendingLocalAccountIds();
+                auto pendingIds = co_await std::move(listing);
                 if (pendingIds && pendingIds->contains(local)) {
-                    auto pushed = co_await pushOne(local);
+                    auto pushing = pushOne(local);
+                    auto pushed = co_await std::move(pushing);
                     if (pushed && pushed->ok)
                         co_return AccountEventOutcome::pulled;
                 }
             }
         }
-        co_return co_await pullOne(event.accountId);
+        auto pulling = pullOne(event.accountId);
+        const AccountEventOutcome pulled = co_await std::move(pulling);
+        co_return pulled;
     } catch (const std::exception& error) {
         AppErrors::report(error, QStringLiteral("AccountSyncService.onAccountEvent"), ErrorSeverity::recoverable);
         co_return AccountEventOutcome::failed;
@@ -283,30 +295,37 @@ QCoro::Task<std::optional<AccountPushResult>> AccountSyncService::pushOne(QStrin
 {
     try {
         VoucherDataService data;
-        auto built = co_await data.constructAccountJson(QStringList(localAccountId));
+        auto building = data.constructAccountJson(QStringList(localAccountId));
+        auto built = co_await std::move(building);
         if (!built)
             throw std::runtime_error(built.error().message.toStdString());
         if (built->empty())
             co_return std::nullopt;
         const Json body = VoucherDataService::normalisedForBackOffice(built->front());
         const AccountModel uploaded = AccountModel::fromJson(built->front());
-        const AccountPushResult result = co_await api_->push(body);
+        auto posting = api_->push(body);
+        const AccountPushResult result = co_await std::move(posting);
         qDebug().noquote() << QStringLiteral("[ACCOUNTSYNC] push %1: %2").arg(localAccountId, result.toString());
         if (!result.ok) {
-            DbStatus kept = co_await data.setAccountSyncError(localAccountId, result.message.value_or(QString()));
+            auto keeping = data.setAccountSyncError(localAccountId, result.message.value_or(QString()));
+            DbStatus kept = co_await std::move(keeping);
             if (!kept.ok())
                 throw std::runtime_error(kept.error().message.toStdString());
             co_return result;
         }
-        DbStatus recorded = co_await data.recordServerAccountId(localAccountId, result.accountId);
+        auto recording = data.recordServerAccountId(localAccountId, result.accountId);
+        DbStatus recorded = co_await std::move(recording);
         if (!recorded.ok())
             throw std::runtime_error(recorded.error().message.toStdString());
-        DbStatus marked = co_await data.markAccountPushed(uploaded);
+        auto marking = data.markAccountPushed(uploaded);
+        DbStatus marked = co_await std::move(marking);
         if (!marked.ok())
             throw std::runtime_error(marked.error().message.toStdString());
         const QString pullId = !result.accountId.isEmpty() ? result.accountId : uploaded.accountId.value_or(QString());
-        if (!pullId.isEmpty())
-            co_await pullOne(pullId);
+        if (!pullId.isEmpty()) {
+            auto pulling = pullOne(pullId);
+            co_await std::move(pulling);
+        }
         co_return result;
     } catch (const std::exception& error) {
         AppErrors::report(error, QStringLiteral("AccountSyncService.pushOne(%1)").arg(localAccountId), ErrorSeverity::recoverable);
@@ -442,9 +461,11 @@ QCoro::Task<> AccountSyncWorker::run(bool catchUp)
     int retryable = 0;
     try {
         if (catchUp) {
-            co_await AccountSyncService::instance().catchUp();
+            auto catching = AccountSyncService::instance().catchUp();
+            co_await std::move(catching);
         } else {
-            const AccountPushSummary summary = co_await AccountSyncService::instance().pushPending();
+            auto pushing = AccountSyncService::instance().pushPending();
+            const AccountPushSummary summary = co_await std::move(pushing);
             retryable = summary.retryable;
         }
     } catch (const std::exception& error) {

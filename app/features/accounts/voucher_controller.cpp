@@ -26,23 +26,27 @@ DatabaseHelper& VoucherDataService::helper() const { return helper_ ? *helper_ :
 QCoro::Task<> VoucherDataService::storeAccountInLocalDB(std::vector<AccountModel> copies, bool fromTill)
 {
     DatabaseHelper& db = helper();
-    auto sub = co_await data::runJob(db, [](SqliteConnection& c) { return AccountStore::unitSubdivision(c); });
+    auto job0 = data::runJob(db, [](SqliteConnection& c) { return AccountStore::unitSubdivision(c); });
+    auto sub = co_await std::move(job0);
     const qint64 subdivision = sub ? *sub : 100;
     for (const AccountModel& copy : copies) {
         const qint64 now = Clock::instance().nowMs();
-        auto merged = co_await data::runTransaction(db, [copy, subdivision, fromTill, now](SqliteConnection& c) {
+        auto job1 = data::runTransaction(db, [copy, subdivision, fromTill, now](SqliteConnection& c) {
             return AccountStore::mergeCopy(c, copy, subdivision, fromTill, now);
         });
+        auto merged = co_await std::move(job1);
         if (!merged) {
             AppErrors::report(merged.error().message, {},
                               QStringLiteral("VoucherDataService.insertAccount(id=%1)").arg(copy.accountId.value_or(QString())),
                               ErrorSeverity::recoverable);
             continue;
         }
-        if (const auto& change = *merged)
-            co_await data::AccountLogService::instance().logStatusChange(
+        if (const std::optional<data::AccountStatusChange> change = *merged) {
+            auto logging = data::AccountLogService::instance().logStatusChange(
                 change->limit, change->from, change->localAccountId, QStringLiteral("Changed in the Admin Panel"),
                 records::logs::AccountLogSource::admin, change->owed, change->owed, change->to);
+            co_await std::move(logging);
+        }
     }
 }
 
@@ -67,60 +71,67 @@ QCoro::Task<int> VoucherDataService::storeAccountJson(Json accounts, bool fromTi
         copies.push_back(std::move(*copy));
     }
     const int count = static_cast<int>(copies.size());
-    co_await storeAccountInLocalDB(std::move(copies), fromTill);
+    auto storing = storeAccountInLocalDB(std::move(copies), fromTill);
+    co_await std::move(storing);
     co_return count;
 }
 
 QCoro::Task<DbStatus> VoucherDataService::markAccountPushed(AccountModel copy)
 {
-    auto done = co_await data::runTransaction(helper(), [copy](SqliteConnection& c) -> DbResult<bool> {
+    auto job2 = data::runTransaction(helper(), [copy](SqliteConnection& c) -> DbResult<bool> {
         DbStatus s = AccountStore::markAccountPushed(c, copy);
         if (!s.ok())
             return s.error();
         return true;
     });
+    auto done = co_await std::move(job2);
     co_return done ? DbStatus() : DbStatus(done.error());
 }
 
 QCoro::Task<DbStatus> VoucherDataService::recordServerAccountId(QString localAccountId, QString accountId)
 {
-    auto done = co_await data::runTransaction(helper(), [localAccountId, accountId](SqliteConnection& c) -> DbResult<bool> {
+    auto job3 = data::runTransaction(helper(), [localAccountId, accountId](SqliteConnection& c) -> DbResult<bool> {
         DbStatus s = AccountStore::recordServerAccountId(c, localAccountId, accountId);
         if (!s.ok())
             return s.error();
         return true;
     });
+    auto done = co_await std::move(job3);
     co_return done ? DbStatus() : DbStatus(done.error());
 }
 
 QCoro::Task<DbStatus> VoucherDataService::setAccountSyncError(QString localAccountId, QString message)
 {
-    auto done = co_await data::runJob(helper(), [localAccountId, message](SqliteConnection& c) -> DbResult<bool> {
+    auto job4 = data::runJob(helper(), [localAccountId, message](SqliteConnection& c) -> DbResult<bool> {
         DbStatus s = AccountStore::setAccountSyncError(c, localAccountId, message);
         if (!s.ok())
             return s.error();
         return true;
     });
+    auto done = co_await std::move(job4);
     co_return done ? DbStatus() : DbStatus(done.error());
 }
 
 QCoro::Task<DbResult<QStringList>> VoucherDataService::pendingLocalAccountIds()
 {
-    co_return co_await data::runJob(helper(), [](SqliteConnection& c) { return AccountStore::pendingLocalAccountIds(c); });
+    auto job5 = data::runJob(helper(), [](SqliteConnection& c) { return AccountStore::pendingLocalAccountIds(c); });
+    co_return co_await std::move(job5);
 }
 
 QCoro::Task<DbResult<QStringList>> VoucherDataService::localAccountIdsWithOwnTransactionsSince(qint64 sinceMs, bool allDevices)
 {
-    co_return co_await data::runJob(helper(), [sinceMs, allDevices](SqliteConnection& c) {
+    auto job6 = data::runJob(helper(), [sinceMs, allDevices](SqliteConnection& c) {
         return AccountStore::localAccountIdsWithOwnTransactionsSince(c, sinceMs, allDevices);
     });
+    co_return co_await std::move(job6);
 }
 
 QCoro::Task<DbResult<Json>> VoucherDataService::constructAccountJson(QStringList ids, std::optional<qint64> alsoOwnSince, bool anyOrigin)
 {
-    co_return co_await data::runJob(helper(), [ids, alsoOwnSince, anyOrigin](SqliteConnection& c) {
+    auto job7 = data::runJob(helper(), [ids, alsoOwnSince, anyOrigin](SqliteConnection& c) {
         return AccountStore::constructAccountJson(c, ids, alsoOwnSince, anyOrigin);
     });
+    co_return co_await std::move(job7);
 }
 
 Json VoucherDataService::normalisedForBackOffice(const Json& account)
@@ -132,7 +143,8 @@ Json VoucherDataService::normalisedForBackOffice(const Json& account)
 
 QCoro::Task<> VoucherDataService::getAllAccounts()
 {
-    auto rows = co_await data::runJob(helper(), [](SqliteConnection& c) { return AccountStore::allAccounts(c); });
+    auto job8 = data::runJob(helper(), [](SqliteConnection& c) { return AccountStore::allAccounts(c); });
+    auto rows = co_await std::move(job8);
     if (!rows) {
         AppErrors::report(rows.error().message, {}, QStringLiteral("VoucherDataService.getAllAccounts"), ErrorSeverity::recoverable);
         co_return;
@@ -160,7 +172,8 @@ void VoucherDataService::filterAccounts(const QString& text)
 QCoro::Task<bool> VoucherDataService::getAccountDetails(QWidget* context)
 {
     try {
-        const ApiResponse answer = co_await VoucherApi::instance().getAccountList(context);
+        auto fetching = VoucherApi::instance().getAccountList(context);
+        const ApiResponse answer = co_await std::move(fetching);
         if (answer.statusCode != 200 || !answer.data.is_array())
             co_return false;
         std::vector<AccountModel> copies;
@@ -169,7 +182,8 @@ QCoro::Task<bool> VoucherDataService::getAccountDetails(QWidget* context)
                 throw std::runtime_error("an account of the list is not an object");
             copies.push_back(AccountModel::fromJson(object));
         }
-        co_await storeAccountInLocalDB(std::move(copies));
+        auto storing = storeAccountInLocalDB(std::move(copies));
+        co_await std::move(storing);
         co_return true;
     } catch (const std::exception& error) {
         AppErrors::report(error, QStringLiteral("VoucherDataService.accountList"), ErrorSeverity::recoverable);

@@ -40,9 +40,10 @@ QCoro::Task<bool> AccountTransactionService::insertAccountTransactionTable(QStri
         if (paymentType != QLatin1String(accounts::kClearBalance) && pc_.confirmedAdvance && pc_.isConfirmedAdvance(amount)) {
             pc_.confirmedAdvance.reset();  // an advance may exceed what is owed
         } else {
-            auto row = co_await data::runJob(helper(), [localAccountId](SqliteConnection& c) {
+            auto job9 = data::runJob(helper(), [localAccountId](SqliteConnection& c) {
                 return data::AccountStore::account(c, localAccountId);
             });
+            auto row = co_await std::move(job9);
             if (!row)
                 throw std::runtime_error(row.error().message.toStdString());
             const double owed = *row ? (**row).value(QStringLiteral("usedLimit")).toDouble(0.0) : 0.0;
@@ -80,9 +81,10 @@ QCoro::Task<bool> AccountTransactionService::insertAccountTransactionTable(QStri
     const qint64 now = row.createdOn;
     // A payment's row and the account's balance go in together; a charge's account update is the
     // accounts screen's, with its order, in its own transaction.
-    auto written = co_await data::runTransaction(helper(), [row, isCharge, clearing, now](SqliteConnection& c) {
+    auto job10 = data::runTransaction(helper(), [row, isCharge, clearing, now](SqliteConnection& c) {
         return data::AccountStore::writeMovement(c, row, !isCharge, clearing, now);
     });
+    auto written = co_await std::move(job10);
     if (!written) {
         pc_.notice.show(written.error().message);
         co_return false;
@@ -93,7 +95,8 @@ QCoro::Task<bool> AccountTransactionService::insertAccountTransactionTable(QStri
         lastPayment_ = Pending{localAccountId, written->owedBefore, written->owedAfter, written->limit, written->statusBefore,
                                written->statusAfter};
     }
-    co_await data::AccountLogService::instance().logTransaction(written->row);
+    auto logging = data::AccountLogService::instance().logTransaction(written->row);
+    co_await std::move(logging);
     accounts::AccountSyncWorker::kickIfRunning();
     co_return true;
 }
@@ -105,9 +108,10 @@ QCoro::Task<> AccountTransactionService::updateAccountLimit(QString localAccount
         co_return;  // no account row: nothing changes
     const Pending p = *lastPayment_;
     lastPayment_.reset();
-    co_await data::AccountLogService::instance().logStatusChange(p.limit, p.statusBefore, localAccountId, QStringLiteral("After a payment"),
-                                                                 records::logs::AccountLogSource::system, p.owedAfter,
-                                                                 accounts::round2(p.owedAfter + amount), p.statusAfter);
+    auto logging = data::AccountLogService::instance().logStatusChange(p.limit, p.statusBefore, localAccountId, QStringLiteral("After a payment"),
+                                                                       records::logs::AccountLogSource::system, p.owedAfter,
+                                                                       accounts::round2(p.owedAfter + amount), p.statusAfter);
+    co_await std::move(logging);
     accounts::AccountSyncWorker::kickIfRunning();
     accounts::VoucherController::shared().selectedOwed.set(p.owedAfter);
     pc_.remainingAmount.set(accounts::round2(pc_.remainingAmount.get() - amount));
@@ -129,10 +133,12 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
     amount = accounts::round2(amount);
     const QString paymentType = clearBalance ? QString::fromLatin1(accounts::kClearBalance) : tenderLabel;
     try {
-        const bool written = co_await insertAccountTransactionTable(QString(), localAccountId, QStringLiteral("Payment"), paymentType, QString(), amount);
+        auto writing = insertAccountTransactionTable(QString(), localAccountId, QStringLiteral("Payment"), paymentType, QString(), amount);
+        const bool written = co_await std::move(writing);
         if (!written)
             co_return false;
-        co_await updateAccountLimit(localAccountId, clearBalance, amount);
+        auto updating = updateAccountLimit(localAccountId, clearBalance, amount);
+        co_await std::move(updating);
         co_return true;
     } catch (const std::exception& error) {
         AppErrors::report(error, QStringLiteral("AccountTransactionService.payIntoAccount"), ErrorSeverity::critical);

@@ -181,7 +181,8 @@ QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kin
         // Accounts travel in the account form; another till's copy is merged as such (its
         // ledger rows kept until the back office confirms them).
         accounts::VoucherDataService store(nullptr, database);
-        const int merged = co_await store.storeAccountJson(std::move(payload), true);
+        auto storing = store.storeAccountJson(std::move(payload), true);
+        const int merged = co_await std::move(storing);
         if (merged > 0) {
             if (auto* controller = Container::instance().find<accounts::VoucherController>())
                 controller->bumpRevision();
@@ -287,7 +288,9 @@ QCoro::Task<json> TillSyncService::pendingAccounts()
                           ErrorSeverity::recoverable);
         co_return json::array();
     }
-    auto built = co_await store.constructAccountJson(*pending + *recent, FinishedOrdersMemo::cutoff());
+    const QStringList ids = *pending + *recent;
+    auto building = store.constructAccountJson(ids, FinishedOrdersMemo::cutoff());
+    auto built = co_await std::move(building);
     if (!built) {
         AppErrors::report(built.error().message, {}, QStringLiteral("TillSyncService.pendingAccounts"), ErrorSeverity::recoverable);
         co_return json::array();

@@ -77,7 +77,7 @@ TEST_F(AccountPaymentTest, MoreThanIsOwedIsRefusedAndNothingIsWritten)
     // The stored balance says 60 is owed.
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE accountTable SET usedLimit = 60"))).ok());
     pc().remainingAmount.set(60.01);
-    tender(QStringLiteral("Card"), 0, 0, {});
+    tender(QStringLiteral("Cash"), 60.01, 0, {});
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM accountTransactionTable WHERE transactionType = 'ADD'")).empty());
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(notices.last(), QStringLiteral("Account updated - only €60.00 is due"));

@@ -52,6 +52,10 @@
 #include "features/till_sync/till_discovery.h"
 #include "features/kds_log/kds_log_sync.h"
 #include "features/payment_log/payment_log_sync.h"
+#include "features/accounts/account_log_sync.h"
+#include "features/accounts/account_sync.h"
+#include "features/accounts/voucher_controller.h"
+#include "features/till_sync/till_sync_service.h"
 #include "features/print_queue/print_log_sync.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
@@ -785,6 +789,8 @@ void AppEntry::connectScreenHooks()
 
     // Orders changed elsewhere: the bulk sync's and the live-order download's store, the forced replacement.
     realtime.orderStore = orderStore;
+    // An account changed elsewhere: pulled (after this till's own changes went up), not awaited.
+    realtime.accountEvent = [](const AccountEventMessage& message) { accounts::AccountSyncService::instance().onAccountEvent(message); };
     realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
     realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
@@ -1005,11 +1011,24 @@ void AppEntry::startWorkers()
     });
     startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
+    startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        return std::make_unique<accounts::AccountLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+    });
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
     });
     startPermanentWorker<kdslog::KdsLogSyncWorker>(QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<kdslog::KdsLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+    });
+    // Customer accounts: uploads of local changes, the back office's copies pulled, the other
+    // tills told of every change.
+    accounts::VoucherController::shared();
+    accounts::AccountSyncWorker::tellTills = [] {
+        if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance())
+            tills->accountsChanged();
+    };
+    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [] {
+        return std::make_unique<accounts::AccountSyncWorker>(till_sync::masterSyncReach());
     });
     startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
         QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {

@@ -7,6 +7,7 @@
 #include "data/api/back_office_api.h"
 #include "data/reset/app_reset_service.h"
 #include "data/sync/realtime_event_service.h"
+#include "features/accounts/account_sync.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/login_controller.h"
 #include "features/bill/bot_logo.h"
@@ -130,6 +131,7 @@ std::vector<DeclaredHook> declaredHooks()
                  till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
 
     // ---- static callbacks ----
+    TABRUNE_HOOK(out, "AccountSyncWorker::tellTills", accounts::AccountSyncWorker::tellTills);
     TABRUNE_HOOK(out, "TillSyncKey::materialSource", till_sync::TillSyncKey::materialSource);
     return out;
 }

@@ -3,6 +3,7 @@
 #include "features/bill/bill_print_service.h"
 #include "features/home/home_screen.h"
 #include "features/bill/print_controller.h"
+#include "features/settlement/account_transaction_service.h"
 #include "features/settlement/bill_print_port.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
@@ -78,7 +79,10 @@ void openCashDrawerFromHome()
 
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals)
 {
-    return std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
+    auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
+    // A payment into a customer account goes to its ledger.
+    settlement::installAccountTenders(*payments);
+    return payments;
 }
 
 void connectPayment(payment::PaymentController& payments)

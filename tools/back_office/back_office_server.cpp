@@ -51,7 +51,6 @@ const char* const kRefreshKey = "refreshToken";
 const std::pair<const char*, const char*> kUploads[] = {
     {"sync-customer-list", "customer"},
     {"sync-customer-address-list", "customer-address"},
-    {"sync-account", "account"},
     {"update-transaction", "settlement:card-transaction"},
     {"update-refund-status", "settlement:refund-status"},
     {"sync-bulk-cashup-audit-log", "log:cash-up"},
@@ -321,6 +320,13 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
         co_return co_await saveReservation(call);
     if (auto uuid = call.segmentAfter(QStringLiteral("/pos/v1/reservation/update-status/")); uuid && method == "PUT")
         co_return co_await reservationStatus(call, *uuid);
+    // Customer accounts: kept in the database, seeded with the sample restaurant's accounts.
+    if (call.is("POST", kEmployee + QStringLiteral("sync-account")))
+        co_return co_await syncAccount(call);
+    if (call.is("GET", kEmployee + QStringLiteral("get-account-list")))
+        co_return co_await accountList({});
+    if (auto id = call.segmentAfter(kEmployee + QStringLiteral("get-account-detail/")); id && method == "GET")
+        co_return co_await accountList(*id);
     if (call.path.startsWith(kEmployee) && (method == "GET" || method == "POST")) {
         const std::string rest = call.path.mid(kEmployee.size()).toStdString();
         if (auto it = restaurant_.lists.find(rest); it != restaurant_.lists.end())
@@ -810,6 +816,56 @@ QCoro::Task<HttpAnswer> BackOfficeServer::logs(Call& call, QString kind)
     Json packet = Json::object();
     packet["acceptedLogIds"] = std::move(accepted);
     co_return co_await upload(call, kind, std::move(packet));
+}
+
+QCoro::Task<DbStatus> BackOfficeServer::seedAccounts()
+{
+    if (accountsSeeded_)
+        co_return DbStatus::success();
+    Json seeds = Json::array();
+    if (auto it = restaurant_.lists.find("get-account-list"); it != restaurant_.lists.end())
+        seeds = it->second;
+    auto seeding = store_.seedAccounts(std::move(seeds), now());
+    const DbStatus seeded = co_await std::move(seeding);
+    if (seeded)
+        accountsSeeded_ = true;
+    co_return seeded;
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::syncAccount(Call& call)
+{
+    if (!call.body.is_object())
+        co_return failure(400, QStringLiteral("The account is not a JSON object"));
+    if (const DbStatus seeded = co_await seedAccounts(); !seeded)
+        co_return failure(500, seeded.error().message);
+    const DbStatus kept = co_await store_.recordUpload(QStringLiteral("account"), call.path, call.request.body, now());
+    if (!kept)
+        co_return failure(500, kept.error().message);
+    auto stored = co_await store_.storeAccount(call.body, now());
+    if (!stored)
+        co_return refusal(stored.error().message);
+    Json packet = Json::object();
+    packet["accountId"] = (*stored)["accountId"];
+    packet["updatedAt"] = (*stored)["modifiedAtTimeStamp"];
+    co_return envelope(packet, 200, QStringLiteral("Account synced"));
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::accountList(QString accountId)
+{
+    if (const DbStatus seeded = co_await seedAccounts(); !seeded)
+        co_return failure(500, seeded.error().message);
+    auto found = co_await store_.accounts(accountId);
+    if (!found)
+        co_return failure(500, found.error().message);
+    if (!accountId.isEmpty()) {
+        if (found->empty())
+            co_return refusal(QStringLiteral("Account not found"));
+        co_return envelope(found->front());
+    }
+    Json list = Json::array();
+    for (Json& a : *found)
+        list.push_back(std::move(a));
+    co_return envelope(list);
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::syncOrder(Call& call)

@@ -72,6 +72,10 @@ private:
     QCoro::Task<HttpAnswer> dayClosing(Call& call, QString employeeUuid);
     QCoro::Task<HttpAnswer> daySync(Call& call);
     QCoro::Task<HttpAnswer> syncOrder(Call& call);
+    QCoro::Task<DbStatus> seedAccounts();
+    QCoro::Task<HttpAnswer> syncAccount(Call& call);
+    // One kept account (by its back-office id) or, for an empty id, all of them.
+    QCoro::Task<HttpAnswer> accountList(QString accountId);
     QCoro::Task<HttpAnswer> printLogs(Call& call);
     QCoro::Task<HttpAnswer> paymentLogs(Call& call);
     QCoro::Task<HttpAnswer> initiateRefund(Call& call);
@@ -92,6 +96,7 @@ private:
 
     RestaurantData restaurant_;
     UploadStore store_;
+    bool accountsSeeded_ = false;
     HttpListener listener_;
     QString error_;
     QStringList served_;

@@ -28,6 +28,9 @@ const char* const kSchema[] = {
     // Table bookings, each kept whole as the back office answers it.
     "CREATE TABLE IF NOT EXISTS reservations (seq INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT NOT NULL UNIQUE, "
     "bookingStatus TEXT NOT NULL, reservedAt INTEGER NOT NULL, body TEXT NOT NULL)",
+    // Customer accounts, each kept whole in the account form, with its ledger.
+    "CREATE TABLE IF NOT EXISTS accounts (accountId TEXT PRIMARY KEY, localAccountId TEXT UNIQUE, "
+    "body TEXT NOT NULL, updatedAt INTEGER NOT NULL)",
 };
 
 // Order states after which an order is no longer live.
@@ -165,6 +168,138 @@ QCoro::Task<DbResult<QStringList>> UploadStore::liveOrderIds()
         for (const auto& row : *rows)
             ids << row.value(QStringLiteral("orderId")).toString();
         return ids;
+    });
+    co_return co_await future;
+}
+
+namespace {
+
+// The owed and cleared totals of an account's ledger, in minor units.
+void settleTotals(Json& account)
+{
+    long long less = 0;
+    long long add = 0;
+    for (const Json& e : account.value("accountTransactionList", Json::array())) {
+        const Json amount = e.value("transactionAmount", Json(0));
+        const long long minor = amount.is_number() ? static_cast<long long>(amount.get<double>()) : 0;
+        const std::string type = e.value("transactionType", Json("")).is_string() ? e["transactionType"].get<std::string>() : "";
+        if (type == "LESS")
+            less += minor;
+        else if (type == "ADD")
+            add += minor;
+    }
+    account["usedLimit"] = less - add;
+    account["totalClearedBalance"] = add;
+}
+
+DbResult<Json> keepAccount(SqliteConnection& c, Json upload, qint64 nowMs, bool seed)
+{
+    const QString localId = textOf(upload.value("localAccountId", Json()));
+    QString accountId = textOf(upload.value("accountId", Json()));
+    if (localId.isEmpty() && accountId.isEmpty())
+        return DbError{1, QStringLiteral("The account has neither localAccountId nor accountId")};
+    auto known = c.query(QStringLiteral("SELECT accountId, body FROM accounts WHERE (localAccountId = ? AND ? != '') OR accountId = ?"),
+                         {localId, localId, accountId});
+    if (!known)
+        return known.error();
+    Json kept = Json::object();
+    if (!known->empty()) {
+        if (seed)
+            return Json();  // a sample account is seeded once
+        accountId = known->front().value(QStringLiteral("accountId")).toString();
+        auto read = readBoundedJson(known->front().value(QStringLiteral("body")).toString().toUtf8());
+        if (read.ok() && read.value().is_object())
+            kept = std::move(read).value();
+    } else if (accountId.isEmpty()) {
+        auto count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM accounts"));
+        if (!count)
+            return count.error();
+        accountId = QStringLiteral("ACC-%1").arg(count->toInt() + 1001);
+    }
+    // The ledger: rows already kept stay; new ones (by their own id) are numbered and added.
+    Json ledger = kept.value("accountTransactionList", Json::array());
+    QStringList ids;
+    for (const Json& e : ledger)
+        ids << textOf(e.value("localAccountTransactionId", Json()));
+    for (Json e : upload.value("accountTransactionList", Json::array())) {
+        if (!e.is_object())
+            continue;
+        const QString txnId = textOf(e.value("localAccountTransactionId", Json()));
+        if (!txnId.isEmpty() && ids.contains(txnId))
+            continue;
+        ids << txnId;
+        if (textOf(e.value("id", Json())).isEmpty())
+            e["id"] = QStringLiteral("TXN-%1-%2").arg(accountId).arg(ledger.size() + 1).toStdString();
+        e["accountId"] = accountId.toStdString();
+        ledger.push_back(std::move(e));
+    }
+    Json account = upload;
+    account["accountId"] = accountId.toStdString();
+    account["accountTransactionList"] = std::move(ledger);
+    if (!seed)
+        account["modifiedAtTimeStamp"] = static_cast<long long>(nowMs);
+    settleTotals(account);
+    DbValues row;
+    row.set(QStringLiteral("accountId"), accountId);
+    row.set(QStringLiteral("localAccountId"), localId.isEmpty() ? DbValue() : DbValue(localId));
+    row.set(QStringLiteral("body"), QString::fromStdString(account.dump()));
+    row.set(QStringLiteral("updatedAt"), nowMs);
+    auto written = c.insert(QStringLiteral("accounts"), row, ConflictAlgorithm::Replace);
+    if (!written)
+        return written.error();
+    return account;
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<Json>> UploadStore::storeAccount(Json account, qint64 nowMs)
+{
+    auto future = worker_->submit([account, nowMs](SqliteConnection& c) -> DbResult<Json> {
+        DbResult<Json> outcome = DbError{1, QStringLiteral("not stored")};
+        const DbStatus done = c.transaction([&]() -> DbStatus {
+            outcome = keepAccount(c, account, nowMs, false);
+            return outcome.ok() ? DbStatus::success() : DbStatus(outcome.error());
+        });
+        if (!done)
+            return done.error();
+        return outcome;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbStatus> UploadStore::seedAccounts(Json accounts, qint64 nowMs)
+{
+    auto future = worker_->submit([accounts, nowMs](SqliteConnection& c) -> DbStatus {
+        return c.transaction([&]() -> DbStatus {
+            if (!accounts.is_array())
+                return DbStatus::success();
+            for (const Json& a : accounts) {
+                if (!a.is_object())
+                    continue;
+                auto kept = keepAccount(c, a, nowMs, true);
+                if (!kept)
+                    return kept.error();
+            }
+            return DbStatus::success();
+        });
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<std::vector<Json>>> UploadStore::accounts(QString accountId)
+{
+    auto future = worker_->submit([accountId](SqliteConnection& c) -> DbResult<std::vector<Json>> {
+        auto rows = accountId.isEmpty() ? c.query(QStringLiteral("SELECT body FROM accounts ORDER BY accountId"))
+                                        : c.query(QStringLiteral("SELECT body FROM accounts WHERE accountId = ?"), {accountId});
+        if (!rows)
+            return rows.error();
+        std::vector<Json> found;
+        for (const auto& row : *rows) {
+            auto read = readBoundedJson(row.value(QStringLiteral("body")).toString().toUtf8());
+            if (read.ok())
+                found.push_back(std::move(read).value());
+        }
+        return found;
     });
     co_return co_await future;
 }

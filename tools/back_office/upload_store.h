@@ -42,6 +42,14 @@ public:
     // "orderId" (given on the first upload, kept afterwards), "fyInvoiceNumber" and
     // "orderSyncedDateTimestamp". Orders are matched by their "localOrderId".
     QCoro::Task<DbResult<Json>> storeOrder(Json order, qint64 nowMs);
+    // Keeps an uploaded customer account (matched by "localAccountId", else "accountId"; numbered
+    // "ACC-…" on its first upload) and answers the kept copy: its ledger is the rows kept before
+    // plus the new ones (by "localAccountTransactionId"), each numbered, and its totals follow it.
+    QCoro::Task<DbResult<Json>> storeAccount(Json account, qint64 nowMs);
+    // The sample restaurant's accounts, each kept once.
+    QCoro::Task<DbStatus> seedAccounts(Json accounts, qint64 nowMs);
+    // The kept accounts (all when `accountId` is empty).
+    QCoro::Task<DbResult<std::vector<Json>>> accounts(QString accountId);
     // The stored orders with these back-office ids, in the order asked (unknown ids left out).
     QCoro::Task<DbResult<std::vector<Json>>> orders(QStringList orderIds);
     // The back-office ids of the stored orders that are not finished.

@@ -247,6 +247,16 @@ QCoro::Task<ApiResponse> VoucherApi::getAccountList(QWidget* context) const
     return send("get", AppUrl::getAccountList(), {}, Loader::no, context, Token::yes);
 }
 
+QCoro::Task<ApiResponse> VoucherApi::syncAccount(Json account) const
+{
+    return send("post", AppUrl::accountSync(), text(account), Loader::no, nullptr, Token::yes);
+}
+
+QCoro::Task<ApiResponse> VoucherApi::getAccountDetail(QString accountId) const
+{
+    return send("get", AppUrl::getAccountDetail(accountId), {}, Loader::no, nullptr, Token::yes);
+}
+
 // ---- LogUploadApi ----
 
 QCoro::Task<ApiResponse> LogUploadApi::syncLogs(QString url, Json body) const

@@ -80,6 +80,9 @@ class VoucherApi {
 public:
     static VoucherApi& instance();
     QCoro::Task<ApiResponse> getAccountList(QWidget* context) const;
+    // The account sync's calls: no loader, no context.
+    QCoro::Task<ApiResponse> syncAccount(Json account) const;
+    QCoro::Task<ApiResponse> getAccountDetail(QString accountId) const;
 };
 
 class LogUploadApi {

@@ -2,6 +2,8 @@
 
 #include "core/di/container.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "core/errors/app_errors.h"
+#include "features/accounts/account_sync.h"
 #include "features/cashup/cash_up_controller.h"
 #include "features/customer/customer_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
@@ -19,6 +21,13 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
     controller.statusText.set(QStringLiteral("UpSyncing data..."));
     const QSet<QString> foreign = foreignCustomers_ ? foreignCustomers_() : QSet<QString>{};
     co_await CustomerSyncService::syncPendingCustomersAndAddresses(foreign);
+    // The customer accounts with local changes (an account's failure stays on the account).
+    try {
+        auto pushing = accounts::AccountSyncService::instance().pushPending();
+        co_await std::move(pushing);
+    } catch (const std::exception& error) {
+        AppErrors::report(error, QStringLiteral("SyncScreen.syncAccounts"), ErrorSeverity::recoverable);
+    }
     controller.statusText.set(QStringLiteral("Uploading orders"));
     OrderSyncWorker* worker = OrderSyncWorker::instance();
     std::unique_ptr<OrderSyncWorker> own;

@@ -1,6 +1,7 @@
 #include "features/order_sync/up_sync_logs.h"
 
 #include "core/errors/app_errors.h"
+#include "features/accounts/account_log_sync.h"
 #include "features/event_log/event_log_sync.h"
 #include "features/kds_log/kds_log_sync.h"
 #include "features/payment_log/payment_log_sync.h"
@@ -33,12 +34,15 @@ QCoro::Task<logupload::LogUploadResult> flushEvents() { return eventlog::Firebas
 QCoro::Task<logupload::LogUploadResult> flushPayment() { return paymentlog::PaymentLogSyncWorker::flushBeforeLogout(); }
 QString kdsText(const logupload::LogUploadResult& r) { return r.summary(kdslog::KdsLogSyncService::kSummaryLabel); }
 QCoro::Task<logupload::LogUploadResult> flushKds() { return kdslog::KdsLogSyncWorker::flushBeforeLogout(); }
+QString accountText(const logupload::LogUploadResult& r) { return r.summary(accounts::AccountLogSyncService::kSummaryLabel); }
+QCoro::Task<logupload::LogUploadResult> flushAccounts() { return accounts::AccountLogSyncWorker::flushBeforeLogout(); }
 
 const LogFlush kFlushes[] = {
     {"UpSyncing printer logs...", "🖨 Printer log flush: ", "SyncScreen.syncPrintLogs", &flushPrint, &printText},
     {"UpSyncing Firebase logs...", "🔥 ", "SyncScreen.syncFirebaseEventLogs", &flushEvents, &eventText},
     {"UpSyncing payment logs...", "💳 ", "SyncScreen.syncPaymentLogs", &flushPayment, &paymentText},
     {"UpSyncing KDS logs...", "📺 ", "SyncScreen.syncKdsLogs", &flushKds, &kdsText},
+    {"UpSyncing account logs...", "🧾 ", "SyncScreen.syncAccountLogs", &flushAccounts, &accountText},
 };
 
 }  // namespace

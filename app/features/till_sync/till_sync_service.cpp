@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "core/settings/shared_pref.h"
 #include "core/time/clock.h"
+#include "features/accounts/voucher_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_row_exchange.h"
 #include "features/till_sync/till_sync_key.h"
@@ -177,11 +178,16 @@ QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kin
     if (kind == QLatin1String("accounts")) {
         if (!payload.is_array() || payload.empty())
             co_return true;
-        TillRowExchange rows(database ? *database : DatabaseHelper::instance());
-        const QStringList inserted = co_await rows.applyAccountRows(std::move(payload));
-        ForeignCustomersMemo::add(inserted);
-        if (!inserted.isEmpty())
+        // Accounts travel in the account form; another till's copy is merged as such (its
+        // ledger rows kept until the back office confirms them).
+        accounts::VoucherDataService store(nullptr, database);
+        auto storing = store.storeAccountJson(std::move(payload), true);
+        const int merged = co_await std::move(storing);
+        if (merged > 0) {
+            if (auto* controller = Container::instance().find<accounts::VoucherController>())
+                controller->bumpRevision();
             emit accountsUpdated();
+        }
         co_return true;
     }
     if (!payload.is_object())
@@ -273,9 +279,23 @@ QCoro::Task<std::optional<json>> TillSyncService::pendingCustomers()
 
 QCoro::Task<json> TillSyncService::pendingAccounts()
 {
-    const QSet<QString> foreign = MasterPos::isMaster() ? QSet<QString>() : ForeignCustomersMemo::uuids();
-    TillRowExchange rows(database ? *database : DatabaseHelper::instance());
-    co_return co_await rows.pendingAccounts(FinishedOrdersMemo::cutoff(), foreign);
+    // The accounts with unsent changes and those with this till's own ledger rows of the recent window.
+    accounts::VoucherDataService store(nullptr, database);
+    auto pending = co_await store.pendingLocalAccountIds();
+    auto recent = co_await store.localAccountIdsWithOwnTransactionsSince(FinishedOrdersMemo::cutoff(), false);
+    if (!pending || !recent) {
+        AppErrors::report((!pending ? pending.error() : recent.error()).message, {}, QStringLiteral("TillSyncService.pendingAccounts"),
+                          ErrorSeverity::recoverable);
+        co_return json::array();
+    }
+    const QStringList ids = *pending + *recent;
+    auto building = store.constructAccountJson(ids, FinishedOrdersMemo::cutoff());
+    auto built = co_await std::move(building);
+    if (!built) {
+        AppErrors::report(built.error().message, {}, QStringLiteral("TillSyncService.pendingAccounts"), ErrorSeverity::recoverable);
+        co_return json::array();
+    }
+    co_return *built;
 }
 
 void TillSyncService::accountsChanged()

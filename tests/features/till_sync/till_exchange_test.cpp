@@ -143,6 +143,7 @@ TEST_F(TillExchangeTest, AccountChangesArePushedOnceASecondAfterTheLastChange)
     insert(*dbB, "accountTable",
            DbValues({{QStringLiteral("localAccountId"), QStringLiteral("acc-1")},
                      {QStringLiteral("name"), QStringLiteral("Harbour Club")},
+                     {QStringLiteral("syncStatus"), QStringLiteral("PENDING")},
                      {QStringLiteral("createdOn"), QString::number(clock.nowMs())}}));
     serviceB->accountsChanged();
     clock.advance(600);
@@ -155,12 +156,16 @@ TEST_F(TillExchangeTest, AccountChangesArePushedOnceASecondAfterTheLastChange)
     EXPECT_EQ(inboxA->receivedFromTills.get(), 1);
     EXPECT_EQ(rows(*dbA, QStringLiteral("SELECT name FROM accountTable"))[0].value(QStringLiteral("name")).toString(),
               QStringLiteral("Harbour Club"));
-    // The same account again: the existing row stays as it is.
+    // A received copy never makes the row pending here: the other till uploads its own change.
+    EXPECT_EQ(rows(*dbA, QStringLiteral("SELECT syncStatus FROM accountTable"))[0].value(QStringLiteral("syncStatus")).toString(),
+              QStringLiteral("SYNCED"));
+    // A later copy of the same account from that till updates the one row.
     auto again = start(inboxA->receive(QStringLiteral("B"), QStringLiteral("pending"), QStringLiteral("accounts"),
                                        json::array({{{"localAccountId", "acc-1"}, {"name", "Renamed"}}})));
     ASSERT_TRUE(pumpUntil([&] { return again.done(); }));
+    ASSERT_EQ(rows(*dbA, QStringLiteral("SELECT name FROM accountTable")).size(), 1u);
     EXPECT_EQ(rows(*dbA, QStringLiteral("SELECT name FROM accountTable"))[0].value(QStringLiteral("name")).toString(),
-              QStringLiteral("Harbour Club"));
+              QStringLiteral("Renamed"));
 }
 
 TEST_F(TillExchangeTest, ReceivedRowsKeepOnlyTheTablesOwnColumnsAndFlagsAsText)

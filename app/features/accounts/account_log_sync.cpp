@@ -1,0 +1,103 @@
+#include "features/accounts/account_log_sync.h"
+
+#include "core/network/app_url.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace tabrune::accounts {
+
+using records::logs::AccountLog;
+using Json = nlohmann::ordered_json;
+
+namespace account_log_sync_impl {
+
+using Entries = std::vector<AccountLog>;
+
+const char* const kPersonal[] = {"name", "email", "businessName", "phone", "isdCode", "billingAddress", "gstNumber"};
+
+class AccountLogSource final : public logupload::LogUploadSource {
+public:
+    explicit AccountLogSource(data::AccountLogService& log) : log_(log) {}
+
+    QCoro::Task<int> purge() override { co_return static_cast<int>(co_await log_.purgeOldSynced()); }
+
+    QCoro::Task<logupload::LogBatch> nextBatch() override
+    {
+        auto due = co_await log_.pending();
+        if (!due)
+            throw std::runtime_error(due.error().message.toStdString());
+        auto multiplier = co_await log_.unitSubdivision();
+        if (!multiplier)
+            throw std::runtime_error(multiplier.error().message.toStdString());
+        logupload::LogBatch batch;
+        for (const AccountLog& entry : *due) {
+            batch.logs.push_back(AccountLogSyncService::uploadJson(entry, *multiplier));
+            batch.ids << entry.logId;
+        }
+        batch.rows = std::move(*due);
+        co_return batch;
+    }
+
+    QCoro::Task<qint64> markUploaded(const logupload::LogBatch&, QStringList ids) override
+    {
+        auto done = co_await log_.markSynced(std::move(ids));
+        if (!done)
+            throw std::runtime_error(done.error().message.toStdString());
+        co_return *done;
+    }
+
+private:
+    data::AccountLogService& log_;
+};
+
+}  // namespace account_log_sync_impl
+
+using namespace account_log_sync_impl;
+
+const QString AccountLogSyncService::kSummaryLabel = QStringLiteral("account log sync");
+
+Json AccountLogSyncService::uploadJson(const AccountLog& entry, qint64 multiplier)
+{
+    Json out = entry.toJson(multiplier);
+    if (out.contains("accountName"))
+        out["accountName"] = "";
+    if (out.contains("detail") && out["detail"].is_object())
+        for (const char* key : kPersonal)
+            out["detail"].erase(std::string(key));
+    return out;
+}
+
+logupload::LogUploadMember AccountLogSyncService::member()
+{
+    logupload::LogUploadMember m;
+    m.tag = QStringLiteral("[ACCOUNTLOGSYNC]");
+    m.errorTag = QStringLiteral("AccountLogSync");
+    m.endpoint = &AppUrl::syncAccountLogs;
+    m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
+    m.batchesPerPass = kBatchesPerRun;
+    return m;
+}
+
+AccountLogSyncService& AccountLogSyncService::instance()
+{
+    static AccountLogSyncService service(data::AccountLogService::instance());
+    return service;
+}
+
+AccountLogSyncService::AccountLogSyncService(data::AccountLogService& log)
+    : LogUploadService(member(), std::make_unique<AccountLogSource>(log))
+{
+}
+
+AccountLogSyncWorker::AccountLogSyncWorker(AccountLogSyncService* service, logupload::SyncReach reach)
+    : LogUploadWorker(service ? *service : AccountLogSyncService::instance(), logupload::LogUploadTiming{}, std::move(reach))
+{
+}
+
+QCoro::Task<logupload::LogUploadResult> AccountLogSyncWorker::flushBeforeLogout()
+{
+    co_return co_await AccountLogSyncService::instance().flushAll();
+}
+
+}  // namespace tabrune::accounts

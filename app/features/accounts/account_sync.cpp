@@ -1,0 +1,492 @@
+#include "features/accounts/account_sync.h"
+
+#include "core/database/schema/columns.h"
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "data/api/back_office_api.h"
+#include "data/repositories/column_text.h"
+#include "features/accounts/voucher_controller.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+
+namespace tabrune::accounts {
+
+using records::account::AccountModel;
+using Json = nlohmann::ordered_json;
+
+namespace account_sync_impl {
+
+QString textOfJson(const Json& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_integer())
+        return QString::number(v.get<long long>());
+    if (v.is_number())
+        return QString::number(v.get<double>());
+    return {};
+}
+
+std::optional<qint64> wholeOf(const Json& v)
+{
+    if (v.is_number_integer())
+        return v.get<long long>();
+    if (v.is_number_float())
+        return static_cast<qint64>(v.get<double>());
+    if (v.is_string()) {
+        bool ok = false;
+        const qint64 w = QString::fromStdString(v.get<std::string>()).trimmed().toLongLong(&ok);
+        if (ok)
+            return w;
+    }
+    return std::nullopt;
+}
+
+bool sessionEnded(const ApiResponse& r) { return r.message == QLatin1String(ApiResponse::kSessionEndedMessage); }
+
+// The accounts of an answer's packet: a list element by element (non-objects skipped), a single
+// object as a list of one, anything else none.
+std::vector<AccountModel> accountsOf(const Json& packet)
+{
+    std::vector<AccountModel> out;
+    const auto take = [&out](const Json& object) {
+        if (!object.is_object())
+            return;
+        QString error;
+        if (auto copy = AccountModel::tryFromJson(object, &error))
+            out.push_back(std::move(*copy));
+        else
+            AppErrors::report(error, {}, QStringLiteral("HttpAccountSyncApi.read"), ErrorSeverity::recoverable);
+    };
+    if (packet.is_array())
+        for (const Json& e : packet)
+            take(e);
+    else
+        take(packet);
+    return out;
+}
+
+namespace acct = db::accountTable;
+
+QString eventRowSql()
+{
+    using data::column_text::n;
+    return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? OR (%1 = ? AND %1 != '') LIMIT 1")
+        .arg(n(acct::localAccountId), n(acct::modifiedOn), n(acct::syncStatus), n(acct::accountStatus), n(acct::table),
+             n(acct::accountId));
+}
+
+QString cellText(const DbRow& row, const char* column) { return row.value(QLatin1String(column)).toString(); }
+
+struct EventRow {
+    QString localAccountId;
+    QString modifiedOn;
+    QString syncStatus;
+    QString accountStatus;
+};
+
+EventRow eventRow(const DbRow& row)
+{
+    return {cellText(row, acct::localAccountId), cellText(row, acct::modifiedOn), cellText(row, acct::syncStatus),
+            cellText(row, acct::accountStatus)};
+}
+
+}  // namespace account_sync_impl
+
+using namespace account_sync_impl;
+
+QString toString(AccountEventOutcome outcome)
+{
+    static const char* const names[] = {"offline", "alreadyApplied", "pulled", "notFound", "failed"};
+    return QStringLiteral("AccountEventOutcome.") + QLatin1String(names[static_cast<int>(outcome)]);
+}
+
+AccountPullResult AccountPullResult::success(std::vector<AccountModel> accounts) { return {std::move(accounts), false, std::nullopt}; }
+AccountPullResult AccountPullResult::notFound(std::optional<QString> message) { return {std::nullopt, true, std::move(message)}; }
+AccountPullResult AccountPullResult::failed(QString message) { return {std::nullopt, false, std::move(message)}; }
+
+AccountPushResult AccountPushResult::success(QString accountId, std::optional<qint64> updatedAt)
+{
+    return {true, true, std::move(accountId), updatedAt, std::nullopt};
+}
+AccountPushResult AccountPushResult::retry(QString message) { return {false, true, {}, std::nullopt, std::move(message)}; }
+AccountPushResult AccountPushResult::rejected(QString message) { return {false, false, {}, std::nullopt, std::move(message)}; }
+
+QString AccountPushResult::toString() const
+{
+    if (ok)
+        return QStringLiteral("AccountPushResult(ok, accountId: %1, updatedAt: %2)")
+            .arg(accountId, updatedAt ? QString::number(*updatedAt) : QStringLiteral("null"));
+    return QStringLiteral("AccountPushResult(failed, retryable: %1, %2)")
+        .arg(QLatin1String(retryable ? "true" : "false"), message.value_or(QString()));
+}
+
+QString AccountPushSummary::toString() const
+{
+    return QStringLiteral("AccountPushSummary(pushed: %1, retryable: %2, rejected: %3)").arg(pushed).arg(retryable).arg(rejected);
+}
+
+// ---- HttpAccountSyncApi ----
+
+QCoro::Task<AccountPushResult> HttpAccountSyncApi::push(Json body)
+{
+    const ApiResponse r = co_await VoucherApi::instance().syncAccount(std::move(body));
+    const int status = r.statusCode;
+    if (status == 401 || status == 403)
+        co_return AccountPushResult::retry(QStringLiteral("HTTP %1").arg(status));
+    if (status >= 400 && status < 500)
+        co_return AccountPushResult::rejected(QStringLiteral("HTTP %1").arg(status));
+    if (status < 200 || status > 299) {
+        if (status <= 0)
+            co_return AccountPushResult::retry(r.message.isEmpty() ? QStringLiteral("no answer") : r.message);
+        co_return AccountPushResult::retry(QStringLiteral("HTTP %1").arg(status));
+    }
+    if (sessionEnded(r))
+        co_return AccountPushResult::retry(QStringLiteral("errorCode 100"));
+    if (r.status) {
+        if (r.data.is_object()) {
+            std::optional<qint64> updatedAt = r.data.contains("updatedAt") ? wholeOf(r.data["updatedAt"]) : std::nullopt;
+            if (!updatedAt && r.data.contains("modifiedAtTimeStamp"))
+                updatedAt = wholeOf(r.data["modifiedAtTimeStamp"]);
+            co_return AccountPushResult::success(textOfJson(r.data.value("accountId", Json())), updatedAt);
+        }
+        co_return AccountPushResult::success();
+    }
+    co_return AccountPushResult::rejected(r.message.isEmpty() ? QStringLiteral("rejected by the back office") : r.message);
+}
+
+QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchOne(QString accountId)
+{
+    const ApiResponse r = co_await VoucherApi::instance().getAccountDetail(accountId);
+    if (r.statusCode < 200 || r.statusCode > 299)
+        co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
+    if (r.status)
+        co_return AccountPullResult::success(accountsOf(r.data));
+    if (sessionEnded(r))
+        co_return AccountPullResult::failed(QStringLiteral("errorCode 100"));
+    co_return AccountPullResult::notFound(r.message.isEmpty() ? std::nullopt : std::optional<QString>(r.message));
+}
+
+QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchAll()
+{
+    const ApiResponse r = co_await VoucherApi::instance().getAccountList(nullptr);
+    if (r.statusCode < 200 || r.statusCode > 299)
+        co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
+    if (!r.status)
+        co_return AccountPullResult::failed(r.message.isEmpty() ? QStringLiteral("not a success") : r.message);
+    co_return AccountPullResult::success(accountsOf(r.data));
+}
+
+// ---- AccountSyncService ----
+
+AccountSyncService& AccountSyncService::instance()
+{
+    static AccountSyncService service;
+    return service;
+}
+
+AccountSyncService::AccountSyncService() : api_(std::make_unique<HttpAccountSyncApi>())
+{
+    bumpRevision = [] {
+        if (auto* controller = Container::instance().find<VoucherController>())
+            controller->bumpRevision();
+    };
+}
+
+template <class T>
+QCoro::Task<T> AccountSyncService::serial(std::function<QCoro::Task<T>()> work)
+{
+    // One piece of account sync work at a time, in the order asked.
+    std::shared_ptr<Observable<bool>> idle = idle_;
+    while (!idle->get())
+        co_await qCoro(idle->notifier(), &ObservableNotifier::changed);
+    idle->set(false);
+    std::exception_ptr failure;
+    T result{};
+    try {
+        auto running = work();
+        result = co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    idle->set(true);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
+QCoro::Task<AccountEventOutcome> AccountSyncService::onAccountEvent(AccountEventMessage event)
+{
+    std::function<QCoro::Task<AccountEventOutcome>()> work = [this, event]() { return eventNow(event); };
+    auto running = serial<AccountEventOutcome>(std::move(work));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<AccountPushSummary> AccountSyncService::pushPending()
+{
+    std::function<QCoro::Task<AccountPushSummary>()> work = [this]() { return pushPendingNow(); };
+    auto running = serial<AccountPushSummary>(std::move(work));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<bool> AccountSyncService::catchUp()
+{
+    std::function<QCoro::Task<bool>()> work = [this]() { return catchUpNow(); };
+    auto running = serial<bool>(std::move(work));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<AccountEventOutcome> AccountSyncService::eventNow(AccountEventMessage event)
+{
+    try {
+        if (!online || !online())
+            co_return AccountEventOutcome::offline;
+        DbArgs args;
+        args.push_back(event.accountId);
+        args.push_back(event.localAccountId);
+        auto querying = DatabaseHelper::instance().rawQuery(eventRowSql(), std::move(args));
+        auto rows = co_await std::move(querying);
+        if (!rows)
+            throw std::runtime_error(rows.error().message.toStdString());
+        if (!rows->empty()) {
+            const EventRow row = eventRow(rows->front());
+            const bool pending = row.syncStatus == QLatin1String("PENDING");
+            if (!pending && !event.accountStatus.isEmpty() && event.accountStatus == row.accountStatus && !event.updatedAt.isEmpty() &&
+                event.updatedAt == row.modifiedOn)
+                co_return AccountEventOutcome::alreadyApplied;
+            const QString local = row.localAccountId;
+            if (!local.isEmpty()) {
+                VoucherDataService data;
+                auto listing = data.pendingLocalAccountIds();
+                auto pendingIds = co_await std::move(listing);
+                if (pendingIds && pendingIds->contains(local)) {
+                    auto pushing = pushOne(local);
+                    auto pushed = co_await std::move(pushing);
+                    if (pushed && pushed->ok)
+                        co_return AccountEventOutcome::pulled;
+                }
+            }
+        }
+        auto pulling = pullOne(event.accountId);
+        const AccountEventOutcome pulled = co_await std::move(pulling);
+        co_return pulled;
+    } catch (const std::exception& error) {
+        AppErrors::report(error, QStringLiteral("AccountSyncService.onAccountEvent"), ErrorSeverity::recoverable);
+        co_return AccountEventOutcome::failed;
+    }
+}
+
+QCoro::Task<AccountEventOutcome> AccountSyncService::pullOne(QString accountId)
+{
+    const AccountPullResult result = co_await api_->fetchOne(accountId);
+    if (result.isNotFound)
+        co_return AccountEventOutcome::notFound;
+    if (!result.accounts)
+        co_return AccountEventOutcome::failed;
+    VoucherDataService data;
+    co_await data.storeAccountInLocalDB(*result.accounts);
+    if (bumpRevision)
+        bumpRevision();
+    co_return AccountEventOutcome::pulled;
+}
+
+QCoro::Task<std::optional<AccountPushResult>> AccountSyncService::pushOne(QString localAccountId)
+{
+    try {
+        VoucherDataService data;
+        auto building = data.constructAccountJson(QStringList(localAccountId));
+        auto built = co_await std::move(building);
+        if (!built)
+            throw std::runtime_error(built.error().message.toStdString());
+        if (built->empty())
+            co_return std::nullopt;
+        const Json body = VoucherDataService::normalisedForBackOffice(built->front());
+        const AccountModel uploaded = AccountModel::fromJson(built->front());
+        auto posting = api_->push(body);
+        const AccountPushResult result = co_await std::move(posting);
+        qDebug().noquote() << QStringLiteral("[ACCOUNTSYNC] push %1: %2").arg(localAccountId, result.toString());
+        if (!result.ok) {
+            auto keeping = data.setAccountSyncError(localAccountId, result.message.value_or(QString()));
+            DbStatus kept = co_await std::move(keeping);
+            if (!kept.ok())
+                throw std::runtime_error(kept.error().message.toStdString());
+            co_return result;
+        }
+        auto recording = data.recordServerAccountId(localAccountId, result.accountId);
+        DbStatus recorded = co_await std::move(recording);
+        if (!recorded.ok())
+            throw std::runtime_error(recorded.error().message.toStdString());
+        auto marking = data.markAccountPushed(uploaded);
+        DbStatus marked = co_await std::move(marking);
+        if (!marked.ok())
+            throw std::runtime_error(marked.error().message.toStdString());
+        const QString pullId = !result.accountId.isEmpty() ? result.accountId : uploaded.accountId.value_or(QString());
+        if (!pullId.isEmpty()) {
+            auto pulling = pullOne(pullId);
+            co_await std::move(pulling);
+        }
+        co_return result;
+    } catch (const std::exception& error) {
+        AppErrors::report(error, QStringLiteral("AccountSyncService.pushOne(%1)").arg(localAccountId), ErrorSeverity::recoverable);
+        co_return AccountPushResult::retry(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<AccountPushSummary> AccountSyncService::pushPendingNow()
+{
+    AccountPushSummary summary;
+    if (!online || !online())
+        co_return summary;
+    VoucherDataService data;
+    auto ids = co_await data.pendingLocalAccountIds();
+    if (!ids)
+        throw std::runtime_error(ids.error().message.toStdString());
+    for (const QString& id : *ids) {
+        const auto result = co_await pushOne(id);
+        if (!result)
+            continue;
+        if (result->ok) {
+            ++summary.pushed;
+        } else if (result->retryable) {
+            ++summary.retryable;
+            break;  // the rest wait for the next run
+        } else {
+            ++summary.rejected;
+        }
+    }
+    qDebug().noquote() << QStringLiteral("[ACCOUNTSYNC] ") + summary.toString();
+    co_return summary;
+}
+
+QCoro::Task<bool> AccountSyncService::catchUpNow()
+{
+    if (!online || !online())
+        co_return false;
+    co_await pushPendingNow();
+    const AccountPullResult all = co_await api_->fetchAll();
+    if (!all.accounts)
+        co_return false;
+    VoucherDataService data;
+    co_await data.storeAccountInLocalDB(*all.accounts);
+    if (bumpRevision)
+        bumpRevision();
+    co_return true;
+}
+
+// ---- AccountSyncWorker ----
+
+namespace account_sync_impl {
+AccountSyncWorker* runningWorker = nullptr;
+}
+
+AccountSyncWorker::AccountSyncWorker(logupload::SyncReach reach) : reach_(std::move(reach))
+{
+    if (reach_.canSyncNow)
+        AccountSyncService::instance().online = reach_.canSyncNow;
+}
+
+AccountSyncWorker::~AccountSyncWorker()
+{
+    stop();
+    *alive_ = false;
+}
+
+void AccountSyncWorker::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    runningWorker = this;
+    if (reach_.reopened) {
+        reachWatch_ = std::make_unique<QObject>();
+        reach_.reopened->listen(reachWatch_.get(), [this](bool open) {
+            if (open && started_)
+                run(true);  // not awaited
+        });
+    }
+    arm(kPeriodMs);
+    run(true);  // not awaited
+}
+
+void AccountSyncWorker::stop()
+{
+    timer_.reset();
+    kickTimer_.reset();
+    reachWatch_.reset();
+    started_ = false;
+    if (runningWorker == this)
+        runningWorker = nullptr;
+}
+
+void AccountSyncWorker::arm(qint64 ms)
+{
+    std::weak_ptr<bool> alive = alive_;
+    timer_ = Clock::instance().startTimer(ms, [this, alive] {
+        if (!alive.expired() && *alive.lock() && started_)
+            run(false);  // not awaited
+    });
+}
+
+void AccountSyncWorker::kick()
+{
+    if (!started_)
+        return;
+    std::weak_ptr<bool> alive = alive_;
+    kickTimer_ = Clock::instance().startTimer(kKickDelayMs, [this, alive] {
+        if (!alive.expired() && *alive.lock() && started_)
+            run(false);  // not awaited
+    });
+}
+
+void AccountSyncWorker::kickIfRunning()
+{
+    if (runningWorker)
+        runningWorker->kick();
+    if (tellTills)
+        tellTills();
+}
+
+QCoro::Task<> AccountSyncWorker::run(bool catchUp)
+{
+    if (!started_)
+        co_return;
+    if (running_) {
+        rerun_ = true;
+        co_return;
+    }
+    running_ = true;
+    std::shared_ptr<bool> alive = alive_;
+    bool failed = false;
+    int retryable = 0;
+    try {
+        if (catchUp) {
+            auto catching = AccountSyncService::instance().catchUp();
+            co_await std::move(catching);
+        } else {
+            auto pushing = AccountSyncService::instance().pushPending();
+            const AccountPushSummary summary = co_await std::move(pushing);
+            retryable = summary.retryable;
+        }
+    } catch (const std::exception& error) {
+        AppErrors::report(error, QStringLiteral("AccountSyncWorker._run"), ErrorSeverity::recoverable);
+        failed = true;
+    }
+    if (!*alive)
+        co_return;
+    if (failed || retryable > 0) {
+        ++attempt_;
+        arm(backoffFor(attempt_));
+    } else {
+        attempt_ = 0;
+        arm(kPeriodMs);
+    }
+    running_ = false;
+    lastRun.set(Clock::instance().nowMs());
+    if (rerun_) {
+        rerun_ = false;
+        run(false);  // not awaited
+    }
+}
+
+}  // namespace tabrune::accounts

@@ -1,0 +1,214 @@
+// The account sync against the local back office (accounts kept in its database) and the
+// stand-in (a 503, then a 200; a rejection), and the account log's upload.
+#include "data/data_fixture.h"
+
+#include "back_office/back_office_server.h"
+#include "back_office/restaurant_data.h"
+#include "features/accounts/account_log_sync.h"
+#include "features/accounts/account_sync.h"
+#include "features/accounts/voucher_controller.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace tabrune;
+using namespace tabrune::accounts;
+using tabrune::test::RecordedRequest;
+using tabrune::test::ScriptedResponse;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kSyncAccount = "/pos/v1/restaurant-employee/sync-account";
+
+class AccountSyncTest : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        signInFully();
+        emptyDatabase();
+        service = std::make_unique<AccountSyncService>();
+        service->online = [] { return true; };
+        service->bumpRevision = [this] { ++revisions; };
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        server.reset();
+        DataFixture::TearDown();
+    }
+
+    void useLocalBackOffice()
+    {
+        server = std::make_unique<back_office::BackOfficeServer>(back_office::RestaurantData{});
+        ASSERT_TRUE(server->start(boDir.filePath(QStringLiteral("back_office.db"))));
+        ASSERT_TRUE(QCoro::waitFor(server->store().saveToken("tok-1", "access", clock.nowMs())).ok());
+        AppUrl::baseLive = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+    }
+
+    void pendingAccount(const QString& localId, double owed)
+    {
+        auto& db = DatabaseHelper::instance();
+        ASSERT_TRUE(QCoro::waitFor(db.insert(QStringLiteral("accountTable"),
+                                             DbValues({{QStringLiteral("localAccountId"), localId},
+                                                       {QStringLiteral("name"), QStringLiteral("Harbour Rowing Club")},
+                                                       {QStringLiteral("accountType"), QStringLiteral("Corporate")},
+                                                       {QStringLiteral("accountLimit"), 500.0},
+                                                       {QStringLiteral("usedLimit"), owed},
+                                                       {QStringLiteral("accountStatus"), QStringLiteral("ACTIVE")},
+                                                       {QStringLiteral("syncStatus"), QStringLiteral("PENDING")},
+                                                       {QStringLiteral("createdOn"), QStringLiteral("1000")},
+                                                       {QStringLiteral("modifiedOn"), QStringLiteral("2000")}})))
+                        .ok());
+        ASSERT_TRUE(QCoro::waitFor(db.insert(QStringLiteral("accountTransactionTable"),
+                                             DbValues({{QStringLiteral("localAccountId"), localId},
+                                                       {QStringLiteral("localAccountTransactionId"), localId + QStringLiteral("-t1")},
+                                                       {QStringLiteral("transactionType"), QStringLiteral("LESS")},
+                                                       {QStringLiteral("transactionAmount"), owed},
+                                                       {QStringLiteral("orderID"), QStringLiteral("order-1")},
+                                                       {QStringLiteral("syncStatus"), QStringLiteral("PENDING")},
+                                                       {QStringLiteral("createdOnThisDevice"), QStringLiteral("true")},
+                                                       {QStringLiteral("createdOn"), QStringLiteral("1500")}})))
+                        .ok());
+    }
+
+    DbRow account(const QString& localId)
+    {
+        auto found = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+            QStringLiteral("SELECT * FROM accountTable WHERE localAccountId = ?"), {localId}));
+        return found.ok() && !found->empty() ? found->front() : DbRow();
+    }
+
+    QTemporaryDir boDir;
+    std::unique_ptr<back_office::BackOfficeServer> server;
+    std::unique_ptr<AccountSyncService> service;
+    int revisions = 0;
+};
+
+TEST_F(AccountSyncTest, AnAccountGoesUpIsNumberedAndComesBackFromTheLocalBackOffice)
+{
+    useLocalBackOffice();
+    pendingAccount(QStringLiteral("acc-1"), 74.5);
+
+    const AccountPushSummary summary = QCoro::waitFor(service->pushPending());
+    EXPECT_EQ(summary.toString(), "AccountPushSummary(pushed: 1, retryable: 0, rejected: 0)");
+    const DbRow row = account(QStringLiteral("acc-1"));
+    EXPECT_EQ(row.value("accountId").toString(), "ACC-1001");
+    EXPECT_EQ(row.value("syncStatus").toString(), "SYNCED");
+    EXPECT_DOUBLE_EQ(row.value("usedLimit").toDouble(), 74.5);
+    const DbRows ledger = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT * FROM accountTransactionTable"))).value();
+    ASSERT_EQ(ledger.size(), 1u);  // the back office's copy of the row is the row itself
+    EXPECT_EQ(ledger[0].value("syncStatus").toString(), "SYNCED");
+    EXPECT_EQ(ledger[0].value("accountId").toString(), "ACC-1001");
+    EXPECT_EQ(revisions, 1);
+
+    // The back office keeps it in whole cents; nothing is pending any more.
+    auto kept = QCoro::waitFor(server->store().accounts(QStringLiteral("ACC-1001")));
+    ASSERT_TRUE(kept.ok());
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ((*kept)[0]["usedLimit"], 7450);
+    EXPECT_EQ((*kept)[0]["limit"], 50000);
+    EXPECT_EQ(QCoro::waitFor(service->pushPending()).pushed, 0);
+
+    // A realtime event for it is already applied once its stamp matches; a catch-up pulls the list.
+    AccountEventMessage event;
+    event.accountId = QStringLiteral("ACC-1001");
+    event.accountStatus = QStringLiteral("ACTIVE");
+    event.updatedAt = row.value("modifiedOn").toString();
+    EXPECT_EQ(QCoro::waitFor(service->onAccountEvent(event)), AccountEventOutcome::alreadyApplied);
+    event.accountId = QStringLiteral("ACC-404");
+    event.updatedAt.clear();
+    EXPECT_EQ(QCoro::waitFor(service->onAccountEvent(event)), AccountEventOutcome::notFound);
+    EXPECT_TRUE(QCoro::waitFor(service->catchUp()));
+}
+
+TEST_F(AccountSyncTest, A503IsRetriedLaterAndARejectionIsKeptOnTheAccount)
+{
+    pendingAccount(QStringLiteral("acc-a"), 10);
+    pendingAccount(QStringLiteral("acc-b"), 20);
+    int calls = 0;
+    backOffice.server().handle("POST", kSyncAccount, [&calls](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
+        ++calls;
+        const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+        if (calls == 1)
+            return ScriptedResponse::json(503, "{}");
+        if (body.value("localAccountId", "") == "acc-b")
+            return ScriptedResponse::json(422, R"({"errorCode":1,"message":"bad"})");
+        return tabrune::test::BackOfficeStandIn::envelope(Json{{"accountId", "ACC-7"}, {"updatedAt", "1700"}});
+    });
+
+    AccountPushSummary first = QCoro::waitFor(service->pushPending());
+    EXPECT_EQ(first.toString(), "AccountPushSummary(pushed: 0, retryable: 1, rejected: 0)");
+    EXPECT_EQ(calls, 1);  // the second account waits for the next run
+    EXPECT_EQ(account(QStringLiteral("acc-a")).value("syncError").toString(), "HTTP 503");
+
+    AccountPushSummary second = QCoro::waitFor(service->pushPending());
+    EXPECT_EQ(second.toString(), "AccountPushSummary(pushed: 1, retryable: 0, rejected: 1)");
+    EXPECT_EQ(account(QStringLiteral("acc-a")).value("syncStatus").toString(), "SYNCED");
+    EXPECT_TRUE(account(QStringLiteral("acc-a")).value("syncError").isNull());
+    const DbRow rejected = account(QStringLiteral("acc-b"));
+    EXPECT_EQ(rejected.value("syncStatus").toString(), "PENDING");
+    EXPECT_EQ(rejected.value("syncError").toString(), "HTTP 422");
+    // The rejected account is offered again on the next run; nothing was charged twice.
+    EXPECT_EQ(QCoro::waitFor(service->pushPending()).rejected, 1);
+    EXPECT_EQ(QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT * FROM accountTransactionTable"))).value().size(), 2u);
+}
+
+TEST_F(AccountSyncTest, TheWorkerBacksOffAfterARetryableRunAndKicksFoldIntoOneRun)
+{
+    pendingAccount(QStringLiteral("acc-w"), 10);
+    int calls = 0;
+    backOffice.server().handle("POST", kSyncAccount, [&calls](const RecordedRequest&) -> std::optional<ScriptedResponse> {
+        ++calls;
+        return ScriptedResponse::json(503, "{}");
+    });
+    AccountSyncService::instance().online = [] { return true; };
+    AccountSyncWorker worker;
+    worker.start();  // a catch-up at once
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return worker.lastRun.get() != 0; }));
+    EXPECT_EQ(worker.attempt(), 0);  // a catch-up resets the count whatever it gave
+    const int afterCatchUp = calls;
+    worker.kick();
+    worker.kick();
+    clock.advance(AccountSyncWorker::kKickDelayMs);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return worker.attempt() == 1; }));
+    EXPECT_EQ(calls, afterCatchUp + 1);
+    worker.stop();
+    AccountSyncService::instance().online = &logupload::directlyOnline;
+}
+
+TEST_F(AccountSyncTest, TheAccountLogGoesUpWithoutPersonalDetails)
+{
+    useLocalBackOffice();
+    data::AccountLogService log(DatabaseHelper::instance());
+    DbRow created({{QStringLiteral("localAccountId"), QStringLiteral("acc-9")},
+                   {QStringLiteral("name"), QStringLiteral("Maya Chen")},
+                   {QStringLiteral("userName"), QStringLiteral("maya@example.com")},
+                   {QStringLiteral("phone"), QStringLiteral("0400000000")},
+                   {QStringLiteral("accountType"), QStringLiteral("Staff")},
+                   {QStringLiteral("accountLimit"), 200.0},
+                   {QStringLiteral("accountStatus"), QStringLiteral("ACTIVE")}});
+    QCoro::waitFor(log.logCreated(created));
+    ASSERT_EQ(QCoro::waitFor(log.pendingCount()).valueOr(-1), 1);
+
+    AccountLogSyncService sync(log);
+    sync.online = [] { return true; };
+    const logupload::LogUploadResult r = QCoro::waitFor(sync.runOnce());
+    EXPECT_EQ(r.summary(AccountLogSyncService::kSummaryLabel), "account log sync: 1 row(s) uploaded");
+    EXPECT_EQ(QCoro::waitFor(log.pendingCount()).valueOr(-1), 0);
+    auto bodies = QCoro::waitFor(server->store().uploadBodies(QStringLiteral("log:account")));
+    ASSERT_TRUE(bodies.ok());
+    ASSERT_EQ(bodies->size(), 1);
+    const QString sent = bodies->front();
+    EXPECT_FALSE(sent.contains(QStringLiteral("Maya")));
+    EXPECT_FALSE(sent.contains(QStringLiteral("maya@example.com")));
+    EXPECT_FALSE(sent.contains(QStringLiteral("0400000000")));
+    const Json body = Json::parse(sent.toStdString());
+    EXPECT_EQ(body["logs"][0]["logType"], "ACCOUNT_CREATED");
+    EXPECT_EQ(body["logs"][0]["creditLimit"], 20000);
+    EXPECT_EQ(body["logs"][0]["detail"]["limit"], 20000);
+    EXPECT_EQ(body["logs"][0]["remark"], "Auto-approved");
+}
+
+}  // namespace

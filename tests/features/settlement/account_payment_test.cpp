@@ -1,0 +1,101 @@
+// A payment into a customer account from the payment screen's account mode: the tender goes
+// through the dispatch's account slots to the ledger, with the account's balance, status, log
+// entry and the remaining amount.
+#include "features/settlement/settlement_fixture.h"
+
+#include "features/accounts/voucher_controller.h"
+#include "features/settlement/account_transaction_service.h"
+
+namespace {
+
+using namespace tabrune;
+
+class AccountPaymentTest : public SettlementFixture {
+protected:
+    void SetUp() override
+    {
+        SettlementFixture::SetUp();
+        settlement::installAccountTenders(pc());
+        auto db = QCoro::waitFor(DatabaseHelper::instance().database());
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                       QStringLiteral("accountTable"),
+                                       DbValues({{QStringLiteral("localAccountId"), QStringLiteral("acc-1")},
+                                                 {QStringLiteral("name"), QStringLiteral("Harbour Rowing Club")},
+                                                 {QStringLiteral("accountLimit"), 100.0},
+                                                 {QStringLiteral("usedLimit"), 100.0},
+                                                 {QStringLiteral("accountStatus"), QStringLiteral("HOLD")},
+                                                 {QStringLiteral("syncStatus"), QStringLiteral("SYNCED")}})))
+                        .ok());
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                       QStringLiteral("accountTransactionTable"),
+                                       DbValues({{QStringLiteral("localAccountId"), QStringLiteral("acc-1")},
+                                                 {QStringLiteral("localAccountTransactionId"), QStringLiteral("charge-1")},
+                                                 {QStringLiteral("transactionType"), QStringLiteral("LESS")},
+                                                 {QStringLiteral("transactionAmount"), 100.0}})))
+                        .ok());
+        accounts::VoucherController::shared().selectedAccountId.set(QStringLiteral("acc-1"));
+        pc().resetForScreen(true);
+        pc().accountMode.set(true);
+        pc().orderId.set(QString());
+        pc().remainingAmount.set(100.0);
+    }
+};
+
+TEST_F(AccountPaymentTest, APaymentGoesToTheLedgerWithTheAccountsBalanceAndStatus)
+{
+    pc().paymentIndex.set(payment::Section::partial);
+    typeOnKeypad(QStringLiteral("40"));
+    tender(QStringLiteral("Cash"), 40, 0, {});
+
+    const DbRows ledger = rows(QStringLiteral("SELECT * FROM accountTransactionTable WHERE transactionType = 'ADD'"));
+    ASSERT_EQ(ledger.size(), 1u);
+    EXPECT_DOUBLE_EQ(ledger[0].value("transactionAmount").toDouble(), 40.0);
+    EXPECT_EQ(ledger[0].value("paymentType").toString(), "Cash");
+    EXPECT_EQ(ledger[0].value("syncStatus").toString(), "PENDING");
+    EXPECT_EQ(ledger[0].value("createdOnThisDevice").toString(), "true");
+    EXPECT_DOUBLE_EQ(ledger[0].value("openingBalance").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(ledger[0].value("closingBalance").toDouble(), 40.0);
+    const DbRow account = rows(QStringLiteral("SELECT * FROM accountTable")).front();
+    EXPECT_DOUBLE_EQ(account.value("usedLimit").toDouble(), 60.0);
+    EXPECT_EQ(account.value("accountStatus").toString(), "ACTIVE");
+    EXPECT_EQ(account.value("syncStatus").toString(), "PENDING");
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 60.0);
+
+    // The log: the payment and the move from HOLD to ACTIVE, naming the account by its ids only.
+    const DbRows log = rows(QStringLiteral("SELECT LogType, BalanceBefore, BalanceAfter, StatusBefore, StatusAfter FROM AccountLogs ORDER BY Id"));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].value("LogType").toString(), "PAYMENT");
+    EXPECT_DOUBLE_EQ(log[0].value("BalanceBefore").toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(log[0].value("BalanceAfter").toDouble(), 60.0);
+    EXPECT_EQ(log[1].value("LogType").toString(), "STATUS_CHANGED");
+    EXPECT_EQ(log[1].value("StatusAfter").toString(), "ACTIVE");
+}
+
+TEST_F(AccountPaymentTest, MoreThanIsOwedIsRefusedAndNothingIsWritten)
+{
+    // The stored balance says 60 is owed.
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE accountTable SET usedLimit = 60"))).ok());
+    pc().remainingAmount.set(60.01);
+    tender(QStringLiteral("Cash"), 60.01, 0, {});
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM accountTransactionTable WHERE transactionType = 'ADD'")).empty());
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.last(), QStringLiteral("Account updated - only €60.00 is due"));
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 60.0);
+}
+
+TEST_F(AccountPaymentTest, ClearingTheBalanceWritesItOffAndStampsTheAccount)
+{
+    QCoro::waitFor(pc().dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {}));
+    const DbRows ledger = rows(QStringLiteral("SELECT paymentType, clearBalance FROM accountTransactionTable WHERE transactionType = 'ADD'"));
+    ASSERT_EQ(ledger.size(), 1u);
+    EXPECT_EQ(ledger[0].value("paymentType").toString(), "ClearBalance");
+    EXPECT_EQ(ledger[0].value("clearBalance").toString(), "true");
+    const DbRow account = rows(QStringLiteral("SELECT * FROM accountTable")).front();
+    EXPECT_DOUBLE_EQ(account.value("usedLimit").toDouble(), 0.0);
+    EXPECT_FALSE(account.value("lastClearBalanceAt").toString().isEmpty());
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 0.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LogType FROM AccountLogs ORDER BY Id LIMIT 1")).toString(), "CLEAR_BALANCE");
+}
+
+}  // namespace

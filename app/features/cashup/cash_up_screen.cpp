@@ -87,7 +87,7 @@ QLineEdit* entry(const QString& name, bool digitsOnly, QWidget* parent)
     e->setPlaceholderText(QStringLiteral("0"));
     e->setMaxLength(kCountMaxChars);
     e->setMinimumHeight(40);
-    e->setMinimumWidth(90);
+    e->setMinimumWidth(80);
     const QString pattern = digitsOnly ? QStringLiteral("\\d{0,10}") : QStringLiteral("\\d{0,10}(\\.\\d{0,2})?");
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
     e->setInputMethodHints(digitsOnly ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
@@ -659,8 +659,8 @@ QFrame* panel(const QString& title, QWidget* parent, QGridLayout** grid, bool ac
     (*grid)->setHorizontalSpacing(12);
     (*grid)->setVerticalSpacing(6);
     (*grid)->setColumnStretch(0, 1);
-    (*grid)->setColumnMinimumWidth(1, 88);
-    (*grid)->setColumnMinimumWidth(2, 116);
+    (*grid)->setColumnMinimumWidth(1, 72);
+    (*grid)->setColumnMinimumWidth(2, 96);
     column->addLayout(*grid);
     return f;
 }
@@ -701,8 +701,11 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     QPalette barPalette = bar->palette();
     barPalette.setColor(QPalette::Window, Qt::white);
     bar->setPalette(barPalette);
+    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    bar->setMinimumWidth(0);
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(12, 8, 12, 8);
+    barRow->setContentsMargins(8, 8, 8, 8);
+    barRow->setSpacing(6);
     auto* close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("closingClose"));
     close->setText(QStringLiteral("✕"));
@@ -711,28 +714,35 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     barRow->addWidget(close);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(label(QStringLiteral("Day Closing"), 15, true, bar));
+    auto* title = label(QStringLiteral("Day Closing"), 14, true, bar);
+    title->setWordWrap(false);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(title);
     auto* who = label(employeeName, 10, false, bar, QColor(0x75, 0x75, 0x75));
     who->setWordWrap(false);
+    who->setMinimumWidth(0);
+    who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(who);
     barRow->addLayout(titles, 1);
-    chip_ = label(QString(), 12, true, bar);
+    chip_ = label(QString(), 11, true, bar);
     chip_->setObjectName(QStringLiteral("closingDifference"));
     chip_->setWordWrap(false);
     barRow->addWidget(chip_);
     confirm_ = doneButton(QStringLiteral("Confirm"), bar);
+    confirm_->setStyleSheet(confirm_->styleSheet().replace(QStringLiteral("padding: 0 18px"), QStringLiteral("padding: 0 10px")));
     connect(confirm_, &QPushButton::clicked, this, [this] {
         recalc();
         Q_EMIT confirmRequested();
     });
     barRow->addWidget(confirm_);
     layout->addWidget(bar);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
-    auto* columns = new QBoxLayout(QBoxLayout::LeftToRight, content);
+    auto* columns = new QBoxLayout(QBoxLayout::TopToBottom, content);
     columns->setContentsMargins(12, 12, 12, 12);
     columns->setSpacing(12);
 
@@ -995,7 +1005,7 @@ void ClosingScreen::recalc()
     set(QStringLiteral("grandDifference"), t.difference(), color);
     set(QStringLiteral("complimentaryPos"), t.complimentary);
     set(QStringLiteral("complimentaryAct"), t.complimentary);
-    chip_->setText(QStringLiteral("DIFFERENCE  ") + moneyText(symbol_, t.matched() ? 0.0 : t.difference()));
+    chip_->setText(QStringLiteral("DIFFERENCE\n") + moneyText(symbol_, t.matched() ? 0.0 : t.difference()));
     chip_->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 2px solid %1; border-radius: 8px; padding: 6px 10px; }")
                              .arg(color.name()));
     noteRow_->setVisible(!t.matched());

@@ -36,6 +36,7 @@
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
 #include "features/bill/bot_logo.h"
+#include "features/bill/print_controller.h"
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/payment_gateway_service.h"
@@ -64,6 +65,8 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_day_cycle.h"
 #include "features/cashup/cash_up_controller.h"
+#include "features/cashup/cash_up_screen.h"
+#include "features/cashup/cash_up_ticket.h"
 #include "features/cashup/day_cycle.h"
 #include "features/cashup/payment_gate.h"
 #include "features/lock/welcome_screen.h"
@@ -590,6 +593,22 @@ void AppEntry::buildCashUp()
     services_->dayCycle = std::make_unique<cashup::DayAutoCycleService>(*services_->cashUp, *services_->dayState);
     services_->paymentGate =
         std::make_unique<cashup::CashUpPaymentGate>(*services_->cashUp, *services_->dayState, *services_->dayCycle);
+    // The Cash Up screen: the drawer's "Cash Up", the payment gate and the sync screen open it.
+    AppServices* services = services_.get();
+    RouteRegistry::setFactory(QString::fromLatin1(cashup::CashUpScreen::kRoute), [services]() -> QWidget* {
+        cashup::CashUpScreenServices screen{*services->cashUp, *services->dayState, {}, {}, {}};
+        screen.printDay = [](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
+            cashup::CashUpTicketBuilder tickets(kitchen::PrintQueueManager::instance(), [] {
+                return MenuListController::shared().restaurantDetail.get().restaurantTitle.value_or(QString());
+            });
+            co_return co_await tickets.printCashUp(std::move(day));
+        };
+        screen.openDrawer = []() -> QCoro::Task<bill::BillPrintResult> {
+            co_return co_await kitchen::PrintController::shared().requestCashDrawer(records::print::PrintAction::cashUpOpenDrawer);
+        };
+        screen.openMenu = [](QWidget* page) { openDrawerMenu(page); };
+        return new cashup::CashUpScreen(std::move(screen));
+    });
 }
 
 void AppEntry::openDrawer(QWidget* context)
@@ -644,9 +663,8 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
     case DrawerEntry::tableBuilder: openFloorEditor(context); break;
     case DrawerEntry::logs: pushUnlessCurrent(*nav, routes::logs, [] { return new logs::LogsScreen; }); break;
     case DrawerEntry::cashUp:
-        pushUnlessCurrent(*nav, QString::fromLatin1(cashup::CashUpPage::kRoute), [services = services_.get()] {
-            return new cashup::CashUpPage(*services->cashUp, *services->dayState);
-        });
+        pushUnlessCurrent(*nav, QString::fromLatin1(cashup::CashUpScreen::kRoute),
+                          [] { return RouteRegistry::create(QString::fromLatin1(cashup::CashUpScreen::kRoute)); });
         break;
     case DrawerEntry::syncDevice:
         SyncController::shared().isSyncing.set(true);

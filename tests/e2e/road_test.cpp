@@ -305,8 +305,9 @@ protected:
             return paid;
         if (!cashEntryShown) {
             if (!driver.waitForRoute(QStringLiteral("CashUpScreen")) ||
-                !driver.waitFor([&] { return driver.tapButton(QStringLiteral("Open Day")); }) ||
-                !driver.waitFor([&] { return driver.labelTexts(QStringLiteral("cashUpState")).join(QString()).contains(QStringLiteral("The day is open")); }))
+                !driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Opening")); }) ||
+                !driver.waitFor([&] { return driver.tapButton(QStringLiteral("Ok")); }) ||
+                !driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("openingFloat")).isEmpty(); }))
                 return paid;
             dayOpenedAtTheGate = true;
             driver.navigator()->pop();

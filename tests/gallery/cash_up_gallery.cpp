@@ -2,7 +2,10 @@
 // cash-up is not required) and the Cash Up page's opening.
 #include "gallery.h"
 
+#include "features/cashup/cash_up_screen.h"
 #include "features/cashup/payment_gate.h"
+
+#include <nlohmann/json.hpp>
 #include "support/cash_up_objects.h"
 
 namespace {
@@ -20,8 +23,67 @@ TABRUNE_GALLERY("dialog-cash-up-day-not-open", [](Stage& s) { cashup::CashUpPaym
 TABRUNE_GALLERY("dialog-cash-up-day-not-open-optional",
                 [](Stage& s) { cashup::CashUpPaymentGate::openPrompt(s.screen, false); });
 TABRUNE_GALLERY("cash-up-opening", [](Stage& s) {
-    s.navigator->push(new cashup::CashUpPage(*cashUp().controller, *cashUp().dayState),
-                      QString::fromLatin1(cashup::CashUpPage::kRoute));
+    s.navigator->push(cashUp().makeScreen(), QString::fromLatin1(cashup::CashUpScreen::kRoute));
 });
 
 }  // namespace
+
+namespace {
+
+using namespace tabrune;
+
+records::cashup::CashUpModel sampleOpenDay()
+{
+    records::cashup::CashUpModel day;
+    day.dayOpening = true;
+    day.dayClosing = false;
+    day.dayOpeningAtTimeStamp = 1'765'958'400'000;
+    day.dayOpeningBalance = 150.0;
+    day.cashSaleCount = 412.5;
+    day.cashAccountAndVoucherSaleCount = 20.0;
+    day.cashOut = 30.0;
+    day.cardSaleCount = 688.2;
+    day.cardAccountAndVoucherSaleCount = 15.0;
+    day.complementarySaleCount = 12.0;
+    day.accountSaleCount = 64.0;
+    day.accountClearBalanceCount = 0.0;
+    day.cashupSettlementModeCount = records::Map(nlohmann::ordered_json{{"Voucher", 2500}, {"Uber Eats", 4320}});
+    return day;
+}
+
+QList<records::cashup::CashUpPaymentModeModel> sampleModes()
+{
+    QList<records::cashup::CashUpPaymentModeModel> modes;
+    for (const char* label : {"Voucher", "Uber Eats"}) {
+        records::cashup::CashUpPaymentModeModel m;
+        m.key = QString::fromLatin1(label).toLower();
+        m.label = QString::fromLatin1(label);
+        modes.append(m);
+    }
+    return modes;
+}
+
+cashup::ClosingScreen* sampleWizard()
+{
+    auto* wizard = new cashup::ClosingScreen(sampleOpenDay(), sampleModes(), 100, QStringLiteral("$"),
+                                             QStringLiteral("Maya Chen"), -0.05, 4.0, 6.5);
+    const char* counts[] = {"3", "2", "6", "4", "3", "", "7", "", "", ""};
+    for (int i = 0; i < 10; ++i)
+        wizard->countField(i)->setText(QString::fromLatin1(counts[i]));
+    return wizard;
+}
+
+}  // namespace
+
+TABRUNE_GALLERY("cash-up-closing", [](tabrune::gallery::Stage& s) {
+    s.navigator->push(sampleWizard(), QString::fromLatin1(tabrune::cashup::ClosingScreen::kRoute));
+});
+TABRUNE_GALLERY("cash-up-closing-empty", [](tabrune::gallery::Stage& s) {
+    s.navigator->push(new tabrune::cashup::ClosingScreen({}, {}, 100, QStringLiteral("$"), QStringLiteral("Maya Chen"), 0, 0, 0),
+                      QString::fromLatin1(tabrune::cashup::ClosingScreen::kRoute));
+});
+TABRUNE_GALLERY("dialog-cash-up-day-opening", [](tabrune::gallery::Stage& s) {
+    auto* screen = cashUp().makeScreen();
+    s.navigator->push(screen, QString::fromLatin1(tabrune::cashup::CashUpScreen::kRoute));
+    screen->openOpeningDialog(false);
+});

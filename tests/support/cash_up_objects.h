@@ -8,7 +8,11 @@
 #include "core/navigation/navigator.h"
 #include "features/cashup/cash_up_controller.h"
 #include "features/cashup/day_cycle.h"
+#include "core/navigation/route_registry.h"
+#include "features/cashup/cash_up_screen.h"
+#include "features/cashup/cash_up_ticket.h"
 #include "features/cashup/payment_gate.h"
+#include "features/print_queue/print_queue_manager.h"
 #include "features/menu/menu_list_controller.h"
 #include "support/async_helpers.h"
 
@@ -38,6 +42,24 @@ struct CashUpObjects {
         test::waitUntil([this] { return !dayCycle->isBusy() && !controller->daySync().isPushing(); });
     }
     ~CashUpObjects() { dayCycle->stop(); }
+
+    // The Cash Up screen on these objects, its tickets through the till's print queue.
+    cashup::CashUpScreen* makeScreen()
+    {
+        cashup::CashUpScreenServices services{*controller, *dayState, {}, {}, {}};
+        services.printDay = [](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
+            cashup::CashUpTicketBuilder tickets(kitchen::PrintQueueManager::instance(), [] {
+                return MenuListController::shared().restaurantDetail.get().restaurantTitle.value_or(QStringLiteral("Harbour Kitchen"));
+            });
+            co_return co_await tickets.printCashUp(std::move(day));
+        };
+        return new cashup::CashUpScreen(std::move(services));
+    }
+    // Registers makeScreen under the screen's route (the payment gate and the sync screen open it).
+    void registerScreen()
+    {
+        RouteRegistry::setFactory(QString::fromLatin1(cashup::CashUpScreen::kRoute), [this] { return makeScreen(); });
+    }
 
     bool online = false;
     std::unique_ptr<cashup::CashUpController> controller;

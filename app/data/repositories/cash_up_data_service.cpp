@@ -250,6 +250,60 @@ QCoro::Task<DbResult<qint64>> CashUpDataService::markDayClosedLocally(Json body,
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<qint64>> CashUpDataService::closeOpenDayCounted(CountedClosing k, qint64 nowMs)
+{
+    auto job = [k, nowMs](SqliteConnection& c) -> DbResult<qint64> {
+        Json counts = Json::object();
+        for (const auto& [label, amount] : k.settlementCounts) {
+            counts[label.toStdString()] = amount;
+            auto n = c.execute(QStringLiteral("UPDATE CashUpPaymentMode SET amount = ? WHERE label = ?"), {amount, label});
+            if (!n)
+                return n.error();
+        }
+        DbValues v;
+        v.set(cuCol(cdr::dayClosingBalanceExpected), DbValue(0.0));
+        v.set(cuCol(cdr::dayClosingBalance), DbValue(0.0));
+        v.set(cuCol(cdr::dayClosingAt), DbValue(QString::number(nowMs)));
+        v.set(cuCol(cdr::dayClosing), DbValue(kCuTrue));
+        v.set(cuCol(cdr::syncPending), DbValue(kPendingMark));
+        v.set(cuCol(cdr::closingBalanceMatched), DbValue(k.matched ? kCuTrue : kCuFalse));
+        v.set(cuCol(cdr::remark), DbValue(k.remark));
+        v.set(cuCol(cdr::SaleTotalMap), DbValue(QStringLiteral("{}")));
+        v.set(cuCol(cdr::cashSaleCount), DbValue(k.cashSaleCount));
+        v.set(cuCol(cdr::cashAccountAndVoucherSaleCount), DbValue(k.cashAccountAndVoucherSaleCount));
+        v.set(cuCol(cdr::cardSaleCount), DbValue(k.cardSaleCount));
+        v.set(cuCol(cdr::cardAccountAndVoucherSaleCount), DbValue(k.cardAccountAndVoucherSaleCount));
+        const auto optional = [](const std::optional<double>& x) { return x ? DbValue(*x) : DbValue(); };
+        v.set(cuCol(cdr::accountSaleCount), optional(k.accountSaleCount));
+        v.set(cuCol(cdr::accountClearBalanceCount), optional(k.accountClearBalanceCount));
+        v.set(cuCol(cdr::accountDiscountCount), optional(k.accountDiscountCount));
+        v.set(cuCol(cdr::cashOut), DbValue(k.cashOut));
+        v.set(cuCol(cdr::tillDrawerCashCount), DbValue(k.drawerText));
+        v.set(cuCol(cdr::totalCashCount), DbValue(k.totalCashCount));
+        v.set(cuCol(cdr::pettyCashReceiptCount), DbValue(k.pettyCash));
+        v.set(cuCol(cdr::posCashTakeCount), DbValue(k.posCashTake));
+        v.set(cuCol(cdr::actualCashTakeCount), DbValue(k.actualCashTake));
+        v.set(cuCol(cdr::eftPosCount), DbValue(k.eftPos));
+        v.set(cuCol(cdr::visaCount), DbValue(k.visa));
+        v.set(cuCol(cdr::masterCardCount), DbValue(k.masterCard));
+        v.set(cuCol(cdr::otherCardCount), DbValue(k.otherCard));
+        v.set(cuCol(cdr::posCardTakeCount), DbValue(k.posCardTake));
+        v.set(cuCol(cdr::actualCardTakeCount), DbValue(k.actualCardTake));
+        v.set(cuCol(cdr::wastageCount), DbValue(0.0));
+        v.set(cuCol(cdr::discountCount), DbValue(0.0));
+        v.set(cuCol(cdr::complementaryCount), DbValue(k.complementary));
+        v.set(cuCol(cdr::posCashupSummaryCount), DbValue(k.expected));
+        v.set(cuCol(cdr::actualCashupSummaryCount), DbValue(k.counted));
+        v.set(cuCol(cdr::nextDayOpeningBalance), DbValue(k.nextDayOpening));
+        v.set(cuCol(cdr::cashOrderRoundOffAmount), DbValue(k.cashRoundOff));
+        v.set(cuCol(cdr::cashTipCount), DbValue(k.cashTip));
+        v.set(cuCol(cdr::cardTipCount), DbValue(k.cardTip));
+        v.set(cuCol(cdr::settlementModeCounts), DbValue(QString::fromStdString(counts.dump())));
+        return c.update(cuCol(cdr::table), v, kOpenWhere);
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<qint64>> CashUpDataService::updateDayOpeningBalance(bool markSyncPending, double balance, qint64 nowMs)
 {
     auto job = [=](SqliteConnection& c) -> DbResult<qint64> {

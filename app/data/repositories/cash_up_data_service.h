@@ -76,6 +76,24 @@ public:
     // Closes the open day after the back office took the closing `body` (its remark, match flag
     // and the numeric figures it carries). The sync-pending mark is left as it is.
     QCoro::Task<DbResult<qint64>> markDayClosedLocally(Json body, qint64 nowMs);
+    // A closing counted by staff while the back office cannot take it: the open day is closed
+    // with these figures and marked for upload, its counted settlement modes stored with it,
+    // all in one transaction. Answers the rows closed (0: no day was open any more).
+    struct CountedClosing {
+        double expected = 0.0, counted = 0.0;
+        bool matched = false;
+        QString remark;
+        double cashSaleCount = 0.0, cashAccountAndVoucherSaleCount = 0.0, cardSaleCount = 0.0,
+               cardAccountAndVoucherSaleCount = 0.0;
+        std::optional<double> accountSaleCount, accountClearBalanceCount, accountDiscountCount;
+        double cashOut = 0.0;
+        QString drawerText;
+        double totalCashCount = 0.0, pettyCash = 0.0, posCashTake = 0.0, actualCashTake = 0.0;
+        double eftPos = 0.0, visa = 0.0, masterCard = 0.0, otherCard = 0.0, posCardTake = 0.0, actualCardTake = 0.0;
+        double complementary = 0.0, nextDayOpening = 0.0, cashRoundOff = 0.0, cashTip = 0.0, cardTip = 0.0;
+        std::vector<std::pair<QString, double>> settlementCounts;
+    };
+    QCoro::Task<DbResult<qint64>> closeOpenDayCounted(CountedClosing closing, qint64 nowMs);
     QCoro::Task<DbResult<qint64>> updateDayOpeningBalance(bool markSyncPending, double balance, qint64 nowMs);
     QCoro::Task<DbStatus> clearEditedMark(std::optional<qint64> dayOpeningAt, bool openRow, std::optional<QString> uuid);
 

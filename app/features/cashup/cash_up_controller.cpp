@@ -4,6 +4,7 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/cash_up_units.h"
+#include "domain/entities/money/decimal_rounding.h"
 #include "features/cashup/day_session.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/toasts.h"
@@ -468,6 +469,185 @@ QCoro::Task<bool> CashUpController::openDayByHand(QWidget* context, double balan
     if (isOpen)
         CashUpDayMarker::recordStart(currentSessionKey(false), now);
     co_return isOpen;
+}
+
+QCoro::Task<QList<records::cashup::CashUpListModel>> CashUpController::localDays()
+{
+    auto rows = co_await data_.allDays();
+    if (!rows)
+        throw std::runtime_error(rows.error().message.toStdString());
+    QList<records::cashup::CashUpListModel> days;
+    for (const DbRow& row : *rows) {
+        auto json = co_await data_.mapCashUpRowToJson(row);
+        if (!json) {
+            AppErrors::report(json.error().message, {}, QStringLiteral("CashUpController.localDays"), ErrorSeverity::recoverable);
+            continue;
+        }
+        Json day = *json;
+        Json employee = Json::object();
+        employee["parentUuid"] = row.value(QStringLiteral("employeeUuid")).toString().toStdString();
+        employee["parentTitle"] = row.value(QStringLiteral("employeeName")).toString().toStdString();
+        day["employeeDetail"] = employee;
+        // An open day has no closing time yet.
+        if (!day.value("dayClosing", false))
+            day.erase("dayClosingAtTimeStamp");
+        QString error;
+        if (auto model = records::cashup::CashUpListModel::tryFromJson(day, &error))
+            days.append(*model);
+        else
+            AppErrors::report(error, {}, QStringLiteral("CashUpController.localDays"), ErrorSeverity::recoverable);
+    }
+    co_return days;
+}
+
+QCoro::Task<> CashUpController::loadLocalDay()
+{
+    co_await resolveCashRoundOff(std::nullopt);
+    co_await resolveTips(std::nullopt, std::nullopt);
+    auto row = co_await data_.openDayRow();
+    if (!row)
+        throw std::runtime_error(row.error().message.toStdString());
+    CashUpModel model;
+    model.dayClosing = false;
+    model.dayOpening = row->has_value();
+    if (!*row) {
+        activeCashUp.set(model);
+        co_return;
+    }
+    const DbRow& r = **row;
+    records::staff::EmployeeDetail employee;
+    employee.parentUuid = r.value(QStringLiteral("employeeUuid")).toString();
+    employee.parentTitle = r.value(QStringLiteral("employeeName")).toString();
+    model.employeeDetail = employee;
+    bool ok = false;
+    const qint64 opened = r.value(QStringLiteral("dayOpeningAt")).toString().toLongLong(&ok);
+    if (ok)
+        model.dayOpeningAtTimeStamp = opened;
+    const double balance = r.value(QStringLiteral("dayOpeningBalance")).toString().toDouble(&ok);
+    if (ok)
+        model.dayOpeningBalance = balance;
+    auto figures = co_await totals_.currentDayFigures(deviceId());
+    if (!figures)
+        throw std::runtime_error(figures.error().message.toStdString());
+    auto accounts = co_await totals_.currentDayAccounts(deviceId());
+    if (!accounts)
+        throw std::runtime_error(accounts.error().message.toStdString());
+    const data::DayFigures day = figures->value_or(data::DayFigures{});
+    const data::AccountFigures account = accounts->value_or(data::AccountFigures{});
+    const auto payment = [&account](const char* type) {
+        auto it = account.paymentsByType.find(QString::fromLatin1(type));
+        return it == account.paymentsByType.end() ? 0.0 : it->second;
+    };
+    model.cashSaleCount = day.cash();
+    model.cashAccountAndVoucherSaleCount = payment("Cash");
+    model.cashOut = day.cardCashOut();
+    model.cardSaleCount = day.card();
+    model.cardAccountAndVoucherSaleCount = payment("Card");
+    model.complementarySaleCount = day.complimentary();
+    if (accounts->has_value()) {
+        model.accountSaleCount = account.sales;
+        model.accountClearBalanceCount = account.badDebt;
+        model.accountDiscountCount = account.discounts;
+    }
+    auto others = co_await totals_.otherSettlementSummary(subdivision(), deviceId(), false);
+    if (!others)
+        throw std::runtime_error(others.error().message.toStdString());
+    if (!others->empty()) {
+        Json counts = Json::object();
+        for (const auto& [type, amount] : *others)
+            counts[type.toStdString()] = qint64(std::trunc(amount));
+        model.cashupSettlementModeCount = records::Map(counts);
+    }
+    activeCashUp.set(model);
+}
+
+QCoro::Task<> CashUpController::mergePendingOtherSettlements()
+{
+    auto pending = co_await totals_.otherSettlementSummary(subdivision(), deviceId(), true);
+    if (!pending)
+        throw std::runtime_error(pending.error().message.toStdString());
+    if (pending->empty())
+        co_return;
+    CashUpModel model = activeCashUp.get();
+    Json counts = model.cashupSettlementModeCount ? model.cashupSettlementModeCount.json() : Json::object();
+    for (const auto& [type, amount] : *pending) {
+        const std::string key = type.toStdString();
+        const double before = counts.contains(key) && counts[key].is_number() ? counts[key].get<double>() : 0.0;
+        counts[key] = money::scaled(before + amount, 1, money::Rounding::decimal);
+    }
+    model.cashupSettlementModeCount = records::Map(counts);
+    activeCashUp.set(model);
+}
+
+QCoro::Task<bool> CashUpController::closeDayCounted(ClosingInputs inputs, ClosingTotals t, ClosingExtras extras)
+{
+    const CashUpModel& day = inputs.day;
+    data::CashUpDataService::CountedClosing k;
+    k.expected = t.expected;
+    k.counted = t.counted;
+    k.matched = t.expected == t.counted;
+    k.remark = extras.remark;
+    k.cashSaleCount = day.cashSaleCount.value_or(0.0);
+    k.cashAccountAndVoucherSaleCount = day.cashAccountAndVoucherSaleCount.value_or(0.0);
+    k.cardSaleCount = day.cardSaleCount.value_or(0.0);
+    k.cardAccountAndVoucherSaleCount = day.cardAccountAndVoucherSaleCount.value_or(0.0);
+    k.accountSaleCount = day.accountSaleCount;
+    k.accountClearBalanceCount = day.accountClearBalanceCount;
+    k.accountDiscountCount = day.accountDiscountCount;
+    k.cashOut = typedAmount(inputs.actualCashOut);
+    k.drawerText = drawerText(t.drawer);
+    k.totalCashCount = t.drawerCount;
+    k.pettyCash = typedAmount(inputs.pettyCash);
+    k.posCashTake = t.posCash;
+    k.actualCashTake = t.actualCash;
+    k.eftPos = typedAmount(inputs.cards[0]);
+    k.visa = typedAmount(inputs.cards[1]);
+    k.masterCard = typedAmount(inputs.cards[2]);
+    k.otherCard = typedAmount(inputs.cards[3]);
+    k.posCardTake = t.posCard;
+    k.actualCardTake = t.actualCard;
+    k.complementary = t.complimentary;
+    k.nextDayOpening = t.actualCash;
+    k.cashRoundOff = extras.cashRoundOff;
+    k.cashTip = extras.cashTip;
+    k.cardTip = extras.cardTip;
+    k.settlementCounts = t.settlementCounts;
+    auto closed = co_await data_.closeOpenDayCounted(k, Clock::instance().nowMs());
+    if (!closed)
+        throw std::runtime_error(closed.error().message.toStdString());
+    if (*closed <= 0)
+        co_return false;
+    CashUpDayMarker::recordClose(day.dayOpeningAtTimeStamp, currentSessionKey(true), Clock::instance().nowMs());
+    co_return true;
+}
+
+QCoro::Task<bool> CashUpController::changeOpeningFloat(QWidget* context, double amount)
+{
+    const QPointer<QWidget> guard(context);
+    const bool online = services_.canSync && services_.canSync();
+    auto stored = co_await data_.updateDayOpeningBalance(!online, amount, Clock::instance().nowMs());
+    if (!stored)
+        throw std::runtime_error(stored.error().message.toStdString());
+    if (*stored <= 0)
+        co_return false;
+    CashUpModel model = activeCashUp.get();
+    model.dayOpeningBalance = amount;
+    activeCashUp.set(model);
+    if (!online)
+        co_return true;
+    Json body = Json::object();
+    body["dayOpeningBalance"] = amount;
+    const QString employee = services_.menu.employeeUuid.get().isEmpty() ? Session::instance().employeeUuid
+                                                                          : services_.menu.employeeUuid.get();
+    if (co_await empDayOpening(body, guard.data(), employee)) {
+        const DbStatus cleared = co_await data_.clearEditedMark(std::nullopt, true, std::nullopt);
+        if (!cleared)
+            AppErrors::report(cleared.error().message, {}, QStringLiteral("CashUpController.changeOpeningFloat"),
+                              ErrorSeverity::recoverable);
+    } else {
+        co_await daySync_.markOpenRowPending();
+    }
+    co_return true;
 }
 
 }  // namespace tabrune::cashup

@@ -14,6 +14,7 @@
 #include "data/repositories/server_repositories.h"
 #include "domain/entities/cashup/cash_up_list_model.h"
 #include "domain/entities/cashup/cash_up_model.h"
+#include "features/cashup/cash_up_totals.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -117,6 +118,19 @@ public:
     // Opens the day by hand with `balance`: through the back office when it may be used now,
     // else locally, marked for upload. Records the day start. True when a day is open after it.
     QCoro::Task<bool> openDayByHand(QWidget* context, double balance);
+
+    // ---- the Cash Up screen ----
+    // The till's own days, newest first, as list records (each with its employee).
+    QCoro::Task<QList<records::cashup::CashUpListModel>> localDays();
+    // The open day and its sales figures from this till's own rows into `activeCashUp` (no open
+    // day: not opened). Throws when the store cannot be read.
+    QCoro::Task<> loadLocalDay();
+    // Adds this till's settlements the back office has not had yet to the day's counts.
+    QCoro::Task<> mergePendingOtherSettlements();
+    // Closes the open day with the counted figures, kept for upload. False: no day was open.
+    QCoro::Task<bool> closeDayCounted(ClosingInputs inputs, ClosingTotals totals, ClosingExtras extras);
+    // The open day's float corrected: stored (marked for upload unless the back office took it).
+    QCoro::Task<bool> changeOpeningFloat(QWidget* context, double amount);
 
 private:
     void applyServerRoundOff(const Json& data);

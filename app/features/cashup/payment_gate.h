@@ -4,9 +4,7 @@
 // requires a cash-up ("cashup_required_for_payment", on unless switched off) the payment is
 // refused until a day is open; otherwise the cashier may go on once per screen ("Cancel").
 //
-// CashUpPage is the Cash Up screen's opening: it shows whether a day is open and opens one with
-// the float the restaurant proposes (through the back office when it can be reached, otherwise
-// locally and uploaded later).
+// "Open Cash Up" pushes the Cash Up screen registered under its route.
 
 #include "features/cashup/day_cycle.h"
 
@@ -31,6 +29,7 @@ public:
     static constexpr const char* kTitle = "Cash Up Day Not Open";
     static constexpr const char* kBody = "Open the day in Cash Up before taking payment.";
     static constexpr const char* kOpenCashUp = "Open Cash Up";
+    static constexpr const char* kCashUpRoute = "CashUpScreen";
 
     CashUpPaymentGate(CashUpController& controller, DayStateService& dayState, DayAutoCycleService& dayCycle)
         : controller_(controller), dayState_(dayState), dayCycle_(dayCycle)
@@ -39,7 +38,7 @@ public:
 
     // `alreadyDismissed`: the cashier chose "Cancel" before on this screen.
     QCoro::Task<CashUpGateResult> check(QWidget* context, bool alreadyDismissed);
-    // Pushes the Cash Up page on the navigator.
+    // Pushes the Cash Up screen on the navigator.
     void openCashUpScreen(QWidget* context);
     // The prompt over `context`: "Open Cash Up", and "Cancel" too when the cash-up is not
     // required. Closes with true for "Open Cash Up".
@@ -53,31 +52,6 @@ private:
     CashUpController& controller_;
     DayStateService& dayState_;
     DayAutoCycleService& dayCycle_;
-};
-
-class CashUpPage : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr const char* kRoute = "CashUpScreen";
-    static constexpr const char* kOpenDay = "Open Day";
-
-    CashUpPage(CashUpController& controller, DayStateService& dayState, QWidget* parent = nullptr);
-
-    // Reads the day's state (done once when the page opens).
-    QCoro::Task<> refresh();
-    // The "Open Day" tap with the typed opening balance.
-    QCoro::Task<> openDay();
-
-Q_SIGNALS:
-    void refreshed();
-
-private:
-    CashUpController& controller_;
-    DayStateService& dayState_;
-    QLabel* state_ = nullptr;
-    QLineEdit* balance_ = nullptr;
-    QPushButton* open_ = nullptr;
-    bool busy_ = false;
 };
 
 }  // namespace tabrune::cashup

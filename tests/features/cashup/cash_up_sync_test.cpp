@@ -4,6 +4,7 @@
 #include "back_office/restaurant_data.h"
 #include "core/network/app_url.h"
 #include "core/navigation/navigator.h"
+#include "features/cashup/cash_up_screen.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/outbox_up_sync.h"
@@ -212,6 +213,7 @@ TEST_F(CashUpWithBackOffice, TheGateBlocksUntilTheDayIsOpenedFromTheCashUpPage)
 {
     cashup::CashUpRequiredSetting::setRequired(true);
     cash->online = false;
+    cash->registerScreen();
     QWidget* screen = navigator->top();
     auto first = test::start(cash->gate->check(screen, false));
     ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
@@ -237,14 +239,24 @@ TEST_F(CashUpWithBackOffice, TheGateBlocksUntilTheDayIsOpenedFromTheCashUpPage)
     EXPECT_EQ(first.result(), cashup::CashUpGateResult::blocked);
     ASSERT_EQ(navigator->top()->objectName(), QStringLiteral("CashUpScreen"));
 
-    auto* page = qobject_cast<cashup::CashUpPage*>(navigator->top());
+    auto* page = qobject_cast<cashup::CashUpScreen*>(navigator->top());
     ASSERT_NE(page, nullptr);
-    auto* balance = page->findChild<QLineEdit*>(QStringLiteral("openingBalance"));
-    auto* open = page->findChild<QPushButton*>(QStringLiteral("openDay"));
-    ASSERT_TRUE(test::waitUntil([&] { return open->isEnabled(); }))
-        << page->findChild<QLabel*>(QStringLiteral("cashUpState"))->text().toStdString();
-    balance->setText(QStringLiteral("75.50"));
+    QPushButton* open = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto* b : page->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Day Opening") && b->isVisible())
+                open = b;
+        return open != nullptr;
+    }));
     open->click();
+    ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
+    DialogRoute* opening = DialogRoute::topmost(window.get());
+    auto* balance = opening->findChild<QLineEdit*>(QStringLiteral("openingBalance"));
+    ASSERT_NE(balance, nullptr);
+    balance->setText(QStringLiteral("75.50"));
+    for (auto* b : opening->findChildren<QAbstractButton*>())
+        if (b->text() == QLatin1String("Ok"))
+            b->click();
     ASSERT_TRUE(test::waitUntil([&] { return count("dayClosing = 'false'") == 1; }));
     EXPECT_EQ(QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT dayOpeningBalance FROM CashUPTable")))
                   ->front()
@@ -356,4 +368,106 @@ TEST_F(CashUpWithBackOffice, ADayOpenOnTheBackOfficeIsTakenUpByTheOpening)
     EXPECT_TRUE(openByHand(90.0));
     EXPECT_EQ(count("dayClosing = 'false' AND dayOpeningBalance = 40.0 AND syncPending IS NULL"), 1);
     EXPECT_EQ(backOfficeDays().size(), 1u);
+}
+
+namespace {
+
+// The Cash Up screen on top of the navigator, loaded.
+cashup::CashUpScreen* showScreen(test::CashUpObjects& cash, Navigator* navigator)
+{
+    auto* screen = cash.makeScreen();
+    bool loaded = false;
+    QObject::connect(screen, &cashup::CashUpScreen::loaded, screen, [&loaded] { loaded = true; });
+    navigator->push(screen, QString::fromLatin1(cashup::CashUpScreen::kRoute));
+    EXPECT_TRUE(test::waitUntil([&] { return loaded; }, 15000));
+    return screen;
+}
+
+// "Day Closing" with `counts` typed per denomination, then "Confirm"; whether the closing was taken.
+bool closeWithCounts(cashup::CashUpScreen* screen, const std::map<int, QString>& counts, const QString& note,
+                     Navigator* navigator)
+{
+    auto started = test::start(screen->startClosing());
+    if (!test::waitUntil([&] { return started.done(); }, 10000) || !started.result())
+        return false;
+    cashup::ClosingScreen* wizard = started.result();
+    EXPECT_EQ(navigator->top(), wizard);
+    for (const auto& [index, text] : counts)
+        wizard->countField(index)->setText(text);
+    if (auto* field = wizard->findChild<QLineEdit*>(QStringLiteral("closingNote")))
+        field->setText(note);
+    std::optional<bool> taken;
+    QObject::connect(screen, &cashup::CashUpScreen::closingFinished, screen, [&taken](bool t) { taken = t; });
+    for (auto* b : wizard->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Confirm"))
+            b->click();
+    EXPECT_TRUE(test::waitUntil([&] { return taken.has_value(); }, 15000));
+    return taken.value_or(false);
+}
+
+}  // namespace
+
+TEST_F(CashUpWithBackOffice, AClosingCountedOfflineIsKeptWithItsCountsAndSyncsLater)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(100.0));
+    auto* screen = showScreen(*cash, navigator);
+    // 1 × 100 and 5 × 1: 105 in the drawer, 5 taken over the float of 100 with nothing sold.
+    ASSERT_TRUE(closeWithCounts(screen, {{0, QStringLiteral("1")}, {6, QStringLiteral("5")}}, QStringLiteral("five over"), navigator));
+    EXPECT_EQ(navigator->top(), screen);
+    auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral(
+        "SELECT dayClosing, syncPending, totalCashCount, actualCashTakeCount, posCashTakeCount, remark, closingBalanceMatched, "
+        "tillDrawerCashCount FROM CashUPTable")));
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 1u);
+    const DbRow& row = rows->front();
+    EXPECT_EQ(row.value(QStringLiteral("dayClosing")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(row.value(QStringLiteral("syncPending")).toString(), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(row.value(QStringLiteral("totalCashCount")).toDouble(0), 105.0);
+    EXPECT_DOUBLE_EQ(row.value(QStringLiteral("actualCashTakeCount")).toDouble(0), 5.0);
+    EXPECT_DOUBLE_EQ(row.value(QStringLiteral("posCashTakeCount")).toDouble(-1), 0.0);
+    EXPECT_EQ(row.value(QStringLiteral("remark")).toString(), QStringLiteral("five over"));
+    EXPECT_EQ(row.value(QStringLiteral("closingBalanceMatched")).toString(), QStringLiteral("false"));
+    EXPECT_TRUE(row.value(QStringLiteral("tillDrawerCashCount")).toString().startsWith(QStringLiteral("{100.0: 1, 50.0: 0")));
+    ASSERT_EQ(screen->days().size(), 1);
+    EXPECT_TRUE(screen->days()[0].dayClosing.value_or(false));
+    EXPECT_DOUBLE_EQ(screen->days()[0].actualCashupSummaryCount.value_or(0), 5.0);
+
+    // A second closing finds no open day: one closing, nothing lost.
+    EXPECT_FALSE(closeWithCounts(screen, {{0, QStringLiteral("1")}}, {}, navigator));
+    EXPECT_EQ(count("dayClosing = 'true'"), 1);
+    navigator->pop();  // the wizard left open with its counts
+
+    // Printing with no printer configured keeps the ticket for later and says so.
+    auto printed = test::start(screen->printDay(screen->days()[0]));
+    ASSERT_TRUE(test::waitUntil([&] { return printed.done(); }, 10000));
+    EXPECT_EQ(printed.result().status, bill::BillPrintStatus::noPrinter);
+
+    // Back online, the kept closing reaches the back office with the counted figures.
+    cash->online = true;
+    push();
+    const Json days = backOfficeDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["dayClosing"], true);
+    EXPECT_EQ(days[0]["actualCashupSummaryCount"], 5.0);
+    EXPECT_EQ(count("1 = 1"), 0);
+}
+
+TEST_F(CashUpWithBackOffice, AnOnlineClosingSendsTheCountsAndTheRemarkAsEntered)
+{
+    cash->online = true;
+    ASSERT_TRUE(openByHand(50.0));
+    auto* screen = showScreen(*cash, navigator);
+    // 1 × 50 in the drawer: exactly the float, nothing sold: matched.
+    ASSERT_TRUE(closeWithCounts(screen, {{1, QStringLiteral("1")}}, {}, navigator));
+    EXPECT_EQ(navigator->top(), screen);
+    const Json days = backOfficeDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["dayClosing"], true);
+    EXPECT_EQ(days[0]["tillDrawerCashCount"]["50.0"], 1);
+    EXPECT_EQ(days[0]["closingBalanceMatched"], true);
+    EXPECT_EQ(days[0]["remark"], "");
+    EXPECT_EQ(count("dayClosing = 'false'"), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->days().isEmpty(); }, 10000));
+    EXPECT_TRUE(screen->days()[0].dayClosing.value_or(false));
 }

@@ -1,0 +1,1014 @@
+#include "features/cashup/cash_up_screen.h"
+
+#include "core/errors/app_errors.h"
+#include "core/navigation/navigator.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "features/cashup/cash_up_controller.h"
+#include "features/cashup/cash_up_settings.h"
+#include "features/cashup/day_cycle.h"
+#include "features/menu/menu_list_controller.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/app_dialog.h"
+#include "shared/ui/dialog_route.h"
+#include "shared/ui/toasts.h"
+#include "shared/ui/top_bars.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace tabrune::cashup {
+
+namespace {
+
+using records::cashup::CashUpListModel;
+using records::cashup::CashUpModel;
+using Json = nlohmann::ordered_json;
+
+const QColor kMatched(0x00, 0xB8, 0x77);
+const QColor kUnmatched(0xC6, 0x28, 0x28);
+
+QPushButton* doneButton(const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setMinimumHeight(52);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; font-size: 14pt;"
+                                    " font-weight: 600; padding: 0 18px; } QPushButton:disabled { background: #bdbdbd; }")
+                         .arg(AppColor::mainColor().name()));
+    return b;
+}
+
+QLabel* label(const QString& text, int pt, bool bold, QWidget* parent, const QColor& color = QColor(0x21, 0x21, 0x21))
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPointSize(pt);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setWordWrap(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+QFrame* card(QWidget* parent)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("cashUpCard"));
+    f->setStyleSheet(QStringLiteral("QFrame#cashUpCard { background: white; border: 1px solid #e0e0e0; border-radius: 10px; }"));
+    return f;
+}
+
+QLineEdit* entry(const QString& name, bool digitsOnly, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setPlaceholderText(QStringLiteral("0"));
+    e->setMaxLength(kCountMaxChars);
+    e->setMinimumHeight(40);
+    e->setMinimumWidth(80);
+    const QString pattern = digitsOnly ? QStringLiteral("\\d{0,10}") : QStringLiteral("\\d{0,10}(\\.\\d{0,2})?");
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
+    e->setInputMethodHints(digitsOnly ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
+    QFont f = e->font();
+    f.setPointSize(13);
+    e->setFont(f);
+    return e;
+}
+
+QString employeeUuid(CashUpController& c)
+{
+    const QString fromMenu = c.services().menu.employeeUuid.get();
+    return fromMenu.isEmpty() ? Session::instance().employeeUuid : fromMenu;
+}
+
+QString forcedTime(const std::optional<qint64>& stamp)
+{
+    if (!stamp || *stamp <= 0)
+        return QStringLiteral("-");
+    return QDateTime::fromMSecsSinceEpoch(*stamp).toString(QStringLiteral("hh:mm AP"));
+}
+
+}  // namespace
+
+// ---- CashUpScreen -----------------------------------------------------------------------
+
+CashUpScreen::CashUpScreen(CashUpScreenServices services, QWidget* parent) : QWidget(parent), services_(std::move(services))
+{
+    setObjectName(QString::fromLatin1(kRoute));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
+    setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QPointer<CashUpScreen> self(this);
+    layout->addWidget(Utils::appBarWitSideBarNavigation(
+        [self] {
+            if (self && self->services_.openMenu)
+                self->services_.openMenu(self.data());
+        },
+        QStringLiteral("CashUp"),
+        [self] {
+            if (self && Navigator::instance() && Navigator::instance()->top() == self.data())
+                Navigator::instance()->pop();
+        }));
+
+    body_ = new QWidget(this);
+    auto* row = new QHBoxLayout(body_);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(16);
+
+    auto* leftSide = new QWidget(body_);
+    auto* leftSideColumn = new QVBoxLayout(leftSide);
+    leftSideColumn->setContentsMargins(0, 0, 0, 0);
+    leftSideColumn->setSpacing(12);
+    left_ = card(leftSide);
+    leftColumn_ = new QVBoxLayout(left_);
+    leftColumn_->setContentsMargins(14, 14, 14, 14);
+    leftColumn_->setSpacing(8);
+    leftSideColumn->addWidget(left_);
+    auto* forcedCard = card(leftSide);
+    auto* forcedColumn = new QVBoxLayout(forcedCard);
+    forcedColumn->setContentsMargins(14, 14, 14, 14);
+    forced_ = label(QString(), 11, false, forcedCard);
+    forced_->setObjectName(QStringLiteral("forcedTimes"));
+    forcedColumn->addWidget(forced_);
+    leftSideColumn->addWidget(forcedCard);
+    leftSideColumn->addStretch(1);
+    row->addWidget(leftSide, 24);
+
+    auto* listCard = card(body_);
+    auto* listColumn = new QVBoxLayout(listCard);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    list_ = new QTableWidget(0, 6, listCard);
+    list_->setObjectName(QStringLiteral("cashUpDays"));
+    list_->setHorizontalHeaderLabels({QStringLiteral("Float Cash Bal."), QStringLiteral("Opening Time"),
+                                      QStringLiteral("Summary Actual Cash"), QStringLiteral("Summary POS Cash"),
+                                      QStringLiteral("Closing Time"), QString()});
+    list_->verticalHeader()->setVisible(false);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: #37474f; color: white; font-weight: bold; padding: 6px; border: none; }"));
+    list_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    list_->verticalHeader()->setDefaultSectionSize(48);
+    for (int c = 0; c < 5; ++c)
+        list_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+    list_->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Fixed);
+    list_->setColumnWidth(5, 85);
+    list_->setWordWrap(true);
+    listColumn->addWidget(list_, 1);
+    listState_ = label(QString(), 13, false, listCard, QColor(0x75, 0x75, 0x75));
+    listState_->setObjectName(QStringLiteral("cashUpListState"));
+    listState_->setAlignment(Qt::AlignCenter);
+    listColumn->addWidget(listState_);
+    row->addWidget(listCard, 76);
+    layout->addWidget(body_, 1);
+
+    syncButton_ = doneButton(QStringLiteral("Sync Device"), this);
+    syncButton_->hide();
+    layout->addWidget(syncButton_, 0, Qt::AlignCenter);
+    layout->addStretch(0);
+    connect(syncButton_, &QPushButton::clicked, this, [self] {
+        if (!self)
+            return;
+        auto push = [](QPointer<CashUpScreen> screen) -> QCoro::Task<> {
+            co_await screen->services_.controller.daySync().pushPending(false);
+            if (screen)
+                co_await screen->callApi();
+        };
+        auto pushing = push(self);
+        Q_UNUSED(pushing);
+    });
+
+    services_.controller.activeCashUp.listen(this, [this](const CashUpModel&) { rebuildLeft(); });
+    services_.controller.cashUpList.listen(this, [this](const QList<CashUpListModel>&) { rebuildList(); });
+    rebuildLeft();
+    showLoading(true);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        auto loading = self->callApi();
+        Q_UNUSED(loading);
+    });
+}
+
+CashUpScreen::~CashUpScreen() = default;
+
+bool CashUpScreen::screenIsTop() const
+{
+    Navigator* nav = Navigator::instance();
+    return !nav || nav->top() == this;
+}
+
+void CashUpScreen::showLoading(bool loading)
+{
+    if (loading) {
+        listState_->setText(QStringLiteral("Loading…"));
+        listState_->show();
+    }
+}
+
+QCoro::Task<> CashUpScreen::callApi()
+{
+    const QPointer<CashUpScreen> self(this);
+    CashUpController& c = services_.controller;
+    showLoading(true);
+    const bool online = c.services().canSync && c.services().canSync();
+    online_ = online;
+    QList<CashUpListModel> days;
+    try {
+        co_await services_.dayState.repairDuplicateOpenRows();
+        if (!self)
+            co_return;
+        c.syncRequired.set(false);
+        bool serverRead = false;
+        if (online) {
+            auto stored = co_await c.data().closedDayStored();
+            if (!self)
+                co_return;
+            // A day closed on this till without the back office goes first.
+            c.syncRequired.set(stored && *stored);
+            if (!c.syncRequired.get()) {
+                const QString employee = employeeUuid(c);
+                co_await c.empDayOpeningClosingDetail(this, employee, QStringLiteral("insert"), QStringLiteral("CashUp"));
+                if (!self)
+                    co_return;
+                co_await c.cashUpSettlementDetail(this);
+                if (!self)
+                    co_return;
+                co_await c.mergePendingOtherSettlements();
+                c.cashUpList.set({});
+                co_await c.empCashUpList(this, employee);
+                if (!self)
+                    co_return;
+                days = c.cashUpList.get();
+                // The open/closed flags of the till's own open row.
+                auto open = co_await c.data().isDayOpen();
+                if (open) {
+                    CashUpModel model = c.activeCashUp.get();
+                    model.dayOpening = *open;
+                    model.dayClosing = false;
+                    c.activeCashUp.set(model);
+                }
+                serverRead = true;
+            }
+        }
+        if (!serverRead && !c.syncRequired.get()) {
+            co_await c.loadLocalDay();
+            if (!self)
+                co_return;
+            days = co_await c.localDays();
+        }
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("CashUp.callApi"), ErrorSeverity::recoverable);
+    }
+    if (!self)
+        co_return;
+    days_ = days;
+    rebuildLeft();
+    rebuildList();
+    Q_EMIT loaded();
+}
+
+void CashUpScreen::rebuildLeft()
+{
+    const CashUpController& c = services_.controller;
+    const bool syncRequired = c.syncRequired.get();
+    body_->setVisible(!syncRequired);
+    syncButton_->setVisible(syncRequired);
+    while (QLayoutItem* item = leftColumn_->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const CashUpModel& day = c.activeCashUp.get();
+    const QString symbol = c.services().menu.currencySymbol.get();
+    const bool opened = day.dayOpening.value_or(false);
+    if (day.dayClosing.has_value() && !*day.dayClosing) {
+        auto* heading = new QWidget(left_);
+        auto* headingRow = new QHBoxLayout(heading);
+        headingRow->setContentsMargins(0, 0, 0, 0);
+        headingRow->addWidget(label(QStringLiteral("Cash Summary"), 14, true, heading), 1);
+        if (opened) {
+            auto* edit = new QToolButton(heading);
+            edit->setObjectName(QStringLiteral("editOpeningFloat"));
+            edit->setText(QStringLiteral("✎"));
+            edit->setToolTip(QStringLiteral("Edit Day Opening Balance"));
+            edit->setMinimumSize(40, 40);
+            connect(edit, &QToolButton::clicked, this, [this] { openOpeningDialog(true); });
+            headingRow->addWidget(edit);
+        }
+        leftColumn_->addWidget(heading);
+        if (day.employeeDetail && !day.employeeDetail->parentTitle.value_or(QString()).isEmpty())
+            leftColumn_->addWidget(label(*day.employeeDetail->parentTitle, 12, false, left_));
+        if (day.dayOpeningAtTimeStamp) {
+            leftColumn_->addWidget(label(QStringLiteral("Day Opening Time:"), 11, false, left_, QColor(0x61, 0x61, 0x61)));
+            leftColumn_->addWidget(label(dayTimeText(day.dayOpeningAtTimeStamp), 12, true, left_));
+        }
+        if (opened && day.dayOpeningBalance) {
+            leftColumn_->addWidget(label(QStringLiteral("Day Opening Float Balance:"), 11, false, left_, QColor(0x61, 0x61, 0x61)));
+            auto* f = label(moneyText(symbol, *day.dayOpeningBalance), 12, true, left_);
+            f->setObjectName(QStringLiteral("openingFloat"));
+            leftColumn_->addWidget(f);
+        }
+        leftColumn_->addWidget(label(QStringLiteral("Cash: "), 11, false, left_, QColor(0x61, 0x61, 0x61)));
+        auto* cash = label(moneyText(symbol, day.cashSaleCount.value_or(0.0)), 12, true, left_);
+        cash->setObjectName(QStringLiteral("cashSales"));
+        leftColumn_->addWidget(cash);
+    }
+    if (day.dayOpening.has_value() && !opened) {
+        auto* b = doneButton(QStringLiteral("Day Opening"), left_);
+        connect(b, &QPushButton::clicked, this, [this] { openOpeningDialog(false); });
+        leftColumn_->addWidget(b);
+    }
+    if (day.dayClosing.has_value() && !*day.dayClosing && opened) {
+        auto* b = doneButton(QStringLiteral("Day Closing"), left_);
+        connect(b, &QPushButton::clicked, this, [this] {
+            auto starting = startClosing();
+            Q_UNUSED(starting);
+        });
+        leftColumn_->addWidget(b);
+    }
+    const auto& r = c.services().menu.restaurantDetail.get();
+    const auto floatDefault = DayOpeningBalanceConfig::resolve(r);
+    forced_->setText(QStringLiteral("<b>Force Open Time:</b> %1<br><b>Force Close Time:</b> %2<br><b>Default Day Opening Balance:</b> %3")
+                         .arg(forcedTime(r.cashupForceOpenTimeStamp), forcedTime(r.cashupForceCloseTimeStamp),
+                              floatDefault ? moneyText(symbol, *floatDefault) : QStringLiteral("-")));
+}
+
+void CashUpScreen::rebuildList()
+{
+    list_->setRowCount(0);
+    if (days_.isEmpty()) {
+        listState_->setText(QStringLiteral("No records found"));
+        listState_->show();
+        return;
+    }
+    listState_->hide();
+    const qint64 now = Clock::instance().nowMs();
+    list_->setRowCount(int(days_.size()));
+    for (int i = 0; i < days_.size(); ++i) {
+        const CashUpListModel& day = days_[i];
+        const QStringList cells{amountText(day.dayOpeningBalance.value_or(0.0)), dayTimeText(day.dayOpeningAtTimeStamp),
+                                amountText(day.actualCashupSummaryCount.value_or(0.0)),
+                                amountText(day.posCashupSummaryCount.value_or(0.0)),
+                                day.dayClosing.value_or(false) ? dayTimeText(day.dayClosingAtTimeStamp) : QString()};
+        for (int col = 0; col < cells.size(); ++col) {
+            auto* item = new QTableWidgetItem(cells[col]);
+            item->setTextAlignment(Qt::AlignCenter);
+            list_->setItem(i, col, item);
+        }
+        auto* actions = new QWidget(list_);
+        auto* actionsRow = new QHBoxLayout(actions);
+        actionsRow->setContentsMargins(2, 2, 6, 2);
+        actionsRow->addStretch(1);
+        Q_UNUSED(now);
+        auto* print = new QToolButton(actions);
+        print->setObjectName(QStringLiteral("printDay-%1").arg(i));
+        print->setText(QStringLiteral("🖨"));
+        print->setToolTip(QStringLiteral("Print"));
+        print->setMinimumSize(40, 40);
+        const QPointer<CashUpScreen> self(this);
+        connect(print, &QToolButton::clicked, this, [self, day] {
+            if (!self)
+                return;
+            auto printing = self->printDay(day);
+            Q_UNUSED(printing);
+        });
+        actionsRow->addWidget(print);
+        list_->setCellWidget(i, 5, actions);
+    }
+}
+
+DialogRoute* CashUpScreen::openOpeningDialog(bool isEdit)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setSpacing(10);
+    column->addWidget(label(QStringLiteral("Day Opening Float Balance:"), 13, false, body));
+    auto* field = new QLineEdit(body);
+    field->setObjectName(QStringLiteral("openingBalance"));
+    field->setPlaceholderText(QStringLiteral("Enter Day Opening Balance"));
+    field->setMaxLength(10);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d{0,2}")), field));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field->setMinimumHeight(48);
+    QFont f = field->font();
+    f.setPointSize(14);
+    field->setFont(f);
+    const CashUpModel& day = services_.controller.activeCashUp.get();
+    field->setText(isEdit ? amountText(day.dayOpeningBalance.value_or(0.0))
+                          : DayOpeningBalanceConfig::prefillText(services_.controller.services().menu.restaurantDetail.get()));
+    column->addWidget(field);
+    AppDialogOptions options;
+    options.barrierDismissible = false;
+    const int width = window() ? window()->width() : 1280;
+    options.minWidth = std::min(width - 32, std::max(width / 2, 320));
+    options.maxWidth = options.minWidth;
+    const QPointer<CashUpScreen> self(this);
+    const QPointer<QLineEdit> typed(field);
+    options.actions.append(AppDialogAction::closeWith(QStringLiteral("Ok"), true));
+    DialogRoute* route =
+        AppDialog::open(body, this, isEdit ? QStringLiteral("Edit Day Opening Balance") : QStringLiteral("Day Opening"), options);
+    connect(route, &DialogRoute::finished, this, [self, typed, isEdit](const DialogResult& result) {
+        if (!self || !result || !result->toBool())
+            return;
+        const QString text = typed ? typed->text().trimmed() : QString();
+        auto submitting = self->submitOpening(text, isEdit);
+        Q_UNUSED(submitting);
+    });
+    if (!isEdit && services_.openDrawer) {
+        auto kick = [](CashUpScreenServices services) -> QCoro::Task<> {
+            const bill::BillPrintResult kicked = co_await services.openDrawer();
+            if (kicked.status == bill::BillPrintStatus::error) {
+                qDebug().noquote() << QStringLiteral("Cash drawer enqueue failed: ") + kicked.message;
+                Utils::showToast(QStringLiteral("Cash drawer not available"));
+            }
+        };
+        auto kicking = kick(services_);
+        Q_UNUSED(kicking);
+    }
+    return route;
+}
+
+QCoro::Task<bool> CashUpScreen::submitOpening(QString text, bool isEdit)
+{
+    if (text.isEmpty()) {
+        Utils::showToast(QStringLiteral("Please enter day opening balance"));
+        co_return false;
+    }
+    bool ok = false;
+    const double amount = text == QLatin1String(".") ? 0.0 : text.toDouble(&ok);
+    if (!ok || !std::isfinite(amount) || amount < 0 || !acceptableAmount(text)) {
+        Utils::showToast(QStringLiteral("Please enter valid closing balance"));
+        co_return false;
+    }
+    if (busy_)
+        co_return false;
+    busy_ = true;
+    const QPointer<CashUpScreen> self(this);
+    CashUpController& c = services_.controller;
+    bool stored = false;
+    try {
+        if (isEdit) {
+            stored = co_await c.changeOpeningFloat(this, amount);
+            if (stored)
+                Utils::showToast(QStringLiteral("Day opening balance updated"));
+        } else {
+            stored = co_await c.openDayByHand(this, amount);
+            if (stored)
+                Utils::showToast(QStringLiteral("Day opened"));
+        }
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("CashUp.dayOpening"), ErrorSeverity::critical);
+        Utils::showToast(QStringLiteral("The day could not be stored: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!self)
+        co_return stored;
+    busy_ = false;
+    co_await callApi();
+    co_return stored;
+}
+
+QCoro::Task<ClosingScreen*> CashUpScreen::startClosing()
+{
+    const QPointer<CashUpScreen> self(this);
+    CashUpController& c = services_.controller;
+    if (!(c.services().canSync && c.services().canSync())) {
+        try {
+            co_await c.loadLocalDay();
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("CashUp.loadOfflineClosingTotals"), ErrorSeverity::recoverable);
+        }
+    }
+    if (!self)
+        co_return nullptr;
+    auto* wizard = new ClosingScreen(c.activeCashUp.get(), c.paymentModes.get(), c.subdivision(),
+                                     c.services().menu.currencySymbol.get(), c.employeeName(), c.cashRoundOff.get(),
+                                     c.cashTip.get(), c.cardTip.get());
+    wizard_ = wizard;
+    connect(wizard, &ClosingScreen::confirmRequested, this, [self, wizard] {
+        if (!self)
+            return;
+        auto submitting = self->submitClosing(wizard);
+        Q_UNUSED(submitting);
+    });
+    connect(wizard, &ClosingScreen::closeRequested, this, [wizard] {
+        if (Navigator* nav = Navigator::instance(); nav && nav->top() == wizard)
+            nav->pop();
+    });
+    if (Navigator* nav = Navigator::instance())
+        nav->push(wizard, QString::fromLatin1(ClosingScreen::kRoute));
+    if (services_.openDrawer) {
+        auto kick = [](CashUpScreenServices services) -> QCoro::Task<> {
+            const bill::BillPrintResult kicked = co_await services.openDrawer();
+            if (kicked.status == bill::BillPrintStatus::error) {
+                qDebug().noquote() << QStringLiteral("Cash drawer enqueue failed: ") + kicked.message;
+                Utils::showToast(QStringLiteral("Cash drawer not available"));
+            }
+        };
+        auto kicking = kick(services_);
+        Q_UNUSED(kicking);
+    }
+    co_return wizard;
+}
+
+QCoro::Task<bool> CashUpScreen::submitClosing(ClosingScreen* wizard)
+{
+    if (busy_ || !wizard)
+        co_return false;
+    busy_ = true;
+    const QPointer<CashUpScreen> self(this);
+    const QPointer<ClosingScreen> page(wizard);
+    wizard->setBusy(true);
+    CashUpController& c = services_.controller;
+    const ClosingInputs inputs = wizard->inputs();
+    const ClosingTotals totals = closingTotals(inputs);
+    const ClosingExtras extras = wizard->extras();
+    const std::optional<qint64> openedAt = inputs.day.dayOpeningAtTimeStamp;
+    bool taken = false;
+    bool local = false;
+    try {
+        if (c.services().canSync && c.services().canSync()) {
+            const Json body = closingBody(inputs, totals, extras);
+            taken = co_await c.empDayClosing(body, this, employeeUuid(c));
+            // Refused while the back office could be reached: the wizard stays with its counts.
+            // The link gone meanwhile: the closing is kept on the till instead.
+            if (!taken && !(c.services().canSync && c.services().canSync()))
+                local = true;
+        } else {
+            local = true;
+        }
+        if (local) {
+            taken = co_await c.closeDayCounted(inputs, totals, extras);
+            if (!taken)
+                Utils::showToast(QStringLiteral("No open day to close: it was closed already."));
+        }
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("CashUp.submitClosing"), ErrorSeverity::critical);
+        Utils::showToast(QStringLiteral("The closing could not be stored: %1").arg(QString::fromUtf8(e.what())));
+        taken = false;
+    }
+    if (!self)
+        co_return taken;
+    busy_ = false;
+    if (page)
+        page->setBusy(false);
+    if (taken) {
+        if (page) {
+            if (Navigator* nav = Navigator::instance()) {
+                while (nav->top() && nav->top() != this && nav->depth() > 1)
+                    nav->pop();
+            }
+        }
+        Utils::showToast(local ? QStringLiteral("Day closed. It will sync when you are back online.")
+                               : QStringLiteral("Day closed"));
+        co_await callApi();
+        if (self)
+            co_await autoPrint(openedAt);
+    }
+    if (self)
+        Q_EMIT closingFinished(taken);
+    co_return taken;
+}
+
+QCoro::Task<> CashUpScreen::autoPrint(std::optional<qint64> openedAt)
+{
+    if (!services_.controller.services().menu.restaurantDetail.get().autoPrintCashUp.value_or(false))
+        co_return;
+    std::optional<CashUpListModel> found;
+    for (const CashUpListModel& day : days_)
+        if (day.dayClosing.value_or(false) && openedAt && *openedAt >= 1 && day.dayOpeningAtTimeStamp == openedAt) {
+            found = day;
+            break;
+        }
+    if (!found) {
+        const qint64 cutoff = Clock::instance().nowMs() - 300'000;
+        for (const CashUpListModel& day : days_)
+            if (day.dayClosing.value_or(false) && day.dayClosingAtTimeStamp.value_or(0) >= cutoff &&
+                (!found || day.dayClosingAtTimeStamp.value_or(0) > found->dayClosingAtTimeStamp.value_or(0)))
+                found = day;
+    }
+    if (!found) {
+        qDebug().noquote() << QStringLiteral("[CASHUP] auto print: closed day not found in history (openedAt=%1) — nothing printed")
+                                  .arg(openedAt ? QString::number(*openedAt) : QStringLiteral("null"));
+        co_return;
+    }
+    qDebug().noquote() << QStringLiteral("[CASHUP] auto print: closed day ") + found->uuid.value_or(QString());
+    co_await printDay(*found);
+}
+
+QCoro::Task<bill::BillPrintResult> CashUpScreen::printDay(CashUpListModel day)
+{
+    bill::BillPrintResult result;
+    if (services_.printDay)
+        result = co_await services_.printDay(std::move(day));
+    if (result.status == bill::BillPrintStatus::queued)
+        Utils::showToast(QStringLiteral("CashUp report printed successfully"));
+    else if (result.status == bill::BillPrintStatus::noPrinter)
+        Utils::showToast(QStringLiteral("No printer configured: the report can be printed later from this list"));
+    else
+        Utils::showToast(QStringLiteral("The report could not be printed: %1").arg(result.message));
+    co_return result;
+}
+
+// ---- ClosingScreen ----------------------------------------------------------------------
+
+namespace {
+
+QFrame* panel(const QString& title, QWidget* parent, QGridLayout** grid, bool accent = false, const QString& trailing = {})
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("closingPanel"));
+    f->setStyleSheet(QStringLiteral("QFrame#closingPanel { background: white; border: 1px solid %1; border-radius: 10px; }")
+                         .arg(accent ? AppColor::mainColor().name() : QStringLiteral("#e0e0e0")));
+    auto* column = new QVBoxLayout(f);
+    column->setContentsMargins(12, 10, 12, 10);
+    auto* head = new QHBoxLayout;
+    auto* t = label(title.toUpper(), 11, true, f, accent ? AppColor::mainColor().darker(130) : QColor(0x42, 0x42, 0x42));
+    head->addWidget(t, 1);
+    if (!trailing.isEmpty())
+        head->addWidget(label(trailing, 10, false, f, QColor(0x75, 0x75, 0x75)));
+    column->addLayout(head);
+    *grid = new QGridLayout;
+    (*grid)->setHorizontalSpacing(12);
+    (*grid)->setVerticalSpacing(6);
+    (*grid)->setColumnStretch(0, 1);
+    (*grid)->setColumnMinimumWidth(1, 72);
+    (*grid)->setColumnMinimumWidth(2, 96);
+    column->addLayout(*grid);
+    return f;
+}
+
+}  // namespace
+
+ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup::CashUpPaymentModeModel>& modes,
+                             std::optional<int> subdivision, QString symbol, QString employeeName, double cashRoundOff,
+                             double cashTip, double cardTip, QWidget* parent)
+    : QWidget(parent), day_(day), symbol_(std::move(symbol)), cashRoundOff_(cashRoundOff), cashTip_(cashTip), cardTip_(cardTip)
+{
+    setObjectName(QString::fromLatin1(kRoute));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
+    setPalette(palette);
+
+    // The settlement figures are taken once, now: the typed amounts start at what the till
+    // recorded and are never overwritten afterwards.
+    const int unit = subdivision && *subdivision > 0 ? *subdivision : 1;
+    for (const auto& mode : modes) {
+        SettlementEntry e;
+        e.key = mode.key;
+        e.label = mode.label;
+        const auto& map = day_.cashupSettlementModeCount;
+        const Json& v = map ? map.value(e.label) : Json();
+        e.pos = v.is_number() ? v.get<double>() / unit : 0.0;
+        modes_.push_back(e);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Top bar: close, title and employee, the difference chip, "Confirm".
+    auto* bar = new QWidget(this);
+    bar->setAutoFillBackground(true);
+    QPalette barPalette = bar->palette();
+    barPalette.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(barPalette);
+    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    bar->setMinimumWidth(0);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 8, 8);
+    barRow->setSpacing(6);
+    auto* close = new QToolButton(bar);
+    close->setObjectName(QStringLiteral("closingClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setMinimumSize(44, 44);
+    connect(close, &QToolButton::clicked, this, [this] { Q_EMIT closeRequested(); });
+    barRow->addWidget(close);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto* title = label(QStringLiteral("Day Closing"), 14, true, bar);
+    title->setWordWrap(false);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(title);
+    auto* who = label(employeeName, 10, false, bar, QColor(0x75, 0x75, 0x75));
+    who->setWordWrap(false);
+    who->setMinimumWidth(0);
+    who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(who);
+    barRow->addLayout(titles, 1);
+    chip_ = label(QString(), 11, true, bar);
+    chip_->setObjectName(QStringLiteral("closingDifference"));
+    chip_->setWordWrap(false);
+    barRow->addWidget(chip_);
+    confirm_ = doneButton(QStringLiteral("Confirm"), bar);
+    confirm_->setStyleSheet(confirm_->styleSheet().replace(QStringLiteral("padding: 0 18px"), QStringLiteral("padding: 0 10px")));
+    connect(confirm_, &QPushButton::clicked, this, [this] {
+        recalc();
+        Q_EMIT confirmRequested();
+    });
+    barRow->addWidget(confirm_);
+    layout->addWidget(bar);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* columns = new QBoxLayout(QBoxLayout::TopToBottom, content);
+    columns->setContentsMargins(12, 12, 12, 12);
+    columns->setSpacing(12);
+
+    const auto figure = [this](const QString& name, QWidget* parent) {
+        auto* l = label(QString(), 12, false, parent);
+        l->setObjectName(name);
+        l->setWordWrap(false);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        figures_[name] = l;
+        return l;
+    };
+    const auto edited = [this] { recalc(); };
+
+    // The drawer.
+    QGridLayout* g = nullptr;
+    auto* drawer = panel(QStringLiteral("Till Drawer"), content, &g, false, QStringLiteral("Drawer Count"));
+    for (size_t i = 0; i < kDenominations.size(); ++i) {
+        const QString key = denominationKey(kDenominations[i]);
+        g->addWidget(label(moneyText(symbol_, kDenominations[i]) + QStringLiteral(" x"), 12, false, drawer), int(i), 0);
+        counts_[i] = entry(QStringLiteral("count-") + key, true, drawer);
+        connect(counts_[i], &QLineEdit::textChanged, this, edited);
+        g->addWidget(counts_[i], int(i), 1);
+        countValues_[i] = figure(QStringLiteral("value-") + key, drawer);
+        g->addWidget(countValues_[i], int(i), 2);
+    }
+    g->addWidget(label(QStringLiteral("Total cash in Drawer"), 12, true, drawer), 10, 0);
+    drawerTotal_ = figure(QStringLiteral("drawerTotal"), drawer);
+    g->addWidget(drawerTotal_, 10, 2);
+
+    auto* right = new QWidget(content);
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(12);
+    const auto header = [](QGridLayout* grid, int row, QWidget* parent, bool posOnly = false) {
+        grid->addWidget(label(QStringLiteral("POS"), 9, true, parent, QColor(0x75, 0x75, 0x75)), row, 1, Qt::AlignRight);
+        if (!posOnly)
+            grid->addWidget(label(QStringLiteral("ACTUAL TAKE"), 9, true, parent, QColor(0x75, 0x75, 0x75)), row, 2,
+                            Qt::AlignRight);
+    };
+    const auto line = [&](QGridLayout* grid, int row, QWidget* parent, const QString& text, const QString& pos,
+                          const QString& act, bool bold = false) {
+        grid->addWidget(label(text, 12, bold, parent), row, 0);
+        if (!pos.isEmpty())
+            grid->addWidget(figure(pos, parent), row, 1);
+        if (!act.isEmpty())
+            grid->addWidget(figure(act, parent), row, 2);
+    };
+
+    // Cash.
+    auto* cash = panel(QStringLiteral("Cash"), right, &g);
+    int r = 0;
+    line(g, r++, cash, QStringLiteral("Cash Count"), {}, QStringLiteral("cashCount"));
+    line(g, r++, cash, QStringLiteral("Less Float"), {}, QStringLiteral("lessFloat"));
+    line(g, r++, cash, QStringLiteral("Actual Cash Take"), {}, QStringLiteral("actualCashTake"), true);
+    header(g, r++, cash);
+    line(g, r++, cash, QStringLiteral("Sales"), QStringLiteral("cashSalesPos"), QStringLiteral("cashSalesAct"));
+    line(g, r++, cash, QStringLiteral("Account Settlement"), QStringLiteral("cashAccountPos"), QStringLiteral("cashAccountAct"));
+    line(g, r++, cash, QStringLiteral("Less Cash Out"), QStringLiteral("cashOutPos"), {});
+    cashOut_ = entry(QStringLiteral("actualCashOut"), false, cash);
+    cashOut_->setText(amountText(day_.cashOut.value_or(0.0)));
+    connect(cashOut_, &QLineEdit::textChanged, this, edited);
+    g->addWidget(cashOut_, r - 1, 2);
+    if (cashRoundOff_ != 0.0)
+        line(g, r++, cash, QStringLiteral("Order Round Off"), QStringLiteral("roundOffPos"), QStringLiteral("roundOffAct"));
+    if (cashTip_ != 0.0)
+        line(g, r++, cash, QStringLiteral("Voluntary Tip"), QStringLiteral("cashTipPos"), QStringLiteral("cashTipAct"));
+    g->addWidget(label(QStringLiteral("Plus Petty Cash Receipts"), 12, false, cash), r, 0);
+    pettyCash_ = entry(QStringLiteral("pettyCash"), false, cash);
+    connect(pettyCash_, &QLineEdit::textChanged, this, edited);
+    g->addWidget(pettyCash_, r++, 2);
+    line(g, r++, cash, QStringLiteral("Total"), QStringLiteral("cashTotalPos"), QStringLiteral("cashTotalAct"), true);
+    line(g, r++, cash, QStringLiteral("Difference"), {}, QStringLiteral("cashDifference"), true);
+    rightColumn->addWidget(cash);
+
+    // Cards.
+    auto* cards = panel(QStringLiteral("Cards"), right, &g);
+    r = 0;
+    header(g, r++, cards);
+    line(g, r++, cards, QStringLiteral("Sales"), QStringLiteral("cardSalesPos"), QStringLiteral("cardSalesAct"));
+    line(g, r++, cards, QStringLiteral("Account Settlement"), QStringLiteral("cardAccountPos"), QStringLiteral("cardAccountAct"));
+    if (cardTip_ != 0.0)
+        line(g, r++, cards, QStringLiteral("Voluntary Tip"), QStringLiteral("cardTipPos"), QStringLiteral("cardTipAct"));
+    const QStringList cardNames{QStringLiteral("Eftpos"), QStringLiteral("Visa"), QStringLiteral("Master Card"),
+                                QStringLiteral("Other Card")};
+    for (int i = 0; i < 4; ++i) {
+        g->addWidget(label(cardNames[i], 12, false, cards), r, 0);
+        cards_[size_t(i)] = entry(QStringLiteral("card-") + cardNames[i], false, cards);
+        connect(cards_[size_t(i)], &QLineEdit::textChanged, this, edited);
+        g->addWidget(cards_[size_t(i)], r++, 2);
+    }
+    line(g, r++, cards, QStringLiteral("Total"), QStringLiteral("cardTotalPos"), QStringLiteral("cardTotalAct"), true);
+    line(g, r++, cards, QStringLiteral("Difference"), {}, QStringLiteral("cardDifference"), true);
+    rightColumn->addWidget(cards);
+
+    // Settlement modes.
+    auto* settlement = panel(QStringLiteral("CashUp Settlement"), right, &g);
+    r = 0;
+    header(g, r++, settlement);
+    if (modes_.empty())
+        g->addWidget(label(QStringLiteral("No payment modes configured"), 11, false, settlement, QColor(0x75, 0x75, 0x75)), r++, 0);
+    for (size_t i = 0; i < modes_.size(); ++i) {
+        g->addWidget(label(modes_[i].label, 12, false, settlement), r, 0);
+        auto* pos = figure(QStringLiteral("modePos-%1").arg(i), settlement);
+        g->addWidget(pos, r, 1);
+        auto* field = entry(QStringLiteral("mode-") + modes_[i].key, false, settlement);
+        field->setText(amountText(modes_[i].pos));
+        connect(field, &QLineEdit::textChanged, this, edited);
+        modeFields_.push_back(field);
+        g->addWidget(field, r++, 2);
+    }
+    line(g, r++, settlement, QStringLiteral("Total"), QStringLiteral("settlementTotalPos"), QStringLiteral("settlementTotalAct"), true);
+    line(g, r++, settlement, QStringLiteral("Difference"), {}, QStringLiteral("settlementDifference"), true);
+    rightColumn->addWidget(settlement);
+
+    // Accounts.
+    if (day_.accountSaleCount || day_.accountClearBalanceCount) {
+        auto* account = panel(QStringLiteral("Account"), right, &g);
+        r = 0;
+        header(g, r++, account, true);
+        line(g, r++, account, QStringLiteral("Account Sale"), QStringLiteral("accountSale"), {});
+        line(g, r++, account, QStringLiteral("Bad Debt"), QStringLiteral("badDebt"), {});
+        if (day_.accountDiscountCount.value_or(0.0) > 0)
+            line(g, r++, account, QStringLiteral("Account Discount"), QStringLiteral("accountDiscount"), {});
+        rightColumn->addWidget(account);
+    }
+
+    // Summary.
+    auto* summary = panel(QStringLiteral("Summary"), right, &g, true);
+    r = 0;
+    header(g, r++, summary);
+    line(g, r++, summary, QStringLiteral("Cash"), QStringLiteral("sumCashPos"), QStringLiteral("sumCashAct"));
+    line(g, r++, summary, QStringLiteral("Cards"), QStringLiteral("sumCardPos"), QStringLiteral("sumCardAct"));
+    line(g, r++, summary, QStringLiteral("CashUp Settlement"), QStringLiteral("sumModePos"), QStringLiteral("sumModeAct"));
+    line(g, r++, summary, QStringLiteral("Discounts"), QStringLiteral("sumDiscountPos"), QStringLiteral("sumDiscountAct"));
+    line(g, r++, summary, QStringLiteral("Total"), QStringLiteral("grandPos"), QStringLiteral("grandAct"), true);
+    line(g, r++, summary, QStringLiteral("Difference"), {}, QStringLiteral("grandDifference"), true);
+    noteRow_ = new QWidget(summary);
+    auto* noteLine = new QHBoxLayout(noteRow_);
+    noteLine->setContentsMargins(0, 0, 0, 0);
+    noteLine->addWidget(label(QStringLiteral("Note:"), 12, true, noteRow_));
+    note_ = new QLineEdit(noteRow_);
+    note_->setObjectName(QStringLiteral("closingNote"));
+    note_->setPlaceholderText(QStringLiteral("Text here"));
+    note_->setMaxLength(250);
+    note_->setMinimumHeight(40);
+    noteLine->addWidget(note_, 1);
+    g->addWidget(noteRow_, r++, 0, 1, 3);
+    line(g, r++, summary, QStringLiteral("Complementary"), QStringLiteral("complimentaryPos"), QStringLiteral("complimentaryAct"));
+    rightColumn->addWidget(summary);
+    rightColumn->addStretch(1);
+
+    columns->addWidget(drawer, 85, Qt::AlignTop);
+    columns->addWidget(right, 115);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    columns_ = columns;
+    recalc();
+}
+
+void ClosingScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Side by side from a width of 760, one column below.
+    if (columns_)
+        columns_->setDirection(width() >= 760 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+ClosingInputs ClosingScreen::inputs() const
+{
+    ClosingInputs in;
+    in.day = day_;
+    for (size_t i = 0; i < counts_.size(); ++i)
+        in.counts[i] = counts_[i]->text();
+    in.pettyCash = pettyCash_->text();
+    in.actualCashOut = cashOut_->text();
+    for (size_t i = 0; i < cards_.size(); ++i)
+        in.cards[i] = cards_[i]->text();
+    in.settlement = modes_;
+    for (size_t i = 0; i < modes_.size() && i < modeFields_.size(); ++i)
+        in.settlement[i].typed = modeFields_[i]->text();
+    return in;
+}
+
+ClosingExtras ClosingScreen::extras() const
+{
+    ClosingExtras e;
+    e.cashRoundOff = cashRoundOff_;
+    e.cashTip = cashTip_;
+    e.cardTip = cardTip_;
+    e.remark = note_->text().trimmed();
+    return e;
+}
+
+void ClosingScreen::setBusy(bool busy) { confirm_->setEnabled(!busy); }
+
+void ClosingScreen::recalc()
+{
+    const ClosingInputs in = inputs();
+    const ClosingTotals t = closingTotals(in);
+    const auto set = [this](const QString& name, double amount, std::optional<QColor> color = std::nullopt) {
+        auto it = figures_.find(name);
+        if (it == figures_.end())
+            return;
+        it->second->setText(moneyText(symbol_, amount));
+        QPalette p = it->second->palette();
+        p.setColor(QPalette::WindowText, color.value_or(QColor(0x42, 0x42, 0x42)));
+        it->second->setPalette(p);
+    };
+    const auto diffColor = [](double d) { return std::abs(d) >= 0.005 ? kUnmatched : kMatched; };
+    for (size_t i = 0; i < t.drawer.size(); ++i)
+        set(QStringLiteral("value-") + denominationKey(t.drawer[i].first), t.drawer[i].first * double(t.drawer[i].second));
+    set(QStringLiteral("drawerTotal"), t.drawerCount);
+    set(QStringLiteral("cashCount"), t.drawerCount);
+    set(QStringLiteral("lessFloat"), day_.dayOpeningBalance.value_or(0.0));
+    set(QStringLiteral("actualCashTake"), t.actualCashTake);
+    set(QStringLiteral("cashSalesPos"), day_.cashSaleCount.value_or(0.0));
+    set(QStringLiteral("cashSalesAct"), day_.cashSaleCount.value_or(0.0));
+    set(QStringLiteral("cashAccountPos"), day_.cashAccountAndVoucherSaleCount.value_or(0.0));
+    set(QStringLiteral("cashAccountAct"), day_.cashAccountAndVoucherSaleCount.value_or(0.0));
+    set(QStringLiteral("cashOutPos"), day_.cashOut.value_or(0.0));
+    set(QStringLiteral("roundOffPos"), cashRoundOff_, QColor(0x9e, 0x9e, 0x9e));
+    set(QStringLiteral("roundOffAct"), cashRoundOff_, QColor(0x9e, 0x9e, 0x9e));
+    set(QStringLiteral("cashTipPos"), cashTip_, QColor(0x9e, 0x9e, 0x9e));
+    set(QStringLiteral("cashTipAct"), cashTip_, QColor(0x9e, 0x9e, 0x9e));
+    set(QStringLiteral("cashTotalPos"), t.posCash);
+    set(QStringLiteral("cashTotalAct"), t.actualCash);
+    set(QStringLiteral("cashDifference"), t.cashDifference, diffColor(t.cashDifference));
+    set(QStringLiteral("cardSalesPos"), day_.cardSaleCount.value_or(0.0));
+    set(QStringLiteral("cardSalesAct"), day_.cardSaleCount.value_or(0.0));
+    set(QStringLiteral("cardAccountPos"), day_.cardAccountAndVoucherSaleCount.value_or(0.0));
+    set(QStringLiteral("cardAccountAct"), day_.cardAccountAndVoucherSaleCount.value_or(0.0));
+    set(QStringLiteral("cardTipPos"), cardTip_, QColor(0x9e, 0x9e, 0x9e));
+    set(QStringLiteral("cardTipAct"), cardTip_, QColor(0x9e, 0x9e, 0x9e));
+    set(QStringLiteral("cardTotalPos"), t.posCard);
+    set(QStringLiteral("cardTotalAct"), t.actualCard);
+    set(QStringLiteral("cardDifference"), t.cardDifference, diffColor(t.cardDifference));
+    for (size_t i = 0; i < modes_.size(); ++i) {
+        auto it = figures_.find(QStringLiteral("modePos-%1").arg(i));
+        if (it != figures_.end())
+            it->second->setText(amountText(modes_[i].pos));
+    }
+    set(QStringLiteral("settlementTotalPos"), t.posSettlement);
+    set(QStringLiteral("settlementTotalAct"), t.actualSettlement);
+    set(QStringLiteral("settlementDifference"), t.settlementDifference, diffColor(t.settlementDifference));
+    set(QStringLiteral("accountSale"), day_.accountSaleCount.value_or(0.0));
+    set(QStringLiteral("badDebt"), day_.accountClearBalanceCount.value_or(0.0));
+    set(QStringLiteral("accountDiscount"), day_.accountDiscountCount.value_or(0.0));
+    set(QStringLiteral("sumCashPos"), t.posCash);
+    set(QStringLiteral("sumCashAct"), t.actualCash);
+    set(QStringLiteral("sumCardPos"), t.posCard);
+    set(QStringLiteral("sumCardAct"), t.actualCard);
+    set(QStringLiteral("sumModePos"), t.posSettlement);
+    set(QStringLiteral("sumModeAct"), t.actualSettlement);
+    set(QStringLiteral("sumDiscountPos"), 0.0);
+    set(QStringLiteral("sumDiscountAct"), 0.0);
+    set(QStringLiteral("grandPos"), t.expectedWithout);
+    set(QStringLiteral("grandAct"), t.countedWithout);
+    const QColor color = t.matched() ? kMatched : kUnmatched;
+    set(QStringLiteral("grandDifference"), t.difference(), color);
+    set(QStringLiteral("complimentaryPos"), t.complimentary);
+    set(QStringLiteral("complimentaryAct"), t.complimentary);
+    chip_->setText(QStringLiteral("DIFFERENCE\n") + moneyText(symbol_, t.matched() ? 0.0 : t.difference()));
+    chip_->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 2px solid %1; border-radius: 8px; padding: 6px 10px; }")
+                             .arg(color.name()));
+    noteRow_->setVisible(!t.matched());
+}
+
+}  // namespace tabrune::cashup

@@ -1,0 +1,149 @@
+#pragma once
+// The Cash Up screen: the till's trading days. The left card shows the open day (its opening
+// time, float and cash taken) with "Day Opening" or "Day Closing"; beside it the restaurant's
+// forced cash-up times; the list shows the employee's days with a print action on every row.
+// Figures come from the back office when the till may use it, else from the till's own rows.
+//
+// The closing wizard (ClosingScreen) counts the drawer note by note and sets, for cash, cards
+// and each settlement mode, what the till recorded beside what was counted. "Confirm" closes
+// the day with the back office, or, when it cannot be reached, on the till for a later upload;
+// the wizard stays open until one of the two has taken the closing, so no count is lost.
+
+#include "domain/entities/cashup/cash_up_list_model.h"
+#include "features/bill/bill_ticket_builder.h"
+#include "features/cashup/cash_up_totals.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+
+class QBoxLayout;
+class QLabel;
+class QResizeEvent;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace tabrune {
+class DialogRoute;
+}
+
+namespace tabrune::cashup {
+
+class CashUpController;
+class DayStateService;
+class ClosingScreen;
+
+struct CashUpScreenServices {
+    CashUpController& controller;
+    DayStateService& dayState;
+    // Queues a day's ticket.
+    std::function<QCoro::Task<bill::BillPrintResult>(records::cashup::CashUpListModel)> printDay;
+    // Kicks the cash drawer (the day's opening and closing).
+    std::function<QCoro::Task<bill::BillPrintResult>()> openDrawer;
+    // Opens the navigation drawer over the screen.
+    std::function<void(QWidget*)> openMenu;
+};
+
+class CashUpScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* kRoute = "CashUpScreen";
+
+    explicit CashUpScreen(CashUpScreenServices services, QWidget* parent = nullptr);
+    ~CashUpScreen() override;
+
+    // Loads the day and the list (back office or local); emits loaded().
+    QCoro::Task<> callApi();
+    // The opening dialog (a new day, or the open day's float with `isEdit`).
+    DialogRoute* openOpeningDialog(bool isEdit);
+    // "Ok" of the opening dialog with the typed text. True when stored.
+    QCoro::Task<bool> submitOpening(QString text, bool isEdit);
+    // "Day Closing": pushes the wizard with the day's figures.
+    QCoro::Task<ClosingScreen*> startClosing();
+    // The wizard's "Confirm". True when the closing was taken (back office or till).
+    QCoro::Task<bool> submitClosing(ClosingScreen* wizard);
+    // Prints a day; says "printed" only once the ticket is queued.
+    QCoro::Task<bill::BillPrintResult> printDay(records::cashup::CashUpListModel day);
+
+    const QList<records::cashup::CashUpListModel>& days() const { return days_; }
+    std::optional<bool> online() const { return online_; }
+    CashUpController& controller() { return services_.controller; }
+
+Q_SIGNALS:
+    void loaded();
+    void closingFinished(bool taken);
+
+private:
+    void rebuildLeft();
+    void rebuildList();
+    void showLoading(bool loading);
+    QCoro::Task<> autoPrint(std::optional<qint64> openedAt);
+    bool screenIsTop() const;
+
+    CashUpScreenServices services_;
+    std::optional<bool> online_;
+    bool busy_ = false;
+    QList<records::cashup::CashUpListModel> days_;
+    QWidget* body_ = nullptr;
+    QWidget* left_ = nullptr;
+    QVBoxLayout* leftColumn_ = nullptr;
+    QLabel* forced_ = nullptr;
+    QTableWidget* list_ = nullptr;
+    QLabel* listState_ = nullptr;
+    QPushButton* syncButton_ = nullptr;
+    QPointer<ClosingScreen> wizard_;
+};
+
+class ClosingScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* kRoute = "CashUpClosing";
+
+    ClosingScreen(const records::cashup::CashUpModel& day, const QList<records::cashup::CashUpPaymentModeModel>& modes,
+                  std::optional<int> subdivision, QString symbol, QString employeeName, double cashRoundOff,
+                  double cashTip, double cardTip, QWidget* parent = nullptr);
+
+    ClosingInputs inputs() const;
+    ClosingTotals totals() const { return closingTotals(inputs()); }
+    ClosingExtras extras() const;
+    void setBusy(bool busy);
+    // Fills a count (tests, and staff through the fields).
+    QLineEdit* countField(int index) const { return counts_[size_t(index)]; }
+
+Q_SIGNALS:
+    void confirmRequested();
+    void closeRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void recalc();
+    QBoxLayout* columns_ = nullptr;
+
+    records::cashup::CashUpModel day_;
+    std::vector<SettlementEntry> modes_;
+    QString symbol_;
+    double cashRoundOff_ = 0.0, cashTip_ = 0.0, cardTip_ = 0.0;
+    std::array<QLineEdit*, 10> counts_{};
+    std::array<QLabel*, 10> countValues_{};
+    QLineEdit* pettyCash_ = nullptr;
+    QLineEdit* cashOut_ = nullptr;
+    std::array<QLineEdit*, 4> cards_{};
+    std::vector<QLineEdit*> modeFields_;
+    QLineEdit* note_ = nullptr;
+    QWidget* noteRow_ = nullptr;
+    QLabel* chip_ = nullptr;
+    QLabel* drawerTotal_ = nullptr;
+    QPushButton* confirm_ = nullptr;
+    // Figures of the panels by name, refreshed by recalc().
+    std::map<QString, QLabel*> figures_;
+};
+
+}  // namespace tabrune::cashup

@@ -1,0 +1,154 @@
+// The closing's figures and the cash-up ticket, worked out by hand.
+#include "features/cashup/cash_up_ticket.h"
+#include "features/cashup/cash_up_totals.h"
+#include "shared/print/print_text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using namespace tabrune::cashup;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// Cash sales 150, cash account settlements 20, cash-out 30, float 100; card sales 80 and card
+// account settlements 10; one settlement mode "Voucher" with 12.50 recorded; complimentary 5.
+ClosingInputs sampleDay()
+{
+    ClosingInputs in;
+    in.day.dayOpeningBalance = 100.0;
+    in.day.cashSaleCount = 150.0;
+    in.day.cashAccountAndVoucherSaleCount = 20.0;
+    in.day.cashOut = 30.0;
+    in.day.cardSaleCount = 80.0;
+    in.day.cardAccountAndVoucherSaleCount = 10.0;
+    in.day.complementarySaleCount = 5.0;
+    in.settlement.push_back({QStringLiteral("voucher"), QStringLiteral("Voucher"), 12.5, QString()});
+    return in;
+}
+
+}  // namespace
+
+TEST(ClosingTotals, CashCardsAndSettlementsAreSetAgainstWhatWasCounted)
+{
+    ClosingInputs in = sampleDay();
+    in.counts[0] = QStringLiteral("2");  // 2 × 100
+    in.counts[2] = QStringLiteral("2");  // 2 × 20 → drawer 240
+    in.pettyCash = QStringLiteral("5.50");
+    in.actualCashOut = QStringLiteral("30");  // counted on the cash side only
+    in.cards = {QStringLiteral("50"), QStringLiteral("30.50"), QString(), QString()};
+    in.settlement[0].typed = QStringLiteral("10");
+    const ClosingTotals t = closingTotals(in);
+    EXPECT_DOUBLE_EQ(t.drawerCount, 240.0);
+    EXPECT_DOUBLE_EQ(t.actualCashTake, 140.0);
+    EXPECT_DOUBLE_EQ(t.posCash, 140.0);          // 150 + 20 − 30
+    EXPECT_DOUBLE_EQ(t.actualCash, 145.5);       // 240 − 100 + 5.50
+    EXPECT_DOUBLE_EQ(t.cashDifference, -5.5);    // signed: more counted than recorded
+    EXPECT_DOUBLE_EQ(t.posCard, 90.0);
+    EXPECT_DOUBLE_EQ(t.actualCard, 80.5);        // the cash-out is not a card taking
+    EXPECT_DOUBLE_EQ(t.cardDifference, 9.5);
+    EXPECT_DOUBLE_EQ(t.posSettlement, 12.5);
+    EXPECT_DOUBLE_EQ(t.actualSettlement, 10.0);
+    EXPECT_DOUBLE_EQ(t.settlementDifference, 2.5);  // the difference, not the total
+    EXPECT_DOUBLE_EQ(t.expectedWithout, 242.5);
+    EXPECT_DOUBLE_EQ(t.countedWithout, 236.0);
+    EXPECT_DOUBLE_EQ(t.expected, 247.5);
+    EXPECT_DOUBLE_EQ(t.counted, 241.0);
+    EXPECT_FALSE(t.matched());
+    EXPECT_EQ(moneyText(QStringLiteral("$"), t.cashDifference), QStringLiteral("$-5.50"));
+}
+
+TEST(ClosingTotals, BadCountsCountNothingAndBigCountsCountInFull)
+{
+    struct Case {
+        const char* typed;
+        double drawer;
+    } cases[] = {{"", 0}, {"abc", 0}, {"-3", 0}, {"2.5", 0}, {"99999999999", 0}, {"1000", 50000}, {"3", 150}};
+    for (const Case& c : cases) {
+        ClosingInputs in;
+        in.counts[1] = QString::fromLatin1(c.typed);  // the 50 note
+        EXPECT_DOUBLE_EQ(closingTotals(in).drawerCount, c.drawer) << c.typed;
+    }
+    EXPECT_DOUBLE_EQ(typedAmount(QStringLiteral("12.345")), 0.0);
+    EXPECT_DOUBLE_EQ(typedAmount(QStringLiteral("12.34")), 12.34);
+    EXPECT_TRUE(acceptableAmount(QStringLiteral("12.")));
+    EXPECT_FALSE(acceptableAmount(QStringLiteral("1.2.3")));
+}
+
+TEST(ClosingTotals, AMatchBelowHalfACentAndTheBodyCarriesWhatWasCounted)
+{
+    ClosingInputs in;
+    in.day.dayOpeningBalance = 100.0;
+    in.day.cashSaleCount = 20.004;
+    in.counts[0] = QStringLiteral("1");
+    in.counts[3] = QStringLiteral("2");
+    const ClosingTotals t = closingTotals(in);
+    EXPECT_TRUE(t.matched());
+
+    ClosingInputs counted = sampleDay();
+    counted.counts[0] = QStringLiteral("2");
+    counted.cards = {QStringLiteral("50"), QString(), QString(), QStringLiteral("1.25")};
+    counted.actualCashOut = QStringLiteral("28");
+    const ClosingTotals ct = closingTotals(counted);
+    const Json body = closingBody(counted, ct, {0.05, 1.0, 2.0, QStringLiteral("two notes short")});
+    EXPECT_EQ(body["tillDrawerCashCount"].size(), 10u);
+    EXPECT_EQ(body["tillDrawerCashCount"]["100.0"], 2);
+    EXPECT_EQ(body["tillDrawerCashCount"]["0.5"], 0);
+    EXPECT_EQ(body["eftPosCount"], 50.0);
+    EXPECT_EQ(body["otherCardCount"], 1.25);
+    EXPECT_EQ(body["actualCashOut"], 28.0);
+    EXPECT_EQ(body["cashOut"], 30.0);
+    EXPECT_EQ(body["closingBalanceMatched"], false);
+    EXPECT_EQ(body["remark"], "two notes short");
+    EXPECT_EQ(body["cashupSettlementModeCount"]["Voucher"], 0.0);
+    EXPECT_EQ(drawerText(ct.drawer), QStringLiteral("{100.0: 2, 50.0: 0, 20.0: 0, 10.0: 0, 5.0: 0, 2.0: 0, 1.0: 0, 0.5: 0, 0.2: 0, 0.1: 0}"));
+}
+
+TEST(ClosingTotals, ClosedDaysMayBeCorrectedForFortyEightHours)
+{
+    const qint64 now = 1'800'000'000'000;
+    const qint64 h48 = qint64(48) * 3600 * 1000;
+    auto day = [](std::optional<bool> closed, std::optional<qint64> closedAt, std::optional<qint64> openedAt) {
+        records::cashup::CashUpListModel d;
+        d.dayClosing = closed;
+        d.dayClosingAtTimeStamp = closedAt;
+        d.dayOpeningAtTimeStamp = openedAt;
+        return d;
+    };
+    EXPECT_TRUE(withinCorrectionWindow(day(true, now - h48, std::nullopt), now));
+    EXPECT_FALSE(withinCorrectionWindow(day(true, now - h48 - 1, std::nullopt), now));
+    EXPECT_TRUE(withinCorrectionWindow(day(true, std::nullopt, now - 1000), now));
+    EXPECT_FALSE(withinCorrectionWindow(day(true, std::nullopt, std::nullopt), now));
+    EXPECT_FALSE(withinCorrectionWindow(day(false, now, now), now));
+}
+
+TEST(CashUpTicket, PrintsTheDayWithItsCountsAndSignedDifferences)
+{
+    Json j = {{"employeeDetail", {{"parentUuid", "e1"}, {"parentTitle", "Maya Chen"}}},
+              {"dayOpeningBalance", 100.0},
+              {"tillDrawerCashCount", {{"50.0", 2}, {"0.5", 3}, {"x", 4}}},
+              {"cashSaleCount", 150.0},
+              {"cashOut", 30.0},
+              {"cashOrderRoundOffAmount", 0.0},
+              {"cardSaleCount", 80.0},
+              {"actualCardTakeCount", 80.5},
+              {"eftPosCount", 50},
+              {"cashupSettlementModeCount", {{"Cheque", 0}, {"Voucher", 12.5}}},
+              {"complementaryCount", 12.349},
+              {"posCashupSummaryCount", 247.5},
+              {"actualCashupSummaryCount", 241.0}};
+    const auto day = records::cashup::CashUpListModel::fromJson(j);
+    const QString text = kitchen::PrintText::decodeCp437(CashUpTicketBuilder::encode(day, QStringLiteral("Harbour Kitchen"), {}));
+    for (const char* expected : {"Register closure summary", "Maya Chen", "Harbour Kitchen", "Drawer Cash Count", "101.50",
+                                 "1.50", "Cash to Bank", "Voucher", "12.50", "12.34", "247.50", "241.00", "-6.50"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
+    // The cash row sets the float plus the cash taken (250.00) beside what was counted (101.50).
+    EXPECT_TRUE(text.contains(QStringLiteral("250.00")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Cheque")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Order Round Off")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Account Sale")));
+    EXPECT_THROW(CashUpTicketBuilder::encode(records::cashup::CashUpListModel{}, QStringLiteral("Harbour Kitchen"), {}),
+                 std::runtime_error);
+}

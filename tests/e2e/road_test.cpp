@@ -405,7 +405,7 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-Store Info")); }))
         << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("StoreInfoScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("store-info"))) << driver.describe().toStdString();
     // The employee tab names who signed in with the lock cards.
     EXPECT_TRUE(driver.waitFor([&] {
         return driver.labelTexts(QStringLiteral("employee-name")) == QStringList{QStringLiteral("Employee Name:- Maya Chen")};

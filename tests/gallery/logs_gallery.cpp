@@ -165,6 +165,8 @@ void refundLogOpened(Stage& s)
     test::waitUntil([screen] { return !screen->loading(); });
     if (auto* head = screen->findChild<QPushButton*>(QStringLiteral("refundLogHead")))
         head->click();
+}
+
 // A send log of sample rows on a database of its own: sent, refused, timed out and not sent.
 kdslog::KdsSendLog& sampleKdsLog()
 {

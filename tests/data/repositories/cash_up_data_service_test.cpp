@@ -107,8 +107,9 @@ TEST_F(CashUpDays, TheModesOfTheInsert)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec("DELETE FROM CashUPTable");
-        if (c.dayOpen)
+        if (c.dayOpen) {
             ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+        }
         if (c.currentRowNotOpened)
             insertRow("CashUPTable", DbValues({{"dayOpening", "false"}, {"dayClosing", "false"}, {"employeeUuid", "emp-x"},
                                                {"cashSaleCount", 7.0}}));
@@ -328,7 +329,7 @@ TEST(CashUpDaysKilled, AKilledTillLeavesOneOpenDayOrNoneAndEveryClosedDayWhole)
     {
         DatabaseHelper helper(file);
         ASSERT_TRUE(QCoro::waitFor(helper.database()).ok());
-        QCoro::waitFor(helper.execute(QStringLiteral("INSERT INTO CashUpPaymentMode (key, label, amount) VALUES ('k', 'Uber', 4)")));
+        ASSERT_TRUE(QCoro::waitFor(helper.execute(QStringLiteral("INSERT INTO CashUpPaymentMode (key, label, amount) VALUES ('k', 'Uber', 4)"))).ok());
     }
     for (int run = 0; run < 3; ++run)
         EXPECT_EQ(test::runTestInChild(QStringLiteral("CashUpDaysKilled.DISABLED_OpensAndClosesUntilKilled"),

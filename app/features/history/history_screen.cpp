@@ -68,14 +68,19 @@ QHBoxLayout* totalRow(QVBoxLayout* into, const QString& name, const QString& amo
     return row;
 }
 
-QString pill(bool on)
+// A tab pill; narrower sides on a phone, where the two pills share the top bar with its icons.
+QString pill(bool on, bool phone)
 {
+    const QString padding = phone ? QStringLiteral("0 10px") : QStringLiteral("0 18px");
     return on ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px; font-weight: 700;"
-                               " font-size: 15px; padding: 0 18px; }")
-                    .arg(mainHex())
+                               " font-size: 15px; padding: %2; }")
+                    .arg(mainHex(), padding)
               : QStringLiteral("QPushButton { background: white; color: #212121; border: 1px solid #424242; border-radius: 18px;"
-                               " font-weight: 700; font-size: 15px; padding: 0 18px; }");
+                               " font-weight: 700; font-size: 15px; padding: %1; }")
+                    .arg(padding);
 }
+
+bool phoneSized(const QWidget* w) { return qMin(w->width(), w->height()) < 600 && w->width() > 0; }
 
 }  // namespace
 
@@ -274,10 +279,10 @@ void HistoryScreen::placePanes()
     auto* grid = new QGridLayout(row);
     grid->setContentsMargins(0, 0, 0, 4);
     if (phone) {
-        grid->addWidget(search_, 0, 0, 1, 3);
+        grid->addWidget(search_, 0, 0, 1, 2);
         grid->addWidget(orderType_, 1, 0);
         grid->addWidget(appType_, 1, 1);
-        grid->addWidget(thirdParty_, 1, 2);
+        grid->addWidget(thirdParty_, 2, 0, 1, 2);
     } else {
         grid->addWidget(search_, 0, 0);
         grid->addWidget(orderType_, 0, 1);
@@ -297,6 +302,7 @@ void HistoryScreen::resizeEvent(QResizeEvent* event)
         return;
     panes_->setProperty("phone", phone);
     placePanes();
+    rebuildList();  // a phone's rows are laid out in fewer columns
 }
 
 void HistoryScreen::showEvent(QShowEvent* event)
@@ -322,8 +328,8 @@ QCoro::Task<> HistoryScreen::reload()
 
 void HistoryScreen::rebuildList()
 {
-    ordersTab_->setStyleSheet(pill(controller_.tabIndex.get() == 0));
-    transactionsTab_->setStyleSheet(pill(controller_.tabIndex.get() == 1));
+    ordersTab_->setStyleSheet(pill(controller_.tabIndex.get() == 0, phoneSized(this)));
+    transactionsTab_->setStyleSheet(pill(controller_.tabIndex.get() == 1, phoneSized(this)));
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();  // gone from the screen at once, deleted when the event loop runs
@@ -431,11 +437,16 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     const QString tableOrToken = !table.isEmpty() ? QStringLiteral("Table-") + table : d.tokenNumber.value_or(QString()).trimmed();
     if (!tableOrToken.isEmpty())
         first->addWidget(label(tableOrToken, QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(grey)));
-    line->addLayout(first, 27);
+    const bool phone = phoneSized(this);
+    const auto settledAt = d.orderSettledDateTimestamp ? d.orderSettledDateTimestamp : d.createdAtTimestamp;
+    if (phone)  // on a phone the time sits under the number, and the app is left out
+        first->addWidget(label(historyTimeText(settledAt), QStringLiteral("font-size: 11px; color: %1; background: transparent;").arg(grey)));
+    line->addLayout(first, phone ? 36 : 27);
 
     auto* second = new QVBoxLayout;
-    second->addWidget(label(d.pointOfSell.value_or(QStringLiteral("PosApp")),
-                            QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(dark)));
+    if (!phone)
+        second->addWidget(label(d.pointOfSell.value_or(QStringLiteral("PosApp")),
+                                QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(dark)));
     second->addWidget(label(orderTypeLabel(d.orderType.value_or(QString())),
                             QStringLiteral("font-size: 14px; font-weight: 700; color: %1; background: transparent;").arg(strong)));
     if (!d.deliveryProvider.value_or(QString()).trimmed().isEmpty())
@@ -466,13 +477,16 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
                                                      .arg(selected ? mainHex() : QStringLiteral("white"),
                                                           selected ? QStringLiteral("white") : mainHex())),
                           0, Qt::AlignLeft);
-    const auto settledAt = d.orderSettledDateTimestamp ? d.orderSettledDateTimestamp : d.createdAtTimestamp;
-    fourth->addWidget(label(historyTimeText(settledAt),
-                            QStringLiteral("font-size: 11px; color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px;"
-                                           " background: transparent;")
-                                .arg(strong)));
-    line->addSpacing(20);
-    line->addLayout(fourth, 22);
+    if (!phone) {
+        fourth->addWidget(label(historyTimeText(settledAt),
+                                QStringLiteral("font-size: 11px; color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px;"
+                                               " background: transparent;")
+                                    .arg(strong)));
+        line->addSpacing(20);
+    }
+    if (phone)
+        fourth->addStretch();  // the status chip keeps its height
+    line->addLayout(fourth, phone ? 14 : 22);
 
     if (store.sendBillOnMessage && !offline) {
         auto* send = new QPushButton(QStringLiteral("✉"));

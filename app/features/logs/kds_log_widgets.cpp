@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -136,10 +137,10 @@ QString itemLine(const QVariantMap& item, bool& voided)
 KdsStatusLook kdsStatusLook(const QString& status)
 {
     if (status == QLatin1String("SENT"))
-        return {QStringLiteral("🟢"), QStringLiteral("Sent"), LogColours::green()};
+        return {QStringLiteral("●"), QStringLiteral("Sent"), LogColours::green()};
     if (status == QLatin1String("FAILED"))
-        return {QStringLiteral("🔴"), QStringLiteral("Failed"), LogColours::red()};
-    return {QStringLiteral("⚪"), QStringLiteral("Not sent"), LogColours::grey()};
+        return {QStringLiteral("●"), QStringLiteral("Failed"), LogColours::red()};
+    return {QStringLiteral("○"), QStringLiteral("Not sent"), LogColours::grey()};
 }
 
 QWidget* kdsLogStatusBadge(const QString& status)
@@ -152,7 +153,7 @@ QWidget* kdsLogStatusBadge(const QString& status)
     row->setSpacing(6);
     row->addStretch(1);
     auto* mark = new QLabel(look.mark);
-    mark->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    mark->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(look.colour.name()));
     row->addWidget(mark);
     auto* label = elidedLabel(look.label, look.colour, true, Qt::AlignLeft);
     QFont f = label->font();
@@ -529,6 +530,16 @@ QWidget* KdsLogScreen::header()
     return band;
 }
 
+void KdsLogScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int phone = width() < kPhoneWidth ? 1 : 0;
+    if (phone == laidOutAsPhone_)
+        return;
+    laidOutAsPhone_ = phone;
+    showList();
+}
+
 QWidget* KdsLogScreen::row(const KdsLogEntry& e)
 {
     auto* rowWidget = new QPushButton;
@@ -536,6 +547,37 @@ QWidget* KdsLogScreen::row(const KdsLogEntry& e)
     rowWidget->setFlat(true);
     rowWidget->setMinimumHeight(60);
     rowWidget->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #E0E0E0; text-align: left; }"));
+    const auto reason = e.reason();
+    const bool noDuration = !e.durationMs || e.status == QLatin1String("NOT_SENT");
+    const QString duration = noDuration ? QStringLiteral("—") : QString::number(*e.durationMs) + QStringLiteral(" ms");
+    QPointer<KdsLogScreen> self(this);
+    connect(rowWidget, &QPushButton::clicked, this, [self, e] {
+        if (self) {
+            auto shown = showKdsLogDetailDialog(self, e);
+            Q_UNUSED(shown);
+        }
+    });
+    if (width() > 0 && width() < kPhoneWidth) {
+        // A phone has no room for the columns: each entry is a card of three lines.
+        auto* card = new QVBoxLayout(rowWidget);
+        card->setContentsMargins(10, 6, 10, 6);
+        card->setSpacing(2);
+        auto* top = new QHBoxLayout;
+        top->addWidget(kdsLogStatusBadge(e.status), 0);
+        top->addWidget(cellLabel(e.kdsIp.value_or(QStringLiteral("Not sent")), kDark, true), 1);
+        top->addWidget(syncStatusBadge(e.isSynced()), 0);
+        card->addLayout(top);
+        card->addWidget(cellLabel(actionText(e) + QStringLiteral(" · ") + e.backendOrderId.value_or(QStringLiteral("N/A"))));
+        card->addWidget(cellLabel(logTime(e.createdAtMs) + QStringLiteral(" · %1 item(s) · ").arg(e.itemCount) + duration));
+        if (e.status != QLatin1String("SENT") && reason) {
+            auto* why = new QLabel(cartport::labelOf(*reason));
+            why->setWordWrap(true);
+            why->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                                   .arg((e.status == QLatin1String("FAILED") ? LogColours::red() : LogColours::grey()).name()));
+            card->addWidget(why);
+        }
+        return rowWidget;
+    }
     auto* line = new QHBoxLayout(rowWidget);
     line->setContentsMargins(8, 4, 8, 4);
     line->setSpacing(4);
@@ -545,7 +587,6 @@ QWidget* KdsLogScreen::row(const KdsLogEntry& e)
     kdsColumn->setContentsMargins(0, 0, 0, 0);
     kdsColumn->setSpacing(0);
     kdsColumn->addWidget(cellLabel(e.kdsIp.value_or(QStringLiteral("Not sent")), kDark, true));
-    const auto reason = e.reason();
     if (e.status != QLatin1String("SENT") && reason) {
         auto* why = new QLabel(cartport::labelOf(*reason));
         why->setWordWrap(true);
@@ -562,16 +603,8 @@ QWidget* KdsLogScreen::row(const KdsLogEntry& e)
     line->addWidget(kdsLogStatusBadge(e.status), kColumns[4].width);
     line->addWidget(cellLabel(QString::number(e.itemCount)), kColumns[5].width);
     line->addWidget(cellLabel(logTime(e.createdAtMs)), kColumns[6].width);
-    const bool noDuration = !e.durationMs || e.status == QLatin1String("NOT_SENT");
-    line->addWidget(cellLabel(noDuration ? QStringLiteral("—") : QString::number(*e.durationMs) + QStringLiteral(" ms")), kColumns[7].width);
+    line->addWidget(cellLabel(duration), kColumns[7].width);
     line->addWidget(syncStatusBadge(e.isSynced()), kColumns[8].width);
-    QPointer<KdsLogScreen> self(this);
-    connect(rowWidget, &QPushButton::clicked, this, [self, e] {
-        if (self) {
-            auto shown = showKdsLogDetailDialog(self, e);
-            Q_UNUSED(shown);
-        }
-    });
     return rowWidget;
 }
 
@@ -595,7 +628,7 @@ void KdsLogScreen::showList()
                               .arg((controller_->error.get() && !controller_->loading.get() ? LogColours::red() : LogColours::grey()).name()));
     empty_->setVisible(entries.empty());
     scroll_->setVisible(!entries.empty());
-    header_->setVisible(!entries.empty());
+    header_->setVisible(!entries.empty() && !(width() > 0 && width() < kPhoneWidth));
 
     while (listColumn_->count() > 0) {
         QLayoutItem* item = listColumn_->takeAt(0);

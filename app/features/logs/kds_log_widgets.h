@@ -52,6 +52,9 @@ public:
     QString footerText() const;
     void typeSearch(const QString& text);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildFilters(QVBoxLayout* column);
     void showList();
@@ -76,6 +79,7 @@ private:
     QWidget* header_ = nullptr;
     std::unique_ptr<ClockTimer> searchPause_;
     QString pendingSearch_;
+    int laidOutAsPhone_ = -1;  // the rows' layout: cards on a phone, columns otherwise
 };
 
 }  // namespace tabrune::logs

@@ -125,6 +125,29 @@ bool SharedPref::isWarm() { return store() != nullptr; }
 
 QSettings* SharedPref::preferences() { return store().get(); }
 
+bool SharedPref::flag(const char* key, bool absent)
+{
+    QSettings* prefs = preferences();
+    const QString name = QString::fromLatin1(key);
+    if (!prefs || !prefs->contains(name))
+        return absent;
+    const QVariant value = prefs->value(name);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString().trimmed().toLower();
+    return !(text == QLatin1String("false") || text == QLatin1String("0"));
+}
+
+bool SharedPref::setFlag(const char* key, bool value)
+{
+    QSettings* prefs = preferences();
+    if (!prefs)
+        return false;
+    prefs->setValue(QString::fromLatin1(key), value);
+    prefs->sync();
+    return prefs->status() == QSettings::NoError && flag(key, !value) == value;
+}
+
 void SharedPref::unload()
 {
     store().reset();

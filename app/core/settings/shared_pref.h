@@ -127,6 +127,11 @@ public:
     // The loaded preferences store for features that keep their own keys in it; null
     // before warm-up.
     static QSettings* preferences();
+    // A till's own on/off setting in that store: `absent` when it was never set, is not loaded
+    // or cannot be read; "false" and "0" in any case read as off, any other text as on.
+    static bool flag(const char* key, bool absent);
+    // Stores such a setting; false when the store could not keep it.
+    static bool setFlag(const char* key, bool value);
 
     static constexpr const char* kWarmUpMessage = "SharedPref.warmUp() must be awaited in main() before use.";
 

@@ -4,7 +4,6 @@
 #include "domain/entities/money/decimal_rounding.h"
 
 #include <QDebug>
-#include <QSettings>
 
 #include <cmath>
 
@@ -12,27 +11,14 @@ namespace tabrune::cashup {
 
 bool CashUpRequiredSetting::isRequired()
 {
-    QSettings* prefs = SharedPref::preferences();
-    if (!prefs) {
+    if (!SharedPref::preferences())
         qDebug().noquote() << "[CASHUP-REQUIRED] read failed, treating as required: the preferences are not loaded";
-        return true;
-    }
-    const QString key = QString::fromLatin1(kKey);
-    if (!prefs->contains(key))
-        return true;
-    const QVariant value = prefs->value(key);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString().trimmed().toLower();
-    return !(text == QLatin1String("false") || text == QLatin1String("0"));
+    return SharedPref::flag(kKey, true);
 }
 
 void CashUpRequiredSetting::setRequired(bool required)
 {
-    if (QSettings* prefs = SharedPref::preferences()) {
-        prefs->setValue(QString::fromLatin1(kKey), required);
-        prefs->sync();
-    }
+    (void)SharedPref::setFlag(kKey, required);
     qDebug().noquote() << QStringLiteral("[CASHUP-REQUIRED] set to %1").arg(required ? "true" : "false");
 }
 

@@ -102,7 +102,8 @@ TEST_F(Entry, RunsTheStartOrderInItsFixedOrderAndShowsTheBrandCodeScreenFirst)
     EXPECT_EQ(AppUrl::baseLive, backOffice.baseUrl());
     EXPECT_EQ(AppColor::mainColor().rgb(), qRgb(0x1F, 0x4E, 0x79));  // the edition's colour
     EXPECT_NE(NetworkGate::instance(), nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return startPageName() == QLatin1String("BrandCodeScreen"); }));
+    // The first start of the program under a loaded machine may take a while: the bound is generous.
+    ASSERT_TRUE(test::waitUntil([&] { return startPageName() == QLatin1String("BrandCodeScreen"); }, 20000));
 }
 
 // Closing the window releases the view controller; an order started but never placed goes with

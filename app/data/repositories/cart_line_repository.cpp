@@ -523,33 +523,30 @@ QCoro::Task<DbStatus> CartLineRepository::deleteItemByItemId(qint64 itemId)
     co_return status;
 }
 
+namespace {
+// The first row of `table` whose `column` holds `value`; none when there is no such row.
+DbResult<std::optional<DbRow>> firstRowWhere(SqliteConnection& c, const char* table, const char* column, const DbValue& value)
+{
+    auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(table), n(column)), {value});
+    if (!rows)
+        return rows.error();
+    if (rows->empty()) {
+        qDebug().noquote() << "No item found with" << column << ":" << value.toString();
+        return std::optional<DbRow>();
+    }
+    return std::optional<DbRow>(rows->front());
+}
+}  // namespace
+
 QCoro::Task<DbResult<std::optional<DbRow>>> CartLineRepository::getItemDetailsByUuid(QString itemUuid)
 {
-    auto job = [itemUuid](SqliteConnection& c) -> DbResult<std::optional<DbRow>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(MenuItems::table), n(MenuItems::uuid)), {itemUuid});
-        if (!rows)
-            return rows.error();
-        if (rows->empty()) {
-            qDebug().noquote() << "No item found with itemUuid:" << itemUuid;
-            return std::optional<DbRow>();
-        }
-        return std::optional<DbRow>(rows->front());
-    };
+    auto job = [itemUuid](SqliteConnection& c) { return firstRowWhere(c, MenuItems::table, MenuItems::uuid, DbValue(itemUuid)); };
     co_return co_await runJob(helper_, std::move(job));
 }
 
 QCoro::Task<DbResult<std::optional<DbRow>>> CartLineRepository::getItemUuidById(qint64 itemId)
 {
-    auto job = [itemId](SqliteConnection& c) -> DbResult<std::optional<DbRow>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(Items::table), n(Items::itemId)), {itemId});
-        if (!rows)
-            return rows.error();
-        if (rows->empty()) {
-            qDebug().noquote() << "No item found with itemId:" << itemId;
-            return std::optional<DbRow>();
-        }
-        return std::optional<DbRow>(rows->front());
-    };
+    auto job = [itemId](SqliteConnection& c) { return firstRowWhere(c, Items::table, Items::itemId, DbValue(itemId)); };
     co_return co_await runJob(helper_, std::move(job));
 }
 

@@ -26,7 +26,6 @@ using kdslog::KdsLogStatusFilter;
 
 namespace {
 
-constexpr int kPhoneWidth = 600;
 const QColor kDark(0x21, 0x21, 0x21);
 // Column titles and relative widths of the list.
 struct Column {
@@ -169,15 +168,8 @@ QCoro::Task<> showKdsLogDetailDialog(QWidget* context, KdsLogEntry e)
     if (!context)
         co_return;
     QWidget* window = context->window();
-    auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("kds-log-detail"));
-    panel->setStyleSheet(QStringLiteral("QFrame#kds-log-detail { background: #FAFAFA; }"));
-    const QSize area = window->size();
-    const bool phone = area.width() < kPhoneWidth;
-    panel->setFixedSize(phone ? area.width() - 24 : area.width() * 6 / 10, std::max(320, area.height() * 85 / 100));
-    auto* outer = new QVBoxLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QVBoxLayout* outer = nullptr;
+    QFrame* panel = logDetailPanel(window, QStringLiteral("kds-log-detail"), QColor(0xFA, 0xFA, 0xFA), &outer);
     QPointer<DialogRoute> route;
 
     auto* bar = new QFrame;
@@ -533,7 +525,7 @@ QWidget* KdsLogScreen::header()
 void KdsLogScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int phone = width() < kPhoneWidth ? 1 : 0;
+    const int phone = width() < kLogPhoneWidth ? 1 : 0;
     if (phone == laidOutAsPhone_)
         return;
     laidOutAsPhone_ = phone;
@@ -557,7 +549,7 @@ QWidget* KdsLogScreen::row(const KdsLogEntry& e)
             Q_UNUSED(shown);
         }
     });
-    if (width() > 0 && width() < kPhoneWidth) {
+    if (width() > 0 && width() < kLogPhoneWidth) {
         // A phone has no room for the columns: each entry is a card of three lines.
         auto* card = new QVBoxLayout(rowWidget);
         card->setContentsMargins(10, 6, 10, 6);
@@ -628,7 +620,7 @@ void KdsLogScreen::showList()
                               .arg((controller_->error.get() && !controller_->loading.get() ? LogColours::red() : LogColours::grey()).name()));
     empty_->setVisible(entries.empty());
     scroll_->setVisible(!entries.empty());
-    header_->setVisible(!entries.empty() && !(width() > 0 && width() < kPhoneWidth));
+    header_->setVisible(!entries.empty() && !(width() > 0 && width() < kLogPhoneWidth));
 
     while (listColumn_->count() > 0) {
         QLayoutItem* item = listColumn_->takeAt(0);

@@ -2,9 +2,13 @@
 
 #include "shared/ui/assets.h"
 
+#include <QFrame>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tabrune::logs {
 
@@ -104,5 +108,20 @@ private:
 }  // namespace
 
 QWidget* syncStatusBadge(bool synced) { return new SyncStatusBadge(synced); }
+
+QFrame* logDetailPanel(QWidget* window, const QString& objectName, const QColor& background, QVBoxLayout** column)
+{
+    auto* panel = new QFrame;
+    panel->setObjectName(objectName);
+    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }").arg(objectName, background.name()));
+    const QSize area = window->size();
+    const bool phone = area.width() < kLogPhoneWidth;
+    panel->setFixedSize(phone ? area.width() - 24 : area.width() * 6 / 10, std::max(320, area.height() * 85 / 100));
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    *column = outer;
+    return panel;
+}
 
 }  // namespace tabrune::logs

@@ -8,6 +8,8 @@
 #include <QString>
 
 class QPainter;
+class QVBoxLayout;
+class QFrame;
 
 namespace tabrune::logs {
 
@@ -31,5 +33,12 @@ QLabel* elidedLabel(const QString& text, const QColor& colour, bool bold = false
 inline constexpr int kSyncIcon = 20;
 void paintSyncStatus(QPainter& painter, const QRect& area, bool synced);
 QWidget* syncStatusBadge(bool synced);
+
+// Below this width a log screen or dialog is laid out for a phone.
+inline constexpr int kLogPhoneWidth = 600;
+
+// The frame of a log entry's detail dialog over `window`: nearly the phone's width, or 60 % of a
+// wider window, and 85 % of its height (at least 320 px); its column has no margins.
+QFrame* logDetailPanel(QWidget* window, const QString& objectName, const QColor& background, QVBoxLayout** column);
 
 }  // namespace tabrune::logs

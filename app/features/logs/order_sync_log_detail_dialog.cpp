@@ -29,8 +29,6 @@ namespace {
 
 constexpr int kLabelWidth = 130;
 constexpr int kPhoneLabelWidth = 96;
-// Below this window width (a phone) the dialog takes the whole width but a margin.
-constexpr int kPhoneWidth = 600;
 constexpr int kPayloadHeight = 260;
 
 QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
@@ -175,15 +173,9 @@ QCoro::Task<> showOrderSyncLogDetailDialog(QWidget* context, QString currency, O
     if (!context)
         co_return;
     QWidget* window = context->window();
-    auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("order-sync-detail"));
-    panel->setStyleSheet(QStringLiteral("QFrame#order-sync-detail { background: white; }"));
-    const QSize area = window->size();
-    const bool phone = area.width() < kPhoneWidth;
-    panel->setFixedSize(phone ? area.width() - 24 : area.width() * 6 / 10, std::max(320, area.height() * 85 / 100));
-    auto* outer = new QVBoxLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QVBoxLayout* outer = nullptr;
+    QFrame* panel = logDetailPanel(window, QStringLiteral("order-sync-detail"), QColor(Qt::white), &outer);
+    const bool phone = window->width() < kLogPhoneWidth;
     QPointer<DialogRoute> route;
     outer->addWidget(header(log, [&route] {
         if (route)

@@ -25,8 +25,8 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/record/record_report.h"
+#include "features/kds/end_drawer.h"
 #include "features/kds/kds_order_controller.h"
-#include "features/kds/kds_widgets.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_sync_memos.h"
 #include "features/till_sync/pos_receiver.h"
@@ -553,11 +553,15 @@ void AppEntry::buildHomeServices()
             lines += static_cast<int>(orderLines.size());
         return lines;
     };
+    // The bell opens the order status drawer; a tap on one of its orders shows that order's lines.
     home.openStatusDrawer = [](QWidget* context) {
-        auto* panel = new kds::KdsReceivedOrdersPanel(kds::KdsOrderController::instance());
-        DialogRoute::Options options;
-        options.maxWidth = 560;
-        DialogRoute::open(context, panel, options);
+        QPointer<HomeScreen> screen = dynamic_cast<HomeScreen*>(context);
+        kds::openEndDrawer(context, kds::KdsOrderController::instance(), [screen](QString localOrderId) {
+            if (!screen)
+                return;
+            auto showing = screen->showOrderItems(localOrderId);  // not awaited: the dialog lives on its own
+            Q_UNUSED(showing);
+        });
     };
     // The "Cash Drawer" button: the same drawer kick as after a cash sale.
     home.openCashDrawer = &openCashDrawerFromHome;

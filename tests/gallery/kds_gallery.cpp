@@ -1,6 +1,7 @@
 // The kitchen displays' pieces: the known displays with their reachability, and the lines the
 // displays reported back with the header's count.
 
+#include "features/kds/end_drawer.h"
 #include "features/kds/kds_order_controller.h"
 #include "features/kds/kds_widgets.h"
 #include "features/menu/menu_list_controller.h"
@@ -38,13 +39,9 @@ TABRUNE_GALLERY("kds-devices-status", [](Stage& s) {
     s.navigator->push(w, QStringLiteral("KdsDevicesStatus"));
 });
 
-TABRUNE_GALLERY("kds-received-orders", [](Stage& s) {
+TABRUNE_GALLERY("order-status-drawer", [](Stage& s) {
     kds::KdsOrderController& orders = kds::KdsOrderController::instance();
     orders.clearAllOrders();
-    auto line = [](const char* title, bool bumped) {
-        json item{{"title", title}, {"localItemId", title}, {"bumped", bumped}};
-        return json{{"orderId", ""}, {"posId", ""}, {"itemDetailsJson", item.dump()}};
-    };
     const struct {
         const char* orderId;
         const char* posId;
@@ -52,30 +49,26 @@ TABRUNE_GALLERY("kds-received-orders", [](Stage& s) {
         std::vector<std::pair<const char*, bool>> lines;
     } sample[] = {
         {"5012", "L-20261216-0007", "12", {{"Seafood Chowder", true}, {"Fish & Chips", false}, {"Garden Salad", false}}},
-        {"5013", "L-20261216-0008", "", {{"Lamb Shank", true}}},
+        {"5013", "L-20261216-0008", "", {{"Lamb Shank", true}, {"", false}}},
         {"5015", "L-20261216-0011", "14", {{"Flat White", false}, {"Pavlova with berries and cream", false}}},
     };
     for (const auto& o : sample)
         for (const auto& [title, bumped] : o.lines) {
-            json m = line(title, bumped);
-            m["orderId"] = o.orderId;
-            m["posId"] = o.posId;
-            m["tokenNumber"] = o.token;
-            orders.addMessage(m);
+            json item{{"localItemId", title}, {"bumped", bumped}};
+            if (*title)
+                item["title"] = title;
+            orders.addMessage(json{{"orderId", o.orderId}, {"posId", o.posId}, {"tokenNumber", o.token}, {"itemDetailsJson", item.dump()}});
         }
     auto* w = page();
-    auto* column = new QVBoxLayout(w);
-    column->setContentsMargins(0, 8, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 0, 16, 0);
-    bar->addStretch(1);
-    bar->addWidget(new kds::KdsOrdersCountBadge(orders));
-    column->addLayout(bar);
-    auto* panel = new kds::KdsReceivedOrdersPanel(orders);
-    if (!s.phone())
-        panel->setMaximumWidth(520);  // the drawer's width on a till
-    column->addWidget(panel, 1);
-    s.navigator->push(w, QStringLiteral("KdsReceivedOrders"));
+    s.navigator->push(w, QStringLiteral("Home"));
+    kds::openEndDrawer(w, orders, {});
+});
+
+TABRUNE_GALLERY("order-status-drawer-empty", [](Stage& s) {
+    kds::KdsOrderController::instance().clearAllOrders();
+    auto* w = page();
+    s.navigator->push(w, QStringLiteral("Home"));
+    kds::openEndDrawer(w, kds::KdsOrderController::instance(), {});
 });
 
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
 // What the screens show of the kitchen displays: the three-state reachability of one display
 // (`KdsDeviceStatusIndicator`), the list of known displays with it (`KdsDevicesStatusPanel`,
-// which probes every 10 s while shown), the drawer's list of lines the displays reported back
-// (`KdsReceivedOrdersPanel`, a delete per order and a clear-all) and the header's count of
-// those orders (`KdsOrdersCountBadge`).
+// which probes every 10 s while shown) and the header's count of the orders the displays
+// reported back (`KdsOrdersCountBadge`).
 
 #include "features/kds/kds_scan.h"
 
@@ -59,18 +58,6 @@ private:
     bool watching_ = false;
     QVBoxLayout* rows_;
     QLabel* footer_;
-};
-
-class KdsReceivedOrdersPanel : public QWidget {
-public:
-    explicit KdsReceivedOrdersPanel(KdsOrderController& controller, QWidget* parent = nullptr);
-    void rebuild();
-
-private:
-    KdsOrderController& controller_;
-    QLabel* title_;
-    QWidget* clearAll_;
-    QVBoxLayout* rows_;
 };
 
 class KdsOrdersCountBadge : public QWidget {

@@ -157,6 +157,31 @@ TEST_F(OrderOutboxTest, OfflineNothingIsSentAndNothingIsRecorded)
     EXPECT_EQ(worker.pendingCount.get(), 1);
 }
 
+TEST_F(OrderOutboxTest, OfflineKeepsEveryWaitingOrderAndBackOnlineSendsEachOnceInOrder)
+{
+    order("order-a", "Delivered", {{"modifiedAt", "1700000000100"}});
+    order("order-b", "Delivered", {{"modifiedAt", "1700000000300"}});
+    order("order-c", "Delivered", {{"modifiedAt", "1700000000200"}});
+    NetworkGate* gate = Container::instance().put(std::make_unique<NetworkGate>());
+    QCoro::waitFor(gate->setManualOnline(false));
+    OrderSyncWorker worker;
+    worker.start();
+    runCycle(worker);
+    // Offline by hand: nothing leaves, nothing waiting is dropped or marked.
+    EXPECT_TRUE(sentIds().isEmpty());
+    EXPECT_EQ(worker.pendingCount.get(), 3);
+    for (const char* id : {"order-a", "order-b", "order-c"})
+        EXPECT_EQ(failureRows(QString::fromLatin1(id)), 0) << id;
+
+    // Back online: the gate's opening starts the uploads, newest settled first, each order once.
+    QCoro::waitFor(gate->setManualOnline(true));
+    ASSERT_TRUE(gate->isOpen.get());
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return sentIds().size() >= 3 && !worker.busy.get(); }));
+    runCycle(worker);
+    EXPECT_EQ(sentIds(), (QStringList{QStringLiteral("order-b"), QStringLiteral("order-c"), QStringLiteral("order-a")}));
+    EXPECT_EQ(worker.pendingCount.get(), 0);
+}
+
 TEST_F(OrderOutboxTest, KicksDuringACycleLeadToOneMoreCycle)
 {
     order("order-1", "Delivered");

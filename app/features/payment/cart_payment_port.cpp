@@ -1,10 +1,15 @@
 #include "features/payment/cart_payment_port.h"
 
+#include "features/menu/menu_list_controller.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
-#include "shared/ui/toasts.h"
 
 namespace tabrune::payment {
+
+CartPaymentPort::CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments, cashup::CashUpPaymentGate* gate)
+    : orderButtonsBusy_(orderButtonsBusy), pc_(payments), gate_(gate), thirdParty_(payments)
+{
+}
 
 void CartPaymentPort::setBill(QString orderId, double billTotal, double taxTotal, RowMaps lines)
 {
@@ -29,9 +34,11 @@ void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)
 
 QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)
 {
-    (void)orderId;
-    Utils::showToast(QStringLiteral("Payment is not available on this till yet"));
-    co_return false;
+    const MenuListController& cart = MenuListController::shared();
+    // Built before the await: a braced temporary inside the await expression is not safe here.
+    ThirdPartySettleService::Order order{orderId, cart.thirdPartyProviderName.get(), cart.billTotal.get()};
+    const bool paid = co_await thirdParty_.settle(std::move(order));
+    co_return paid;
 }
 
 void CartPaymentPort::clearPayBusy() { orderButtonsBusy_.set(false); }

@@ -4,6 +4,7 @@
 
 #include "core/reactive/observable.h"
 #include "features/menu/order_ports.h"
+#include "features/payment/third_party_settle_service.h"
 
 namespace tabrune::cashup {
 class CashUpPaymentGate;
@@ -18,10 +19,7 @@ public:
     // `orderButtonsBusy`: the busy flag of the order screen's buttons, which `clearPayBusy` clears;
     // `payments`: the till's payment controller the payment screen opens on; `gate`: the payment
     // screens it opens take payment only while a trading day is open (none: no gate).
-    CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments, cashup::CashUpPaymentGate* gate = nullptr)
-        : orderButtonsBusy_(orderButtonsBusy), pc_(payments), gate_(gate)
-    {
-    }
+    CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments, cashup::CashUpPaymentGate* gate = nullptr);
 
     // The payment screen reads the bill and the remaining amount from the stored order when it
     // opens: nothing is kept here.
@@ -29,8 +27,8 @@ public:
     QCoro::Task<> refreshRemainingAmount(QString orderId) override;
     // Opens the payment screen for the order.
     void openPaymentScreen(QString orderId, QString undoSettlement) override;
-    // Outside delivery providers' orders are settled with the "Other" tender, which joins later:
-    // says "Payment is not available on this till yet" and answers false (the order stays open).
+    // An outside delivery provider's order: settled for its balance as an "Other" tender named
+    // after the provider; true when it is fully paid.
     QCoro::Task<bool> settleThirdPartyOrder(QString orderId) override;
     void clearPayBusy() override;
 
@@ -38,6 +36,7 @@ private:
     Observable<bool>& orderButtonsBusy_;
     PaymentController& pc_;
     cashup::CashUpPaymentGate* gate_ = nullptr;
+    ThirdPartySettleService thirdParty_;
 };
 
 }  // namespace tabrune::payment

@@ -173,12 +173,12 @@ TEST_F(OrderOutboxTest, OfflineKeepsEveryWaitingOrderAndBackOnlineSendsEachOnceI
     for (const char* id : {"order-a", "order-b", "order-c"})
         EXPECT_EQ(failureRows(QString::fromLatin1(id)), 0) << id;
 
-    // Back online: the gate's opening starts the uploads, newest settled first, each order once.
+    // Back online: the gate's opening starts the uploads, oldest first, each order once.
     QCoro::waitFor(gate->setManualOnline(true));
     ASSERT_TRUE(gate->isOpen.get());
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return sentIds().size() >= 3 && !worker.busy.get(); }));
     runCycle(worker);
-    EXPECT_EQ(sentIds(), (QStringList{QStringLiteral("order-b"), QStringLiteral("order-c"), QStringLiteral("order-a")}));
+    EXPECT_EQ(sentIds(), (QStringList{QStringLiteral("order-a"), QStringLiteral("order-c"), QStringLiteral("order-b")}));
     EXPECT_EQ(worker.pendingCount.get(), 0);
 }
 

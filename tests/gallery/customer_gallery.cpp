@@ -84,6 +84,26 @@ TABRUNE_GALLERY("dialog-customer-delivery", [](Stage& s) {
     Q_UNUSED(open);
 });
 
+TABRUNE_GALLERY("dialog-customer-delivery-many-addresses", [](Stage& s) {
+    sampleCustomer(true);
+    // Fifty saved addresses, the first with a 500-character line: the list scrolls and the long
+    // address wraps inside its tile.
+    QList<AddressModel> many;
+    AddressModel longOne = address("a-0", "Home", "", "Sydney");
+    longOne.addressLine1 = QStringLiteral("Unit 4, The Old Woolstore Apartments, ").repeated(13).left(500);
+    many << longOne;
+    for (int i = 1; i < 50; ++i)
+        many << address(QByteArray("a-" + QByteArray::number(i)).constData(), i % 3 ? "Office" : "Home",
+                        QByteArray(QByteArray::number(i) + " Harbour Street").constData(), "Sydney");
+    CustomerController::shared().addressList.set(many);
+    CustomerController::shared().selectedAddress.set(longOne);
+    CustomerDialogRequest request;
+    request.delivery = true;
+    request.resetCountryCode = false;
+    auto open = showTakeawayDeliveryDialog(s.screen, CustomerController::shared(), request, {});
+    Q_UNUSED(open);
+});
+
 TABRUNE_GALLERY("dialog-customer-takeaway", [](Stage& s) {
     sampleCustomer(false);
     CustomerDialogRequest request;

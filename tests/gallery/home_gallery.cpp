@@ -4,8 +4,12 @@
 
 #include "core/json/bounded_json.h"
 #include "core/navigation/route_names.h"
+#include "core/session/session.h"
+#include "features/auth/login_controller.h"
 #include "features/home/delivery_provider_dialog.h"
 #include "features/home/home_screen.h"
+#include "features/home/merge_order_dialog.h"
+#include "features/home/table_actions.h"
 #include "features/till_sync/pos_receiver.h"
 #include "shared/ui/dialog_route.h"
 #include "support/home_services_for.h"
@@ -77,10 +81,21 @@ QList<QVariantMap> sampleProviders()
             row("p3", "Menu Not Assigned Delivery Platform With A Long Name", R"(["TakeAway"])")};
 }
 
+// A manager who may delete orders is signed in.
+void signInManager()
+{
+    Session::instance().employeeUuid = QStringLiteral("gallery-manager");
+    LoginController::shared().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
+        {"uuid", "gallery-manager"}, {"drawerAccess", nlohmann::ordered_json::array({"deleteOrder"})}})});
+}
+
 HomeScreen* showHome(Stage& s, bool list)
 {
+    signInManager();
     auto& menu = MenuListController::shared();
     records::venue::RestaurentDetailModel detail;
+    detail.dineInPostPaid = true;
+    detail.takeAwayPostPaid = true;
     detail.dineIn = true;
     detail.takeaway = true;
     detail.delivery = true;
@@ -182,6 +197,38 @@ TABRUNE_GALLERY("dialog-delivery-provider-types", [](Stage& s) {
         body->setCounts({{QStringLiteral("p1"), 12}, {QStringLiteral("p2"), 40}});
         body->onProviderTap(sampleProviders()[1]);
     }
+});
+
+TABRUNE_GALLERY("dialog-merge-order", [](Stage& s) {
+    HomeScreen* home = showHome(s, true);
+    auto lineOf = [](int id, const char* title, int quantity) {
+        return QVariantMap{{QStringLiteral("itemId"), id}, {QStringLiteral("localItemId"), QStringLiteral("l%1").arg(id)},
+                           {QStringLiteral("itemTitle"), QString::fromUtf8(title)}, {QStringLiteral("quantity"), quantity}};
+    };
+    const QList<QVariantMap> lines{lineOf(1, "Ribeye steak, medium rare with pepper sauce", 3), lineOf(2, "Fries", 1),
+                                   lineOf(3, "Garden salad", 2), lineOf(4, "Lemonade", 4)};
+    const auto rows = galleryTables().openOrders.get();
+    QList<MergeOrderBody::Candidate> candidates{{rows[1], {lineOf(9, "Flat white", 2)}}, {rows[0], {}}};
+    DialogRoute* route = MergeOrderDialog::open(home, rows[0], lines, candidates, MenuListController::shared(), galleryTables());
+    if (auto* body = route ? route->findChild<MergeOrderBody*>() : nullptr) {
+        body->stage(QStringLiteral("l3"));
+        body->stage(QStringLiteral("l1"));
+    }
+});
+TABRUNE_GALLERY("dialog-delete-order-home", [](Stage& s) {
+    HomeScreen* home = showHome(s, true);
+    home->actions().deleteOrder(galleryTables().openOrders.get().back());
+});
+TABRUNE_GALLERY("dialog-table-orders-zero", [](Stage& s) {
+    HomeScreen* home = showHome(s, false);
+    auto& tables = galleryTables();
+    const auto table = tables.floorList.get().front().floorTableList[1];
+    auto rows = tables.openOrders.get();
+    rows[0].insert(QStringLiteral("tableUuid"), table.tableId.value_or(QString()));
+    rows[3].insert(QStringLiteral("tableUuid"), table.tableId.value_or(QString()));
+    rows[3].insert(QStringLiteral("deliveryProvider"), QString());
+    tables.openOrders.set(rows);
+    home->openTableOrders(table);
 });
 
 }  // namespace tabrune::gallery

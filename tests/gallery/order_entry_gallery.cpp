@@ -5,7 +5,10 @@
 
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_screen.h"
+#include "core/session/session.h"
+#include "features/auth/login_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
+#include "features/order_entry/tax_info_dialog.h"
 #include "features/order_entry/order_dialogs.h"
 
 namespace tabrune::gallery {
@@ -181,8 +184,21 @@ TABRUNE_GALLERY("dialog-counter-order", [](Stage& s) {
 
 TABRUNE_GALLERY("dialog-delete-this-order", [](Stage& s) {
     sampleOrder();
+    Session::instance().employeeUuid = QStringLiteral("gallery-manager");
+    LoginController::shared().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
+        {"uuid", "gallery-manager"}, {"drawerAccess", nlohmann::ordered_json::array({"deleteOrder"})}})});
     order_entry::showDeleteOrderConfirmation(s.screen, QStringLiteral("gallery-order"));
     MenuListController::shared().cancelNoteController.setText(QStringLiteral("Guests left before the food came out"));
+});
+
+TABRUNE_GALLERY("dialog-tax-breakdown", [](Stage& s) {
+    auto row = [](const char* item, const char* title, double amount) {
+        return DbRow({{QStringLiteral("itemTitle"), DbValue(QString::fromUtf8(item))},
+                      {QStringLiteral("taxTitle"), DbValue(QString::fromUtf8(title))}, {QStringLiteral("taxAmount"), DbValue(amount)}});
+    };
+    const DbRows rows{row("Ribeye steak, medium rare with pepper sauce and a side of seasonal greens", "GST 15%", 6.45),
+                      row("Fries", "GST 15%", 0.98), row("Lemonade", "GST 15%", 0.75), row("Ribeye steak, medium rare", "City levy", 0.4)};
+    order_entry::TaxInfoDialog::open(s.screen, order_entry::taxBreakdownOf(rows), QStringLiteral("$"));
 });
 
 }  // namespace

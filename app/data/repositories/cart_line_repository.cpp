@@ -790,6 +790,90 @@ QCoro::Task<DbResult<std::vector<MoveTarget>>> CartLineRepository::moveTargets(Q
     co_return co_await runJob(helper_, std::move(job));
 }
 
+DbResult<MoveLineOutcome> CartLineRepository::moveLineIn(SqliteConnection& c, const QString& sourceOrderId, qint64 itemId,
+                                                         const QString& targetOrderId, const QString& newLocalItemId,
+                                                         const QString& now)
+{
+    auto rows = c.query(kLineOfOrderSql + QStringLiteral(" AND ") + kLiveLine,
+                        {itemId, sourceOrderId});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return cartLineFailure(QStringLiteral("The line is no longer in the order"));
+    const DbRow& line = rows->front();
+    // The copy keeps every column of the line but its identity, its kitchen state and its
+    // times; it counts as placed in the target at once.
+    DbValues copy;
+    for (const auto& [column, value] : line.cells()) {
+        if (column == QLatin1String(Items::itemId))
+            continue;
+        copy.set(column, value);
+    }
+    copy.set(n(Items::orderId), targetOrderId);
+    copy.set(n(Items::localItemId), newLocalItemId);
+    copy.set(n(Items::createdAt), now);
+    copy.set(n(Items::modifiedAt), now);
+    copy.set(n(Items::itemSequenceNo), qint64(0));
+    copy.set(n(Items::punchAt), now);
+    copy.set(n(Items::orderItemStatus), QStringLiteral("Accepted"));
+    copy.set(n(Items::deleteFlag), QStringLiteral("false"));
+    for (const char* cleared : {Items::isKotPrint, Items::isKotSend, Items::itemBumped})
+        copy.set(n(cleared), QString());
+    if (line.value(n(Items::miscellaneousItem)).isNull())
+        copy.set(n(Items::miscellaneousItem), QStringLiteral("false"));
+    auto newItemId = c.insert(n(Items::table), copy);
+    if (!newItemId)
+        return newItemId.error();
+    qDebug().noquote() << "[MOVE_ITEM] Inserted item into target order" << targetOrderId << ", newItemId=" << *newItemId;
+    auto options = c.query(kOptionCellsSql, {itemId});
+    if (!options)
+        return options.error();
+    for (const DbRow& row : *options)
+        TABRUNE_DB_TRY(c.insert(n(Options::table),
+                                DbValues({{n(Options::itemId), *newItemId},
+                                          {n(Options::localItemId), newLocalItemId},
+                                          {n(Options::optionItems), row.value(n(Options::optionItems))}})));
+    auto taxes = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3").arg(n(ItemTaxes::table), n(ItemTaxes::itemId), n(ItemTaxes::taxId)), {itemId});
+    if (!taxes)
+        return taxes.error();
+    for (const DbRow& row : *taxes) {
+        TABRUNE_DB_TRY(c.insert(n(ItemTaxes::table),
+                                DbValues({{n(ItemTaxes::itemId), *newItemId},
+                                          {n(ItemTaxes::localItemId), newLocalItemId},
+                                          {n(ItemTaxes::taxUuid), row.value(n(ItemTaxes::taxUuid))},
+                                          {n(ItemTaxes::taxTitle), row.value(n(ItemTaxes::taxTitle))},
+                                          {n(ItemTaxes::taxDescription), row.value(n(ItemTaxes::taxDescription))},
+                                          {n(ItemTaxes::taxPercentage), row.value(n(ItemTaxes::taxPercentage))},
+                                          {n(ItemTaxes::taxAmount), row.value(n(ItemTaxes::taxAmount))},
+                                          {n(ItemTaxes::taxDiscountAmount),
+                                           row.value(n(ItemTaxes::taxDiscountAmount))}})));
+    }
+    qDebug().noquote() << "[MOVE_ITEM] Copied" << options->size() << "customizations," << taxes->size()
+                       << "tax records";
+    TABRUNE_DB_TRY(stampOrderTimes(c, targetOrderId, now));
+
+    MoveLineOutcome outcome;
+    outcome.newItemId = *newItemId;
+    if (isPlacedLineRow(line)) {
+        const bool wasSent = isTrueFlag(line.value(n(Items::isKotSend)));
+        TABRUNE_DB_TRY(c.update(n(Items::table),
+                                DbValues({{n(Items::deleteFlag), QStringLiteral("true")},
+                                          {n(Items::isKotPrint), QStringLiteral("false")},
+                                          {n(Items::isKotSend), wasSent ? QStringLiteral("false") : QStringLiteral("true")},
+                                          {n(Items::modifiedAt), now}}),
+                                kLineById, {itemId}));
+        TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+        TABRUNE_DB_TRY(c.update(n(Orders::table), DbValues({{n(Orders::isDeletedKotItem), QStringLiteral("true")}}),
+                                kOrderById, {sourceOrderId}));
+        outcome.voidedInSource = true;
+    } else {
+        TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
+        TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+        TABRUNE_DB_TRY(c.remove(n(Items::table), kLineById, {itemId}));
+    }
+    return outcome;
+}
+
 QCoro::Task<DbResult<MoveLineOutcome>> CartLineRepository::moveLine(QString sourceOrderId, qint64 itemId, QString targetOrderId,
                                                                QString newLocalItemId, QString now)
 {
@@ -801,83 +885,9 @@ QCoro::Task<DbResult<MoveLineOutcome>> CartLineRepository::moveLine(QString sour
             return target.error();
         if (target->empty() || isClosedOrderStatus(target->front().value(n(Orders::orderStatus)).toString()))
             return cartLineFailure(QStringLiteral("The chosen order is no longer open"));
-        auto rows = c.query(kLineOfOrderSql + QStringLiteral(" AND ") + kLiveLine,
-                            {itemId, sourceOrderId});
-        if (!rows)
-            return rows.error();
-        if (rows->empty())
-            return cartLineFailure(QStringLiteral("The line is no longer in the order"));
-        const DbRow& line = rows->front();
-        // The copy keeps every column of the line but its identity, its kitchen state and its
-        // times; it counts as placed in the target at once.
-        DbValues copy;
-        for (const auto& [column, value] : line.cells()) {
-            if (column == QLatin1String(Items::itemId))
-                continue;
-            copy.set(column, value);
-        }
-        copy.set(n(Items::orderId), targetOrderId);
-        copy.set(n(Items::localItemId), newLocalItemId);
-        copy.set(n(Items::createdAt), now);
-        copy.set(n(Items::modifiedAt), now);
-        copy.set(n(Items::itemSequenceNo), qint64(0));
-        copy.set(n(Items::punchAt), now);
-        copy.set(n(Items::orderItemStatus), QStringLiteral("Accepted"));
-        copy.set(n(Items::deleteFlag), QStringLiteral("false"));
-        for (const char* cleared : {Items::isKotPrint, Items::isKotSend, Items::itemBumped})
-            copy.set(n(cleared), QString());
-        if (line.value(n(Items::miscellaneousItem)).isNull())
-            copy.set(n(Items::miscellaneousItem), QStringLiteral("false"));
-        auto newItemId = c.insert(n(Items::table), copy);
-        if (!newItemId)
-            return newItemId.error();
-        qDebug().noquote() << "[MOVE_ITEM] Inserted item into target order" << targetOrderId << ", newItemId=" << *newItemId;
-        auto options = c.query(kOptionCellsSql, {itemId});
-        if (!options)
-            return options.error();
-        for (const DbRow& row : *options)
-            TABRUNE_DB_TRY(c.insert(n(Options::table),
-                                    DbValues({{n(Options::itemId), *newItemId},
-                                              {n(Options::localItemId), newLocalItemId},
-                                              {n(Options::optionItems), row.value(n(Options::optionItems))}})));
-        auto taxes = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3").arg(n(ItemTaxes::table), n(ItemTaxes::itemId), n(ItemTaxes::taxId)), {itemId});
-        if (!taxes)
-            return taxes.error();
-        for (const DbRow& row : *taxes) {
-            TABRUNE_DB_TRY(c.insert(n(ItemTaxes::table),
-                                    DbValues({{n(ItemTaxes::itemId), *newItemId},
-                                              {n(ItemTaxes::localItemId), newLocalItemId},
-                                              {n(ItemTaxes::taxUuid), row.value(n(ItemTaxes::taxUuid))},
-                                              {n(ItemTaxes::taxTitle), row.value(n(ItemTaxes::taxTitle))},
-                                              {n(ItemTaxes::taxDescription), row.value(n(ItemTaxes::taxDescription))},
-                                              {n(ItemTaxes::taxPercentage), row.value(n(ItemTaxes::taxPercentage))},
-                                              {n(ItemTaxes::taxAmount), row.value(n(ItemTaxes::taxAmount))},
-                                              {n(ItemTaxes::taxDiscountAmount),
-                                               row.value(n(ItemTaxes::taxDiscountAmount))}})));
-        }
-        qDebug().noquote() << "[MOVE_ITEM] Copied" << options->size() << "customizations," << taxes->size()
-                           << "tax records";
-        TABRUNE_DB_TRY(stampOrderTimes(c, targetOrderId, now));
-
-        MoveLineOutcome outcome;
-        outcome.newItemId = *newItemId;
-        if (isPlacedLineRow(line)) {
-            const bool wasSent = isTrueFlag(line.value(n(Items::isKotSend)));
-            TABRUNE_DB_TRY(c.update(n(Items::table),
-                                    DbValues({{n(Items::deleteFlag), QStringLiteral("true")},
-                                              {n(Items::isKotPrint), QStringLiteral("false")},
-                                              {n(Items::isKotSend), wasSent ? QStringLiteral("false") : QStringLiteral("true")},
-                                              {n(Items::modifiedAt), now}}),
-                                    kLineById, {itemId}));
-            TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
-            TABRUNE_DB_TRY(c.update(n(Orders::table), DbValues({{n(Orders::isDeletedKotItem), QStringLiteral("true")}}),
-                                    kOrderById, {sourceOrderId}));
-            outcome.voidedInSource = true;
-        } else {
-            TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
-            TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
-            TABRUNE_DB_TRY(c.remove(n(Items::table), kLineById, {itemId}));
-        }
+        auto outcome = moveLineIn(c, sourceOrderId, itemId, targetOrderId, newLocalItemId, now);
+        if (!outcome)
+            return outcome.error();
         // Both orders' totals and tax rows follow their lines.
         TABRUNE_DB_TRY(storeOrderTotalsIn(c, sourceOrderId));
         TABRUNE_DB_TRY(storeOrderTotalsIn(c, targetOrderId));
@@ -885,9 +895,145 @@ QCoro::Task<DbResult<MoveLineOutcome>> CartLineRepository::moveLine(QString sour
         TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, sourceOrderId));
         TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, targetOrderId));
         qDebug().noquote() << "[MOVE_ITEM] Voided/deleted item from source order" << sourceOrderId;
+        return *outcome;
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
+namespace {
+
+DbError mergeRefusal(const QString& message) { return DbError{kMergeRefused, message}; }
+
+const QString kPaidOrdersSql =
+    QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = 'Success' OR %4 = 'Account') GROUP BY %1 HAVING SUM(IFNULL(%5, 0)) > 0")
+        .arg(n(db::OrderBillSettlement::orderId), n(db::OrderBillSettlement::table), n(db::OrderBillSettlement::paymentStatus),
+             n(db::OrderBillSettlement::settlementType), n(db::OrderBillSettlement::amount));
+
+const QString kOrderPaidSql =
+    QStringLiteral("SELECT SUM(IFNULL(%1, 0)) AS paid FROM %2 WHERE %3 = ? AND (%4 = 'Success' OR %5 = 'Account') "
+                   "HAVING SUM(IFNULL(%1, 0)) > 0")
+        .arg(n(db::OrderBillSettlement::amount), n(db::OrderBillSettlement::table), n(db::OrderBillSettlement::orderId),
+             n(db::OrderBillSettlement::paymentStatus), n(db::OrderBillSettlement::settlementType));
+
+// Why `orderId` cannot take part in a merge now, or empty when it can.
+DbResult<QString> mergeRefusalOf(SqliteConnection& c, const QString& orderId, bool isTarget)
+{
+    auto row = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n(Orders::orderStatus), n(Orders::table), n(Orders::orderId)),
+                       {orderId});
+    if (!row)
+        return row.error();
+    if (row->empty() || isClosedOrderStatus(row->front().value(n(Orders::orderStatus)).toString()))
+        return isTarget ? QStringLiteral("The chosen order is no longer open") : QStringLiteral("This order is no longer open");
+    auto paid = c.query(kOrderPaidSql, {orderId});
+    if (!paid)
+        return paid.error();
+    if (!paid->empty())
+        return QStringLiteral("An order that has taken payment can't be merged");
+    return QString();
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<MergeOutcome>> CartLineRepository::mergeLines(MergeRequest request)
+{
+    auto job = [request](SqliteConnection& c) -> DbResult<MergeOutcome> {
+        if (request.sourceOrderId.isEmpty() || request.targetOrderId.isEmpty())
+            return mergeRefusal(QStringLiteral("Select an order to merge into"));
+        if (request.sourceOrderId == request.targetOrderId)
+            return mergeRefusal(QStringLiteral("An order cannot be merged into itself"));
+        if (request.itemIds.isEmpty())
+            return mergeRefusal(QStringLiteral("Move at least one item"));
+        if (request.newLocalItemIds.size() != request.itemIds.size())
+            return mergeRefusal(QStringLiteral("Every moved line needs a new id"));
+        for (const bool target : {false, true}) {
+            auto refusal = mergeRefusalOf(c, target ? request.targetOrderId : request.sourceOrderId, target);
+            if (!refusal)
+                return refusal.error();
+            if (!refusal->isEmpty())
+                return mergeRefusal(*refusal);
+        }
+        const QString now = QString::number(request.mergeTime);
+        MergeOutcome outcome;
+        for (qsizetype i = 0; i < request.itemIds.size(); ++i) {
+            auto moved = moveLineIn(c, request.sourceOrderId, request.itemIds[i], request.targetOrderId,
+                                    request.newLocalItemIds[i], now);
+            if (!moved) {
+                // A line another till took meanwhile: nothing of this merge is kept.
+                if (moved.error().message == QLatin1String("The line is no longer in the order"))
+                    return mergeRefusal(QStringLiteral("An item of this order changed meanwhile. Nothing was merged."));
+                return moved.error();
+            }
+            ++outcome.moved;
+            outcome.voidedInSource = outcome.voidedInSource || moved->voidedInSource;
+        }
+        TABRUNE_DB_TRY(storeOrderTotalsIn(c, request.targetOrderId));
+        TABRUNE_DB_TRY(storeOrderTotalsIn(c, request.sourceOrderId));
+        TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, request.targetOrderId));
+        TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, request.sourceOrderId));
+        TABRUNE_DB_TRY(stampOrderTimes(c, request.sourceOrderId, now));
+        auto left = c.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ? AND ").arg(n(Items::table), n(Items::orderId)) + kLiveLine,
+                            {request.sourceOrderId});
+        if (!left)
+            return left.error();
+        outcome.sourceEmptied = left->empty() || left->front().value(QStringLiteral("n")).toString().toInt() == 0;
+        qDebug().noquote() << "[MERGE] moved" << outcome.moved << "line(s) from" << request.sourceOrderId << "into"
+                           << request.targetOrderId << (outcome.sourceEmptied ? "(source emptied)" : "");
         return outcome;
     };
     co_return co_await runTransaction(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<QSet<QString>>> CartLineRepository::paidOrderIds()
+{
+    auto job = [](SqliteConnection& c) -> DbResult<QSet<QString>> {
+        auto rows = c.query(kPaidOrdersSql, {});
+        if (!rows)
+            return rows.error();
+        QSet<QString> ids;
+        for (const DbRow& row : *rows) {
+            const QString id = row.value(n(db::OrderBillSettlement::orderId)).toString();
+            if (!id.isEmpty())
+                ids.insert(id);
+        }
+        return ids;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<DbRows>> CartLineRepository::otherOpenOrders(QString orderId)
+{
+    auto job = [orderId](SqliteConnection& c) -> DbResult<DbRows> {
+        return c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 != ? AND %3 NOT IN "
+                                      "('Delivered','CancelByAdmin','CancelByRestaurant','CancelByCustomer','CancelByPos') "
+                                      "ORDER BY %4 DESC")
+                           .arg(n(Orders::table), n(Orders::orderId), n(Orders::orderStatus), n(Orders::createdAt)),
+                       {orderId});
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<DbRows>> CartLineRepository::lineTaxRows(QString orderId)
+{
+    auto job = [orderId](SqliteConnection& c) -> DbResult<DbRows> {
+        return c.query(QStringLiteral("SELECT i.%1 AS %1, t.%2 AS %2, t.%3 AS %3 FROM %4 i JOIN %5 t ON t.%6 = i.%7 "
+                                      "WHERE i.%8 = ? AND COALESCE(i.%9, '') != 'true' ORDER BY i.%7, t.%10")
+                           .arg(n(Items::itemTitle), n(ItemTaxes::taxTitle), n(ItemTaxes::taxAmount), n(Items::table),
+                                n(ItemTaxes::table), n(ItemTaxes::itemId), n(Items::itemId), n(Items::orderId),
+                                n(Items::deleteFlag))
+                           .arg(n(ItemTaxes::taxId)),
+                       {orderId});
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<DbRows>> CartLineRepository::liveLines(QString orderId)
+{
+    auto job = [orderId](SqliteConnection& c) -> DbResult<DbRows> {
+        return c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND ").arg(n(Items::table), n(Items::orderId)) + kLiveLine
+                           + QStringLiteral(" ORDER BY %1").arg(n(Items::itemId)),
+                       {orderId});
+    };
+    co_return co_await runJob(helper_, std::move(job));
 }
 
 QCoro::Task<DbStatus> CartLineRepository::updateTabInfo(QString orderId, TabInfoValues values, QString modifiedAt)

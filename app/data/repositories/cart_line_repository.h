@@ -10,6 +10,7 @@
 #include "data/repositories/order_entry_repository.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -132,6 +133,26 @@ struct MoveLineOutcome {
     bool voidedInSource = false;   // placed lines stay in the source as voids
 };
 
+// One merge of open orders: the chosen lines of the source (by itemId, in the order staff chose
+// them) move whole into the target, each under its new local id, all with the merge time as
+// their punch time.
+struct MergeRequest {
+    QString sourceOrderId;
+    QString targetOrderId;
+    QList<qint64> itemIds;
+    QStringList newLocalItemIds;  // one per line
+    qint64 mergeTime = 0;
+};
+
+struct MergeOutcome {
+    int moved = 0;
+    bool voidedInSource = false;  // placed lines stay in the source as voids
+    bool sourceEmptied = false;   // the source has no live line left
+};
+
+// Why a merge was refused before anything was written (both orders stay as they were).
+inline constexpr int kMergeRefused = 4201;
+
 // The header values of an open order that the tab information dialog edits.
 struct TabInfoValues {
     QString customerName;
@@ -205,6 +226,21 @@ public:
                                                     QString newLocalItemId, QString now);
     // Writes the tab information of an order in one statement.
     QCoro::Task<DbStatus> updateTabInfo(QString orderId, TabInfoValues values, QString modifiedAt);
+    // Moves the chosen lines of one open order into another in ONE transaction: every line is
+    // in exactly one of the two orders afterwards, its options and taxes go with it, and both
+    // orders' totals and tax rows follow. Refused (error code kMergeRefused, nothing written)
+    // for an order into itself, an order that is gone, closed or has taken payment, and a line
+    // that is no longer live in the source; any failure half-way rolls everything back.
+    QCoro::Task<DbResult<MergeOutcome>> mergeLines(MergeRequest request);
+    // Orders with a successful or account payment worth more than 0.
+    QCoro::Task<DbResult<QSet<QString>>> paidOrderIds();
+    // The open orders other than `orderId`, newest first (any table, any type).
+    QCoro::Task<DbResult<DbRows>> otherOpenOrders(QString orderId);
+    // The live lines of an order in stored order.
+    QCoro::Task<DbResult<DbRows>> liveLines(QString orderId);
+    // The tax rows of the order's live lines, line by line in cart order and each line's rows in
+    // the order they were written: "itemTitle", "taxTitle", "taxAmount".
+    QCoro::Task<DbResult<DbRows>> lineTaxRows(QString orderId);
 
     // ---- the cart's line edits ----
     // The line of the order, or none.
@@ -258,6 +294,10 @@ public:
     // Stores the order's sub-total, tax total, surcharge and total from its live lines
     // (`orderTotalsOf`), and its modification time.
     static DbStatus storeOrderTotalsIn(SqliteConnection& c, const QString& orderId);
+    // Moves one line into another order (see `moveLine`) without touching either order's totals.
+    static DbResult<MoveLineOutcome> moveLineIn(SqliteConnection& c, const QString& sourceOrderId, qint64 itemId,
+                                                const QString& targetOrderId, const QString& newLocalItemId,
+                                                const QString& now);
     // The tax uuids stored for a line, in the order they were written, joined by ", ".
     static DbResult<QString> lineTaxUuidsIn(SqliteConnection& c, qint64 itemId);
 

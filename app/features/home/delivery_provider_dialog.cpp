@@ -66,8 +66,13 @@ QCoro::Task<> DeliveryProviderDialogBody::loadCounts()
         auto count = co_await data::DeliveryProviderRepository::instance().providerItemCount(uuid);
         if (!self)
             co_return;  // closed meanwhile: the counts are dropped
-        if (!count)
-            co_return;  // the store could not be read: the dialog keeps its progress line
+        if (!count) {
+            // The store could not be read: the list shows at once, the providers not counted
+            // greyed, instead of a progress line that never ends.
+            qDebug().noquote() << QStringLiteral("🛵 could not count the items of provider %1: %2").arg(uuid, count.error().message);
+            Utils::showErrorToast(QStringLiteral("Could not read the delivery providers' menus."));
+            break;
+        }
         counts.insert(uuid, *count);
     }
     setCounts(std::move(counts));

@@ -136,6 +136,22 @@ QStringList orderPanelLines(const QVariantMap& order, const QString& currencySym
     return lines;
 }
 
+bool coversRefused(const QString& covers)
+{
+    const QString t = covers.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c == QLatin1Char('0'); });
+}
+
+bool isZeroOrder(const QVariantMap& order)
+{
+    bool ok = false;
+    const double total = order.value(QStringLiteral("orderTotal")).toDouble(&ok);
+    if (!ok || !std::isfinite(total))
+        return true;
+    // A tiny negative total is written "-0.00": no zero order.
+    return total >= 0 && money::fixed(total, 2, money::Rounding::decimal) == QLatin1String("0.00");
+}
+
 QString deleteTitle(const QVariantMap& order)
 {
     bool ok = false;

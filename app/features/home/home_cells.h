@@ -14,6 +14,9 @@ namespace tabrune::home {
 
 // Trimmed; longer than 15 characters: its first 15 and "...".
 QString formatCustomerName(const QString& name);
+// A covers text staff may not start a tab with: only zeros ("0", "00"). Empty is allowed (no
+// cover count).
+bool coversRefused(const QString& covers);
 // Only the digits, at most 15.
 QString mobileDigits(const QString& typed);
 // "homeIcon.svg", "officeIcon.svg" or "3dots.svg" for an address type.
@@ -49,6 +52,9 @@ int orderGridColumns(int width);
 // The lines of an order's panel in a table's "Select Order" list: "POS Order Id:" (only with a
 // server id), "Order Id:" till-sno (customer), "Time:" and "Amount:".
 QStringList orderPanelLines(const QVariantMap& order, const QString& currencySymbol);
+// An order whose total, written with two decimals, is exactly "0.00" (a missing total counts as
+// 0; a tiny negative one writes "-0.00" and is no zero order).
+bool isZeroOrder(const QVariantMap& order);
 // "Delete this order? No items available." when the total shows as 0.00, else "... Items still available.".
 QString deleteTitle(const QVariantMap& order);
 

@@ -4,10 +4,10 @@
 #include "features/access/drawer_access.h"
 #include "features/home/home_cells.h"
 #include "features/home/home_widgets.h"
+#include "features/home/merge_order_dialog.h"
 #include "features/home/order_opening.h"
 #include "features/home/table_actions.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/order_entry/order_delete_dialog.h"
 #include "shared/ui/app_color.h"
 
 #include <QDateTime>
@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -146,20 +147,48 @@ QWidget* HomeOrderList::orderCard(const OrderRow& order, QSize size)
         auto open = opening_.openOrder(order);
         Q_UNUSED(open);
     });
-    // The delete badge, for staff who may delete orders.
-    const QString orderId = cardText(order, "orderId");
-    if (DrawerAccess::currentAllowsAction(ActionPermission::deleteOrder) && !orderId.isEmpty()) {
-        auto* del = flatButton(QStringLiteral("✕"), card,
-                               QStringLiteral("QPushButton { background: #E53935; color: white; border: none; "
-                                              "border-radius: 14px; font-weight: bold; font-size: 14px; }"));
-        del->setObjectName(QStringLiteral("cardDelete"));
-        del->setAccessibleName(QStringLiteral("Delete order"));
-        del->setToolTip(home::deleteTitle(order));
-        del->setFixedSize(28, 28);
-        del->move(size.width() - 30, 2);
-        connect(del, &QPushButton::clicked, this, [this, orderId] {
-            QTimer::singleShot(0, screen_, [screen = screen_, orderId] { order_entry::showDeleteOrderConfirmation(screen, orderId); });
-        });
+    // The tablet's badges: delete (for staff who may delete orders) and merge (where the order
+    // may take part in a merge). The phone's tiles only open their order.
+    if (!actions_.phone()) {
+        if (actions_.offersDelete(order)) {
+            auto* del = flatButton(QStringLiteral("✕"), card,
+                                   QStringLiteral("QPushButton { background: #E53935; color: white; border: none; "
+                                                  "border-radius: 14px; font-weight: bold; font-size: 14px; }"));
+            del->setObjectName(QStringLiteral("cardDelete"));
+            del->setAccessibleName(QStringLiteral("Delete order"));
+            del->setToolTip(home::deleteTitle(order));
+            del->setFixedSize(28, 28);
+            del->move(size.width() - 30, 2);
+            QPointer<TableActions> actions(&actions_);
+            connect(del, &QPushButton::clicked, this, [actions, order] {
+                QTimer::singleShot(0, actions.data(), [actions, order] {
+                    if (actions)
+                        actions->deleteOrder(order);
+                });
+            });
+        }
+        if (MergeOrderDialog::canMergeOrder(order, services_.menu.restaurantDetail.get(),
+                                            services_.tables.paidOrderIds.get().contains(cardText(order, "orderId")))) {
+            auto* merge = flatButton(QStringLiteral("⇄"), card,
+                                     QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                                    "border-radius: 14px; font-weight: bold; font-size: 15px; }")
+                                         .arg(AppColor::css(AppColor::mainColor())));
+            merge->setObjectName(QStringLiteral("cardMerge"));
+            merge->setAccessibleName(QStringLiteral("Merge order"));
+            merge->setFixedSize(28, 28);
+            merge->move(2, 2);
+            QPointer<QWidget> screen(screen_);
+            MenuListController* menu = &services_.menu;
+            TableController* tables = &services_.tables;
+            connect(merge, &QPushButton::clicked, this, [screen, order, menu, tables] {
+                QTimer::singleShot(0, screen.data(), [screen, order, menu, tables] {
+                    if (!screen)
+                        return;
+                    auto flow = MergeOrderDialog::show(screen, order, *menu, *tables);
+                    Q_UNUSED(flow);
+                });
+            });
+        }
     }
     return card;
 }

@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -293,8 +294,18 @@ void HomeScreen::rebuildHeaderButtons()
     const bool quick = detail.qsr.value_or(false)
                        && (!captain || (detail.allowCaptainDineInPostpaid && detail.allowCaptainTakeawayPostpaid));
     if (options_.phone) {
-        if (quick)
-            add(QStringLiteral("Quick"), QStringLiteral("quickOrder"), [this] { opening_->quickOrder(QStringLiteral("TakeAway")); });
+        // The order kinds in one menu, each offered by the store's setting alone.
+        auto* more = flatButton(QStringLiteral("⋮"), header_,
+                                QStringLiteral("QPushButton { color: white; background: transparent; border: none; "
+                                               "font-size: 32px; font-weight: bold; }"));
+        more->setObjectName(QStringLiteral("orderKindMenu"));
+        more->setAccessibleName(QStringLiteral("New order"));
+        more->setFixedSize(48, 48);
+        connect(more, &QPushButton::clicked, this, [this, more] {
+            QMenu* menu = orderKindMenu();
+            menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+        });
+        headerButtons_->addWidget(more);
         return;
     }
     if (detail.posAllowedThirdPartyDeliveryProvider && !menu_->deliveryProviders.get().isEmpty())
@@ -401,6 +412,38 @@ void HomeScreen::setListView(bool list)
     menu_->isListView.set(list);
     if (changed && listLayout_)
         rebuildList();
+}
+
+QStringList HomeScreen::phoneOrderKinds() const
+{
+    const auto& detail = menu_->restaurantDetail.get();
+    QStringList kinds;
+    if (detail.qsr.value_or(false))
+        kinds << QStringLiteral("QSR Order");
+    if (detail.takeaway.value_or(false))
+        kinds << QStringLiteral("Takeaway Order");
+    if (detail.delivery.value_or(false))
+        kinds << QStringLiteral("Delivery Order");
+    return kinds;
+}
+
+QMenu* HomeScreen::orderKindMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("orderKindPopup"));
+    menu->setStyleSheet(QStringLiteral("QMenu { background: white; font-size: 16px; } QMenu::item { min-height: 48px; padding: 0 20px; }"));
+    for (const QString& kind : phoneOrderKinds()) {
+        QPointer<HomeScreen> self(this);
+        connect(menu->addAction(kind), &QAction::triggered, this, [self, kind] {
+            // After the popup has gone.
+            QTimer::singleShot(0, self.data(), [self, kind] {
+                if (self)
+                    self->opening_->phoneOrderKind(kind);
+            });
+        });
+    }
+    return menu;
 }
 
 OrderRows HomeScreen::thirdPartyOrders(const OrderRows& open)

@@ -23,12 +23,14 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QScrollArea;
 class QHBoxLayout;
@@ -94,6 +96,12 @@ public:
 
     // Orders of an outside delivery platform, in list order.
     static OrderRows thirdPartyOrders(const OrderRows& open);
+    // The phone header's order kinds offered by the store's settings ("QSR Order",
+    // "Takeaway Order", "Delivery Order") and their popup (deleted when closed).
+    QStringList phoneOrderKinds() const;
+    QMenu* orderKindMenu();
+    OrderOpening& opening() { return *opening_; }
+    TableActions& actions() { return *actions_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -75,7 +75,7 @@ bool OrderOpening::pushOrderEntry()
 }
 
 bool OrderOpening::startTab(const FloorTableList& table, const QString& name, const QString& covers,
-                            const QString& mobile, const QString& instruction)
+                            const QString& mobile, const QString& instruction, const QString& specialInstruction)
 {
     if (navigating_)
         return false;
@@ -90,7 +90,7 @@ bool OrderOpening::startTab(const FloorTableList& table, const QString& name, co
     services_.menu.covers.set(ok && guests > 0 ? QString::number(guests) : QString());
     services_.menu.mobileNumber.set(home::mobileDigits(mobile));
     services_.menu.tableInstruction.set(instruction);
-    services_.menu.cookingInstruction.set(QString());
+    services_.menu.cookingInstruction.set(specialInstruction.trimmed());
     services_.menu.tableUuid.set(table.tableId.value_or(QString()));
     services_.menu.tableTitle.set(table.tableNumber.value_or(QString()));
     services_.menu.thirdPartyProviderName.set(QString());
@@ -100,7 +100,17 @@ bool OrderOpening::startTab(const FloorTableList& table, const QString& name, co
     return pushOrderEntry();
 }
 
-void OrderOpening::quickOrder(const QString& orderType)
+void OrderOpening::phoneOrderKind(const QString& kind)
+{
+    if (kind == QLatin1String("QSR Order"))
+        quickOrder(QStringLiteral("TakeAway"));
+    else if (kind == QLatin1String("Takeaway Order"))
+        quickOrder(QStringLiteral("TakeAway"), true);
+    else if (kind == QLatin1String("Delivery Order"))
+        quickOrder(QStringLiteral("HomeDelivery"), true);
+}
+
+void OrderOpening::quickOrder(const QString& orderType, bool askCustomerFirst)
 {
     const auto table = tables::findDefaultTable(services_.tables.allFloorList.get());
     services_.menu.orderType.set(orderType);
@@ -124,10 +134,11 @@ void OrderOpening::quickOrder(const QString& orderType)
     services_.menu.thirdPartyMenuRows.set({});
     services_.menu.mobileNumber.set(QString());
     services_.customers.clearAll();
-    if (orderType == QLatin1String("HomeDelivery")) {
-        // A delivery asks for its customer first; closing the form opens nothing.
+    const bool delivery = orderType == QLatin1String("HomeDelivery");
+    if (delivery || askCustomerFirst) {
+        // The customer first; closing the form opens nothing.
         services_.menu.scheduleDateTime.set(std::nullopt);
-        auto ask = askDeliveryCustomer();
+        auto ask = askCustomer(delivery);
         Q_UNUSED(ask);
         return;
     }
@@ -138,11 +149,11 @@ namespace {
 QCoro::Task<> noFurtherStep() { co_return; }
 }  // namespace
 
-QCoro::Task<> OrderOpening::askDeliveryCustomer()
+QCoro::Task<> OrderOpening::askCustomer(bool delivery)
 {
     QPointer<OrderOpening> self(this);
     CustomerDialogRequest request;
-    request.delivery = true;
+    request.delivery = delivery;
     request.detailsRequired = true;
     request.userUuid = services_.menu.employeeUuid.get();
     auto show = showTakeawayDeliveryDialog(screen_, services_.customers, request, [self](QString, QString mobile) {

@@ -26,10 +26,13 @@ public:
 
     // Prepares the cart for a new tab on `table` and opens the order entry.
     bool startTab(const tables::FloorTableList& table, const QString& name, const QString& covers,
-                  const QString& mobile = {}, const QString& instruction = {});
+                  const QString& mobile = {}, const QString& instruction = {}, const QString& specialInstruction = {});
+    // The phone header's order kinds: "QSR Order" opens the order entry at once, "Takeaway" and
+    // "Delivery" ask for the customer first (the order entry opens after "Checkout").
+    void phoneOrderKind(const QString& kind);
     // A quick, takeaway ("TakeAway") or delivery ("HomeDelivery") order on the default table; a
     // delivery asks for its customer first.
-    void quickOrder(const QString& orderType);
+    void quickOrder(const QString& orderType, bool askCustomerFirst = false);
     // Opens an existing order in the order entry, with its provider's menu when it has one.
     QCoro::Task<bool> openOrder(OrderRow order);
     // Opens a scheduled order as it is stored.
@@ -43,8 +46,9 @@ Q_SIGNALS:
 
 private:
     bool pushOrderEntry();
-    // The customer form of a new delivery order; the order entry opens after "Checkout".
-    QCoro::Task<> askDeliveryCustomer();
+    // The customer form of a new takeaway or delivery order; the order entry opens after
+    // "Checkout".
+    QCoro::Task<> askCustomer(bool delivery);
     QCoro::Task<> restoreThirdParty(QString provider);
 
     HomeServices services_;

@@ -5,6 +5,7 @@
 #include "features/home/home_widgets.h"
 #include "features/home/order_opening.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/app_dialog.h"
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,6 +51,36 @@ TableActions::TableActions(HomeServices services, bool phone, QWidget* screen, O
 
 int TableActions::width() const { return screen_->width(); }
 
+bool TableActions::offersDelete(const OrderRow& order) const
+{
+    if (rowText(order, "orderId").isEmpty() || !order_entry::mayDeleteOrders())
+        return false;
+    return !phone_ || home::isZeroOrder(order);
+}
+
+void TableActions::deleteOrder(const OrderRow& order)
+{
+    const QString orderId = rowText(order, "orderId");
+    if (orderId.isEmpty())
+        return;
+    order_entry::DeleteOrderOptions options;
+    options.title = phone_ ? QStringLiteral("Delete Order") : home::deleteTitle(order);
+    options.removeFromList = &services_.tables;
+    QPointer<TableActions> self(this);
+    const int delayMs = phone_ ? 1500 : 0;
+    options.afterDelete = [self, delayMs](bool) {
+        if (!self)
+            return;
+        QTimer::singleShot(delayMs, self.data(), [self] {
+            if (self) {
+                auto refresh = self->loading_.callApiData();
+                Q_UNUSED(refresh);
+            }
+        });
+    };
+    order_entry::showDeleteOrderConfirmation(screen_, orderId, std::move(options));
+}
+
 void TableActions::tableTapped(const FloorTableList& table)
 {
     if (!services_.menu.restaurantDetail.get().dineIn.value_or(false)) {
@@ -64,6 +97,10 @@ void TableActions::tableTapped(const FloorTableList& table)
 
 void TableActions::openStartDialog(const FloorTableList& table)
 {
+    if (phone_) {
+        openPhoneTabDialog(table);
+        return;
+    }
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("startTabDialog"));
     auto* form = new QVBoxLayout(body);
@@ -96,7 +133,7 @@ void TableActions::openStartDialog(const FloorTableList& table)
                                        [self, table, name, covers, mobile](DialogRoute& dialog) {
                                            const QString n = name->text();
                                            const QString c = covers->text();
-                                           if (c.trimmed() == QLatin1String("0")) {
+                                           if (home::coversRefused(c)) {
                                                Utils::showToast(QStringLiteral("Enter Valid Cover"));
                                                return;
                                            }
@@ -107,6 +144,119 @@ void TableActions::openStartDialog(const FloorTableList& table)
                                        },
                                        std::nullopt}};
     AppDialog::open(body, screen_, QStringLiteral("Table %1").arg(table.tableNumber.value_or(QString())), options);
+}
+
+DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)
+{
+    const QString number = table.tableNumber.value_or(QString());
+    services_.menu.tableTitle.set(number);
+    services_.tables.selectedCovers.set(1);
+    const int w = std::max(280, width() - 32);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("phoneTabDialog"));
+    auto* form = new QVBoxLayout(body);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(6);
+    auto caption = [&](const QString& text) {
+        auto* l = new QLabel(text, body);
+        l->setStyleSheet(QStringLiteral("color: #424242; font-size: 14px; font-weight: 500;"));
+        return l;
+    };
+    auto edit = [&](const QString& hint, const QString& name) {
+        auto* e = new QLineEdit(body);
+        e->setObjectName(name);
+        e->setPlaceholderText(hint);
+        e->setMinimumHeight(46);
+        e->setStyleSheet(QStringLiteral("font-size: 16px; padding: 4px 8px; border: 1px solid #BDBDBD; border-radius: 6px;"));
+        return e;
+    };
+    // Tab name and mobile side by side.
+    auto* pair = new QGridLayout;
+    pair->setHorizontalSpacing(8);
+    pair->addWidget(caption(QStringLiteral("Tab Name:")), 0, 0);
+    pair->addWidget(caption(QStringLiteral("Mobile No:")), 0, 1);
+    QLineEdit* name = edit(QStringLiteral("Enter Tab Name"), QStringLiteral("tabNameField"));
+    QLineEdit* mobile = edit(QStringLiteral("Enter Mobile No"), QStringLiteral("mobileField"));
+    mobile->setInputMethodHints(Qt::ImhDigitsOnly);
+    pair->addWidget(name, 1, 0);
+    pair->addWidget(mobile, 1, 1);
+    form->addLayout(pair);
+    // Covers: ten buttons and the field.
+    form->addWidget(caption(QStringLiteral("Covers")));
+    auto* coversRow = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    grid->setSpacing(5);
+    QLineEdit* covers = edit(QString(), QStringLiteral("coversField"));
+    covers->setMaxLength(2);
+    covers->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), covers));
+    covers->setAlignment(Qt::AlignCenter);
+    covers->setFixedWidth(std::max(64, int(w * 0.14)));
+    covers->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600; border: 1px solid #424242; border-radius: 6px;"));
+    covers->setText(QStringLiteral("1"));
+    auto paint = [](QList<QPushButton*>* set, int highlighted) {
+        for (int i = 0; i < set->size(); ++i)
+            (*set)[i]->setStyleSheet(
+                i + 1 == highlighted
+                    ? QStringLiteral("QPushButton { background: #212121; color: white; border-radius: 6px; font-size: 16px; font-weight: bold; }")
+                    : QStringLiteral("QPushButton { background: white; color: #212121; border: 1px solid #212121; border-radius: 6px; "
+                                     "font-size: 16px; font-weight: bold; }"));
+    };
+    auto buttons = std::make_shared<QList<QPushButton*>>();
+    TableController* tables = &services_.tables;
+    for (int n = 1; n <= 10; ++n) {
+        auto* b = flatButton(QString::number(n), body, QString());
+        b->setObjectName(QStringLiteral("coverButton"));
+        b->setMinimumSize(40, 40);
+        grid->addWidget(b, (n - 1) / 5, (n - 1) % 5);
+        buttons->append(b);
+        connect(b, &QPushButton::clicked, body, [n, covers, tables, buttons, paint] {
+            tables->selectedCovers.set(n);
+            covers->setText(QString::number(n));
+            paint(buttons.get(), n);
+        });
+    }
+    paint(buttons.get(), 1);
+    connect(covers, &QLineEdit::textEdited, body, [tables, buttons, paint](const QString& typed) {
+        bool ok = false;
+        const int n = typed.toInt(&ok);
+        const int highlighted = !typed.isEmpty() && ok && n >= 1 && n <= 10 ? n : -1;
+        tables->selectedCovers.set(highlighted);
+        paint(buttons.get(), highlighted);
+    });
+    coversRow->addLayout(grid, 1);
+    coversRow->addWidget(covers, 0, Qt::AlignVCenter);
+    form->addLayout(coversRow);
+    form->addWidget(caption(QStringLiteral("Table Instruction")));
+    QLineEdit* tableNote = edit(QStringLiteral("Enter Table Instruction"), QStringLiteral("tableInstructionField"));
+    form->addWidget(tableNote);
+    form->addWidget(caption(QStringLiteral("Special Instruction")));
+    QLineEdit* special = edit(QStringLiteral("Enter Special Instruction"), QStringLiteral("specialInstructionField"));
+    form->addWidget(special);
+    QPointer<TableActions> self(this);
+    AppDialogOptions options;
+    options.minWidth = w;
+    options.maxWidth = w;
+    options.bodyPadding = QMargins(12, 12, 12, 12);
+    options.actions = {AppDialogAction{QStringLiteral("Ok"),
+                                       [self, table, name, covers, mobile, tableNote, special](DialogRoute& dialog) {
+                                           if (home::coversRefused(covers->text())) {
+                                               // A tab is for at least one guest: "0" and "00" alike.
+                                               Utils::showSnackBar1(&dialog, QStringLiteral("Enter Valid Cover"));
+                                               return;
+                                           }
+                                           const QString n = name->text();
+                                           const QString c = covers->text();
+                                           const QString m = mobile->text();
+                                           const QString t = tableNote->text();
+                                           const QString sp = special->text();
+                                           dialog.closeWith(true);
+                                           if (self) {
+                                               self->services_.menu.cartSurchargeTotal.set(0.0);
+                                               self->opening_.startTab(table, n, c, m, t, sp);
+                                           }
+                                       },
+                                       std::nullopt}};
+    return AppDialog::open(body, screen_, QStringLiteral("Tab"), options);
 }
 
 void TableActions::openTableOrders(const FloorTableList& table)
@@ -183,6 +333,23 @@ void TableActions::openTableOrders(const FloorTableList& table)
             h->addWidget(move);
             h->addWidget(items);
             h->addWidget(open);
+        }
+        if (offersDelete(order)) {
+            auto* del = flatButton(QStringLiteral("✕"), row,
+                                   QStringLiteral("QPushButton { background: #E53935; color: white; border: none; "
+                                                  "border-radius: 16px; font-weight: bold; font-size: 15px; }"));
+            del->setObjectName(QStringLiteral("panelDelete"));
+            del->setAccessibleName(QStringLiteral("Delete order"));
+            del->setFixedSize(32, 32);
+            h->insertWidget(0, del);
+            connect(del, &QPushButton::clicked, body, [self, order, body] {
+                DialogRoute::popTop(body);
+                if (self)
+                    QTimer::singleShot(0, self.data(), [self, order] {
+                        if (self)
+                            self->deleteOrder(order);
+                    });
+            });
         }
         const QString itemsOf = rowText(order, "orderId");
         connect(items, &QPushButton::clicked, body, [self, itemsOf] {

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace tabrune {
 
+class DialogRoute;
 class HomeLoading;
 class OrderOpening;
 
@@ -28,6 +29,9 @@ public:
     // A tap on a table tile: the start dialog on a free table, its orders on an occupied one.
     void tableTapped(const tables::FloorTableList& table);
     void openStartDialog(const tables::FloorTableList& table);
+    // The phone's "Tab" dialog: tab name, mobile, covers (ten buttons and a two-digit field),
+    // table and special instructions, "Ok" (covers of only zeros are refused: "Enter Valid Cover").
+    DialogRoute* openPhoneTabDialog(const tables::FloorTableList& table);
     void openTableOrders(const tables::FloorTableList& table);
     void openSwitchDialog(const QString& orderId, const QString& currentTableId);
     // The live lines of an order with their kitchen state ("Item Details").
@@ -35,6 +39,15 @@ public:
     // After the confirmation: moves the order and refreshes the screen (no new screen).
     QCoro::Task<TableSwitchOutcome> confirmSwitch(QString orderId, QString currentTableId, tables::FloorTableList target);
     QCoro::Task<> showRaiseMenu(tables::FloorTableList table, QPoint globalPos);
+    // The delete confirmation of an order offered on this screen (only with the delete-order
+    // right): the tablet asks with the order's own title, the phone with "Delete Order"; the
+    // order leaves the list at once and the lists are read again after the deletion (1.5 s
+    // later on the phone).
+    void deleteOrder(const OrderRow& order);
+    // Whether an order card or panel offers the deletion: the right, and on the phone only an
+    // order worth nothing.
+    bool offersDelete(const OrderRow& order) const;
+    bool phone() const { return phone_; }
 
 private:
     int width() const;

@@ -4,7 +4,9 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
+#include "features/access/drawer_access.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/tables/table_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/button_builders.h"
 #include "shared/ui/dialog_panel.h"
@@ -14,6 +16,7 @@
 #include "shared/ui/text_builders.h"
 #include "shared/ui/toasts.h"
 
+#include <QDebug>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -58,20 +61,54 @@ struct DeletionState {
     bool running = false;
 };
 
-QCoro::Task<> deleteFromBox(std::shared_ptr<DeletionState> state, QPointer<DialogRoute> route, QString orderId)
+QCoro::Task<> deleteFromBox(std::shared_ptr<DeletionState> state, QPointer<DialogRoute> route, QString orderId,
+                            DeleteOrderOptions options)
 {
-    auto deletion = runOrderDeletion(route, orderId);
+    auto deletion = runOrderDeletion(route, orderId, std::move(options));
     (void)co_await std::move(deletion);
     state->running = false;
 }
 
+// The optimistic removal: every entry of the order leaves the open-order list at once.
+void removeFromOpenOrders(TableController* tables, const QString& orderId)
+{
+    if (!tables)
+        return;
+    const OrderRows before = tables->openOrders.get();
+    OrderRows after;
+    for (const OrderRow& row : before)
+        if (row.value(QStringLiteral("orderId")).toString() != orderId)
+            after << row;
+    tables->openOrders.set(after);
+    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] Optimistic UI: removed order from list (before=%1, after=%2)")
+                              .arg(before.size())
+                              .arg(after.size());
+}
+
 }  // namespace
 
-QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId)
+bool mayDeleteOrders() { return DrawerAccess::currentAllowsAction(ActionPermission::deleteOrder); }
+
+QString deleteRefusedText() { return QStringLiteral("You do not have permission to delete orders."); }
+
+QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId, DeleteOrderOptions options)
 {
     if (orderId.isEmpty())
         co_return false;
+    // The right is checked again at the moment of deleting: a box left open across a sign-out
+    // deletes nothing.
+    if (!mayDeleteOrders()) {
+        Utils::showErrorToast(deleteRefusedText());
+        if (route)
+            route->dismiss();
+        co_return false;
+    }
     setBusy(route, true);
+    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] User confirmed. cancelNote=\"%1\"")
+                              .arg(MenuListController::shared().cancelNoteController.text().trimmed().isEmpty()
+                                       ? QStringLiteral("(empty)")
+                                       : MenuListController::shared().cancelNoteController.text().trimmed());
+    removeFromOpenOrders(options.removeFromList, orderId);
     MenuListController& menu = MenuListController::shared();
     const QString note = menu.cancelNoteController.text().trimmed();
     const std::shared_ptr<cartport::OrderSyncPort> sync = menu.ports().orderSync;
@@ -91,6 +128,13 @@ QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId)
                           ErrorSeverity::recoverable);
         Utils::showErrorToast(QStringLiteral("Failed to delete order. Please try again."));
     }
+    if (options.afterDelete) {
+        // The caller refreshes after the box has gone, whatever the deletion answered.
+        if (route)
+            route->closeWith(cancelled);
+        QTimer::singleShot(0, [after = options.afterDelete, cancelled] { after(cancelled); });
+        co_return cancelled;
+    }
     if (!cancelled) {
         setBusy(route, false);
         co_return false;
@@ -102,10 +146,16 @@ QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId)
     co_return true;
 }
 
-DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId)
+DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId, DeleteOrderOptions options)
 {
     if (!screen || orderId.isEmpty())
         return nullptr;
+    if (!mayDeleteOrders()) {
+        Utils::showErrorToast(deleteRefusedText());
+        return nullptr;
+    }
+    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] orderId=") + orderId;
+    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] dialogTitle=") + options.title;
     MenuListController& menu = MenuListController::shared();
     menu.cancelNoteController.clear();
     auto state = std::make_shared<DeletionState>();
@@ -120,7 +170,7 @@ DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(14);
-    auto* title = Utils::addBoldText(QStringLiteral("Delete this order?"), QColor::fromRgba(AppColor::darkText), 20,
+    auto* title = Utils::addBoldText(options.title, QColor::fromRgba(AppColor::darkText), 20,
                                      {.startPadding = 0});
     title->setObjectName(QStringLiteral("boxTitle"));
     title->setWeight(QFont::Bold);
@@ -139,11 +189,11 @@ DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId
         QStringLiteral("Cancel"), QColor::fromRgba(AppColor::darkText), 0, {.borderColor = grey, .buttonColor = grey});
     cancel->setObjectName(QStringLiteral("deleteOrderCancel"));
     FilledButton* ok = Utils::customElevatedButton(
-        [routeHolder, state, orderId] {
+        [routeHolder, state, orderId, options] {
             if (!*routeHolder || state->running)
                 return;
             state->running = true;
-            auto task = deleteFromBox(state, *routeHolder, orderId);
+            auto task = deleteFromBox(state, *routeHolder, orderId, options);
             Q_UNUSED(task);
         },
         QStringLiteral("OK"), QColor(Qt::white), 0);
@@ -155,12 +205,12 @@ DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId
     }
     column->addLayout(row);
 
-    DialogRoute::Options options;
-    options.barrierDismissible = true;
-    options.canPop = true;
-    options.minWidth = width;
-    options.maxWidth = width;
-    DialogRoute* route = DialogRoute::open(screen, panel, options);
+    DialogRoute::Options routeOptions;
+    routeOptions.barrierDismissible = true;
+    routeOptions.canPop = true;
+    routeOptions.minWidth = width;
+    routeOptions.maxWidth = width;
+    DialogRoute* route = DialogRoute::open(screen, panel, routeOptions);
     *routeHolder = route;
     return route;
 }

@@ -1,4 +1,5 @@
 #include "features/order_entry/order_screen.h"
+#include "features/order_entry/tax_info_dialog.h"
 
 #include "core/database/database_helper.h"
 #include "core/navigation/navigator.h"
@@ -437,6 +438,7 @@ QWidget* OrderScreen::buildCartPanel()
     column->addWidget(buildCartList(), 1);
 
     totals_ = new TotalsBox;
+    totals_->setInfoAction([this] { showTaxInfo(); });
     totals_->setStyleSheet(QStringLiteral("#totalsBox{border-top:1px solid #E0E0E0;}"));
     totals_->onScheduleChanged = [this](bool ticked) {
         menu_.isOrderScheduled.set(ticked);
@@ -696,6 +698,12 @@ void OrderScreen::refreshFooter()
         if (kotNote_->styleSheet() != style)
             kotNote_->setStyleSheet(style);
     }
+}
+
+void OrderScreen::showTaxInfo()
+{
+    auto show = TaxInfoDialog::show(this, menu_.orderId.get(), menu_.currencySymbol.get());
+    Q_UNUSED(show);
 }
 
 void OrderScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText, const QString& payText, bool busy)
@@ -1004,6 +1012,7 @@ void OrderScreen::buildPhoneCartPage(QVBoxLayout* column)
     column->addWidget(buildCartList());
     cartList_->setFixedHeight(std::max(200, sh(0.47)));
     totals_ = new TotalsBox;
+    totals_->setInfoAction([this] { showTaxInfo(); });
     column->addWidget(totals_);
     column->addStretch(1);
     auto* buttons = new QHBoxLayout;

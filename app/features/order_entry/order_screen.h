@@ -96,6 +96,8 @@ private:
     void refreshFooter();
     void refreshPhoneBar();
     void refreshPhoneCart();
+    // The tax breakdown of the open order.
+    void showTaxInfo();
     void rebuildOrderButtons(ButtonLayout shape, const QString& saveText, const QString& payText, bool busy);
     void onSearchChanged(const QString& text);
     void onItemTap(const RowMap& item);

@@ -36,9 +36,11 @@ void PostSettlementNavigator::leave(payment::PaymentState& pc, bool cashOut)
         const PostSettlementScreen to = current();
         // The settled order's screens go: the stack holds the home screen again, never a
         // growing pile of earlier sales.
-        QWidget* home = RouteRegistry::create(routes::home);
+        // The home screen of the till's size: the phone home on a phone-sized window.
+        const QString homeRoute = nav->layout() == LayoutKind::Phone ? routes::homeMobile : routes::home;
+        QWidget* home = RouteRegistry::create(homeRoute);
         if (home)
-            nav->pushAndClear(home, routes::home);
+            nav->pushAndClear(home, homeRoute);
         if (to == PostSettlementScreen::pin) {
             if (QWidget* welcome = RouteRegistry::create(routes::welcome))
                 nav->push(welcome, routes::welcome);

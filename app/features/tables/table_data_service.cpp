@@ -155,9 +155,10 @@ QCoro::Task<DbStatus> TableDataService::printAllOrders()
         if (!id.isEmpty())
             paid.insert(id);
     }
+    // The payments first: the lists drawn on the open orders' change read them.
+    owner_.paidOrderIds.set(paid);
     owner_.scheduledOrders.set(rowsToMaps(read->scheduled));
     owner_.openOrders.set(open);
-    owner_.paidOrderIds.set(paid);
     co_return DbStatus::success();
 }
 

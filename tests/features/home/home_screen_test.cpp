@@ -341,11 +341,11 @@ TEST_F(Home, OrderCardsShowTheRowAndTheDeleteBadgeOnlyWithTheRight)
     cards = shown<QPushButton>(QStringLiteral("orderCard"));
     ASSERT_EQ(cards.size(), 1);
     auto* del = cards[0]->findChild<QPushButton*>(QStringLiteral("cardDelete"));
-    LoginController::shared().employees.set({});
     ASSERT_NE(del, nullptr);
     QTest::mouseClick(del, Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("deleteOrderDialog")); }));
     EXPECT_EQ(orderScreens, 0);  // the badge does not open the order
+    LoginController::shared().employees.set({});
 }
 
 TEST_F(Home, ListViewWithoutOrdersSaysSoAndShowsOccupiedTablesByFloor)

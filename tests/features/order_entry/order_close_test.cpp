@@ -49,8 +49,21 @@ public:
 
 class OrderCloseTest : public test::OrderEntryFixture {
 protected:
+    void TearDown() override
+    {
+        LoginController::shared().employees.set({});
+        test::OrderEntryFixture::TearDown();
+    }
     OrderScreen* openTill()
     {
+        // Staff who may delete orders, unless the test signed in someone of its own.
+        if (LoginController::shared().employees.get().isEmpty()) {
+            if (Session::instance().employeeUuid.isEmpty())
+                Session::instance().employeeUuid = QStringLiteral("emp-close");
+            LoginController::shared().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
+                {"uuid", Session::instance().employeeUuid.toStdString()},
+                {"drawerAccess", nlohmann::ordered_json::array({"deleteOrder"})}})});
+        }
         openWindow();
         auto* screen = openScreen(args());
         QCoreApplication::processEvents();

@@ -22,9 +22,14 @@ TcpSink::TcpSink(QObject* parent) : QObject(parent)
             }
             if (mode_ == Mode::Silent)
                 continue;
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] {
+            const bool cut = mode_ == Mode::CutAfterFirstRead;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, index, cut] {
                 received_[index].append(socket->readAll());
                 Q_EMIT bytesReceived();
+                if (cut && !cut_.contains(index)) {
+                    cut_.append(index);
+                    socket->abort();
+                }
             });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket, index] {
                 received_[index].append(socket->readAll());
@@ -40,7 +45,11 @@ TcpSink::~TcpSink() = default;
 bool TcpSink::listen(Mode mode)
 {
     mode_ = mode;
-    return server_.listen(QHostAddress::LocalHost, 0);
+    if (!server_.listen(QHostAddress::LocalHost, 0))
+        return false;
+    lastAddress_ = server_.serverAddress();
+    lastPort_ = server_.serverPort();
+    return true;
 }
 
 bool TcpSink::listenOnOwnLoopback(quint16 port, Mode mode)
@@ -51,13 +60,23 @@ bool TcpSink::listenOnOwnLoopback(quint16 port, Mode mode)
     for (int attempt = 0; attempt < 50; ++attempt) {
         const quint32 host = QRandomGenerator::global()->bounded(1u, 0xFFFEu);
         const QHostAddress address((127u << 24) | (1u << 16) | host);
-        if (server_.listen(address, port))
+        if (server_.listen(address, port)) {
+            lastAddress_ = address;
+            lastPort_ = port;
             return true;
+        }
     }
     return false;
 }
 
 void TcpSink::close() { server_.close(); }
+
+bool TcpSink::relisten()
+{
+    if (server_.isListening())
+        return true;
+    return lastPort_ != 0 && server_.listen(lastAddress_, lastPort_);
+}
 
 QByteArray TcpSink::allBytes() const
 {

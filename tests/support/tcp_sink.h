@@ -15,7 +15,9 @@ public:
     enum class Mode {
         Keep,              // read everything, keep the connection open until the peer closes
         CloseOnConnect,    // accept, then close at once
-        Silent             // accept, never read (the peer's writes pile up)
+        Silent,            // accept, never read (the peer's writes pile up)
+        CutAfterFirstRead  // keep what the first read brings, then drop the connection (a printer
+                           // that dies half-way through a ticket)
     };
 
     explicit TcpSink(QObject* parent = nullptr);
@@ -29,6 +31,9 @@ public:
     QString address() const { return server_.serverAddress().toString(); }
     void setMode(Mode mode) { mode_ = mode; }
     void close();  // stop listening: later connections are refused
+    bool relisten();  // listen again where it listened last
+    // The indexes of the connections dropped by CutAfterFirstRead.
+    QList<int> cutConnections() const { return cut_; }
 
     QList<QByteArray> connections() const { return received_; }
     QByteArray allBytes() const;
@@ -45,6 +50,9 @@ private:
     QTcpServer server_;
     Mode mode_ = Mode::Keep;
     QList<QByteArray> received_;
+    QList<int> cut_;
+    QHostAddress lastAddress_;
+    quint16 lastPort_ = 0;
 };
 
 }  // namespace tabrune::test

@@ -1,0 +1,926 @@
+// A trading day under faults. The till is this executable run again as a child process, on the
+// parent's database folder, with the till's real cart, kitchen-ticket, print-queue, payment and
+// outbox services wired as the start wires them; the staff's actions come from a seeded schedule
+// and call what the order and payment screens call (open a table's order and add its lines,
+// "Save" with its kitchen ticket and upload, add to a placed order, pay in cash, by card and
+// split, reprint a kitchen ticket from the print log). The parent plays the back office and the
+// kitchen printer on loopback and injects the faults drawn from the seed: the back office
+// answering 500, dropping connections or hanging until the till's time-out; the printer refusing
+// connections or dropping them half-way through a ticket; SIGKILL of the till between actions,
+// inside a save, inside a payment and inside a kitchen send, each followed by a restart. Time runs
+// on the child's injected clock, moved on while it waits.
+//
+// Once the faults stop and the till has drained its queues, the parent checks what the staff
+// were told against the back office, the printer and the till's database, and prints one line of
+// figures. TABRUNE_SOAK_SEED and TABRUNE_SOAK_OPERATIONS choose the run (scripts/soak).
+
+#include "features/settlement/settlement_fixture.h"
+#include "support/cash_up_objects.h"
+
+#include "features/order_entry/order_entry_services.h"
+#include "features/order_entry/order_entry_store.h"
+#include "features/order_sync/never_placed_sweep.h"
+#include "features/payment/card_recording.h"
+#include "features/print_queue/print_failure_notice.h"
+#include "features/print_queue/print_queue_manager.h"
+#include "features/print_queue/print_queue_worker.h"
+#include "features/settlement/order_settlement_service.h"
+#include "order_screen_wiring.h"
+#include "payment_entry.h"
+#include "support/async_helpers.h"
+#include "support/child_run.h"
+#include "support/tcp_sink.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+
+using namespace tabrune;
+
+namespace {
+
+constexpr const char* kFolder = "TABRUNE_SOAK_CHILD_DB";
+constexpr const char* kUrl = "TABRUNE_SOAK_CHILD_URL";
+constexpr const char* kJournal = "TABRUNE_SOAK_CHILD_JOURNAL";
+constexpr const char* kFrom = "TABRUNE_SOAK_CHILD_FROM";
+constexpr const char* kTo = "TABRUNE_SOAK_CHILD_TO";
+constexpr const char* kKillOp = "TABRUNE_SOAK_CHILD_KILL_OP";
+constexpr const char* kKillAt = "TABRUNE_SOAK_CHILD_KILL_AT";
+constexpr const char* kChildSeed = "TABRUNE_SOAK_CHILD_SEED";
+constexpr const char* kDrain = "TABRUNE_SOAK_CHILD_DRAIN";
+constexpr const char* kStartMs = "TABRUNE_SOAK_CHILD_START_MS";
+
+// The menu of the soak: each price with its tax comes to whole ten cents, so cash needs no
+// rounding and a tender's amount is the amount due.
+struct Dish {
+    const char* name;
+    qint64 priceCents;
+    qint64 taxCents;
+};
+constexpr Dish kDishes[] = {{"Burger", 1000, 150}, {"Fish", 1300, 170}, {"Soup", 800, 120},
+                            {"Cola", 350, 50},     {"Steak", 2600, 390}, {"Salad", 1210, 180}};
+
+// The marker of a line on the kitchen ticket: "K<operation>-<index>", unique in the run.
+QString marker(int op, int index) { return QStringLiteral("K%1-%2").arg(op).arg(index); }
+
+// What the staff were told, one line per fact, written before the next action starts: a kill
+// loses none of it (each line reaches the kernel at once).
+class Journal {
+public:
+    explicit Journal(const QString& path) : file_(std::fopen(path.toLocal8Bit().constData(), "a")) {}
+    ~Journal()
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    void write(const QString& line)
+    {
+        if (!file_)
+            return;
+        const QByteArray bytes = line.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file_);
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_;
+};
+
+// The cart's payment port without the payment screen (the soak pays through the controller).
+class NoPaymentScreen final : public cartport::PaymentPort {
+public:
+    explicit NoPaymentScreen(std::shared_ptr<cartport::PaymentPort> port) : port_(std::move(port)) {}
+    void setBill(QString orderId, double billTotal, double taxTotal, RowMaps lines) override
+    {
+        port_->setBill(orderId, billTotal, taxTotal, lines);
+    }
+    QCoro::Task<> refreshRemainingAmount(QString orderId) override { return port_->refreshRemainingAmount(orderId); }
+    void openPaymentScreen(QString, QString) override {}
+    QCoro::Task<bool> settleThirdPartyOrder(QString orderId) override { return port_->settleThirdPartyOrder(orderId); }
+    void clearPayBusy() override { port_->clearPayBusy(); }
+
+private:
+    std::shared_ptr<cartport::PaymentPort> port_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The till.
+
+class SoakTill : public ChildTillFixture {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty(kFolder))
+            GTEST_SKIP();
+        startChildTill(kFolder, kUrl);
+        // The wall clock goes on across restarts: the parent starts each till after the last
+        // time the one before wrote down.
+        if (const qint64 startMs = qEnvironmentVariable(kStartMs).toLongLong(); startMs > clock.nowMs())
+            clock.setNow(startMs);
+        journal = std::make_unique<Journal>(qEnvironmentVariable(kJournal));
+        seed = qEnvironmentVariable(kChildSeed).toUInt();
+
+        kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
+        queue.billPrinterId = [] { return QString(); };
+        queue.kickWorker = [this] {
+            if (worker)
+                worker->kick();
+        };
+        queue.notifyFailure = [this](const records::print::PrintJob& job) { notice.notify(job); };
+        worker = std::make_unique<kitchen::PrintQueueWorker>(DatabaseHelper::instance(), kitchen::PrintWorkerConfig{},
+                                                             &notice);
+        test::start(worker->start());
+
+        MenuListController& menu = MenuListController::shared();
+        menu.currencySymbol.set(QStringLiteral("$"));
+        menu.unitSubdivision.set(100);
+        menu.tillDeviceType.set(QStringLiteral("Till"));
+        RestaurentDetailModel store;
+        store.autoPrintBot = true;
+        store.kot = true;
+        store.autoPrintKot = true;
+        store.dineInPostPaid = true;
+        menu.restaurantDetail.set(store);
+        payments = makePaymentController({windcave, adyen});
+        cashUp = std::make_unique<test::CashUpObjects>();
+        wireCartPorts(menu, orderActions, *payments, cashUp->gate.get());
+        CartPorts ports = menu.ports();
+        ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
+        menu.setPorts(ports);
+        connectPayment(*payments);
+        // What the start does before the first screen: the orders never placed go.
+        QCoro::waitFor(order_sync::NeverPlacedOrderSweep::run());
+        outbox = std::make_unique<order_sync::OrderSyncWorker>();
+        outbox->start();
+    }
+
+    // One step of the till's time: 2 ms of real time for its events, then 100 ms more on its
+    // clock (time-outs, retries and the workers' timers run on it, fifty times as fast as real
+    // time, so the database and the sockets keep up with it).
+    void step()
+    {
+        QDeadlineTimer slice(2);
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (!slice.hasExpired());
+        clock.advance(100);
+        if (++steps % 100 == 0)
+            journal->write(QStringLiteral("clock %1").arg(clock.nowMs()));
+    }
+    qint64 steps = 0;
+    // Runs `task` to its end while the clock moves on. A task that does not end in a minute of
+    // real time is a hang.
+    template <class T>
+    T pump(QCoro::Task<T> task)
+    {
+        auto started = test::start(std::move(task));
+        QDeadlineTimer deadline(60'000);
+        while (!started.done()) {
+            if (deadline.hasExpired())
+                hung();
+            step();
+        }
+        return started.result();
+    }
+    void pumpVoid(QCoro::Task<> task)
+    {
+        auto started = test::start(std::move(task));
+        QDeadlineTimer deadline(60'000);
+        while (!started.done()) {
+            if (deadline.hasExpired())
+                hung();
+            step();
+        }
+    }
+    [[noreturn]] void hung()
+    {
+        journal->write(QStringLiteral("hang"));
+        std::cerr << "[soak] the till hung" << std::endl;
+        std::_Exit(3);
+    }
+    // Lets the workers run for `clockMs` of the till's clock.
+    void idle(qint64 clockMs)
+    {
+        for (qint64 t = 0; t < clockMs; t += 100)
+            step();
+    }
+
+    QStringList column(const QString& sql, const DbArgs& args = {})
+    {
+        QStringList values;
+        for (const DbRow& row : rows(sql, args))
+            values << row.cells().front().second.toVariant().toString();
+        return values;
+    }
+
+    void killHere(int op, const QString& point)
+    {
+        if (killOp == op && killAt == point) {
+            journal->write(QStringLiteral("killed %1 %2").arg(op).arg(point));
+            ::raise(SIGKILL);
+        }
+    }
+
+    // Staff open a table's order, the item dialog stores each line (unplaced), then "Save":
+    // the local save, the kitchen ticket and the upload.
+    void newOrder(int op, std::mt19937& rng)
+    {
+        const QString id = QStringLiteral("o%1").arg(op);
+        order(id, "Accepted", {{"sno", qint64(op)}, {"tableUuid", QStringLiteral("table-%1").arg(op % 12)}});
+        addLinesAndSave(op, id, 1 + static_cast<int>(rng() % 4), rng);
+    }
+
+    void addLinesAndSave(int op, const QString& id, int count, std::mt19937& rng)
+    {
+        QStringList told;
+        for (int i = 0; i < count; ++i) {
+            const Dish& dish = kDishes[rng() % std::size(kDishes)];
+            const QString local = QStringLiteral("o%1-%2").arg(op).arg(i);
+            line(id, op * 10 + i, local, dish.priceCents / 100.0, dish.taxCents / 100.0,
+                 {{"punchAt", ""}, {"itemTitle", marker(op, i) + QLatin1Char(' ') + QLatin1String(dish.name)},
+                  {"orderItemStatus", "Pending"}});
+            told << QStringLiteral("line %1 %2 %3 %4").arg(id, local, marker(op, i)).arg(dish.priceCents + dish.taxCents);
+        }
+        MenuListController& menu = MenuListController::shared();
+        menu.orderType.set(QStringLiteral("DineIn"));
+        menu.orderId.set(id);
+        if (!pump(menu.fetchCartDataFor(id)).ok()) {
+            journal->write(QStringLiteral("refused %1 cart").arg(op));
+            return;
+        }
+        const DbStatus saved = pump(order_entry::saveOrderLocally(menu, QString()));
+        if (!saved) {
+            journal->write(QStringLiteral("refused %1 %2").arg(op).arg(saved.error().message));
+            return;
+        }
+        killHere(op, QStringLiteral("save"));
+        pumpVoid(menu.payTap(true, QStringLiteral("Save"), QString()));
+        // "Order saved successfully": the staff were told.
+        for (const QString& l : told)
+            journal->write(l);
+        journal->write(QStringLiteral("saved %1").arg(id));
+    }
+
+    // The payment screen opened on `id`: the amount due; a fully paid order left open is closed
+    // as the screen's opening does.
+    std::optional<qint64> openForPayment(const QString& id)
+    {
+        payment::PaymentController& pc = *payments;
+        pc.resetForScreen(false);
+        pc.orderId.set(id);
+        if (!pump(pc.remaining().getRemainingAmount(id)))
+            return std::nullopt;
+        const qint64 due = std::llround(pc.remainingAmount.get() * 100.0);
+        if (due < 10) {
+            pump(pc.settlement().healUnsettledPaidOrder(id));
+            journal->write(QStringLiteral("healed %1").arg(id));
+            return std::nullopt;
+        }
+        return due;
+    }
+
+    void cashTender(int op, const QString& id, qint64 cents, payment::Section section, const QString& suffix)
+    {
+        payment::PaymentController& pc = *payments;
+        pc.paymentIndex.set(section);
+        if (section == payment::Section::partial) {
+            pc.clearKeypad();
+            for (QChar ch : QString::number(cents / 100.0, 'f', 2))
+                pc.calculations(ch == QLatin1Char('.') ? -1 : ch.digitValue());
+        }
+        settlement::DispatchArgs args;
+        args.cashIn = cents / 100.0;
+        args.cashOut = 0.0;
+        args.tapToken = QStringLiteral("tap-%1%2").arg(op).arg(suffix);
+        const settlement::RecordResult result = pump(pc.dispatch().runPaymentDispatch(QStringLiteral("Cash"), args));
+        killHere(op, QStringLiteral("tender"));
+        if (!result.rows.empty())
+            journal->write(QStringLiteral("tender %1 Cash %2 -").arg(id).arg(cents));
+        else
+            journal->write(QStringLiteral("refused %1 cash %2").arg(op).arg(result.refusal));
+    }
+
+    // The terminal approved `cents`: the tender is recorded as every card flow records it.
+    void cardTender(int op, const QString& id, qint64 cents, payment::Section section)
+    {
+        payment::CardRecordRequest card;
+        card.orderId = id;
+        card.section = section;
+        card.amountDue = cents / 100.0;
+        card.cashIn = cents / 100.0;
+        card.txnReference = QStringLiteral("TXN-%1-%2").arg(seed).arg(op);
+        const payment::CardRecordOutcome outcome = pump(payment::recordCardTender(*payments, card));
+        killHere(op, QStringLiteral("tender"));
+        if (outcome.recorded)
+            journal->write(QStringLiteral("tender %1 Card %2 %3").arg(id).arg(cents).arg(card.txnReference));
+        else
+            journal->write(QStringLiteral("refused %1 card %2").arg(op).arg(outcome.error));
+    }
+
+    void runOperation(int op)
+    {
+        std::mt19937 rng(seed * 1'000'003u + static_cast<unsigned>(op));
+        const int roll = static_cast<int>(rng() % 100);
+        const QStringList open = column(QStringLiteral(
+            "SELECT orderId FROM OrderTable WHERE orderStatus IN ('Accepted', 'Ordered', 'Preparing', 'Ready') "
+            "AND IFNULL(paymentStatus, '') <> 'Completed' ORDER BY orderId"));
+        const QString some = open.isEmpty() ? QString() : open[static_cast<int>(rng() % open.size())];
+        journal->write(QStringLiteral("begin %1").arg(op));
+        killHere(op, QStringLiteral("between"));
+        if (roll < 35 || some.isEmpty() || open.size() < 3) {
+            newOrder(op, rng);
+        } else if (roll < 50) {
+            addLinesAndSave(op, some, 1 + static_cast<int>(rng() % 2), rng);
+        } else if (roll < 72) {
+            if (auto due = openForPayment(some))
+                cashTender(op, some, *due, payment::Section::remainder, QString());
+        } else if (roll < 82) {
+            // Split: part in cash, the rest by card.
+            if (auto due = openForPayment(some)) {
+                const qint64 part = std::max<qint64>(10, (*due / 2) / 10 * 10);
+                if (part < *due) {
+                    cashTender(op, some, part, payment::Section::partial, QStringLiteral("a"));
+                    if (auto rest = openForPayment(some))
+                        cardTender(op, some, *rest, payment::Section::remainder);
+                } else {
+                    cashTender(op, some, *due, payment::Section::remainder, QString());
+                }
+            }
+        } else if (roll < 92) {
+            if (auto due = openForPayment(some))
+                cardTender(op, some, *due, payment::Section::remainder);
+        } else {
+            reprintKitchenTicket(op, rng);
+        }
+        journal->write(QStringLiteral("done %1").arg(op));
+    }
+
+    // From the print log: a failed kitchen ticket first, any other one otherwise.
+    void reprintKitchenTicket(int op, std::mt19937& rng)
+    {
+        QStringList jobs = column(QStringLiteral(
+            "SELECT JobId FROM PrintJobs WHERE PrintType = 'KOT' AND Status = 'FAILED' AND ParentJobId IS NULL "
+            "AND JobId NOT IN (SELECT ParentJobId FROM PrintJobs WHERE ParentJobId IS NOT NULL) ORDER BY rowid"));
+        if (jobs.isEmpty())
+            jobs = column(QStringLiteral("SELECT JobId FROM PrintJobs WHERE PrintType = 'KOT' ORDER BY rowid"));
+        if (jobs.isEmpty())
+            return;
+        const QString job = jobs[static_cast<int>(rng() % jobs.size())];
+        const kitchen::ReprintOutcome outcome = pump(kitchen::PrintQueueManager::instance().reprintKotJob(job));
+        journal->write(QStringLiteral("reprint %1 %2").arg(op).arg(outcome.jobId ? *outcome.jobId : QStringLiteral("refused")));
+    }
+
+    // After the faults: every queue drained, staff reprint the kitchen tickets the print log
+    // shows as failed.
+    void drain()
+    {
+        pumpVoid(outbox->drainToEnd(true));
+        auto pendingJobs = [this] {
+            return scalar("SELECT COUNT(*) FROM PrintJobs WHERE Status IN ('QUEUED', 'PROCESSING')").toInt();
+        };
+        for (int round = 0; round < 2000 && pendingJobs() > 0; ++round)
+            idle(1000);
+        const QStringList failed = column(QStringLiteral(
+            "SELECT JobId FROM PrintJobs WHERE PrintType = 'KOT' AND Status = 'FAILED' "
+            "AND JobId NOT IN (SELECT ParentJobId FROM PrintJobs WHERE ParentJobId IS NOT NULL) ORDER BY rowid"));
+        for (const QString& job : failed) {
+            const kitchen::ReprintOutcome outcome = pump(kitchen::PrintQueueManager::instance().reprintKotJob(job));
+            journal->write(QStringLiteral("reprint drain %1").arg(outcome.jobId ? *outcome.jobId : QStringLiteral("refused")));
+        }
+        for (int round = 0; round < 2000 && pendingJobs() > 0; ++round)
+            idle(1000);
+        idle(5000);
+        pumpVoid(outbox->drainToEnd(true));
+        journal->write(QStringLiteral("drained"));
+    }
+
+    void TearDown() override
+    {
+        if (worker) {
+            worker->stop();
+            test::waitUntil([this] { return worker->activeLanes() == 0; });
+        }
+        outbox.reset();
+        kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
+        queue.billPrinterId = nullptr;
+        queue.kickWorker = nullptr;
+        queue.notifyFailure = nullptr;
+        MenuListController::shared().setPorts(CartPorts{});
+        ChildTillFixture::TearDown();
+    }
+
+    std::unique_ptr<Journal> journal;
+    unsigned seed = 0;
+    int killOp = qEnvironmentVariableIntValue(kKillOp) - 1;
+    QString killAt = qEnvironmentVariable(kKillAt);
+    kitchen::PrintFailureNotice notice{[](const QString&) {}, [] { return true; }};
+    std::unique_ptr<kitchen::PrintQueueWorker> worker;
+    card_terminal::WindcavePaymentService windcave;
+    card_terminal::AdyenTerminalClient adyen;
+    std::unique_ptr<payment::PaymentController> payments;
+    std::unique_ptr<test::CashUpObjects> cashUp;
+    order_entry::OrderActionState orderActions;
+    std::unique_ptr<order_sync::OrderSyncWorker> outbox;
+};
+
+TEST_F(SoakTill, DISABLED_RunsItsShare)
+{
+    if (qEnvironmentVariable(kDrain) == QLatin1String("1")) {
+        drain();
+        return;
+    }
+    const int from = qEnvironmentVariableIntValue(kFrom);
+    const int to = qEnvironmentVariableIntValue(kTo);
+    for (int op = from; op < to; ++op) {
+        runOperation(op);
+        // The workers get a moment between the staff's taps.
+        idle(2000);
+    }
+    // A shift change: the queues get time before the till is closed.
+    idle(10'000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The restaurant around the till, the faults and the checks.
+
+// A text field of an uploaded document; empty when absent or of another type.
+std::string jsonText(const Json& j, const char* key)
+{
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+// A whole number field (minor units); 0 when absent or of another type.
+qint64 jsonWhole(const Json& j, const char* key)
+{
+    const auto it = j.find(key);
+    if (it == j.end())
+        return 0;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_number())
+        return std::llround(it->get<double>());
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>()).toLongLong();
+    return 0;
+}
+// The tickets in a printer connection's bytes, each with whether it ended at its cut (GS V).
+QList<std::pair<QByteArray, bool>> ticketsOf(const QByteArray& bytes)
+{
+    QList<std::pair<QByteArray, bool>> tickets;
+    qsizetype from = 0;
+    for (qsizetype cut = bytes.indexOf("\x1dV"); cut >= 0; cut = bytes.indexOf("\x1dV", from)) {
+        tickets.append({bytes.mid(from, cut - from), true});
+        from = cut + 2;
+    }
+    if (from < bytes.size())
+        tickets.append({bytes.mid(from), false});
+    return tickets;
+}
+Json jsonList(const Json& j, const char* key)
+{
+    const auto it = j.find(key);
+    return it != j.end() && it->is_array() ? *it : Json::array();
+}
+
+enum class BackOfficeFault { none, error500, dropped, hanging };
+enum class PrinterFault { none, refusing, cutHalfWay };
+
+const char* nameOf(BackOfficeFault f)
+{
+    switch (f) {
+    case BackOfficeFault::none: return "up";
+    case BackOfficeFault::error500: return "500";
+    case BackOfficeFault::dropped: return "dropping";
+    case BackOfficeFault::hanging: return "hanging";
+    }
+    return "?";
+}
+
+class Soak : public OrderSyncFixture {
+protected:
+    void SetUp() override
+    {
+        OrderSyncFixture::SetUp();
+        currency();
+        ASSERT_TRUE(printer.listenOnOwnLoopback(9100)) << "no loopback address free for the printer";
+        insert("PrinterTable", {{"id", "p1"}, {"name", "Kitchen"}, {"defaultPrinter", qint64(1)},
+                                {"ipAddress", printer.address()}});
+        journalPath = journalDir.filePath(QStringLiteral("journal.txt"));
+        // The back office keeps each order by the till's local id (a later upload replaces it).
+        backOffice.server().handle("POST", kSyncOrder, [this](const test::RecordedRequest& r) {
+            if (auto fault = faultAnswer())
+                return fault;
+            const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+            if (!sent.is_object())
+                return std::optional<ScriptedResponse>(ScriptedResponse::json(400, "{}"));
+            const std::string id = jsonText(sent, "localOrderId");
+            if (killInPaymentArmed && !jsonList(sent, "orderBillSettlementList").empty() && journalHas(QStringLiteral("begin %1").arg(killOp))) {
+                killChild(QStringLiteral("payment"));
+                return std::optional<ScriptedResponse>(ScriptedResponse::closed());
+            }
+            kept[id] = sent;
+            ++uploads[id];
+            Json copy{{"localOrderId", id}, {"orderId", "srv-" + id}, {"orderSyncedDateTimestamp", 1700000009000}};
+            return std::optional<ScriptedResponse>(test::BackOfficeStandIn::envelope(copy));
+        });
+        backOffice.server().handleUnmatched([this](const test::RecordedRequest&) {
+            if (auto fault = faultAnswer())
+                return fault;
+            return std::optional<ScriptedResponse>(test::BackOfficeStandIn::envelope(Json::object()));
+        });
+        QObject::connect(&printer, &test::TcpSink::bytesReceived, &printer, [this] {
+            // A kitchen ticket on its way (its lines' markers in the bytes so far).
+            static const QRegularExpression kitchenLine(QStringLiteral("K\\d+-\\d+"));
+            if (killInKitchenArmed && !printer.connections().isEmpty() &&
+                QString::fromLatin1(printer.connections().last()).contains(kitchenLine) &&
+                journalHas(QStringLiteral("begin %1").arg(killOp)))
+                killChild(QStringLiteral("kitchen"));
+        });
+    }
+
+    std::optional<ScriptedResponse> faultAnswer()
+    {
+        switch (backOfficeFault) {
+        case BackOfficeFault::none: return std::nullopt;
+        case BackOfficeFault::error500:
+            return ScriptedResponse::json(500, R"({"errorCode":500,"message":"Internal error","statusCode":500})");
+        case BackOfficeFault::dropped: return ScriptedResponse::closed();
+        case BackOfficeFault::hanging: return ScriptedResponse::stalled();
+        }
+        return std::nullopt;
+    }
+
+    bool journalHas(const QString& line)
+    {
+        QFile f(journalPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        return f.readAll().split('\n').contains(line.toUtf8());
+    }
+
+    void killChild(const QString& where)
+    {
+        if (!child || child->state() != QProcess::Running)
+            return;
+        killInPaymentArmed = killInKitchenArmed = false;
+        ::kill(static_cast<pid_t>(child->processId()), SIGKILL);
+        killPoints << where;
+    }
+
+    // Runs the till once; -9 when it was killed, its exit code otherwise.
+    int runTill(const std::vector<std::pair<QString, QString>>& extra)
+    {
+        child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kFolder), dataTestDatabaseFolder());
+        env.insert(QString::fromLatin1(kUrl), backOffice.baseUrl());
+        env.insert(QString::fromLatin1(kJournal), journalPath);
+        env.insert(QString::fromLatin1(kChildSeed), QString::number(seed));
+        // An hour after the last time the till before wrote down.
+        qint64 lastClock = 0;
+        for (const QByteArray& l : journalLines())
+            if (l.startsWith("clock "))
+                lastClock = std::max(lastClock, l.mid(6).toLongLong());
+        if (lastClock > 0)
+            env.insert(QString::fromLatin1(kStartMs), QString::number(lastClock + 3'600'000));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!verbose)  // thousands of actions: the till's debug lines only when asked for
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false;*.info=false"));
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
+        child->setProcessEnvironment(env);
+        child->setProcessChannelMode(verbose ? QProcess::ForwardedChannels : QProcess::ForwardedErrorChannel);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=SoakTill.DISABLED_RunsItsShare"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")});
+        if (!child->waitForStarted())
+            return -1;
+        if (!test::waitUntil([&] { return child->state() == QProcess::NotRunning; }, 600'000)) {
+            child->kill();
+            child->waitForFinished();
+            return -2;
+        }
+        return child->exitStatus() == QProcess::CrashExit ? -9 : child->exitCode();
+    }
+
+    QList<QByteArray> journalLines()
+    {
+        QFile f(journalPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return f.readAll().split('\n');
+    }
+
+    // The last operation the journal shows begun, -1 for none.
+    int lastBegun()
+    {
+        int last = -1;
+        for (const QByteArray& l : journalLines())
+            if (l.startsWith("begin "))
+                last = std::max(last, l.mid(6).toInt());
+        return last;
+    }
+
+    unsigned seed = static_cast<unsigned>(qEnvironmentVariableIsSet("TABRUNE_SOAK_SEED")
+                                              ? qEnvironmentVariableIntValue("TABRUNE_SOAK_SEED")
+                                              : 1);
+    int operations = qEnvironmentVariableIsSet("TABRUNE_SOAK_OPERATIONS")
+                         ? qEnvironmentVariableIntValue("TABRUNE_SOAK_OPERATIONS")
+                         : 200;
+    bool verbose = qEnvironmentVariableIsSet("TABRUNE_SOAK_VERBOSE");
+    test::TcpSink printer;
+    QTemporaryDir journalDir;
+    QString journalPath;
+    std::map<std::string, Json> kept;
+    std::map<std::string, int> uploads;
+    BackOfficeFault backOfficeFault = BackOfficeFault::none;
+    std::unique_ptr<QProcess> child;
+    bool killInPaymentArmed = false;
+    bool killInKitchenArmed = false;
+    int killOp = -1;
+    QStringList killPoints;
+};
+
+TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
+{
+    const std::string replay = "replay: scripts/soak " + std::to_string(seed) + " " + std::to_string(operations);
+    std::mt19937 rng(seed);
+    auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
+    int faults = 0;
+    int runs = 0;
+    int kills = 0;
+    int next = 0;
+    QStringList childFailures;
+    while (next < operations) {
+        const int to = std::min(operations, next + 4 + static_cast<int>(rng() % 20));
+        const int roll = static_cast<int>(rng() % 100);
+        backOfficeFault = roll < 55 ? BackOfficeFault::none
+                          : roll < 70 ? BackOfficeFault::error500
+                          : roll < 85 ? BackOfficeFault::dropped
+                                      : BackOfficeFault::hanging;
+        faults += backOfficeFault != BackOfficeFault::none;
+        const int printerRoll = static_cast<int>(rng() % 100);
+        const PrinterFault printerFault = printerRoll < 65 ? PrinterFault::none
+                                          : printerRoll < 82 ? PrinterFault::refusing
+                                                             : PrinterFault::cutHalfWay;
+        faults += printerFault != PrinterFault::none;
+        if (printerFault == PrinterFault::refusing) {
+            printer.close();
+        } else {
+            ASSERT_TRUE(printer.relisten());
+            printer.setMode(printerFault == PrinterFault::cutHalfWay ? test::TcpSink::Mode::CutAfterFirstRead
+                                                                     : test::TcpSink::Mode::Keep);
+        }
+        std::vector<std::pair<QString, QString>> env{{QString::fromLatin1(kFrom), QString::number(next)},
+                                                     {QString::fromLatin1(kTo), QString::number(to)}};
+        killOp = -1;
+        killInPaymentArmed = killInKitchenArmed = false;
+        if (chance(60)) {
+            killOp = next + static_cast<int>(rng() % (to - next));
+            static const char* kPoints[] = {"between", "save", "tender", "kitchen", "payment"};
+            const QString point = QString::fromLatin1(kPoints[rng() % std::size(kPoints)]);
+            if (point == QLatin1String("kitchen"))
+                killInKitchenArmed = true;
+            else if (point == QLatin1String("payment"))
+                killInPaymentArmed = true;
+            else
+                env.push_back({QString::fromLatin1(kKillAt), point});
+            env.push_back({QString::fromLatin1(kKillOp), QString::number(killOp + 1)});
+        }
+        if (verbose)
+            std::cout << "[soak] operations " << next << ".." << to << " back office " << nameOf(backOfficeFault)
+                      << ", printer " << static_cast<int>(printerFault) << ", kill at " << killOp << std::endl;
+        const int exit = runTill(env);
+        ++runs;
+        if (exit == -9) {
+            // Killed: the staff start again with the action after the one cut off.
+            next = std::max(next, lastBegun() + 1);
+            // A kill the till did to itself says where in the journal.
+            if (killPoints.size() < kills + 1) {
+                QString where = QStringLiteral("?");
+                for (const QByteArray& l : journalLines())
+                    if (l.startsWith("killed "))
+                        where = QString::fromUtf8(l.split(' ').value(2));
+                killPoints << where;
+            }
+            ++kills;
+        } else if (exit == 0) {
+            next = to;
+        } else {
+            childFailures << QStringLiteral("operations %1..%2 ended with %3").arg(next).arg(to).arg(exit);
+            break;
+        }
+    }
+    // The faults stop; the till drains its queues.
+    backOfficeFault = BackOfficeFault::none;
+    killInPaymentArmed = killInKitchenArmed = false;
+    ASSERT_TRUE(printer.relisten());
+    printer.setMode(test::TcpSink::Mode::Keep);
+    const int drained = runTill({{QString::fromLatin1(kDrain), QStringLiteral("1")}});
+    EXPECT_EQ(drained, 0) << replay;
+    EXPECT_TRUE(childFailures.isEmpty()) << childFailures.join('\n').toStdString() << "\n" << replay;
+
+    // What the staff were told.
+    std::map<std::string, std::map<std::string, std::pair<QString, qint64>>> savedLines;  // order → line → marker, cents
+    std::set<std::string> savedOrders;
+    struct Tender {
+        std::string order;
+        std::string type;
+        qint64 cents;
+        std::string reference;
+    };
+    std::vector<Tender> tenders;
+    for (const QByteArray& raw : journalLines()) {
+        const QList<QByteArray> w = raw.split(' ');
+        if (w.first() == "line" && w.size() == 5)
+            savedLines[w[1].toStdString()][w[2].toStdString()] = {QString::fromUtf8(w[3]), w[4].toLongLong()};
+        else if (w.first() == "saved" && w.size() == 2)
+            savedOrders.insert(w[1].toStdString());
+        else if (w.first() == "tender" && w.size() == 5)
+            tenders.push_back({w[1].toStdString(), w[2].toStdString(), w[3].toLongLong(), w[4].toStdString()});
+        else if (w.first() == "hang")
+            ADD_FAILURE() << "the till hung\n" << replay;
+    }
+
+    int lost = 0;
+    int duplicated = 0;
+    QStringList problems;
+    auto problem = [&](const QString& what, int* counter) {
+        if (counter)
+            ++*counter;
+        if (problems.size() < 40)
+            problems << what;
+    };
+
+    // Every order the staff were told was saved is at the back office once, with the lines they
+    // were told of, and (while the till still holds it) the lines and total the till holds.
+    for (const std::string& id : savedOrders) {
+        const auto found = kept.find(id);
+        if (found == kept.end()) {
+            problem(QStringLiteral("order %1 saved but never at the back office").arg(QString::fromStdString(id)), &lost);
+            continue;
+        }
+        const Json& body = found->second;
+        std::map<std::string, int> linesThere;
+        for (const Json& l : jsonList(body, "itemRequestList"))
+            if (jsonText(l, "deleteFlag") != "true")
+                ++linesThere[jsonText(l, "localItemId")];
+        for (const auto& [local, markerAndCents] : savedLines[id]) {
+            const int n = linesThere.count(local) ? linesThere[local] : 0;
+            if (n == 0)
+                problem(QStringLiteral("line %1 of %2 missing at the back office")
+                            .arg(QString::fromStdString(local), QString::fromStdString(id)),
+                        &lost);
+            else if (n > 1)
+                problem(QStringLiteral("line %1 of %2 %3 times at the back office")
+                            .arg(QString::fromStdString(local), QString::fromStdString(id))
+                            .arg(n),
+                        &duplicated);
+        }
+        const QString qid = QString::fromStdString(id);
+        if (scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = ?", {qid}).toInt() == 1) {
+            const qint64 tillLines =
+                scalar("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = ? AND IFNULL(deleteFlag, 'false') <> 'true'", {qid})
+                    .toInt();
+            qint64 thereLines = 0;
+            for (const auto& [local, n] : linesThere)
+                thereLines += n;
+            if (tillLines != thereLines)
+                problem(QStringLiteral("order %1: the till holds %2 lines, the back office %3").arg(qid).arg(tillLines).arg(thereLines),
+                        &lost);
+        } else if (jsonText(body, "orderStatus") != "Delivered") {
+            problem(QStringLiteral("order %1 left the till without being settled").arg(qid), &lost);
+        }
+    }
+
+    // Every tender the staff were told of is there once; settled orders' tenders add up to their
+    // totals; no card reference twice.
+    std::map<std::string, int> references;
+    int tendersThere = 0;
+    for (const auto& [id, body] : kept) {
+        qint64 sum = 0;
+        std::map<std::string, int> byType;
+        for (const Json& s : jsonList(body, "orderBillSettlementList")) {
+            sum += jsonWhole(s, "amount");
+            ++byType[jsonText(s, "settlementType")];
+            ++tendersThere;
+            const std::string ref = jsonText(s, "paymentTransactionId");
+            if (!ref.empty() && ++references[ref] == 2)
+                problem(QStringLiteral("card %1 charged twice").arg(QString::fromStdString(ref)), &duplicated);
+        }
+        std::map<std::string, int> told;
+        for (const Tender& t : tenders)
+            if (t.order == id)
+                ++told[t.type];
+        for (const auto& [type, n] : told)
+            if (byType[type] < n)
+                problem(QStringLiteral("order %1: %2 %3 tenders told, %4 at the back office")
+                            .arg(QString::fromStdString(id), QString::fromStdString(type))
+                            .arg(n)
+                            .arg(byType[type]),
+                        &lost);
+        const qint64 total = jsonWhole(body, "orderTotal");
+        if (sum > total)
+            problem(QStringLiteral("order %1 paid %2 of %3").arg(QString::fromStdString(id)).arg(sum).arg(total), &duplicated);
+        if (jsonText(body, "orderStatus") == "Delivered" && sum != total)
+            problem(QStringLiteral("order %1 settled with %2 of %3").arg(QString::fromStdString(id)).arg(sum).arg(total), &lost);
+    }
+    for (const Tender& t : tenders)
+        if (!kept.count(t.order))
+            problem(QStringLiteral("tender on %1 never reached the back office").arg(QString::fromStdString(t.order)), &lost);
+
+    // Every line sent to the kitchen reached the printer on a whole ticket; a second unmarked
+    // copy only after a copy whose outcome the till could not know (a dropped connection).
+    const QList<QByteArray> connections = printer.connections();
+    if (qEnvironmentVariableIsSet("TABRUNE_SOAK_PAPER")) {  // what the printer received, for a look by eye
+        QFile paper(qEnvironmentVariable("TABRUNE_SOAK_PAPER"));
+        if (paper.open(QIODevice::WriteOnly))
+            for (const QByteArray& c : connections)
+                paper.write(c + "\n=== end of connection ===\n");
+    }
+    const QList<int> cut = printer.cutConnections();
+    std::map<QString, int> printedPlain;
+    std::set<QString> printedAny;
+    std::set<QString> uncertain;
+    std::set<QString> partial;
+    for (int i = 0; i < connections.size(); ++i) {
+        const bool wasCut = cut.contains(i);
+        for (const auto& [ticket, whole] : ticketsOf(connections[i])) {
+            const QString paper = QString::fromLatin1(ticket);
+            if (paper.contains(QLatin1String("TOTAL")))
+                continue;  // a bill: it lists the lines too
+            const bool reprint = paper.contains(QLatin1String("DUPLICATE"));
+            static const QRegularExpression markers(QStringLiteral("K\\d+-\\d+"));
+            for (auto it = markers.globalMatch(paper); it.hasNext();) {
+                const QString m = it.next().captured(0);
+                if (whole)
+                    printedAny.insert(m);
+                else
+                    partial.insert(m);
+                if (wasCut)
+                    uncertain.insert(m);
+                if (whole && !reprint)
+                    ++printedPlain[m];
+            }
+        }
+    }
+    int kitchenLines = 0;
+    for (const std::string& id : savedOrders)
+        for (const auto& [local, markerAndCents] : savedLines[id]) {
+            ++kitchenLines;
+            const QString& m = markerAndCents.first;
+            if (!printedAny.count(m)) {
+                QStringList jobs;
+                for (const DbRow& row : rows("SELECT Status, IFNULL(ErrorMessage, '') AS why, CopiesPrinted FROM PrintJobs "
+                                             "WHERE OrderId = ? AND PrintType = 'KOT' ORDER BY rowid",
+                                             {QString::fromStdString(id)}))
+                    jobs << row.value("Status").toString() + QLatin1Char('/') + row.value("CopiesPrinted").toString() +
+                                QLatin1Char(' ') + row.value("why").toString();
+                problem(QStringLiteral("kitchen line %1 of %2 never printed on a whole ticket (%3; its order's kitchen jobs: %4)")
+                            .arg(m, QString::fromStdString(id),
+                                 partial.count(m) ? QStringLiteral("part of a ticket arrived")
+                                 : uncertain.count(m) ? QStringLiteral("on a dropped connection")
+                                                      : QStringLiteral("nothing arrived"),
+                                 jobs.join(QStringLiteral(", "))),
+                        &lost);
+            }
+            else if (printedPlain[m] > 1 && !uncertain.count(m))
+                problem(QStringLiteral("kitchen line %1 printed %2 times unmarked").arg(m).arg(printedPlain[m]), &duplicated);
+        }
+
+    // The database is whole; what is left explains itself.
+    EXPECT_EQ(scalar("PRAGMA integrity_check").toString(), "ok") << replay;
+    QStringList leftovers;
+    for (const DbRow& row : rows("SELECT PrintType, Status, IFNULL(FailureReason, '') AS reason, COUNT(*) AS n FROM PrintJobs "
+                                 "WHERE Status <> 'PRINTED' GROUP BY PrintType, Status, reason"))
+        leftovers << QStringLiteral("%1 print jobs %2 %3 (%4)")
+                         .arg(row.value("n").toString(), row.value("PrintType").toString(), row.value("Status").toString(),
+                              row.value("reason").toString());
+    for (const DbRow& row : rows("SELECT IFNULL(orderStatus, '') AS status, COUNT(*) AS n FROM OrderTable GROUP BY status"))
+        leftovers << QStringLiteral("%1 orders %2 at the till").arg(row.value("n").toString(), row.value("status").toString());
+    for (const DbRow& row : rows("SELECT COUNT(*) AS n FROM OrderSyncFailureLogs"))
+        leftovers << QStringLiteral("%1 order-sync failures logged").arg(row.value("n").toString());
+    for (const DbRow& row : rows("SELECT Status AS status, FailureReason AS reason FROM PrintJobs WHERE Status IN ('QUEUED', 'PROCESSING')"))
+        problem(QStringLiteral("a print job still %1 after the drain").arg(row.value("status").toString()), nullptr);
+
+    std::cout << "[soak] seed " << seed << ": operations " << operations << ", orders " << savedOrders.size() << ", tenders "
+              << tenders.size() << " (" << tendersThere << " at the back office), kitchen lines " << kitchenLines
+              << ", till runs " << runs << ", kills " << kills << " (" << killPoints.join(',').toStdString()
+              << "), faults injected " << faults << ", lost " << lost << ", duplicated " << duplicated << std::endl;
+    std::cout << "[soak] left: " << leftovers.join("; ").toStdString() << std::endl;
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString() << "\n" << replay;
+    if (HasFailure())
+        std::cout << "[soak] " << replay << std::endl;
+}
+
+}  // namespace

@@ -65,6 +65,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_day_cycle.h"
 #include "features/cashup/cash_up_controller.h"
+#include "features/cashup/cash_up_log.h"
 #include "features/cashup/cash_up_screen.h"
 #include "features/cashup/cash_up_ticket.h"
 #include "features/cashup/day_cycle.h"
@@ -611,7 +612,9 @@ void AppEntry::buildCashUp()
             co_return co_await kitchen::PrintController::shared().requestCashDrawer(records::print::PrintAction::cashUpOpenDrawer);
         };
         screen.openMenu = [](QWidget* page) { openDrawerMenu(page); };
-        return new cashup::CashUpScreen(std::move(screen));
+        auto* page = new cashup::CashUpScreen(std::move(screen));
+        page->followDayCycle(*services->dayCycle);
+        return page;
     });
 }
 
@@ -726,8 +729,8 @@ StoreInfoServices AppEntry::storeInfoServices()
     };
     info.cashUpRequired = {[]() -> QCoro::Task<bool> { co_return cashup::CashUpRequiredSetting::isRequired(); },
                            [](bool value) -> QCoro::Task<bool> {
-                               cashup::CashUpRequiredSetting::setRequired(value);
-                               co_return cashup::CashUpRequiredSetting::isRequired() == value;
+                               const bool stored = cashup::CashUpRequiredSetting::setRequired(value);
+                               co_return stored && cashup::CashUpRequiredSetting::isRequired() == value;
                            }};
     info.autoApproveAccounts = {[]() -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::isEnabled(); },
                                 [](bool value) -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::setEnabled(value); }};
@@ -1041,6 +1044,9 @@ void AppEntry::startWorkers()
     });
     startPermanentWorker<kdslog::KdsLogSyncWorker>(QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<kdslog::KdsLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+    });
+    startPermanentWorker<cashup::CashUpLogSyncWorker>(QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        return std::make_unique<cashup::CashUpLogSyncWorker>(nullptr, till_sync::masterSyncReach());
     });
     // Customer accounts: uploads of local changes, the back office's copies pulled, the other
     // tills told of every change.

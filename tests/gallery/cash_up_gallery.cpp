@@ -87,3 +87,26 @@ TABRUNE_GALLERY("dialog-cash-up-day-opening", [](tabrune::gallery::Stage& s) {
     s.navigator->push(screen, QString::fromLatin1(tabrune::cashup::CashUpScreen::kRoute));
     screen->openOpeningDialog(false);
 });
+
+// The correction of a closed day: the wizard filled with the day's own counts and remark.
+TABRUNE_GALLERY("cash-up-correction", [](tabrune::gallery::Stage& s) {
+    tabrune::records::cashup::CashUpListModel day;
+    day.uuid = QStringLiteral("DAY-1765958400000-3");
+    day.dayOpening = true;
+    day.dayClosing = true;
+    day.dayOpeningAtTimeStamp = 1'765'958'400'000;
+    day.dayClosingAtTimeStamp = 1'765'990'800'000;
+    day.dayOpeningBalance = 150.0;
+    day.cashSaleCount = 412.5;
+    day.cashOut = 30.0;
+    day.cardSaleCount = 688.2;
+    day.tillDrawerCashCount = tabrune::records::Map(nlohmann::ordered_json{{"100.0", 3}, {"50.0", 2}, {"20.0", 6}, {"10", 4}, {"5.0", 3}, {"1.0", 7}});
+    day.eftPosCount = "688.20";
+    day.pettyCashReceiptCount = 12.0;
+    day.cashupSettlementModeCount = nlohmann::ordered_json{{"Voucher", 25.0}, {"Uber Eats", 43.2}};
+    day.remark = QStringLiteral("Two coins short");
+    auto* wizard = new tabrune::cashup::ClosingScreen(tabrune::cashup::dayForCorrection(day, 100), sampleModes(), 100,
+                                                      QStringLiteral("$"), QStringLiteral("Maya Chen"), 0.0, 0.0, 0.0);
+    wizard->fillFrom(day);
+    s.navigator->push(wizard, QString::fromLatin1(tabrune::cashup::ClosingScreen::kRoute));
+});

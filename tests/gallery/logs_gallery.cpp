@@ -3,6 +3,8 @@
 
 #include "core/database/database_helper.h"
 #include "core/time/clock.h"
+#include "features/cashup/cash_up_log.h"
+#include "features/logs/cash_up_log_screen.h"
 #include "features/logs/firebase_log_screen.h"
 #include "features/logs/kds_log_widgets.h"
 #include "features/logs/logs_screen.h"
@@ -202,9 +204,41 @@ kdslog::KdsSendLog& sampleKdsLog()
     return log;
 }
 
+// A cash-up log of sample rows on a database of its own: every kind of event, two uploaded.
+cashup::CashUpLogService& sampleCashUpLog()
+{
+    static QTemporaryDir dir;
+    static DatabaseHelper helper(dir.filePath(QStringLiteral("cashup.db")));
+    static cashup::CashUpLogService log(helper);
+    static bool filled = false;
+    if (!filled) {
+        filled = true;
+        const qint64 day = Clock::instance().nowMs() - 36'000'000;
+        const QString maya = QStringLiteral("704b2595-ec22-5396-a355-89de4fd61b14");
+        QCoro::waitFor(log.logAutoOpenDay(day, QStringLiteral("Maya Chen"), maya));
+        QCoro::waitFor(log.logOpeningEdit(day, QStringLiteral("Maya Chen"), maya, 250.0, 200.0));
+        QCoro::waitFor(log.logManualCloseDay(1184.7, day, QStringLiteral("Maya Chen"), maya, QStringLiteral("Two coins short"),
+                                             QStringLiteral("DAY-1765958400000-3"), day + 30'000'000));
+        records::cashup::CashUpListModel closed;
+        closed.uuid = QStringLiteral("DAY-1765958400000-3");
+        closed.dayOpeningAtTimeStamp = day;
+        closed.actualCashupSummaryCount = 1184.7;
+        closed.remark = QStringLiteral("Two coins short");
+        QCoro::waitFor(log.logClosingEdit(closed, QStringLiteral("Tom Walker"), QStringLiteral("5f6889b9-be15-5fc0-bb58-a5a252a6faf7"),
+                                          nlohmann::ordered_json{{"actualCashupSummaryCount", 1186.7}, {"remark", "Found under the tray"}}));
+        QCoro::waitFor(log.logManualOpenDay(day + 36'000'000, QString(), QString(), 200.0));
+        auto first = QCoro::waitFor(log.pending());
+        if (first && first->size() >= 2)
+            QCoro::waitFor(log.markSynced({first->at(0).logId, first->at(1).logId}));
+    }
+    return log;
+}
+
 QWidget* sampleTab(LogTab tab)
 {
     switch (tab) {
+    case LogTab::cashUp:
+        return new CashUpLogScreen(&sampleCashUpLog());
     case LogTab::kds:
         return new KdsLogScreen(sampleKdsLog());
     case LogTab::firebase:
@@ -234,6 +268,21 @@ TABRUNE_GALLERY("logs-order-outbox", [](Stage& s) { hubOn(s, LogTab::orderOutbox
 TABRUNE_GALLERY("logs-refund", [](Stage& s) { hubOn(s, LogTab::refund); });
 TABRUNE_GALLERY("logs-refund-opened", [](Stage& s) { refundLogOpened(s); });
 TABRUNE_GALLERY("logs-kds", [](Stage& s) { hubOn(s, LogTab::kds); });
+TABRUNE_GALLERY("logs-cash-up", [](Stage& s) {
+    auto* hub = new LogsScreen(&sampleTab);
+    hub->select(LogTab::cashUp);
+    s.navigator->push(hub, QStringLiteral("LogsScreen"));
+    if (auto* screen = hub->findChild<CashUpLogScreen*>())
+        test::waitUntil([screen] { return !screen->controller().loading; });
+});
+TABRUNE_GALLERY("logs-cash-up-empty", [](Stage& s) {
+    static QTemporaryDir dir;
+    static DatabaseHelper helper(dir.filePath(QStringLiteral("cashup-empty.db")));
+    static cashup::CashUpLogService log(helper);
+    auto* screen = new CashUpLogScreen(&log);
+    s.navigator->push(screen, QStringLiteral("CashUpLogScreen"));
+    test::waitUntil([screen] { return !screen->controller().loading; });
+});
 TABRUNE_GALLERY("dialog-kds-log-detail-failed", [](Stage& s) {
     const kdslog::KdsLogPage page = QCoro::waitFor(sampleKdsLog().page({}, 20));
     showKdsLogDetailDialog(s.screen, page.entries.at(1));

@@ -642,6 +642,18 @@ QCoro::Task<HttpAnswer> BackOfficeServer::dayClosing(Call& call, QString employe
     const DbStatus kept = co_await store_.recordUpload(kDayClosingKind, call.path, call.request.body, now());
     if (!kept)
         co_return failure(500, kept.error().message);
+    // A closing that names a day already closed is its correction.
+    if (call.body.is_object() && !textOf(call.body, "uuid").isEmpty()) {
+        auto correcting = store_.correctClosedDay(employeeUuid, call.body, now());
+        auto corrected = co_await std::move(correcting);
+        if (!corrected)
+            co_return failure(500, corrected.error().message);
+        if (*corrected) {
+            Json packet = Json::object();
+            packet["cashOrderRoundOffAmount"] = (**corrected).value("cashOrderRoundOffAmount", Json(0));
+            co_return envelope(packet, 200, QStringLiteral("Day updated"));
+        }
+    }
     auto day = co_await store_.closeOpenDay(employeeUuid, call.body, now());
     if (!day)
         co_return failure(500, day.error().message);

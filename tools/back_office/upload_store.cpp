@@ -655,6 +655,39 @@ QCoro::Task<DbResult<std::optional<Json>>> UploadStore::closeOpenDay(QString emp
     co_return co_await future;
 }
 
+QCoro::Task<DbResult<std::optional<Json>>> UploadStore::correctClosedDay(QString employeeUuid, Json closing, qint64 nowMs)
+{
+    const QString uuid = closing.is_object() ? textOf(closing.value("uuid", Json())) : QString();
+    auto future = worker_->submit([=](SqliteConnection& c) -> DbResult<std::optional<Json>> {
+        DbResult<std::optional<Json>> outcome = std::optional<Json>();
+        if (uuid.isEmpty())
+            return outcome;
+        const DbStatus done = c.transaction([&]() -> DbStatus {
+            auto closed = dayRow(c, QStringLiteral("SELECT body FROM cashUpDays WHERE uuid = ? AND employeeUuid = ? AND closedAt <> 0"),
+                                 {uuid, employeeUuid});
+            if (!closed)
+                return closed.error();
+            if (!*closed)
+                return DbStatus::success();
+            Json day = **closed;
+            for (const auto& [key, value] : closing.items())
+                if (key != "uuid" && key != "employeeDetail" && key != "dayOpeningAtTimeStamp" &&
+                    key != "dayClosingAtTimeStamp" && key != "dayOpening" && key != "dayClosing")
+                    day[key] = value;
+            day["editedAtTimeStamp"] = static_cast<long long>(nowMs);
+            const DbStatus kept = keepDay(c, day, nowMs);
+            if (!kept)
+                return kept;
+            outcome = std::optional<Json>(day);
+            return DbStatus::success();
+        });
+        if (!done)
+            return done.error();
+        return outcome;
+    });
+    co_return co_await future;
+}
+
 QCoro::Task<DbResult<Json>> UploadStore::syncDay(Json record, qint64 nowMs)
 {
     auto future = worker_->submit([record, nowMs](SqliteConnection& c) mutable -> DbResult<Json> {

@@ -90,6 +90,9 @@ public:
     QCoro::Task<DbResult<Json>> openNewDay(QString employeeUuid, QString employeeName, double balance, qint64 nowMs);
     // Closes the open day with the figures of `closing`; none when no day is open.
     QCoro::Task<DbResult<std::optional<Json>>> closeOpenDay(QString employeeUuid, Json closing, qint64 nowMs);
+    // A closed day of the employee corrected (`closing` names it by "uuid"): its counted figures
+    // and remark replaced, its times and ids kept; none when the employee has no such closed day.
+    QCoro::Task<DbResult<std::optional<Json>>> correctClosedDay(QString employeeUuid, Json closing, qint64 nowMs);
     // A whole day record a till sends (a day it opened, closed or edited offline): the same day
     // (its "uuid", else its employee and opening time) is kept once, replaced by the newer copy.
     QCoro::Task<DbResult<Json>> syncDay(Json record, qint64 nowMs);

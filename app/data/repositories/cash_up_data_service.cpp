@@ -6,7 +6,11 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/offline_cash_up_totals.h"
 
+#include <QStringList>
+
 #include <sqlite3.h>
+
+#include <cmath>
 
 namespace tabrune::data {
 
@@ -336,6 +340,117 @@ QCoro::Task<DbStatus> CashUpDataService::clearEditedMark(std::optional<qint64> d
             return c.update(cuCol(cdr::table), values, QStringLiteral("dayOpeningAt = ?"),
                             {QString::number(*dayOpeningAt)});
         return {};
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
+namespace {
+
+// A figure of a closing record: a number, or the text of one; none otherwise.
+std::optional<double> cuFigure(const Json& values, const char* key)
+{
+    if (!values.is_object() || !values.contains(key))
+        return std::nullopt;
+    const Json& v = values[key];
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    }
+    if (v.is_string()) {
+        bool ok = false;
+        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    return std::nullopt;
+}
+
+// The drawer's stored text form: "{100.0: 2, 50.0: 0}".
+QString cuDrawerText(const Json& drawer)
+{
+    QStringList parts;
+    for (auto it = drawer.begin(); it != drawer.end(); ++it) {
+        const Json& n = it.value();
+        const QString pieces = n.is_number_integer() ? QString::number(n.get<qint64>())
+                               : n.is_number()       ? QString::number(n.get<double>())
+                               : n.is_string()       ? QString::fromStdString(n.get<std::string>())
+                                                     : QStringLiteral("0");
+        parts << QString::fromStdString(it.key()) + QStringLiteral(": ") + pieces;
+    }
+    return QStringLiteral("{") + parts.join(QStringLiteral(", ")) + QStringLiteral("}");
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<QString>> CashUpDataService::upsertEditedCashUp(EditedDay day, Json values, qint64 nowMs)
+{
+    DbValues v;
+    v.set(cuCol(cdr::employeeUuid), DbValue(day.employeeUuid));
+    v.set(cuCol(cdr::employeeName), DbValue(day.employeeName));
+    if (!day.uuid.isEmpty())
+        v.set(cuCol(cdr::uuid), DbValue(day.uuid));
+    v.set(cuCol(cdr::dayOpening), DbValue(kCuTrue));
+    v.set(cuCol(cdr::dayClosing), DbValue(kCuTrue));
+    v.set(cuCol(cdr::editedAt), DbValue(QString::number(nowMs)));
+    if (day.openedAt)
+        v.set(cuCol(cdr::dayOpeningAt), DbValue(QString::number(*day.openedAt)));
+    if (day.closedAt)
+        v.set(cuCol(cdr::dayClosingAt), DbValue(QString::number(*day.closedAt)));
+    if (day.openingBalance)
+        v.set(cuCol(cdr::dayOpeningBalance), DbValue(*day.openingBalance));
+    if (values.is_object() && values.contains("tillDrawerCashCount") && values["tillDrawerCashCount"].is_object())
+        v.set(cuCol(cdr::tillDrawerCashCount), DbValue(cuDrawerText(values["tillDrawerCashCount"])));
+    if (auto out = cuFigure(values, "actualCashOut") ? cuFigure(values, "actualCashOut") : cuFigure(values, "cashOut"))
+        v.set(cuCol(cdr::cashOut), DbValue(*out));
+    const bool unmatched = values.is_object() && values.contains("closingBalanceMatched") &&
+                           values["closingBalanceMatched"].is_boolean() && !values["closingBalanceMatched"].get<bool>();
+    v.set(cuCol(cdr::closingBalanceMatched), DbValue(unmatched ? kCuFalse : kCuTrue));
+    QString remark;
+    if (values.is_object() && values.contains("remark") && !values["remark"].is_null())
+        remark = values["remark"].is_string() ? QString::fromStdString(values["remark"].get<std::string>())
+                                              : QString::fromStdString(values["remark"].dump());
+    v.set(cuCol(cdr::remark), DbValue(remark));
+    if (day.markPending)
+        v.set(cuCol(cdr::syncPending), DbValue(kPendingMark));
+    static const char* const kFigures[] = {
+        cdr::cashSaleCount,     cdr::cashAccountAndVoucherSaleCount, cdr::cashOrderRoundOffAmount, cdr::cashTipCount,
+        cdr::cardTipCount,      cdr::pettyCashReceiptCount,          cdr::posCashTakeCount,        cdr::actualCashTakeCount,
+        cdr::cardSaleCount,     cdr::cardAccountAndVoucherSaleCount, cdr::eftPosCount,             cdr::visaCount,
+        cdr::masterCardCount,   cdr::otherCardCount,                 cdr::posCardTakeCount,        cdr::actualCardTakeCount,
+        cdr::wastageCount,      cdr::complementaryCount,             cdr::discountCount,           cdr::posCashupSummaryCount,
+        cdr::actualCashupSummaryCount, cdr::nextDayOpeningBalance,
+    };
+    for (const char* key : kFigures)
+        if (auto figure = cuFigure(values, key))
+            v.set(cuCol(key), DbValue(*figure));
+
+    auto job = [v, day](SqliteConnection& c) -> DbResult<QString> {
+        std::optional<DbRow> found;
+        if (!day.uuid.isEmpty()) {
+            auto row = cuFirstRow(c, QStringLiteral("SELECT id FROM CashUPTable WHERE uuid = ? LIMIT 1"), {day.uuid});
+            if (!row)
+                return row.error();
+            found = *row;
+        }
+        if (!found && day.openedAt) {
+            auto row = cuFirstRow(c, QStringLiteral("SELECT id FROM CashUPTable WHERE dayOpeningAt = ? LIMIT 1"),
+                                  {QString::number(*day.openedAt)});
+            if (!row)
+                return row.error();
+            found = *row;
+        }
+        if (found) {
+            auto n = c.update(cuCol(cdr::table), v, QStringLiteral("id = ?"), {found->value(cuCol(cdr::id))});
+            if (!n)
+                return n.error();
+            return QStringLiteral("updated");
+        }
+        if (!day.insertWhenMissing)
+            return QStringLiteral("none");
+        auto id = c.insert(cuCol(cdr::table), v);
+        if (!id)
+            return id.error();
+        return QStringLiteral("inserted");
     };
     co_return co_await runTransaction(helper_, std::move(job));
 }

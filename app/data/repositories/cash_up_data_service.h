@@ -97,6 +97,20 @@ public:
     QCoro::Task<DbResult<qint64>> updateDayOpeningBalance(bool markSyncPending, double balance, qint64 nowMs);
     QCoro::Task<DbStatus> clearEditedMark(std::optional<qint64> dayOpeningAt, bool openRow, std::optional<QString> uuid);
 
+    // A closed day corrected by staff: its counted figures (`values`, the closing record's keys)
+    // written into its row, found by `uuid`, else by `openedAt`; with no row, one is inserted only
+    // when `insertWhenMissing`. Marked edited now, and for upload with `markPending`. A figure
+    // that is absent or no number leaves its column as it was. Answers what was written:
+    // "updated", "inserted" or "none". One transaction.
+    struct EditedDay {
+        std::optional<qint64> closedAt, openedAt;
+        std::optional<double> openingBalance;
+        QString employeeName, employeeUuid, uuid;
+        bool insertWhenMissing = false;
+        bool markPending = false;
+    };
+    QCoro::Task<DbResult<QString>> upsertEditedCashUp(EditedDay day, Json values, qint64 nowMs);
+
     // Sets the counted amount of the modes whose label is named (labels without a row are skipped).
     QCoro::Task<DbStatus> updatePaymentModeAmount(std::vector<std::pair<QString, double>> amounts);
     // Replaces the stored settlement modes with `modes` (already read whole), in one transaction.

@@ -93,6 +93,25 @@ QCoro::Task<DbResult<std::optional<DayFigures>>> OfflineCashUpTotals::currentDay
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<qint64>> OfflineCashUpTotals::pendingAccountPaymentCount(QString deviceId)
+{
+    auto job = [deviceId](SqliteConnection& c) -> DbResult<qint64> {
+        auto day = currentBounds(c);
+        if (!day)
+            return day.error();
+        if (!*day)
+            return qint64(0);
+        auto rows = c.query(QStringLiteral("SELECT COUNT(*) n FROM accountTransactionTable WHERE transactionType = 'ADD' AND "
+                                           "syncStatus = 'PENDING' AND %1")
+                                .arg(kOwnDayLedger),
+                            {(*day)->openedAtMs, deviceId, deviceId});
+        if (!rows)
+            return rows.error();
+        return rows->empty() || rows->front().isEmpty() ? qint64(0) : rows->front().cells().front().second.toInt(0);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<std::optional<AccountFigures>>> OfflineCashUpTotals::currentDayAccounts(QString deviceId)
 {
     auto job = [deviceId](SqliteConnection& c) -> DbResult<std::optional<AccountFigures>> {

@@ -68,6 +68,9 @@ public:
     // The current day's; none without a current day.
     QCoro::Task<DbResult<std::optional<DayFigures>>> currentDayFigures(QString deviceId);
     QCoro::Task<DbResult<std::optional<AccountFigures>>> currentDayAccounts(QString deviceId);
+    // This till's account payments ("ADD") since the current day opened that still wait to sync;
+    // 0 without a current day.
+    QCoro::Task<DbResult<qint64>> pendingAccountPaymentCount(QString deviceId);
     // Tips shared between cash and card in proportion to what each paid of the order, each
     // rounded to cents; (0, 0) without a current day.
     QCoro::Task<DbResult<TipsByTender>> tipsByTender(QString deviceId);

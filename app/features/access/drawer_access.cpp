@@ -36,6 +36,7 @@ Named named(ActionPermission action)
     case ActionPermission::deleteOrder: return {"deleteOrder", "Delete Order"};
     case ActionPermission::discount: return {"discount", "Discount & Coupon"};
     case ActionPermission::voidItem: return {"voidItem", "Void Item"};
+    case ActionPermission::cashUpEdit: return {"cashUpEdit", "Cash Up Edit"};
     }
     return {"", ""};
 }
@@ -62,7 +63,8 @@ const QList<DrawerSection>& allDrawerSections()
 const QList<ActionPermission>& allActionPermissions()
 {
     static const QList<ActionPermission> all{ActionPermission::refund, ActionPermission::deleteOrder,
-                                             ActionPermission::discount, ActionPermission::voidItem};
+                                             ActionPermission::discount, ActionPermission::voidItem,
+                                             ActionPermission::cashUpEdit};
     return all;
 }
 

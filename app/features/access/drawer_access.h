@@ -34,7 +34,7 @@ enum class DrawerSection {
     logout,
 };
 
-enum class ActionPermission { refund, deleteOrder, discount, voidItem };
+enum class ActionPermission { refund, deleteOrder, discount, voidItem, cashUpEdit };
 
 // The name under which the back office grants the value (equal to the value's name).
 QString key(DrawerSection section);

@@ -4,6 +4,7 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/cash_up_units.h"
+#include "data/repositories/order_outbox_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/cashup/day_session.h"
 #include "features/menu/menu_list_controller.h"
@@ -137,8 +138,89 @@ QCoro::Task<> CashUpDaySync::markOpenRowPending()
 // ---- CashUpController -------------------------------------------------------------------
 
 CashUpController::CashUpController(CashUpServices services)
-    : services_(std::move(services)), data_(services_.database), totals_(services_.database)
+    : services_(std::move(services)), data_(services_.database), totals_(services_.database), log_(services_.database)
 {
+}
+
+QCoro::Task<int> CashUpController::offlineWorkWaitingToUpload()
+{
+    auto day = co_await data_.hasPending();
+    if (!day) {
+        AppErrors::report(day.error().message, {}, QStringLiteral("CashUp._offlineWorkWaitingToUpload"), ErrorSeverity::recoverable);
+        co_return 0;
+    }
+    int count = *day ? 1 : 0;
+    data::OrderOutboxRepository outbox(services_.database);
+    auto finished = co_await outbox.pendingFinishedOrderIds();
+    if (!finished) {
+        AppErrors::report(finished.error().message, {}, QStringLiteral("CashUp._offlineWorkWaitingToUpload"), ErrorSeverity::recoverable);
+        co_return 0;
+    }
+    if (!finished->isEmpty()) {
+        auto stuck = co_await outbox.stuckByOrder();
+        if (!stuck) {
+            AppErrors::report(stuck.error().message, {}, QStringLiteral("CashUp._offlineWorkWaitingToUpload"),
+                              ErrorSeverity::recoverable);
+            co_return 0;
+        }
+        // An order the back office refused (not a lost link) is held back: it does not keep the wait.
+        for (const QString& id : *finished) {
+            auto it = stuck->constFind(id);
+            if (it == stuck->constEnd() || it->kind == records::logs::OrderSyncFailureKind::transport)
+                ++count;
+        }
+    }
+    auto counting = totals_.pendingAccountPaymentCount(deviceId());
+    auto payments = co_await std::move(counting);
+    if (!payments) {
+        AppErrors::report(payments.error().message, {}, QStringLiteral("CashUp._offlineWorkWaitingToUpload"), ErrorSeverity::recoverable);
+        co_return 0;
+    }
+    co_return count + int(*payments);
+}
+
+QString CashUpController::employeeUuid() const
+{
+    const QString fromMenu = services_.menu.employeeUuid.get();
+    return fromMenu.isEmpty() ? Session::instance().employeeUuid : fromMenu;
+}
+
+QCoro::Task<> CashUpController::upsertEditedCashUp(std::optional<qint64> closedAt, std::optional<qint64> openedAt,
+                                                   std::optional<double> openingBalance, QString employeeName,
+                                                   QString employeeUuid, bool insertWhenMissing, bool markPending, Json values,
+                                                   QString uuid)
+{
+    data::CashUpDataService::EditedDay day;
+    day.closedAt = closedAt;
+    day.openedAt = openedAt;
+    day.openingBalance = openingBalance;
+    day.employeeName = std::move(employeeName);
+    day.employeeUuid = std::move(employeeUuid);
+    day.uuid = std::move(uuid);
+    day.insertWhenMissing = insertWhenMissing;
+    day.markPending = markPending;
+    const QString id = day.uuid;
+    // Tasks are built before they are awaited: GCC 12 mishandles temporaries inside a co_await.
+    auto writing = data_.upsertEditedCashUp(std::move(day), std::move(values), Clock::instance().nowMs());
+    auto written = co_await std::move(writing);
+    if (!written)
+        throw std::runtime_error(written.error().message.toStdString());
+    if (*written == QLatin1String("none"))
+        qDebug().noquote() << QStringLiteral("[CASHUP] edited day %1 has no local row — only sent").arg(id);
+    else
+        qDebug().noquote() << QStringLiteral("[CASHUP] edited day %1: local row %2").arg(id, *written);
+}
+
+QCoro::Task<> CashUpController::clearEditedMark(QString uuid, std::optional<qint64> dayOpeningAt)
+{
+    std::optional<QString> id;
+    if (!uuid.isEmpty())
+        id = uuid;
+    auto clearing = data_.clearEditedMark(dayOpeningAt, false, id);
+    const DbStatus cleared = co_await std::move(clearing);
+    if (!cleared)
+        AppErrors::report(cleared.error().message, {}, QStringLiteral("CashUpController.clearEditedMark"),
+                          ErrorSeverity::recoverable);
 }
 
 std::optional<int> CashUpController::subdivision() const { return services_.menu.unitSubdivision.get(); }
@@ -358,18 +440,31 @@ QCoro::Task<bool> CashUpController::empDayClosing(Json body, QWidget* context, Q
         toast(answer.message);
         co_return false;
     }
-    applyServerRoundOff(answer.data);
+    // A correction's answer carries the corrected day's round-off, not the open day's.
     if (isEdit)
         co_return true;
+    applyServerRoundOff(answer.data);
     if (!isAuto) {
         std::optional<qint64> openedAt;
+        QString dayUuid;
         if (open) {
             bool ok = false;
             const qint64 ms = open->value(QStringLiteral("dayOpeningAt")).toString().toLongLong(&ok);
             if (ok)
                 openedAt = ms;
+            dayUuid = open->value(QStringLiteral("uuid")).toString();
         }
-        CashUpDayMarker::recordClose(openedAt, currentSessionKey(true), Clock::instance().nowMs());
+        const qint64 now = Clock::instance().nowMs();
+        CashUpDayMarker::recordClose(openedAt, currentSessionKey(true), now);
+        std::optional<double> counted;
+        if (body.is_object() && body.contains("actualCashupSummaryCount"))
+            counted = lenient(body["actualCashupSummaryCount"]);
+        const QString remark = body.is_object() && body.contains("remark") && body["remark"].is_string()
+                                   ? QString::fromStdString(body["remark"].get<std::string>())
+                                   : QString();
+        const QString name = employeeName();
+        auto logging = log_.logManualCloseDay(counted, openedAt, name, employeeUuid, remark, dayUuid, now);
+        co_await std::move(logging);
     }
     auto closed = co_await data_.markDayClosedLocally(body, Clock::instance().nowMs());
     if (!closed)
@@ -444,8 +539,12 @@ QCoro::Task<bool> CashUpController::openDayByHand(QWidget* context, double balan
         co_await empDayOpeningClosingDetail(guard.data(), employee, QStringLiteral("insert"), QStringLiteral("CashUp"));
         auto loaded = co_await data_.isDayOpen();
         if (loaded && *loaded) {
-            if (taken)
+            if (taken) {
                 CashUpDayMarker::recordStart(currentSessionKey(false), now);
+                const QString name = employeeName();
+                auto logging = log_.logManualOpenDay(now, name, employee, balance);
+                co_await std::move(logging);
+            }
             co_return true;
         }
         if (!taken)
@@ -466,8 +565,12 @@ QCoro::Task<bool> CashUpController::openDayByHand(QWidget* context, double balan
     }
     auto open = co_await data_.isDayOpen();
     const bool isOpen = open && *open;
-    if (isOpen)
+    if (isOpen) {
         CashUpDayMarker::recordStart(currentSessionKey(false), now);
+        const QString name = employeeName();
+        auto logging = log_.logManualOpenDay(now, name, employee, balance);
+        co_await std::move(logging);
+    }
     co_return isOpen;
 }
 
@@ -585,7 +688,7 @@ QCoro::Task<bool> CashUpController::closeDayCounted(ClosingInputs inputs, Closin
     data::CashUpDataService::CountedClosing k;
     k.expected = t.expected;
     k.counted = t.counted;
-    k.matched = t.expected == t.counted;
+    k.matched = t.matched();
     k.remark = extras.remark;
     k.cashSaleCount = day.cashSaleCount.value_or(0.0);
     k.cashAccountAndVoucherSaleCount = day.cashAccountAndVoucherSaleCount.value_or(0.0);
@@ -617,7 +720,12 @@ QCoro::Task<bool> CashUpController::closeDayCounted(ClosingInputs inputs, Closin
         throw std::runtime_error(closed.error().message.toStdString());
     if (*closed <= 0)
         co_return false;
-    CashUpDayMarker::recordClose(day.dayOpeningAtTimeStamp, currentSessionKey(true), Clock::instance().nowMs());
+    const qint64 now = Clock::instance().nowMs();
+    CashUpDayMarker::recordClose(day.dayOpeningAtTimeStamp, currentSessionKey(true), now);
+    const QString name = employeeName();
+    const QString employee = employeeUuid();
+    auto logging = log_.logManualCloseDay(t.counted, day.dayOpeningAtTimeStamp, name, employee, extras.remark, QString(), now);
+    co_await std::move(logging);
     co_return true;
 }
 
@@ -631,14 +739,18 @@ QCoro::Task<bool> CashUpController::changeOpeningFloat(QWidget* context, double 
     if (*stored <= 0)
         co_return false;
     CashUpModel model = activeCashUp.get();
+    const double oldBalance = model.dayOpeningBalance.value_or(0.0);
+    const QString name = employeeName();
+    const QString employee = employeeUuid();
+    auto logging = log_.logOpeningEdit(model.dayOpeningAtTimeStamp, name, employee, amount, oldBalance);
+    co_await std::move(logging);
+    model = activeCashUp.get();
     model.dayOpeningBalance = amount;
     activeCashUp.set(model);
     if (!online)
         co_return true;
     Json body = Json::object();
     body["dayOpeningBalance"] = amount;
-    const QString employee = services_.menu.employeeUuid.get().isEmpty() ? Session::instance().employeeUuid
-                                                                          : services_.menu.employeeUuid.get();
     if (co_await empDayOpening(body, guard.data(), employee)) {
         const DbStatus cleared = co_await data_.clearEditedMark(std::nullopt, true, std::nullopt);
         if (!cleared)

@@ -14,6 +14,7 @@
 #include "data/repositories/server_repositories.h"
 #include "domain/entities/cashup/cash_up_list_model.h"
 #include "domain/entities/cashup/cash_up_model.h"
+#include "features/cashup/cash_up_log.h"
 #include "features/cashup/cash_up_totals.h"
 
 #include <QCoro/QCoroTask>
@@ -88,6 +89,8 @@ public:
     data::CashUpDataService& data() { return data_; }
     data::OfflineCashUpTotals& totals() { return totals_; }
     CashUpDaySync& daySync() { return daySync_; }
+    // The cash-up log on the cash-up's database.
+    CashUpLogService& log() { return log_; }
     const CashUpRepository& backOffice() const { return backOffice_; }
     // The currency subdivision of the cart (see cashup_units for the one rule).
     std::optional<int> subdivision() const;
@@ -131,6 +134,20 @@ public:
     QCoro::Task<bool> closeDayCounted(ClosingInputs inputs, ClosingTotals totals, ClosingExtras extras);
     // The open day's float corrected: stored (marked for upload unless the back office took it).
     QCoro::Task<bool> changeOpeningFloat(QWidget* context, double amount);
+    // Work done without the back office that still waits to upload: 1 for a waiting day, the
+    // finished orders in the outbox that are not held back by a refusal, and this till's account
+    // payments since the day opened. 0 when it cannot be counted (reported).
+    QCoro::Task<int> offlineWorkWaitingToUpload();
+    // The signed-in employee's uuid (the cart's, else the session's).
+    QString employeeUuid() const;
+
+    // ---- correcting a closed day ----
+    // Writes the corrected day into the till's own table: found by `uuid`, else by opening time;
+    // inserted only with `insertWhenMissing`; marked for upload with `markPending`.
+    QCoro::Task<> upsertEditedCashUp(std::optional<qint64> closedAt, std::optional<qint64> openedAt,
+                                     std::optional<double> openingBalance, QString employeeName, QString employeeUuid,
+                                     bool insertWhenMissing, bool markPending, Json values, QString uuid);
+    QCoro::Task<> clearEditedMark(QString uuid, std::optional<qint64> dayOpeningAt);
 
 private:
     void applyServerRoundOff(const Json& data);
@@ -140,6 +157,7 @@ private:
     data::CashUpDataService data_;
     data::OfflineCashUpTotals totals_;
     CashUpRepository backOffice_;
+    CashUpLogService log_;
     CashUpDaySync daySync_{*this};
 };
 

@@ -2,8 +2,11 @@
 
 #include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
+#include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
+#include "domain/entities/money/decimal_rounding.h"
+#include "features/access/drawer_access.h"
 #include "features/cashup/cash_up_controller.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/cashup/day_cycle.h"
@@ -205,6 +208,8 @@ CashUpScreen::CashUpScreen(CashUpScreenServices services, QWidget* parent) : QWi
         Q_UNUSED(pushing);
     });
 
+    if (NetworkGate* gate = NetworkGate::instance())
+        gate->isOpen.listen(this, [this](bool open) { gateChanged(open); });
     services_.controller.activeCashUp.listen(this, [this](const CashUpModel&) { rebuildLeft(); });
     services_.controller.cashUpList.listen(this, [this](const QList<CashUpListModel>&) { rebuildList(); });
     rebuildLeft();
@@ -217,7 +222,98 @@ CashUpScreen::CashUpScreen(CashUpScreenServices services, QWidget* parent) : QWi
     });
 }
 
-CashUpScreen::~CashUpScreen() = default;
+CashUpScreen::~CashUpScreen() { stopUploadWait(); }
+
+void CashUpScreen::followDayCycle(DayAutoCycleService& cycle)
+{
+    const QPointer<CashUpScreen> self(this);
+    cycle.revision.listen(this, [self](int) {
+        if (!self || !self->screenIsTop())
+            return;
+        auto reloading = self->callApi();
+        Q_UNUSED(reloading);
+    });
+}
+
+void CashUpScreen::gateChanged(bool open)
+{
+    ++sourceGeneration_;
+    stopUploadWait();
+    if (!open) {
+        switchSource();
+        return;
+    }
+    waitingForUploads_ = true;
+    lastPendingCount_.reset();
+    const int generation = sourceGeneration_;
+    // The uploads report no progress of their own here: the count is looked at again every 5 s.
+    gateRecheckArm(generation);
+    auto checking = checkUploads(generation);
+    Q_UNUSED(checking);
+}
+
+bool CashUpScreen::checkIsCurrent(int generation) const { return waitingForUploads_ && generation == sourceGeneration_; }
+
+void CashUpScreen::gateRecheckArm(int generation)
+{
+    const QPointer<CashUpScreen> self(this);
+    uploadRecheck_ = Clock::instance().startTimer(5000, [self, generation] {
+        // Copies: re-arming below replaces the timer that runs this.
+        const QPointer<CashUpScreen> screen = self;
+        const int current = generation;
+        if (!screen || !screen->checkIsCurrent(current))
+            return;
+        auto checking = screen->checkUploads(current);
+        Q_UNUSED(checking);
+        if (screen && screen->checkIsCurrent(current))
+            screen->gateRecheckArm(current);
+    });
+}
+
+QCoro::Task<> CashUpScreen::checkUploads(int generation)
+{
+    if (!checkIsCurrent(generation))
+        co_return;
+    const QPointer<CashUpScreen> self(this);
+    const int count = co_await services_.controller.offlineWorkWaitingToUpload();
+    if (!self || !checkIsCurrent(generation))
+        co_return;
+    if (count == 0) {
+        finishUploadWait(QStringLiteral("uploads done"));
+        co_return;
+    }
+    if (lastPendingCount_ && count >= *lastPendingCount_)
+        co_return;  // no progress: the running timer keeps running
+    lastPendingCount_ = count;
+    uploadWaitTimer_ = Clock::instance().startTimer(120'000, [self, generation] {
+        if (self && self->checkIsCurrent(generation))
+            self->finishUploadWait(QStringLiteral("nothing uploaded for 2 min"));
+    });
+    qDebug().noquote() << QStringLiteral("[CASHUP] back online — keeping local figures, %1 item(s) still uploading").arg(count);
+}
+
+void CashUpScreen::finishUploadWait(const QString& reason)
+{
+    if (!waitingForUploads_)
+        return;
+    stopUploadWait();
+    qDebug().noquote() << QStringLiteral("[CASHUP] switching to server figures (%1)").arg(reason);
+    switchSource();
+}
+
+void CashUpScreen::stopUploadWait()
+{
+    waitingForUploads_ = false;
+    lastPendingCount_.reset();
+    uploadWaitTimer_.reset();
+    uploadRecheck_.reset();
+}
+
+void CashUpScreen::switchSource()
+{
+    auto reloading = callApi();
+    Q_UNUSED(reloading);
+}
 
 bool CashUpScreen::screenIsTop() const
 {
@@ -238,7 +334,8 @@ QCoro::Task<> CashUpScreen::callApi()
     const QPointer<CashUpScreen> self(this);
     CashUpController& c = services_.controller;
     showLoading(true);
-    const bool online = c.services().canSync && c.services().canSync();
+    // While work done offline still uploads, the till's own figures are the complete ones.
+    const bool online = !waitingForUploads_ && c.services().canSync && c.services().canSync();
     online_ = online;
     QList<CashUpListModel> days;
     try {
@@ -387,13 +484,26 @@ void CashUpScreen::rebuildList()
         auto* actionsRow = new QHBoxLayout(actions);
         actionsRow->setContentsMargins(2, 2, 6, 2);
         actionsRow->addStretch(1);
-        Q_UNUSED(now);
+        const QPointer<CashUpScreen> self(this);
+        if (withinCorrectionWindow(day, now) && DrawerAccess::currentAllowsAction(ActionPermission::cashUpEdit)) {
+            auto* edit = new QToolButton(actions);
+            edit->setObjectName(QStringLiteral("editDay-%1").arg(i));
+            edit->setText(QStringLiteral("✎"));
+            edit->setToolTip(QStringLiteral("Edit"));
+            edit->setMinimumSize(40, 40);
+            connect(edit, &QToolButton::clicked, this, [self, day] {
+                if (!self)
+                    return;
+                auto editing = self->startEditClosing(day);
+                Q_UNUSED(editing);
+            });
+            actionsRow->addWidget(edit);
+        }
         auto* print = new QToolButton(actions);
         print->setObjectName(QStringLiteral("printDay-%1").arg(i));
         print->setText(QStringLiteral("🖨"));
         print->setToolTip(QStringLiteral("Print"));
         print->setMinimumSize(40, 40);
-        const QPointer<CashUpScreen> self(this);
         connect(print, &QToolButton::clicked, this, [self, day] {
             if (!self)
                 return;
@@ -542,6 +652,8 @@ QCoro::Task<bool> CashUpScreen::submitClosing(ClosingScreen* wizard)
 {
     if (busy_ || !wizard)
         co_return false;
+    if (wizard->correction())
+        co_return co_await submitCashUpEdit(wizard);
     busy_ = true;
     const QPointer<CashUpScreen> self(this);
     const QPointer<ClosingScreen> page(wizard);
@@ -635,6 +747,181 @@ QCoro::Task<bill::BillPrintResult> CashUpScreen::printDay(CashUpListModel day)
     else
         Utils::showToast(QStringLiteral("The report could not be printed: %1").arg(result.message));
     co_return result;
+}
+
+// ---- correcting a closed day ------------------------------------------------------------
+
+records::cashup::CashUpModel dayForCorrection(const CashUpListModel& day, std::optional<int> subdivision)
+{
+    CashUpModel m;
+    m.dayOpening = day.dayOpening;
+    m.dayOpeningAtTimeStamp = day.dayOpeningAtTimeStamp;
+    m.dayOpeningBalance = day.dayOpeningBalance;
+    m.dayClosing = day.dayClosing;
+    m.saleTotalMap = day.saleTotalMap;
+    m.cashSaleCount = day.cashSaleCount;
+    m.cashAccountAndVoucherSaleCount = day.cashAccountAndVoucherSaleCount;
+    m.cashOut = day.cashOut;
+    m.cashOrderRoundOffAmount = day.cashOrderRoundOffAmount;
+    m.cardSaleCount = day.cardSaleCount;
+    m.cardAccountAndVoucherSaleCount = day.cardAccountAndVoucherSaleCount;
+    m.accountSaleCount = day.accountSaleCount;
+    m.accountClearBalanceCount = day.accountClearBalanceCount;
+    m.accountDiscountCount = day.accountDiscountCount;
+    m.cashTipCount = day.cashTipCount;
+    m.cardTipCount = day.cardTipCount;
+    const auto lenient = [](const Json& v) -> double {
+        if (v.is_number())
+            return v.get<double>();
+        if (v.is_string()) {
+            bool ok = false;
+            const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+            return ok && std::isfinite(d) ? d : 0.0;
+        }
+        return 0.0;
+    };
+    m.wastageCount = lenient(day.wastageCount);
+    m.discountCount = lenient(day.discountCount);
+    m.complementarySaleCount = day.complementaryCount;
+    const qint64 unit = subdivision && *subdivision > 0 ? *subdivision : 1;
+    if (day.cashupSettlementModeCount.is_object()) {
+        Json minor = Json::object();
+        for (auto it = day.cashupSettlementModeCount.begin(); it != day.cashupSettlementModeCount.end(); ++it)
+            minor[it.key()] = it.value().is_number() ? money::scaled(it.value().get<double>(), unit, money::Rounding::decimal)
+                                                     : qint64(0);
+        m.cashupSettlementModeCount = records::Map(minor);
+    }
+    return m;
+}
+
+bool CashUpScreen::canEditCashUp(const CashUpListModel& day) const
+{
+    return withinCorrectionWindow(day, Clock::instance().nowMs()) &&
+           DrawerAccess::currentAllowsAction(ActionPermission::cashUpEdit);
+}
+
+QCoro::Task<ClosingScreen*> CashUpScreen::startEditClosing(CashUpListModel day)
+{
+    // Fail closed: the right is asked again at the tap, whatever the list showed.
+    if (!DrawerAccess::currentAllowsAction(ActionPermission::cashUpEdit)) {
+        Utils::showToast(QStringLiteral("You do not have permission to edit a cash up"));
+        co_return nullptr;
+    }
+    if (!withinCorrectionWindow(day, Clock::instance().nowMs())) {
+        Utils::showToast(QStringLiteral("Only a day closed within the last 48 hours can be edited"));
+        co_return nullptr;
+    }
+    CashUpController& c = services_.controller;
+    auto* wizard = new ClosingScreen(dayForCorrection(day, c.subdivision()), c.paymentModes.get(), c.subdivision(),
+                                     c.services().menu.currencySymbol.get(), c.employeeName(),
+                                     day.cashOrderRoundOffAmount.value_or(0.0), day.cashTipCount.value_or(0.0),
+                                     day.cardTipCount.value_or(0.0));
+    wizard->fillFrom(day);
+    wizard_ = wizard;
+    const QPointer<CashUpScreen> self(this);
+    connect(wizard, &ClosingScreen::confirmRequested, this, [self, wizard] {
+        if (!self)
+            return;
+        auto submitting = self->submitClosing(wizard);
+        Q_UNUSED(submitting);
+    });
+    connect(wizard, &ClosingScreen::closeRequested, this, [self, wizard] {
+        if (Navigator* nav = Navigator::instance(); nav && nav->top() == wizard)
+            nav->pop();
+        if (self) {
+            auto reloading = self->callApi();
+            Q_UNUSED(reloading);
+        }
+    });
+    if (Navigator* nav = Navigator::instance())
+        nav->push(wizard, QString::fromLatin1(ClosingScreen::kRoute));
+    co_return wizard;
+}
+
+QCoro::Task<bool> CashUpScreen::submitCashUpEdit(ClosingScreen* wizard)
+{
+    if (busy_ || !wizard || !wizard->correction())
+        co_return false;
+    if (!DrawerAccess::currentAllowsAction(ActionPermission::cashUpEdit)) {
+        Utils::showToast(QStringLiteral("You do not have permission to edit a cash up"));
+        co_return false;
+    }
+    busy_ = true;
+    const QPointer<CashUpScreen> self(this);
+    const QPointer<ClosingScreen> page(wizard);
+    wizard->setBusy(true);
+    CashUpController& c = services_.controller;
+    const CashUpListModel day = *wizard->correction();
+    const ClosingInputs inputs = wizard->inputs();
+    const ClosingExtras extras = wizard->extras();
+    Json edit = closingBody(inputs, closingTotals(inputs), extras);
+    if (day.uuid && !day.uuid->isEmpty())
+        edit["uuid"] = day.uuid->toStdString();
+    if (day.dayOpeningAtTimeStamp.value_or(0) > 0)
+        edit["dayOpeningAtTimeStamp"] = *day.dayOpeningAtTimeStamp;
+    if (day.dayClosingAtTimeStamp.value_or(0) > 0)
+        edit["dayClosingAtTimeStamp"] = *day.dayClosingAtTimeStamp;
+    edit["dayOpeningBalance"] = day.dayOpeningBalance.value_or(0.0);
+    edit["dayOpening"] = true;
+    edit["dayClosing"] = true;
+    edit["remark"] = extras.remark.toStdString();
+    const QString name = c.employeeName();
+    const QString employee = c.employeeUuid();
+    const QString uuid = day.uuid.value_or(QString());
+    const bool online = c.services().canSync && c.services().canSync();
+    bool stored = false;
+    try {
+        // Tasks are built before they are awaited: GCC 12 mishandles temporaries inside a co_await.
+        auto writing = c.upsertEditedCashUp(day.dayClosingAtTimeStamp, day.dayOpeningAtTimeStamp, day.dayOpeningBalance,
+                                            name, employee, !online, !online, edit, uuid);
+        co_await std::move(writing);
+        stored = true;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("CashUp.submitCashUpEdit"), ErrorSeverity::critical);
+        Utils::showToast(QStringLiteral("The correction could not be stored: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!stored) {
+        // The wizard stays with its counts.
+        if (self)
+            busy_ = false;
+        if (page)
+            page->setBusy(false);
+        co_return false;
+    }
+    auto logging = c.log().logClosingEdit(day, name, employee, edit);
+    co_await std::move(logging);
+    // The wizard goes once the correction is kept; the send follows.
+    if (page) {
+        if (Navigator* nav = Navigator::instance(); nav && nav->top() == page.data())
+            nav->pop();
+    }
+    if (online) {
+        auto sending = c.empDayClosing(edit, self.data(), employee, false, true);
+        const bool sent = co_await std::move(sending);
+        if (sent) {
+            auto clearing = c.clearEditedMark(uuid, day.dayOpeningAtTimeStamp);
+            co_await std::move(clearing);
+        } else if (!(c.services().canSync && c.services().canSync())) {
+            // The link went while sending: the correction is kept for the day sync.
+            try {
+                auto keeping = c.upsertEditedCashUp(day.dayClosingAtTimeStamp, day.dayOpeningAtTimeStamp,
+                                                    day.dayOpeningBalance, name, employee, true, true, edit, uuid);
+                co_await std::move(keeping);
+            } catch (const std::exception& e) {
+                AppErrors::report(e, QStringLiteral("CashUp.submitCashUpEdit"), ErrorSeverity::critical);
+            }
+        }
+        Utils::showToast(QStringLiteral("Cash up updated"));
+    } else {
+        Utils::showToast(QStringLiteral("Cash up updated. It will sync when you are back online."));
+    }
+    if (!self)
+        co_return true;
+    busy_ = false;
+    co_await callApi();
+    if (self)
+        Q_EMIT closingFinished(true);
+    co_return true;
 }
 
 // ---- ClosingScreen ----------------------------------------------------------------------
@@ -909,6 +1196,42 @@ void ClosingScreen::resizeEvent(QResizeEvent* event)
     // Side by side from a width of 760, one column below.
     if (columns_)
         columns_->setDirection(width() >= 760 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void ClosingScreen::fillFrom(const CashUpListModel& day)
+{
+    correction_ = day;
+    const auto shown = [](double v) { return v == 0.0 ? QString() : amountText(v); };
+    const auto lenient = [](const Json& v) -> double {
+        if (v.is_number())
+            return v.get<double>();
+        if (v.is_string()) {
+            bool ok = false;
+            const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+            return ok && std::isfinite(d) ? d : 0.0;
+        }
+        return 0.0;
+    };
+    // Each denomination takes the last entry whose key reads as its value.
+    for (size_t i = 0; i < kDenominations.size(); ++i) {
+        qint64 pieces = 0;
+        if (day.tillDrawerCashCount)
+            for (auto it = day.tillDrawerCashCount.begin(); it != day.tillDrawerCashCount.end(); ++it) {
+                bool ok = false;
+                const double key = QString::fromStdString(it.key()).trimmed().toDouble(&ok);
+                if (ok && std::abs(key - kDenominations[i]) < 1e-9)
+                    pieces = qint64(lenient(it.value()));
+            }
+        counts_[i]->setText(pieces == 0 ? QString() : QString::number(pieces));
+    }
+    pettyCash_->setText(shown(day.pettyCashReceiptCount.value_or(0.0)));
+    cashOut_->setText(amountText(day.cashOut.value_or(0.0)));
+    cards_[0]->setText(shown(lenient(day.eftPosCount)));
+    cards_[1]->setText(shown(lenient(day.visaCount)));
+    cards_[2]->setText(shown(lenient(day.masterCardCount)));
+    cards_[3]->setText(shown(lenient(day.otherCardCount)));
+    note_->setText(day.remark.value_or(QString()));
+    recalc();
 }
 
 ClosingInputs ClosingScreen::inputs() const

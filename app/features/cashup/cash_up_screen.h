@@ -20,6 +20,8 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -30,13 +32,19 @@ class QTableWidget;
 class QVBoxLayout;
 
 namespace tabrune {
+class ClockTimer;
 class DialogRoute;
 }
 
 namespace tabrune::cashup {
 
 class CashUpController;
+class DayAutoCycleService;
 class DayStateService;
+
+// The figures of a listed (closed) day as the closing wizard reads them: its sales as recorded,
+// its settlement modes in whole minor units (amount × subdivision, halves away from zero).
+records::cashup::CashUpModel dayForCorrection(const records::cashup::CashUpListModel& day, std::optional<int> subdivision);
 class ClosingScreen;
 
 struct CashUpScreenServices {
@@ -68,8 +76,23 @@ public:
     QCoro::Task<ClosingScreen*> startClosing();
     // The wizard's "Confirm". True when the closing was taken (back office or till).
     QCoro::Task<bool> submitClosing(ClosingScreen* wizard);
+    // The edit icon of a closed day: the wizard filled with that day's counts, whose "Confirm"
+    // stores and sends the correction. Refused (none) without the cash-up edit right or for a
+    // day outside the correction window.
+    QCoro::Task<ClosingScreen*> startEditClosing(records::cashup::CashUpListModel day);
+    // A closed day may be corrected here now: in its window and by an employee with the right.
+    bool canEditCashUp(const records::cashup::CashUpListModel& day) const;
     // Prints a day; says "printed" only once the ticket is queued.
     QCoro::Task<bill::BillPrintResult> printDay(records::cashup::CashUpListModel day);
+
+    // Reloads whenever the automatic day cycle opens or closes a day while this screen is on top.
+    void followDayCycle(DayAutoCycleService& cycle);
+    // The network gate opened or closed: closed, the screen goes to the till's own figures;
+    // opened, it keeps them while work done offline still uploads (until nothing is pending, or
+    // for 2 minutes, on the injected clock, after the pending count last fell), then reloads from
+    // the back office.
+    void gateChanged(bool open);
+    bool waitingForUploads() const { return waitingForUploads_; }
 
     const QList<records::cashup::CashUpListModel>& days() const { return days_; }
     std::optional<bool> online() const { return online_; }
@@ -84,6 +107,13 @@ private:
     void rebuildList();
     void showLoading(bool loading);
     QCoro::Task<> autoPrint(std::optional<qint64> openedAt);
+    QCoro::Task<bool> submitCashUpEdit(ClosingScreen* wizard);
+    QCoro::Task<> checkUploads(int generation);
+    void finishUploadWait(const QString& reason);
+    void stopUploadWait();
+    void switchSource();
+    bool checkIsCurrent(int generation) const;
+    void gateRecheckArm(int generation);
     bool screenIsTop() const;
 
     CashUpScreenServices services_;
@@ -98,6 +128,11 @@ private:
     QLabel* listState_ = nullptr;
     QPushButton* syncButton_ = nullptr;
     QPointer<ClosingScreen> wizard_;
+    bool waitingForUploads_ = false;
+    std::optional<int> lastPendingCount_;
+    int sourceGeneration_ = 0;
+    std::unique_ptr<ClockTimer> uploadWaitTimer_;
+    std::unique_ptr<ClockTimer> uploadRecheck_;
 };
 
 class ClosingScreen : public QWidget {
@@ -108,6 +143,10 @@ public:
     ClosingScreen(const records::cashup::CashUpModel& day, const QList<records::cashup::CashUpPaymentModeModel>& modes,
                   std::optional<int> subdivision, QString symbol, QString employeeName, double cashRoundOff,
                   double cashTip, double cardTip, QWidget* parent = nullptr);
+
+    // The wizard as the correction of a closed day: its counts, cards, petty cash and remark.
+    void fillFrom(const records::cashup::CashUpListModel& day);
+    const std::optional<records::cashup::CashUpListModel>& correction() const { return correction_; }
 
     ClosingInputs inputs() const;
     ClosingTotals totals() const { return closingTotals(inputs()); }
@@ -128,6 +167,7 @@ private:
     QBoxLayout* columns_ = nullptr;
 
     records::cashup::CashUpModel day_;
+    std::optional<records::cashup::CashUpListModel> correction_;
     std::vector<SettlementEntry> modes_;
     QString symbol_;
     double cashRoundOff_ = 0.0, cashTip_ = 0.0, cardTip_ = 0.0;

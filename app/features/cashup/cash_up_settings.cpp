@@ -16,10 +16,14 @@ bool CashUpRequiredSetting::isRequired()
     return SharedPref::flag(kKey, true);
 }
 
-void CashUpRequiredSetting::setRequired(bool required)
+bool CashUpRequiredSetting::setRequired(bool required)
 {
-    (void)SharedPref::setFlag(kKey, required);
+    if (!SharedPref::setFlag(kKey, required)) {
+        qDebug().noquote() << QStringLiteral("[CASHUP-REQUIRED] could not be set to %1").arg(required ? "true" : "false");
+        return false;
+    }
     qDebug().noquote() << QStringLiteral("[CASHUP-REQUIRED] set to %1").arg(required ? "true" : "false");
+    return true;
 }
 
 std::optional<double> DayOpeningBalanceConfig::resolve(const records::venue::RestaurentDetailModel& restaurant)

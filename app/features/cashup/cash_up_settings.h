@@ -16,7 +16,8 @@ public:
     static constexpr const char* kKey = "cashup_required_for_payment";
     // The stored flag; true when absent or when the store cannot be read.
     static bool isRequired();
-    static void setRequired(bool required);
+    // Stores the flag; false when it could not be stored (the caller then shows the old value).
+    static bool setRequired(bool required);
 };
 
 class DayOpeningBalanceConfig {

@@ -357,6 +357,9 @@ QCoro::Task<bool> DayAutoCycleService::startDay(QString employeeUuid)
     const bool open = co_await dayState_.isDayOpen();
     if (open) {
         CashUpDayMarker::recordStart(controller_.currentSessionKey(false), now);
+        const QString name = services.menu.employeeName.get();
+        auto logging = controller_.log().logAutoOpenDay(now, name, employeeUuid);
+        co_await std::move(logging);
         autoToast(QStringLiteral("Your day was opened automatically by the system."));
     }
     co_return open;
@@ -406,6 +409,10 @@ QCoro::Task<bool> DayAutoCycleService::closeDay(QString employeeUuid)
                 openedAt = ms;
         }
         CashUpDayMarker::recordClose(openedAt, controller_.currentSessionKey(true), now);
+        const QString dayUuid = *row ? (*row)->value(QStringLiteral("uuid")).toString() : QString();
+        const QString name = services.menu.employeeName.get();
+        auto logging = controller_.log().logAutoCloseDay(dayUuid, now, openedAt, name, employeeUuid);
+        co_await std::move(logging);
         autoToast(QStringLiteral("Your day was closed automatically by the system."));
     }
     co_return !stillOpen;

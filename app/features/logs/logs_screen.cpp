@@ -1,6 +1,7 @@
 #include "features/logs/logs_screen.h"
 
 #include "core/navigation/navigator.h"
+#include "features/logs/cash_up_log_screen.h"
 #include "features/logs/firebase_log_screen.h"
 #include "features/logs/kds_log_widgets.h"
 #include "features/logs/order_outbox_screen.h"
@@ -33,6 +34,8 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
         return new RefundLogScreen();
     case LogTab::kds:
         return new KdsLogScreen();
+    case LogTab::cashUp:
+        return new CashUpLogScreen();
     default:
         return new RoutePlaceholderPage(logTabLabel(tab));
     }

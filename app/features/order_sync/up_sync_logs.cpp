@@ -2,6 +2,7 @@
 
 #include "core/errors/app_errors.h"
 #include "features/accounts/account_log_sync.h"
+#include "features/cashup/cash_up_log.h"
 #include "features/event_log/event_log_sync.h"
 #include "features/kds_log/kds_log_sync.h"
 #include "features/payment_log/payment_log_sync.h"
@@ -36,6 +37,8 @@ QString kdsText(const logupload::LogUploadResult& r) { return r.summary(kdslog::
 QCoro::Task<logupload::LogUploadResult> flushKds() { return kdslog::KdsLogSyncWorker::flushBeforeLogout(); }
 QString accountText(const logupload::LogUploadResult& r) { return r.summary(accounts::AccountLogSyncService::kSummaryLabel); }
 QCoro::Task<logupload::LogUploadResult> flushAccounts() { return accounts::AccountLogSyncWorker::flushBeforeLogout(); }
+QString cashUpText(const logupload::LogUploadResult& r) { return r.summary(cashup::CashUpLogSyncService::kSummaryLabel); }
+QCoro::Task<logupload::LogUploadResult> flushCashUp() { return cashup::CashUpLogSyncWorker::flushBeforeLogout(); }
 
 const LogFlush kFlushes[] = {
     {"UpSyncing printer logs...", "🖨 Printer log flush: ", "SyncScreen.syncPrintLogs", &flushPrint, &printText},
@@ -43,6 +46,7 @@ const LogFlush kFlushes[] = {
     {"UpSyncing payment logs...", "💳 ", "SyncScreen.syncPaymentLogs", &flushPayment, &paymentText},
     {"UpSyncing KDS logs...", "📺 ", "SyncScreen.syncKdsLogs", &flushKds, &kdsText},
     {"UpSyncing account logs...", "🧾 ", "SyncScreen.syncAccountLogs", &flushAccounts, &accountText},
+    {"UpSyncing cash-up logs...", "🧾 ", "SyncScreen.syncCashUpLogs", &flushCashUp, &cashUpText},
 };
 
 }  // namespace

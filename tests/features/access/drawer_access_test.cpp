@@ -135,7 +135,7 @@ TEST_F(DrawerAccessTest, KeysLabelsAndTextForms)
     EXPECT_EQ(toString(ActionPermission::deleteOrder), QStringLiteral("ActionPermission.deleteOrder"));
     EXPECT_EQ(toString(DrawerSection::cashUp), QStringLiteral("DrawerSection.cashUp"));
     EXPECT_EQ(allDrawerSections().size(), 11);
-    EXPECT_EQ(allActionPermissions().size(), 4);
+    EXPECT_EQ(allActionPermissions().size(), 5);
 }
 
 }  // namespace

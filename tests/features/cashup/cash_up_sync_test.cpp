@@ -4,6 +4,7 @@
 #include "back_office/restaurant_data.h"
 #include "core/network/app_url.h"
 #include "core/navigation/navigator.h"
+#include "features/auth/login_controller.h"
 #include "features/cashup/cash_up_screen.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/menu/menu_list_controller.h"
@@ -377,9 +378,10 @@ cashup::CashUpScreen* showScreen(test::CashUpObjects& cash, Navigator* navigator
 {
     auto* screen = cash.makeScreen();
     bool loaded = false;
-    QObject::connect(screen, &cashup::CashUpScreen::loaded, screen, [&loaded] { loaded = true; });
+    const auto heard = QObject::connect(screen, &cashup::CashUpScreen::loaded, screen, [&loaded] { loaded = true; });
     navigator->push(screen, QString::fromLatin1(cashup::CashUpScreen::kRoute));
     EXPECT_TRUE(test::waitUntil([&] { return loaded; }, 15000));
+    QObject::disconnect(heard);
     return screen;
 }
 
@@ -397,11 +399,13 @@ bool closeWithCounts(cashup::CashUpScreen* screen, const std::map<int, QString>&
     if (auto* field = wizard->findChild<QLineEdit*>(QStringLiteral("closingNote")))
         field->setText(note);
     std::optional<bool> taken;
-    QObject::connect(screen, &cashup::CashUpScreen::closingFinished, screen, [&taken](bool t) { taken = t; });
+    const auto heard =
+        QObject::connect(screen, &cashup::CashUpScreen::closingFinished, screen, [&taken](bool t) { taken = t; });
     for (auto* b : wizard->findChildren<QPushButton*>())
         if (b->text() == QLatin1String("Confirm"))
             b->click();
     EXPECT_TRUE(test::waitUntil([&] { return taken.has_value(); }, 15000));
+    QObject::disconnect(heard);
     return taken.value_or(false);
 }
 
@@ -470,4 +474,158 @@ TEST_F(CashUpWithBackOffice, AnOnlineClosingSendsTheCountsAndTheRemarkAsEntered)
     EXPECT_EQ(count("dayClosing = 'false'"), 0);
     ASSERT_TRUE(test::waitUntil([&] { return !screen->days().isEmpty(); }, 10000));
     EXPECT_TRUE(screen->days()[0].dayClosing.value_or(false));
+}
+
+namespace {
+
+// The signed-in employee with these rights.
+void grant(std::initializer_list<const char*> rights)
+{
+    Session& session = Session::instance();
+    if (session.employeeUuid.isEmpty())
+        QCoro::waitFor(session.setEmployeeUuid(QStringLiteral("emp-rights")));
+    records::staff::RestaurentEmployeList me;
+    me.uuid = session.employeeUuid;
+    Json granted = Json::array();
+    for (const char* right : rights)
+        granted.push_back(right);
+    me.drawerAccess = granted;
+    LoginController::shared().employees.set(QList<records::staff::RestaurentEmployeList>{me});
+}
+
+QStringList logTypes()
+{
+    auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT LogType FROM CashUpLogs ORDER BY Id")));
+    QStringList types;
+    if (rows.ok())
+        for (const DbRow& row : *rows)
+            types << row.value(QStringLiteral("LogType")).toString();
+    return types;
+}
+
+// "Confirm" of a wizard; whether the screen took it.
+bool confirm(cashup::CashUpScreen* screen, cashup::ClosingScreen* wizard)
+{
+    std::optional<bool> taken;
+    const auto heard =
+        QObject::connect(screen, &cashup::CashUpScreen::closingFinished, screen, [&taken](bool t) { taken = t; });
+    for (auto* b : wizard->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Confirm"))
+            b->click();
+    EXPECT_TRUE(test::waitUntil([&] { return taken.has_value(); }, 15000));
+    QObject::disconnect(heard);
+    return taken.value_or(false);
+}
+
+}  // namespace
+
+TEST_F(CashUpWithBackOffice, AClosedDayIsCorrectedOnlyWithTheEditRightAndLeavesItsLogRows)
+{
+    cash->online = true;
+    ASSERT_TRUE(openByHand(50.0));
+    auto* screen = showScreen(*cash, navigator);
+    ASSERT_TRUE(closeWithCounts(screen, {{1, QStringLiteral("1")}}, {}, navigator));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->days().isEmpty(); }, 10000));
+    const records::cashup::CashUpListModel day = *records::cashup::CashUpListModel::tryFromJson(backOfficeDays()[0]);
+    ASSERT_TRUE(day.dayClosing.value_or(false));
+
+    // Without the right nothing opens and nothing is written.
+    grant({"cashUp"});
+    EXPECT_FALSE(screen->canEditCashUp(day));
+    auto refused = test::start(screen->startEditClosing(day));
+    ASSERT_TRUE(test::waitUntil([&] { return refused.done(); }, 5000));
+    EXPECT_EQ(refused.result(), nullptr);
+    EXPECT_EQ(navigator->top(), screen);
+    EXPECT_EQ(logTypes(), (QStringList{"MANUAL_OPEN_DAY", "MANUAL_CLOSE_DAY"}));
+
+    // With it: the wizard opens on the day's own count; a five found makes 5 over.
+    grant({"cashUp", "cashUpEdit"});
+    EXPECT_TRUE(screen->canEditCashUp(day));
+    auto started = test::start(screen->startEditClosing(day));
+    ASSERT_TRUE(test::waitUntil([&] { return started.done(); }, 5000));
+    cashup::ClosingScreen* wizard = started.result();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(navigator->top(), wizard);
+    EXPECT_EQ(wizard->countField(1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(wizard->countField(4)->text(), QString());
+    wizard->countField(4)->setText(QStringLiteral("1"));
+    wizard->findChild<QLineEdit*>(QStringLiteral("closingNote"))->setText(QStringLiteral("found a fiver"));
+    ASSERT_TRUE(confirm(screen, wizard));
+    EXPECT_EQ(navigator->top(), screen);
+    Json days = backOfficeDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["actualCashTakeCount"], 5.0);
+    EXPECT_EQ(days[0]["tillDrawerCashCount"]["5.0"], 1);
+    EXPECT_EQ(days[0]["remark"], "found a fiver");
+    EXPECT_EQ(days[0]["closingBalanceMatched"], false);
+    EXPECT_EQ(days[0]["dayOpeningAtTimeStamp"], *day.dayOpeningAtTimeStamp);
+    // Online, a day the till holds no row of is only sent.
+    EXPECT_EQ(count("1 = 1"), 0);
+    EXPECT_EQ(logTypes(), (QStringList{"MANUAL_OPEN_DAY", "MANUAL_CLOSE_DAY", "EDIT_DAY_CLOSING"}));
+    auto detail = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT Detail, Remark, CashUpUuid FROM CashUpLogs WHERE LogType = 'EDIT_DAY_CLOSING'")));
+    ASSERT_TRUE(detail.ok());
+    const Json changes = Json::parse(detail->front().value(QStringLiteral("Detail")).toString().toStdString());
+    EXPECT_EQ(changes["actualCashTakeCount"]["from"], 0.0);
+    EXPECT_EQ(changes["actualCashTakeCount"]["to"], 5.0);
+    EXPECT_EQ(changes["remark"]["to"], "found a fiver");
+    EXPECT_EQ(detail->front().value(QStringLiteral("CashUpUuid")).toString(), day.uuid.value_or(QString()));
+
+    // Offline: the correction is kept on the till, marked for upload, and reaches the back office later.
+    cash->online = false;
+    days = backOfficeDays();
+    auto listed = records::cashup::CashUpListModel::tryFromJson(days[0]);
+    ASSERT_TRUE(listed);
+    auto again = test::start(screen->startEditClosing(*listed));
+    ASSERT_TRUE(test::waitUntil([&] { return again.done(); }, 5000));
+    ASSERT_NE(again.result(), nullptr);
+    EXPECT_EQ(again.result()->countField(4)->text(), QStringLiteral("1"));
+    again.result()->findChild<QLineEdit*>(QStringLiteral("closingNote"))->setText(QStringLiteral("second look"));
+    ASSERT_TRUE(confirm(screen, again.result()));
+    EXPECT_EQ(count("syncPending = '1' AND dayClosing = 'true' AND remark = 'second look'"), 1);
+    cash->online = true;
+    push();
+    days = backOfficeDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["remark"], "second look");
+    EXPECT_EQ(count("1 = 1"), 0);
+}
+
+TEST_F(CashUpWithBackOffice, BackOnlineTheScreenKeepsTheTillsFiguresWhileOfflineWorkUploads)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(100.0));  // kept on the till, waiting to upload
+    auto* screen = showScreen(*cash, navigator);
+    EXPECT_EQ(screen->online(), false);
+
+    // The link returns with the day still waiting: the till's own figures stay.
+    cash->online = true;
+    screen->gateChanged(true);
+    EXPECT_TRUE(screen->waitingForUploads());
+    cash->settle();
+    auto loaded = std::make_shared<bool>(false);
+    QObject::connect(screen, &cashup::CashUpScreen::loaded, screen, [loaded] { *loaded = true; });
+    auto reload = test::start(screen->callApi());
+    ASSERT_TRUE(test::waitUntil([&] { return reload.done(); }, 10000));
+    EXPECT_EQ(screen->online(), false);
+    EXPECT_TRUE(screen->waitingForUploads());
+
+    // Two minutes without the count falling: the back office's figures.
+    clock.advance(119'000);
+    cash->settle();
+    EXPECT_TRUE(screen->waitingForUploads());
+    *loaded = false;
+    clock.advance(1'000);
+    EXPECT_FALSE(screen->waitingForUploads());
+    ASSERT_TRUE(test::waitUntil([&] { return *loaded; }, 10000));
+    EXPECT_EQ(screen->online(), true);
+
+    // The link goes and comes back once the day has reached the back office: server figures at once.
+    screen->gateChanged(false);
+    EXPECT_FALSE(screen->waitingForUploads());
+    cash->settle();
+    push();
+    screen->gateChanged(true);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->waitingForUploads(); }, 10000));
+    cash->settle();
 }

@@ -76,7 +76,8 @@ TEST_F(OutboxUpSyncTest, UploadsTheOrdersThenFlushesTheLogsButNotTheFailureLog)
     EXPECT_TRUE(texts.contains("UpSyncing printer logs..."));
     EXPECT_TRUE(texts.contains("UpSyncing Firebase logs..."));
     EXPECT_TRUE(texts.contains("UpSyncing payment logs..."));
-    EXPECT_EQ(texts.last(), "UpSyncing account logs...");
+    EXPECT_TRUE(texts.contains("UpSyncing account logs..."));
+    EXPECT_EQ(texts.last(), "UpSyncing cash-up logs...");
 }
 
 TEST_F(OutboxUpSyncTest, AnOrderLeftUnsentEndsTheUpSyncWithHowManyAndTheLogsStillGoUp)

@@ -1,0 +1,85 @@
+#pragma once
+// The cash-up log: one audit row in "CashUpLogs" for every opening and closing of a trading day
+// (by the day cycle or by staff) and every later change to a day's float or closing figures,
+// and its upload to the back office through the one log-upload mechanism (batches of 100 as
+// {"logs": [...]}, at most five a pass; the back office names the LogIds it took in
+// "acceptedLogIds" of an answer whose errorCode is 0; acknowledged rows go after a day).
+//
+// A write never fails to its caller: a failed insert is reported ("CashUpLogService._insert(
+// <type>)") and the day's work goes on.
+
+#include "data/repositories/cash_up_log_repository.h"
+#include "domain/entities/cashup/cash_up_list_model.h"
+#include "domain/entities/logs/cash_up_log.h"
+#include "features/log_upload/log_upload.h"
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace tabrune::cashup {
+
+using records::logs::CashUpLog;
+using records::logs::CashUpLogType;
+
+class CashUpLogService {
+public:
+    // The till's one log, on the till's database.
+    static CashUpLogService& instance();
+    explicit CashUpLogService(DatabaseHelper& helper) : repository_(helper) {}
+
+    QCoro::Task<> logAutoOpenDay(qint64 openedAt, QString employeeName, QString employeeUuid);
+    QCoro::Task<> logAutoCloseDay(QString dayUuid, qint64 closedAt, std::optional<qint64> openedAt, QString employeeName,
+                                  QString employeeUuid);
+    QCoro::Task<> logManualOpenDay(qint64 openedAt, QString employeeName, QString employeeUuid, double openingBalance);
+    // `closedAt` none: now. An empty remark stores none.
+    QCoro::Task<> logManualCloseDay(std::optional<double> closingBalance, std::optional<qint64> openedAt, QString employeeName,
+                                    QString employeeUuid, QString remark, QString cashUpUuid,
+                                    std::optional<qint64> closedAt = std::nullopt);
+    // Nothing when the balance did not change.
+    QCoro::Task<> logOpeningEdit(std::optional<qint64> openedAt, QString employeeName, QString employeeUuid, double newBalance,
+                                 double oldBalance);
+    // A closed day corrected: the changed figures as {"key": {"from": old, "to": new}} in its detail.
+    QCoro::Task<> logClosingEdit(records::cashup::CashUpListModel day, QString employeeName, QString employeeUuid,
+                                 nlohmann::ordered_json values);
+    // The change map of a correction (empty object: nothing changed).
+    static nlohmann::ordered_json closingChanges(const records::cashup::CashUpListModel& day,
+                                                 const nlohmann::ordered_json& values);
+
+    QCoro::Task<DbResult<std::vector<CashUpLog>>> pending() { return repository_.pending(); }
+    QCoro::Task<DbResult<qint64>> pendingCount() { return repository_.pendingCount(); }
+    QCoro::Task<DbResult<qint64>> markSynced(QStringList logIds);
+    // The number deleted; 0 after a reported failure.
+    QCoro::Task<int> purgeOldSynced();
+    // One page of 100, newest first; empty after a reported failure.
+    QCoro::Task<std::vector<CashUpLog>> recent(std::optional<CashUpLogType> type, int offset = 0);
+
+private:
+    QCoro::Task<> insert(CashUpLog log);
+    static CashUpLog newRow(CashUpLogType type, bool bySystem, QString employeeName, QString employeeUuid);
+
+    data::CashUpLogRepository repository_;
+};
+
+class CashUpLogSyncService : public logupload::LogUploadService {
+public:
+    static constexpr int kBatchesPerRun = 5;
+    static const QString kSummaryLabel;  // "cash-up log sync"
+    static logupload::LogUploadMember member();
+
+    static CashUpLogSyncService& instance();
+    explicit CashUpLogSyncService(CashUpLogService& log);
+};
+
+// Runs the upload every 60 s, when the back office becomes reachable, and backs off after failures.
+class CashUpLogSyncWorker : public logupload::LogUploadWorker {
+public:
+    explicit CashUpLogSyncWorker(CashUpLogSyncService* service = nullptr, logupload::SyncReach reach = {});
+    // Every pending row at once (the sync screen's upload, before a logout).
+    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
+};
+
+}  // namespace tabrune::cashup

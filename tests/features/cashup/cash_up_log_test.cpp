@@ -1,0 +1,246 @@
+#include "features/cashup/cash_up_log.h"
+
+#include "core/network/network_fixture.h"
+
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+namespace cash_up_log_test {
+
+using namespace tabrune;
+using namespace tabrune::cashup;
+using namespace tabrune::logupload;
+using tabrune::test::RecordedRequest;
+using tabrune::test::ScriptedResponse;
+using Json = nlohmann::ordered_json;
+using records::logs::CashUpLogSyncStatus;
+
+constexpr const char* kCashUpLogPath = "/pos/v1/restaurant-employee/sync-bulk-cashup-audit-log";
+
+class CashUpLogTest : public NetworkFixture {
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        signIn();
+        helper = std::make_unique<DatabaseHelper>(dbDir.filePath(QStringLiteral("till.db")));
+        ASSERT_TRUE(QCoro::waitFor(helper->database()).ok());
+        log = std::make_unique<CashUpLogService>(*helper);
+        sync = std::make_unique<CashUpLogSyncService>(*log);
+        sync->online = [this] { return online; };
+        backOffice.server().handle("POST", kCashUpLogPath, [this](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
+            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+            std::vector<std::string> ids;
+            for (const Json& row : body["logs"])
+                ids.push_back(row["logId"].get<std::string>());
+            batches.push_back(ids);
+            if (answer)
+                return answer(ids);
+            return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}});
+        });
+    }
+    void TearDown() override
+    {
+        sync.reset();
+        log.reset();
+        helper.reset();
+        NetworkFixture::TearDown();
+    }
+
+    std::vector<CashUpLog> all()
+    {
+        auto page = QCoro::waitFor(log->recent(std::nullopt));
+        return page;
+    }
+    // `count` manual openings, one millisecond apart, oldest first.
+    void openings(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            QCoro::waitFor(log->logManualOpenDay(1000 + i, QStringLiteral("Maya"), QStringLiteral("emp-1"), 100));
+            clock.advance(1);
+        }
+    }
+    qint64 synced()
+    {
+        auto n = QCoro::waitFor(helper->rawQuery(QStringLiteral("SELECT COUNT(*) FROM CashUpLogs WHERE SyncStatus = 'SYNCED'")));
+        return n.ok() ? n->front().cells().front().second.toInt() : -1;
+    }
+    std::vector<std::size_t> sizes() const
+    {
+        std::vector<std::size_t> out;
+        for (const auto& b : batches)
+            out.push_back(b.size());
+        return out;
+    }
+
+    QTemporaryDir dbDir;
+    std::unique_ptr<DatabaseHelper> helper;
+    std::unique_ptr<CashUpLogService> log;
+    std::unique_ptr<CashUpLogSyncService> sync;
+    bool online = true;
+    std::vector<std::vector<std::string>> batches;
+    std::function<ScriptedResponse(const std::vector<std::string>&)> answer;
+};
+
+TEST_F(CashUpLogTest, EachWriterLeavesItsRow)
+{
+    QCoro::waitFor(log->logAutoOpenDay(5000, QStringLiteral("Maya"), QStringLiteral("emp-1")));
+    clock.advance(1);
+    QCoro::waitFor(log->logManualOpenDay(6000, QStringLiteral("Maya"), QStringLiteral("emp-1"), 150.5));
+    clock.advance(1);
+    // The same float again writes nothing; a changed one writes old → new.
+    QCoro::waitFor(log->logOpeningEdit(6000, QStringLiteral("Maya"), QStringLiteral("emp-1"), 50, 50));
+    QCoro::waitFor(log->logOpeningEdit(6000, QStringLiteral("Maya"), QStringLiteral("emp-1"), 80, 150.5));
+    clock.advance(1);
+    // An empty remark stores none.
+    QCoro::waitFor(log->logManualCloseDay(12.5, 6000, QStringLiteral("Maya"), QStringLiteral("emp-1"), QString(),
+                                          QStringLiteral("day-1"), 9000));
+    clock.advance(1);
+    QCoro::waitFor(log->logAutoCloseDay(QStringLiteral("day-2"), 9500, 6000, QStringLiteral("Maya"), QStringLiteral("emp-1")));
+
+    const auto rows = all();
+    ASSERT_EQ(rows.size(), 5u);
+    // Newest first.
+    EXPECT_EQ(rows[0].logType, CashUpLogType::autoCloseDay);
+    EXPECT_EQ(rows[0].remark, QStringLiteral("Auto closed by system"));
+    EXPECT_EQ(rows[0].cashUpUuid, QStringLiteral("day-2"));
+    EXPECT_FALSE(rows[0].balanceChange());
+    EXPECT_EQ(rows[1].logType, CashUpLogType::manualCloseDay);
+    EXPECT_FALSE(rows[1].remark);
+    EXPECT_EQ(rows[1].dayClosingAt, 9000);
+    EXPECT_EQ(rows[1].newBalance, 12.5);
+    EXPECT_EQ(rows[2].logType, CashUpLogType::editDayOpening);
+    EXPECT_EQ(rows[2].balanceChange(), QStringLiteral("150.50 → 80.00"));
+    EXPECT_EQ(rows[3].logType, CashUpLogType::manualOpenDay);
+    EXPECT_EQ(rows[3].balanceChange(), QStringLiteral("0.00 → 150.50"));
+    EXPECT_EQ(rows[3].source, records::logs::CashUpLogSource::employee);
+    EXPECT_EQ(rows[4].logType, CashUpLogType::autoOpenDay);
+    EXPECT_EQ(rows[4].balanceChange(), QStringLiteral("0.00 → 0.00"));
+    EXPECT_EQ(rows[4].source, records::logs::CashUpLogSource::system);
+    for (const CashUpLog& row : rows) {
+        EXPECT_EQ(row.deviceId, QStringLiteral("pos-dev-3"));
+        EXPECT_EQ(row.syncStatus, CashUpLogSyncStatus::pending);
+        EXPECT_EQ(row.logId.size(), 36);
+    }
+    // One type only.
+    const auto closings = QCoro::waitFor(log->recent(CashUpLogType::manualCloseDay));
+    ASSERT_EQ(closings.size(), 1u);
+    EXPECT_EQ(*QCoro::waitFor(log->pendingCount()), 5);
+}
+
+TEST_F(CashUpLogTest, AClosingEditRecordsWhatChanged)
+{
+    struct Case {
+        const char* name;
+        std::optional<double> oldCounted;
+        Json newCounted;
+        const char* oldRemark;
+        const char* newRemark;
+        const char* detail;  // none: no change
+    };
+    const Case cases[] = {
+        {"same figure", 120.0, 120.0, "", "", nullptr},
+        {"absent then 0", std::nullopt, 0, "", "", nullptr},
+        {"absent then 15", std::nullopt, 15, "", "", R"({"actualCashupSummaryCount":{"from":0.0,"to":15.0}})"},
+        {"as text", 120.0, "130.5", "", "", R"({"actualCashupSummaryCount":{"from":120.0,"to":130.5}})"},
+        {"remark only", 120.0, 120, "old", "new", R"({"remark":{"from":"old","to":"new"}})"},
+    };
+    for (const Case& c : cases) {
+        records::cashup::CashUpListModel day;
+        day.actualCashupSummaryCount = c.oldCounted;
+        day.remark = QString::fromLatin1(c.oldRemark);
+        Json values = Json::object();
+        values["actualCashupSummaryCount"] = c.newCounted;
+        values["remark"] = c.newRemark;
+        const Json changes = CashUpLogService::closingChanges(day, values);
+        if (c.detail)
+            EXPECT_EQ(changes.dump(), c.detail) << c.name;
+        else
+            EXPECT_TRUE(changes.empty()) << c.name;
+    }
+    // The row: the day's ids and times, old and new balance, the change map as detail.
+    records::cashup::CashUpListModel day;
+    day.uuid = QStringLiteral("day-9");
+    day.dayOpeningAtTimeStamp = 1000;
+    day.dayClosingAtTimeStamp = 2000;
+    day.actualCashupSummaryCount = 100.0;
+    day.cashOut = 4.0;
+    QCoro::waitFor(log->logClosingEdit(day, QStringLiteral("Maya"), QStringLiteral("emp-1"),
+                                       Json{{"actualCashupSummaryCount", 90}, {"actualCashOut", 4}, {"remark", "recount"}}));
+    const auto rows = all();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].logType, CashUpLogType::editDayClosing);
+    EXPECT_EQ(rows[0].cashUpUuid, QStringLiteral("day-9"));
+    EXPECT_EQ(rows[0].dayClosingAt, 2000);
+    EXPECT_EQ(rows[0].balanceChange(), QStringLiteral("100.00 → 90.00"));
+    EXPECT_EQ(rows[0].remark, QStringLiteral("recount"));
+    EXPECT_EQ(rows[0].detail.value_or(QString()),
+              QStringLiteral(R"({"actualCashupSummaryCount":{"from":100.0,"to":90.0},"remark":{"from":"","to":"recount"}})"));
+}
+
+TEST_F(CashUpLogTest, UploadsInBatchesOfAHundredAtMostFiveARun)
+{
+    openings(250);
+    LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
+    EXPECT_EQ(r.summary(CashUpLogSyncService::kSummaryLabel), "cash-up log sync: 250 row(s) uploaded");
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{100, 100, 50}));
+    EXPECT_EQ(synced(), 250);
+    const auto sent = backOffice.server().requestsTo("POST", kCashUpLogPath);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.front().header("Authorization"), "tok-1");
+    const Json body = Json::parse(sent.front().body.toStdString());
+    EXPECT_EQ(body["logs"][0]["logType"], "MANUAL_OPEN_DAY");
+    EXPECT_EQ(body["logs"][0]["newBalance"], 100.0);
+    // Acknowledged rows go a day after they were written.
+    clock.advance(86'400'001);
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.summary(CashUpLogSyncService::kSummaryLabel), "cash-up log sync: nothing pending, purged 250");
+}
+
+TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
+{
+    openings(100);
+    // 60 named in the list: those are synced, the run ends partial, the rest go first next time.
+    answer = [](const std::vector<std::string>& ids) {
+        return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", std::vector<std::string>(ids.begin(), ids.begin() + 60)}});
+    };
+    LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.summary(CashUpLogSyncService::kSummaryLabel), "cash-up log sync: 60/100 row(s) accepted — rest left PENDING");
+    EXPECT_EQ(synced(), 60);
+
+    // Ids only as keys, or with an errorCode other than 0: nothing is taken.
+    answer = [](const std::vector<std::string>& ids) {
+        Json packet = Json::object();
+        for (const auto& id : ids)
+            packet[id] = true;
+        return test::BackOfficeStandIn::envelope(packet);
+    };
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::retryable);
+    answer = [](const std::vector<std::string>& ids) {
+        return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}}, 3, "Refused");
+    };
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_NE(r.outcome, LogUploadOutcome::uploaded);
+    EXPECT_EQ(synced(), 60);
+
+    // A 4xx rejects for good: rows stay pending.
+    answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(422, "{}"); };
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::permanent);
+    EXPECT_EQ(synced(), 60);
+
+    // Offline: nothing is attempted.
+    online = false;
+    answer = {};
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::offline);
+    online = true;
+    r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
+    EXPECT_EQ(synced(), 100);
+}
+
+}  // namespace cash_up_log_test

@@ -10,12 +10,27 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QHash>
+#include <QStringList>
+
 #include <optional>
 
 namespace tabrune::data {
 
-// Which lines an order's coupon applies to.
-enum class CouponScope { wholeBill, items, categories, unsupported };
+// The coupon columns of an order: what is taken off the bill and why.
+struct OrderDiscount {
+    QString couponCodeUuid;  // empty for a flat discount
+    QString couponCode;
+    QString discountType;    // "PercentageDiscount" or "FlatDiscount"; empty for none
+    double discountValue = 0.0;
+    double amount = 0.0;     // couponDiscountAmount, currency units
+};
+
+enum class DiscountWrite {
+    stored,
+    settled,  // the order has a settlement row: its discount can no longer change
+    missing,  // no such order
+};
 
 class DiscountDistributionRepository {
 public:
@@ -35,14 +50,31 @@ public:
     // The coupon row the order names, or none.
     QCoro::Task<DbResult<std::optional<DbRow>>> couponForOrder(QString orderId);
 
+    // Puts `discount` on the order in one transaction: its coupon columns and modifiedAt
+    // (`nowMs`), each line's share and its taxes' shares, and the order's stored totals. Refused
+    // (nothing written) once the order has any settlement row.
+    QCoro::Task<DbResult<DiscountWrite>> storeOrderDiscount(QString orderId, OrderDiscount discount, qint64 nowMs);
+    // Takes the discount off in one transaction: empty coupon columns, no line or tax shares, the
+    // totals as they were before any discount. Refused once the order has any settlement row.
+    QCoro::Task<DbResult<DiscountWrite>> clearOrderDiscount(QString orderId, qint64 nowMs);
+    // The order's stored coupon columns; none when there is no such order.
+    QCoro::Task<DbResult<std::optional<OrderDiscount>>> orderDiscount(QString orderId);
+    // Whether the order has any settlement row, whatever its status.
+    QCoro::Task<DbResult<bool>> hasAnySettlement(QString orderId);
+    // The order's stored couponDiscountAmount (0 when none or no such order).
+    QCoro::Task<DbResult<double>> storedDiscount(QString orderId);
+    // The order's stored type (empty when none).
+    QCoro::Task<DbResult<QString>> orderType(QString orderId);
+    // Every coupon of the restaurant.
+    QCoro::Task<DbResult<DbRows>> allCoupons();
+    // Titles of the given category and item uuids; a category's title wins over an item's.
+    QCoro::Task<DbResult<QHash<QString, QString>>> scopeNames(QStringList uuids);
+    // The complimentary heads (columnKey, columnValue, columnLabel) in table order.
+    QCoro::Task<DbResult<DbRows>> complementaryHeads();
+
     // `total` split by `weights` (each share rounded to cents, the last taking the rest, no
     // share below 0 or pushing the sum past the total). Weights must sum above 0.
     static std::vector<double> splitByWeight(const std::vector<double>& weights, double total);
-
-    // The coupon rules the spread needs: the scope a coupon row gives, and whether a line row
-    // (itemUuid, parentCategoryId, subCategoryId) falls under it.
-    static CouponScope couponScope(const DbRow& coupon);
-    static bool isItemEligible(const DbRow& coupon, const DbRow& line);
 
 private:
     DatabaseHelper& helper_;

@@ -12,6 +12,8 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/payment/cash_tender_dialog.h"
+#include "features/payment/complimentary_dialog.h"
+#include "features/settlement/discount_controller.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_summary_panel.h"
 #include "features/payment/sektor_card_entry.h"
@@ -149,8 +151,14 @@ QCoro::Task<> PaymentScreen::openSequence()
     if (loadOrder_ && !isAccountPayment_ && !id.isEmpty()) {
         const bool loaded = co_await pc.remaining().getRemainingAmount(id);
         if (loaded && self)
+            co_await pc.discounts().restoreFromOrder(id);
+        if (loaded && self)
             co_await pc.settlement().healUnsettledPaidOrder(id);
     }
+    if (!self)
+        co_return;
+    if (loadOrder_)
+        co_await pc.discounts().fetchHeads();
     if (!self)
         co_return;
     // The header shows the numbers the bill prints, while this order is still the open one.
@@ -406,7 +414,7 @@ QWidget* PaymentScreen::buildRightPanel()
     if (isAccountPayment_)
         offered = {Section::partial, Section::remainder, Section::advance};
     else
-        offered = {Section::partial, Section::remainder};
+        offered = {Section::partial, Section::remainder, Section::discount, Section::coupon};
     for (int section : offered) {
         auto* tab = new QPushButton(kSectionTitles[section]);
         tab->setObjectName(QStringLiteral("section-") + kSectionTitles[section]);
@@ -418,12 +426,26 @@ QWidget* PaymentScreen::buildRightPanel()
                                           "background: #ECEFF1; color: #37474F; padding: 0 16px; } "
                                           "QPushButton:checked { background: %1; color: white; }")
                                .arg(AppColor::mainColor().name()));
-        connect(tab, &QPushButton::clicked, this, [this, section] { pc_.paymentIndex.set(section); });
+        tab->setMinimumWidth(std::max(tab->minimumWidth(), tab->sizeHint().width()));
+        connect(tab, &QPushButton::clicked, this, [this, section] { sectionTap(section); });
         sectionTabs_ << tab;
         tabs->addWidget(tab);
     }
     tabs->addStretch(1);
-    v->addLayout(tabs);
+    // More tabs than the width holds scroll sideways.
+    auto* tabRow = new QWidget;
+    tabRow->setLayout(tabs);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    auto* tabScroll = new QScrollArea;
+    tabScroll->setObjectName(QStringLiteral("sectionTabs"));
+    tabScroll->setWidget(tabRow);
+    tabScroll->setWidgetResizable(true);
+    tabScroll->setFrameShape(QFrame::NoFrame);
+    tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tabScroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    tabScroll->setFixedHeight(tabRow->sizeHint().height() + 12);
+    v->addWidget(tabScroll);
 
     dueLabel_ = new QLabel;
     dueLabel_->setObjectName(QStringLiteral("amountDue"));
@@ -445,6 +467,7 @@ QWidget* PaymentScreen::buildRightPanel()
         pv->addWidget(new LivePaymentSummaryPanel(pc_, true), 1);
     panels_->addWidget(remainderPanel);
     panels_->addWidget(partialPanel);
+    addDiscountPanels();
     v->addWidget(panels_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -471,6 +494,7 @@ QWidget* PaymentScreen::buildRightPanel()
             (void)started;
         });
         bottom->addWidget(bill);
+        addComplementaryButton(bottom);
     }
     v->addLayout(bottom);
     return right;
@@ -481,8 +505,12 @@ void PaymentScreen::refreshSections()
     const int section = pc_.paymentIndex.get();
     for (QPushButton* tab : sectionTabs_)
         tab->setChecked(tab->property("section").toInt() == section);
-    if (panels_)
-        panels_->setCurrentIndex(section == Section::partial ? 1 : 0);
+    if (panels_) {
+        QWidget* panel = sectionPanel(section);
+        panels_->setCurrentIndex(panel ? panels_->indexOf(panel) : section == Section::partial ? 1 : 0);
+    }
+    if (complementaryButton_)
+        complementaryButton_->setVisible(ComplimentaryDialog::visibleOn(section));
     // No tender can be tapped on the Discount and Coupon sections.
     if (tenderList_)
         tenderList_->setVisible(section != Section::discount && section != Section::coupon);
@@ -563,6 +591,11 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         }
     }
     const QString device = MenuListController::shared().tillDeviceType.get();
+    if (label == QLatin1String("Tip")) {
+        auto tip = tipTap();
+        co_await std::move(tip);
+        co_return;
+    }
     if (const QString refused = deviceRefusal(label, device); !refused.isEmpty()) {
         pc_.notice.show(refused);
         co_return;

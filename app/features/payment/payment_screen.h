@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -63,6 +64,15 @@ private:
     QCoro::Task<> settleCash(QString token, double cashIn, double cashOut);
     QCoro::Task<> clearBalance(double amount);
     QCoro::Task<> reloadBill();
+    // The discount side (discount_sections.cpp): the Discount, Coupon and Advance panels, the
+    // tip and the complimentary tender.
+    void addDiscountPanels();
+    void addComplementaryButton(QBoxLayout* row);
+    QWidget* sectionPanel(int section) const;
+    void sectionTap(int section);
+    QCoro::Task<> enterSection(int section);
+    QCoro::Task<> tipTap();
+    QCoro::Task<> complementaryTap();
     void buildUi();
     QWidget* buildLeftPanel();
     QWidget* buildRightPanel();
@@ -94,6 +104,12 @@ private:
     QList<QPushButton*> sectionTabs_;
     QTimer* cartDebounce_ = nullptr;
     QString itemsSignature_;
+    QWidget* discountPanel_ = nullptr;
+    QWidget* couponPanel_ = nullptr;
+    QWidget* advancePanel_ = nullptr;
+    QPushButton* complementaryButton_ = nullptr;
+    bool sectionTapRunning_ = false;
+    bool complementaryRunning_ = false;
 };
 
 // Opens the payment screen for the order (the cart's pay action ends here).

@@ -97,4 +97,43 @@ QCoro::Task<RecordResult> PaymentDispatchService::inner(QString label, DispatchA
     co_return recorded;
 }
 
+QCoro::Task<RecordResult> PaymentDispatchService::complementaryTap(QString head, QString note)
+{
+    if (busy_)
+        co_return RecordResult{};
+    BusyGuard guard(busy_);
+    const QString label = QStringLiteral("Complementary");
+    const QString orderId = pc_.orderId.get().isEmpty() ? MenuListController::shared().orderId.get() : pc_.orderId.get();
+    const double r = pc_.remainingAmount.get();
+    TenderRequest request;
+    request.orderId = orderId;
+    request.paymentType = label;
+    request.complementaryHead = head;
+    request.complementaryNote = note;
+    switch (pc_.paymentIndex.get()) {
+    case Section::remainder:
+        request.amount = r;
+        break;
+    case Section::partial:
+        if (!(pc_.calcAmount.get() > 0 && pc_.calcAmount.get() <= r)) {
+            pc_.notice.show(QStringLiteral("Please enter valid amount"));
+            co_return RecordResult{};
+        }
+        request.amount = pc_.calcAmount.get();
+        break;
+    case Section::split:
+        co_await toSlot(QStringLiteral("Split"), label, {});
+        co_return RecordResult{};
+    case Section::items:
+        co_await toSlot(QStringLiteral("Items"), label, {});
+        co_return RecordResult{};
+    default:
+        co_return RecordResult{};
+    }
+    if (orderId.isEmpty() || pc_.accountMode.get())
+        co_return RecordResult{};
+    RecordResult recorded = co_await pc_.paymentRecord().updatePaymentRecord(request);
+    co_return recorded;
+}
+
 }  // namespace tabrune::settlement

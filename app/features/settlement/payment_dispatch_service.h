@@ -41,6 +41,10 @@ public:
     // payment record wrote (nothing for a tender handed to a slot).
     QCoro::Task<RecordResult> runPaymentDispatch(QString label, DispatchArgs args);
     bool busy() const { return busy_; }
+    // The "Complementary" tender of the current section with its head and note (Remainder: the
+    // amount due; Partial: the keypad amount); the Split and Items sections go to their slots
+    // and any other section records nothing. Dropped while another tender runs.
+    QCoro::Task<RecordResult> complementaryTap(QString head, QString note);
 
 private:
     QCoro::Task<RecordResult> inner(QString label, DispatchArgs args);

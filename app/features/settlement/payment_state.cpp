@@ -2,6 +2,7 @@
 
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/settlement/discount_controller.h"
 #include "features/settlement/order_settlement_service.h"
 #include "features/settlement/payment_dispatch_service.h"
 #include "features/settlement/payment_record_service.h"
@@ -79,6 +80,15 @@ void PaymentState::resetForScreen(bool isAccountPayment)
     accountMode.set(isAccountPayment);
     accountRemark.set(QString());
     card.txnReferenceId.set({});
+    couponCodeUuid.set(QString());
+    couponTitle.set(QString());
+    couponCode.clear();
+    discountType.clear();
+    discountValue = 0.0;
+    appliedCoupon = DbRow();
+    discountApplied.set(false);
+    discountPreset.set(QString());
+    couponDiscountAmount.set(0.0);
 }
 
 settlement::RemainingAmountService& PaymentState::remaining()
@@ -116,6 +126,13 @@ settlement::OrderSettlementService& PaymentState::settlement()
     if (!settlement_)
         settlement_ = std::make_unique<settlement::OrderSettlementService>(*this, uploadThroughMember());
     return *settlement_;
+}
+
+settlement::DiscountController& PaymentState::discounts()
+{
+    if (!discounts_)
+        discounts_ = std::make_unique<settlement::DiscountController>(*this);
+    return *discounts_;
 }
 
 int PaymentState::subdivision()

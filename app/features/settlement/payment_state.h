@@ -10,6 +10,7 @@
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/settlement/order_upload.h"
 #include "features/settlement/bill_print_port.h"
+#include "features/settlement/coupon_card.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_summary.h"
 
@@ -24,6 +25,7 @@ class RemainingAmountService;
 class PaymentRecordService;
 class PaymentDispatchService;
 class OrderSettlementService;
+class DiscountController;
 }  // namespace tabrune::settlement
 
 namespace tabrune::payment {
@@ -66,6 +68,21 @@ public:
     Observable<int> splitSharesLeft{1};
     Observable<int> splitSelectedCount{1};
 
+    // The order's discount: a coupon or a flat amount (`couponDiscountAmount` above), the
+    // coupon cards of the coupon panel, and the complimentary heads and the chosen one.
+    Observable<QString> couponCodeUuid;
+    Observable<QString> couponTitle;
+    QString couponCode;
+    QString discountType;
+    double discountValue = 0.0;
+    std::optional<DbRow> appliedCoupon;  // none: no coupon; an empty row after the screen's reset
+    Observable<bool> discountApplied{false};
+    Observable<QString> discountPreset;  // the chosen quick percentage ("10%"), empty for none
+    Observable<QList<settlement::CouponCard>> couponCards;
+    DbRows availableCoupons;
+    Observable<DbRows> complementaryHeads;
+    Observable<QString> selectedComplementaryHead;
+
     // Accounts and other tenders.
     Observable<bool> accountMode{false};
     std::optional<double> confirmedAdvance;
@@ -97,6 +114,7 @@ public:
     settlement::PaymentRecordService& paymentRecord();
     settlement::PaymentDispatchService& dispatch();
     settlement::OrderSettlementService& settlement();
+    settlement::DiscountController& discounts();
 
     // The store's cart values the payment works with.
     static int subdivision();
@@ -112,6 +130,7 @@ private:
     std::unique_ptr<settlement::PaymentRecordService> record_;
     std::unique_ptr<settlement::PaymentDispatchService> dispatch_;
     std::unique_ptr<settlement::OrderSettlementService> settlement_;
+    std::unique_ptr<settlement::DiscountController> discounts_;
 };
 
 }  // namespace tabrune::payment

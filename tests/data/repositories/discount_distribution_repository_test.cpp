@@ -145,5 +145,79 @@ TEST_F(DiscountDistributionTest, AFailedSpreadChangesNothing)
     EXPECT_EQ(shares(), (std::vector<double>{0, 0}));
 }
 
+TEST_F(DiscountDistributionTest, ADiscountItsSpreadAndTheTotalsLandTogetherAndComeOffExactly)
+{
+    localOrder("L1", "S1");
+    const qint64 first = localLine("L1", "a", "x", 10.0);
+    localLine("L1", "b", "y", 20.0);
+    localTax(first, 1.5);
+    DiscountDistributionRepository discounts(*helper_);
+    // The order's totals before any discount (the fixture's order carries none).
+    ASSERT_EQ(await(discounts.clearOrderDiscount("L1", 1500)).value(), data::DiscountWrite::stored);
+    const DbRow before = rows("SELECT orderSubTotal, orderTaxTotal, orderTotal FROM OrderTable WHERE orderId = 'L1'").front();
+    EXPECT_DOUBLE_EQ(before.value("orderTotal").toDouble(), 31.5);
+
+    data::OrderDiscount flat;
+    flat.discountType = "FlatDiscount";
+    flat.discountValue = 7.35;
+    flat.amount = 7.35;
+    ASSERT_EQ(await(discounts.storeOrderDiscount("L1", flat, 2000)).value(), data::DiscountWrite::stored);
+    const DbRow after = rows("SELECT * FROM OrderTable WHERE orderId = 'L1'").front();
+    EXPECT_EQ(after.value("couponCodeUuid").toString(), "");
+    EXPECT_EQ(after.value("discountType").toString(), "FlatDiscount");
+    EXPECT_DOUBLE_EQ(after.value("couponDiscountAmount").toDouble(), 7.35);
+    EXPECT_EQ(after.value("modifiedAt").toString(), "2000");
+    EXPECT_DOUBLE_EQ(after.value("orderTotal").toDouble(), 24.15);
+    // The shares add up to the discount to the cent.
+    const std::vector<double> spread = shares();
+    EXPECT_EQ(std::lround((spread[0] + spread[1]) * 100), 735);
+
+    ASSERT_EQ(await(discounts.clearOrderDiscount("L1", 3000)).value(), data::DiscountWrite::stored);
+    const DbRow cleared = rows("SELECT orderSubTotal, orderTaxTotal, orderTotal FROM OrderTable WHERE orderId = 'L1'").front();
+    EXPECT_EQ(cleared, before);
+    EXPECT_EQ(shares(), (std::vector<double>{0, 0}));
+    EXPECT_DOUBLE_EQ(scalar("SELECT SUM(taxDiscountAmount) FROM ItemTaxTable").toDouble(), 0.0);
+    EXPECT_EQ(scalar("SELECT couponCode FROM OrderTable WHERE orderId = 'L1'").toString(), "");
+    EXPECT_EQ(await(discounts.storeOrderDiscount("nope", flat, 2000)).value(), data::DiscountWrite::missing);
+}
+
+TEST_F(DiscountDistributionTest, AnOrderWithASettlementKeepsItsDiscountAndAFailedWriteChangesNothing)
+{
+    localOrder("L1", "S1", 5.0);
+    localLine("L1", "a", "x", 10.0);
+    DiscountDistributionRepository discounts(*helper_);
+    data::OrderDiscount flat;
+    flat.discountType = "FlatDiscount";
+    flat.amount = 2.0;
+    // A spread that fails half way leaves the columns and the shares as they were.
+    exec("CREATE TRIGGER refuse_share BEFORE UPDATE OF itemDiscount ON OrderItemTable WHEN NEW.itemDiscount > 0 "
+         "BEGIN SELECT RAISE(ABORT, 'no'); END");
+    EXPECT_FALSE(await(discounts.storeOrderDiscount("L1", flat, 2000)).ok());
+    EXPECT_DOUBLE_EQ(scalar("SELECT couponDiscountAmount FROM OrderTable").toDouble(), 5.0);
+    EXPECT_EQ(scalar("SELECT modifiedAt FROM OrderTable").toString(), "1000");
+    exec("DROP TRIGGER refuse_share");
+
+    exec("INSERT INTO OrderBillSettlement (orderId, seqId, settlementType, amount, paymentStatus) "
+         "VALUES ('L1', 1, 'Cash', 1.0, 'Failed')");
+    EXPECT_TRUE(await(discounts.hasAnySettlement("L1")).value());
+    EXPECT_EQ(await(discounts.storeOrderDiscount("L1", flat, 2000)).value(), data::DiscountWrite::settled);
+    EXPECT_EQ(await(discounts.clearOrderDiscount("L1", 2000)).value(), data::DiscountWrite::settled);
+    EXPECT_DOUBLE_EQ(scalar("SELECT couponDiscountAmount FROM OrderTable").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(await(discounts.storedDiscount("L1")).value(), 5.0);
+    EXPECT_EQ(await(discounts.orderType("L1")).value(), "DineIn");
+}
+
+TEST_F(DiscountDistributionTest, ScopeNamesPreferTheCategoryTitle)
+{
+    exec("INSERT INTO categoryTable (uuid, title) VALUES ('same', 'Starters'), ('c2', '')");
+    exec("INSERT INTO itemTable (uuid, title) VALUES ('same', 'Soup'), ('i1', 'Burger')");
+    DiscountDistributionRepository discounts(*helper_);
+    const QHash<QString, QString> names = await(discounts.scopeNames({"same", "i1", "c2", "same", ""})).value();
+    EXPECT_EQ(names.value("same"), "Starters");
+    EXPECT_EQ(names.value("i1"), "Burger");
+    EXPECT_FALSE(names.contains("c2"));
+    EXPECT_TRUE(await(discounts.scopeNames({})).value().isEmpty());
+}
+
 }  // namespace
 }  // namespace tabrune::testing

@@ -1,4 +1,6 @@
 #include "data/repositories/repository_fixtures.h"
+#include "data/repositories/discount_distribution_repository.h"
+#include "data/repositories/order_tip_repository.h"
 #include "features/bill/bill_print_service.h"
 #include "features/bill/bot_logo.h"
 #include "features/print_queue/print_failure_notice.h"
@@ -244,6 +246,28 @@ TEST_F(BillPrintTest, WithoutAPrinterTheBillIsKeptAndPrintsOnceAPrinterIsThere)
     const BillPrintResult again = printBill("order-1", "Cash");
     ASSERT_EQ(again.status, BillPrintStatus::queued);
     EXPECT_TRUE(printed(*again.jobId).contains("DUPLICATE BILL"));
+}
+
+TEST_F(BillPrintTest, TheDiscountAndTheTipStoredOnTheOrderPrintOnTheBill)
+{
+    addPrinter("p-bill", true);
+    addOrder("order-1");
+    data::OrderDiscount flat;
+    flat.discountType = "FlatDiscount";
+    flat.discountValue = 2.55;
+    flat.amount = 2.55;
+    ASSERT_EQ(await(data::DiscountDistributionRepository(helper()).storeOrderDiscount("order-1", flat, kNow)).value(),
+              data::DiscountWrite::stored);
+    ASSERT_EQ(await(data::OrderTipRepository(helper()).storeTip("order-1", 5.75, kNow)).value(), data::TipWrite::stored);
+    const BillPrintResult result = printBill("order-1", "Cash");
+    ASSERT_EQ(result.status, BillPrintStatus::queued) << result.message.toStdString();
+    const QByteArray bytes = printed(*result.jobId);
+    // 21.55 less 2.55, plus a 5.75 tip, less the 5 c round-off: 24.70.
+    EXPECT_TRUE(bytes.contains("Discount")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("2.55")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("Voluntary Tip")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("5.75")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("24.70")) << bytes.toStdString();
 }
 
 TEST_F(BillPrintTest, TheDrawerKickIsFiveBytesOnTheDefaultPrinter)

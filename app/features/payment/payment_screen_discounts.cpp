@@ -1,0 +1,210 @@
+// The payment screen's discount side: the Discount, Coupon and Advance panels and the way into
+// them, the "Tip" tender and the "Complementary" pill button.
+#include "features/payment/payment_screen.h"
+
+#include "core/navigation/navigator.h"
+#include "domain/entities/money/decimal_rounding.h"
+#include "features/cashup/payment_gate.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/payment/complimentary_dialog.h"
+#include "features/payment/coupon_panel.h"
+#include "features/payment/discount_panels.h"
+#include "features/payment/payment_controller.h"
+#include "features/payment/tip_dialog.h"
+#include "features/settlement/discount_controller.h"
+#include "features/settlement/settlement_store.h"
+#include "shared/ui/dimen.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace tabrune::payment {
+
+namespace {
+
+// A panel scrolls when the screen is shorter than it.
+QWidget* scrolling(QWidget* panel)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+bool discountsPhoneSized(QWidget* w)
+{
+    if (Navigator* nav = Navigator::instance(); nav && nav->window() && nav->window()->size().isValid())
+        return layoutForSize(nav->window()->size()) == LayoutKind::Phone;
+    return layoutForSize(Dimen::screenOf(w)) == LayoutKind::Phone;
+}
+
+QCoro::Task<bool> screenSomethingPaid(QString orderId)
+{
+    if (orderId.isEmpty())
+        co_return false;
+    auto loaded = co_await settlement::SettlementStore::loadOrder(orderId, PaymentState::subdivision());
+    co_return loaded && settlement::SettlementStore::paidOf(loaded->settlements) > 0;
+}
+
+}  // namespace
+
+void PaymentScreen::addDiscountPanels()
+{
+    const bool phone = discountsPhoneSized(this);
+    if (!isAccountPayment_) {
+        discountPanel_ = new DiscountPanel(pc_, orderId_, phone);
+        PaymentController* pc = &pc_;
+        QPointer<PaymentScreen> self(this);
+        const QString id = orderId_;
+        couponPanel_ = new CouponPanel(
+            pc_, PaymentController::currencySymbol(),
+            [pc, id](const settlement::CouponCard& card) {
+                auto apply = applyCouponCard(*pc, id, card.coupon);
+                (void)apply;
+            },
+            [self, pc] {
+                if (self)
+                    confirmRemoveCoupon(self, *pc);
+            },
+            phone);
+        discountPanel_ = scrolling(discountPanel_);
+        panels_->addWidget(discountPanel_);
+        panels_->addWidget(couponPanel_);
+    } else {
+        advancePanel_ = scrolling(new AdvancePanel(pc_, phone));
+        panels_->addWidget(advancePanel_);
+    }
+}
+
+QWidget* PaymentScreen::sectionPanel(int section) const
+{
+    switch (section) {
+    case Section::discount:
+        return discountPanel_;
+    case Section::coupon:
+        return couponPanel_;
+    case Section::advance:
+        return advancePanel_;
+    default:
+        return nullptr;
+    }
+}
+
+void PaymentScreen::sectionTap(int section)
+{
+    if (section != Section::discount && section != Section::coupon && section != Section::advance) {
+        pc_.paymentIndex.set(section);
+        return;
+    }
+    if (sectionTapRunning_)
+        return;
+    auto entered = enterSection(section);
+    (void)entered;
+}
+
+QCoro::Task<> PaymentScreen::enterSection(int section)
+{
+    QPointer<PaymentScreen> self(this);
+    PaymentController& pc = pc_;
+    sectionTapRunning_ = true;
+    struct Done {
+        QPointer<PaymentScreen> s;
+        ~Done()
+        {
+            if (s)
+                s->sectionTapRunning_ = false;
+        }
+    } done{self};
+    if (section == Section::discount || section == Section::coupon) {
+        if (money::fixed(pc.tipAmount.get(), 2, money::Rounding::decimal) != QLatin1String("0.00")) {
+            pc.notice.show(QStringLiteral("Please remove the tip first"));
+            // The tab stays as it was.
+            refreshSections();
+            co_return;
+        }
+        const bool paid = co_await screenSomethingPaid(orderId_);
+        if (!self)
+            co_return;
+        if (paid) {
+            pc.notice.show(QStringLiteral("Discount cannot be applied after partial payment"));
+            refreshSections();
+            co_return;
+        }
+    }
+    if (section == Section::coupon) {
+        co_await pc.discounts().refreshCouponCards();
+        if (!self)
+            co_return;
+    }
+    if (section == Section::discount || section == Section::advance)
+        pc.clearKeypad();
+    pc.paymentIndex.set(section);
+    refreshSections();
+}
+
+QCoro::Task<> PaymentScreen::tipTap()
+{
+    QPointer<PaymentScreen> self(this);
+    const bool paid = co_await screenSomethingPaid(orderId_);
+    if (!self)
+        co_return;
+    if (paid) {
+        pc_.notice.show(QString::fromLatin1(TipDialog::kAfterPayment));
+        co_return;
+    }
+    if (MenuListController::shared().tillDeviceType.get() == QLatin1String("NoSettlement")) {
+        pc_.notice.show(QStringLiteral("User not allowed!"));
+        co_return;
+    }
+    TipDialog::open(this, pc_, orderId_);
+}
+
+void PaymentScreen::addComplementaryButton(QBoxLayout* row)
+{
+    const bool allowed = ComplimentaryDialog::allowed(MenuListController::shared().tillDeviceType.get());
+    auto* b = new QPushButton(QStringLiteral("Complementary"));
+    b->setObjectName(QStringLiteral("complementary"));
+    b->setMinimumHeight(52);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: 16px; font-weight: bold; "
+                                    "border-radius: 26px; padding: 0 18px; } QPushButton:pressed { background: #424242; }")
+                         .arg(allowed ? QStringLiteral("#00838F") : QStringLiteral("#9E9E9E")));
+    connect(b, &QPushButton::clicked, this, [this] {
+        if (complementaryRunning_)
+            return;
+        auto tap = complementaryTap();
+        (void)tap;
+    });
+    complementaryButton_ = b;
+    row->addWidget(b);
+    b->setVisible(ComplimentaryDialog::visibleOn(pc_.paymentIndex.get()));
+}
+
+QCoro::Task<> PaymentScreen::complementaryTap()
+{
+    QPointer<PaymentScreen> self(this);
+    if (!ComplimentaryDialog::allowed(MenuListController::shared().tillDeviceType.get())) {
+        pc_.notice.show(QStringLiteral("User not allowed!"));
+        co_return;
+    }
+    complementaryRunning_ = true;
+    if (gate_) {
+        auto gated = gate_->check(this, gateDismissed_);
+        const cashup::CashUpGateResult result = co_await std::move(gated);
+        if (!self)
+            co_return;
+        complementaryRunning_ = false;
+        if (result == cashup::CashUpGateResult::dismissed)
+            gateDismissed_ = true;
+        if (result == cashup::CashUpGateResult::blocked)
+            co_return;
+    }
+    complementaryRunning_ = false;
+    ComplimentaryDialog::open(this, pc_, orderId_);
+}
+
+}  // namespace tabrune::payment

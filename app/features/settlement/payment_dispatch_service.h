@@ -41,6 +41,9 @@ public:
     // payment record wrote (nothing for a tender handed to a slot).
     QCoro::Task<RecordResult> runPaymentDispatch(QString label, DispatchArgs args);
     bool busy() const { return busy_; }
+    // Hands `label` to the slot `name` directly (a tender that opens a screen of its own, such as
+    // "Account"); an empty slot refuses with a message.
+    QCoro::Task<> runSlot(QString name, QString label, DispatchArgs args);
 
 private:
     QCoro::Task<RecordResult> inner(QString label, DispatchArgs args);

@@ -64,6 +64,7 @@
 #include "features/lock/idle_activity_detector.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/sign_in_day_cycle.h"
+#include "features/account_screens/accounts_screen.h"
 #include "features/cashup/cash_up_controller.h"
 #include "features/cashup/cash_up_log.h"
 #include "features/cashup/cash_up_screen.h"
@@ -635,10 +636,8 @@ void AppEntry::openDrawer(QWidget* context)
                 state.pendingCustomerRequests += static_cast<int>(requests.size());
         return state;
     };
-    // The accounts and the printers screens are not on this till yet.
-    drawer.available = [](DrawerEntry entry) {
-        return entry != DrawerEntry::account && entry != DrawerEntry::printersAndKds;
-    };
+    // The printers screen is not on this till yet.
+    drawer.available = [](DrawerEntry entry) { return entry != DrawerEntry::printersAndKds; };
     drawer.networkSwitch = [] { return new NetworkModeToggle(true, networkModeServices()); };
     drawer.brandLogoPath = [] { return LoginController::shared().brandLogo.get(); };
     drawer.version = appVersion().version;
@@ -669,6 +668,13 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     case DrawerEntry::tableBuilder: openFloorEditor(context); break;
     case DrawerEntry::logs: pushUnlessCurrent(*nav, routes::logs, [] { return new logs::LogsScreen; }); break;
+    case DrawerEntry::account:
+        if (payments_) {
+            payment::PaymentController* pc = payments_.get();
+            pushUnlessCurrent(*nav, QString::fromLatin1(account_screens::AccountsScreen::kRoute),
+                              [pc] { return makeAccountsScreen(*pc, std::nullopt); });
+        }
+        break;
     case DrawerEntry::cashUp:
         pushUnlessCurrent(*nav, QString::fromLatin1(cashup::CashUpScreen::kRoute),
                           [] { return RouteRegistry::create(QString::fromLatin1(cashup::CashUpScreen::kRoute)); });
@@ -706,7 +712,6 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
     case DrawerEntry::history:
         pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [] { return new history::HistoryScreen(historyScreenServices()); });
         break;
-    case DrawerEntry::account:
     case DrawerEntry::printersAndKds: break;  // not on this till yet
     }
 }

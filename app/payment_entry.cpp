@@ -1,5 +1,9 @@
 #include "payment_entry.h"
 
+#include "app_entry.h"
+#include "core/navigation/navigator.h"
+#include "features/account_screens/account_charge_service.h"
+#include "features/account_screens/accounts_screen.h"
 #include "features/bill/bill_print_service.h"
 #include "features/home/home_screen.h"
 #include "features/bill/print_controller.h"
@@ -7,6 +11,7 @@
 #include "features/settlement/bill_print_port.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
+#include "features/payment/payment_screen.h"
 
 #include "shared/ui/toasts.h"
 
@@ -82,7 +87,34 @@ std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal:
     auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
     // A payment into a customer account goes to its ledger.
     settlement::installAccountTenders(*payments);
+    // The "Account" tender charges the open order on the Accounts screen.
+    payment::PaymentController* pc = payments.get();
+    account_screens::installAccountCharge(*payments, [pc](payment::PaymentState&, double amount) {
+        if (Navigator* nav = Navigator::instance())
+            nav->push(makeAccountsScreen(*pc, amount), QString::fromLatin1(account_screens::AccountsScreen::kRoute));
+    });
     return payments;
+}
+
+QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<double> chargeAmount)
+{
+    account_screens::AccountsScreenServices services;
+    services.openDrawer = [](QWidget* page) { AppEntry::instance().openDrawer(page); };
+    payment::PaymentController* pc = &payments;
+    if (chargeAmount) {
+        services.charge = std::make_shared<account_screens::AccountChargeService>(payments);
+        services.chargeAmount = chargeAmount;
+    } else {
+        services.takePayment = [pc](QWidget*, double due) {
+            Navigator* nav = Navigator::instance();
+            if (!nav)
+                return;
+            auto* screen = new payment::PaymentScreen(*pc, QString(), true);
+            pc->remainingAmount.set(due);
+            nav->push(screen, QStringLiteral("/account-payment"));
+        };
+    }
+    return new account_screens::AccountsScreen(std::move(services));
 }
 
 void connectPayment(payment::PaymentController& payments)

@@ -5,6 +5,9 @@
 #include "features/card_terminal/payment_gateway_service.h"
 
 #include <memory>
+#include <optional>
+
+class QWidget;
 
 namespace tabrune::payment {
 class PaymentController;
@@ -24,5 +27,8 @@ void connectPayment(payment::PaymentController& payments);
 // The home screen's "Cash Drawer": the same drawer kick as after a cash sale, on the default
 // printer; a kick that is not queued tells staff.
 void openCashDrawerFromHome();
+// The Accounts screen on the till's payment controller: browsing its accounts (no amount; "Take
+// Payment" opens the payment screen in account mode) or charging `chargeAmount` of the open order.
+QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<double> chargeAmount);
 
 }  // namespace tabrune

@@ -6,7 +6,12 @@
 #include "support/cash_up_objects.h"
 #include "features/settlement/settlement_fixture.h"
 
+#include "core/navigation/navigator.h"
+#include "features/account_screens/accounts_screen.h"
 #include "features/card_recovery/payment_recovery_service.h"
+#include "features/payment/payment_screen.h"
+#include "shared/ui/dialog_route.h"
+#include "support/navigator_window.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
 #include "features/payment/card_recording.h"
@@ -19,6 +24,8 @@
 #include "payment_entry.h"
 #include "support/async_helpers.h"
 #include "support/tcp_sink.h"
+
+#include <QAbstractButton>
 
 using namespace tabrune;
 using tabrune::payment::Section;
@@ -335,6 +342,49 @@ TEST_F(PaymentEntryTest, APrePaidOrderPaidByARecoveredCardPaymentAlsoGoesToTheKi
     ASSERT_EQ(tickets.size(), 1);
     EXPECT_TRUE(ticketLines(printed(tickets.front())).join('\n').contains("Flat White"));
     EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE orderId = 't2'").toString(), "true");
+}
+
+// The payment screen's "Account" tender on the till's payment controller opens the Accounts
+// screen for the amount due; the confirmed charge closes the order and its bill reaches the printer.
+TEST_F(PaymentEntryTest, TheAccountTenderChargesTheWholeBillToTheChosenAccountAndPrintsTheBill)
+{
+    Navigator* navigator = nullptr;
+    std::unique_ptr<QWidget> window = test::navigatorWindow(navigator);
+    navigator->push(new QWidget, QStringLiteral("home"));
+    window->resize(1280, 720);
+    window->show();
+    order("acct-1", "Ordered");
+    line("acct-1", 1, "L1", 17.39, 2.61, {{"itemTitle", "Fish Pie"}});  // 20.00
+    insert("accountTable", {{"localAccountId", "hk-acct-9"}, {"name", "Harbour Rowing Club"}, {"userName", "club@example.com"},
+                            {"accountType", "Corporate"}, {"accountLimit", 500.0}, {"usedLimit", 0.0}, {"discountValue", 0.0},
+                            {"accountStatus", "ACTIVE"}, {"createdOn", "1700000000000"}});
+    auto* payment = new payment::PaymentScreen(pc(), "acct-1");
+    navigator->push(payment, QStringLiteral("PaymentTable"));
+    auto opened = test::start(payment->opened());
+    ASSERT_TRUE(test::waitUntil([&] { return opened.done(); }));
+    payment->paymentModeTap(QStringLiteral("Account"));
+    account_screens::AccountsScreen* accounts = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        accounts = qobject_cast<account_screens::AccountsScreen*>(navigator->top());
+        return accounts && accounts->shownIds().contains("hk-acct-9");
+    }));
+    EXPECT_TRUE(accounts->isChargeMode());
+    accounts->selectAccount("hk-acct-9");
+    accounts->assignTap();
+    ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
+    QAbstractButton* confirm = nullptr;
+    for (auto* b : DialogRoute::topmost(window.get())->findChildren<QAbstractButton*>())
+        if (b->text() == "Confirm Charge")
+            confirm = b;
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    ASSERT_TRUE(test::waitUntil([&] { return scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'acct-1'").toString() == "Delivered"; }));
+    EXPECT_DOUBLE_EQ(scalar("SELECT amount FROM OrderBillSettlement WHERE orderId = 'acct-1' AND settlementType = 'Account'").toDouble(), 20.00);
+    EXPECT_DOUBLE_EQ(scalar("SELECT transactionAmount FROM accountTransactionTable WHERE orderID = 'acct-1'").toDouble(), 20.00);
+    EXPECT_DOUBLE_EQ(scalar("SELECT usedLimit FROM accountTable WHERE localAccountId = 'hk-acct-9'").toDouble(), 20.00);
+    const QList<QByteArray> bills = billsOf("acct-1");
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_TRUE(ticketLines(bills.front()).join('|').contains("Account")) << ticketLines(bills.front()).join('|').toStdString();
 }
 
 }  // namespace

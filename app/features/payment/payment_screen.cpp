@@ -605,8 +605,31 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         co_await std::move(dispatched);
         co_return;
     }
+    if (label == QLatin1String("Account") && !isAccountPayment_ && pc.dispatch().hasSlot(label)) {
+        // The accounts screen takes the charge: the amount still due, or the keypad's part of it.
+        const double remaining = pc.remainingAmount.get();
+        double amount = remaining;
+        if (pc.paymentIndex.get() == Section::partial) {
+            if (!(pc.calcAmount.get() > 0 && pc.calcAmount.get() <= remaining)) {
+                pc_.notice.show(QStringLiteral("Please enter valid amount"));
+                co_return;
+            }
+            amount = pc.calcAmount.get();
+        } else if (pc.paymentIndex.get() != Section::remainder) {
+            pc_.notice.show(QStringLiteral("Charge an account from Remainder or Partial"));
+            co_return;
+        }
+        if (!(amount > 0)) {
+            pc_.notice.show(QStringLiteral("Total bill is settled"));
+            co_return;
+        }
+        settlement::DispatchArgs args;
+        args.amountDue = amount;
+        co_await pc.dispatch().runSlot(label, label, args);
+        co_return;
+    }
     if (label != QLatin1String("Cash") && label != QLatin1String("Card")) {
-        // "Other", "Account" and "Tip" open dialogs of their own that join later.
+        // "Other" and "Tip" open dialogs of their own that join later.
         pc_.notice.show(label + QStringLiteral(" is not available on this till yet"));
         co_return;
     }

@@ -40,6 +40,11 @@ QCoro::Task<> PaymentDispatchService::toSlot(QString name, QString label, Dispat
     co_await slot(label, args);
 }
 
+QCoro::Task<> PaymentDispatchService::runSlot(QString name, QString label, DispatchArgs args)
+{
+    co_await toSlot(name, label, args);
+}
+
 QCoro::Task<RecordResult> PaymentDispatchService::inner(QString label, DispatchArgs args)
 {
     const QString orderId = pc_.orderId.get().isEmpty() ? MenuListController::shared().orderId.get() : pc_.orderId.get();

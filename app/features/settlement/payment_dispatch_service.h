@@ -45,6 +45,9 @@ public:
     // amount due; Partial: the keypad amount); the Split and Items sections go to their slots
     // and any other section records nothing. Dropped while another tender runs.
     QCoro::Task<RecordResult> complementaryTap(QString head, QString note);
+    // Hands `label` to the slot `name` directly (a tender that opens a screen of its own, such as
+    // "Account"); an empty slot refuses with a message.
+    QCoro::Task<> runSlot(QString name, QString label, DispatchArgs args);
 
 private:
     QCoro::Task<RecordResult> inner(QString label, DispatchArgs args);

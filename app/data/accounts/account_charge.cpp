@@ -1,0 +1,214 @@
+#include "data/accounts/account_charge.h"
+
+#include "core/database/schema/columns.h"
+#include "data/repositories/column_text.h"
+#include "data/repositories/order_outbox_repository.h"
+#include "data/repositories/order_totals_repository.h"
+#include "data/repositories/settlement_repository.h"
+#include "domain/entities/account/account_rules.h"
+#include "domain/entities/money/decimal_rounding.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace tabrune::data {
+
+using column_text::n;
+namespace acct = db::accountTable;
+namespace aord = db::accountOrderTable;
+namespace txn = db::accountTransactionTable;
+namespace st = db::OrderBillSettlement;
+namespace ot = db::OrderTable;
+namespace AC = accounts::AccountCredit;
+
+namespace account_charge_impl {
+
+QString chargeCol(const char* name) { return QLatin1String(name); }
+
+double chargeNumber(const DbValue& v)
+{
+    if (v.isText()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok && std::isfinite(d) ? d : 0.0;
+    }
+    const double d = v.toDouble(0.0);
+    return std::isfinite(d) ? d : 0.0;
+}
+
+QString chargeMoney(double value, const QString& symbol)
+{
+    const QString digits = money::fixed(value, 2, money::Rounding::decimal);
+    if (digits.startsWith(QLatin1Char('-')))
+        return QLatin1Char('-') + symbol + digits.mid(1);
+    return symbol + digits;
+}
+
+nlohmann::ordered_json chargeJson(const DbValue& v)
+{
+    if (v.isInteger())
+        return *v.integer();
+    if (v.isReal())
+        return *v.real();
+    if (v.isText())
+        return v.text()->toStdString();
+    return nullptr;
+}
+
+// The order's stored lines, deleted ones included, as the account's order record keeps them.
+DbResult<QString> orderLinesJson(SqliteConnection& c, const QString& orderId)
+{
+    auto rows = c.query(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = ? ORDER BY rowid"), {orderId});
+    if (!rows)
+        return rows.error();
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    for (const DbRow& row : *rows) {
+        nlohmann::ordered_json line = nlohmann::ordered_json::object();
+        for (const auto& [name, value] : row.cells())
+            line[name.toStdString()] = chargeJson(value);
+        line["customizations"] = nlohmann::ordered_json::array();
+        lines.push_back(std::move(line));
+    }
+    return QString::fromStdString(lines.dump());
+}
+
+}  // namespace account_charge_impl
+
+using namespace account_charge_impl;
+
+QString AccountChargeStore::chargeBlockReason(const QString& status)
+{
+    if (status == QLatin1String(accounts::AccountStatus::kPending))
+        return QStringLiteral("This account is waiting for admin approval and can't be charged yet");
+    if (status == QLatin1String(accounts::AccountStatus::kHold))
+        return QStringLiteral("This account has reached its credit limit. Take a payment or raise the limit to charge it");
+    if (status == QLatin1String(accounts::AccountStatus::kSuspended))
+        return QStringLiteral("This account is suspended and can't be charged");
+    return {};
+}
+
+QString AccountChargeStore::limitMessage(double charge, double available, const QString& currencySymbol)
+{
+    return QStringLiteral("Amount %1 exceeds the available limit %2")
+        .arg(chargeMoney(charge, currencySymbol), chargeMoney(std::max(available, 0.0), currencySymbol));
+}
+
+DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection& c, const AccountChargeRequest& r)
+{
+    AccountChargeOutcome out;
+    if (r.localAccountId.isEmpty())
+        return DbError{1, QStringLiteral("Account is not selected")};
+    if (r.chargeId.isEmpty())
+        return DbError{1, QStringLiteral("The charge has no id")};
+    // A charge that was written already (the same confirmation tapped twice) is not written again.
+    auto seen = c.query(QStringLiteral("SELECT transactionAmount, discountAmount FROM accountTransactionTable "
+                                       "WHERE localAccountTransactionId = ?"),
+                        {r.chargeId});
+    if (!seen)
+        return seen.error();
+    if (!seen->empty()) {
+        out.alreadyCharged = true;
+        out.charged = chargeNumber(seen->front().value(chargeCol(txn::transactionAmount)));
+        out.discount = chargeNumber(seen->front().value(chargeCol(txn::discountAmount)));
+        return out;
+    }
+    if (!std::isfinite(r.amount) || accounts::cents(r.amount) <= 0)
+        return DbError{1, QStringLiteral("Enter an amount above 0 to charge")};
+
+    auto status = SettlementRepository::orderStatus(c, r.orderId);
+    if (!status)
+        return status.error();
+    if (!status->has_value() || OrderOutboxRepository::finishedStatuses().contains(**status))
+        return DbError{1, QStringLiteral("Order not found. maybe order already settled")};
+
+    auto account = AccountStore::account(c, r.localAccountId);
+    if (!account)
+        return account.error();
+    if (!account->has_value())
+        return DbError{1, QStringLiteral("Account is not selected")};
+    const DbRow& row = **account;
+    if (const QString reason = chargeBlockReason(row.value(chargeCol(acct::accountStatus)).toString()); !reason.isEmpty())
+        return DbError{1, reason};
+    auto totals = AccountLedger::totals(c, r.localAccountId);
+    if (!totals)
+        return totals.error();
+    const double percent = chargeNumber(row.value(chargeCol(acct::discountValue)));
+    const double limit = chargeNumber(row.value(chargeCol(acct::accountLimit)));
+    out.charged = AC::chargeFor(r.amount, percent);
+    out.discount = accounts::round2(r.amount - out.charged);
+    if (!AC::canCharge(totals->owed, out.charged, limit))
+        return DbError{1, limitMessage(out.charged, AC::available(limit, totals->owed), r.currencySymbol)};
+
+    // The account's record of the order.
+    auto lines = orderLinesJson(c, r.orderId);
+    if (!lines)
+        return lines.error();
+    DbValues record;
+    record.set(chargeCol(aord::accountId), r.localAccountId);
+    record.set(chargeCol(aord::orderID), r.orderId);
+    record.set(chargeCol(aord::orderJSON), *lines);
+    record.set(chargeCol(aord::createdOn), QString::number(r.nowMs));
+    record.set(chargeCol(aord::modifiedOn), QString::number(r.nowMs));
+    record.set(chargeCol(aord::totalBill), accounts::round2(r.billTotal));
+    record.set(chargeCol(aord::paidAmount), out.charged);
+    if (auto kept = c.insert(n(aord::table), record); !kept)
+        return kept.error();
+
+    // The ledger row with the account's new balance and status (the limit is checked again there).
+    NewLedgerRow ledger;
+    ledger.localAccountTransactionId = r.chargeId;
+    ledger.localAccountId = r.localAccountId;
+    ledger.orderId = r.orderId;
+    ledger.amount = out.charged;
+    ledger.isCharge = true;
+    ledger.note = r.note;
+    ledger.remark = r.remark;
+    ledger.discountAmount = out.discount > 0 ? std::optional<double>(out.discount) : std::nullopt;
+    ledger.deviceId = r.deviceId;
+    ledger.createdOn = r.nowMs;
+    auto movement = AccountStore::writeMovement(c, ledger, true, false, r.nowMs);
+    if (!movement)
+        return movement.error();
+    out.movement = *movement;
+
+    // The order's "Account" settlement.
+    auto maxSeq = SettlementRepository::lastSeqId(c, r.orderId);
+    if (!maxSeq)
+        return maxSeq.error();
+    DbValues s;
+    s.set(chargeCol(st::seqId), DbValue(*maxSeq + 1));
+    s.set(chargeCol(st::createdAt), DbValue(r.nowMs));
+    s.set(chargeCol(st::settlementSection), r.settlementSection);
+    s.set(chargeCol(st::settlementType), QStringLiteral("Account"));
+    s.set(chargeCol(st::otherSettlementType), QString());
+    s.set(chargeCol(st::amount), DbValue(out.charged));
+    s.set(chargeCol(st::paymentTransactionId), DbValue());
+    s.set(chargeCol(st::accountId), r.localAccountId);
+    s.set(chargeCol(st::accountTransactionId), r.chargeId);
+    s.set(chargeCol(st::localOrderItemIds), QString());
+    s.set(chargeCol(st::localOrderItemQuantities), QString());
+    s.set(chargeCol(st::orderId), r.orderId);
+    s.set(chargeCol(st::paymentStatus), QStringLiteral("Success"));
+    s.set(chargeCol(st::cashIn), DbValue(0.0));
+    s.set(chargeCol(st::cashOut), DbValue(0.0));
+    s.set(chargeCol(st::employeeUuid), r.employeeUuid);
+    s.set(chargeCol(st::deviceId), r.deviceId);
+    s.set(chargeCol(st::accountDiscountAmount), out.discount > 0 ? DbValue(out.discount) : DbValue());
+    auto id = SettlementRepository::insert(c, s);
+    if (!id)
+        return id.error();
+    s.set(chargeCol(st::orderBillSettlementId), DbValue(*id));
+    out.settlement = s;
+
+    DbValues order;
+    order.set(chargeCol(ot::paymentType), QStringLiteral("Account"));
+    if (auto updated = SettlementRepository::updateOrder(c, r.orderId, order); !updated)
+        return updated.error();
+    // The order's total drops by the account discount with the settlement that carries it.
+    if (const DbStatus recalculated = recalcOrderTotals(c, r.orderId); !recalculated.ok())
+        return recalculated.error();
+    return out;
+}
+
+}  // namespace tabrune::data

@@ -1,0 +1,137 @@
+#include "features/account_screens/account_charge_service.h"
+
+#include "core/errors/app_errors.h"
+#include "core/session/session.h"
+#include "core/time/clock.h"
+#include "data/accounts/account_charge.h"
+#include "data/accounts/account_log_service.h"
+#include "data/repositories/db_jobs.h"
+#include "domain/entities/account/account_rules.h"
+#include "features/accounts/account_sync.h"
+#include "features/accounts/voucher_controller.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/settlement/order_settlement_service.h"
+#include "features/settlement/payment_dispatch_service.h"
+#include "features/settlement/payment_state.h"
+#include "features/settlement/remaining_amount_service.h"
+
+#include <cmath>
+
+namespace tabrune::account_screens {
+
+namespace account_charge_service_impl {
+
+QString orderNumberNote(payment::PaymentState& pc)
+{
+    if (const QString n = pc.displayOrderNumber.get().trimmed(); !n.isEmpty())
+        return n;
+    if (const QString s = pc.displaySerialNumber.get().trimmed(); !s.isEmpty())
+        return s;
+    return {};
+}
+
+}  // namespace account_charge_service_impl
+
+using namespace account_charge_service_impl;
+
+QCoro::Task<QString> AccountChargeService::checkCharge(QString localAccountId, double amount)
+{
+    if (localAccountId.isEmpty())
+        co_return QStringLiteral("Account is not selected");
+    const QString symbol = payment::PaymentState::currencySymbol();
+    auto job = [localAccountId, amount, symbol](SqliteConnection& c) -> DbResult<QString> {
+        auto account = data::AccountStore::account(c, localAccountId);
+        if (!account)
+            return account.error();
+        if (!account->has_value())
+            return QStringLiteral("Account is not selected");
+        const DbRow& row = **account;
+        if (QString reason = data::AccountChargeStore::chargeBlockReason(row.value(QStringLiteral("accountStatus")).toString());
+            !reason.isEmpty())
+            return reason;
+        auto totals = data::AccountLedger::totals(c, localAccountId);
+        if (!totals)
+            return totals.error();
+        const double percent = row.value(QStringLiteral("discountValue")).toDouble(0.0);
+        const double limit = row.value(QStringLiteral("accountLimit")).toDouble(0.0);
+        const double charge = accounts::AccountCredit::chargeFor(amount, std::isfinite(percent) ? percent : 0.0);
+        if (!accounts::AccountCredit::canCharge(totals->owed, charge, std::isfinite(limit) ? limit : 0.0))
+            return data::AccountChargeStore::limitMessage(charge, accounts::AccountCredit::available(limit, totals->owed), symbol);
+        return QString();
+    };
+    auto checked = co_await data::runJob(DatabaseHelper::instance(), job);
+    if (!checked)
+        co_return checked.error().message;
+    co_return *checked;
+}
+
+QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString localAccountId, double amount,
+                                                       std::optional<QString> remark)
+{
+    ChargeResult result;
+    data::AccountChargeRequest r;
+    r.chargeId = chargeId;
+    r.orderId = pc_.orderId.get().isEmpty() ? MenuListController::shared().orderId.get() : pc_.orderId.get();
+    r.localAccountId = localAccountId;
+    r.amount = amount;
+    r.billTotal = pc_.remainingAmount.get();
+    r.settlementSection = pc_.paymentIndex.get() == payment::Section::partial ? QStringLiteral("Partial") : QStringLiteral("Remainder");
+    const QString note = orderNumberNote(pc_);
+    r.note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+    if (remark && !remark->trimmed().isEmpty())
+        r.remark = remark->trimmed().left(200);
+    r.currencySymbol = payment::PaymentState::currencySymbol();
+    r.deviceId = Session::instance().serverDeviceId;
+    r.employeeUuid = MenuListController::shared().employeeUuid.get();
+    r.nowMs = Clock::instance().nowMs();
+    auto job = [r](SqliteConnection& c) { return data::AccountChargeStore::chargeOrder(c, r); };
+    auto written = co_await data::runTransaction(DatabaseHelper::instance(), job);
+    if (!written) {
+        result.refusal = written.error().message;
+        co_return result;
+    }
+    result.charged = true;
+    result.charged_ = written->charged;
+    result.discount = written->discount;
+    if (written->alreadyCharged)
+        co_return result;
+
+    const data::LedgerMovement& m = written->movement;
+    try {
+        co_await data::AccountLogService::instance().logTransaction(m.row);
+        co_await data::AccountLogService::instance().logStatusChange(m.limit, m.statusBefore, localAccountId, QStringLiteral("After a charge"),
+                                                                     records::logs::AccountLogSource::system, m.owedAfter, m.owedBefore,
+                                                                     m.statusAfter, r.orderId);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("AccountChargeService.charge.log"), ErrorSeverity::recoverable);
+    }
+    accounts::AccountSyncWorker::kickIfRunning();
+    accounts::VoucherController::shared().selectedOwed.set(m.owedAfter);
+
+    // The payment moves on by the amount of the order the charge covered.
+    pc_.remainingAmount.set(accounts::round2(pc_.remainingAmount.get() - amount));
+    result.cleared = !(pc_.remainingAmount.get() >= 0.02);
+    if (pc_.paymentIndex.get() == payment::Section::partial)
+        pc_.clearKeypad();
+    if (result.cleared) {
+        pc_.remainingAmount.set(0.0);
+        co_await pc_.remaining().refreshPaymentSummary(r.orderId);
+        co_await pc_.settlement().finalizeBillCleared(r.orderId, QStringLiteral("Account"), false, false);
+    } else {
+        co_await pc_.remaining().getRemainingAmount(r.orderId);
+        pc_.orderUpload.queue(r.orderId);
+    }
+    co_return result;
+}
+
+void installAccountCharge(payment::PaymentState& pc, AccountScreenOpener opener)
+{
+    payment::PaymentState* state = &pc;
+    pc.dispatch().setSlot(QStringLiteral("Account"), [state, opener](QString, settlement::DispatchArgs args) -> QCoro::Task<> {
+        if (opener)
+            opener(*state, args.amountDue);
+        co_return;
+    });
+}
+
+}  // namespace tabrune::account_screens

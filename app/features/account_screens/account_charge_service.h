@@ -1,0 +1,51 @@
+#pragma once
+// Charging the open order to a customer account from the payment screen: the checks before the
+// confirmation (the account's state and its available credit, judged in whole cents), then the
+// charge written in one transaction with its settlement and ledger row, the account log, the
+// account sync told, and the payment moved on (the order closed when nothing is left to pay).
+// A charge carries an id made when it was confirmed, so a second tap writes nothing more.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tabrune::payment {
+class PaymentState;
+}
+
+namespace tabrune::account_screens {
+
+struct ChargeResult {
+    bool charged = false;   // written now or before (the same charge)
+    bool cleared = false;   // nothing of the order is left to pay
+    QString refusal;        // what staff are told when nothing was written
+    double charged_ = 0.0;  // after the account discount
+    double discount = 0.0;
+};
+
+class AccountChargeService {
+public:
+    explicit AccountChargeService(payment::PaymentState& pc) : pc_(pc) {}
+
+    // The refusal staff see before the confirmation, empty when the account may be charged
+    // `amount` (before its discount).
+    QCoro::Task<QString> checkCharge(QString localAccountId, double amount);
+    // Writes the charge `chargeId` of `amount` of the order the payment screen settles.
+    QCoro::Task<ChargeResult> charge(QString chargeId, QString localAccountId, double amount, std::optional<QString> remark);
+
+    payment::PaymentState& payment() const { return pc_; }
+
+private:
+    payment::PaymentState& pc_;
+};
+
+// The payment screen's "Account" tender: opens the accounts screen to charge `amount` of the
+// order; set once on the till's payment state.
+using AccountScreenOpener = std::function<void(payment::PaymentState& pc, double amount)>;
+void installAccountCharge(payment::PaymentState& pc, AccountScreenOpener opener);
+
+}  // namespace tabrune::account_screens

@@ -1,0 +1,535 @@
+#include "features/account_screens/account_form.h"
+
+#include "core/time/clock.h"
+#include "data/accounts/account_log_service.h"
+#include "data/repositories/customer_store.h"
+#include "domain/entities/account/account_rules.h"
+#include "features/account_screens/account_view_text.h"
+#include "features/accounts/account_sync.h"
+#include "features/customer/account_auto_approve_setting.h"
+#include "features/menu/menu_list_controller.h"
+#include "shared/format/format_utils.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/dialog_route.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabrune::account_screens {
+
+namespace account_form_impl {
+
+std::optional<double> numberOf(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+QString isdToSave(const AccountFormValues& v) { return v.phone.trimmed().isEmpty() ? QString() : v.isd; }
+
+const char* kFieldStyle =
+    "QLineEdit, QPlainTextEdit, QComboBox { background: white; border: 1px solid #C8CDD2; border-radius: 6px; padding: 6px 8px;"
+    " font-size: 15px; color: #212121; min-height: 30px; }"
+    "QLineEdit:read-only { background: #EEEEEE; color: #757575; }";
+
+}  // namespace account_form_impl
+
+using namespace account_form_impl;
+
+QString accountTypeText(int type)
+{
+    if (type == 1)
+        return QStringLiteral("Corporate");
+    if (type == 2)
+        return QStringLiteral("Staff");
+    return QStringLiteral("Customer");
+}
+
+int accountTypeChoice(const QString& type, int current)
+{
+    if (type == QLatin1String("Customer"))
+        return 0;
+    if (type == QLatin1String("Corporate"))
+        return 1;
+    if (type == QLatin1String("Staff"))
+        return 2;
+    return current;
+}
+
+AccountFormErrors accountFormErrors(const AccountFormValues& v, bool emailTaken)
+{
+    AccountFormErrors errors;
+    if (v.name.trimmed().isEmpty())
+        errors << qMakePair(QStringLiteral("name"), QStringLiteral("Enter the account name."));
+    const QString email = v.email.trimmed();
+    if (email.isEmpty())
+        errors << qMakePair(QStringLiteral("email"), QStringLiteral("Enter an email address."));
+    else if (!Utils::isValidEmail1(email))
+        errors << qMakePair(QStringLiteral("email"), QStringLiteral("Enter a valid email address, like name@example.com."));
+    else if (emailTaken)
+        errors << qMakePair(QStringLiteral("email"), QStringLiteral("This email is already used by another account."));
+    const int phoneLength = v.phone.trimmed().size();
+    if (phoneLength >= 1 && phoneLength <= 6)
+        errors << qMakePair(QStringLiteral("phone"), QStringLiteral("Phone number needs at least 7 digits."));
+    const std::optional<double> limit = numberOf(v.limit);
+    if (!limit || *limit < 0)
+        errors << qMakePair(QStringLiteral("limit"), QStringLiteral("Enter a credit limit of 0 or more."));
+    const std::optional<double> discount = numberOf(v.discount);
+    if (!discount || *discount < 0 || *discount > 100)
+        errors << qMakePair(QStringLiteral("discount"), QStringLiteral("Enter a discount between 0 and 100%."));
+    return errors;
+}
+
+QString newAccountStatus(std::optional<bool> autoApprove, double limit)
+{
+    if (!autoApprove || !*autoApprove)
+        return QString::fromLatin1(accounts::AccountStatus::kPending);
+    return accounts::round2(limit) > 0 ? QString::fromLatin1(accounts::AccountStatus::kActive)
+                                       : QString::fromLatin1(accounts::AccountStatus::kHold);
+}
+
+DbValues accountFormColumns(const AccountFormValues& v, qint64 nowMs)
+{
+    DbValues row;
+    row.set(QStringLiteral("accountType"), accountTypeText(v.type));
+    row.set(QStringLiteral("name"), v.name);
+    row.set(QStringLiteral("userName"), v.email);
+    row.set(QStringLiteral("discountValue"), numberOf(v.discount).value_or(0.0));
+    row.set(QStringLiteral("accountLimit"), numberOf(v.limit).value_or(0.0));
+    row.set(QStringLiteral("notes"), v.notes);
+    row.set(QStringLiteral("businessName"), v.businessName.trimmed());
+    row.set(QStringLiteral("phone"), v.phone.trimmed());
+    row.set(QStringLiteral("isdCode"), isdToSave(v));
+    row.set(QStringLiteral("billingAddress"), v.billingAddress.trimmed());
+    row.set(QStringLiteral("gstNumber"), v.gstNumber.trimmed());
+    row.set(QStringLiteral("discountType"), QStringLiteral("PercentageDiscount"));
+    row.set(QStringLiteral("modifiedOn"), QString::number(nowMs));
+    row.set(QStringLiteral("syncStatus"), QString::fromLatin1(accounts::kPendingSync));
+    return row;
+}
+
+QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std::optional<bool> autoApprove)
+{
+    data::CustomerStore& store = data::CustomerStore::instance();
+    auto taken = co_await store.isUsernameExists(values.email);
+    if (!taken || *taken)
+        co_return std::nullopt;
+    const qint64 now = Clock::instance().nowMs();
+    const QString id = Utils::generateRandomHex();
+    DbValues row;
+    row.set(QStringLiteral("localAccountId"), id);
+    row.set(QStringLiteral("accountId"), QString());
+    const DbValues columns = accountFormColumns(values, now);
+    for (const auto& [name, value] : columns.cells())
+        row.set(name, value);
+    row.set(QStringLiteral("accountStatus"), newAccountStatus(autoApprove, numberOf(values.limit).value_or(0.0)));
+    row.set(QStringLiteral("restaurantId"), MenuListController::shared().restaurantDetail.get().uuid.value_or(QString()));
+    row.set(QStringLiteral("usedLimit"), 0.0);
+    row.set(QStringLiteral("totalClearedBalance"), 0.0);
+    row.set(QStringLiteral("lastClearBalanceAt"), QString::number(now));
+    row.set(QStringLiteral("createdOn"), QString::number(now));
+    auto inserted = co_await store.insertAccount(row);
+    if (!inserted)
+        co_return std::nullopt;
+    co_await data::AccountLogService::instance().logCreated(row);
+    accounts::AccountSyncWorker::kickIfRunning();
+    co_return id;
+}
+
+QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId)
+{
+    data::CustomerStore& store = data::CustomerStore::instance();
+    auto taken = co_await store.isUsernameExists(values.email, localAccountId);
+    if (!taken || *taken)
+        co_return false;
+    auto stored = co_await store.fetchAccountByRecordId(localAccountId);
+    const DbRow before = stored ? *stored : DbRow();
+    DbValues row = accountFormColumns(values, Clock::instance().nowMs());
+    const double limit = numberOf(values.limit).value_or(0.0);
+    const double used = rowNumber(before, "usedLimit");
+    std::optional<QString> statusBefore;
+    QString status;
+    if (!before.isEmpty()) {
+        const QString s = rowText(before, "accountStatus");
+        if (!s.isEmpty())
+            statusBefore = s;
+        status = accounts::AccountStatus::afterBalance(statusBefore, used, limit,
+                                                       accounts::AccountStatus::isAdminHold(before.value(QStringLiteral("adminHold"))));
+        row.set(QStringLiteral("accountStatus"), status);
+    }
+    auto updated = co_await store.updateAccount(row, localAccountId);
+    if (!updated)
+        co_return false;
+    if (!before.isEmpty()) {
+        co_await data::AccountLogService::instance().logEdited(row, before, localAccountId);
+        co_await data::AccountLogService::instance().logStatusChange(limit, statusBefore, localAccountId, QStringLiteral("Credit limit changed"),
+                                                                     records::logs::AccountLogSource::system, used, used, status);
+    }
+    accounts::AccountSyncWorker::kickIfRunning();
+    co_return true;
+}
+
+// ---- the dialog ----
+
+AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes, std::function<void(QString)> notice, bool wide,
+                                     QWidget* parent)
+    : QWidget(parent), localAccountId_(rowText(existing, "localAccountId")), notice_(std::move(notice)),
+      autoApprove_(AccountAutoApproveSetting::read())
+{
+    setObjectName(QStringLiteral("accountForm"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#accountForm { background: white; border-radius: 12px; }") + QLatin1String(kFieldStyle));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(isNew() ? QStringLiteral("New Account") : QStringLiteral("Edit Account"));
+    title->setObjectName(QStringLiteral("accountFormTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #212121;"));
+    header->addWidget(title, 1);
+    auto* close = new QPushButton(QStringLiteral("✕"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setFlat(true);
+    close->setFixedSize(36, 36);
+    close->setStyleSheet(QStringLiteral("font-size: 18px; color: #616161; border: none;"));
+    connect(close, &QPushButton::clicked, this, [this] { Q_EMIT cancelled(); });
+    header->addWidget(close);
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("accountFormBody"));
+    body->setStyleSheet(QStringLiteral("#accountFormBody { background: white; }"));
+    auto* form = new QVBoxLayout(body);
+    form->setContentsMargins(0, 0, 6, 0);
+    form->setSpacing(wide ? 12 : 10);
+
+    // Account type.
+    auto* typeLabel = new QLabel(QStringLiteral("Account Type"));
+    typeLabel->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #424242;"));
+    form->addWidget(typeLabel);
+    auto* segments = new QWidget;
+    segments->setObjectName(QStringLiteral("accountTypeSegments"));
+    segments->setStyleSheet(QStringLiteral("#accountTypeSegments { background: #EEEEEE; border-radius: 8px; }"));
+    auto* segRow = new QHBoxLayout(segments);
+    segRow->setContentsMargins(3, 3, 3, 3);
+    segRow->setSpacing(3);
+    const QStringList types{QStringLiteral("Customer"), QStringLiteral("Corporate"), QStringLiteral("Staff")};
+    for (int i = 0; i < types.size(); ++i) {
+        auto* b = new QPushButton(types[i]);
+        b->setObjectName(QStringLiteral("accountType-") + types[i]);
+        b->setMinimumHeight(36);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            type_ = i;
+            for (int k = 0; k < typeButtons_.size(); ++k)
+                typeButtons_[k]->setStyleSheet(k == type_ ? QStringLiteral("background: white; color: #212121; border: 1px solid #D0D0D0; border-radius: 6px; font-size: 14px;")
+                                                          : QStringLiteral("background: transparent; color: #757575; border: none; font-size: 14px;"));
+        });
+        typeButtons_ << b;
+        segRow->addWidget(b);
+    }
+    form->addWidget(segments);
+
+    auto section = [form](const QString& text) {
+        auto* l = new QLabel(text.toUpper());
+        l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; color: #9E9E9E; border-bottom: 1px solid #E0E0E0; padding: 8px 0 2px 0;"));
+        form->addWidget(l);
+    };
+    auto pair = [form, wide](QWidget* a, QWidget* b) {
+        if (wide) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(16);
+            row->addWidget(a, 1, Qt::AlignTop);
+            row->addWidget(b, 1, Qt::AlignTop);
+            form->addLayout(row);
+        } else {
+            form->addWidget(a);
+            form->addWidget(b);
+        }
+    };
+    auto line = [](const QString& name, int maxLength) {
+        auto* e = new QLineEdit;
+        e->setObjectName(name);
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        return e;
+    };
+    const bool editing = !isNew();
+    name_ = line(QStringLiteral("accountName"), 60);
+    name_->setReadOnly(editing);
+    businessName_ = line(QStringLiteral("accountBusinessName"), 100);
+    businessName_->setReadOnly(editing);
+    email_ = line(QStringLiteral("accountEmail"), 0);
+    email_->setReadOnly(editing);
+    phone_ = line(QStringLiteral("accountPhone"), 15);
+    phone_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,15}")), phone_));
+    isd_ = new QComboBox;
+    isd_->setObjectName(QStringLiteral("accountIsd"));
+    isd_->setFixedWidth(96);
+    isd_->addItems(isdCodes);
+    limit_ = line(QStringLiteral("accountLimit"), 10);
+    discount_ = line(QStringLiteral("accountDiscount"), 10);
+    const QRegularExpression amount(QStringLiteral("\\d*\\.?\\d{0,2}"));
+    limit_->setValidator(new QRegularExpressionValidator(amount, limit_));
+    discount_->setValidator(new QRegularExpressionValidator(amount, discount_));
+    limit_->setPlaceholderText(MenuListController::shared().currencySymbol.get());
+    discount_->setPlaceholderText(QStringLiteral("%"));
+    gst_ = line(QStringLiteral("accountGst"), 20);
+    billing_ = line(QStringLiteral("accountBilling"), 250);
+    notes_ = new QPlainTextEdit;
+    notes_->setObjectName(QStringLiteral("accountNotes"));
+    notes_->setPlaceholderText(QStringLiteral("Anything the team should know, such as when they pay"));
+    notes_->setFixedHeight(84);
+
+    auto* phoneBox = new QWidget;
+    auto* phoneRow = new QHBoxLayout(phoneBox);
+    phoneRow->setContentsMargins(0, 0, 0, 0);
+    phoneRow->setSpacing(8);
+    phoneRow->addWidget(isd_);
+    phoneRow->addWidget(phone_, 1);
+
+    section(QStringLiteral("Who"));
+    pair(field(QStringLiteral("Name"), name_, true, QStringLiteral("name"), {}),
+         field(QStringLiteral("Business Name"), businessName_, false, {}, {}));
+    pair(field(QStringLiteral("Email"), email_, true, QStringLiteral("email"),
+               isNew() ? QStringLiteral("Must be unique. Used as the account's login name.") : QString()),
+         field(QStringLiteral("Phone"), phoneBox, false, QStringLiteral("phone"), QStringLiteral("Optional. At least 7 digits.")));
+    section(QStringLiteral("Credit"));
+    pair(field(QStringLiteral("Credit limit") + QStringLiteral(" (") + MenuListController::shared().currencySymbol.get() + QLatin1Char(')'),
+               limit_, true, QStringLiteral("limit"), {}),
+         field(QStringLiteral("Account discount (%)"), discount_, true, QStringLiteral("discount"),
+               QStringLiteral("Taken off every order charged to this account.")));
+    section(QStringLiteral("Billing"));
+    pair(field(QStringLiteral("GST Number"), gst_, false, {}, {}), field(QStringLiteral("Billing Address"), billing_, false, {}, {}));
+    form->addWidget(field(QStringLiteral("Notes"), notes_, false, {}, {}));
+    if (isNew()) {
+        auto* note = new QLabel(autoApprove_.value_or(false)
+                                    ? QStringLiteral("New accounts start as Active and can be charged straight away.")
+                                    : QStringLiteral("New accounts start as Pending and can be charged once they are approved in the Admin Panel."));
+        note->setObjectName(QStringLiteral("accountApprovalNote"));
+        note->setWordWrap(true);
+        note->setStyleSheet(autoApprove_.value_or(false) ? QStringLiteral("font-size: 13px; color: #2E7D32; padding: 8px;")
+                                                         : QStringLiteral("font-size: 13px; color: #1565C0; background: #E3F2FD; border-radius: 6px; padding: 8px;"));
+        form->addWidget(note);
+    }
+    form->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(8);
+    footerError_ = new QLabel;
+    footerError_->setObjectName(QStringLiteral("accountFormError"));
+    footerError_->setWordWrap(true);
+    footerError_->setStyleSheet(QStringLiteral("font-size: 13px; color: #C62828;"));
+    footer->addWidget(footerError_, 1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setMinimumHeight(38);
+    cancel->setStyleSheet(QStringLiteral("background: white; color: #212121; border: 1px solid #D0D0D0; border-radius: 6px; padding: 0 16px; font-size: 14px; font-weight: 500;"));
+    connect(cancel, &QPushButton::clicked, this, [this] { Q_EMIT cancelled(); });
+    footer->addWidget(cancel);
+    auto* primary = new QPushButton(isNew() ? QStringLiteral("Create Account") : QStringLiteral("Save Changes"));
+    primary->setObjectName(QStringLiteral("accountFormSave"));
+    primary->setMinimumHeight(38);
+    primary->setStyleSheet(QStringLiteral("background: %1; color: white; border: none; border-radius: 6px; padding: 0 16px; font-size: 14px; font-weight: 500;")
+                               .arg(AppColor::pink().name()));
+    connect(primary, &QPushButton::clicked, this, [this] { saveTap(); });
+    footer->addWidget(primary);
+    column->addLayout(footer);
+
+    AccountFormValues v;
+    v.isd = isdCodes.isEmpty() ? QStringLiteral("+64") : isdCodes.front();
+    if (!existing.isEmpty()) {
+        v.type = accountTypeChoice(rowText(existing, "accountType"), 0);
+        v.name = rowText(existing, "name");
+        v.email = rowText(existing, "userName");
+        v.discount = existing.value(QStringLiteral("discountValue")).isNull() ? QStringLiteral("0")
+                                                                               : QString::number(rowNumber(existing, "discountValue"));
+        v.limit = QString::number(rowNumber(existing, "accountLimit"));
+        v.notes = rowText(existing, "notes");
+        v.businessName = rowText(existing, "businessName");
+        v.phone = rowText(existing, "phone");
+        if (const QString isd = rowText(existing, "isdCode").trimmed(); !isd.isEmpty())
+            v.isd = isd;
+        v.billingAddress = rowText(existing, "billingAddress");
+        v.gstNumber = rowText(existing, "gstNumber");
+    }
+    setValues(v);
+}
+
+QWidget* AccountFormDialog::field(const QString& label, QWidget* input, bool required, const QString& key, const QString& help)
+{
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    auto* l = new QLabel(required ? label + QStringLiteral(" <span style='color:#C62828'>*</span>") : label);
+    l->setTextFormat(Qt::RichText);
+    l->setStyleSheet(QStringLiteral("font-size: 14px; color: #424242;"));
+    col->addWidget(l);
+    col->addWidget(input);
+    if (!key.isEmpty()) {
+        auto* error = new QLabel;
+        error->setObjectName(QStringLiteral("accountError-") + key);
+        error->setWordWrap(true);
+        error->setStyleSheet(QStringLiteral("font-size: 12px; color: #C62828;"));
+        error->hide();
+        col->addWidget(error);
+        errorLabels_.insert(key, error);
+    }
+    if (!help.isEmpty()) {
+        auto* h = new QLabel(help);
+        h->setWordWrap(true);
+        h->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
+        col->addWidget(h);
+        if (!key.isEmpty())
+            helpLabels_.insert(key, h);
+    }
+    return box;
+}
+
+AccountFormValues AccountFormDialog::values() const
+{
+    AccountFormValues v;
+    v.type = type_;
+    v.name = name_->text();
+    v.email = email_->text();
+    v.phone = phone_->text();
+    v.isd = isd_->currentText();
+    v.limit = limit_->text();
+    v.discount = discount_->text();
+    v.notes = notes_->toPlainText();
+    v.businessName = businessName_->text();
+    v.billingAddress = billing_->text();
+    v.gstNumber = gst_->text();
+    return v;
+}
+
+void AccountFormDialog::setValues(const AccountFormValues& v)
+{
+    if (v.type >= 0 && v.type < typeButtons_.size())
+        typeButtons_[v.type]->click();
+    name_->setText(v.name);
+    email_->setText(v.email);
+    phone_->setText(v.phone);
+    if (!v.isd.isEmpty() && isd_->findText(v.isd) < 0)
+        isd_->addItem(v.isd);
+    isd_->setCurrentIndex(isd_->findText(v.isd));
+    limit_->setText(v.limit);
+    discount_->setText(v.discount);
+    notes_->setPlainText(v.notes);
+    businessName_->setText(v.businessName);
+    billing_->setText(v.billingAddress);
+    gst_->setText(v.gstNumber);
+}
+
+QString AccountFormDialog::footerError() const { return footerError_->text(); }
+
+void AccountFormDialog::showErrors(const AccountFormErrors& errors)
+{
+    for (auto it = errorLabels_.begin(); it != errorLabels_.end(); ++it) {
+        QString message;
+        for (const auto& [key, text] : errors)
+            if (key == it.key() && message.isEmpty())
+                message = text;
+        it.value()->setText(message);
+        it.value()->setVisible(!message.isEmpty());
+        if (QLabel* help = helpLabels_.value(it.key()))
+            help->setVisible(message.isEmpty());
+    }
+    footerError_->setText(errors.isEmpty() ? QString() : errors.front().second);
+}
+
+void AccountFormDialog::saveTap()
+{
+    if (saving_)
+        return;
+    auto running = save();  // not awaited: the dialog's state guards it
+    Q_UNUSED(running);
+}
+
+QCoro::Task<> AccountFormDialog::save()
+{
+    QPointer<AccountFormDialog> self(this);
+    saving_ = true;
+    const AccountFormValues v = values();
+    const QString id = localAccountId_;
+    auto taken = co_await data::CustomerStore::instance().isUsernameExists(
+        v.email, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    if (!self)
+        co_return;
+    const AccountFormErrors errors = accountFormErrors(v, taken && *taken && !v.email.trimmed().isEmpty() && Utils::isValidEmail1(v.email.trimmed()));
+    showErrors(errors);
+    if (!errors.isEmpty()) {
+        saving_ = false;
+        co_return;
+    }
+    QString savedId;
+    if (id.isEmpty()) {
+        const std::optional<QString> inserted = co_await insertAccount(v, autoApprove_);
+        savedId = inserted.value_or(QString());
+    } else {
+        const bool updated = co_await updateAccount(v, id);
+        savedId = updated ? id : QString();
+    }
+    if (!self)
+        co_return;
+    saving_ = false;
+    if (savedId.isEmpty()) {
+        if (notice_)
+            notice_(v.email + QStringLiteral(" already exists"));
+        co_return;
+    }
+    Q_EMIT saved(savedId);
+}
+
+DialogRoute* AccountFormDialog::open(QWidget* context, const DbRow& existing, QStringList isdCodes, std::function<void(QString)> notice,
+                                     std::function<void(QString)> saved)
+{
+    QWidget* window = context ? context->window() : nullptr;
+    const bool wide = window && window->width() >= 600;
+    auto* form = new AccountFormDialog(existing, std::move(isdCodes), std::move(notice), wide);
+    DialogRoute::Options options;
+    options.barrierDismissible = false;
+    options.maxWidth = 720;
+    options.maxHeight = window ? static_cast<int>(window->height() * 0.92) : 0;
+    options.insetHorizontal = wide ? 40 : 8;
+    options.insetVertical = wide ? 24 : 12;
+    if (options.maxHeight > 0)
+        form->setMinimumHeight(std::min(680, options.maxHeight - 2 * options.insetVertical));
+    DialogRoute* route = DialogRoute::open(context, form, options);
+    QPointer<DialogRoute> guard(route);
+    QObject::connect(form, &AccountFormDialog::cancelled, route, [guard] {
+        if (guard)
+            guard->dismiss();
+    });
+    QObject::connect(form, &AccountFormDialog::saved, route, [guard, saved](const QString& id) {
+        if (guard)
+            guard->closeWith(id);
+        if (saved)
+            saved(id);
+    });
+    return route;
+}
+
+}  // namespace tabrune::account_screens

@@ -1,0 +1,841 @@
+#include "features/account_screens/accounts_screen.h"
+
+#include "core/navigation/navigator.h"
+#include "data/accounts/account_charge.h"
+#include "data/repositories/customer_store.h"
+#include "data/repositories/server_repositories.h"
+#include "domain/entities/account/account_rules.h"
+#include "features/account_screens/account_charge_service.h"
+#include "features/account_screens/account_form.h"
+#include "features/account_screens/account_view_text.h"
+#include "features/accounts/voucher_controller.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/settlement/payment_state.h"
+#include "features/settlement/post_settlement_navigator.h"
+#include "shared/format/format_utils.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/app_dialog.h"
+#include "shared/ui/dialog_route.h"
+#include "shared/ui/toasts.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tabrune::account_screens {
+
+namespace AC = accounts::AccountCredit;
+
+namespace accounts_screen_impl {
+
+// A tappable account tile of the list.
+class AccountTile : public QFrame {
+public:
+    AccountTile(const DbRow& row, bool selected, std::function<void()> onTap) : onTap_(std::move(onTap))
+    {
+        const QString id = rowText(row, "localAccountId");
+        setObjectName(QStringLiteral("accountTile-") + id);
+        setAttribute(Qt::WA_StyledBackground);
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(selected ? QStringLiteral("QFrame#accountTile-%1 { background: white; border-left: 3px solid %2; border-bottom: 1px solid #E0E0E0; }")
+                                     .arg(id, AppColor::pink().name())
+                               : QStringLiteral("QFrame#accountTile-%1 { background: transparent; border-left: 3px solid transparent; border-bottom: 1px solid #E0E0E0; }")
+                                     .arg(id));
+        auto* row1 = new QHBoxLayout(this);
+        row1->setContentsMargins(10, 8, 12, 8);
+        row1->setSpacing(10);
+        const QString title = accountTitle(row);
+        const QColor c = avatarColor(rowText(row, "accountType"));
+        auto* avatar = new QLabel(avatarInitials(title));
+        avatar->setFixedSize(36, 36);
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); color: %4; border-radius: 18px; font-weight: bold; font-size: 13px;")
+                                  .arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.name()));
+        row1->addWidget(avatar);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = new QLabel;
+        name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: #212121;"));
+        name->setText(name->fontMetrics().elidedText(title, Qt::ElideRight, 170));
+        name->setToolTip(title);
+        auto* sub = new QLabel;
+        sub->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
+        sub->setText(sub->fontMetrics().elidedText(tileSubtitle(row), Qt::ElideRight, 170));
+        texts->addWidget(name);
+        texts->addWidget(sub);
+        row1->addLayout(texts, 1);
+        const double used = rowNumber(row, "usedLimit");
+        const double advance = AC::advance(used);
+        auto* money = new QVBoxLayout;
+        money->setSpacing(0);
+        auto* amount = new QLabel(accountMoney(advance > 0 ? advance : AC::due(used)));
+        amount->setObjectName(QStringLiteral("accountTileAmount"));
+        amount->setAlignment(Qt::AlignRight);
+        amount->setStyleSheet(advance > 0 ? QStringLiteral("font-size: 14px; font-weight: 600; color: #388E3C;")
+                                          : QStringLiteral("font-size: 14px; font-weight: 600; color: #212121;"));
+        auto* word = new QLabel(advance > 0 ? QStringLiteral("advance") : QStringLiteral("owed"));
+        word->setAlignment(Qt::AlignRight);
+        word->setStyleSheet(QStringLiteral("font-size: 11px; color: #9E9E9E;"));
+        money->addWidget(amount);
+        money->addWidget(word);
+        row1->addLayout(money);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
+            onTap_();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+QPushButton* barButton(const QString& text, bool primary)
+{
+    auto* b = new QPushButton(text);
+    b->setMinimumHeight(38);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 0 14px;"
+                                              " font-size: 14px; font-weight: 500; }")
+                                   .arg(AppColor::pink().name())
+                             : QStringLiteral("QPushButton { background: white; color: #212121; border: 1px solid #D0D0D0; border-radius: 6px;"
+                                              " padding: 0 14px; font-size: 14px; font-weight: 500; }"));
+    return b;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();  // gone at once, deleted once the event loop runs
+            w->deleteLater();
+        }
+        else if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+QWidget* valueRow(const QString& label, const QString& value, bool bold, const QString& name = {}, const QString& valueColor = {})
+{
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("row-") + (name.isEmpty() ? label : name));
+    auto* r = new QHBoxLayout(w);
+    r->setContentsMargins(0, 4, 0, 4);
+    auto* l = new QLabel(label);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("font-size: 15px; color: #616161;") + (bold ? QStringLiteral("font-weight: bold;") : QString()));
+    auto* v = new QLabel(value);
+    v->setObjectName(QStringLiteral("value"));
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(valueColor.isEmpty() ? QStringLiteral("#212121") : valueColor) +
+                     (bold ? QStringLiteral("font-weight: bold;") : QString()));
+    r->addWidget(l, 1);
+    r->addWidget(v);
+    return w;
+}
+
+}  // namespace accounts_screen_impl
+
+using namespace accounts_screen_impl;
+
+AccountsScreen::AccountsScreen(AccountsScreenServices services, QWidget* parent) : QWidget(parent), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("AccountsScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#AccountsScreen { background: white; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar());
+    auto* rule = new QFrame;
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    column->addWidget(rule);
+    auto* body = new QBoxLayout(QBoxLayout::LeftToRight);
+    body_ = body;
+    body->setObjectName(QStringLiteral("accountsBody"));
+    body->setSpacing(0);
+    left_ = buildLeft();
+    body->addWidget(left_);
+    auto* divider = new QFrame;
+    divider->setObjectName(QStringLiteral("accountsDivider"));
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    body->addWidget(divider);
+    body->addWidget(buildRight(), 1);
+    column->addLayout(body, 1);
+
+    accounts::VoucherController& vc = accounts::VoucherController::shared();
+    vc.selectedAccountId.set(QString());
+    vc.accountsRevision.listen(this, [this](qint64) {
+        if (services_.loadOnOpen) {
+            auto reloading = reload();  // not awaited: the screen's pointer guards it
+            Q_UNUSED(reloading);
+        }
+    });
+    if (Navigator* nav = Navigator::instance()) {
+        // Back from the account payment: the figures follow the new balance.
+        connect(nav, &Navigator::topChanged, this, [this](QWidget* top) {
+            if (top == this && services_.loadOnOpen) {
+                auto reloading = reload();
+                Q_UNUSED(reloading);
+            }
+        });
+    }
+    refreshList();
+    refreshDetails();
+    if (services_.loadOnOpen) {
+        auto loading = reload();  // not awaited
+        Q_UNUSED(loading);
+    }
+}
+
+void AccountsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < 760;
+    // The list pane: a third of the width between 280 and 400 points; on a phone above the account.
+    if (narrow) {
+        left_->setMinimumWidth(0);
+        left_->setMaximumWidth(QWIDGETSIZE_MAX);
+        left_->setFixedHeight(std::clamp(height() * 2 / 5, 200, 360));
+    } else {
+        const int w = std::clamp(width() * 32 / 100, 280, 400);
+        left_->setFixedWidth(w);
+        left_->setMinimumHeight(0);
+        left_->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    if (narrow == narrow_)
+        return;
+    narrow_ = narrow;
+    body_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (QWidget* divider = findChild<QWidget*>(QStringLiteral("accountsDivider")))
+        divider->setVisible(!narrow);
+    refreshDetails();
+}
+
+void AccountsScreen::tell(const QString& message)
+{
+    if (services_.notice)
+        services_.notice(message);
+    else
+        Utils::showToast(message);
+}
+
+QWidget* AccountsScreen::buildTopBar()
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("accountsTopBar"));
+    bar->setFixedHeight(60);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    auto* menu = new QPushButton(QStringLiteral("☰"));
+    menu->setFlat(true);
+    menu->setFixedSize(44, 44);
+    menu->setStyleSheet(QStringLiteral("font-size: 22px; color: #212121; border: none;"));
+    connect(menu, &QPushButton::clicked, this, [this] {
+        if (services_.openDrawer)
+            services_.openDrawer(this);
+    });
+    row->addWidget(menu);
+    auto* title = new QLabel(QStringLiteral("Accounts"));
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #212121;"));
+    title->setMinimumWidth(60);
+    row->addWidget(title, 1);
+    auto* add = barButton(QStringLiteral("+ New Account"), true);
+    add->setObjectName(QStringLiteral("accountsNew"));
+    connect(add, &QPushButton::clicked, this, [this] { newAccountTap(); });
+    row->addWidget(add);
+    auto* close = new QPushButton(QStringLiteral("✕"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setFlat(true);
+    close->setFixedSize(44, 44);
+    close->setStyleSheet(QStringLiteral("font-size: 20px; color: #424242; border: none;"));
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (Navigator* nav = Navigator::instance(); nav && nav->top() == this)
+            nav->pop();
+    });
+    row->addWidget(close);
+    return bar;
+}
+
+QWidget* AccountsScreen::buildLeft()
+{
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("accountsLeft"));
+    pane->setAttribute(Qt::WA_StyledBackground);
+    pane->setStyleSheet(QStringLiteral("#accountsLeft { background: #F5F6F7; }"));
+    pane->setMinimumWidth(280);
+    pane->setMaximumWidth(400);
+    auto* col = new QVBoxLayout(pane);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* searchBox = new QWidget;
+    auto* searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(10, 10, 10, 10);
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("accountSearch"));
+    search_->setPlaceholderText(QStringLiteral("Search accounts"));
+    search_->setClearButtonEnabled(true);
+    search_->setFixedHeight(44);
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D0D0D0; border-radius: 8px; padding: 0 10px; font-size: 15px; }"));
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setSearch(text); });
+    searchRow->addWidget(search_);
+    col->addWidget(searchBox);
+    auto* rule = new QFrame;
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    col->addWidget(rule);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listHost_ = new QWidget;
+    listHost_->setObjectName(QStringLiteral("accountList"));
+    listHost_->setStyleSheet(QStringLiteral("#accountList { background: #F5F6F7; }"));
+    listLayout_ = new QVBoxLayout(listHost_);
+    listLayout_->setContentsMargins(0, 0, 0, 0);
+    listLayout_->setSpacing(0);
+    scroll->setWidget(listHost_);
+    col->addWidget(scroll, 1);
+    return pane;
+}
+
+QWidget* AccountsScreen::buildRight()
+{
+    auto* pane = new QWidget;
+    auto* col = new QVBoxLayout(pane);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    details_ = new QWidget;
+    details_->setObjectName(QStringLiteral("accountDetails"));
+    details_->setStyleSheet(QStringLiteral("#accountDetails { background: white; }"));
+    detailsLayout_ = new QVBoxLayout(details_);
+    detailsLayout_->setContentsMargins(18, 14, 18, 14);
+    detailsLayout_->setSpacing(10);
+    scroll->setWidget(details_);
+    col->addWidget(scroll, 1);
+    footer_ = new QWidget;
+    footer_->setObjectName(QStringLiteral("accountChargeFooter"));
+    footer_->setAttribute(Qt::WA_StyledBackground);
+    footer_->setStyleSheet(QStringLiteral("#accountChargeFooter { background: #FAFAFA; border-top: 1px solid #E0E0E0; }"));
+    footerLayout_ = new QVBoxLayout(footer_);
+    footerLayout_->setContentsMargins(18, 8, 18, 12);
+    footerLayout_->setSpacing(2);
+    footer_->setVisible(isChargeMode());
+    col->addWidget(footer_);
+    return pane;
+}
+
+QStringList AccountsScreen::shownIds() const
+{
+    QStringList ids;
+    for (auto* tile : listHost_->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+        if (tile->objectName().startsWith(QLatin1String("accountTile-")) && !tile->property("removed").toBool())
+            ids << tile->objectName().mid(12);
+    return ids;
+}
+
+void AccountsScreen::setAccounts(std::vector<DbRow> rows)
+{
+    accounts_ = std::move(rows);
+    refreshList();
+    refreshDetails();
+}
+
+void AccountsScreen::setLedger(std::vector<DbRow> ledger)
+{
+    ledger_ = std::move(ledger);
+    refreshDetails();
+}
+
+void AccountsScreen::setSearch(const QString& text)
+{
+    if (search_->text() != text) {
+        search_->setText(text);  // comes back here through the field
+        return;
+    }
+    searchText_ = text.trimmed().toLower();
+    selectedId_.clear();
+    ledger_.clear();
+    accounts::VoucherController::shared().selectedAccountId.set(QString());
+    refreshList();
+    refreshDetails();
+}
+
+void AccountsScreen::refreshList()
+{
+    for (auto* old : listHost_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        old->setProperty("removed", true);
+    clearLayout(listLayout_);
+    std::vector<const DbRow*> shown;
+    if (!searchText_.isEmpty())
+        for (const DbRow& row : accounts_)
+            if (rowText(row, "name").trimmed().toLower().contains(searchText_))
+                shown.push_back(&row);
+    // A search that finds nothing lists every account.
+    if (shown.empty())
+        for (const DbRow& row : accounts_)
+            shown.push_back(&row);
+    if (shown.empty()) {
+        auto* empty = new QLabel(QStringLiteral("No accounts yet. Tap New Account to add one."));
+        empty->setObjectName(QStringLiteral("accountsEmpty"));
+        empty->setWordWrap(true);
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(QStringLiteral("font-size: 14px; color: #9E9E9E; padding: 24px;"));
+        listLayout_->addWidget(empty);
+    }
+    for (const DbRow* row : shown) {
+        const QString id = rowText(*row, "localAccountId");
+        listLayout_->addWidget(new AccountTile(*row, !selectedId_.isEmpty() && id == selectedId_, [this, id] { selectAccount(id); }));
+    }
+    listLayout_->addStretch(1);
+}
+
+DbRow AccountsScreen::selectedRow() const
+{
+    if (selectedId_.isEmpty())
+        return {};
+    for (const DbRow& row : accounts_)
+        if (rowText(row, "localAccountId") == selectedId_)
+            return row;
+    return {};
+}
+
+void AccountsScreen::selectAccount(const QString& localAccountId)
+{
+    if (localAccountId == selectedId_)
+        return;
+    selectedId_ = localAccountId;
+    ledger_.clear();
+    accounts::VoucherController& vc = accounts::VoucherController::shared();
+    vc.selectedAccountId.set(localAccountId);
+    vc.selectedOwed.set(rowNumber(selectedRow(), "usedLimit"));
+    refreshList();
+    refreshDetails();
+    if (services_.loadOnOpen) {
+        auto loading = loadDetails(localAccountId);  // not awaited
+        Q_UNUSED(loading);
+    }
+}
+
+QCoro::Task<> AccountsScreen::reload()
+{
+    QPointer<AccountsScreen> self(this);
+    auto codes = co_await CustomerRepository::instance().getIsdList();
+    if (!self)
+        co_return;
+    if (codes)
+        isdCodes_ = *codes;
+    auto rows = co_await data::CustomerStore::instance().fetchAllAccount();
+    if (!self)
+        co_return;
+    if (rows)
+        setAccounts(*rows);
+    if (!selectedId_.isEmpty())
+        co_await loadDetails(selectedId_);
+}
+
+QCoro::Task<> AccountsScreen::loadDetails(QString localAccountId)
+{
+    QPointer<AccountsScreen> self(this);
+    auto rows = co_await data::CustomerStore::instance().fetchTransactionsByAccountId(localAccountId);
+    if (!self || selectedId_ != localAccountId)
+        co_return;
+    setLedger(rows ? *rows : std::vector<DbRow>());
+}
+
+void AccountsScreen::refreshDetails()
+{
+    clearLayout(detailsLayout_);
+    clearLayout(footerLayout_);
+    const DbRow account = selectedRow();
+    const QString symbol = MenuListController::shared().currencySymbol.get();
+    const bool narrow = narrow_;
+    if (account.isEmpty()) {
+        auto* hint = new QLabel(QStringLiteral("Select an account to view details"));
+        hint->setObjectName(QStringLiteral("accountsSelectHint"));
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral("font-size: 15px; color: #9E9E9E; padding: 40px;"));
+        detailsLayout_->addWidget(hint, 1);
+    } else {
+        // The header: avatar, title, tags and the actions.
+        const QString title = accountTitle(account);
+        auto* head = new QHBoxLayout;
+        head->setSpacing(12);
+        const QColor c = avatarColor(rowText(account, "accountType"));
+        auto* avatar = new QLabel(avatarInitials(title));
+        avatar->setFixedSize(44, 44);
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); color: %4; border-radius: 22px; font-weight: bold; font-size: 16px;")
+                                  .arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.name()));
+        head->addWidget(avatar, 0, Qt::AlignTop);
+        auto* titleCol = new QVBoxLayout;
+        titleCol->setSpacing(4);
+        auto* name = new QLabel(title);
+        name->setObjectName(QStringLiteral("accountTitle"));
+        name->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: bold; color: #212121;"));
+        name->setWordWrap(true);
+        titleCol->addWidget(name);
+        auto* tags = new QHBoxLayout;
+        tags->setSpacing(6);
+        if (const QString type = rowText(account, "accountType"); !type.isEmpty()) {
+            auto* tag = new QLabel(type);
+            tag->setStyleSheet(QStringLiteral("font-size: 12px; color: #424242; border: 1px solid #BDBDBD; border-radius: 4px; padding: 1px 6px;"));
+            tags->addWidget(tag);
+        }
+        const StatusLook look = statusLook(rowText(account, "accountStatus"));
+        auto* chip = new QLabel(look.text);
+        chip->setObjectName(QStringLiteral("accountStatusChip"));
+        chip->setStyleSheet(look.chip ? QStringLiteral("font-size: 12px; color: %1; background: rgba(%2,%3,%4,31); border-radius: 9px; padding: 1px 8px;")
+                                            .arg(look.color.name())
+                                            .arg(look.color.red())
+                                            .arg(look.color.green())
+                                            .arg(look.color.blue())
+                                      : QStringLiteral("font-size: 16px; color: #212121;"));
+        tags->addWidget(chip);
+        QStringList meta;
+        if (!rowText(account, "businessName").trimmed().isEmpty())
+            meta << rowText(account, "name");
+        if (!rowText(account, "phone").isEmpty())
+            meta << (rowText(account, "isdCode") + QLatin1Char(' ') + rowText(account, "phone")).trimmed();
+        if (const qint64 since = rowText(account, "createdOn").toLongLong(); since > 0)
+            meta << QStringLiteral("Customer since ") +
+                        QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(since), QStringLiteral("dd MMM yyyy"));
+        tags->addStretch(1);
+        titleCol->addLayout(tags);
+        auto* metaText = new QLabel(meta.join(QStringLiteral("  ·  ")));
+        metaText->setObjectName(QStringLiteral("accountMeta"));
+        metaText->setWordWrap(true);
+        metaText->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
+        titleCol->addWidget(metaText);
+        head->addLayout(titleCol, 1);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        auto* edit = barButton(QStringLiteral("Edit"), false);
+        edit->setObjectName(QStringLiteral("accountEdit"));
+        connect(edit, &QPushButton::clicked, this, [this] { editTap(); });
+        buttons->addWidget(edit);
+        if (!isChargeMode() && services_.takePayment) {
+            auto* pay = barButton(QStringLiteral("Take Payment"), true);
+            pay->setObjectName(QStringLiteral("accountTakePayment"));
+            connect(pay, &QPushButton::clicked, this, [this] { takePaymentTap(); });
+            buttons->addWidget(pay);
+        }
+        if (narrow) {
+            detailsLayout_->addLayout(head);
+            buttons->addStretch(1);
+            detailsLayout_->addLayout(buttons);
+        } else {
+            head->addLayout(buttons);
+            detailsLayout_->addLayout(head);
+        }
+
+        // The four figures.
+        auto* figures = new QFrame;
+        figures->setObjectName(QStringLiteral("accountFigures"));
+        figures->setStyleSheet(QStringLiteral("#accountFigures { border-top: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0; }"));
+        auto* grid = new QGridLayout(figures);
+        grid->setContentsMargins(0, 8, 0, 8);
+        grid->setHorizontalSpacing(12);
+        grid->setVerticalSpacing(10);
+        const QList<Figure> list = accountFigures(account, [this] {
+            const DbRow* latest = nullptr;
+            qint64 at = -1;
+            for (const DbRow& r : ledger_)
+                if (rowText(r, "transactionType") == QLatin1String(accounts::kAdd) &&
+                    rowText(r, "paymentType") != QLatin1String(accounts::kClearBalance) && rowText(r, "createdOn").toLongLong() > at) {
+                    at = rowText(r, "createdOn").toLongLong();
+                    latest = &r;
+                }
+            return latest ? *latest : DbRow();
+        }(), [this] {
+            int n = 0;
+            for (const DbRow& r : ledger_)
+                n += rowText(r, "transactionType") == QLatin1String(accounts::kLess) ? 1 : 0;
+            return n;
+        }(), symbol);
+        for (int i = 0; i < list.size(); ++i) {
+            auto* tile = new QWidget;
+            tile->setObjectName(QStringLiteral("figure-") + list[i].label);
+            auto* t = new QVBoxLayout(tile);
+            t->setContentsMargins(0, 0, 0, 0);
+            t->setSpacing(2);
+            auto* label = new QLabel(list[i].label.toUpper());
+            label->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: #9E9E9E; letter-spacing: 0.6px;"));
+            auto* value = new QLabel(list[i].value);
+            value->setObjectName(QStringLiteral("figureValue"));
+            value->setStyleSheet(i == 0 ? QStringLiteral("font-size: 19px; color: %1;").arg(AppColor::pink().name())
+                                        : QStringLiteral("font-size: 19px; color: #212121;"));
+            auto* sub = new QLabel(list[i].sub);
+            sub->setObjectName(QStringLiteral("figureSub"));
+            sub->setStyleSheet(i == 0 ? QStringLiteral("font-size: 12px; color: #388E3C;") : QStringLiteral("font-size: 12px; color: #757575;"));
+            t->addWidget(label);
+            t->addWidget(value);
+            t->addWidget(sub);
+            const int columns = narrow ? 2 : 4;
+            grid->addWidget(tile, i / columns, i % columns);
+        }
+        detailsLayout_->addWidget(figures);
+
+        if (isChargeMode()) {
+            const double amount = *services_.chargeAmount;
+            auto* charge = new QLabel(QStringLiteral("Charging %1 of the open order to this account").arg(accountMoney(amount, symbol)));
+            charge->setObjectName(QStringLiteral("accountChargeHint"));
+            charge->setWordWrap(true);
+            charge->setStyleSheet(QStringLiteral("font-size: 15px; color: #424242; padding: 12px; border: 1px solid #E0E0E0; border-radius: 8px;"));
+            detailsLayout_->addWidget(charge);
+        } else {
+            auto* heading = new QLabel(QStringLiteral("Ledger"));
+            heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: #424242;"));
+            detailsLayout_->addWidget(heading);
+            if (ledger_.empty()) {
+                auto* none = new QLabel(QStringLiteral("No charges or payments yet"));
+                none->setStyleSheet(QStringLiteral("font-size: 14px; color: #9E9E9E;"));
+                detailsLayout_->addWidget(none);
+            }
+            for (const DbRow& r : ledger_) {
+                const bool charge = rowText(r, "transactionType") == QLatin1String(accounts::kLess);
+                const qint64 at = rowText(r, "createdOn").toLongLong();
+                QString what = charge ? QStringLiteral("Charge") : QStringLiteral("Payment");
+                if (charge && !rowText(r, "note").isEmpty())
+                    what += QStringLiteral(" · Order ") + rowText(r, "note");
+                if (!charge && !rowText(r, "paymentType").isEmpty())
+                    what += QStringLiteral(" · ") + rowText(r, "paymentType");
+                const QString when = QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(at), QStringLiteral("dd MMM yyyy, h:mm AP"));
+                detailsLayout_->addWidget(valueRow(when + QStringLiteral("   ") + what,
+                                                   (charge ? QString() : QStringLiteral("+")) + accountMoney(rowNumber(r, "transactionAmount"), symbol),
+                                                   false, QStringLiteral("ledger"), charge ? QString() : QStringLiteral("#388E3C")));
+            }
+        }
+    }
+    detailsLayout_->addStretch(1);
+
+    if (isChargeMode()) {
+        const double amount = *services_.chargeAmount;
+        footerLayout_->addWidget(valueRow(QStringLiteral("Total"), accountMoney(amount, symbol), true));
+        bool canCharge = false;
+        if (!account.isEmpty()) {
+            const double percent = rowNumber(account, "discountValue");
+            const double discount = AC::discountFor(amount, percent);
+            if (amount > 0 && discount > 0) {
+                footerLayout_->addWidget(valueRow(QStringLiteral("Account discount"), accountMoney(discount, symbol), false));
+                footerLayout_->addWidget(valueRow(QStringLiteral("Charge to Account"), accountMoney(AC::chargeFor(amount, percent), symbol), true));
+            }
+            auto* rule = new QFrame;
+            rule->setFixedHeight(1);
+            rule->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+            footerLayout_->addWidget(rule);
+            footerLayout_->addWidget(valueRow(QStringLiteral("Balance Due"), accountMoney(AC::due(rowNumber(account, "usedLimit")), symbol), false));
+            canCharge = data::AccountChargeStore::chargeBlockReason(rowText(account, "accountStatus")).isEmpty();
+        }
+        auto* assign = new QPushButton(QStringLiteral("Assign"));
+        assign->setObjectName(QStringLiteral("accountAssign"));
+        assign->setMinimumHeight(48);
+        QColor pink = AppColor::pink();
+        if (!canCharge)
+            pink.setAlphaF(0.4);
+        assign->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,%4); color: white; border: none; border-radius: 8px;"
+                                             " font-size: 17px; font-weight: 600; }")
+                                  .arg(pink.red())
+                                  .arg(pink.green())
+                                  .arg(pink.blue())
+                                  .arg(pink.alpha()));
+        connect(assign, &QPushButton::clicked, this, [this] { assignTap(); });
+        footerLayout_->addSpacing(6);
+        footerLayout_->addWidget(assign);
+    }
+}
+
+void AccountsScreen::newAccountTap()
+{
+    QPointer<AccountsScreen> self(this);
+    AccountFormDialog::open(this, DbRow(), isdCodes_, services_.notice ? services_.notice : [](QString m) { Utils::showToast(m); },
+                            [self](const QString& id) {
+                                if (!self)
+                                    return;
+                                accounts::VoucherController::shared().bumpRevision();
+                                Q_UNUSED(id);
+                            });
+}
+
+void AccountsScreen::editTap()
+{
+    const DbRow account = selectedRow();
+    if (account.isEmpty())
+        return;
+    QPointer<AccountsScreen> self(this);
+    AccountFormDialog::open(this, account, isdCodes_, services_.notice ? services_.notice : [](QString m) { Utils::showToast(m); },
+                            [self](const QString&) {
+                                if (self)
+                                    accounts::VoucherController::shared().bumpRevision();
+                            });
+}
+
+void AccountsScreen::takePaymentTap()
+{
+    const DbRow account = selectedRow();
+    if (account.isEmpty()) {
+        tell(QStringLiteral("Select the account"));
+        return;
+    }
+    if (services_.takePayment)
+        services_.takePayment(this, AC::due(rowNumber(account, "usedLimit")));
+}
+
+void AccountsScreen::assignTap()
+{
+    if (assigning_)
+        return;
+    auto running = assign();  // not awaited: `assigning_` keeps a second tap out
+    Q_UNUSED(running);
+}
+
+DialogRoute* AccountsScreen::openChargeConfirmation(QWidget* context, const DbRow& account, double amount, std::shared_ptr<QString> note)
+{
+    const QString symbol = MenuListController::shared().currencySymbol.get();
+    const double percent = rowNumber(account, "discountValue");
+    const double discount = AC::discountFor(amount, percent);
+    const double charge = AC::chargeFor(amount, percent);
+    const double limit = rowNumber(account, "accountLimit");
+    const double used = rowNumber(account, "usedLimit");
+    const double newBalance = accounts::round2(used + charge);
+    const double availableAfter = accounts::round2(limit - newBalance);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("accountChargeConfirm"));
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    auto* name = new QLabel(rowText(account, "name"));
+    name->setWordWrap(true);
+    name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #212121;"));
+    col->addWidget(name);
+    if (const QString business = rowText(account, "businessName").trimmed(); !business.isEmpty()) {
+        auto* b = new QLabel(business);
+        b->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
+        col->addWidget(b);
+    }
+    col->addWidget(valueRow(QStringLiteral("Current balance due"), accountMoney(AC::due(used), symbol), false));
+    if (AC::advance(used) > 0)
+        col->addWidget(valueRow(QStringLiteral("Advance"), accountMoney(AC::advance(used), symbol), false));
+    if (discount > 0) {
+        col->addWidget(valueRow(QStringLiteral("Order total"), accountMoney(amount, symbol), false));
+        col->addWidget(valueRow(QStringLiteral("Account discount"), accountMoney(discount, symbol), false));
+    }
+    col->addWidget(valueRow(QStringLiteral("This charge"), accountMoney(charge, symbol), false));
+    col->addWidget(valueRow(QStringLiteral("New balance due"), accountMoney(AC::due(newBalance), symbol), true));
+    if (AC::advance(newBalance) > 0)
+        col->addWidget(valueRow(QStringLiteral("Advance left"), accountMoney(AC::advance(newBalance), symbol), false));
+    col->addWidget(valueRow(QStringLiteral("Credit limit"), accountMoney(limit, symbol), false));
+    col->addWidget(valueRow(QStringLiteral("Available after"), accountMoney(availableAfter, symbol), false, {},
+                            availableAfter < 0 ? QStringLiteral("#C62828") : QString()));
+    auto* label = new QLabel(QStringLiteral("Note (optional)"));
+    label->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161; padding-top: 8px;"));
+    col->addWidget(label);
+    auto* field = new QPlainTextEdit;
+    field->setObjectName(QStringLiteral("accountChargeNote"));
+    field->setPlaceholderText(QStringLiteral("Why this was done, e.g. paid for the team lunch"));
+    field->setFixedHeight(64);
+    field->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #BDBDBD; border-radius: 6px; font-size: 14px; }"
+                                        "QPlainTextEdit:focus { border-color: #424242; }"));
+    QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, note] {
+        QString text = field->toPlainText();
+        if (text.size() > 200) {
+            text.truncate(200);
+            field->setPlainText(text);
+        }
+        *note = text;
+    });
+    col->addWidget(field);
+    AppDialogOptions options;
+    options.barrierDismissible = false;
+    const int windowWidth = context && context->window() ? context->window()->width() : 1280;
+    options.maxWidth = std::max(360, static_cast<int>(windowWidth * 0.36));
+    options.actions = {AppDialogAction::closeWith(QStringLiteral("Cancel"), false, QColor(0x9E, 0x9E, 0x9E)),
+                       AppDialogAction::closeWith(QStringLiteral("Confirm Charge"), true)};
+    return AppDialog::open(body, context, QStringLiteral("Charge to Account"), options);
+}
+
+QCoro::Task<> AccountsScreen::assign()
+{
+    QPointer<AccountsScreen> self(this);
+    assigning_ = true;
+    struct Clear {
+        QPointer<AccountsScreen> screen;
+        ~Clear()
+        {
+            if (screen)
+                screen->assigning_ = false;
+        }
+    } clear{self};
+    const QString id = selectedId_;
+    if (id.isEmpty()) {
+        tell(QStringLiteral("Account is not selected"));
+        co_return;
+    }
+    if (!services_.charge || !services_.chargeAmount)
+        co_return;
+    const std::shared_ptr<AccountChargeService> service = services_.charge;
+    const double amount = *services_.chargeAmount;
+    const QString refusal = co_await service->checkCharge(id, amount);
+    if (!self)
+        co_return;
+    if (!refusal.isEmpty()) {
+        tell(refusal);
+        co_return;
+    }
+    // The confirmation with the account as stored now.
+    auto stored = co_await data::CustomerStore::instance().fetchAccountByRecordId(id);
+    if (!self || !stored || stored->isEmpty())
+        co_return;
+    auto note = std::make_shared<QString>();
+    QPointer<DialogRoute> route = openChargeConfirmation(this, *stored, amount, note);
+    const DialogResult answer = co_await DialogRoute::answer(route);
+    if (!self)
+        co_return;
+    if (!answer || !answer->toBool())
+        co_return;
+    // One id for this confirmed charge: whatever happens next, it is written at most once.
+    const QString chargeId = Utils::generateRandomHex();
+    const std::optional<QString> remark = note->trimmed().isEmpty() ? std::nullopt : std::optional<QString>(*note);
+    const ChargeResult result = co_await service->charge(chargeId, id, amount, remark);
+    if (!result.refusal.isEmpty()) {
+        if (self)
+            tell(result.refusal);
+        co_return;
+    }
+    payment::PaymentState& pc = service->payment();
+    if (self)
+        Q_EMIT chargeFinished(true);
+    if (result.cleared) {
+        settlement::PostSettlementNavigator::leave(pc, false);
+        co_return;
+    }
+    if (self) {
+        if (Navigator* nav = Navigator::instance(); nav && nav->top() == this)
+            nav->pop();
+    }
+}
+
+}  // namespace tabrune::account_screens

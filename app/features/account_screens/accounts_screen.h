@@ -1,0 +1,111 @@
+#pragma once
+// The Accounts screen: the store's customer accounts on the left (searchable by name), the
+// chosen account on the right with its state, its four figures and its ledger. Opened from the
+// navigation drawer it browses; opened by the payment screen's "Account" tender with an amount
+// it charges that amount of the open order to the chosen account, after the account's state and
+// its available credit were checked and the charge confirmed.
+
+#include "core/database/db_value.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tabrune {
+class DialogRoute;
+}
+
+namespace tabrune::account_screens {
+
+class AccountChargeService;
+
+struct AccountsScreenServices {
+    std::function<void(QWidget*)> openDrawer;        // the menu icon
+    std::function<void(QString)> notice;             // what staff are told (a toast when empty)
+    std::shared_ptr<AccountChargeService> charge;   // with `chargeAmount`: charge mode
+    std::optional<double> chargeAmount;
+    std::function<void(QWidget* from, double due)> takePayment;  // browse mode's "Take Payment"
+    bool loadOnOpen = true;                          // false: the rows are given (previews)
+};
+
+class AccountsScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* kRoute = "AccountVoucher";
+
+    explicit AccountsScreen(AccountsScreenServices services, QWidget* parent = nullptr);
+
+    // Reloads the accounts (newest first) and the chosen account's ledger.
+    QCoro::Task<> reload();
+    // Shows `rows` as the account list (previews, and after a reload).
+    void setAccounts(std::vector<DbRow> rows);
+    // Shows `ledger` (newest first) as the chosen account's rows.
+    void setLedger(std::vector<DbRow> ledger);
+    // Chooses the account; its ledger is loaded when the screen loads its own rows.
+    void selectAccount(const QString& localAccountId);
+    QString selectedId() const { return selectedId_; }
+    void setSearch(const QString& text);
+    bool isChargeMode() const { return services_.chargeAmount.has_value(); }
+
+    // The buttons.
+    void newAccountTap();
+    void editTap();
+    void assignTap();
+    void takePaymentTap();
+
+    // The "Charge to Account" confirmation of charging `amount` (before the account's discount)
+    // to `account`; the typed note lands in `note`. Answers true when the charge is confirmed.
+    static DialogRoute* openChargeConfirmation(QWidget* context, const DbRow& account, double amount, std::shared_ptr<QString> note);
+
+    // The tiles shown in the list, in order (their account ids).
+    QStringList shownIds() const;
+
+Q_SIGNALS:
+    void chargeFinished(bool written);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<> assign();
+    QCoro::Task<> loadDetails(QString localAccountId);
+    QWidget* buildTopBar();
+    QWidget* buildLeft();
+    QWidget* buildRight();
+    void refreshList();
+    void refreshDetails();
+    void tell(const QString& message);
+    DbRow selectedRow() const;
+
+    AccountsScreenServices services_;
+    std::vector<DbRow> accounts_;
+    std::vector<DbRow> ledger_;
+    QString selectedId_;
+    QStringList isdCodes_;
+    QString searchText_;
+    bool assigning_ = false;
+    bool narrow_ = false;  // a phone: the list above the account
+    QBoxLayout* body_ = nullptr;
+    QWidget* left_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QWidget* listHost_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    QWidget* details_ = nullptr;
+    QVBoxLayout* detailsLayout_ = nullptr;
+    QWidget* footer_ = nullptr;
+    QVBoxLayout* footerLayout_ = nullptr;
+};
+
+}  // namespace tabrune::account_screens

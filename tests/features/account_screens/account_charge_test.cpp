@@ -1,0 +1,224 @@
+// Charging the open order to a customer account from the payment screen, offscreen against the
+// back-office stand-in: the "Account" tender opens the Accounts screen, the account is chosen,
+// "Assign" is tapped (twice) and the charge confirmed; the order's settlement, the ledger row, the
+// account's balance and the account's order record are checked. The refusals (over the limit by
+// a cent, an account waiting for approval) write nothing.
+#include "features/settlement/settlement_fixture.h"
+
+#include "core/navigation/navigator.h"
+#include "data/accounts/account_charge.h"
+#include "data/repositories/db_jobs.h"
+#include "features/account_screens/account_charge_service.h"
+#include "features/account_screens/accounts_screen.h"
+#include "features/accounts/voucher_controller.h"
+#include "features/payment/payment_screen.h"
+#include "shared/ui/dialog_route.h"
+#include "support/navigator_window.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+using namespace tabrune;
+using namespace tabrune::account_screens;
+
+namespace {
+
+class AccountChargeTest : public SettlementFixture {
+protected:
+    void SetUp() override
+    {
+        SettlementFixture::SetUp();
+        window = tabrune::test::navigatorWindow(navigator);
+        navigator->push(new QWidget, QStringLiteral("home"));
+        window->resize(1280, 720);
+        window->show();
+        installAccountCharge(pc(), [this](payment::PaymentState& state, double amount) {
+            AccountsScreenServices services;
+            services.notice = [this](const QString& m) { notices << m; };
+            services.charge = std::make_shared<AccountChargeService>(state);
+            services.chargeAmount = amount;
+            navigator->push(new AccountsScreen(std::move(services)), QString::fromLatin1(AccountsScreen::kRoute));
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SettlementFixture::TearDown();
+    }
+
+    void account(const QString& id, const QString& status, double limit, double discount, double owed = 0.0)
+    {
+        insert("accountTable", {{"localAccountId", id}, {"accountId", ""}, {"name", "Account " + id}, {"userName", id + "@example.com"},
+                                {"accountType", "Corporate"}, {"accountLimit", limit}, {"usedLimit", owed}, {"discountValue", discount},
+                                {"accountStatus", status}, {"syncStatus", "SYNCED"}, {"createdOn", "1700000000000"},
+                                {"modifiedOn", "1700000000000"}});
+        if (owed > 0)
+            insert("accountTransactionTable", {{"localAccountId", id}, {"localAccountTransactionId", id + "-t0"}, {"transactionType", "LESS"},
+                                               {"transactionAmount", owed}, {"syncStatus", "SYNCED"}, {"createdOn", "1600000000000"}});
+    }
+
+    payment::PaymentScreen* openPayment(const QString& orderId)
+    {
+        auto* screen = new payment::PaymentScreen(pc(), orderId);
+        navigator->push(screen, QStringLiteral("PaymentTable"));
+        auto opened = tabrune::test::start(screen->opened());
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return opened.done(); }));
+        return screen;
+    }
+
+    AccountsScreen* accountsScreen() { return qobject_cast<AccountsScreen*>(navigator->top()); }
+
+    DialogRoute* topDialog() { return DialogRoute::topmost(window.get()); }
+
+    QAbstractButton* button(QWidget* root, const QString& text)
+    {
+        for (auto* b : root->findChildren<QAbstractButton*>())
+            if (b->text() == text && b->isVisible())
+                return b;
+        return nullptr;
+    }
+
+    // The payment screen's "Account" tender, the account chosen once its row is listed.
+    AccountsScreen* chargeFromPaymentScreen(const QString& orderId, const QString& accountId)
+    {
+        payment::PaymentScreen* payment = openPayment(orderId);
+        payment->paymentModeTap(QStringLiteral("Account"));
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return accountsScreen() != nullptr; }));
+        AccountsScreen* screen = accountsScreen();
+        if (!screen)
+            return nullptr;
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains(accountId); }));
+        screen->selectAccount(accountId);
+        return screen;
+    }
+
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+};
+
+TEST_F(AccountChargeTest, TheWholeBillChargedOnceWithItsSettlementAndLedgerRowAndTheOrderClosed)
+{
+    order("a1", "Ordered");
+    line("a1", 1, "L1", 10.00, 2.34);
+    account("acc-1", "ACTIVE", 100.0, 0.0);
+    AccountsScreen* screen = chargeFromPaymentScreen("a1", "acc-1");
+    ASSERT_NE(screen, nullptr);
+    screen->assignTap();
+    screen->assignTap();  // a double tap: one confirmation, one charge
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    DialogRoute* dialog = topDialog();
+    EXPECT_NE(dialog->findChild<QWidget*>("row-This charge"), nullptr);
+    QAbstractButton* confirm = button(dialog, "Confirm Charge");
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    ASSERT_TRUE(tabrune::test::waitUntil(
+        [&] { return scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'a1'").toString() == "Delivered"; }));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'a1'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT settlementType FROM OrderBillSettlement WHERE orderId = 'a1'").toString(), "Account");
+    EXPECT_DOUBLE_EQ(scalar("SELECT amount FROM OrderBillSettlement WHERE orderId = 'a1'").toDouble(), 12.34);
+    EXPECT_EQ(scalar("SELECT accountId FROM OrderBillSettlement WHERE orderId = 'a1'").toString(), "acc-1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountTransactionTable WHERE localAccountId = 'acc-1'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT transactionType FROM accountTransactionTable WHERE localAccountId = 'acc-1'").toString(), "LESS");
+    EXPECT_EQ(scalar("SELECT localAccountTransactionId FROM accountTransactionTable WHERE localAccountId = 'acc-1'").toString(),
+              scalar("SELECT accountTransactionId FROM OrderBillSettlement WHERE orderId = 'a1'").toString());
+    EXPECT_DOUBLE_EQ(scalar("SELECT usedLimit FROM accountTable WHERE localAccountId = 'acc-1'").toDouble(), 12.34);
+    EXPECT_EQ(scalar("SELECT syncStatus FROM accountTable WHERE localAccountId = 'acc-1'").toString(), "PENDING");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountOrderTable WHERE orderID = 'a1'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT paidAmount FROM accountOrderTable WHERE orderID = 'a1'").toDouble(), 12.34);
+}
+
+TEST_F(AccountChargeTest, APartOfTheBillWithTheAccountDiscountReturnsToThePaymentScreen)
+{
+    order("a2", "Ordered");
+    line("a2", 1, "L1", 40.00, 0.0);
+    account("acc-2", "ACTIVE", 500.0, 10.0);
+    openPayment("a2");
+    pc().paymentIndex.set(payment::Section::partial);
+    typeOnKeypad("25");
+    auto* payment = qobject_cast<payment::PaymentScreen*>(navigator->top());
+    ASSERT_NE(payment, nullptr);
+    payment->paymentModeTap(QStringLiteral("Account"));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return accountsScreen() != nullptr; }));
+    AccountsScreen* screen = accountsScreen();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-2"); }));
+    screen->selectAccount("acc-2");
+    auto* charge = screen->findChild<QWidget*>("row-Charge to Account");
+    ASSERT_NE(charge, nullptr);
+    EXPECT_EQ(charge->findChild<QLabel*>("value")->text(), "€22.50");
+    screen->assignTap();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    EXPECT_EQ(topDialog()->findChild<QWidget*>("row-Order total")->findChild<QLabel*>("value")->text(), "€25.00");
+    EXPECT_EQ(topDialog()->findChild<QWidget*>("row-Account discount")->findChild<QLabel*>("value")->text(), "€2.50");
+    button(topDialog(), "Confirm Charge")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return navigator->top() == payment; }));
+    EXPECT_DOUBLE_EQ(scalar("SELECT amount FROM OrderBillSettlement WHERE orderId = 'a2'").toDouble(), 22.50);
+    EXPECT_DOUBLE_EQ(scalar("SELECT accountDiscountAmount FROM OrderBillSettlement WHERE orderId = 'a2'").toDouble(), 2.50);
+    EXPECT_DOUBLE_EQ(scalar("SELECT transactionAmount FROM accountTransactionTable WHERE localAccountId = 'acc-2'").toDouble(), 22.50);
+    EXPECT_DOUBLE_EQ(scalar("SELECT discountAmount FROM accountTransactionTable WHERE localAccountId = 'acc-2'").toDouble(), 2.50);
+    EXPECT_DOUBLE_EQ(scalar("SELECT orderTotal FROM OrderTable WHERE orderId = 'a2'").toDouble(), 37.50);
+    EXPECT_NE(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'a2'").toString(), "Delivered");
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 15.00);
+}
+
+struct Refusal {
+    const char* status;
+    double limit;
+    double owed;
+    double billPrice;
+    const char* message;
+};
+
+class AccountChargeRefusalTest : public AccountChargeTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(AccountChargeRefusalTest, NothingIsChargedAndStaffAreToldWhy)
+{
+    const Refusal r = GetParam();
+    order("r1", "Ordered");
+    line("r1", 1, "L1", r.billPrice, 0.0);
+    account("acc-r", r.status, r.limit, 0.0, r.owed);
+    AccountsScreen* screen = chargeFromPaymentScreen("r1", "acc-r");
+    ASSERT_NE(screen, nullptr);
+    screen->assignTap();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains(QString::fromUtf8(r.message)); })) << notices.join('|').toStdString();
+    EXPECT_EQ(topDialog(), nullptr);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'r1'").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountTransactionTable WHERE localAccountId = 'acc-r'").toInt(), r.owed > 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AccountChargeRefusalTest,
+    ::testing::Values(Refusal{"ACTIVE", 100.0, 80.0, 20.01, "Amount €20.01 exceeds the available limit €20.00"},
+                      Refusal{"ACTIVE", 100.0, 120.0, 5.00, "Amount €5.00 exceeds the available limit €0.00"},
+                      Refusal{"PENDING", 100.0, 0.0, 5.00, "This account is waiting for admin approval and can't be charged yet"},
+                      Refusal{"HOLD", 100.0, 10.0, 5.00,
+                              "This account has reached its credit limit. Take a payment or raise the limit to charge it"},
+                      Refusal{"SUSPENDED", 100.0, 0.0, 5.00, "This account is suspended and can't be charged"}));
+
+// The store's one transaction: the same charge id written twice is one charge; the exact
+// available credit is allowed.
+TEST_F(AccountChargeTest, TheSameChargeIsWrittenOnceAndTheExactAvailableCreditIsAllowed)
+{
+    order("d1", "Ordered");
+    line("d1", 1, "L1", 20.00, 0.0);
+    account("acc-d", "ACTIVE", 100.0, 0.0, 80.0);
+    data::AccountChargeRequest r;
+    r.chargeId = "charge-1";
+    r.orderId = "d1";
+    r.localAccountId = "acc-d";
+    r.amount = 20.00;
+    r.currencySymbol = "$";
+    r.nowMs = 1700000001000;
+    for (int i = 0; i < 2; ++i) {
+        auto written = QCoro::waitFor(data::runTransaction(DatabaseHelper::instance(), [r](SqliteConnection& c) {
+            return data::AccountChargeStore::chargeOrder(c, r);
+        }));
+        ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+        EXPECT_EQ(written->alreadyCharged, i == 1);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'd1'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountTransactionTable WHERE localAccountId = 'acc-d'").toInt(), 2);
+    EXPECT_DOUBLE_EQ(scalar("SELECT usedLimit FROM accountTable WHERE localAccountId = 'acc-d'").toDouble(), 100.0);
+    EXPECT_EQ(scalar("SELECT accountStatus FROM accountTable WHERE localAccountId = 'acc-d'").toString(), "HOLD");
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The Accounts screen (browsing, empty, charging the open order), the account dialog (new and
+// edit) and the charge confirmation, drawn with sample accounts.
+#include "gallery.h"
+
+#include "features/account_screens/account_form.h"
+#include "features/account_screens/accounts_screen.h"
+#include "features/menu/menu_list_controller.h"
+
+#include <memory>
+
+namespace {
+
+using namespace tabrune;
+using namespace tabrune::account_screens;
+using tabrune::gallery::Stage;
+
+DbRow accountRowSample(const QString& id, const QString& name, const QString& business, const QString& type, const QString& status,
+                    double limit, double used, double discount)
+{
+    return DbRow({{"localAccountId", id},
+                  {"name", name},
+                  {"businessName", business},
+                  {"accountType", type},
+                  {"accountStatus", status},
+                  {"accountLimit", limit},
+                  {"usedLimit", used},
+                  {"discountValue", discount},
+                  {"userName", id + "@example.com"},
+                  {"phone", "0290000001"},
+                  {"isdCode", "+61"},
+                  {"createdOn", "1765500000000"}});
+}
+
+std::vector<DbRow> accountRowsSample()
+{
+    return {accountRowSample("a1", "Harbour Rowing Club", "Harbour Rowing Club", "Corporate", "ACTIVE", 500.0, 74.5, 0.0),
+            accountRowSample("a2", "Maya Chen", "", "Staff", "ACTIVE", 200.0, -15.0, 10.0),
+            accountRowSample("a3", "Terrace Events Pty Ltd", "Terrace Events Pty Ltd", "Corporate", "PENDING", 1000.0, 0.0, 0.0),
+            accountRowSample("a4", QString::fromUtf8("Zoë 😀 Whitfield-Montgomery the Third of Ponsonby Road"), "", "Customer", "HOLD", 100.0,
+                          100.0, 12.5)};
+}
+
+std::vector<DbRow> accountLedgerSample()
+{
+    return {DbRow({{"transactionType", "ADD"}, {"transactionAmount", 50.0}, {"paymentType", "Card"}, {"createdOn", "1765507200000"}}),
+            DbRow({{"transactionType", "LESS"}, {"transactionAmount", 124.5}, {"note", "101"}, {"createdOn", "1765503600000"}})};
+}
+
+AccountsScreen* accountsScreenSample(std::optional<double> amount)
+{
+    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    AccountsScreenServices services;
+    services.loadOnOpen = false;
+    services.notice = [](const QString&) {};
+    services.chargeAmount = amount;
+    if (!amount)
+        services.takePayment = [](QWidget*, double) {};
+    return new AccountsScreen(std::move(services));
+}
+
+void pushAccounts(Stage& s, AccountsScreen* accounts) { s.navigator->push(accounts, QString::fromLatin1(AccountsScreen::kRoute)); }
+
+TABRUNE_GALLERY("accounts-browse", [](Stage& s) {
+    AccountsScreen* accounts = accountsScreenSample(std::nullopt);
+    pushAccounts(s, accounts);
+    accounts->setAccounts(accountRowsSample());
+    accounts->selectAccount("a1");
+    accounts->setLedger(accountLedgerSample());
+});
+TABRUNE_GALLERY("accounts-empty", [](Stage& s) { pushAccounts(s, accountsScreenSample(std::nullopt)); });
+TABRUNE_GALLERY("accounts-long-name", [](Stage& s) {
+    AccountsScreen* accounts = accountsScreenSample(std::nullopt);
+    pushAccounts(s, accounts);
+    accounts->setAccounts(accountRowsSample());
+    accounts->selectAccount("a4");
+});
+TABRUNE_GALLERY("accounts-charge", [](Stage& s) {
+    AccountsScreen* accounts = accountsScreenSample(42.50);
+    pushAccounts(s, accounts);
+    accounts->setAccounts(accountRowsSample());
+    accounts->selectAccount("a2");
+});
+TABRUNE_GALLERY("dialog-account-new", [](Stage& s) {
+    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    AccountFormDialog::open(s.screen, DbRow(), {"+64", "+61"}, {}, {});
+});
+TABRUNE_GALLERY("dialog-account-edit", [](Stage& s) {
+    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    AccountFormDialog::open(s.screen, accountRowsSample().front(), {"+64", "+61"}, {}, {});
+});
+TABRUNE_GALLERY("dialog-account-charge-confirm", [](Stage& s) {
+    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    AccountsScreen::openChargeConfirmation(s.screen, accountRowsSample()[1], 25.0, std::make_shared<QString>());
+});
+
+}  // namespace

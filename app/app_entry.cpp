@@ -455,10 +455,14 @@ history::HistoryScreenServices historyScreenServices()
         store.showYearInvoiceNumber = detail.showYearInvoiceNumber.value_or(false);
         store.sendBillOnMessage = detail.sendBillOnMessage.value_or(false);
         store.tipTaxTitle = detail.tipTaxTitle.value_or(QString());
+        store.refundAllowed = detail.refundAllowed;
         return store;
     };
     services.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     services.printBill = [](QString localOrderId, QString paymentMode) { return history::reprintStoredBill(localOrderId, paymentMode); };
+    if (AppServices* built = AppEntry::instance().services())
+        services.refunds = built->refunds.get();
+    services.employeeMayRefund = [] { return DrawerAccess::currentAllowsAction(ActionPermission::refund); };
     return services;
 }
 

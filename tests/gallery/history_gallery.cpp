@@ -1,10 +1,15 @@
 // The order history with local and back-office orders and a selected order's detail, its
 // Transactions tab, and the send-bill panel. The lists are put in as the loads would leave them.
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/payment_gateway_service.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/history/history_screen.h"
+#include "features/refund/refund_service.h"
 #include "gallery.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace tabrune::gallery {
@@ -65,14 +70,40 @@ Json line(const char* title, double quantity, double minor, Json options = Json:
                 {"itemType", "Recipe"}, {"itemCustomizations", options}};
 }
 
-HistoryScreen* page(Stage& s, int tab)
+// A refund service that is never asked (the pictures only show what staff are offered).
+refund::RefundService* idleRefunds()
+{
+    static auto* windcave = new card_terminal::WindcavePaymentService;
+    static auto* adyen = new card_terminal::AdyenTerminalClient;
+    static auto* service = new refund::RefundService(card_terminal::TerminalClients{*windcave, *adyen}, nullptr);
+    return service;
+}
+
+// The selected order's settlements: cash refunded already, a card payment still refundable.
+Json refundableSettlements()
+{
+    return Json::array({{{"seqId", 1}, {"settlementSection", "Payment"}, {"settlementType", "Cash"}, {"amount", 2000}},
+                        {{"seqId", 2}, {"settlementSection", "Payment"}, {"settlementType", "Card"}, {"amount", 2740},
+                         {"paymentTransactionId", "TXN-1042"}},
+                        {{"seqId", 3}, {"settlementSection", "Payment"}, {"settlementType", "Other"},
+                         {"otherSettlementType", "Gift Voucher Harbour Kitchen Summer Promotion"}, {"amount", 500}},
+                        {{"seqId", 4}, {"settlementSection", "refund"}, {"settlementType", "Cash"}, {"amount", -2000},
+                         {"refundOfSeqId", 1}}});
+}
+
+HistoryScreen* page(Stage& s, int tab, bool refunds = false)
 {
     history::HistoryScreenServices services;
+    if (refunds) {
+        services.refunds = idleRefunds();
+        services.employeeMayRefund = [] { return true; };
+    }
     services.data.canReadServer = [] { return false; };
     services.data.store = [] {
         history::HistoryStore store;
         store.tillName = QStringLiteral("Counter");
         store.sendBillOnMessage = true;
+        store.refundAllowed = true;
         return store;
     };
     auto* screen = new HistoryScreen(services);
@@ -101,6 +132,11 @@ HistoryScreen* page(Stage& s, int tab)
     d.orderTaxTotal = 431;
     d.orderTotal = 4740;
     d.customerDetail = Json{{"email", "priya@example.com"}};
+    if (refunds) {
+        d.orderTotal = 5240;
+        d.createdAtTimestamp = Clock::instance().nowMs() - 3'600'000;
+        d.orderBillSettlementList = refundableSettlements();
+    }
     const Json bacon = Json::array({{{"title", "Options"}, {"customizationOptions", Json::array({{{"title", "Add bacon"}, {"price", 4.5}}})}}});
     d.foodOrderItems = records::List<records::orderdetail::FoodOrderItem>(
         {records::orderdetail::FoodOrderItem::fromJson(line("Eggs Benedict", 1, 2400, bacon)),
@@ -115,6 +151,18 @@ HistoryScreen* page(Stage& s, int tab)
 
 TABRUNE_GALLERY("history-orders", [](Stage& s) { page(s, 0); });
 TABRUNE_GALLERY("history-transactions", [](Stage& s) { page(s, 1); });
+TABRUNE_GALLERY("history-refund-offered", [](Stage& s) { page(s, 0, true); });
+TABRUNE_GALLERY("history-refund-dialog", [](Stage& s) { page(s, 0, true)->showRefundDialog(); });
+TABRUNE_GALLERY("history-refund-dialog-processing", [](Stage& s) {
+    if (history::RefundDialog* dialog = page(s, 0, true)->showRefundDialog()) {
+        // the busy state: what staff see while the refund runs (the service is not asked here)
+        QObject::disconnect(dialog, &history::RefundDialog::refundRequested, nullptr, nullptr);
+        if (auto* reason = dialog->findChild<QPlainTextEdit*>(QStringLiteral("refund-reason")))
+            reason->setPlainText(QStringLiteral("Customer request: card charged twice"));
+        if (auto* process = dialog->findChild<QPushButton*>(QStringLiteral("refund-process")))
+            process->click();
+    }
+});
 TABRUNE_GALLERY("history-send-bill", [](Stage& s) { page(s, 0)->openSendBill(QStringLiteral("BO-1042")); });
 
 }  // namespace

@@ -11,12 +11,17 @@
 #include "features/logs/order_outbox_screen.h"
 #include "features/logs/order_sync_log_detail_dialog.h"
 #include "features/logs/order_sync_log_screen.h"
+#include "features/logs/payment_log_widgets.h"
 #include "features/logs/refund_log_screen.h"
 #include "gallery.h"
+#include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
 
 #include <QDateTime>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -230,6 +235,96 @@ cashup::CashUpLogService& sampleCashUpLog()
         auto first = QCoro::waitFor(log.pending());
         if (first && first->size() >= 2)
             QCoro::waitFor(log.markSynced({first->at(0).logId, first->at(1).logId}));
+// A payment log of sample transactions on a database of its own: approved, approved but not
+// saved, declined, still running and cancelled, with a conversation for the detail.
+records::logs::PaymentTransactionLog samplePayment(const char* id, records::logs::PaymentTxnStatus status,
+                                                    records::logs::PaymentGateway gateway, qint64 startedAt, qint64 ms)
+{
+    using namespace records::logs;
+    PaymentTransactionLog t;
+    t.logId = QStringLiteral("log-") + QString::fromLatin1(id);
+    t.txnId = QString::fromLatin1(id);
+    t.gateway = gateway;
+    t.operation = PaymentLogOperation::purchase;
+    t.status = status;
+    t.startedAt = startedAt;
+    t.updatedAt = startedAt + ms;
+    if (status != PaymentTxnStatus::inProgress)
+        t.completedAt = startedAt + ms;
+    t.amount = 47.40;
+    t.orderId = QStringLiteral("L-0042");
+    t.terminalId = gateway == PaymentGateway::sektor ? QStringLiteral("192.168.1.60:5643") : QStringLiteral("wc-1");
+    t.employeeName = QStringLiteral("Maya Chen");
+    t.deviceName = QStringLiteral("Counter");
+    return t;
+}
+
+std::vector<records::logs::PaymentTransactionLog> samplePayments()
+{
+    using namespace records::logs;
+    const qint64 now = Clock::instance().nowMs();
+    PaymentTransactionLog notSaved = samplePayment("TXN-20261217-0042", PaymentTxnStatus::approved, PaymentGateway::windcave, now - 600'000, 18'400);
+    notSaved.backendUpdate = PaymentBackendUpdateStatus::failed;
+    notSaved.backendFailureReason = QStringLiteral("HTTP 502 from the back office");
+    notSaved.gatewayTxnId = QStringLiteral("0000000a1b2c3d4e");
+    notSaved.authCode = QStringLiteral("123456");
+    notSaved.resultCode = QStringLiteral("00");
+    notSaved.resultText = QStringLiteral("APPROVED");
+    notSaved.serverOrderId = QStringLiteral("BO-1042");
+    PaymentLogStep request;
+    request.operation = PaymentLogOperation::purchase;
+    request.event = PaymentLogEvent::request;
+    request.at = notSaved.startedAt;
+    request.httpStatus = 200;
+    request.durationMs = 412;
+    request.requestPayload = QStringLiteral("<Scr action=\"doScrHIT\" user=\"***\" key=\"***\">\n  <Amount>47.40</Amount>\n  <TxnRef>TXN-20261217-0042</TxnRef>\n</Scr>");
+    request.responsePayload = QStringLiteral("<Scr><TxnRef>TXN-20261217-0042</TxnRef><StatusId>1</StatusId></Scr>");
+    PaymentLogStep poll;
+    poll.operation = PaymentLogOperation::status;
+    poll.event = PaymentLogEvent::response;
+    poll.at = notSaved.startedAt + 5'000;
+    poll.lastAt = notSaved.startedAt + 15'000;
+    poll.repeatCount = 3;
+    poll.statusText = QStringLiteral("PRESENT / INSERT CARD");
+    PaymentLogStep approved;
+    approved.operation = PaymentLogOperation::purchase;
+    approved.event = PaymentLogEvent::approved;
+    approved.at = notSaved.startedAt + 17'900;
+    approved.resultCode = QStringLiteral("00");
+    approved.responsePayload = QStringLiteral("<Scr><Complete>1</Complete><Success>1</Success><CardNumber>4111........1111</CardNumber></Scr>");
+    PaymentLogStep saved;
+    saved.operation = PaymentLogOperation::backendUpdate;
+    saved.event = PaymentLogEvent::error;
+    saved.at = notSaved.startedAt + 18'400;
+    saved.httpStatus = 502;
+    saved.failureReason = QStringLiteral("HTTP 502 from the back office");
+    notSaved.steps = {request, poll, approved, saved};
+    PaymentTransactionLog declined = samplePayment("SK-7781", PaymentTxnStatus::declined, PaymentGateway::sektor, now - 400'000, 9'800);
+    declined.failureReason = QStringLiteral("Card declined by issuer");
+    declined.syncStatus = PaymentLogSyncStatus::synced;
+    PaymentTransactionLog ok = samplePayment("TXN-20261217-0041", PaymentTxnStatus::approved, PaymentGateway::windcave, now - 900'000, 12'300);
+    ok.backendUpdate = PaymentBackendUpdateStatus::ok;
+    ok.syncStatus = PaymentLogSyncStatus::synced;
+    ok.serverOrderId = QStringLiteral("BO-1041");
+    PaymentTransactionLog running = samplePayment("TXN-20261217-0043", PaymentTxnStatus::inProgress, PaymentGateway::windcave, now - 20'000, 0);
+    PaymentTransactionLog cancelled = samplePayment("TXN-20261217-0040", PaymentTxnStatus::cancelled, PaymentGateway::windcave, now - 1'200'000, 31'000);
+    cancelled.amount.reset();
+    return {cancelled, ok, declined, notSaved, running};
+}
+
+paymentlog::PaymentLogService& samplePaymentLog()
+{
+    static QTemporaryDir dir;
+    static DatabaseHelper helper(dir.filePath(QStringLiteral("payments.db")));
+    static paymentlog::PaymentLogService log(helper);
+    static bool filled = false;
+    if (!filled) {
+        filled = true;
+        for (const auto& t : samplePayments()) {
+            auto db = QCoro::waitFor(helper.database());
+            if (!db || !QCoro::waitFor(db->insert(QStringLiteral("PaymentTransactionLogs"), t.toMap())).ok())
+                qWarning("a sample payment could not be stored");
+        }
     }
     return log;
 }
@@ -241,6 +336,8 @@ QWidget* sampleTab(LogTab tab)
         return new CashUpLogScreen(&sampleCashUpLog());
     case LogTab::kds:
         return new KdsLogScreen(sampleKdsLog());
+    case LogTab::payment:
+        return new PaymentLogScreen(samplePaymentLog(), [] { return QStringLiteral("$"); });
     case LogTab::firebase:
         return new FirebaseLogScreen([]() -> QCoro::Task<std::vector<data::EventLogEntry>> { co_return sampleEvents(); });
     case LogTab::orderSync:
@@ -290,6 +387,24 @@ TABRUNE_GALLERY("dialog-kds-log-detail-failed", [](Stage& s) {
 TABRUNE_GALLERY("dialog-kds-log-detail-sent", [](Stage& s) {
     const kdslog::KdsLogPage page = QCoro::waitFor(sampleKdsLog().page({}, 20));
     showKdsLogDetailDialog(s.screen, page.entries.back());
+});
+TABRUNE_GALLERY("logs-payment", [](Stage& s) { hubOn(s, LogTab::payment); });
+TABRUNE_GALLERY("dialog-payment-log-detail", [](Stage& s) {
+    samplePaymentLog();
+    showPaymentLogDetailDialog(s.screen, QStringLiteral("$"), samplePayments().at(3));
+});
+TABRUNE_GALLERY("dialog-payment-log-detail-open-step", [](Stage& s) {
+    samplePaymentLog();
+    showPaymentLogDetailDialog(s.screen, QStringLiteral("$"), samplePayments().at(3));
+    if (DialogRoute* route = DialogRoute::topmost(s.screen->window()))
+        if (auto* head = route->panel()->findChild<QPushButton*>(QStringLiteral("payment-step-head"))) {
+            head->click();
+            // the conversation is at the end of the dialog: shown from its first step
+            if (auto* scroll = route->panel()->findChild<QScrollArea*>()) {
+                QApplication::processEvents();
+                scroll->verticalScrollBar()->setValue(head->mapTo(scroll->widget(), QPoint(0, 0)).y() - 8);
+            }
+        }
 });
 TABRUNE_GALLERY("dialog-order-sync-detail", [](Stage& s) {
     showOrderSyncLogDetailDialog(s.screen, QStringLiteral("$"), sampleFailures().front());

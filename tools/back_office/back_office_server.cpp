@@ -7,6 +7,7 @@
 #include "back_office/envelope.h"
 #include "back_office/media.h"
 #include "core/json/bounded_json.h"
+#include "domain/entities/money/decimal_rounding.h"
 
 #include <QDateTime>
 
@@ -993,16 +994,68 @@ QCoro::Task<std::optional<Json>> BackOfficeServer::keptOrder(QString orderId)
     co_return found->front();
 }
 
+namespace {
+
+// The refunds of `orderId` reported a success, as refund settlements of the order's list: a
+// negative amount in minor units, naming the payment it gave back by its sequence number.
+void addRefundSettlements(Json& detail, const QString& orderId, const QStringList& started, const QStringList& outcomes)
+{
+    std::map<QString, QString> statusById;
+    for (const QString& text : outcomes) {
+        const auto outcome = readBoundedJson(text.toUtf8());
+        if (outcome && outcome->is_object())
+            statusById[textOf(*outcome, "refundTxnId")] = textOf(*outcome, "refundStatus");
+    }
+    Json& list = detail["orderBillSettlementList"];
+    if (!list.is_array())
+        list = Json::array();
+    qint64 nextSeq = 0;
+    for (const Json& s : list)
+        if (s.is_object() && s.value("seqId", Json()).is_number_integer())
+            nextSeq = std::max(nextSeq, s["seqId"].get<qint64>());
+    for (const QString& text : started) {
+        const auto request = readBoundedJson(text.toUtf8());
+        if (!request || !request->is_object() || textOf(*request, "orderId") != orderId)
+            continue;
+        const QString id = textOf(*request, "refundTxnId");
+        if (!statusById.count(id) || statusById[id] != QLatin1String("Success"))
+            continue;
+        const Json seq = request->value("settlementSeqId", Json(0));
+        Json paid;
+        for (const Json& s : list)
+            if (s.is_object() && s.value("seqId", Json()) == seq)
+                paid = s;
+        const Json amount = request->value("refundAmount", Json(0.0));
+        Json refund = Json::object();
+        refund["seqId"] = ++nextSeq;
+        refund["settlementSection"] = "refund";
+        refund["settlementType"] = paid.is_object() ? paid.value("settlementType", Json("Cash")) : Json("Cash");
+        refund["otherSettlementType"] = paid.is_object() ? paid.value("otherSettlementType", Json("")) : Json("");
+        refund["amount"] = -money::scaled(amount.is_number() ? amount.get<double>() : 0.0, 100, money::Rounding::decimal);
+        refund["paymentTransactionId"] = id.toStdString();
+        refund["refundOfSeqId"] = seq;
+        refund["paymentStatus"] = "Success";
+        list.push_back(std::move(refund));
+    }
+}
+
+}  // namespace
+
 QCoro::Task<HttpAnswer> BackOfficeServer::orderHistoryDetail(QString orderId)
 {
     const std::optional<Json> order = co_await keptOrder(orderId);
     if (!order)
         co_return failure(404, QStringLiteral("Order %1 not found").arg(orderId));
-    // The detail is the order as kept, its lines under the detail's name.
+    // The detail is the order as kept, its lines under the detail's name, with its refunds.
     Json detail = *order;
     if (!detail.contains("foodOrderItems"))
         detail["foodOrderItems"] = detail.value("itemRequestList", Json::array());
     detail.erase("itemRequestList");
+    auto started = co_await store_.uploadBodies(kRefundKind);
+    auto outcomes = co_await store_.uploadBodies(kRefundStatusKind);
+    if (!started || !outcomes)
+        co_return failure(500, QStringLiteral("The refunds could not be read"));
+    addRefundSettlements(detail, orderId, *started, *outcomes);
     co_return envelope(detail);
 }
 

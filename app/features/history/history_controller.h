@@ -37,6 +37,7 @@ struct HistoryStore {
     QString tipTaxTitle;
     bool showYearInvoiceNumber = false;
     bool sendBillOnMessage = false;
+    bool refundAllowed = false;  // the store lets staff refund from the history
     bool operator==(const HistoryStore&) const = default;
 };
 

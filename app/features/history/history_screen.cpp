@@ -3,7 +3,10 @@
 #include "core/navigation/navigator.h"
 #include "core/network/api_response.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "core/time/clock.h"
 #include "domain/entities/record/json_value.h"
+#include "domain/entities/record/loose_number.h"
+#include "features/refund/refund_service.h"
 #include "shared/ui/app_color.h"
 #include "features/bill/bill_print_service.h"
 #include "features/bill/bill_settings_source.h"
@@ -412,8 +415,13 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     const QString strong = selected ? QStringLiteral("white") : mainHex();
     const QString dark = selected ? QStringLiteral("white") : QStringLiteral("#212121");
     const QString grey = selected ? QStringLiteral("white") : QStringLiteral("#757575");
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 6, 12, 6);
+    // The columns, and on a phone the time on a line of its own under them (never cut short).
+    auto* rowColumn = new QVBoxLayout(row);
+    rowColumn->setContentsMargins(12, 6, 12, 6);
+    rowColumn->setSpacing(0);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    rowColumn->addLayout(line);
 
     const QString sno = d.sno ? QString::number(*d.sno) : QString();
     QString number;
@@ -439,8 +447,8 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
         first->addWidget(label(tableOrToken, QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(grey)));
     const bool phone = phoneSized(this);
     const auto settledAt = d.orderSettledDateTimestamp ? d.orderSettledDateTimestamp : d.createdAtTimestamp;
-    if (phone)  // on a phone the time sits under the number, and the app is left out
-        first->addWidget(label(historyTimeText(settledAt), QStringLiteral("font-size: 11px; color: %1; background: transparent;").arg(grey)));
+    if (phone)  // on a phone the time sits under the row's columns, and the app is left out
+        rowColumn->addWidget(label(historyTimeText(settledAt), QStringLiteral("font-size: 11px; color: %1; background: transparent;").arg(grey)));
     line->addLayout(first, phone ? 36 : 27);
 
     auto* second = new QVBoxLayout;
@@ -529,8 +537,16 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
                                 : QStringLiteral("QPushButton { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
     const QString color = selected ? QStringLiteral("white") : QStringLiteral("#212121");
     const QString style = QStringLiteral("font-size: 14px; color: %1; background: transparent;").arg(color);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(10, 4, 10, 4);
+    // One line on a tablet; on a phone the numbers above the payment, so neither is cut short.
+    const bool phone = phoneSized(this);
+    auto* rowColumn = new QVBoxLayout(row);
+    rowColumn->setContentsMargins(10, 4, 10, 4);
+    rowColumn->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    rowColumn->addLayout(line);
+    auto* paymentLine = phone ? new QHBoxLayout : line;
+    if (phone)
+        rowColumn->addLayout(paymentLine);
     const QString number = store.showYearInvoiceNumber ? d.fyInvoiceNumber.value_or(QString()) : id;
     auto* first = label((offline ? QString() : QStringLiteral("✔ ")) + number, style);
     first->setMinimumWidth(1);
@@ -539,16 +555,19 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
                                    : (d.posDeviceDetail && d.posDeviceDetail->parentTitle ? *d.posDeviceDetail->parentTitle : store.tillName);
     const QString serial = offline ? (d.sno ? QString::number(*d.sno) : QString()) : d.posOrderId.value_or(QString());
     line->addWidget(label(device + QLatin1Char('-') + serial, style), 5);
-    line->addWidget(label(settlementTypeLabel(settlement), style), 2);
+    paymentLine->addWidget(label(settlementTypeLabel(settlement), style), 2);
     double amount = settlement && settlement->amount ? *settlement->amount : d.orderTotal.value_or(0);
     // A local order's own total is in major units.
     if (!(settlement && settlement->amount) && offline && d.localOrderId.value_or(QString()).isEmpty())
         amount *= store.unitSubdivision == 0 ? 1 : store.unitSubdivision;
     auto* value = label(minorAmountText(amount, store.unitSubdivision), style);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->addWidget(value, 2);
+    paymentLine->addWidget(value, 2);
     const qint64 at = settlement && settlement->createdAtTimestamp >= 1 ? settlement->createdAtTimestamp : d.createdAtTimestamp.value_or(0);
-    line->addWidget(label(historyTimeText(at), style), 2);
+    auto* time = label(historyTimeText(at), style);
+    if (phone)
+        time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    paymentLine->addWidget(time, phone ? 4 : 2);
     connect(row, &QPushButton::clicked, this, [this, d] {
         auto selecting = controller_.select(d, this);
         Q_UNUSED(selecting);
@@ -704,7 +723,97 @@ void HistoryScreen::rebuildDetail()
         Q_UNUSED(printing);
     });
     actions->addWidget(print);
+    if (canShowRefundButton()) {
+        auto* refundButton = new QPushButton(QStringLiteral("Refund"));
+        refundButton->setObjectName(QStringLiteral("history-refund"));
+        refundButton->setMinimumHeight(48);
+        refundButton->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; border: none; border-radius: 8px;"
+                                                   " font-size: 15px; font-weight: 700; }"));
+        connect(refundButton, &QPushButton::clicked, this, [this] { showRefundDialog(); });
+        actions->addWidget(refundButton);
+    }
     detailLayout_->addLayout(actions);
+}
+
+bool HistoryScreen::canShowRefundButton() const
+{
+    if (!services_.refunds)
+        return false;
+    const OrderDetailModel& d = controller_.orderDetail.get();
+    RefundOffer offer;
+    offer.storeAllowsRefunds = controller_.store().refundAllowed;
+    offer.employeeMayRefund = services_.employeeMayRefund && services_.employeeMayRefund();
+    offer.onlineOrder = controller_.isOnlineOrder.get();
+    offer.createdAt = d.createdAtTimestamp;
+    offer.settlements = d.orderBillSettlementList;
+    return history::canShowRefundButton(offer, Clock::instance().nowMs());
+}
+
+RefundDialog* HistoryScreen::showRefundDialog()
+{
+    const OrderDetailModel& d = controller_.orderDetail.get();
+    const QString orderId = d.orderId.value_or(QString());
+    if (orderId.isEmpty()) {
+        Utils::showToast(QStringLiteral("No order selected"));
+        return nullptr;
+    }
+    const HistoryStore store = controller_.store();
+    const int divisor = store.unitSubdivision == 0 ? 1 : store.unitSubdivision;
+    const double total = records::looseNumber(d.orderTotal).value_or(0.0) / static_cast<double>(divisor);
+    const std::vector<BillSettlementModel> settlements = parseSettlements(d.orderBillSettlementList);
+    if (settlements.empty()) {
+        Utils::showToast(QStringLiteral("No transactions found for this order"));
+        return nullptr;
+    }
+    auto* dialog = new RefundDialog(orderId, total, store.currencySymbol, divisor, phoneSized(this));
+    dialog->showSettlements(settlements);
+    QPointer<RefundDialog> held(dialog);
+    connect(dialog, &RefundDialog::refundRequested, this, [this, held](int index, const QString& reason) {
+        auto running = runRefund(held, index, reason);  // not awaited: the dialog stays live meanwhile
+        Q_UNUSED(running);
+    });
+    dialog->openOver(this);
+    return dialog;
+}
+
+QCoro::Task<> HistoryScreen::runRefund(QPointer<RefundDialog> dialog, int paymentIndex, QString reason)
+{
+    QPointer<HistoryScreen> self(this);
+    if (!dialog)
+        co_return;
+    // What the refund needs is taken now, from the dialog's own order.
+    const QString orderId = dialog->orderId();
+    refund::RefundRequest request = refundRequestFor(orderId, dialog->choices(), paymentIndex, reason, dialog->divisor());
+    refund::RefundService* refunds = services_.refunds;
+    // The right and the store's switch are asked again: either may have changed since the bar was built.
+    const bool allowed = refunds && controller_.store().refundAllowed && services_.employeeMayRefund && services_.employeeMayRefund();
+    if (allowed) {
+        auto refunding = refunds->processRefund(this, request);
+        co_await std::move(refunding);
+    } else {
+        Utils::showToast(QStringLiteral("You are not allowed to refund"));
+    }
+    if (!self)
+        co_return;
+    // The order's detail afresh: the refund shows once the back office lists it.
+    std::optional<OrderDetailModel> detail;
+    if (controller_.selectedOrderId.get() == orderId) {
+        Datum entry;
+        entry.orderId = orderId;
+        for (const Datum& d : controller_.historyOrders.get())
+            if (d.orderId.value_or(QString()) == orderId)
+                entry = d;
+        auto selecting = controller_.select(entry, this);
+        co_await std::move(selecting);
+        if (self && controller_.selectedOrderId.get() == orderId)
+            detail = controller_.orderDetail.get();
+    } else {
+        auto asking = controller_.serverDetail(this, orderId);
+        detail = co_await std::move(asking);
+    }
+    if (!self || !dialog)
+        co_return;
+    dialog->showSettlements(parseSettlements(detail ? detail->orderBillSettlementList : Json::array()));
 }
 
 QCoro::Task<> HistoryScreen::printSelectedBill()

@@ -6,6 +6,7 @@
 // customer. No customer detail is written to any log from here.
 
 #include "features/history/history_controller.h"
+#include "features/history/history_refund.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,6 +21,10 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace tabrune::refund {
+class RefundService;
+}
+
 namespace tabrune::history {
 
 struct HistoryScreenServices {
@@ -29,6 +34,11 @@ struct HistoryScreenServices {
     // Reprints the bill of the till's own order `localOrderId` (with its settlement label); the
     // text staff are told. Empty: printing is not offered.
     std::function<QCoro::Task<QString>(QString localOrderId, QString paymentMode)> printBill;
+    // Gives a payment back (the refund dialog hands it the chosen payment); none: no refunds here.
+    refund::RefundService* refunds = nullptr;
+    // Whether the signed-in employee holds the refund right; asked each time the action bar is
+    // built and again before a refund starts. None: nobody does.
+    std::function<bool()> employeeMayRefund;
 };
 
 // Reprints the bill of the till's own order from its stored rows alone (one bill builder, the
@@ -57,6 +67,11 @@ public:
                                                const QString& email);
     // What "Ok" of the send-bill panel refuses, or empty.
     static QString sendBillInputError(bool byEmail, const QString& mobile, const QString& email);
+    // Whether the selected order's action bar offers "Refund" now.
+    bool canShowRefundButton() const;
+    // Opens the refund dialog of the selected order; null (and a toast) when there is nothing to
+    // refund.
+    RefundDialog* showRefundDialog();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,6 +87,7 @@ private:
     QWidget* transactionRow(const Datum& entry, const BillSettlementModel* settlement, bool offline);
     QCoro::Task<> printSelectedBill();
     QCoro::Task<> sendBillNow(QString orderId, nlohmann::ordered_json body);
+    QCoro::Task<> runRefund(QPointer<RefundDialog> dialog, int paymentIndex, QString reason);
 
     HistoryScreenServices services_;
     HistoryController controller_;

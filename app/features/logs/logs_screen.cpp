@@ -6,6 +6,7 @@
 #include "features/logs/kds_log_widgets.h"
 #include "features/logs/order_outbox_screen.h"
 #include "features/logs/order_sync_log_screen.h"
+#include "features/logs/payment_log_widgets.h"
 #include "features/logs/refund_log_screen.h"
 #include "shared/ui/app_color.h"
 #include "shared/widgets/plain_pages.h"
@@ -36,6 +37,8 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
         return new KdsLogScreen();
     case LogTab::cashUp:
         return new CashUpLogScreen();
+    case LogTab::payment:
+        return new PaymentLogScreen();
     default:
         return new RoutePlaceholderPage(logTabLabel(tab));
     }

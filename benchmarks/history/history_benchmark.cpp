@@ -1,0 +1,183 @@
+// Opening the order history and searching it on a till that kept 20,000 finished orders with
+// 100,000 lines and 20,000 settlements, the back office out of reach: the local read, the merge,
+// the sort and the first order's detail (what the first page needs), and a search over every
+// entry; each against raw SQLite reading the same rows on a connection of its own, in the same
+// iterations. Read the figures from a Release build.
+#include "../support/baseline.h"
+#include "data/repositories/db_jobs.h"
+#include "features/history/history_controller.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+using namespace tabrune;
+
+constexpr int kOrders = 20'000;
+constexpr int kLinesPerOrder = 5;
+constexpr qint64 kFirstSettled = 1'760'000'000'000;
+
+struct HistoryOf20000Orders {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("history-bench.db"));
+    std::unique_ptr<DatabaseHelper> helper = std::make_unique<DatabaseHelper>(path);
+    sqlite3* raw = nullptr;
+    sqlite3_stmt* orders = nullptr;
+    sqlite3_stmt* settlements = nullptr;
+    sqlite3_stmt* search = nullptr;
+
+    HistoryOf20000Orders()
+    {
+        auto opened = QCoro::waitFor(helper->database());
+        if (!opened)
+            qFatal("%s", qPrintable(opened.error().message));
+        auto filled = QCoro::waitFor(data::runTransaction(*helper, [](SqliteConnection& c) -> DbStatus {
+            const char* types[] = {"DineIn", "TakeAway", "HomeDelivery"};
+            const char* tenders[] = {"Cash", "Card", "Other"};
+            for (int o = 0; o < kOrders; ++o) {
+                const QString order = QStringLiteral("L-%1").arg(o);
+                const qint64 settled = kFirstSettled + qint64(o) * 60'000;
+                auto placed = c.execute(QStringLiteral("INSERT INTO OrderTable (orderId, sno, orderStatus, orderType, orderTotal, "
+                                                       "orderSettledDateTime, createdAt, couponDiscountAmount, tipAmount, "
+                                                       "orderRoundOffAmount) VALUES (?, ?, 'Delivered', ?, ?, ?, ?, '0', 0, '0')"),
+                                        {order, qint64(o + 1), QString::fromLatin1(types[o % 3]), 10.0 + (o % 90) * 0.5,
+                                         QString::number(settled), QString::number(settled - 900'000)});
+                if (!placed)
+                    return placed.error();
+                for (int l = 0; l < kLinesPerOrder; ++l) {
+                    auto line = c.execute(QStringLiteral("INSERT INTO OrderItemTable (itemId, localItemId, orderId, itemTitle, "
+                                                         "quantity, itemPrice, itemTotalPrice, deleteFlag) "
+                                                         "VALUES (?, ?, ?, ?, '1', ?, ?, 'false')"),
+                                          {qint64(o) * kLinesPerOrder + l, order + QLatin1Char('-') + QString::number(l), order,
+                                           QStringLiteral("Item %1").arg((o + l) % 120), 2.0 + l, 2.0 + l});
+                    if (!line)
+                        return line.error();
+                }
+                auto paid = c.execute(QStringLiteral("INSERT INTO OrderBillSettlement (seqId, orderId, settlementType, amount, "
+                                                     "createdAt) VALUES (1, ?, ?, ?, ?)"),
+                                      {order, QString::fromLatin1(tenders[o % 3]), 10.0 + (o % 90) * 0.5, QString::number(settled)});
+                if (!paid)
+                    return paid.error();
+            }
+            return DbStatus();
+        }));
+        if (!filled)
+            qFatal("%s", qPrintable(filled.error().message));
+        if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            qFatal("raw open failed");
+        const auto prepare = [this](const char* sql, sqlite3_stmt** into) {
+            if (sqlite3_prepare_v2(raw, sql, -1, into, nullptr) != SQLITE_OK)
+                qFatal("raw prepare failed: %s", sqlite3_errmsg(raw));
+        };
+        prepare("SELECT * FROM OrderTable WHERE orderStatus = 'Delivered'", &orders);
+        prepare("SELECT * FROM OrderBillSettlement ORDER BY orderBillSettlementId", &settlements);
+        prepare("SELECT orderId FROM OrderTable WHERE orderStatus = 'Delivered' AND "
+                "instr(lower('Counter-' || sno), ?1) > 0",
+                &search);
+    }
+    ~HistoryOf20000Orders()
+    {
+        sqlite3_finalize(orders);
+        sqlite3_finalize(settlements);
+        sqlite3_finalize(search);
+        sqlite3_close(raw);
+    }
+
+    // Every column of every row of a statement, read as the till's row reader would.
+    static qint64 readAll(sqlite3_stmt* statement)
+    {
+        sqlite3_reset(statement);
+        qint64 cells = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(statement);
+            for (int i = 0; i < columns; ++i)
+                cells += sqlite3_column_bytes(statement, i) >= 0;
+        }
+        return cells;
+    }
+
+    qint64 rawSearch(const char* text)
+    {
+        sqlite3_reset(search);
+        sqlite3_bind_text(search, 1, text, -1, SQLITE_STATIC);
+        qint64 found = 0;
+        while (sqlite3_step(search) == SQLITE_ROW)
+            ++found;
+        return found;
+    }
+
+    history::HistoryServices services()
+    {
+        history::HistoryServices s;
+        s.database = helper.get();
+        s.canReadServer = [] { return false; };
+        s.store = [] {
+            history::HistoryStore store;
+            store.tillName = QStringLiteral("Counter");
+            return store;
+        };
+        return s;
+    }
+};
+
+void BM_HistoryFirstPageOver20000Orders(benchmark::State& state)
+{
+    HistoryOf20000Orders till;
+    size_t listed = 0;
+    bench::againstBaseline(
+        state,
+        [&] {
+            history::HistoryController controller(till.services());
+            QCoro::waitFor(controller.load(nullptr));
+            listed = controller.historyOrders.get().size();
+            benchmark::DoNotOptimize(listed);
+        },
+        [&] {
+            qint64 cells = HistoryOf20000Orders::readAll(till.orders) + HistoryOf20000Orders::readAll(till.settlements);
+            benchmark::DoNotOptimize(cells);
+        });
+    if (listed != static_cast<size_t>(kOrders))
+        state.SkipWithError("the history does not list every order");
+    state.counters["orders"] = static_cast<double>(listed);
+}
+BENCHMARK(BM_HistoryFirstPageOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_HistorySearchOver20000Orders(benchmark::State& state)
+{
+    HistoryOf20000Orders till;
+    history::HistoryController controller(till.services());
+    QCoro::waitFor(controller.load(nullptr));
+    history::HistoryFilter filter;
+    filter.searchText = QStringLiteral("counter-1999");
+    size_t found = 0;
+    qint64 rawFound = 0;
+    bench::againstBaseline(
+        state,
+        [&] {
+            found = history::applyFilter(controller.historyOrders.get(), filter, QStringLiteral("Counter")).size();
+            benchmark::DoNotOptimize(found);
+        },
+        [&] {
+            rawFound = till.rawSearch("counter-1999");
+            benchmark::DoNotOptimize(rawFound);
+        });
+    if (found == 0 || static_cast<qint64>(found) != rawFound)
+        state.SkipWithError("the search found other orders than SQLite");
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_HistorySearchOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

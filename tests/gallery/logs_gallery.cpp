@@ -235,6 +235,10 @@ cashup::CashUpLogService& sampleCashUpLog()
         auto first = QCoro::waitFor(log.pending());
         if (first && first->size() >= 2)
             QCoro::waitFor(log.markSynced({first->at(0).logId, first->at(1).logId}));
+    }
+    return log;
+}
+
 // A payment log of sample transactions on a database of its own: approved, approved but not
 // saved, declined, still running and cancelled, with a conversation for the detail.
 records::logs::PaymentTransactionLog samplePayment(const char* id, records::logs::PaymentTxnStatus status,

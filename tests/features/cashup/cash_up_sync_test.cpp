@@ -167,6 +167,13 @@ TEST_F(CashUpWithBackOffice, AnOnlineOpeningAndClosingGoThroughTheBackOffice)
     EXPECT_TRUE(openByHand(10.0));
     EXPECT_EQ(count("dayClosing = 'false' AND dayOpeningBalance = 80.0"), 1);
     EXPECT_EQ(backOfficeDays().size(), 1u);
+    // The refused opening left no row in the cash-up log: only the one that opened the day.
+    auto opened = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT LogType, NewBalance FROM CashUpLogs ORDER BY Id")));
+    ASSERT_TRUE(opened.ok());
+    ASSERT_EQ(opened->size(), 1u);
+    EXPECT_EQ(opened->front().value(QStringLiteral("LogType")).toString(), QStringLiteral("MANUAL_OPEN_DAY"));
+    EXPECT_DOUBLE_EQ(opened->front().value(QStringLiteral("NewBalance")).toDouble(0), 80.0);
 
     auto closing = test::start(cash->controller->empDayClosing(Json{{"remark", "end of day"}, {"closingBalanceMatched", true}},
                                                                navigator->top(), employee));

@@ -97,6 +97,13 @@ TEST_F(DayCycle, OpensAtTheStartTimeAndClosesAtTheCloseTimeAcrossMidnight)
     moveTo(test::londonMs(2026, 1, 13, 9, 0, 1));
     EXPECT_EQ(count("dayClosing = 'false'"), 1);
     EXPECT_EQ(count("1"), 2);
+    // Each automatic step left its row in the cash-up log, by the system.
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT group_concat(LogType || ':' || Source || ':' || Remark, '|') FROM "
+                                      "(SELECT * FROM CashUpLogs ORDER BY Id)")),
+              DbValue(QStringLiteral("AUTO_OPEN_DAY:SYSTEM:Auto opened by system|AUTO_CLOSE_DAY:SYSTEM:Auto closed by system|"
+                                     "AUTO_OPEN_DAY:SYSTEM:Auto opened by system")));
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT DayOpeningAt FROM CashUpLogs WHERE LogType = 'AUTO_CLOSE_DAY'")),
+              DbValue(QString::number(test::londonMs(2026, 1, 12, 9, 3))));
 }
 
 TEST_F(DayCycle, TheNextStartIsTheNextDatesTimeAcrossBothClockChanges)

@@ -91,6 +91,7 @@
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
 #include "features/navigation/drawer.h"
+#include "features/printers/printers_screen.h"
 #include "features/navigation/network_mode_toggle.h"
 #include "features/network_info/store_network_info.h"
 #include "features/store_info/store_info_screen.h"
@@ -628,9 +629,9 @@ void AppEntry::openDrawer(QWidget* context)
                 state.pendingCustomerRequests += static_cast<int>(requests.size());
         return state;
     };
-    // The accounts and the printers screens are not on this till yet.
+    // The accounts screen is not on this till yet.
     drawer.available = [](DrawerEntry entry) {
-        return entry != DrawerEntry::account && entry != DrawerEntry::printersAndKds;
+        return entry != DrawerEntry::account;
     };
     drawer.networkSwitch = [] { return new NetworkModeToggle(true, networkModeServices()); };
     drawer.brandLogoPath = [] { return LoginController::shared().brandLogo.get(); };
@@ -699,8 +700,10 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
     case DrawerEntry::history:
         pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [] { return new history::HistoryScreen(historyScreenServices()); });
         break;
-    case DrawerEntry::account:
-    case DrawerEntry::printersAndKds: break;  // not on this till yet
+    case DrawerEntry::printersAndKds:
+        pushUnlessCurrent(*nav, routes::printers, [] { return new printers::PrintersScreen([](QWidget* page) { openDrawerMenu(page); }); });
+        break;
+    case DrawerEntry::account: break;  // not on this till yet
     }
 }
 

@@ -6,6 +6,7 @@
 #include "features/logs/order_outbox_screen.h"
 #include "features/logs/order_sync_log_screen.h"
 #include "features/logs/refund_log_screen.h"
+#include "features/print_log/printer_history.h"
 #include "shared/ui/app_color.h"
 #include "shared/widgets/plain_pages.h"
 
@@ -33,6 +34,8 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
         return new RefundLogScreen();
     case LogTab::kds:
         return new KdsLogScreen();
+    case LogTab::printer:
+        return new printlog::PrinterHistoryScreen();
     default:
         return new RoutePlaceholderPage(logTabLabel(tab));
     }

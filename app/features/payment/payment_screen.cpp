@@ -16,6 +16,7 @@
 #include "features/payment/payment_summary_panel.h"
 #include "features/payment/sektor_card_entry.h"
 #include "features/payment/tender_rules.h"
+#include "features/print_log/order_print_log.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/order_settlement_service.h"
 #include "features/settlement/payment_dispatch_service.h"
@@ -471,6 +472,10 @@ QWidget* PaymentScreen::buildRightPanel()
             (void)started;
         });
         bottom->addWidget(bill);
+        // Shows itself once the order has a kitchen ticket in the print queue.
+        auto* kotLogs = new printlog::OrderPrintLogButton(orderId_);
+        kotLogs->setMinimumWidth(170);
+        bottom->addWidget(kotLogs);
     }
     v->addLayout(bottom);
     return right;

@@ -37,17 +37,17 @@ struct HundredThousandJobs {
             qFatal("%s", qPrintable(opened.error().message));
         // One job a second going back; every seventh failed; kitchen tickets and bills; four printers.
         auto filled = awaitHistory(helper->execute(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < JOBS) "
             "INSERT INTO PrintJobs (JobId, PrinterId, PrinterName, PrinterIP, PrintType, ItemIds, Payload, PayloadSize, Copies, "
             "CopiesPrinted, Status, FailureReason, ErrorCode, CreatedAt, UpdatedAt, PrintedAt, CompletedAt, PosOrderId, OrderId) "
             "SELECT printf('%08d-0000-4000-8000-%012d', i, i), 'p' || (i % 4), 'Printer ' || (i % 4), '10.0.0.' || (i % 4), "
             "CASE WHEN i % 2 = 0 THEN 'KOT' ELSE 'BOT' END, '[\"line\"]', zeroblob(16), 16, 1, "
             "CASE WHEN i % 7 = 0 THEN 0 ELSE 1 END, CASE WHEN i % 7 = 0 THEN 'FAILED' ELSE 'PRINTED' END, "
             "CASE WHEN i % 7 = 0 THEN 'SOCKET_ERROR' END, CASE WHEN i % 7 = 0 THEN 'E_CONNECT_REFUSED' END, "
-            "%2 - i * 1000 - 500, %2 - i * 1000, CASE WHEN i % 7 = 0 THEN NULL ELSE %2 - i * 1000 END, %2 - i * 1000, "
+            "NEWEST - i * 1000 - 500, NEWEST - i * 1000, CASE WHEN i % 7 = 0 THEN NULL ELSE NEWEST - i * 1000 END, NEWEST - i * 1000, "
             "'POS-' || i, 'order-' || (i / 3) FROM n")
-                                                       .arg(kJobs)
-                                                       .arg(kNewest)));
+                                                       .replace(QStringLiteral("JOBS"), QString::number(kJobs))
+                                                       .replace(QStringLiteral("NEWEST"), QString::number(kNewest))));
         if (!filled)
             qFatal("%s", qPrintable(filled.error().message));
         if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)

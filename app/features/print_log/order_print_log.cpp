@@ -302,6 +302,7 @@ QWidget* OrderPrintLogPanel::row(const PrintJobSummary& job)
             card->addWidget(below);
         card->addWidget(logs::elidedLabel(QStringLiteral("Punched ") + punchTime(job) + QStringLiteral(" · Printed ") + fmtTime(job.printedAt),
                                           logs::LogColours::grey(), false, Qt::AlignLeft));
+        rowWidget->setMinimumHeight(card->sizeHint().height());  // a button does not grow with its layout
         return rowWidget;
     }
     auto* line = new QHBoxLayout(rowWidget);

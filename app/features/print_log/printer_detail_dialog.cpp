@@ -159,7 +159,7 @@ PrinterDetailPanel::PrinterDetailPanel(PrinterModel printer, std::unique_ptr<Pri
 {
     setObjectName(QStringLiteral("printer-detail"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QWidget#printer-detail { background: white; border-radius: 8px; }"));
+    setStyleSheet(QStringLiteral("QWidget#printer-detail, QWidget#printer-detail QScrollArea, QWidget#printer-detail QScrollArea > QWidget > QWidget { background: white; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

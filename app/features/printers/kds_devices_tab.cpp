@@ -317,7 +317,7 @@ public:
     {
         setObjectName(QStringLiteral("kds-device-detail"));
         setAttribute(Qt::WA_StyledBackground, true);
-        setStyleSheet(QStringLiteral("QWidget#kds-device-detail { background: white; }"));
+        setStyleSheet(QStringLiteral("QWidget#kds-device-detail, QWidget#kds-device-detail QScrollArea, QWidget#kds-device-detail QScrollArea > QWidget > QWidget { background: white; }"));
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(0);

@@ -93,6 +93,7 @@
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
 #include "features/navigation/drawer.h"
+#include "features/printers/printers_screen.h"
 #include "features/navigation/network_mode_toggle.h"
 #include "features/network_info/store_network_info.h"
 #include "features/store_info/store_info_screen.h"
@@ -640,8 +641,7 @@ void AppEntry::openDrawer(QWidget* context)
                 state.pendingCustomerRequests += static_cast<int>(requests.size());
         return state;
     };
-    // The printers screen is not on this till yet.
-    drawer.available = [](DrawerEntry entry) { return entry != DrawerEntry::printersAndKds; };
+    // Every entry of the drawer has its screen on this till.
     drawer.networkSwitch = [] { return new NetworkModeToggle(true, networkModeServices()); };
     drawer.brandLogoPath = [] { return LoginController::shared().brandLogo.get(); };
     drawer.version = appVersion().version;
@@ -716,7 +716,9 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
     case DrawerEntry::history:
         pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [] { return new history::HistoryScreen(historyScreenServices()); });
         break;
-    case DrawerEntry::printersAndKds: break;  // not on this till yet
+    case DrawerEntry::printersAndKds:
+        pushUnlessCurrent(*nav, routes::printers, [] { return new printers::PrintersScreen([](QWidget* page) { openDrawerMenu(page); }); });
+        break;
     }
 }
 

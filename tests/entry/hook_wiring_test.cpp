@@ -17,6 +17,7 @@
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
 #include "features/navigation/drawer.h"
+#include "features/printers/printers_screen.h"
 #include "features/store_info/store_info_screen.h"
 #include "features/tables/table_controller.h"
 #include "features/tables/table_switch.h"
@@ -29,6 +30,7 @@
 
 #include <QDirIterator>
 #include <QPushButton>
+#include <QToolButton>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -344,6 +346,37 @@ TEST_F(HookWiring, TheStartsDrawerOpensTheStoreInformationWithItsNetworkTab)
     // The start hands the store screen the real Network tab.
     EXPECT_EQ(screen->tabView()->objectName(), QStringLiteral("store-network-info"));
     screen->select(StoreInfoTab::employee);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(HookWiring, TheStartsDrawerOpensThePrintersScreenOnceAndItsKdsTab)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    Navigator* nav = Navigator::instance();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_NE(nav->top(), nullptr);
+    int depth = 0;
+    for (int round = 0; round < 2; ++round) {
+        AppEntry::instance().openDrawer(nav->top());
+        QPointer<Drawer> drawer = openDrawerOf(nav->top());
+        ASSERT_NE(drawer, nullptr);
+        // The entry's row shows by the employee's right; its action is the start's either way.
+        int index = 0;
+        while (drawerTable()[static_cast<std::size_t>(index)].entry != DrawerEntry::printersAndKds)
+            ++index;
+        auto running = drawer->navigateToPage(index);
+        Q_UNUSED(running);
+        ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<printers::PrintersScreen*>(nav->top()) != nullptr; }));
+        if (round == 0)
+            depth = nav->depth();
+    }
+    auto* screen = qobject_cast<printers::PrintersScreen*>(nav->top());
+    // Opened twice in a row, the screen is on the stack once.
+    EXPECT_EQ(nav->depth(), depth);
+    screen->selectKds(true);
+    EXPECT_TRUE(screen->showsKds());
+    EXPECT_FALSE(screen->refreshButton()->isVisible());
+    nav->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -23,6 +23,8 @@ inline const QString homeMobile = QStringLiteral("TabMobileScreen");
 inline const QString floorEditor = QStringLiteral("AddTableScreen");
 // The logs hub, opened from the navigation drawer's "Logs".
 inline const QString logs = QStringLiteral("LogsScreen");
+// The printers and kitchen displays, opened from the drawer's "Printers & KDS".
+inline const QString printers = QStringLiteral("printerScreen");
 // Table bookings, opened from the navigation drawer's "Reservation".
 inline const QString reservation = QStringLiteral("ReservationScreen");
 // The order-entry screen of the open order, and its phone page; the home screen puts the

@@ -99,22 +99,15 @@ void appendStatus(HistoryStatusGroup group, QStringList& where, DbArgs& args)
     }
 }
 
-// The encoders of bill-type tickets that have a history kind of their own.
-const QStringList kSpecialBillEncoders = {
-    QStringLiteral("printHistoryBillFunction"), QStringLiteral("signature_transaction_receipt"),
-    QStringLiteral("eftpos_receipt"),           QStringLiteral("account_payment_receipt"),
-    QStringLiteral("account_summary"),          QStringLiteral("all_accounts_summary"),
-    QStringLiteral("partial_payment_receipt"),
-};
 
 void appendKind(HistoryPrintKind kind, QStringList& where, DbArgs& args)
 {
-    auto billWith = [&](std::initializer_list<const char*> encoders) {
+    auto billWith = [&](HistoryPrintKind k) {
         QStringList marks;
         args.emplace_back(QStringLiteral("BOT"));
-        for (const char* encoder : encoders) {
+        for (const QString& encoder : encodersOf(k)) {
             marks << QStringLiteral("?");
-            args.emplace_back(QString::fromUtf8(encoder));
+            args.emplace_back(encoder);
         }
         where << QStringLiteral("(%1 = ? AND %2 IN (%3))").arg(n(pj::PrintType), n(pj::EncoderName), marks.join(QStringLiteral(", ")));
     };
@@ -126,7 +119,7 @@ void appendKind(HistoryPrintKind kind, QStringList& where, DbArgs& args)
     case HistoryPrintKind::bot: {
         QStringList marks;
         args.emplace_back(QStringLiteral("BOT"));
-        for (const QString& encoder : kSpecialBillEncoders) {
+        for (const QString& encoder : specialBillEncoders()) {
             marks << QStringLiteral("?");
             args.emplace_back(encoder);
         }
@@ -135,17 +128,17 @@ void appendKind(HistoryPrintKind kind, QStringList& where, DbArgs& args)
         return;
     }
     case HistoryPrintKind::historyBot:
-        return billWith({"printHistoryBillFunction"});
+        return billWith(kind);
     case HistoryPrintKind::signatureSlip:
-        return billWith({"signature_transaction_receipt", "eftpos_receipt"});
+        return billWith(kind);
     case HistoryPrintKind::accountSettlement:
-        return billWith({"account_payment_receipt"});
+        return billWith(kind);
     case HistoryPrintKind::accountStatement:
-        return billWith({"account_summary"});
+        return billWith(kind);
     case HistoryPrintKind::accountsSummary:
-        return billWith({"all_accounts_summary"});
+        return billWith(kind);
     case HistoryPrintKind::paymentReceipt:
-        return billWith({"partial_payment_receipt"});
+        return billWith(kind);
     case HistoryPrintKind::cashUp:
         where << kPrintTypeIs;
         args.emplace_back(QStringLiteral("CASHUP"));

@@ -1,7 +1,7 @@
 #include "features/logs/firebase_log_screen.h"
 
 #include "features/event_log/event_log_sync.h"
-#include "features/logs/log_widgets.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

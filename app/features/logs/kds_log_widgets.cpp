@@ -1,7 +1,7 @@
 #include "features/logs/kds_log_widgets.h"
 
 #include "core/time/clock.h"
-#include "features/logs/log_widgets.h"
+#include "shared/widgets/log_widgets.h"
 #include "shared/ui/dialog_route.h"
 
 #include <QComboBox>
@@ -100,9 +100,7 @@ public:
             holder->addStretch(1);
             line->addLayout(holder, 6);
         } else {
-            auto* text = new QLabel(orDash(value));
-            text->setWordWrap(true);
-            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            auto* text = wrapAnywhereLabel(orDash(value));
             text->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 15px;").arg(colour.value_or(kDark).name()));
             line->addWidget(text, 6, Qt::AlignTop);
         }

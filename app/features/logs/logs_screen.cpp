@@ -8,6 +8,7 @@
 #include "features/logs/order_sync_log_screen.h"
 #include "features/logs/payment_log_widgets.h"
 #include "features/logs/refund_log_screen.h"
+#include "features/print_log/printer_history.h"
 #include "shared/ui/app_color.h"
 #include "shared/widgets/plain_pages.h"
 
@@ -39,6 +40,8 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
         return new CashUpLogScreen();
     case LogTab::payment:
         return new PaymentLogScreen();
+    case LogTab::printer:
+        return new printlog::PrinterHistoryScreen();
     default:
         return new RoutePlaceholderPage(logTabLabel(tab));
     }

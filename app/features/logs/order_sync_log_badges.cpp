@@ -1,6 +1,6 @@
 #include "features/logs/order_sync_log_badges.h"
 
-#include "features/logs/log_widgets.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QPainter>
 

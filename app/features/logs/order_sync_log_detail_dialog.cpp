@@ -2,7 +2,7 @@
 
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/json_value.h"
-#include "features/logs/log_widgets.h"
+#include "shared/widgets/log_widgets.h"
 #include "features/logs/order_sync_log_badges.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/dialog_route.h"

@@ -3,7 +3,7 @@
 #include "core/errors/app_errors.h"
 #include "data/repositories/order_sync_failure_log_repository.h"
 #include "core/time/clock.h"
-#include "features/logs/log_widgets.h"
+#include "shared/widgets/log_widgets.h"
 #include "features/logs/order_sync_log_badges.h"
 #include "features/logs/order_sync_log_detail_dialog.h"
 #include "features/menu/menu_list_controller.h"

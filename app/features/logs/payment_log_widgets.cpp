@@ -3,7 +3,7 @@
 #include "core/network/link_quality.h"
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/logs/log_widgets.h"
+#include "shared/widgets/log_widgets.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"

@@ -189,19 +189,6 @@ StatCard waitingStat(const NetworkSnapshot& s)
     return {QStringLiteral("Waiting to upload"), AppString::networkWaitingOrders(n), {}, n != 0 ? Tone::warn : Tone::good};
 }
 
-PrinterStatusKind statusKindOf(const std::optional<PrinterHealth>& health)
-{
-    if (!health)
-        return PrinterStatusKind::unknown;
-    if (health->online)
-        return PrinterStatusKind::online;
-    if (health->likelyBusy())
-        return PrinterStatusKind::busy;
-    if (health->lastCheckedAt)
-        return PrinterStatusKind::offline;
-    return PrinterStatusKind::unknown;
-}
-
 StatCard printersStat(const NetworkSnapshot& s)
 {
     const QString title = QStringLiteral("Printers");

@@ -7,6 +7,7 @@
 #include "core/network/link_quality.h"
 #include "domain/entities/print/printer_health.h"
 #include "domain/entities/print/printer_model.h"
+#include "features/print_log/print_badges.h"
 #include "features/print_queue/printer_health.h"
 #include "features/kds/kds_scan.h"
 #include "features/kds/kds_widgets.h"
@@ -104,8 +105,8 @@ StatCard waitingStat(const NetworkSnapshot& s);
 StatCard printersStat(const NetworkSnapshot& s);
 StatCard kdsStat(const NetworkSnapshot& s);
 
-enum class PrinterStatusKind { online, busy, offline, unknown };
-PrinterStatusKind statusKindOf(const std::optional<records::print::PrinterHealth>& health);
+using printlog::PrinterStatusKind;
+using printlog::statusKindOf;
 
 struct MasterBanner {
     QString title;

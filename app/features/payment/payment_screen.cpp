@@ -18,6 +18,7 @@
 #include "features/payment/payment_summary_panel.h"
 #include "features/payment/sektor_card_entry.h"
 #include "features/payment/tender_rules.h"
+#include "features/print_log/order_print_log.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/order_settlement_service.h"
 #include "features/settlement/payment_dispatch_service.h"
@@ -495,6 +496,10 @@ QWidget* PaymentScreen::buildRightPanel()
         });
         bottom->addWidget(bill);
         addComplementaryButton(bottom);
+        // Shows itself once the order has a kitchen ticket in the print queue.
+        auto* kotLogs = new printlog::OrderPrintLogButton(orderId_);
+        kotLogs->setMinimumWidth(170);
+        bottom->addWidget(kotLogs);
     }
     v->addLayout(bottom);
     return right;

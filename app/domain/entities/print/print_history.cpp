@@ -33,6 +33,74 @@ QString enumText(HistoryPrintKind v)
     return QStringLiteral("HistoryPrintKind.") + QLatin1String(valueName(v));
 }
 
+QString labelOf(HistoryStatusGroup v)
+{
+    static const char* const labels[] = {"All", "Success", "Failed", "Other"};
+    return QString::fromLatin1(labels[static_cast<int>(v)]);
+}
+
+QString labelOf(HistoryPrintKind v)
+{
+    static const char* const labels[] = {"KOT", "BOT", "History BOT", "Signature Slip", "Account Settlement",
+                                         "Account Statement", "Accounts Report", "Payment Receipt", "CashUp", "Drawer"};
+    return QString::fromLatin1(labels[static_cast<int>(v)]);
+}
+
+QStringList encodersOf(HistoryPrintKind v)
+{
+    switch (v) {
+    case HistoryPrintKind::historyBot: return {QStringLiteral("printHistoryBillFunction")};
+    case HistoryPrintKind::signatureSlip: return {QStringLiteral("signature_transaction_receipt"), QStringLiteral("eftpos_receipt")};
+    case HistoryPrintKind::accountSettlement: return {QStringLiteral("account_payment_receipt")};
+    case HistoryPrintKind::accountStatement: return {QStringLiteral("account_summary")};
+    case HistoryPrintKind::accountsSummary: return {QStringLiteral("all_accounts_summary")};
+    case HistoryPrintKind::paymentReceipt: return {QStringLiteral("partial_payment_receipt")};
+    default: return {};
+    }
+}
+
+const QStringList& specialBillEncoders()
+{
+    static const QStringList all = [] {
+        QStringList out;
+        for (HistoryPrintKind k : {HistoryPrintKind::historyBot, HistoryPrintKind::signatureSlip, HistoryPrintKind::accountSettlement,
+                                   HistoryPrintKind::accountStatement, HistoryPrintKind::accountsSummary,
+                                   HistoryPrintKind::paymentReceipt})
+            out << encodersOf(k);
+        return out;
+    }();
+    return all;
+}
+
+HistoryPrintKind printKindOf(PrintType type, const Text& encoderName)
+{
+    switch (type) {
+    case PrintType::kot: return HistoryPrintKind::kot;
+    case PrintType::cashUp: return HistoryPrintKind::cashUp;
+    case PrintType::drawer: return HistoryPrintKind::drawer;
+    case PrintType::bot: break;
+    }
+    if (encoderName)
+        for (HistoryPrintKind k : {HistoryPrintKind::historyBot, HistoryPrintKind::signatureSlip, HistoryPrintKind::accountSettlement,
+                                   HistoryPrintKind::accountStatement, HistoryPrintKind::accountsSummary,
+                                   HistoryPrintKind::paymentReceipt})
+            if (encodersOf(k).contains(*encoderName))
+                return k;
+    return HistoryPrintKind::bot;
+}
+
+bool kindHasOrder(HistoryPrintKind v)
+{
+    switch (v) {
+    case HistoryPrintKind::kot:
+    case HistoryPrintKind::bot:
+    case HistoryPrintKind::historyBot:
+    case HistoryPrintKind::signatureSlip:
+    case HistoryPrintKind::paymentReceipt: return true;
+    default: return false;
+    }
+}
+
 HistoryPrinter HistoryPrinter::fromMap(const DbRow& row)
 {
     return HistoryPrinter{rows::requiredText(row, "HistoryPrinter", "pid"),

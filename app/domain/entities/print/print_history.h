@@ -24,6 +24,18 @@ QString enumText(HistoryStatusGroup v);  // "HistoryStatusGroup.all"
 QString enumText(HistoryPrintKind v);    // "HistoryPrintKind.kot"
 const char* valueName(HistoryStatusGroup v);
 const char* valueName(HistoryPrintKind v);
+// "All", "Success", "Failed", "Other".
+QString labelOf(HistoryStatusGroup v);
+// "KOT", "BOT", "History BOT", ... "CashUp", "Drawer".
+QString labelOf(HistoryPrintKind v);
+// The ticket encoders that make a bill a kind of its own (empty for the other kinds).
+QStringList encodersOf(HistoryPrintKind v);
+// Every such encoder.
+const QStringList& specialBillEncoders();
+// The kind staff see: by print type, and for a bill by its encoder name (compared exactly).
+HistoryPrintKind printKindOf(PrintType type, const Text& encoderName);
+// Whether a kind's tickets belong to an order (kitchen tickets, bills, slips and receipts).
+bool kindHasOrder(HistoryPrintKind v);
 
 // A printer offered by the history's printer filter ("pid", "pname").
 struct HistoryPrinter {
@@ -49,6 +61,7 @@ struct PrinterStats {
     static PrinterStats empty() { return {}; }
     // "PrinterStats(total=10, ok=7, failed=1, rate=87.5%)"; "rate=—%" without outcomes.
     QString toString() const;
+    friend bool operator==(const PrinterStats&, const PrinterStats&) = default;
 };
 
 // One failed job of a printer.
@@ -64,6 +77,7 @@ struct PrintFailureEntry {
     static PrintFailureEntry fromMap(const DbRow& row);
     // "PrintFailureEntry(<jobId>, <reason wire text or null>)"
     QString toString() const;
+    friend bool operator==(const PrintFailureEntry&, const PrintFailureEntry&) = default;
 };
 
 // Where the next history page starts.

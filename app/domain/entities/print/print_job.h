@@ -179,6 +179,7 @@ struct PrintJobSummary {
     // Reads a history row; refuses every row that PrintJob::fromMap would refuse on the
     // columns it selects.
     static PrintJobSummary fromMap(const DbRow& row);
+    friend bool operator==(const PrintJobSummary&, const PrintJobSummary&) = default;
 };
 
 }  // namespace tabrune::records::print

@@ -1,4 +1,4 @@
-#include "features/logs/log_widgets.h"
+#include "shared/widgets/log_widgets.h"
 
 #include "shared/ui/assets.h"
 
@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QResizeEvent>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tabrune::logs {
 
@@ -24,6 +26,14 @@ public:
     QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 4, QLabel::sizeHint().height()}; }
     QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
 
+    void setFull(const QString& text)
+    {
+        full_ = text;
+        setToolTip(text);
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width())));
+        updateGeometry();
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -35,7 +45,57 @@ private:
     QString full_;
 };
 
+// Lays its text out itself so that a long unbroken word breaks inside the line.
+class WrapAnywhereLabel : public QLabel {
+public:
+    explicit WrapAnywhereLabel(const QString& text) : QLabel(text)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layoutHeight(width, nullptr); }
+    QSize sizeHint() const override
+    {
+        const int w = std::min(fontMetrics().horizontalAdvance(text()) + 2, 320);
+        return {w, heightForWidth(w)};
+    }
+    QSize minimumSizeHint() const override { return {24, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        layoutHeight(width(), &painter);
+    }
+
+private:
+    int layoutHeight(int width, QPainter* painter) const
+    {
+        QTextLayout layout(text(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        if (painter)
+            layout.draw(painter, QPointF(0, 0));
+        return static_cast<int>(std::ceil(y));
+    }
+};
+
 }  // namespace
+
+QLabel* wrapAnywhereLabel(const QString& text) { return new WrapAnywhereLabel(text); }
 
 QString logTime(qint64 msSinceEpoch)
 {
@@ -51,6 +111,14 @@ QLabel* elidedLabel(const QString& text, const QColor& colour, bool bold, Qt::Al
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: %1;%2").arg(colour.name(), bold ? QStringLiteral(" font-weight: 700;") : QString()));
     return label;
+}
+
+void setElidedText(QLabel* label, const QString& text)
+{
+    if (auto* elided = dynamic_cast<ElidedLabel*>(label))
+        elided->setFull(text);
+    else if (label)
+        label->setText(text);
 }
 
 void paintSyncStatus(QPainter& painter, const QRect& area, bool synced)

@@ -26,6 +26,12 @@ QString logTime(qint64 msSinceEpoch);
 
 // A one-line label in `colour` that ends in "…" when its text does not fit.
 QLabel* elidedLabel(const QString& text, const QColor& colour, bool bold = false, Qt::Alignment alignment = Qt::AlignCenter);
+// Gives a label made by `elidedLabel` a new whole text.
+void setElidedText(QLabel* label, const QString& text);
+
+// A label whose text wraps at word boundaries and, where a word is wider than the line (an id, an
+// error text without spaces), anywhere inside it; it never widens its column.
+QLabel* wrapAnywhereLabel(const QString& text);
 
 // The upload badge: a green cloud with a tick and "Synced" once the back office acknowledged
 // the entry, an orange cloud with an arrow and "Pending" before; icon and label in one colour,

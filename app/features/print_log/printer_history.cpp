@@ -1,0 +1,619 @@
+#include "features/print_log/printer_history.h"
+
+#include "core/di/container.h"
+#include "core/errors/app_errors.h"
+#include "core/time/clock.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/print_log/print_badges.h"
+#include "features/print_log/print_job_detail_dialog.h"
+#include "shared/widgets/log_widgets.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tabrune::printlog {
+
+using namespace records;
+using namespace records::print;
+
+// ---- the controller ----
+
+PrinterHistoryController::PrinterHistoryController(data::PrintJobRepository& repo, QObject* parent) : QObject(parent), repo_(repo)
+{
+    showInvoiceNumber = [] {
+        const MenuListController* menu = Container::instance().find<MenuListController>();
+        return menu && menu->restaurantDetail.get().showYearInvoiceNumber.value_or(false);
+    };
+}
+
+PrinterHistoryController::~PrinterHistoryController() { *alive_ = false; }
+
+PrintHistoryFilter PrinterHistoryController::filter() const
+{
+    PrintHistoryFilter f;
+    f.statusGroup = statusGroup.get();
+    f.printKind = kind.get();
+    f.printerId = printerId.get();
+    f.search = PrintHistoryFilter::normalisedSearch(search.get());
+    // The window ends at the moment of each page request.
+    if (const auto window = kdslog::windowMsOf(timeRange.get()))
+        f.from = Clock::instance().nowMs() - *window;
+    return f;
+}
+
+bool PrinterHistoryController::isFiltered() const
+{
+    return statusGroup.get() != HistoryStatusGroup::all || kind.get().has_value() || printerId.get().has_value() ||
+           !search.get().trimmed().isEmpty() || timeRange.get() != HistoryTimeRange::last1;
+}
+
+void PrinterHistoryController::report(const QString& message, const QString& what)
+{
+    error.set(QStringLiteral("Could not load ") + what + QLatin1Char('.'));
+    AppErrors::report(message, QString(), QStringLiteral("PrinterHistoryController.") + what, ErrorSeverity::recoverable);
+}
+
+QCoro::Task<> PrinterHistoryController::load()
+{
+    error.set(std::nullopt);
+    auto names = loadPrinters();
+    auto list = refreshList();
+    co_await std::move(names);
+    co_await std::move(list);
+}
+
+QCoro::Task<> PrinterHistoryController::loadPrinters()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    auto found = co_await repo_.historyPrinters();
+    if (!*alive)
+        co_return;
+    if (!found) {
+        report(found.error().message, QStringLiteral("printers"));
+        co_return;
+    }
+    printers.set(std::move(*found));
+}
+
+QCoro::Task<> PrinterHistoryController::refreshList()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    loading.set(true);
+    auto page = co_await repo_.historyPage(filter(), showInvoiceNumber ? showInvoiceNumber() : false);
+    if (!*alive)
+        co_return;
+    if (page) {
+        if (!jobs.set(std::move(page->rows)))
+            jobs.refresh();
+        hasMore.set(page->hasMore);
+        cursor_ = page->next;
+        error.set(std::nullopt);
+    } else {
+        report(page.error().message, QStringLiteral("history"));
+    }
+    loading.set(false);
+}
+
+QCoro::Task<> PrinterHistoryController::loadMore()
+{
+    if (loading.get() || loadingMore.get() || !hasMore.get() || !cursor_)
+        co_return;
+    const std::shared_ptr<bool> alive = alive_;
+    loadingMore.set(true);
+    auto page = co_await repo_.historyPage(filter(), showInvoiceNumber ? showInvoiceNumber() : false, cursor_);
+    if (!*alive)
+        co_return;
+    if (page) {
+        std::vector<PrintJobSummary> all = jobs.get();
+        all.insert(all.end(), std::make_move_iterator(page->rows.begin()), std::make_move_iterator(page->rows.end()));
+        jobs.set(std::move(all));
+        hasMore.set(page->hasMore);
+        cursor_ = page->next;
+    } else {
+        report(page.error().message, QStringLiteral("history"));
+    }
+    loadingMore.set(false);
+}
+
+QCoro::Task<> PrinterHistoryController::setSearch(QString text)
+{
+    text = text.trimmed();
+    if (text == search.get().trimmed())
+        co_return;
+    search.set(text);
+    co_await refreshList();
+}
+
+QCoro::Task<> PrinterHistoryController::setStatus(HistoryStatusGroup value)
+{
+    if (statusGroup.set(value))
+        co_await refreshList();
+}
+
+QCoro::Task<> PrinterHistoryController::setKind(std::optional<HistoryPrintKind> value)
+{
+    if (kind.set(value))
+        co_await refreshList();
+}
+
+QCoro::Task<> PrinterHistoryController::setPrinter(std::optional<QString> id)
+{
+    if (printerId.set(std::move(id)))
+        co_await refreshList();
+}
+
+QCoro::Task<> PrinterHistoryController::setTimeRange(HistoryTimeRange range)
+{
+    if (timeRange.set(range))
+        co_await refreshList();
+}
+
+QCoro::Task<> PrinterHistoryController::clearFilters()
+{
+    statusGroup.set(HistoryStatusGroup::all);
+    kind.set(std::nullopt);
+    printerId.set(std::nullopt);
+    search.set(QString());
+    timeRange.set(HistoryTimeRange::last1);
+    co_await refreshList();
+}
+
+QString historyPosOrderId(const PrintJobSummary& job)
+{
+    if (!kindHasOrder(printKindOf(job.printType, job.encoderName)))
+        return QStringLiteral("N/A");
+    return job.posOrderId && !job.posOrderId->isEmpty() ? *job.posOrderId : QStringLiteral("—");
+}
+
+// ---- the screen ----
+
+namespace {
+
+const QColor kHistDark(0x21, 0x21, 0x21);
+struct HistColumn {
+    const char* title;
+    int width;
+};
+constexpr HistColumn kHistColumns[] = {{"Printer", 3},   {"Order Id", 3},   {"POS Order Id", 3}, {"Type", 2},
+                               {"Status", 3},    {"Printed At", 3}, {"Created At", 3},   {"Sync", 2}};
+
+QString histChipStyle(bool selected)
+{
+    return selected ? QStringLiteral("QPushButton { background: #263238; color: white; font-weight: 700; border: none; "
+                                     "border-radius: 16px; padding: 6px 14px; font-size: 14px; }")
+                    : QStringLiteral("QPushButton { background: #F5F5F5; color: #212121; border: 1px solid #BDBDBD; "
+                                     "border-radius: 16px; padding: 6px 14px; font-size: 14px; }");
+}
+
+QScrollArea* histChipRow(QHBoxLayout*& row)
+{
+    auto* holder = new QWidget;
+    row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFixedHeight(52);
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+QLabel* histCell(const QString& text, const QColor& colour = kHistDark, bool bold = false)
+{
+    return logs::elidedLabel(text, colour, bold, Qt::AlignCenter);
+}
+
+QString histPrinterOf(const PrintJobSummary& job)
+{
+    if (job.printerName && !job.printerName->isEmpty())
+        return *job.printerName;
+    if (job.printerId && !job.printerId->isEmpty())
+        return *job.printerId;
+    return QStringLiteral("—");
+}
+
+QString histOrderIdOf(const PrintJobSummary& job)
+{
+    return job.backendOrderId && !job.backendOrderId->isEmpty() ? *job.backendOrderId : QStringLiteral("N/A");
+}
+
+constexpr int kStatusGroups = 4;
+constexpr int kKinds = 10;
+
+}  // namespace
+
+PrinterHistoryScreen::PrinterHistoryScreen(data::PrintJobRepository& repo, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("printer-history"));
+    controller_ = new PrinterHistoryController(repo, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    reload_ = new QToolButton;
+    reload_->setObjectName(QStringLiteral("printer-history-reload"));
+    reload_->setText(QStringLiteral("⟳"));
+    reload_->setToolTip(QStringLiteral("Reload"));
+    reload_->setMinimumSize(48, 48);
+    reload_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
+    connect(reload_, &QToolButton::clicked, this, [this] { auto l = controller_->load(); Q_UNUSED(l); });
+    top->addWidget(reload_);
+    column->addLayout(top);
+
+    buildFilters(column);
+
+    header_ = header();
+    column->addWidget(header_);
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("printer-history-list"));
+    listColumn_ = new QVBoxLayout(body);
+    listColumn_->setContentsMargins(0, 0, 0, 0);
+    listColumn_->setSpacing(0);
+    listColumn_->addStretch(1);
+    scroll_->setWidget(body);
+    column->addWidget(scroll_, 1);
+    empty_ = new QLabel;
+    empty_->setObjectName(QStringLiteral("empty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    column->addWidget(empty_, 1);
+    // Near the end of the list the next page follows by itself.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (scroll_->verticalScrollBar()->maximum() - value <= 240) {
+            auto more = controller_->loadMore();
+            Q_UNUSED(more);
+        }
+    });
+
+    const auto redraw = [this](const auto&) { showList(); };
+    controller_->jobs.listen(this, redraw);
+    controller_->loading.listen(this, redraw);
+    controller_->loadingMore.listen(this, redraw);
+    controller_->hasMore.listen(this, redraw);
+    controller_->error.listen(this, redraw);
+    const auto chips = [this](const auto&) { showChips(); };
+    controller_->statusGroup.listen(this, chips);
+    controller_->kind.listen(this, chips);
+    controller_->printerId.listen(this, chips);
+    controller_->timeRange.listen(this, chips);
+    controller_->search.listen(this, chips);
+    controller_->printers.listen(this, chips);
+    showChips();
+    showList();
+    QPointer<PrinterHistoryScreen> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) {
+                auto l = self->controller_->load();
+                Q_UNUSED(l);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+PrinterHistoryScreen::~PrinterHistoryScreen() = default;
+
+void PrinterHistoryScreen::buildFilters(QVBoxLayout* column)
+{
+    QHBoxLayout* statusRow = nullptr;
+    column->addWidget(histChipRow(statusRow));
+    static const char* const marks[] = {"", "● ", "● ", "○ "};
+    for (int i = 0; i < kStatusGroups; ++i) {
+        const auto value = static_cast<HistoryStatusGroup>(i);
+        auto* chip = new QPushButton(QString::fromUtf8(marks[i]) + labelOf(value));
+        chip->setObjectName(QStringLiteral("history-status-chip-") + QLatin1String(valueName(value)));
+        chip->setMinimumHeight(40);
+        connect(chip, &QPushButton::clicked, this, [this, value] { auto s = controller_->setStatus(value); Q_UNUSED(s); });
+        statusRow->addWidget(chip);
+        statusChips_ << chip;
+    }
+    statusRow->addStretch(1);
+    QHBoxLayout* kindRow = nullptr;
+    column->addWidget(histChipRow(kindRow));
+    for (int i = -1; i < kKinds; ++i) {
+        const std::optional<HistoryPrintKind> value = i < 0 ? std::nullopt : std::optional<HistoryPrintKind>(static_cast<HistoryPrintKind>(i));
+        auto* chip = new QPushButton(value ? labelOf(*value) : QStringLiteral("All Types"));
+        chip->setObjectName(QStringLiteral("history-kind-chip-") + (value ? QLatin1String(valueName(*value)) : QLatin1String("all")));
+        chip->setMinimumHeight(40);
+        connect(chip, &QPushButton::clicked, this, [this, value] { auto s = controller_->setKind(value); Q_UNUSED(s); });
+        kindRow->addWidget(chip);
+        kindChips_ << chip;
+    }
+    kindRow->addStretch(1);
+
+    filters_ = new QGridLayout;
+    filters_->setSpacing(8);
+    searchField_ = new QLineEdit;
+    searchField_->setObjectName(QStringLiteral("pos-order-search"));
+    searchField_->setPlaceholderText(QStringLiteral("Search POS Order Id / Order Id"));
+    searchField_->setClearButtonEnabled(true);
+    searchField_->setMinimumHeight(44);
+    searchField_->setMinimumWidth(80);
+    searchField_->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; padding: 4px 8px; border: 1px solid #BDBDBD; border-radius: 6px; background: white; }"));
+    connect(searchField_, &QLineEdit::textEdited, this, [this](const QString& text) { typeSearch(text); });
+    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty() && !controller_->search.get().isEmpty()) {
+            searchPause_.reset();
+            auto s = controller_->setSearch(QString());
+            Q_UNUSED(s);
+        }
+    });
+    connect(searchField_, &QLineEdit::returnPressed, this, [this] {
+        searchPause_.reset();
+        auto s = controller_->setSearch(searchField_->text());
+        Q_UNUSED(s);
+    });
+    const QString boxStyle = QStringLiteral("QComboBox { font-size: 14px; min-height: 40px; padding: 2px 8px; border: 1px solid #BDBDBD; border-radius: 6px; background: white; }");
+    printerBox_ = new QComboBox;
+    printerBox_->setObjectName(QStringLiteral("printer-filter"));
+    printerBox_->setToolTip(QStringLiteral("Printer"));
+    printerBox_->setStyleSheet(boxStyle);
+    printerBox_->setMinimumContentsLength(3);
+    printerBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(printerBox_, &QComboBox::activated, this, [this](int index) {
+        const QString id = printerBox_->itemData(index).toString();
+        auto s = controller_->setPrinter(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        Q_UNUSED(s);
+    });
+    timeBox_ = new QComboBox;
+    timeBox_->setObjectName(QStringLiteral("date-filter"));
+    timeBox_->setToolTip(QStringLiteral("Time"));
+    timeBox_->setStyleSheet(boxStyle);
+    timeBox_->setMinimumContentsLength(3);
+    timeBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (int i = 0; i <= static_cast<int>(HistoryTimeRange::last24); ++i)
+        timeBox_->addItem(kdslog::labelOf(static_cast<HistoryTimeRange>(i)), i);
+    connect(timeBox_, &QComboBox::activated, this, [this](int index) {
+        auto s = controller_->setTimeRange(static_cast<HistoryTimeRange>(timeBox_->itemData(index).toInt()));
+        Q_UNUSED(s);
+    });
+    clear_ = new QPushButton(QStringLiteral("⊘ Clear"));
+    clear_->setObjectName(QStringLiteral("history-clear"));
+    clear_->setMinimumHeight(44);
+    clear_->setFlat(true);
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        searchPause_.reset();
+        searchField_->clear();
+        auto s = controller_->clearFilters();
+        Q_UNUSED(s);
+    });
+    column->addLayout(filters_);
+    placeFilters(false);
+}
+
+void PrinterHistoryScreen::placeFilters(bool phone)
+{
+    for (QWidget* w : {static_cast<QWidget*>(searchField_), static_cast<QWidget*>(printerBox_), static_cast<QWidget*>(timeBox_),
+                       static_cast<QWidget*>(clear_)})
+        filters_->removeWidget(w);
+    if (phone) {
+        // The search gets a line of its own, the two lists share the next.
+        filters_->addWidget(searchField_, 0, 0, 1, 3);
+        filters_->addWidget(clear_, 0, 3);
+        filters_->addWidget(printerBox_, 1, 0, 1, 2);
+        filters_->addWidget(timeBox_, 1, 2, 1, 2);
+        for (int c = 0; c < 4; ++c)
+            filters_->setColumnStretch(c, 1);
+    } else {
+        filters_->addWidget(searchField_, 0, 0);
+        filters_->addWidget(printerBox_, 0, 1);
+        filters_->addWidget(timeBox_, 0, 2);
+        filters_->addWidget(clear_, 0, 3);
+        filters_->setColumnStretch(0, 2);
+        filters_->setColumnStretch(1, 1);
+        filters_->setColumnStretch(2, 1);
+        filters_->setColumnStretch(3, 0);
+    }
+}
+
+void PrinterHistoryScreen::typeSearch(const QString& text)
+{
+    pendingSearch_ = text;
+    QPointer<PrinterHistoryScreen> self(this);
+    searchPause_ = Clock::instance().startTimer(kSearchPauseMs, [self] {
+        if (!self)
+            return;
+        auto s = self->controller_->setSearch(self->pendingSearch_);
+        Q_UNUSED(s);
+    });
+}
+
+void PrinterHistoryScreen::showChips()
+{
+    for (int i = 0; i < statusChips_.size(); ++i)
+        statusChips_[i]->setStyleSheet(histChipStyle(static_cast<int>(controller_->statusGroup.get()) == i));
+    const auto kind = controller_->kind.get();
+    for (int i = 0; i < kindChips_.size(); ++i)
+        kindChips_[i]->setStyleSheet(histChipStyle(i == 0 ? !kind : (kind && static_cast<int>(*kind) == i - 1)));
+    printerBox_->clear();
+    printerBox_->addItem(QStringLiteral("All Printers"), QString());
+    for (const HistoryPrinter& p : controller_->printers.get())
+        printerBox_->addItem(p.printerName && !p.printerName->isEmpty() ? *p.printerName : p.printerId, p.printerId);
+    const auto id = controller_->printerId.get();
+    printerBox_->setCurrentIndex(id ? std::max(0, printerBox_->findData(*id)) : 0);
+    timeBox_->setCurrentIndex(static_cast<int>(controller_->timeRange.get()));
+    const bool filtered = controller_->isFiltered();
+    clear_->setEnabled(filtered);
+    clear_->setStyleSheet(filtered ? QStringLiteral("QPushButton { color: #263238; font-weight: 600; font-size: 14px; }")
+                                   : QStringLiteral("QPushButton { color: #BDBDBD; font-size: 14px; }"));
+}
+
+QWidget* PrinterHistoryScreen::header()
+{
+    auto* band = new QFrame;
+    band->setObjectName(QStringLiteral("printer-history-header"));
+    band->setStyleSheet(QStringLiteral("QFrame#printer-history-header { background: #263238; }"));
+    band->setMinimumHeight(40);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(4);
+    for (const HistColumn& c : kHistColumns)
+        row->addWidget(logs::elidedLabel(QString::fromLatin1(c.title), Qt::white, true), c.width);
+    return band;
+}
+
+void PrinterHistoryScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int phone = width() < logs::kLogPhoneWidth ? 1 : 0;
+    if (phone == laidOutAsPhone_)
+        return;
+    laidOutAsPhone_ = phone;
+    placeFilters(phone == 1);
+    showList();
+}
+
+QWidget* PrinterHistoryScreen::row(const PrintJobSummary& job)
+{
+    auto* rowWidget = new QPushButton;
+    rowWidget->setObjectName(QStringLiteral("history-row-") + job.jobId);
+    rowWidget->setFlat(true);
+    rowWidget->setMinimumHeight(60);
+    rowWidget->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #E0E0E0; text-align: left; }"));
+    QPointer<PrinterHistoryScreen> self(this);
+    connect(rowWidget, &QPushButton::clicked, this, [self, job] {
+        if (self) {
+            auto shown = showPrintJobDetailDialog(self, job);
+            Q_UNUSED(shown);
+        }
+    });
+    const QString kind = labelOf(printKindOf(job.printType, job.encoderName));
+    const bool synced = job.syncStatus == SyncStatus::synced;
+    if (width() > 0 && width() < logs::kLogPhoneWidth) {
+        // A phone has no room for eight columns: each job is a card of three lines.
+        auto* card = new QVBoxLayout(rowWidget);
+        card->setContentsMargins(10, 6, 10, 6);
+        card->setSpacing(2);
+        auto* top = new QHBoxLayout;
+        top->addWidget(historyStatusBadge(job.status, 13), 0);
+        top->addWidget(histCell(histPrinterOf(job), kHistDark, true), 1);
+        top->addWidget(logs::syncStatusBadge(synced), 0);
+        card->addLayout(top);
+        card->addWidget(histCell(kind + QStringLiteral(" · ") + histOrderIdOf(job) + QStringLiteral(" · ") + historyPosOrderId(job)));
+        card->addWidget(histCell(fmtTime(job.printedAt) + QStringLiteral(" · ") + fmtTime(std::optional<MicroDateTime>(job.createdAt)),
+                             logs::LogColours::grey()));
+        return rowWidget;
+    }
+    auto* line = new QHBoxLayout(rowWidget);
+    line->setContentsMargins(8, 4, 8, 4);
+    line->setSpacing(4);
+    auto* printer = new QWidget;
+    auto* printerColumn = new QVBoxLayout(printer);
+    printerColumn->setContentsMargins(0, 0, 0, 0);
+    printerColumn->setSpacing(0);
+    printerColumn->addWidget(histCell(histPrinterOf(job), kHistDark, true));
+    if (job.printerIp && !job.printerIp->isEmpty()) {
+        QLabel* ip = histCell(*job.printerIp, logs::LogColours::grey());
+        QFont f = ip->font();
+        f.setPixelSize(11);
+        ip->setFont(f);
+        printerColumn->addWidget(ip);
+    }
+    line->addWidget(printer, kHistColumns[0].width);
+    line->addWidget(histCell(histOrderIdOf(job)), kHistColumns[1].width);
+    line->addWidget(histCell(historyPosOrderId(job)), kHistColumns[2].width);
+    line->addWidget(histCell(kind), kHistColumns[3].width);
+    line->addWidget(historyStatusBadge(job.status, 13), kHistColumns[4].width);
+    line->addWidget(histCell(fmtTime(job.printedAt)), kHistColumns[5].width);
+    line->addWidget(histCell(fmtTime(std::optional<MicroDateTime>(job.createdAt))), kHistColumns[6].width);
+    line->addWidget(logs::syncStatusBadge(synced), kHistColumns[7].width);
+    return rowWidget;
+}
+
+void PrinterHistoryScreen::showList()
+{
+    const auto& jobs = controller_->jobs.get();
+    const bool loading = controller_->loading.get();
+    reload_->setEnabled(!loading);
+    reload_->setText(loading ? QStringLiteral("…") : QStringLiteral("⟳"));
+    QString text;
+    QColor colour = logs::LogColours::grey();
+    if (jobs.empty()) {
+        if (loading) {
+            text = QStringLiteral("Loading…");
+        } else if (controller_->error.get()) {
+            text = *controller_->error.get();
+            colour = logs::LogColours::red();
+        } else {
+            text = controller_->isFiltered() ? QStringLiteral("No print jobs match these filters.") : QStringLiteral("No print jobs yet.");
+        }
+    }
+    empty_->setText(text);
+    empty_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colour.name()));
+    empty_->setVisible(jobs.empty());
+    scroll_->setVisible(!jobs.empty());
+    header_->setVisible(!jobs.empty() && !(width() > 0 && width() < logs::kLogPhoneWidth));
+
+    while (listColumn_->count() > 0) {
+        QLayoutItem* item = listColumn_->takeAt(0);
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    footer_ = nullptr;
+    more_ = nullptr;
+    for (const PrintJobSummary& job : jobs)
+        listColumn_->addWidget(row(job));
+    if (!jobs.empty()) {
+        if (controller_->loadingMore.get()) {
+            footer_ = new QLabel(QStringLiteral("Loading…"));
+        } else if (controller_->hasMore.get()) {
+            more_ = new QPushButton(QStringLiteral("Load More  ▾"));
+            more_->setObjectName(QStringLiteral("history-load-more"));
+            more_->setMinimumHeight(44);
+            connect(more_, &QPushButton::clicked, this, [this] { auto m = controller_->loadMore(); Q_UNUSED(m); });
+            listColumn_->addWidget(more_, 0, Qt::AlignHCenter);
+        } else {
+            footer_ = new QLabel(QStringLiteral("%1 job(s)").arg(jobs.size()));
+        }
+        if (footer_) {
+            footer_->setObjectName(QStringLiteral("printer-history-footer"));
+            footer_->setAlignment(Qt::AlignCenter);
+            footer_->setMinimumHeight(40);
+            footer_->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
+            listColumn_->addWidget(footer_);
+        }
+    }
+    listColumn_->addStretch(1);
+    clear_->setEnabled(controller_->isFiltered());
+}
+
+QList<QWidget*> PrinterHistoryScreen::rows() const
+{
+    QList<QWidget*> out;
+    for (int i = 0; i < listColumn_->count(); ++i)
+        if (QWidget* w = listColumn_->itemAt(i)->widget(); w && w->objectName().startsWith(QLatin1String("history-row-")))
+            out << w;
+    return out;
+}
+
+QString PrinterHistoryScreen::emptyText() const { return empty_->isHidden() ? QString() : empty_->text(); }
+
+QString PrinterHistoryScreen::footerText() const
+{
+    if (more_)
+        return more_->text();
+    return footer_ ? footer_->text() : QString();
+}
+
+}  // namespace tabrune::printlog

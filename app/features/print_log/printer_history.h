@@ -1,0 +1,126 @@
+#pragma once
+// The print history: the finished print jobs of this till, newest first, 20 at a time (each
+// further page continues behind the last row shown), filtered by outcome, ticket kind, printer,
+// time window and order number. The controller holds the state; the screen is the body of the
+// logs hub's "Printer Log" tab.
+
+#include "core/reactive/observable.h"
+#include "data/repositories/print_job_repository.h"
+#include "features/kds_log/kds_send_log.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tabrune {
+class ClockTimer;
+}
+
+namespace tabrune::printlog {
+
+using kdslog::HistoryTimeRange;
+
+class PrinterHistoryController : public QObject {
+    Q_OBJECT
+public:
+    explicit PrinterHistoryController(data::PrintJobRepository& repo = data::PrintJobRepository::instance(), QObject* parent = nullptr);
+    ~PrinterHistoryController() override;
+
+    Observable<std::vector<records::print::PrintJobSummary>> jobs;
+    Observable<std::vector<records::print::HistoryPrinter>> printers;
+    Observable<records::print::HistoryStatusGroup> statusGroup{records::print::HistoryStatusGroup::all};
+    Observable<std::optional<records::print::HistoryPrintKind>> kind;
+    Observable<std::optional<QString>> printerId;
+    Observable<HistoryTimeRange> timeRange{HistoryTimeRange::last1};
+    Observable<QString> search;
+    Observable<bool> loading{true};
+    Observable<bool> loadingMore{false};
+    Observable<bool> hasMore{false};
+    Observable<std::optional<QString>> error;
+
+    // Whether the order column shows invoice numbers; the registered menu controller's store
+    // setting unless replaced.
+    std::function<bool()> showInvoiceNumber;
+
+    records::print::PrintHistoryFilter filter() const;
+    bool isFiltered() const;
+
+    QCoro::Task<> load();
+    QCoro::Task<> refreshList();
+    QCoro::Task<> loadMore();
+    QCoro::Task<> setSearch(QString text);
+    QCoro::Task<> setStatus(records::print::HistoryStatusGroup value);
+    QCoro::Task<> setKind(std::optional<records::print::HistoryPrintKind> value);
+    QCoro::Task<> setPrinter(std::optional<QString> id);
+    QCoro::Task<> setTimeRange(HistoryTimeRange range);
+    QCoro::Task<> clearFilters();
+
+private:
+    QCoro::Task<> loadPrinters();
+    void report(const QString& message, const QString& what);
+
+    data::PrintJobRepository& repo_;
+    std::optional<records::print::PrintHistoryCursor> cursor_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// "Success" rows and such: the POS order id of a row, "N/A" for tickets of no order.
+QString historyPosOrderId(const records::print::PrintJobSummary& job);
+
+class PrinterHistoryScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 kSearchPauseMs = 350;
+    explicit PrinterHistoryScreen(data::PrintJobRepository& repo = data::PrintJobRepository::instance(), QWidget* parent = nullptr);
+    ~PrinterHistoryScreen() override;
+
+    PrinterHistoryController& controller() { return *controller_; }
+    // The list's rows (keys "history-row-<jobId>").
+    QList<QWidget*> rows() const;
+    QString emptyText() const;
+    QString footerText() const;
+    void typeSearch(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildFilters(QVBoxLayout* column);
+    void placeFilters(bool phone);
+    void showChips();
+    void showList();
+    QWidget* header();
+    QWidget* row(const records::print::PrintJobSummary& job);
+
+    PrinterHistoryController* controller_ = nullptr;
+    QToolButton* reload_ = nullptr;
+    QList<QPushButton*> statusChips_;
+    QList<QPushButton*> kindChips_;
+    QLineEdit* searchField_ = nullptr;
+    QComboBox* printerBox_ = nullptr;
+    QComboBox* timeBox_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QGridLayout* filters_ = nullptr;
+    QWidget* header_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* listColumn_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QLabel* footer_ = nullptr;
+    QPushButton* more_ = nullptr;
+    std::unique_ptr<ClockTimer> searchPause_;
+    QString pendingSearch_;
+    int laidOutAsPhone_ = -1;
+};
+
+}  // namespace tabrune::printlog

@@ -279,7 +279,12 @@ void HomeScreen::rebuildHeaderButtons()
     const QString till = menu_->tillName.get().isEmpty() ? QStringLiteral("POS") : menu_->tillName.get();
     const QString titleText = QStringLiteral("Tabrune  (%1 %2)")
                                   .arg(captain ? QStringLiteral("Captain Till:-") : QStringLiteral("Cashier Till:-"), till);
-    title_->setText(options_.phone ? till : titleText);
+    // The phone names the till without its kind; a narrow header cuts the end.
+    const QString phoneTitle = QStringLiteral("Tabrune  (Till Name:- %1)").arg(till);
+    title_->setText(options_.phone ? QFontMetrics(title_->font()).elidedText(phoneTitle, Qt::ElideRight, std::max(80, width() - 190))
+                                   : titleText);
+    if (options_.phone)
+        title_->setToolTip(phoneTitle);
     title_->setToolTip(titleText);
     const auto& detail = menu_->restaurantDetail.get();
     const int h = std::max(48, height() > 0 ? int(height() * 0.06) : 48);
@@ -471,6 +476,8 @@ void HomeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     header_->setFixedHeight(std::max(64, int(height() * 0.10)));
+    if (options_.phone)
+        title_->setText(QFontMetrics(title_->font()).elidedText(title_->toolTip(), Qt::ElideRight, std::max(80, width() - 190)));
     canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
     refreshBell();
     // The cards follow the width: rebuild when a row takes another number of cards.

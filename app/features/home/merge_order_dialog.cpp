@@ -101,7 +101,8 @@ MergeOrderBody::MergeOrderBody(OrderRow source, QList<QVariantMap> sourceLines, 
     outer->addWidget(leftBox, 1);
     outer->addWidget(divider);
     outer->addWidget(rightBox, 1);
-    const int w = narrow ? std::max(260, screen_.width() - 56) : std::max(300, std::min(int(screen_.width() * 0.72), screen_.width() - 48));
+    // A phone's dialog is 80 % of the screen wide, less its padding.
+    const int w = narrow ? std::max(240, int(screen_.width() * 0.8) - 32) : std::max(300, std::min(int(screen_.width() * 0.72), screen_.width() - 48));
     // Inside the dialog's 80 % of the screen height with its title and actions.
     const int h = std::max(300, std::min(int(screen_.height() * 0.60), int(screen_.height() * 0.80) - 160));
     setFixedSize(w, h);
@@ -416,7 +417,7 @@ DialogRoute* MergeOrderDialog::open(QWidget* context, OrderRow source, QList<QVa
     TableController* tablesRef = &tables;
     AppDialogOptions options;
     options.barrierDismissible = false;
-    options.maxWidth = narrow ? std::max(280, screen.width() - 24) : std::max(320, int(screen.width() * 0.8));
+    options.maxWidth = std::max(narrow ? 272 : 320, int(screen.width() * 0.8));
     options.maxHeight = std::max(400, int(screen.height() * 0.8));
     options.bodyPadding = QMargins(12, 12, 12, 12);
     options.actions = {

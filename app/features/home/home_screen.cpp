@@ -279,8 +279,10 @@ void HomeScreen::rebuildHeaderButtons()
     const QString till = menu_->tillName.get().isEmpty() ? QStringLiteral("POS") : menu_->tillName.get();
     const QString titleText = QStringLiteral("Tabrune  (%1 %2)")
                                   .arg(captain ? QStringLiteral("Captain Till:-") : QStringLiteral("Cashier Till:-"), till);
-    title_->setText(options_.phone ? till : titleText);
-    title_->setToolTip(titleText);
+    // The phone names the till without its kind.
+    const QString phoneTitle = QStringLiteral("Tabrune  (Till Name:- %1)").arg(till);
+    title_->setToolTip(options_.phone ? phoneTitle : titleText);
+    title_->setText(options_.phone ? phoneTitleText() : titleText);
     const auto& detail = menu_->restaurantDetail.get();
     const int h = std::max(48, height() > 0 ? int(height() * 0.06) : 48);
     auto add = [&](const QString& label, const QString& name, std::function<void()> tap) {
@@ -414,6 +416,21 @@ void HomeScreen::setListView(bool list)
         rebuildList();
 }
 
+QString HomeScreen::phoneTitleText() const
+{
+    // The whole title when it fits the header, else the till's name alone (cut at its end).
+    QFont font = title_->font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int room = std::max(80, width() - 180);
+    const QString whole = title_->toolTip();
+    if (metrics.horizontalAdvance(whole) <= room)
+        return whole;
+    const QString till = menu_->tillName.get().isEmpty() ? QStringLiteral("POS") : menu_->tillName.get();
+    return metrics.elidedText(till, Qt::ElideRight, room);
+}
+
 QStringList HomeScreen::phoneOrderKinds() const
 {
     const auto& detail = menu_->restaurantDetail.get();
@@ -471,6 +488,8 @@ void HomeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     header_->setFixedHeight(std::max(64, int(height() * 0.10)));
+    if (options_.phone)
+        title_->setText(phoneTitleText());
     canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
     refreshBell();
     // The cards follow the width: rebuild when a row takes another number of cards.

@@ -99,6 +99,8 @@ public:
     // The phone header's order kinds offered by the store's settings ("QSR Order",
     // "Takeaway Order", "Delivery Order") and their popup (deleted when closed).
     QStringList phoneOrderKinds() const;
+    // The phone header's title for the current width.
+    QString phoneTitleText() const;
     QMenu* orderKindMenu();
     OrderOpening& opening() { return *opening_; }
     TableActions& actions() { return *actions_; }

@@ -15,6 +15,7 @@
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 
+#include <QAbstractButton>
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -100,9 +101,13 @@ MergeOrderBody::MergeOrderBody(OrderRow source, QList<QVariantMap> sourceLines, 
     outer->addWidget(leftBox, 1);
     outer->addWidget(divider);
     outer->addWidget(rightBox, 1);
-    const int w = std::max(300, std::min(int(screen_.width() * 0.72), screen_.width() - 48));
-    const int h = std::max(320, std::min(int(screen_.height() * 0.60), screen_.height() - 200));
+    // A phone's dialog is 80 % of the screen wide, less its padding.
+    const int w = narrow ? std::max(240, int(screen_.width() * 0.8) - 32) : std::max(300, std::min(int(screen_.width() * 0.72), screen_.width() - 48));
+    // Inside the dialog's 80 % of the screen height with its title and actions.
+    const int h = std::max(300, std::min(int(screen_.height() * 0.60), int(screen_.height() * 0.80) - 160));
     setFixedSize(w, h);
+    // A line's text is cut to its column (the whole text is its tip): nothing scrolls sideways.
+    lineWidth_ = (narrow ? w : (w - 24) / 2) - 24;
     rebuild();
 }
 
@@ -160,6 +165,15 @@ QList<QVariantMap> MergeOrderBody::stagedLines() const
     return out;
 }
 
+void MergeOrderBody::fitText(QAbstractButton* button, const QString& full) const
+{
+    QFont f = button->font();
+    f.setPixelSize(15);
+    button->setText(QFontMetrics(f).elidedText(full, Qt::ElideRight, std::max(80, lineWidth_)));
+    button->setToolTip(full);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
 void MergeOrderBody::rebuild()
 {
     clearMergeLayout(left_);
@@ -189,6 +203,7 @@ void MergeOrderBody::rebuild()
     }
     left_->addLayout(hintRow);
     auto* leftScroll = new QScrollArea(this);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     leftScroll->setFrameShape(QFrame::NoFrame);
     leftScroll->setWidgetResizable(true);
     auto* leftList = new QWidget(leftScroll);
@@ -200,12 +215,14 @@ void MergeOrderBody::rebuild()
         if (staged_.contains(key))
             continue;
         ++place;
-        auto* row = flatButton(QStringLiteral("%1. %2   →").arg(place).arg(mergeLineText(line)), leftList,
+        const QString full = QStringLiteral("%1. %2   →").arg(place).arg(mergeLineText(line));
+        auto* row = flatButton(full, leftList,
                                QStringLiteral("QPushButton { text-align: left; background: white; border: none; "
                                               "border-bottom: 1px solid #EEEEEE; font-size: 15px; color: #212121; "
                                               "padding: 8px 4px; }"));
         row->setObjectName(QStringLiteral("mergeSourceLine"));
         row->setProperty("lineKey", key);
+        fitText(row, full);
         row->setMinimumHeight(44);
         connect(row, &QPushButton::clicked, this, [self, key] {
             if (self)
@@ -258,6 +275,7 @@ void MergeOrderBody::rebuild()
         return;
     }
     auto* rightScroll = new QScrollArea(this);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rightScroll->setFrameShape(QFrame::NoFrame);
     rightScroll->setWidgetResizable(true);
     auto* rightList = new QWidget(rightScroll);
@@ -266,6 +284,7 @@ void MergeOrderBody::rebuild()
     rightRows->addWidget(mergeHeading(QStringLiteral("Current order"), rightList));
     for (const QVariantMap& line : selected->lines) {
         auto* l = new QLabel(mergeLineText(line), rightList);
+        l->setWordWrap(true);
         l->setStyleSheet(QStringLiteral("font-size: 15px; color: #212121; padding: 4px;"));
         rightRows->addWidget(l);
     }
@@ -280,11 +299,13 @@ void MergeOrderBody::rebuild()
         const QString key = lineKey(line);
         if (!staged_.contains(key))
             continue;
-        auto* row = flatButton(QStringLiteral("←  ") + mergeLineText(line), rightList,
+        const QString full = QStringLiteral("←  ") + mergeLineText(line);
+        auto* row = flatButton(full, rightList,
                                QStringLiteral("QPushButton { text-align: left; background: #F5F5F5; border: none; "
                                               "border-radius: 6px; font-size: 15px; color: #212121; padding: 8px 4px; }"));
         row->setObjectName(QStringLiteral("mergeStagedLine"));
         row->setProperty("lineKey", key);
+        fitText(row, full);
         row->setMinimumHeight(44);
         connect(row, &QPushButton::clicked, this, [self, key] {
             if (self)
@@ -390,12 +411,13 @@ DialogRoute* MergeOrderDialog::open(QWidget* context, OrderRow source, QList<QVa
     const QString sourceId = mergeCell(source, "orderId");
     auto* body = new MergeOrderBody(std::move(source), std::move(sourceLines), std::move(candidates), screen);
     QPointer<MergeOrderBody> guard(body);
+    const bool narrow = screen.width() < 700;
     QPointer<QWidget> where(context);
     MenuListController* menuRef = &menu;
     TableController* tablesRef = &tables;
     AppDialogOptions options;
     options.barrierDismissible = false;
-    options.maxWidth = std::max(320, int(screen.width() * 0.8));
+    options.maxWidth = std::max(narrow ? 272 : 320, int(screen.width() * 0.8));
     options.maxHeight = std::max(400, int(screen.height() * 0.8));
     options.bodyPadding = QMargins(12, 12, 12, 12);
     options.actions = {

@@ -23,6 +23,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+class QAbstractButton;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -65,7 +66,9 @@ public:
 
 private:
     void rebuild();
+    void fitText(QAbstractButton* button, const QString& full) const;
 
+    int lineWidth_ = 200;
     OrderRow source_;
     QList<QVariantMap> sourceLines_;
     QList<Candidate> candidates_;

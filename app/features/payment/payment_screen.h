@@ -63,6 +63,7 @@ private:
     QCoro::Task<> settleCash(QString token, double cashIn, double cashOut);
     QCoro::Task<> clearBalance(double amount);
     QCoro::Task<> reloadBill();
+    QCoro::Task<> openSplitAndItems();
     void buildUi();
     QWidget* buildLeftPanel();
     QWidget* buildRightPanel();

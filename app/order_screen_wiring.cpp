@@ -47,6 +47,8 @@ records::print::PrintAction ticketAction(PrintAction action)
     switch (action) {
     case PrintAction::cartPlaceOrder:
         return records::print::PrintAction::cartPlaceOrder;
+    case PrintAction::settlementPrintKot:
+        return records::print::PrintAction::settlementPrintKot;
     case PrintAction::cartUpdateOrder:
     case PrintAction::none:
         break;

@@ -17,11 +17,13 @@
 #include "core/navigation/route_registry.h"
 #include "core/network/app_url.h"
 #include "features/order_entry/order_entry_widgets.h"
+#include "support/card_terminal_fakes.h"
 #include "support/tcp_sink.h"
 #include "support/temp_home.h"
 #include "window/engine_window.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,6 +44,7 @@ namespace {
 struct Stand {
     std::unique_ptr<test::TempHome> home;
     std::unique_ptr<test::TcpSink> kitchenPrinter;
+    std::unique_ptr<test::FakeWindcaveTerminal> cardTerminal;
     QTemporaryDir backOfficeFolder;
     std::unique_ptr<back_office::BackOfficeServer> backOffice;
     std::unique_ptr<host::EngineWindow> window;
@@ -194,6 +197,15 @@ protected:
         ASSERT_TRUE(s.kitchenPrinter->listenOnOwnLoopback(9100)) << "no loopback address free for the printer sink";
         for (auto& printer : restaurant->lists.at("printer-list"))
             printer["ipAddress"] = s.kitchenPrinter->address().toStdString();
+        // The tills' card terminal: a Windcave stand-in on loopback that approves every purchase.
+        s.cardTerminal = std::make_unique<test::FakeWindcaveTerminal>();
+        for (auto& device : restaurant->devices)
+            device["posPaymentDeviceMap"] = Json::parse(
+                QStringLiteral(R"({"WindCave":[{"serialNumber":"WC-ROAD-1","paymentGateway":"WindCave","deviceName":"Counter",)"
+                               R"("id":"dev-road","otherPaymentOptionMap":{"User":"till","WindCaveKey":"k1","Url":"%1",)"
+                               R"("CurrencyCode":"AUD","Station":"ST1"}}]})")
+                    .arg(s.cardTerminal->url())
+                    .toStdString());
         s.backOffice = std::make_unique<back_office::BackOfficeServer>(std::move(*restaurant));
         ASSERT_TRUE(s.backOffice->start(s.backOfficeFolder.filePath(QStringLiteral("back_office.db"))))
             << s.backOffice->errorString().toStdString();
@@ -212,6 +224,7 @@ protected:
         s.window.reset();
         s.backOffice.reset();
         s.kitchenPrinter.reset();
+        s.cardTerminal.reset();
         qunsetenv(kBackOfficeUrlVariable);
         s.home.reset();
     }
@@ -339,6 +352,7 @@ protected:
     back_office::BackOfficeServer& backOffice() { return *stand().backOffice; }
     bool dayOpenedAtTheGate = false;
     test::TcpSink& kitchenPrinter() { return *stand().kitchenPrinter; }
+    test::FakeWindcaveTerminal& cardTerminal() { return *stand().cardTerminal; }
 };
 
 }  // namespace
@@ -665,4 +679,95 @@ TEST_F(Road, ATakeawayPaidFromTheCartPrintsItsKitchenTicketAfterThePayment)
     // The back office hears that the lines went to the kitchen.
     for (const Json& line : stored["itemRequestList"])
         EXPECT_EQ(line["isKotPrint"], "true") << line["title"];
+}
+
+// A takeaway shared by two guests: the bill split in two equal shares, the first paid in cash, the
+// second on the card terminal.
+TEST_F(Road, ATakeawaySplitInTwoIsPaidHalfInCashAndHalfByCard)
+{
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the road before did not end at home: " << driver.describe().toStdString();
+    const qsizetype before = kitchenPrinter().allBytes().size();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("takeawayOrder")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
+    // Worked by hand: the same takeaway as above, 14.90 (GST 1.35). Split in two: 7.45 and 7.45.
+    //   Share 1 in cash: 7.45 is taken to the 10 c below, 7.40 (round-off -0.05); 10.00 gives 2.60.
+    //   The balance is then 14.90 - 0.05 - 7.40 = 7.45, the second share, charged to the card.
+    //   Paid 7.40 + 7.45 = 14.85 = 14.90 - 0.05: the bill's TOTAL.
+    for (const CartItem& item : takeawayOrder()) {
+        const ::testing::AssertionResult added = addToCart(item);
+        ASSERT_TRUE(added);
+    }
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Split")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("splitPlus")); })) << driver.describe().toStdString();
+    const auto chips = [&] { return driver.describe(); };
+    EXPECT_TRUE(driver.waitFor([&] {
+        return driver.labelTexts(QStringLiteral("splitCount")) == QStringList{QStringLiteral("2")};
+    })) << chips().toStdString();
+
+    // Share 1 in cash.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }));
+    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), QStringLiteral("10")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed")));
+    ASSERT_TRUE(driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("cashChangeText")).isEmpty(); }))
+        << driver.describe().toStdString();
+    EXPECT_EQ(driver.labelTexts(QStringLiteral("cashChangeText")).first().toStdString(), "Return $2.60 to customer");
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("OK")));
+    // One share left, of the balance.
+    EXPECT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("splitCount")) == QStringList{QStringLiteral("1")}; }))
+        << driver.describe().toStdString();
+    EXPECT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("balanceAmount")) == QStringList{QStringLiteral("$7.45")}; }))
+        << driver.labelTexts(QStringLiteral("balanceAmount")).join(u'|').toStdString();
+
+    // Share 2 on the card: the terminal approves the purchase.
+    cardTerminal().purchaseAnswer = test::windcaveRunning(QStringLiteral("PRESENT CARD"), true, {}, QStringLiteral("AMOUNT 7.45"));
+    cardTerminal().standing = test::windcaveFinished(true).replace("<AmtA>1250</AmtA>", "<AmtA>745</AmtA>");
+    // Card is tapped once the cash share is settled (a tap while a tender settles does nothing).
+    QStringList seen;  // what the till said meanwhile (a refusal shows as a passing toast)
+    const auto collectTexts = [&seen] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible() && !l->text().isEmpty() && !seen.contains(l->text()))
+                seen << l->text();
+    };
+    ASSERT_TRUE(driver.waitFor([&] {
+        collectTexts();
+        if (driver.tapButton(QStringLiteral("Proceed")))
+            return true;
+        driver.tapWidget(QStringLiteral("tender-Card"));
+        return false;
+    })) << driver.describe().toStdString() << ' ' << seen.join(u'|').toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("cardPaymentSuccess")).isEmpty(); }, 60000))
+        << driver.describe().toStdString();
+    bool chargedTheShare = false;
+    for (const auto& r : cardTerminal().server.requestsTo("POST", "/pos"))
+        chargedTheShare = chargedTheShare || (r.body.contains("<TxnType>Purchase</TxnType>") && r.body.contains("7.45"));
+    EXPECT_TRUE(chargedTheShare);
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("OK")));
+
+    // The bill: the two shares, the round-off and the total paid.
+    ASSERT_TRUE(driver.waitFor(
+        [&] { return !test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)), QStringLiteral("TOTAL")).isEmpty(); },
+        60000));
+    const QList<QStringList> bills =
+        test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)), QStringLiteral("TOTAL"));
+    ASSERT_EQ(bills.size(), 1) << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^TOTAL +(\\S+)$"), "$14.85") << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^Round Off +(\\S+)$"), "(-)0.05") << text(bills);
+
+    Json stored;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            stored = storedOrder(QStringLiteral("TakeAway"));
+            return stored.is_object() && stored.value("paymentStatus", Json()) == "Completed" &&
+                   stored.value("orderBillSettlementList", Json::array()).size() == 2;
+        },
+        60000))
+        << stored.dump(1);
+    QStringList tenders;
+    for (const Json& row : stored["orderBillSettlementList"])
+        tenders << QString::fromStdString(row.value("settlementType", std::string())) + QLatin1Char(' ') +
+                       QString::fromStdString(row.value("settlementSection", std::string()));
+    EXPECT_EQ(tenders, (QStringList{QStringLiteral("Cash Split"), QStringLiteral("Card Split")})) << stored.dump(1);
 }

@@ -8,6 +8,7 @@ QString toString(PrintAction action)
     case PrintAction::none: return QStringLiteral("none");
     case PrintAction::cartPlaceOrder: return QStringLiteral("cartPlaceOrder");
     case PrintAction::cartUpdateOrder: return QStringLiteral("cartUpdateOrder");
+    case PrintAction::settlementPrintKot: return QStringLiteral("settlementPrintKot");
     }
     return {};
 }

@@ -33,7 +33,7 @@ namespace cartport {
 using Json = nlohmann::ordered_json;
 
 // What a kitchen order ticket run is printed for.
-enum class PrintAction { none, cartPlaceOrder, cartUpdateOrder };
+enum class PrintAction { none, cartPlaceOrder, cartUpdateOrder, settlementPrintKot };
 // Why a message went (or did not go) to the kitchen displays, as the send log records it; in
 // the order the log screens list them.
 enum class KdsLogAction { cartPlaceOrder, cartPay, paymentPrintKot, settlement, itemVoid, itemMove, orderMerge, orderDelete };

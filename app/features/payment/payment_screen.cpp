@@ -11,12 +11,14 @@
 #include "data/repositories/settlement_merge_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/payment/bill_panel.h"
 #include "features/payment/cash_tender_dialog.h"
 #include "features/payment/complimentary_dialog.h"
 #include "features/settlement/discount_controller.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_summary_panel.h"
 #include "features/payment/sektor_card_entry.h"
+#include "features/payment/split_panels.h"
 #include "features/payment/tender_rules.h"
 #include "features/print_log/order_print_log.h"
 #include "features/settlement/notice.h"
@@ -155,6 +157,8 @@ QCoro::Task<> PaymentScreen::openSequence()
             co_await pc.discounts().restoreFromOrder(id);
         if (loaded && self)
             co_await pc.settlement().healUnsettledPaidOrder(id);
+        if (self)
+            co_await openSplitAndItems();
     }
     if (!self)
         co_return;
@@ -201,7 +205,29 @@ QCoro::Task<> PaymentScreen::reloadBill()
     auto reloaded = pc_.remaining().getRemainingAmount(id);
     co_await std::move(reloaded);
     if (self)
+        (void)co_await pc_.loadPaymentCart(id);
+    if (self)
         refreshBalance();
+}
+
+QCoro::Task<> PaymentScreen::openSplitAndItems()
+{
+    QPointer<PaymentScreen> self(this);
+    PaymentController& pc = pc_;
+    const QString id = orderId_;
+    (void)co_await pc.loadPaymentCart(id);
+    if (!self)
+        co_return;
+    co_await pc.restoreSplitCount(id);
+    if (!self)
+        co_return;
+    (void)co_await pc.loadPaidItemIds(id);
+    if (!self)
+        co_return;
+    // An order first paid by its lines goes on by its lines.
+    const auto paid = co_await pc.isSomeAmountPaid(id);
+    if (self && paid && paid->isPaid && paid->settlementSection.toLower() == QLatin1String("item"))
+        pc.paymentIndex.set(Section::items);
 }
 
 void PaymentScreen::buildUi()
@@ -407,15 +433,16 @@ QWidget* PaymentScreen::buildRightPanel()
     v->setContentsMargins(12, 10, 12, 10);
     v->setSpacing(8);
 
-    auto* tabs = new QHBoxLayout;
+    // The tabs scroll sideways when they do not fit (a phone).
+    auto* tabStrip = new QWidget;
+    auto* tabs = new QHBoxLayout(tabStrip);
+    tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(8);
-    // Split, Items, Discount and Coupon join with their panels; the till settles the remainder
-    // and typed part payments.
     QList<int> offered;
     if (isAccountPayment_)
         offered = {Section::partial, Section::remainder, Section::advance};
     else
-        offered = {Section::partial, Section::remainder, Section::discount, Section::coupon};
+        offered = {Section::split, Section::items, Section::partial, Section::remainder, Section::discount, Section::coupon};
     for (int section : offered) {
         auto* tab = new QPushButton(kSectionTitles[section]);
         tab->setObjectName(QStringLiteral("section-") + kSectionTitles[section]);
@@ -428,24 +455,31 @@ QWidget* PaymentScreen::buildRightPanel()
                                           "QPushButton:checked { background: %1; color: white; }")
                                .arg(AppColor::mainColor().name()));
         tab->setMinimumWidth(std::max(tab->minimumWidth(), tab->sizeHint().width()));
-        connect(tab, &QPushButton::clicked, this, [this, section] { sectionTap(section); });
+        connect(tab, &QPushButton::clicked, this, [this, section] {
+            // The discount side checks its own refusals (a tip, a payment) before it opens.
+            if (section == Section::discount || section == Section::coupon || section == Section::advance) {
+                sectionTap(section);
+                return;
+            }
+            refreshSections();  // the tab shows the chosen section until the choice is made
+            auto chosen = chooseSection(pc_, section, isAccountPayment_, MenuListController::shared().isUndoSettlement.get(),
+                                        isAccountPayment_ ? QString() : orderId_);
+            (void)chosen;
+        });
         sectionTabs_ << tab;
         tabs->addWidget(tab);
     }
     tabs->addStretch(1);
     // More tabs than the width holds scroll sideways.
-    auto* tabRow = new QWidget;
-    tabRow->setLayout(tabs);
-    tabs->setContentsMargins(0, 0, 0, 0);
     auto* tabScroll = new QScrollArea;
     tabScroll->setObjectName(QStringLiteral("sectionTabs"));
-    tabScroll->setWidget(tabRow);
-    tabScroll->setWidgetResizable(true);
     tabScroll->setFrameShape(QFrame::NoFrame);
+    tabScroll->setWidgetResizable(true);
     tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tabScroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    tabScroll->setFixedHeight(tabRow->sizeHint().height() + 12);
+    tabScroll->setFixedHeight(tabStrip->sizeHint().height() + 14);
+    tabScroll->setWidget(tabStrip);
     v->addWidget(tabScroll);
 
     dueLabel_ = new QLabel;
@@ -454,10 +488,22 @@ QWidget* PaymentScreen::buildRightPanel()
     v->addWidget(dueLabel_);
 
     panels_ = new QStackedWidget;
-    auto* remainderPanel = new QWidget;
-    auto* rv = new QVBoxLayout(remainderPanel);
-    rv->setContentsMargins(0, 0, 0, 0);
-    rv->addWidget(new LivePaymentSummaryPanel(pc_, isPhone(this)), 1);
+    QWidget* remainderPanel = nullptr;
+    if (isAccountPayment_) {
+        remainderPanel = new QWidget;
+        auto* rv = new QVBoxLayout(remainderPanel);
+        rv->setContentsMargins(0, 0, 0, 0);
+        rv->addWidget(new LivePaymentSummaryPanel(pc_, isPhone(this)), 1);
+    } else {
+        auto* remainder = new RemainderPanel(pc_);
+        // The remainder card's close mark, once confirmed, takes the discount or coupon off the order.
+        PaymentController* pc = &pc_;
+        connect(remainder, &RemainderPanel::removeDiscountConfirmed, this, [pc] {
+            auto removing = pc->discounts().clearDiscountCoupon();  // not awaited: it says what it did
+            (void)removing;
+        });
+        remainderPanel = remainder;
+    }
     auto* partialPanel = new QWidget;
     auto* pv = new QHBoxLayout(partialPanel);
     pv->setContentsMargins(0, 0, 0, 0);
@@ -468,8 +514,23 @@ QWidget* PaymentScreen::buildRightPanel()
         pv->addWidget(new LivePaymentSummaryPanel(pc_, true), 1);
     panels_->addWidget(remainderPanel);
     panels_->addWidget(partialPanel);
+    if (!isAccountPayment_) {
+        panels_->addWidget(new SplitPanel(pc_, orderId_, isPhone(this)));
+        panels_->addWidget(new ItemsPanel(pc_, isPhone(this)));
+    }
     addDiscountPanels();
-    v->addWidget(panels_, 1);
+    if (isPhone(this)) {
+        // On a phone the section's panel scrolls under the tabs.
+        auto* panelScroll = new QScrollArea;
+        panelScroll->setObjectName(QStringLiteral("sectionPanelScroll"));
+        panelScroll->setFrameShape(QFrame::NoFrame);
+        panelScroll->setWidgetResizable(true);
+        panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        panelScroll->setWidget(panels_);
+        v->addWidget(panelScroll, 1);
+    } else {
+        v->addWidget(panels_, 1);
+    }
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(10);
@@ -479,6 +540,9 @@ QWidget* PaymentScreen::buildRightPanel()
     bottom->addWidget(clear);
     bottom->addStretch(1);
     if (!isAccountPayment_) {
+        auto* billActions = new BillActions(pc_, orderId_, this);
+        bottom->addWidget(billActions->viewBill());
+        bottom->addWidget(billActions->printKotButton());
         QPushButton* bill = pill(QStringLiteral("Print Bill"), QColor(0x37, 0x47, 0x4F), QStringLiteral("printBill"));
         connect(bill, &QPushButton::clicked, this, [this] {
             PaymentController& pc = pc_;
@@ -501,6 +565,18 @@ QWidget* PaymentScreen::buildRightPanel()
         kotLogs->setMinimumWidth(170);
         bottom->addWidget(kotLogs);
     }
+    if (isPhone(this)) {
+        // A phone shares its width among the bill actions.
+        for (int i = 0; i < bottom->count(); ++i)
+            if (bottom->itemAt(i)->spacerItem())
+                bottom->setStretch(i, 0);
+            else if (auto* b = qobject_cast<QPushButton*>(bottom->itemAt(i)->widget())) {
+                b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+                b->setStyleSheet(b->styleSheet().replace(QStringLiteral("padding: 0 18px"), QStringLiteral("padding: 0 6px"))
+                                     .replace(QStringLiteral("font-size: 16px"), QStringLiteral("font-size: 14px")));
+                bottom->setStretch(i, 1);
+            }
+    }
     v->addLayout(bottom);
     return right;
 }
@@ -511,8 +587,14 @@ void PaymentScreen::refreshSections()
     for (QPushButton* tab : sectionTabs_)
         tab->setChecked(tab->property("section").toInt() == section);
     if (panels_) {
-        QWidget* panel = sectionPanel(section);
-        panels_->setCurrentIndex(panel ? panels_->indexOf(panel) : section == Section::partial ? 1 : 0);
+        int panel = section == Section::partial ? 1 : 0;
+        if (!isAccountPayment_ && section == Section::split)
+            panel = 2;
+        else if (!isAccountPayment_ && section == Section::items)
+            panel = 3;
+        if (QWidget* discountSide = sectionPanel(section))
+            panel = panels_->indexOf(discountSide);
+        panels_->setCurrentIndex(panel);
     }
     if (complementaryButton_)
         complementaryButton_->setVisible(ComplimentaryDialog::visibleOn(section));
@@ -643,6 +725,9 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
     in.remaining = pc.remainingAmount.get();
     in.calcAmount = pc.calcAmount.get();
     in.calcDisplayAmount = pc.calcDisplayAmount.get();
+    in.splitTotal = pc.splitSelectedTotal();
+    in.itemsSelected = !pc.itemWiseTenderQuantities(pc.checkedItemIds.get()).isEmpty();
+    in.itemsTotal = pc.selectedItemsTotal();
     if (isAccountPayment_ && pc.isConfirmedAdvance(pc.confirmedAdvance.value_or(-1)))
         in.confirmedAdvance = pc.confirmedAdvance;
     const TenderAmount amount = tenderAmountFor(label, in);

@@ -73,6 +73,7 @@ private:
     QCoro::Task<> enterSection(int section);
     QCoro::Task<> tipTap();
     QCoro::Task<> complementaryTap();
+    QCoro::Task<> openSplitAndItems();
     void buildUi();
     QWidget* buildLeftPanel();
     QWidget* buildRightPanel();

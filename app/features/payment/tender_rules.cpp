@@ -43,8 +43,13 @@ TenderAmount tenderAmountFor(const QString& label, const TenderInputs& in)
 {
     switch (in.section) {
     case Section::split:
+        return {in.splitTotal, {}};
     case Section::items:
-        return {};
+        if (!in.itemsSelected)
+            return {std::nullopt, QStringLiteral("Items are not selected")};
+        if (in.itemsTotal > in.remaining + 0.01)
+            return {std::nullopt, QStringLiteral("Items total bill cannot be greater Order total bill")};
+        return {round2(in.itemsTotal), {}};
     case Section::partial: {
         if (in.calcAmount > in.remaining)
             return {std::nullopt, QStringLiteral("Partial bill cannot be greater than order total bill")};

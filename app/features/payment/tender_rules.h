@@ -20,6 +20,9 @@ struct TenderInputs {
     double calcAmount = 0.0;
     double calcDisplayAmount = 0.0;
     std::optional<double> confirmedAdvance;  // set when the tap is an account advance tender
+    double splitTotal = 0.0;   // the ticked split shares together
+    bool itemsSelected = false;  // a line with units to pay is ticked
+    double itemsTotal = 0.0;   // the Items section's "Total Bill"
 };
 
 struct TenderAmount {
@@ -27,8 +30,9 @@ struct TenderAmount {
     QString refusal;
 };
 
-// The amount a "Cash", "Card" or "Other" tender takes on the section. The Split and Items
-// sections answer none with an empty refusal: their panels work the amount out.
+// The amount a "Cash", "Card" or "Other" tender takes on the section: the ticked shares on
+// Split, the selected units' total on Items (refused when nothing is ticked or it is above the
+// balance), the keypad amount on Partial, the balance on Remainder.
 TenderAmount tenderAmountFor(const QString& label, const TenderInputs& in);
 
 // The cash dialog's amount: rounded to the cash step (the round-off kept on a part payment only

@@ -83,15 +83,29 @@ QCoro::Task<RecordResult> PaymentDispatchService::inner(QString label, DispatchA
         request.amount = pc_.calcAmount.get();
         break;
     case Section::split:
-        {
-            co_await toSlot(QStringLiteral("Split"), label, args);
+        request.amount = args.isCardFlow && args.amountDue > 0 ? args.amountDue : pc_.splitSelectedTotal();
+        if (!(request.amount > 0)) {
+            pc_.notice.show(QStringLiteral("Total bill should be greater than 0"));
             co_return RecordResult{};
         }
-    case Section::items:
-        {
-            co_await toSlot(QStringLiteral("Items"), label, args);
+        break;
+    case Section::items: {
+        const QStringList ids = pc_.itemWiseTenderQuantities(pc_.checkedItemIds.get()).keys();
+        if (ids.isEmpty()) {
+            pc_.notice.show(QStringLiteral("Items are not selected"));
             co_return RecordResult{};
         }
+        request.amount = pc_.selectedItemsTotal();
+        if (request.amount > r + 0.01) {
+            pc_.notice.show(QStringLiteral("Items total bill cannot be greater Order total bill"));
+            co_return RecordResult{};
+        }
+        // The order the staff ticked the lines in.
+        for (const QString& id : pc_.checkedItemIds.get())
+            if (ids.contains(id))
+                request.lineIds << id;
+        break;
+    }
     default:
         {
             co_await toSlot(QStringLiteral("Account mode"), label, args);

@@ -1,8 +1,9 @@
 #pragma once
 // Between the payment screen's tender buttons and the payment record: one tender at a time,
-// the amount by the screen's section, the order's payment type, then the record. Tenders and
-// sections this till does not settle itself yet (card terminals, split shares, items, accounts,
-// Pay Later) go to a slot the owning feature sets; an empty slot refuses with a message.
+// the amount by the screen's section (the ticked split shares, the selected units of the lines,
+// the typed part or the remainder), the order's payment type, then the record. Tenders this
+// feature does not settle itself (card terminals, accounts, Pay Later) go to a slot the owning
+// feature sets; an empty slot refuses with a message.
 
 #include "features/settlement/payment_record_service.h"
 
@@ -32,8 +33,8 @@ public:
 
     explicit PaymentDispatchService(payment::PaymentState& controller) : pc_(controller) {}
 
-    // Slot names: a tender label ("Pay Later", "Card"), a section ("Split", "Items") or
-    // "Account mode" (a payment into a customer account).
+    // Slot names: a tender label ("Pay Later", "Card") or "Account mode" (a payment into a
+    // customer account).
     void setSlot(const QString& name, TenderSlot slot) { slots_[name] = std::move(slot); }
     bool hasSlot(const QString& name) const { return slots_.contains(name); }
 

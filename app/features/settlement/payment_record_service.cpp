@@ -68,8 +68,9 @@ CashTender resolveCashTender(const payment::PaymentState& pc, bool keepRoundOff,
     t.subdivision = s;
     const qint64 balance = CashRoundingService::toMinorUnits(pc.remainingAmount.get(), s);
     qint64 tender = 0;
+    // A Split tender's amount is the ticked shares together; the last shares take the balance.
     if (pc.paymentIndex.get() != Section::split || t.count < pc.splitSharesLeft.get())
-        tender = CashRoundingService::toMinorUnits(amount * t.count, s);
+        tender = CashRoundingService::toMinorUnits(amount, s);
     else
         tender = balance < 0 ? 0 : balance;
     const CashTenderPlan plan = CashRoundingService::planCashTender(keepRoundOff, balance, tender);
@@ -88,6 +89,13 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     const bool allowed = allowedTypes().contains(type);
     const int section = pc_.paymentIndex.get();
     const int n = section == Section::split ? std::max(1, pc_.splitSelectedCount.get()) : 1;
+    if (section == Section::split)
+        pc_.lockSplitBasisIfNeeded();
+    // A card tender on the Items section pays the lines ticked on the screen.
+    if (section == Section::items && r.lineIds.isEmpty())
+        for (const QString& id : pc_.checkedItemIds.get())
+            if (pc_.itemWiseTenderQuantities({id}).value(id) > 0)
+                r.lineIds << id;
     const bool keepRoundOff = section == Section::split || section == Section::items;
     const CashTender plan = resolveCashTender(pc_, keepRoundOff, type, n, r.amount);
     const bool cash = !plan.plainAmount.has_value();
@@ -105,9 +113,11 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
         co_return result;
     }
     const int s = plan.subdivision;
-    const qint64 share = cash ? plan.charged / n : 0;
-    const double tenderAmount = cash ? (n > 1 ? CashRoundingService::toUnits(share, s) : CashRoundingService::toUnits(plan.charged, s))
-                                     : *plan.plainAmount;
+    // Shares of a tender in minor units: the last row takes what the others leave.
+    const int sMinor = cash ? plan.subdivision : payment::PaymentState::subdivision();
+    const qint64 tenderMinor = cash ? plan.charged : CashRoundingService::toMinorUnits(r.amount, sMinor);
+    const qint64 share = tenderMinor / n;
+    const double tenderAmount = cash ? CashRoundingService::toUnits(plan.charged, s) : *plan.plainAmount;
     if (!allowed) {
         // "Pay Later" and unknown types write nothing; the dispatch's slot takes Pay Later.
         co_await pc_.remaining().refreshPaymentSummary(r.orderId);
@@ -130,14 +140,12 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
                                     ? *r.otherSettlementType
                                     : pc_.selectedPaymentLabel.value_or(QString());
     for (int i = 0; i < n; ++i) {
-        if (!cash)
-            w.rowAmounts << r.amount;
-        else if (n > 1 && i < n - 1)
-            w.rowAmounts << CashRoundingService::toUnits(share, s);
-        else if (n > 1)
-            w.rowAmounts << CashRoundingService::toUnits(plan.charged - (n - 1) * share, s);
+        if (n == 1)
+            w.rowAmounts << tenderAmount;
+        else if (i < n - 1)
+            w.rowAmounts << CashRoundingService::toUnits(share, sMinor);
         else
-            w.rowAmounts << CashRoundingService::toUnits(plan.charged, s);
+            w.rowAmounts << CashRoundingService::toUnits(tenderMinor - (n - 1) * share, sMinor);
     }
     if (r.isCardFlow || type == QLatin1String("Card"))
         w.paymentTransactionId = pc_.card.txnReferenceId.get().isEmpty() ? std::nullopt : std::optional<QString>(pc_.card.txnReferenceId.get());
@@ -146,6 +154,11 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     if (!r.complementaryNote.isEmpty())
         w.complementaryNote = r.complementaryNote;
     w.localOrderItemIds = r.lineIds.join(QLatin1Char(','));
+    QMap<QString, int> itemUnits;
+    if (section == Section::items) {
+        itemUnits = pc_.itemWiseTenderQuantities(r.lineIds);
+        w.localOrderItemQuantities = ItemQuantityShare::encode(itemUnits);
+    }
     if (r.isCardFlow || type == QLatin1String("Cash")) {
         w.cashIn = r.cashIn.value_or(0.0);
         w.cashOut = r.cashOut.value_or(0.0);
@@ -178,15 +191,17 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     bool cleared = false;
     const double remainingBefore = pc_.remainingAmount.get();
     if (section == Section::split) {
-        pc_.splitSharesLeft.set(pc_.splitSharesLeft.get() - n);
+        pc_.splitSharesLeft.set(std::max(1, pc_.splitSharesLeft.get() - n));
+        pc_.selectAmount();
         pc_.splitSelectedCount.set(1);
-        const double left = cash ? CashRoundingService::toUnits(plan.charged, s) : r.amount * n;
-        pc_.remainingAmount.set(round2(remainingBefore - left));
+        pc_.remainingAmount.set(round2(remainingBefore - tenderAmount));
         cleared = !(pc_.remainingAmount.get() >= 0.10) && !std::isnan(pc_.remainingAmount.get());
     } else if (section == Section::items || section == Section::partial || section == Section::remainder) {
         pc_.remainingAmount.set(round2(remainingBefore - tenderAmount));
         if (section == Section::partial)
             pc_.clearKeypad();
+        if (section == Section::items)
+            co_await pc_.markItemUnitsPaid(itemUnits);
         cleared = !(pc_.remainingAmount.get() >= 0.02) && !std::isnan(pc_.remainingAmount.get());
     } else if (pc_.remainingAmount.get() != 0.0) {
         pc_.remainingAmount.set(round2(remainingBefore - tenderAmount));
@@ -196,6 +211,8 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     else if (section <= Section::remainder)
         pc_.settlement().announcePaymentLeft(r.isCardFlow);
 
+    if (section == Section::split && !cleared)
+        co_await pc_.persistSplitCount(orderId);
     co_await pc_.remaining().refreshPaymentSummary(orderId);
     if (cleared) {
         result.cleared = true;

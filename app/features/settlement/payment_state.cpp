@@ -69,7 +69,17 @@ void PaymentState::resetForScreen(bool isAccountPayment)
 {
     paymentIndex.set(Section::remainder);
     splitSharesLeft.set(1);
+    unlockSplitBasis();
     splitSelectedCount.set(1);
+    selectAmount();
+    selectedItems.set({});
+    paidItemIds.set({});
+    checkedItemIds.set({});
+    paidUnits.set({});
+    selectedUnits.set({});
+    settledItemIds.clear();
+    selectedTaxAmount.set(0.0);
+    selectedSurchargeAmount.set(0.0);
     clearKeypad();
     roundOffCents.set(0);
     tipAmount.set(0.0);

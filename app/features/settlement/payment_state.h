@@ -5,8 +5,11 @@
 // created on first use and living as long as the state. The payment screen's controller is this
 // state (features/payment/payment_controller.h); the settlement services receive it when built.
 
+#include "core/database/db_result.h"
+#include "core/database/db_value.h"
 #include "core/reactive/observable.h"
 #include "features/card_terminal/card_flow_state.h"
+#include "features/menu/cart_line.h"
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/settlement/order_upload.h"
 #include "features/settlement/bill_print_port.h"
@@ -14,7 +17,12 @@
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_summary.h"
 
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -64,9 +72,74 @@ public:
     // The order the open payment screen settles (empty when none).
     Observable<QString> orderId;
 
-    // Equal split (the split panel comes later; a tender on the Split section pays shares).
+    // Equal split: the shares still to pay, which of them are ticked (share i + 1 is tick i), and
+    // the basis frozen when the first share is paid (0 shares: not frozen). Every share but the
+    // last is the basis in whole minor units over its share count; the last takes the rest.
+    static constexpr int kMaxSplitShares = 100;
     Observable<int> splitSharesLeft{1};
     Observable<int> splitSelectedCount{1};
+    Observable<QList<bool>> splitShareChecks{QList<bool>(kMaxSplitShares, false)};
+    double splitBaseAmount = 0.0;
+    int splitBaseShares = 0;
+    Observable<double> splitShareAmount{0.0};
+
+    int splitChipCount() const;
+    qint64 splitPerShareCents() const;
+    double splitChipAmount(int index) const;
+    double splitSelectedTotal() const;
+    double splitTenderPerRecord() const;
+    void selectAmount();
+    // Flips share `index` unless it is the only one ticked.
+    void toggleSplitShare(int index);
+    void lockSplitBasisIfNeeded();
+    void unlockSplitBasis();
+    bool isSplitBasisLocked() const { return splitBaseShares > 0; }
+    // Stores the share count on the order (the shares left plus those paid; 0 when no split runs).
+    QCoro::Task<> persistSplitCount(QString orderId);
+    // The shares left of a split of which a share is already paid, from the stored count.
+    QCoro::Task<> restoreSplitCount(QString orderId);
+
+    // Paying by lines: the order's lines, the ticked ones with the units to pay now, and the
+    // units already paid (from the order's Item settlements; a line listed without units is paid
+    // whole).
+    Observable<RowMaps> paymentCartList;
+    Observable<QStringList> checkedItemIds;
+    Observable<QMap<QString, int>> selectedUnits;
+    Observable<RowMaps> selectedItems;
+    Observable<QMap<QString, int>> paidUnits;
+    Observable<QStringList> paidItemIds;
+    QStringList settledItemIds;
+    Observable<double> selectedTaxAmount{0.0};
+    Observable<double> selectedSurchargeAmount{0.0};
+
+    int lineQuantity(const QString& localItemId) const;
+    int paidUnitsOf(const QString& localItemId) const;
+    int unpaidUnitsOf(const QString& localItemId) const;
+    int selectedUnitsOf(const QString& localItemId) const;
+    double selectedShareOf(const QVariantMap& line, double amount) const;
+    QMap<QString, int> itemWiseTenderQuantities(const QStringList& localItemIds) const;
+    QCoro::Task<> toggleItemChecked(QString localItemId, QString unitsKey);
+    QCoro::Task<> setSelectedItemUnits(QString localItemId, int units);
+    QCoro::Task<> markItemUnitsPaid(QMap<QString, int> units);
+    QCoro::Task<DbStatus> loadPaidItemIds(QString orderId);
+    void syncSelectedItemsFromChecked();
+    double getSelectedItemDiscount() const;
+    double getItemTotalCartAmount() const;
+    // The selected units' share of their lines' tax and surcharge; a run overtaken by a later
+    // one does not publish.
+    QCoro::Task<> recomputeSelectedTaxAndSurcharge();
+    // The Items section's total: the selected units' price, tax and surcharge less their discount.
+    double selectedItemsTotal() const;
+    // Reloads `paymentCartList` with the order's lines.
+    QCoro::Task<DbStatus> loadPaymentCart(QString orderId);
+
+    // Whether the order holds a paid settlement, and the section of the first; none without rows.
+    struct PaymentCheckResult {
+        double totalPaid = 0.0;
+        bool isPaid = false;
+        QString settlementSection;
+    };
+    QCoro::Task<std::optional<PaymentCheckResult>> isSomeAmountPaid(QString orderId);
 
     // The order's discount: a coupon or a flat amount (`couponDiscountAmount` above), the
     // coupon cards of the coupon panel, and the complimentary heads and the chosen one.
@@ -131,6 +204,9 @@ private:
     std::unique_ptr<settlement::PaymentDispatchService> dispatch_;
     std::unique_ptr<settlement::OrderSettlementService> settlement_;
     std::unique_ptr<settlement::DiscountController> discounts_;
+    int unitsRecomputeRun_ = 0;
+    std::optional<QVariantMap> cartLine(const QString& localItemId) const;
+    void recomputePaidItemIds();
 };
 
 }  // namespace tabrune::payment

@@ -4,7 +4,12 @@
 #include "core/json/bounded_json.h"
 #include "domain/entities/record/json_field_text.h"
 
+#include "domain/entities/money/decimal_rounding.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tabrune::settlement {
 
@@ -156,6 +161,23 @@ QString ItemQuantityShare::encode(const QMap<QString, int>& units)
         if (!it.key().isEmpty() && it.value() > 0)
             list.push_back(Json{{"localOrderItemId", it.key().toStdString()}, {"quantity", it.value()}});
     return list.empty() ? QString() : QString::fromStdString(list.dump());
+}
+
+double ItemQuantityShare::portion(int paidUnits, int selectedUnits, int quantity, double amount)
+{
+    const int q = std::max(1, quantity);
+    const int a = std::clamp(paidUnits, 0, q);
+    const int b = std::clamp(paidUnits + selectedUnits, 0, q);
+    if (b <= a || !std::isfinite(amount))
+        return 0.0;
+    if (a == 0 && b == q)
+        return amount;
+    auto upTo = [&](int k) {
+        if (k >= q)
+            return amount;
+        return std::floor(amount * k / q * 100.0 + 0.000001) / 100.0;
+    };
+    return money::rounded(upTo(b) - upTo(a), 2, money::Rounding::decimal);
 }
 
 }  // namespace tabrune::settlement

@@ -44,6 +44,10 @@ public:
     static QMap<QString, int> parse(const QString& value);
     // The stored text: empty when nothing is recorded, else the JSON array, in map order.
     static QString encode(const QMap<QString, int>& units);
+    // The part of `amount` (a line's price, tax, surcharge or discount) that falls on units
+    // paid + 1 .. paid + selected of a line of `quantity` units: each boundary is the amount
+    // shared to the whole cent below, so the unit that completes the line takes the rest.
+    static double portion(int paidUnits, int selectedUnits, int quantity, double amount);
 };
 
 }  // namespace tabrune::settlement

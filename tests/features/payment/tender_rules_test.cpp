@@ -38,8 +38,15 @@ TEST(TenderRules, TheAmountBySection)
     in.calcDisplayAmount = 20.0;
     EXPECT_EQ(tenderAmountFor("Cash", in).amount, 20.0);  // equal to the due: taken
     in.section = Section::split;
-    EXPECT_FALSE(tenderAmountFor("Cash", in).amount.has_value());
-    EXPECT_TRUE(tenderAmountFor("Cash", in).refusal.isEmpty());
+    in.splitTotal = 6.67;
+    EXPECT_EQ(tenderAmountFor("Card", in).amount, 6.67);
+    in.section = Section::items;
+    EXPECT_EQ(tenderAmountFor("Cash", in).refusal, "Items are not selected");
+    in.itemsSelected = true;
+    in.itemsTotal = 20.02;
+    EXPECT_EQ(tenderAmountFor("Cash", in).refusal, "Items total bill cannot be greater Order total bill");
+    in.itemsTotal = 20.01;
+    EXPECT_EQ(tenderAmountFor("Cash", in).amount, 20.01);
 }
 
 TEST(TenderRules, TheCashDialogRoundsToTenCents)

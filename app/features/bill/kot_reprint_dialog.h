@@ -1,0 +1,38 @@
+#pragma once
+// Reprinting kitchen tickets by the time their lines were sent to the kitchen: the lines of an
+// order grouped into batches by their punch time, a dialog in which staff tick batches, and a
+// "DUPLICATE KOT" per ticked batch, one batch after the other. The payment screen's bill panel
+// opens it; any screen holding an order's lines can.
+
+#include "core/database/db_value.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+
+class QWidget;
+
+namespace tabrune {
+class DialogRoute;
+}
+
+namespace tabrune::bill {
+
+// Punch time (milliseconds since the epoch, at least 1) to the lines punched then, oldest first.
+// Lines without a usable punch time are left out (and logged); voided lines are grouped like the
+// others.
+QMap<qint64, QList<QVariantMap>> groupByPunchAt(const QList<QVariantMap>& lines);
+
+class KotReprintDialog {
+public:
+    // "RePrint KOT" with one entry per batch; closes with the ticked punch times in the order they
+    // were first ticked (an empty list when none), or without a result after "Cancel".
+    static DialogRoute* open(QWidget* context, const QMap<qint64, QList<QVariantMap>>& batches);
+    // Opens the dialog for the lines and reprints each ticked batch of the order as a duplicate
+    // kitchen ticket, one after the other; the number of batches handed to the print queue.
+    static QCoro::Task<int> reprint(QWidget* context, QString orderId, QList<QVariantMap> lines);
+};
+
+}  // namespace tabrune::bill

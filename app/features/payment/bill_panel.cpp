@@ -1,0 +1,368 @@
+#include "features/payment/bill_panel.h"
+
+#include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
+#include "core/time/clock.h"
+#include "domain/entities/money/decimal_rounding.h"
+#include "domain/entities/record/json_field_text.h"
+#include "features/bill/kot_reprint_dialog.h"
+#include "features/bill/print_controller.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/menu/order_actions_service.h"
+#include "features/payment/payment_controller.h"
+#include "features/payment/split_panels.h"
+#include "features/settlement/notice.h"
+#include "shared/pricing/net_gst.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/app_dialog.h"
+#include "shared/ui/dimen.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tabrune::payment {
+
+namespace {
+
+QString billFixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
+QString billMoney(double v) { return PaymentController::currencySymbol() + billFixed2(v); }
+double billCents(double v) { return std::round(v * 100.0) / 100.0; }
+
+double billNumber(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+
+bool billLineVoided(const QVariantMap& line) { return line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"); }
+
+int billQuantity(const QVariantMap& line)
+{
+    bool ok = false;
+    const int q = line.value(QStringLiteral("quantity")).toString().trimmed().toInt(&ok);
+    return ok ? q : 1;
+}
+
+QLabel* billText(const QString& t, int size, const QString& color, bool bold = false)
+{
+    auto* l = new QLabel(t);
+    l->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; %3 background: transparent;")
+                         .arg(size)
+                         .arg(color, bold ? QStringLiteral("font-weight: bold;") : QString()));
+    return l;
+}
+
+QPushButton* billPill(const QString& label, const QString& name, const QColor& fill)
+{
+    auto* b = new QPushButton(label);
+    b->setObjectName(name);
+    b->setMinimumHeight(52);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: 16px; font-weight: bold; "
+                                    "border-radius: 26px; padding: 0 18px; } QPushButton:pressed { background: #424242; }")
+                         .arg(fill.name()));
+    return b;
+}
+
+}  // namespace
+
+BillFooter billFooterOf(const RowMaps& lines, double taxTotal, double surchargeTotal, double discount, double tip,
+                        double accountDiscount)
+{
+    BillFooter f;
+    double liveWithTax = 0.0;
+    for (const QVariantMap& line : lines) {
+        if (billLineVoided(line))
+            continue;
+        f.itemTotal += cartline::lineAmount(line);
+        liveWithTax += billNumber(line.value(QStringLiteral("itemTotalPrice")));
+    }
+    f.itemTotal = money::rounded(f.itemTotal, 2, money::Rounding::decimal);
+    f.surcharge = billCents(surchargeTotal);
+    f.showSurcharge = billFixed2(surchargeTotal) != QLatin1String("0.00");
+    f.discount = discount;
+    f.tip = tip;
+    f.gst = NetGst::compute(accountDiscount, liveWithTax, discount, f.itemTotal, surchargeTotal, taxTotal);
+    f.total = money::rounded(billCents(taxTotal) + f.surcharge + tip + f.itemTotal - discount, 2, money::Rounding::decimal);
+    return f;
+}
+
+QStringList buildRemoveItemIngredientList(const QVariant& value)
+{
+    QStringList out;
+    if (value.isNull() || !value.isValid())
+        return out;
+    if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
+        for (const QVariant& v : value.toList())
+            out << v.toString();
+        return out;
+    }
+    const QString t = value.toString().trimmed();
+    if (t.startsWith(QLatin1Char('[')) && !t.contains(QLatin1Char('"'))) {
+        QString inner = t;
+        inner.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        for (const QString& piece : inner.split(QLatin1Char(',')))
+            if (!piece.trimmed().isEmpty())
+                out << piece.trimmed();
+        return out;
+    }
+    const JsonReadResult read = readBoundedJson(t.toUtf8());
+    if (!read.ok()) {
+        AppErrors::report(QStringLiteral("removed ingredients are not a list: ") + t.left(80), {},
+                          QStringLiteral("PaymentScreen.decodeRemoveItemIngredientList"), ErrorSeverity::recoverable);
+        return out;
+    }
+    if (read.value().is_array())
+        for (const auto& element : read.value())
+            out << records::jsonFieldText(element);
+    return out;
+}
+
+OrderBillPanel::OrderBillPanel(const BillView& view, bool phone, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("orderBillPanel"));
+    setStyleSheet(QStringLiteral("#orderBillPanel { background: #F5F5F5; border-radius: 6px; }"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 8);
+    v->setSpacing(0);
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("billHeader"));
+    header->setStyleSheet(QStringLiteral("#billHeader { background: #263238; border-top-left-radius: 6px; border-top-right-radius: 6px; }"));
+    header->setFixedHeight(44);
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(12, 0, 12, 0);
+    QLabel* serial = billText(view.serialNumber.isEmpty() ? QStringLiteral("0") : view.serialNumber, 16, QStringLiteral("white"), true);
+    serial->setObjectName(QStringLiteral("billSerial"));
+    h->addWidget(serial);
+    h->addStretch(1);
+    v->addWidget(header);
+
+    auto* body = new QWidget;
+    auto* bv = new QVBoxLayout(body);
+    bv->setContentsMargins(12, 8, 12, 8);
+    bv->setSpacing(6);
+    if (view.lines.isEmpty()) {
+        QLabel* empty = billText(QStringLiteral("Your cart is empty"), 16, QStringLiteral("#9E9E9E"));
+        empty->setObjectName(QStringLiteral("billEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        bv->addWidget(empty);
+    }
+    for (const QVariantMap& line : view.lines) {
+        const bool voided = billLineVoided(line);
+        const QString color = voided ? QStringLiteral("rgba(117,117,117,128)") : QStringLiteral("#424242");
+        const int quantity = billQuantity(line);
+        auto* top = new QHBoxLayout;
+        if (quantity > 1)
+            top->addWidget(billText(QStringLiteral("x%1").arg(quantity), 14, color));
+        QString title = line.value(QStringLiteral("itemTitle")).isNull() ? QStringLiteral("Unknown Item")
+                                                                          : line.value(QStringLiteral("itemTitle")).toString();
+        if (title.size() >= 24)
+            title = title.left(24) + QStringLiteral("...");
+        QLabel* titleLabel = billText(title, 16, color, true);
+        titleLabel->setWordWrap(true);
+        titleLabel->setObjectName(QStringLiteral("billLineTitle"));
+        if (voided)
+            titleLabel->setStyleSheet(titleLabel->styleSheet() + QStringLiteral("text-decoration: line-through;"));
+        top->addWidget(titleLabel, 1);
+        QLabel* amount = billText(billMoney(billNumber(line.value(QStringLiteral("itemTotalPrice")))), 17, color, true);
+        amount->setObjectName(QStringLiteral("billLineAmount"));
+        top->addWidget(amount);
+        bv->addLayout(top);
+        const QString serve = line.value(QStringLiteral("itemServeType")).toString();
+        if (!serve.isEmpty())
+            bv->addWidget(billText(QStringLiteral("+ ") + serve, 14, QStringLiteral("#757575")));
+        if (line.value(QStringLiteral("pack")).toString() != QLatin1String("false"))
+            bv->addWidget(billText(QStringLiteral("+ Pack Item"), 14, QStringLiteral("#757575")));
+        for (const QVariant& c : line.value(QStringLiteral("customizations")).toList()) {
+            const QVariantMap m = c.toMap();
+            auto* row = new QHBoxLayout;
+            row->addWidget(billText(QStringLiteral("○ ") + m.value(QStringLiteral("title")).toString(), 14, QStringLiteral("#757575")), 1);
+            const double price = m.contains(QStringLiteral("price")) ? billNumber(m.value(QStringLiteral("price"))) : 0.0;
+            row->addWidget(billText(billMoney(price * quantity), 14, QStringLiteral("#757575")));
+            bv->addLayout(row);
+        }
+        const QString instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
+        if (!instruction.isEmpty())
+            bv->addWidget(billText(instruction, 14, QStringLiteral("#757575"), true));
+        const QVariant removed = line.value(QStringLiteral("removeItemIngredientList"));
+        if (removed.isValid() && !removed.isNull() && removed.toString() != QLatin1String("[]") &&
+            !(removed.typeId() == QMetaType::QString && removed.toString().trimmed().isEmpty())) {
+            QLabel* heading = billText(QStringLiteral("Remove Ingredients:"), 16, AppColor::mainColor().name(), true);
+            heading->setContentsMargins(8, 0, 0, 0);
+            bv->addWidget(heading);
+            for (const QString& ingredient : buildRemoveItemIngredientList(removed)) {
+                QLabel* row = billText(QStringLiteral("○ ") + ingredient, 14, QStringLiteral("#757575"));
+                row->setContentsMargins(12, 0, 0, 0);
+                bv->addWidget(row);
+            }
+        }
+        auto* rule = new QFrame;
+        rule->setFrameShape(QFrame::HLine);
+        rule->setStyleSheet(QStringLiteral("color: rgba(158,158,158,102);"));
+        bv->addWidget(rule);
+    }
+    if (!view.lines.isEmpty()) {
+        auto* footer = new QWidget;
+        footer->setObjectName(QStringLiteral("billFooter"));
+        footer->setStyleSheet(QStringLiteral("#billFooter { background: white; border-radius: 10px; }"));
+        if (!phone)
+            footer->setMinimumWidth(280);
+        auto* fv = new QVBoxLayout(footer);
+        fv->setContentsMargins(12, 8, 12, 8);
+        fv->setSpacing(2);
+        const BillFooter& f = view.footer;
+        fv->addWidget(buildRow(QStringLiteral("Item Total"), billMoney(f.itemTotal), false));
+        if (f.showSurcharge)
+            fv->addWidget(buildRow(QStringLiteral("Surcharge"), billMoney(f.surcharge), false));
+        if (f.discount > 0)
+            fv->addWidget(buildRow(QStringLiteral("Discount"), billMoney(f.discount), false));
+        fv->addWidget(buildRowWithInfo(billMoney(f.gst), false));
+        if (f.tip > 0)
+            fv->addWidget(buildRow(QStringLiteral("Voluntary Tip"), billMoney(f.tip), false));
+        fv->addWidget(dottedRule());
+        fv->addWidget(buildRow(QStringLiteral("Total Bill"), billMoney(f.total), false));
+        bv->addWidget(footer);
+    }
+    bv->addStretch(1);
+    v->addWidget(body, 1);
+}
+
+QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId)
+{
+    PaymentController& c = pc;
+    BillView view;
+    MenuListController& menu = MenuListController::shared();
+    view.serialNumber = menu.orderId.get() == orderId ? QString::number(menu.orderSno.get()) : c.displaySerialNumber.get();
+    auto loaded = co_await menu.fetchCartDataFor(orderId);
+    double tax = 0.0;
+    double surcharge = 0.0;
+    if (loaded) {
+        view.lines = loaded->lines;
+        tax = loaded->taxTotal;
+        surcharge = loaded->surchargeTotal;
+    }
+    const settlement::PaymentSummary summary = c.paymentSummary.get();
+    const double accountDiscount = summary.belongsTo(orderId) ? summary.accountDiscount : 0.0;
+    view.footer = billFooterOf(view.lines, tax, surcharge, c.couponDiscountAmount.get(), c.tipAmount.get(), accountDiscount);
+    co_return view;
+}
+
+QCoro::Task<> showBillInfoDialog(QWidget* context, PaymentController& pc, QString orderId)
+{
+    QPointer<QWidget> where(context);
+    const BillView view = co_await loadBillView(pc, orderId);
+    if (where)
+        openOrderBillDialog(where, view, orderId);
+}
+
+DialogRoute* openOrderBillDialog(QWidget* where, const BillView& view, const QString& orderId)
+{
+    const QSize screen = Dimen::screenOf(where);
+    const bool phone = screen.width() < 700;
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(new OrderBillPanel(view, phone));
+    scroll->setMinimumHeight(std::min(screen.height() * 3 / 5, 140 + 90 * static_cast<int>(view.lines.size()) + 220));
+    AppDialogOptions options;
+    options.maxWidth = phone ? screen.width() - 24 : std::max(420, screen.width() * 35 / 100);
+    options.minWidth = phone ? screen.width() - 24 : std::max(420, screen.width() * 35 / 100);
+    options.bodyPadding = QMargins(12, 12, 12, 12);
+    options.actions << AppDialogAction{QStringLiteral("Ok"), [](DialogRoute& d) { d.closeWith(true); }, std::nullopt};
+    options.actions << AppDialogAction{QStringLiteral("Print BOT"),
+                                       [orderId](DialogRoute& d) {
+                                           auto print = kitchen::PrintController::shared().printBILL(
+                                               QString(), records::print::PrintAction::settlementViewBill, orderId);
+                                           (void)print;
+                                           d.closeWith(true);
+                                       },
+                                       std::nullopt};
+    return AppDialog::open(scroll, where, QStringLiteral("Order Bill"), options);
+}
+
+// ---- the action row's buttons -----------------------------------------------------------------
+
+BillActions::BillActions(PaymentController& controller, QString orderId, QWidget* context)
+    : QObject(context), pc_(controller), orderId_(std::move(orderId)), context_(context)
+{
+    viewBill_ = billPill(QStringLiteral("View Bill"), QStringLiteral("viewBill"), QColor(0x37, 0x47, 0x4F));
+    kot_ = billPill(QStringLiteral("Print KOT"), QStringLiteral("printKot"), QColor(0x00, 0x69, 0x5C));
+    QObject::connect(viewBill_, &QPushButton::clicked, this, [this] {
+        auto shown = showBillInfoDialog(context_, pc_, orderId_);
+        (void)shown;
+    });
+    QObject::connect(kot_, &QPushButton::clicked, this, [this] { kotTap(); });
+    pc_.paymentCartList.listen(this, [this](const RowMaps&) { refresh(); });
+    refresh();
+}
+
+void BillActions::refresh()
+{
+    bool all = false;
+    for (const QVariantMap& line : pc_.paymentCartList.get()) {
+        if (billLineVoided(line))
+            continue;
+        if (!cartline::isPlaced(line)) {
+            all = false;
+            break;
+        }
+        all = true;
+    }
+    reprint_ = all;
+    kot_->setText(reprint_ ? QStringLiteral("RePrint KOT") : QStringLiteral("Print KOT"));
+    kot_->setEnabled(ready_);
+}
+
+void BillActions::kotTap()
+{
+    if (!MenuListController::shared().restaurantDetail.get().kot.value_or(false)) {
+        pc_.notice.show(QStringLiteral("Please contact admin"));
+        return;
+    }
+    if (reprint_) {
+        auto reprint = bill::KotReprintDialog::reprint(context_, orderId_, pc_.paymentCartList.get());
+        (void)reprint;
+        return;
+    }
+    QPointer<BillActions> self(this);
+    auto later = [](QPointer<BillActions> actions) -> QCoro::Task<> {
+        co_await Clock::instance().delay(2000);
+        if (actions)
+            co_await actions->handleTap();
+    };
+    auto started = later(self);
+    (void)started;
+}
+
+QCoro::Task<> BillActions::handleTap()
+{
+    if (!ready_)
+        co_return;
+    QPointer<BillActions> self(this);
+    ready_ = false;
+    kot_->setEnabled(false);
+    for (const QVariantMap& line : pc_.paymentCartList.get())
+        qDebug().noquote() << "[KOT_PREVIEW] " << line.value(QStringLiteral("quantity")).toString()
+                           << line.value(QStringLiteral("itemTitle")).toString() << line.value(QStringLiteral("pack")).toString();
+    const QString id = orderId_;
+    co_await MenuListController::shared().orderActions().runKitchenSend(id, cartport::PrintAction::settlementPrintKot,
+                                                                        cartport::KdsLogAction::paymentPrintKot, {});
+    if (!self)
+        co_return;
+    (void)co_await pc_.loadPaymentCart(id);
+    if (!self)
+        co_return;
+    ready_ = true;
+    refresh();
+}
+
+}  // namespace tabrune::payment

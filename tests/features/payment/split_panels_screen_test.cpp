@@ -1,0 +1,306 @@
+// The payment screen's Split, Items and Remainder panels and the bill panel, driven offscreen:
+// shares chosen on the chips and paid in cash, the section rules after a payment, a line's units
+// on the stepper, the balance shown without a negative zero, the bill footer's tax without the
+// voided lines, and the kitchen-ticket reprint batches.
+#include "features/settlement/settlement_fixture.h"
+
+#include "core/navigation/navigator.h"
+#include "features/bill/kot_reprint_dialog.h"
+#include "features/payment/bill_panel.h"
+#include "features/payment/payment_screen.h"
+#include "features/payment/split_panels.h"
+#include "shared/ui/dialog_route.h"
+#include "support/navigator_window.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace tabrune;
+using namespace tabrune::payment;
+
+namespace {
+
+class SplitPanelsScreenTest : public SettlementFixture {
+protected:
+    void SetUp() override
+    {
+        SettlementFixture::SetUp();
+        window = tabrune::test::navigatorWindow(navigator);
+        navigator->push(new QWidget, QStringLiteral("home"));
+        window->resize(1280, 720);
+        window->show();
+    }
+    void TearDown() override
+    {
+        // The panels' taps leave their database reads running; they end before the controller goes.
+        tabrune::test::waitUntil([] { return false; }, 300);
+        window.reset();
+        MenuListController::shared().isUndoSettlement.set(false);
+        SettlementFixture::TearDown();
+    }
+
+    PaymentScreen* open(const QString& orderId)
+    {
+        MenuListController::shared().orderId.set(orderId);
+        auto* screen = new PaymentScreen(pc(), orderId);
+        navigator->push(screen, QStringLiteral("PaymentTable"));
+        auto opened = tabrune::test::start(screen->opened());
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return opened.done(); }));
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return !pc().paymentCartList.get().isEmpty(); }));
+        return screen;
+    }
+    template <class T>
+    T* named(const QString& name)
+    {
+        return window->findChild<T*>(name);
+    }
+    QAbstractButton* tab(const QString& title) { return named<QAbstractButton>(QStringLiteral("section-") + title); }
+    QStringList chipTexts()
+    {
+        QStringList out;
+        for (int i = 0; auto* chip = named<QAbstractButton>(QStringLiteral("splitChip-%1").arg(i)); ++i)
+            out << chip->text();
+        return out;
+    }
+    DialogRoute* topDialog() { return DialogRoute::topmost(window.get()); }
+
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+};
+
+TEST_F(SplitPanelsScreenTest, SharesTickedOnTheChipsArePaidInCashAndTheRestStaysShared)
+{
+    order("p1", "Ordered");
+    line("p1", 1, "L1", 86.96, 13.04);  // 100.00
+    PaymentScreen* screen = open("p1");
+    tab("Split")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paymentIndex.get() == Section::split; }));
+    auto* plus = named<QAbstractButton>("splitPlus");
+    ASSERT_NE(plus, nullptr);
+    plus->click();
+    plus->click();
+    EXPECT_EQ(named<QLabel>("splitCount")->text(), "3");
+    EXPECT_EQ(chipTexts(), (QStringList{"€33.33", "€33.33", "€33.34"}));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return scalar("SELECT splitCount FROM OrderTable WHERE orderId = 'p1'").toInt() == 3; }));
+    named<QAbstractButton>("splitChip-0")->click();  // the only ticked share stays
+    EXPECT_EQ(pc().splitSelectedCount.get(), 1);
+    named<QAbstractButton>("splitChip-2")->click();
+    EXPECT_EQ(pc().splitSelectedCount.get(), 2);
+
+    // Shares 1 and 3: 66.67, taken in cash as 66.70.
+    screen->paymentModeTap("Cash");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    auto* entry = topDialog()->findChild<QLineEdit*>("cashEntry");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "66.70");
+    entry->setText("70");
+    for (auto* b : topDialog()->findChildren<QAbstractButton*>())
+        if (b->text() == "Proceed")
+            b->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().splitSharesLeft.get() == 1; }));
+    EXPECT_EQ(rows("SELECT amount FROM OrderBillSettlement WHERE orderId = 'p1' ORDER BY seqId").size(), 2u);
+    EXPECT_NEAR(scalar("SELECT SUM(amount) FROM OrderBillSettlement WHERE orderId = 'p1'").toDouble(), 66.70, 1e-9);
+    // The balance left, 100.00 + 0.03 round-off - 66.70 = 33.33, is the one chip left.
+    EXPECT_NEAR(pc().remainingAmount.get(), 33.33, 1e-9);
+    EXPECT_EQ(chipTexts(), QStringList{"€33.33"});
+
+    // After a split payment only Split and Remainder can be chosen.
+    notices.clear();
+    tab("Items")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains("Only Split or Remainder payment is allowed"); }));
+    EXPECT_EQ(pc().paymentIndex.get(), Section::split);
+    tab("Remainder")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paymentIndex.get() == Section::remainder; }));
+}
+
+TEST_F(SplitPanelsScreenTest, PlusAndMinusKeepTheSharesInRange)
+{
+    order("p2", "Ordered");
+    line("p2", 1, "L1", 40.00, 0.0);
+    open("p2");
+    tab("Split")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paymentIndex.get() == Section::split; }));
+    auto* plus = named<QAbstractButton>("splitPlus");
+    auto* minus = named<QAbstractButton>("splitMinus");
+    minus->click();  // split by 1: nothing
+    EXPECT_EQ(pc().splitSharesLeft.get(), 1);
+    EXPECT_EQ(chipTexts(), QStringList{"€40.00"});
+    for (int i = 0; i < 3; ++i)
+        plus->click();
+    // Split by 4 with shares 1 and 2 ticked: minus leaves 3 with share 1 alone.
+    named<QAbstractButton>("splitChip-1")->click();
+    minus->click();
+    EXPECT_EQ(pc().splitSharesLeft.get(), 3);
+    EXPECT_EQ(pc().splitSelectedCount.get(), 1);
+    EXPECT_TRUE(pc().splitShareChecks.get()[0]);
+    EXPECT_FALSE(pc().splitShareChecks.get()[1]);
+    // A hundred shares at most.
+    pc().splitSharesLeft.set(100);
+    notices.clear();
+    plus->click();
+    EXPECT_EQ(pc().splitSharesLeft.get(), 100);
+    EXPECT_TRUE(notices.contains("Total bill should be greater than 0"));
+    EXPECT_EQ(chipTexts().size(), 100);
+    EXPECT_EQ(chipTexts().front(), "€0.40");
+}
+
+TEST_F(SplitPanelsScreenTest, TheRulesOfChoosingASection)
+{
+    struct Case {
+        int target;
+        std::optional<QString> paid;
+        double tip;
+        bool undo;
+        QString refusal;
+    };
+    const QString discount = "Discount cannot be applied after partial payment";
+    const std::vector<Case> cases{
+        {Section::items, std::nullopt, 0.0, false, ""},
+        {Section::discount, QString("Split"), 0.0, false, discount},
+        {Section::coupon, QString("Partial"), 0.0, false, discount},
+        {Section::items, QString("Split"), 0.0, false, "Only Split or Remainder payment is allowed"},
+        {Section::remainder, QString("Split"), 0.0, false, ""},
+        {Section::partial, QString("Item"), 0.0, false, "Only Item or Remainder payment is allowed"},
+        {Section::items, QString("item"), 0.0, false, ""},
+        {Section::split, QString("Remainder"), 0.0, false, "Only Partial or Remainder payment is allowed"},
+        {Section::partial, QString("Partial"), 0.0, false, ""},
+        {Section::split, QString("Other"), 0.0, false, ""},
+        {Section::discount, std::nullopt, 1.00, false, "Please remove the tip first"},
+        {Section::coupon, std::nullopt, 0.004, false, ""},
+        {Section::split, std::nullopt, 0.0, true, "Settlement change is not allowed in Undo Settlement Order"},
+        {Section::remainder, std::nullopt, 0.0, true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sectionChangeRefusal(c.target, c.paid, c.tip, c.undo), c.refusal) << c.target << " " << c.paid.value_or("-").toStdString();
+}
+
+TEST_F(SplitPanelsScreenTest, ALineOfThreeWithOneUnitPaidIsPaidAUnitAtATime)
+{
+    order("p3", "Ordered");
+    line("p3", 1, "L1", 27.00, 3.00, {{"quantity", qint64(3)}, {"itemTitle", "Flat White"}});  // 30.00
+    line("p3", 2, "L2", 5.00, 0.0, {{"itemTitle", "Water"}});
+    insert("OrderBillSettlement", {{"orderId", "p3"}, {"seqId", qint64(1)}, {"amount", 10.0}, {"settlementSection", "Item"},
+                                   {"paymentStatus", "Success"}, {"settlementType", "Cash"}, {"localOrderItemIds", "L1"},
+                                   {"localOrderItemQuantities", R"([{"localOrderItemId":"L1","quantity":1}])"}});
+    open("p3");
+    // An order first paid by its lines opens on the Items section.
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paymentIndex.get() == Section::items; }));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return named<QLabel>("itemPaidUnits-L1") != nullptr; }));
+    EXPECT_EQ(named<QLabel>("itemPaidUnits-L1")->text(), "1 of 3 paid");
+    EXPECT_EQ(named<QLabel>("itemAmount-L1")->text(), "€20.00");
+    named<QAbstractButton>("itemTile-L1")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return named<QLabel>("itemUnits-L1") != nullptr; }));
+    EXPECT_EQ(named<QLabel>("itemUnits-L1")->text(), "2 / 2");
+    EXPECT_FALSE(named<QAbstractButton>("unitsPlus-L1")->isEnabled());
+    named<QAbstractButton>("unitsMinus-L1")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] {
+        return named<QLabel>("itemUnits-L1") && named<QLabel>("itemUnits-L1")->text() == "1 / 2";
+    }));
+    EXPECT_EQ(named<QLabel>("itemAmount-L1")->text(), "€10.00");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return named<QLabel>("row-TotalBill") && named<QLabel>("row-TotalBill")->text() == "€10.00"; }));
+    EXPECT_EQ(named<QAbstractButton>("itemsSelectAll")->text().contains("Select All"), true);
+    // The Water line alone is selected with Select All too.
+    named<QAbstractButton>("itemsSelectAll")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().checkedItemIds.get().size() == 2; }));
+    EXPECT_TRUE(named<QAbstractButton>("itemsSelectAll")->text().contains("Deselect All"));
+}
+
+TEST_F(SplitPanelsScreenTest, TheBalanceNeverReadsAsANegativeZero)
+{
+    order("p4", "Ordered");
+    line("p4", 1, "L1", 5.00, 0.0);
+    open("p4");
+    pc().remainingAmount.set(-0.004);
+    EXPECT_EQ(named<QLabel>("remainderBalance")->text(), "€0.00");
+    EXPECT_FALSE(named<QLabel>("remainderTip")->isVisible());
+    pc().tipAmount.set(1.5);
+    EXPECT_EQ(named<QLabel>("remainderTip")->text(), "Including Voluntary Tip Amount: €1.50");
+}
+
+TEST(BillPanel, TheFooterLeavesVoidedLinesOutOfEveryFigure)
+{
+    // Two live lines of 10.00 + 1.50 tax and a voided one of 50.00 + 7.50: the GST is the live
+    // bill's 3.00, not a rate diluted by the voided line.
+    const RowMaps lines{
+        {{"localItemId", "A"}, {"itemPrice", 10.0}, {"itemTotalPrice", "11.50"}, {"deleteFlag", "false"}, {"quantity", 1}},
+        {{"localItemId", "B"}, {"itemPrice", 10.0}, {"itemTotalPrice", "11.50"}, {"deleteFlag", "false"}, {"quantity", 1}},
+        {{"localItemId", "C"}, {"itemPrice", 50.0}, {"itemTotalPrice", "57.50"}, {"deleteFlag", "true"}, {"quantity", 1}},
+    };
+    const BillFooter f = billFooterOf(lines, 3.00, 0.004, 0.0, 2.00, 0.0);
+    EXPECT_DOUBLE_EQ(f.itemTotal, 20.00);
+    EXPECT_DOUBLE_EQ(f.gst, 3.00);
+    EXPECT_FALSE(f.showSurcharge);
+    EXPECT_DOUBLE_EQ(f.total, 25.00);
+    // A discount of 2.30 takes its tax share off the GST: 23.00 - 2.30 = 20.70 at 15 % holds 2.70.
+    const BillFooter d = billFooterOf(lines, 3.00, 0.0, 2.30, 0.0, 0.0);
+    EXPECT_DOUBLE_EQ(d.gst, 2.70);
+    EXPECT_DOUBLE_EQ(d.total, 20.70);
+}
+
+TEST(BillPanel, RemovedIngredientsAreReadInEveryStoredForm)
+{
+    struct Case {
+        QVariant value;
+        QStringList expected;
+    };
+    const std::vector<Case> cases{
+        {QVariant(), {}},
+        {QVariant(QStringLiteral("[Onion, , Garlic]")), {"Onion", "Garlic"}},
+        {QVariant(QStringLiteral(R"(["Onion"])")), {"Onion"}},
+        {QVariant(QStringLiteral("Onion")), {}},
+        {QVariant(QStringLiteral(R"({"a":1})")), {}},
+        {QVariant(QVariantList{QStringLiteral("Feta"), 3}), {"Feta", "3"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(buildRemoveItemIngredientList(c.value), c.expected) << c.value.toString().toStdString();
+}
+
+TEST_F(SplitPanelsScreenTest, ReprintBatchesAreTheLinesByPunchTimeTickedInTheirOrder)
+{
+    const RowMaps lines{
+        {{"itemTitle", "Soup"}, {"punchAt", "2000"}},  {{"itemTitle", "Bread"}, {"punchAt", " 1000 "}},
+        {{"itemTitle", "Wine"}, {"punchAt", "2000"}},  {{"itemTitle", "Tea"}, {"punchAt", ""}},
+        {{"itemTitle", "Cake"}, {"punchAt", "0"}},     {{"itemTitle", "Jam"}, {"punchAt", "soon"}},
+        {{"itemTitle", "Void"}, {"punchAt", "3000"}, {"deleteFlag", "true"}},
+    };
+    const auto batches = bill::groupByPunchAt(lines);
+    EXPECT_EQ(batches.keys(), (QList<qint64>{1000, 2000, 3000}));
+    EXPECT_EQ(batches.value(2000).size(), 2);
+
+    // Ticking the later batch first reprints it first; nothing ticked prints nothing.
+    QPointer<DialogRoute> route = bill::KotReprintDialog::open(window.get(), batches);
+    ASSERT_NE(route, nullptr);
+    route->findChild<QCheckBox*>("kotBatchCheck-2000")->setChecked(true);
+    route->findChild<QCheckBox*>("kotBatchCheck-1000")->setChecked(true);
+    route->findChild<QCheckBox*>("kotBatchCheck-3000")->setChecked(true);
+    route->findChild<QCheckBox*>("kotBatchCheck-3000")->setChecked(false);
+    auto answer = tabrune::test::start(DialogRoute::answer(route));
+    route->findChild<QAbstractButton*>("kotReprint-RePrintKOT")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return answer.done(); }));
+    ASSERT_TRUE(answer.result().has_value());
+    EXPECT_EQ(answer.result()->toList(), (QVariantList{qint64(2000), qint64(1000)}));
+
+    QPointer<DialogRoute> none = bill::KotReprintDialog::open(window.get(), batches);
+    auto empty = tabrune::test::start(DialogRoute::answer(none));
+    none->findChild<QAbstractButton*>("kotReprint-RePrintKOT")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return empty.done(); }));
+    EXPECT_TRUE(empty.result()->toList().isEmpty());
+}
+
+TEST_F(SplitPanelsScreenTest, TheKotButtonNeedsTheStoresKitchenTickets)
+{
+    order("p5", "Ordered");
+    line("p5", 1, "L1", 5.00, 0.0);
+    open("p5");
+    auto* kot = named<QAbstractButton>("printKot");
+    ASSERT_NE(kot, nullptr);
+    EXPECT_EQ(kot->text(), "RePrint KOT");  // the line was punched
+    notices.clear();
+    kot->click();
+    EXPECT_TRUE(notices.contains("Please contact admin"));
+    EXPECT_EQ(topDialog(), nullptr);
+}
+
+}  // namespace

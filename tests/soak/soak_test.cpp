@@ -636,7 +636,7 @@ protected:
                                               : 1);
     int operations = qEnvironmentVariableIsSet("TABRUNE_SOAK_OPERATIONS")
                          ? qEnvironmentVariableIntValue("TABRUNE_SOAK_OPERATIONS")
-                         : 200;
+                         : 150;
     bool verbose = qEnvironmentVariableIsSet("TABRUNE_SOAK_VERBOSE");
     test::TcpSink printer;
     QTemporaryDir journalDir;

@@ -302,8 +302,11 @@ QCoro::Task<TicketHeader> readHeader(data::KitchenTicketRepository& repository, 
     co_return h;
 }
 
-// ---- 6. The batch's KOT id: the punch time of its lines (stamped now on lines without one); a
-// batch of voids only takes the time they were voided. A reprint repeats its batch's time.
+// ---- 6. The batch's KOT id: the punch time of its lines (stamped now on lines without one), the
+// newest of those not yet sent when there are any: a till whose clock was set back stamps its new
+// lines before the ones already sent, and their batch must not take the id of an earlier batch
+// (the queue would drop it as a repeat of that one). A batch of voids only takes the time they
+// were voided. A reprint repeats its batch's time.
 QCoro::Task<qint64> batchStamp(PrintQueueManager& queue, const TicketRun& run, std::vector<DbRow>& lines, qint64 now)
 {
     if (run.duplicate)
@@ -313,6 +316,11 @@ QCoro::Task<qint64> batchStamp(PrintQueueManager& queue, const TicketRun& run, s
     for (const DbRow& l : lines)
         if (!flag(l.value(QLatin1String(I::isKotPrint))))
             pending.push_back(&l);
+    qint64 newestPending = 0;
+    for (const DbRow* l : pending)
+        newestPending = std::max(newestPending, PrintQueueManager::parsePunch(l->value(QLatin1String(I::punchAt))));
+    if (newestPending > 0)
+        stamp = newestPending;
     const bool onlyVoids = !pending.empty() && std::all_of(pending.begin(), pending.end(), [](const DbRow* l) {
         return flag(l->value(QLatin1String(I::deleteFlag)));
     });

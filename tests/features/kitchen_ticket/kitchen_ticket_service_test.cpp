@@ -186,6 +186,32 @@ TEST_F(KitchenTicketTest, LinesOfTicketsThatWereNotQueuedStayUnprinted)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrintJobs WHERE PrinterId = 'p1' AND Status = 'QUEUED'").toInt(), 1);
 }
 
+TEST_F(KitchenTicketTest, LinesAddedAfterTheClockWasSetBackStillReachTheKitchen)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    addOrder("order-b");
+    addLine("order-b", "Steak", 1);
+    ASSERT_TRUE(await(service->sendKitchenTicket("order-b")).queued);
+
+    // The till's clock is set back an hour (a restart with the clock wrong, a time correction);
+    // a line added now is stamped before the one already sent. Its ticket is a new batch.
+    clock.setNow(kNow - 3'600'000);
+    const QString wine = addLine("order-b", "Wine", 1);
+    const KitchenTicketOutcome added = await(service->sendKitchenTicket("order-b"));
+    ASSERT_TRUE(added.error.isEmpty()) << added.error.toStdString();
+    ASSERT_EQ(added.jobIds.size(), 1);
+    EXPECT_EQ(kotPrint(wine), "true");
+    const DbRows stored = jobs();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].value("KOTId").toString(), QString::number(kNow));
+    EXPECT_EQ(stored[1].value("KOTId").toString(), QString::number(kNow - 3'600'000));
+
+    // The same batch again is still a repeat.
+    exec("UPDATE OrderItemTable SET isKotPrint = 'false' WHERE localItemId = ?", {wine});
+    EXPECT_EQ(await(service->sendKitchenTicket("order-b")).jobIds.size(), 0);
+    EXPECT_EQ(jobs().size(), 2u);
+}
+
 TEST_F(KitchenTicketTest, ReprintIsMarkedDuplicateAndChangesNoLine)
 {
     addPrinter("p1", "Kitchen", "127.0.0.1", true);

@@ -391,8 +391,10 @@ void RefundDialog::rebuild()
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
         const QString type = r.settlementType.value_or(QString());
-        names->addWidget(refundText((type.isEmpty() ? QStringLiteral("-") : type) + QStringLiteral("(Refund)"),
-                              QStringLiteral("font-size: 14px; font-weight: 600; color: #212121;")));
+        auto* refundType = refundText((type.isEmpty() ? QStringLiteral("-") : type) + QStringLiteral("(Refund)"),
+                                      QStringLiteral("font-size: 14px; font-weight: 600; color: #212121;"));
+        refundType->setObjectName(QStringLiteral("refund-history-type"));
+        names->addWidget(refundType);
         names->addWidget(refundText(QStringLiteral("#") + (r.seqId ? QString::number(*r.seqId) : QStringLiteral("-")),
                               QStringLiteral("font-size: 12px; color: #757575;")));
         cells->addLayout(names, 1);

@@ -254,9 +254,14 @@ TEST_F(HistoryRefund, ACashPaymentIsRefundedOnceAndShowsAsRefunded)
     EXPECT_EQ(dialog->choices().refunds[0].amount.value_or(0), -1850);
     EXPECT_EQ(process->text(), "All Refunded");
     EXPECT_FALSE(process->isEnabled());
-    auto* status = dialog->findChild<QLabel*>(QStringLiteral("refund-status"));
-    ASSERT_TRUE(test::waitUntil([&] { return (status = dialog->findChild<QLabel*>(QStringLiteral("refund-status"))) && status->isVisible(); }));
-    EXPECT_EQ(status->text(), "Refunded");
+    // the rows shown now (those of the earlier build are hidden until they are deleted)
+    const auto shownStatus = [&] {
+        for (QLabel* l : dialog->findChildren<QLabel*>(QStringLiteral("refund-status")))
+            if (l->isVisible())
+                return l->text();
+        return QString();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return shownStatus() == QStringLiteral("Refunded"); })) << shownStatus().toStdString();
 
     // asked again through the service, the back office and the till both refuse a second refund
     refund::RefundRequest again = refundRequestFor(orderId, RefundChoices::of(parseSettlements(Json::array({payment(1, "Cash", 1850)}))), 0,

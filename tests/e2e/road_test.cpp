@@ -681,6 +681,54 @@ TEST_F(Road, ATakeawayPaidFromTheCartPrintsItsKitchenTicketAfterThePayment)
         EXPECT_EQ(line["isKotPrint"], "true") << line["title"];
 }
 
+// Runs after the takeaway, on the same till: the takeaway, paid with $20.00 cash for $14.90 and
+// kept by the back office, is refunded from the order history. Its one payment is the cash
+// payment of 1490 cents, so the refund gives back $14.90; the back office then lists a refund
+// of -1490 cents naming that payment, and the dialog shows the payment as refunded.
+TEST_F(Road, ATakeawayPaidInCashIsRefundedFromTheOrderHistory)
+{
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the takeaway road did not end at home: " << driver.describe().toStdString();
+    Json stored;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            stored = storedOrder(QStringLiteral("TakeAway"));
+            return stored.is_object() && stored.value("paymentStatus", Json()) == "Completed";
+        },
+        60000))
+        << stored.dump(1);
+    const QString orderId = QString::fromStdString(stored.value("orderId", ""));
+    ASSERT_FALSE(orderId.isEmpty()) << stored.dump(1);
+
+    // The order history, from the drawer, opens on the newest order the back office keeps.
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-History")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("OrderHistory"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("history-detail-number")) == QStringList{orderId}; }, 30000))
+        << driver.labelTexts(QStringLiteral("history-detail-number")).join(u'|').toStdString() << " instead of " << orderId.toStdString();
+
+    // Refund, a reason, Process Refund: the cash goes back at once.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-refund")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("refund-reason"), QStringLiteral("Wrong order")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("↩ Process Refund"))) << driver.describe().toStdString();
+    // Booked once at the back office; the reloaded detail lists the refund of the one payment, so
+    // the dialog no longer offers a refund ("All Refunded", disabled).
+    EXPECT_TRUE(driver.waitFor(
+        [&] {
+            return driver.labelTexts(QStringLiteral("refund-history-type")) == QStringList{QStringLiteral("Cash(Refund)")} &&
+                   !driver.describe().contains(QStringLiteral("Process Refund"));
+        },
+        30000))
+        << driver.describe().toStdString();
+    EXPECT_EQ(backOffice().served().count(QStringLiteral("POST /pos/v1/restaurant-employee/initiate-refund")), 1);
+    EXPECT_EQ(backOffice().served().count(QStringLiteral("POST /pos/v1/restaurant-employee/update-refund-status")), 1);
+
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("refund-close"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-close")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+}
+
 // A takeaway shared by two guests: the bill split in two equal shares, the first paid in cash, the
 // second on the card terminal.
 TEST_F(Road, ATakeawaySplitInTwoIsPaidHalfInCashAndHalfByCard)

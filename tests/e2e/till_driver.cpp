@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -89,6 +90,15 @@ bool TillDriver::typeInto(const QString& which, const QString& text) const
         field->setFocus();
         field->clear();
         QTest::keyClicks(field, text);
+        return true;
+    }
+    for (QPlainTextEdit* area : visible<QPlainTextEdit>()) {  // a field of several lines
+        if (!which.isEmpty() && area->objectName() != which && area->placeholderText() != which &&
+            area->accessibleName() != which)
+            continue;
+        area->setFocus();
+        area->clear();
+        QTest::keyClicks(area, text);
         return true;
     }
     return false;

@@ -29,7 +29,7 @@ public:
     bool waitForRoute(const QString& route, int realMs = 20000) const;
     bool waitFor(const std::function<bool()>& condition, int realMs = 20000) const;
 
-    // Types `text` into a visible, enabled text field. `which` is matched against the field's
+    // Types `text` into a visible, enabled text field (of one line, else of several). `which` is matched against the field's
     // object name, placeholder text or accessible name; an empty `which` takes the first field.
     bool typeInto(const QString& which, const QString& text) const;
     // Types `text` into the `index`-th visible, enabled text field (dialogs first, then the screen,

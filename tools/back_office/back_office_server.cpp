@@ -944,56 +944,6 @@ qint64 historyTime(const Json& order)
 
 }  // namespace
 
-QCoro::Task<HttpAnswer> BackOfficeServer::orderHistory(const Call& call)
-{
-    const int pageNumber = std::max(0, static_cast<int>(textOf(call.body, "pageNumber").toInt()));
-    int pageSize = static_cast<int>(textOf(call.body, "pageSize").toInt());
-    if (pageSize <= 0)
-        pageSize = 20;
-    pageSize = std::min(pageSize, 250);
-    const QString search = textOf(call.body, "search").trimmed().toLower();
-    auto kept = co_await store_.allOrders();
-    if (!kept)
-        co_return failure(500, kept.error().message);
-    std::vector<Json> orders;
-    for (const Json& order : restaurant_.pastOrders)
-        orders.push_back(order);
-    for (auto& order : *kept)
-        orders.push_back(std::move(order));
-    std::vector<Json> matching;
-    for (auto& order : orders) {
-        if (!search.isEmpty() && !textOf(order, "orderId").toLower().contains(search)
-            && !textOf(order, "posOrderId").toLower().contains(search)
-            && !textOf(order, "fyInvoiceNumber").toLower().contains(search))
-            continue;
-        matching.push_back(std::move(order));
-    }
-    std::stable_sort(matching.begin(), matching.end(),
-                     [](const Json& a, const Json& b) { return historyTime(a) > historyTime(b); });
-    Json page = Json::array();
-    const size_t from = static_cast<size_t>(pageNumber) * static_cast<size_t>(pageSize);
-    for (size_t i = from; i < matching.size() && i < from + static_cast<size_t>(pageSize); ++i)
-        page.push_back(historyEntry(matching[i]));
-    const qint64 total = static_cast<qint64>(matching.size());
-    co_return envelope(Json{{"currentPage", pageNumber},
-                            {"pageSize", pageSize},
-                            {"totalPages", (total + pageSize - 1) / pageSize},
-                            {"totalItems", total},
-                            {"data", std::move(page)}});
-}
-
-QCoro::Task<std::optional<Json>> BackOfficeServer::keptOrder(QString orderId)
-{
-    for (const Json& order : restaurant_.pastOrders)
-        if (textOf(order, "orderId") == orderId)
-            co_return order;
-    const QStringList one(orderId);  // built first: GCC 12 cannot keep a braced list in a coroutine's frame
-    auto found = co_await store_.orders(one);
-    if (!found || found->empty())
-        co_return std::nullopt;
-    co_return found->front();
-}
-
 namespace {
 
 // The refunds of `orderId` reported a success, as refund settlements of the order's list: a
@@ -1041,6 +991,63 @@ void addRefundSettlements(Json& detail, const QString& orderId, const QStringLis
 
 }  // namespace
 
+QCoro::Task<HttpAnswer> BackOfficeServer::orderHistory(const Call& call)
+{
+    const int pageNumber = std::max(0, static_cast<int>(textOf(call.body, "pageNumber").toInt()));
+    int pageSize = static_cast<int>(textOf(call.body, "pageSize").toInt());
+    if (pageSize <= 0)
+        pageSize = 20;
+    pageSize = std::min(pageSize, 250);
+    const QString search = textOf(call.body, "search").trimmed().toLower();
+    auto kept = co_await store_.allOrders();
+    if (!kept)
+        co_return failure(500, kept.error().message);
+    std::vector<Json> orders;
+    for (const Json& order : restaurant_.pastOrders)
+        orders.push_back(order);
+    for (auto& order : *kept)
+        orders.push_back(std::move(order));
+    std::vector<Json> matching;
+    for (auto& order : orders) {
+        if (!search.isEmpty() && !textOf(order, "orderId").toLower().contains(search)
+            && !textOf(order, "posOrderId").toLower().contains(search)
+            && !textOf(order, "fyInvoiceNumber").toLower().contains(search))
+            continue;
+        matching.push_back(std::move(order));
+    }
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const Json& a, const Json& b) { return historyTime(a) > historyTime(b); });
+    auto started = co_await store_.uploadBodies(kRefundKind);
+    auto outcomes = co_await store_.uploadBodies(kRefundStatusKind);
+    if (!started || !outcomes)
+        co_return failure(500, QStringLiteral("The refunds could not be read"));
+    Json page = Json::array();
+    const size_t from = static_cast<size_t>(pageNumber) * static_cast<size_t>(pageSize);
+    for (size_t i = from; i < matching.size() && i < from + static_cast<size_t>(pageSize); ++i) {
+        Json entry = historyEntry(matching[i]);
+        addRefundSettlements(entry, textOf(entry, "orderId"), *started, *outcomes);
+        page.push_back(std::move(entry));
+    }
+    const qint64 total = static_cast<qint64>(matching.size());
+    co_return envelope(Json{{"currentPage", pageNumber},
+                            {"pageSize", pageSize},
+                            {"totalPages", (total + pageSize - 1) / pageSize},
+                            {"totalItems", total},
+                            {"data", std::move(page)}});
+}
+
+QCoro::Task<std::optional<Json>> BackOfficeServer::keptOrder(QString orderId)
+{
+    for (const Json& order : restaurant_.pastOrders)
+        if (textOf(order, "orderId") == orderId)
+            co_return order;
+    const QStringList one(orderId);  // built first: GCC 12 cannot keep a braced list in a coroutine's frame
+    auto found = co_await store_.orders(one);
+    if (!found || found->empty())
+        co_return std::nullopt;
+    co_return found->front();
+}
+
 QCoro::Task<HttpAnswer> BackOfficeServer::orderHistoryDetail(QString orderId)
 {
     const std::optional<Json> order = co_await keptOrder(orderId);
@@ -1051,6 +1058,20 @@ QCoro::Task<HttpAnswer> BackOfficeServer::orderHistoryDetail(QString orderId)
     if (!detail.contains("foodOrderItems"))
         detail["foodOrderItems"] = detail.value("itemRequestList", Json::array());
     detail.erase("itemRequestList");
+    // A till uploads some of a line's lists and flags as texts; the detail carries them as such.
+    if (detail["foodOrderItems"].is_array())
+        for (Json& line : detail["foodOrderItems"]) {
+            if (!line.is_object())
+                continue;
+            for (const char* key : {"itemImageUrls", "taxes", "removeItemIngredientList", "itemCustomizations"})
+                if (line.contains(key) && line[key].is_string()) {
+                    const auto list = readBoundedJson(QByteArray::fromStdString(line[key].get<std::string>()));
+                    line[key] = list && list->is_array() ? *list : Json::array();
+                }
+            for (const char* key : {"offerApplicable", "pack"})
+                if (line.contains(key) && line[key].is_string())
+                    line[key] = line[key].get<std::string>() == "true";
+        }
     auto started = co_await store_.uploadBodies(kRefundKind);
     auto outcomes = co_await store_.uploadBodies(kRefundStatusKind);
     if (!started || !outcomes)

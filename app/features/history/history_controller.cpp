@@ -262,6 +262,7 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
         shown.posOrderId = entry.posOrderId;
         shown.fyInvoiceNumber = entry.fyInvoiceNumber;
         shown.orderTotal = entry.orderTotal ? Json(*entry.orderTotal) : Json();
+        shown.createdAtTimestamp = entry.createdAtTimestamp ? Json(*entry.createdAtTimestamp) : Json();
         Json settlements = Json::array();
         for (const auto& s : entry.settlementList)
             settlements.push_back(s.toJson());

@@ -75,12 +75,14 @@ bool canShowRefundButton(const RefundOffer& offer, qint64 nowMs)
 {
     if (!offer.storeAllowsRefunds || !offer.employeeMayRefund || !offer.onlineOrder)
         return false;
+    // An order whose creation time is unknown (missing, not a number, 0 or less) cannot be shown
+    // to be young enough, so it is not offered.
     const std::optional<double> created = records::looseNumber(offer.createdAt);
-    if (created && *created > 0) {
-        const qint64 ageHours = (nowMs - static_cast<qint64>(*created)) / kRefundHourMs;
-        if (ageHours > 23)
-            return false;
-    }
+    if (!created || *created <= 0)
+        return false;
+    const qint64 ageHours = (nowMs - static_cast<qint64>(*created)) / kRefundHourMs;
+    if (ageHours > 23)
+        return false;
     if (!offer.settlements.is_array() || offer.settlements.empty())
         return false;
     for (const Json& entry : offer.settlements) {
@@ -389,8 +391,10 @@ void RefundDialog::rebuild()
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
         const QString type = r.settlementType.value_or(QString());
-        names->addWidget(refundText((type.isEmpty() ? QStringLiteral("-") : type) + QStringLiteral("(Refund)"),
-                              QStringLiteral("font-size: 14px; font-weight: 600; color: #212121;")));
+        auto* refundType = refundText((type.isEmpty() ? QStringLiteral("-") : type) + QStringLiteral("(Refund)"),
+                                      QStringLiteral("font-size: 14px; font-weight: 600; color: #212121;"));
+        refundType->setObjectName(QStringLiteral("refund-history-type"));
+        names->addWidget(refundType);
         names->addWidget(refundText(QStringLiteral("#") + (r.seqId ? QString::number(*r.seqId) : QStringLiteral("-")),
                               QStringLiteral("font-size: 12px; color: #757575;")));
         cells->addLayout(names, 1);

@@ -39,8 +39,8 @@ namespace tabrune::history {
 bool isRefundableType(const QString& type);
 
 // Whether the order detail's action bar offers "Refund". `createdAt` is the detail's creation time
-// (ms since the epoch, a number or a text; none, 0 or less sets no age limit); the order is offered
-// until it is 24 hours old.
+// (ms since the epoch, a number or a text); the order is offered until it is 24 hours old, and not
+// at all when its creation time is unknown (none, not a number, 0 or less).
 struct RefundOffer {
     bool storeAllowsRefunds = false;
     bool employeeMayRefund = false;

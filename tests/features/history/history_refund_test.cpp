@@ -51,7 +51,8 @@ Json refundOf(qint64 seq, std::optional<qint64> of, const char* type, qint64 amo
 TEST(HistoryRefundOffer, OnlyYoungServerOrdersWithARefundablePaymentForTheRightEmployee)
 {
     const Json cash = Json::array({payment(1, "Cash", 1500)});
-    const RefundOffer base{true, true, true, Json(kNow - kHour), cash};
+    const Json young(kNow - kHour);
+    const RefundOffer base{true, true, true, young, cash};
     struct Case {
         const char* what;
         RefundOffer offer;
@@ -61,18 +62,20 @@ TEST(HistoryRefundOffer, OnlyYoungServerOrdersWithARefundablePaymentForTheRightE
         {"23 h 59 min old", {true, true, true, Json(kNow - 24 * kHour + 60'000), cash}, true},
         {"24 h old", {true, true, true, Json(kNow - 24 * kHour), cash}, false},
         {"creation time as text", {true, true, true, Json(std::to_string(kNow - 30 * kHour)), cash}, false},
-        {"no creation time: no limit", {true, true, true, Json(), cash}, true},
-        {"creation time 0: no limit", {true, true, true, Json(0), cash}, true},
+        {"young creation time as text", {true, true, true, Json(std::to_string(kNow - kHour)), cash}, true},
+        {"no creation time: the age is unknown", {true, true, true, Json(), cash}, false},
+        {"creation time 0: the age is unknown", {true, true, true, Json(0), cash}, false},
+        {"creation time not a number", {true, true, true, Json("yesterday"), cash}, false},
         {"created in the future", {true, true, true, Json(kNow + kHour), cash}, true},
-        {"store has refunds off", {false, true, true, Json(), cash}, false},
-        {"employee lacks the right", {true, false, true, Json(), cash}, false},
-        {"a local order", {true, true, false, Json(), cash}, false},
-        {"account and complimentary only", {true, true, true, Json(), Json::array({payment(1, "Account", 900), payment(2, "Complimentary", 100)})}, false},
-        {"no settlements", {true, true, true, Json(), Json::array()}, false},
-        {"settlements not a list", {true, true, true, Json(), Json("x")}, false},
-        {"type compared as written", {true, true, true, Json(), Json::array({payment(1, "cash", 100)})}, false},
-        {"refunded already is still offered", {true, true, true, Json(), Json::array({payment(1, "Cash", 100), refundOf(2, 1, "Cash", -100)})}, true},
-        {"only a refund", {true, true, true, Json(), Json::array({refundOf(2, 1, "Cash", -100)})}, false},
+        {"store has refunds off", {false, true, true, young, cash}, false},
+        {"employee lacks the right", {true, false, true, young, cash}, false},
+        {"a local order", {true, true, false, young, cash}, false},
+        {"account and complimentary only", {true, true, true, young, Json::array({payment(1, "Account", 900), payment(2, "Complimentary", 100)})}, false},
+        {"no settlements", {true, true, true, young, Json::array()}, false},
+        {"settlements not a list", {true, true, true, young, Json("x")}, false},
+        {"type compared as written", {true, true, true, young, Json::array({payment(1, "cash", 100)})}, false},
+        {"refunded already is still offered", {true, true, true, young, Json::array({payment(1, "Cash", 100), refundOf(2, 1, "Cash", -100)})}, true},
+        {"only a refund", {true, true, true, young, Json::array({refundOf(2, 1, "Cash", -100)})}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(canShowRefundButton(c.offer, kNow), c.offered) << c.what;
@@ -251,9 +254,14 @@ TEST_F(HistoryRefund, ACashPaymentIsRefundedOnceAndShowsAsRefunded)
     EXPECT_EQ(dialog->choices().refunds[0].amount.value_or(0), -1850);
     EXPECT_EQ(process->text(), "All Refunded");
     EXPECT_FALSE(process->isEnabled());
-    auto* status = dialog->findChild<QLabel*>(QStringLiteral("refund-status"));
-    ASSERT_TRUE(test::waitUntil([&] { return (status = dialog->findChild<QLabel*>(QStringLiteral("refund-status"))) && status->isVisible(); }));
-    EXPECT_EQ(status->text(), "Refunded");
+    // the rows shown now (those of the earlier build are hidden until they are deleted)
+    const auto shownStatus = [&] {
+        for (QLabel* l : dialog->findChildren<QLabel*>(QStringLiteral("refund-status")))
+            if (l->isVisible())
+                return l->text();
+        return QString();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return shownStatus() == QStringLiteral("Refunded"); })) << shownStatus().toStdString();
 
     // asked again through the service, the back office and the till both refuse a second refund
     refund::RefundRequest again = refundRequestFor(orderId, RefundChoices::of(parseSettlements(Json::array({payment(1, "Cash", 1850)}))), 0,

@@ -79,21 +79,11 @@ QString endDrawerItemTitle(const std::optional<QString>& title)
 }
 
 EndDrawer::EndDrawer(KdsOrderController& controller, std::function<void(QString)> showOrderItems, QWidget* parent)
-    : QWidget(parent), controller_(controller), showOrderItems_(std::move(showOrderItems))
+    : SideSheet(Side::right, kPanelMaxWidth, kPanel, parent), controller_(controller), showOrderItems_(std::move(showOrderItems))
 {
     setObjectName(QStringLiteral("order-status-drawer"));
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
-    if (parent)
-        parent->installEventFilter(this);
-
-    panel_ = new QWidget(this);
-    panel_->setObjectName(QStringLiteral("end-drawer-panel"));
-    panel_->setAutoFillBackground(true);
-    QPalette palette = panel_->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(kPanel));
-    panel_->setPalette(palette);
-    auto* column = new QVBoxLayout(panel_);
+    panel()->setObjectName(QStringLiteral("end-drawer-panel"));
+    auto* column = new QVBoxLayout(panel());
     column->setContentsMargins(0, 24, 0, 0);
     column->setSpacing(12);
     auto* heading = text(QStringLiteral("ORDER STATUS"), 22, 0xFFFFFFFF);
@@ -114,7 +104,6 @@ EndDrawer::EndDrawer(KdsOrderController& controller, std::function<void(QString)
 
     controller_.orderLines.listen(this, [this](const auto&) { build(); });
     build();
-    place();
 }
 
 void EndDrawer::build()
@@ -210,63 +199,15 @@ void EndDrawer::build()
     list_->addLayout(margin);
 }
 
-void EndDrawer::place()
-{
-    if (QWidget* host = parentWidget())
-        setGeometry(host->rect());
-    const int width = std::min(kPanelMaxWidth, this->width() * 85 / 100);
-    panel_->setGeometry(this->width() - width, 0, width, height());
-}
-
-bool EndDrawer::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
-}
-
-void EndDrawer::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 110));  // the barrier over the screen
-}
-
-void EndDrawer::mousePressEvent(QMouseEvent* event)
-{
-    if (!panel_->geometry().contains(event->position().toPoint()))
-        close();
-}
-
-void EndDrawer::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back)
-        close();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void EndDrawer::close()
-{
-    if (closing_)
-        return;
-    closing_ = true;
-    hide();
-    Q_EMIT closed();
-    deleteLater();
-}
-
 EndDrawer* openEndDrawer(QWidget* context, KdsOrderController& controller, std::function<void(QString)> showOrderItems)
 {
     QWidget* window = context ? context->window() : nullptr;
     if (!window)
         return nullptr;
-    for (QObject* child : window->children())
-        if (auto* open = qobject_cast<EndDrawer*>(child); open && open->isVisible())
-            return open;
+    if (EndDrawer* open = openSheetOf<EndDrawer>(context))
+        return open;
     auto* drawer = new EndDrawer(controller, std::move(showOrderItems), window);
-    drawer->show();
-    drawer->raise();
-    drawer->setFocus();
+    showSheet(drawer);
     return drawer;
 }
 

@@ -5,9 +5,9 @@
 // the delete icon forgets one order, "DELETE ALL ORDERS" all of them. It reads and clears the
 // kitchen-display order controller's lists only; nothing here touches the database.
 
-#include <QPointer>
+#include "shared/ui/side_sheet.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -22,7 +22,7 @@ class KdsOrderController;
 // characters followed by "..." when longer than 20.
 QString endDrawerItemTitle(const std::optional<QString>& title);
 
-class EndDrawer : public QWidget {
+class EndDrawer : public SideSheet {
     Q_OBJECT
 public:
     // `showOrderItems` gets the till's local order id of a tapped card (empty when none came).
@@ -31,27 +31,13 @@ public:
 
     // Rebuilds the list from the controller's lists (on every change of the lines).
     void build();
-    void close();
 
     static constexpr int kPanelMaxWidth = 420;
 
-Q_SIGNALS:
-    void closed();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void place();
-
     KdsOrderController& controller_;
     std::function<void(QString)> showOrderItems_;
-    QWidget* panel_ = nullptr;
     QVBoxLayout* list_ = nullptr;
-    bool closing_ = false;
 };
 
 // Opens the order status drawer over the window of `context` (one at a time) and returns it.

@@ -81,15 +81,10 @@ bool pushUnlessCurrent(Navigator& navigator, const QString& route, const std::fu
 // ---- the panel ----
 
 Drawer::Drawer(DrawerServices services, QWidget* context, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), context_(context)
+    : SideSheet(Side::left, kPanelMaxWidth, kPanel, parent), services_(std::move(services)), context_(context)
 {
     setObjectName(QStringLiteral("navigation-drawer"));
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
-    if (parent)
-        parent->installEventFilter(this);
     build();
-    place();
 }
 
 void Drawer::build()
@@ -99,13 +94,8 @@ void Drawer::build()
     if (services_.available)
         shown_.removeIf([this](DrawerEntry entry) { return !services_.available(entry); });
 
-    panel_ = new QWidget(this);
-    panel_->setObjectName(QStringLiteral("drawer-panel"));
-    panel_->setAutoFillBackground(true);
-    QPalette palette = panel_->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(kPanel));
-    panel_->setPalette(palette);
-    auto* column = new QVBoxLayout(panel_);
+    panel()->setObjectName(QStringLiteral("drawer-panel"));
+    auto* column = new QVBoxLayout(panel());
     column->setContentsMargins(0, 25, 0, 5);
     column->setSpacing(0);
 
@@ -208,54 +198,9 @@ void Drawer::build()
     column->addWidget(version);
 }
 
-void Drawer::place()
-{
-    if (QWidget* host = parentWidget())
-        setGeometry(host->rect());
-    const int width = std::min(kPanelMaxWidth, this->width() * 85 / 100);
-    panel_->setGeometry(0, 0, width, height());
-}
-
-bool Drawer::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
-}
-
-void Drawer::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 110));  // the barrier over the screen
-}
-
-void Drawer::mousePressEvent(QMouseEvent* event)
-{
-    if (!panel_->geometry().contains(event->position().toPoint()))
-        close();
-}
-
-void Drawer::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back)
-        close();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void Drawer::close()
-{
-    if (closing_)
-        return;
-    closing_ = true;
-    hide();
-    Q_EMIT closed();
-    deleteLater();
-}
-
 QCoro::Task<> Drawer::navigateToPage(int index)
 {
-    if (index < 0 || index >= static_cast<int>(drawerTable().size()) || closing_)
+    if (index < 0 || index >= static_cast<int>(drawerTable().size()) || isClosing())
         co_return;
     const DrawerEntryInfo& info = drawerTable()[static_cast<std::size_t>(index)];
     QPointer<Drawer> self(this);
@@ -274,13 +219,7 @@ QCoro::Task<> Drawer::navigateToPage(int index)
 
 Drawer* openDrawerOf(QWidget* context)
 {
-    QWidget* window = context ? context->window() : nullptr;
-    if (!window)
-        return nullptr;
-    for (QObject* child : window->children())
-        if (auto* drawer = qobject_cast<Drawer*>(child); drawer && drawer->isVisible())
-            return drawer;
-    return nullptr;
+    return openSheetOf<Drawer>(context);
 }
 
 Drawer* openDrawer(QWidget* context, DrawerServices services)
@@ -291,9 +230,7 @@ Drawer* openDrawer(QWidget* context, DrawerServices services)
     if (Drawer* open = openDrawerOf(context))
         return open;
     auto* drawer = new Drawer(std::move(services), context, window);
-    drawer->show();
-    drawer->raise();
-    drawer->setFocus();
+    showSheet(drawer);
     return drawer;
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include "shared/ui/side_sheet.h"
 
 namespace tabrune {
 
@@ -76,36 +77,23 @@ struct DrawerServices {
     QString version;
 };
 
-// The panel; opened over a window by `openDrawer`.
-class Drawer : public QWidget {
+// The panel, a sheet from the left; opened over a window by `openDrawer`. It closes on the
+// barrier, the back key, or an entry.
+class Drawer : public SideSheet {
     Q_OBJECT
 public:
     Drawer(DrawerServices services, QWidget* context, QWidget* parent = nullptr);
 
     // Runs the entry at `index` of the full table (0..14); other indexes do nothing.
     QCoro::Task<> navigateToPage(int index);
-    // Closes the drawer (the barrier, the back key, or an entry).
-    void close();
     QList<DrawerEntry> entries() const { return shown_; }
-
-Q_SIGNALS:
-    void closed();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
-    void place();
 
     DrawerServices services_;
     QPointer<QWidget> context_;
-    QWidget* panel_ = nullptr;
     QList<DrawerEntry> shown_;
-    bool closing_ = false;
 };
 
 // Opens the drawer over the window of `context` and returns it.

@@ -500,7 +500,11 @@ QCoro::Task<> CashUpController::empCashUpList(QWidget* context, QString employee
 
 QCoro::Task<bool> CashUpController::cashUpSettlementDetail(QWidget* context)
 {
+    // The start builds a new controller on every start: this one may be gone by the answer.
+    const QPointer<CashUpController> self(this);
     auto answer = co_await backOffice_.getCashUpSettlement(context);
+    if (!self)
+        co_return false;
     if (!answer.status) {
         toast(answer.message);
         co_return false;
@@ -519,6 +523,8 @@ QCoro::Task<bool> CashUpController::cashUpSettlementDetail(QWidget* context)
     const DbStatus stored = co_await data_.replacePaymentModes(modes);
     if (!stored)
         throw std::runtime_error(stored.error().message.toStdString());
+    if (!self)
+        co_return false;
     paymentModes.set(QList<records::cashup::CashUpPaymentModeModel>(modes.begin(), modes.end()));
     co_return true;
 }

@@ -34,14 +34,8 @@ protected:
     }
     void TearDown() override
     {
-        // The panels' taps leave their database reads running; they end before the controller goes:
-        // the one database worker answers in order, so a read queued behind them comes back after
-        // them, and the screens' follow-ups run before the next round.
-        for (int round = 0; round < 5; ++round) {
-            auto behind = tabrune::test::start(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT 1")));
-            tabrune::test::waitUntil([&] { return behind.done(); }, 30000);
-            QCoreApplication::processEvents();
-        }
+        // The panels' taps leave their database reads running; they end before the controller goes.
+        drainDatabaseWork();
         window.reset();
         MenuListController::shared().isUndoSettlement.set(false);
         SettlementFixture::TearDown();

@@ -87,6 +87,23 @@ protected:
         });
     }
 
+    // What the screens and the payment state started on the database ends while the payment
+    // state still lives: the one database worker answers in order, so a read queued behind the
+    // started work comes back after it, and the follow-ups run before the next round.
+    void TearDown() override
+    {
+        drainDatabaseWork();
+        OrderSyncFixture::TearDown();
+    }
+    static void drainDatabaseWork()
+    {
+        for (int round = 0; round < 5; ++round) {
+            auto behind = tabrune::test::start(tabrune::DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT 1")));
+            tabrune::test::waitUntil([&] { return behind.done(); }, 30000);
+            QCoreApplication::processEvents();
+        }
+    }
+
     tabrune::payment::PaymentController& pc() { return *payments; }
 
     // Opens the order for payment as the payment screen does.

@@ -234,7 +234,7 @@ cashup::CashUpLogService& sampleCashUpLog()
         QCoro::waitFor(log.logManualOpenDay(day + 36'000'000, QString(), QString(), 200.0));
         auto first = QCoro::waitFor(log.pending());
         if (first && first->size() >= 2)
-            QCoro::waitFor(log.markSynced({first->at(0).logId, first->at(1).logId}));
+            (void)QCoro::waitFor(log.markSynced({first->at(0).logId, first->at(1).logId}));
     }
     return log;
 }

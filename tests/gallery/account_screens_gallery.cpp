@@ -78,6 +78,9 @@ TABRUNE_GALLERY("accounts-charge", [](Stage& s) {
     AccountsScreen* accounts = accountsScreenSample(42.50);
     pushAccounts(s, accounts);
     accounts->setAccounts(accountRowsSample());
+    accounts->setChargeLines({DbRow({{"itemTitle", "Fish Pie"}, {"quantity", qint64(2)}, {"itemTotalPrice", 36.0}}),
+                              DbRow({{"itemTitle", "Flat White"}, {"quantity", qint64(1)}, {"itemTotalPrice", 6.5}}),
+                              DbRow({{"itemTitle", "Lemonade"}, {"quantity", qint64(1)}, {"itemTotalPrice", 5.0}, {"deleteFlag", "true"}})});
     accounts->selectAccount("a2");
 });
 TABRUNE_GALLERY("dialog-account-new", [](Stage& s) {

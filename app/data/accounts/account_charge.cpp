@@ -94,6 +94,13 @@ QString AccountChargeStore::limitMessage(double charge, double available, const 
         .arg(chargeMoney(charge, currencySymbol), chargeMoney(std::max(available, 0.0), currencySymbol));
 }
 
+DbResult<DbRows> AccountChargeStore::orderLines(SqliteConnection& c, const QString& orderId)
+{
+    return c.query(QStringLiteral("SELECT itemTitle, quantity, itemTotalPrice, deleteFlag, createdAt FROM OrderItemTable "
+                                  "WHERE orderId = ? ORDER BY rowid"),
+                   {orderId});
+}
+
 DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection& c, const AccountChargeRequest& r)
 {
     AccountChargeOutcome out;

@@ -45,6 +45,10 @@ public:
     // "Amount $20.01 exceeds the available limit $20.00".
     static QString limitMessage(double charge, double available, const QString& currencySymbol);
 
+    // The order's stored lines, deleted ones included, in the order they were added: their
+    // "itemTitle", "quantity", "itemTotalPrice", "deleteFlag" and "createdAt".
+    static DbResult<DbRows> orderLines(SqliteConnection& c, const QString& orderId);
+
     // The whole charge inside the caller's transaction. Refused (with the text staff see) for a
     // missing account, a status that blocks charging, a charge over the available credit, an
     // amount that is not above 0, and an order that is missing or already finished.

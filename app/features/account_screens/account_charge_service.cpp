@@ -59,7 +59,8 @@ QCoro::Task<QString> AccountChargeService::checkCharge(QString localAccountId, d
             return data::AccountChargeStore::limitMessage(charge, accounts::AccountCredit::available(limit, totals->owed), symbol);
         return QString();
     };
-    auto checked = co_await data::runJob(DatabaseHelper::instance(), job);
+    auto awaited1 = data::runJob(DatabaseHelper::instance(), job);
+    auto checked = co_await std::move(awaited1);
     if (!checked)
         co_return checked.error().message;
     co_return *checked;
@@ -85,7 +86,8 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
     r.employeeUuid = MenuListController::shared().employeeUuid.get();
     r.nowMs = Clock::instance().nowMs();
     auto job = [r](SqliteConnection& c) { return data::AccountChargeStore::chargeOrder(c, r); };
-    auto written = co_await data::runTransaction(DatabaseHelper::instance(), job);
+    auto awaited2 = data::runTransaction(DatabaseHelper::instance(), job);
+    auto written = co_await std::move(awaited2);
     if (!written) {
         result.refusal = written.error().message;
         co_return result;
@@ -98,10 +100,12 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
 
     const data::LedgerMovement& m = written->movement;
     try {
-        co_await data::AccountLogService::instance().logTransaction(m.row);
-        co_await data::AccountLogService::instance().logStatusChange(m.limit, m.statusBefore, localAccountId, QStringLiteral("After a charge"),
+        auto awaited3 = data::AccountLogService::instance().logTransaction(m.row);
+        co_await std::move(awaited3);
+        auto awaited4 = data::AccountLogService::instance().logStatusChange(m.limit, m.statusBefore, localAccountId, QStringLiteral("After a charge"),
                                                                      records::logs::AccountLogSource::system, m.owedAfter, m.owedBefore,
                                                                      m.statusAfter, r.orderId);
+        co_await std::move(awaited4);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("AccountChargeService.charge.log"), ErrorSeverity::recoverable);
     }
@@ -115,10 +119,13 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
         pc_.clearKeypad();
     if (result.cleared) {
         pc_.remainingAmount.set(0.0);
-        co_await pc_.remaining().refreshPaymentSummary(r.orderId);
-        co_await pc_.settlement().finalizeBillCleared(r.orderId, QStringLiteral("Account"), false, false);
+        auto awaited5 = pc_.remaining().refreshPaymentSummary(r.orderId);
+        co_await std::move(awaited5);
+        auto awaited6 = pc_.settlement().finalizeBillCleared(r.orderId, QStringLiteral("Account"), false, false);
+        co_await std::move(awaited6);
     } else {
-        co_await pc_.remaining().getRemainingAmount(r.orderId);
+        auto awaited7 = pc_.remaining().getRemainingAmount(r.orderId);
+        co_await std::move(awaited7);
         pc_.orderUpload.queue(r.orderId);
     }
     co_return result;

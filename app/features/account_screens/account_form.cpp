@@ -127,7 +127,8 @@ DbValues accountFormColumns(const AccountFormValues& v, qint64 nowMs)
 QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std::optional<bool> autoApprove)
 {
     data::CustomerStore& store = data::CustomerStore::instance();
-    auto taken = co_await store.isUsernameExists(values.email);
+    auto awaited1 = store.isUsernameExists(values.email);
+    auto taken = co_await std::move(awaited1);
     if (!taken || *taken)
         co_return std::nullopt;
     const qint64 now = Clock::instance().nowMs();
@@ -144,10 +145,12 @@ QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std:
     row.set(QStringLiteral("totalClearedBalance"), 0.0);
     row.set(QStringLiteral("lastClearBalanceAt"), QString::number(now));
     row.set(QStringLiteral("createdOn"), QString::number(now));
-    auto inserted = co_await store.insertAccount(row);
+    auto awaited2 = store.insertAccount(row);
+    auto inserted = co_await std::move(awaited2);
     if (!inserted)
         co_return std::nullopt;
-    co_await data::AccountLogService::instance().logCreated(row);
+    auto awaited3 = data::AccountLogService::instance().logCreated(row);
+    co_await std::move(awaited3);
     accounts::AccountSyncWorker::kickIfRunning();
     co_return id;
 }
@@ -155,10 +158,12 @@ QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std:
 QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId)
 {
     data::CustomerStore& store = data::CustomerStore::instance();
-    auto taken = co_await store.isUsernameExists(values.email, localAccountId);
+    auto awaited4 = store.isUsernameExists(values.email, localAccountId);
+    auto taken = co_await std::move(awaited4);
     if (!taken || *taken)
         co_return false;
-    auto stored = co_await store.fetchAccountByRecordId(localAccountId);
+    auto awaited5 = store.fetchAccountByRecordId(localAccountId);
+    auto stored = co_await std::move(awaited5);
     const DbRow before = stored ? *stored : DbRow();
     DbValues row = accountFormColumns(values, Clock::instance().nowMs());
     const double limit = numberOf(values.limit).value_or(0.0);
@@ -173,13 +178,16 @@ QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId
                                                        accounts::AccountStatus::isAdminHold(before.value(QStringLiteral("adminHold"))));
         row.set(QStringLiteral("accountStatus"), status);
     }
-    auto updated = co_await store.updateAccount(row, localAccountId);
+    auto awaited6 = store.updateAccount(row, localAccountId);
+    auto updated = co_await std::move(awaited6);
     if (!updated)
         co_return false;
     if (!before.isEmpty()) {
-        co_await data::AccountLogService::instance().logEdited(row, before, localAccountId);
-        co_await data::AccountLogService::instance().logStatusChange(limit, statusBefore, localAccountId, QStringLiteral("Credit limit changed"),
+        auto awaited7 = data::AccountLogService::instance().logEdited(row, before, localAccountId);
+        co_await std::move(awaited7);
+        auto awaited8 = data::AccountLogService::instance().logStatusChange(limit, statusBefore, localAccountId, QStringLiteral("Credit limit changed"),
                                                                      records::logs::AccountLogSource::system, used, used, status);
+        co_await std::move(awaited8);
     }
     accounts::AccountSyncWorker::kickIfRunning();
     co_return true;
@@ -474,8 +482,9 @@ QCoro::Task<> AccountFormDialog::save()
     saving_ = true;
     const AccountFormValues v = values();
     const QString id = localAccountId_;
-    auto taken = co_await data::CustomerStore::instance().isUsernameExists(
+    auto awaited9 = data::CustomerStore::instance().isUsernameExists(
         v.email, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    auto taken = co_await std::move(awaited9);
     if (!self)
         co_return;
     const AccountFormErrors errors = accountFormErrors(v, taken && *taken && !v.email.trimmed().isEmpty() && Utils::isValidEmail1(v.email.trimmed()));
@@ -486,10 +495,12 @@ QCoro::Task<> AccountFormDialog::save()
     }
     QString savedId;
     if (id.isEmpty()) {
-        const std::optional<QString> inserted = co_await insertAccount(v, autoApprove_);
+        auto awaited10 = insertAccount(v, autoApprove_);
+        const std::optional<QString> inserted = co_await std::move(awaited10);
         savedId = inserted.value_or(QString());
     } else {
-        const bool updated = co_await updateAccount(v, id);
+        auto awaited11 = updateAccount(v, id);
+        const bool updated = co_await std::move(awaited11);
         savedId = updated ? id : QString();
     }
     if (!self)

@@ -3,6 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "data/accounts/account_charge.h"
 #include "data/repositories/customer_store.h"
+#include "data/repositories/db_jobs.h"
 #include "data/repositories/server_repositories.h"
 #include "domain/entities/account/account_rules.h"
 #include "features/account_screens/account_charge_service.h"
@@ -363,6 +364,12 @@ void AccountsScreen::setAccounts(std::vector<DbRow> rows)
     refreshDetails();
 }
 
+void AccountsScreen::setChargeLines(std::vector<DbRow> lines)
+{
+    chargeLines_ = std::move(lines);
+    refreshDetails();
+}
+
 void AccountsScreen::setLedger(std::vector<DbRow> ledger)
 {
     ledger_ = std::move(ledger);
@@ -442,24 +449,39 @@ void AccountsScreen::selectAccount(const QString& localAccountId)
 QCoro::Task<> AccountsScreen::reload()
 {
     QPointer<AccountsScreen> self(this);
-    auto codes = co_await CustomerRepository::instance().getIsdList();
+    auto awaited1 = CustomerRepository::instance().getIsdList();
+    auto codes = co_await std::move(awaited1);
     if (!self)
         co_return;
     if (codes)
         isdCodes_ = *codes;
-    auto rows = co_await data::CustomerStore::instance().fetchAllAccount();
+    if (services_.charge) {
+        const QString orderId = services_.charge->payment().orderId.get();
+        auto awaited2 = data::runJob(DatabaseHelper::instance(),
+                                           [orderId](SqliteConnection& c) { return data::AccountChargeStore::orderLines(c, orderId); });
+        auto lines = co_await std::move(awaited2);
+        if (!self)
+            co_return;
+        if (lines)
+            chargeLines_ = *lines;
+    }
+    auto awaited3 = data::CustomerStore::instance().fetchAllAccount();
+    auto rows = co_await std::move(awaited3);
     if (!self)
         co_return;
     if (rows)
         setAccounts(*rows);
-    if (!selectedId_.isEmpty())
-        co_await loadDetails(selectedId_);
+    if (!selectedId_.isEmpty()) {
+        auto awaited4 = loadDetails(selectedId_);
+        co_await std::move(awaited4);
+    }
 }
 
 QCoro::Task<> AccountsScreen::loadDetails(QString localAccountId)
 {
     QPointer<AccountsScreen> self(this);
-    auto rows = co_await data::CustomerStore::instance().fetchTransactionsByAccountId(localAccountId);
+    auto awaited5 = data::CustomerStore::instance().fetchTransactionsByAccountId(localAccountId);
+    auto rows = co_await std::move(awaited5);
     if (!self || selectedId_ != localAccountId)
         co_return;
     setLedger(rows ? *rows : std::vector<DbRow>());
@@ -606,6 +628,30 @@ void AccountsScreen::refreshDetails()
             charge->setWordWrap(true);
             charge->setStyleSheet(QStringLiteral("font-size: 15px; color: #424242; padding: 12px; border: 1px solid #E0E0E0; border-radius: 8px;"));
             detailsLayout_->addWidget(charge);
+            // The lines of the order being charged.
+            QString number = services_.charge ? services_.charge->payment().displayOrderNumber.get().trimmed() : QString();
+            if (!number.isEmpty()) {
+                auto* heading = new QLabel(QStringLiteral("Order No: ") + number);
+                heading->setObjectName(QStringLiteral("accountChargeOrder"));
+                heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #212121;"));
+                detailsLayout_->addWidget(heading);
+            }
+            if (chargeLines_.empty()) {
+                auto* none = new QLabel(QStringLiteral("Your cart is empty"));
+                none->setStyleSheet(QStringLiteral("font-size: 14px; color: #9E9E9E;"));
+                detailsLayout_->addWidget(none);
+            }
+            for (const DbRow& line : chargeLines_) {
+                const qint64 quantity = line.value(QStringLiteral("quantity")).isNull() ? 1 : line.value(QStringLiteral("quantity")).toInt(1);
+                QString title = rowText(line, "itemTitle");
+                if (title.isEmpty())
+                    title = QStringLiteral("Unknown Item");
+                if (quantity > 1)
+                    title = QStringLiteral("x%1 ").arg(quantity) + title;
+                const bool deleted = rowText(line, "deleteFlag") == QLatin1String("true");
+                detailsLayout_->addWidget(valueRow(title, accountMoney(rowNumber(line, "itemTotalPrice"), symbol), false,
+                                                   QStringLiteral("chargeLine"), deleted ? QStringLiteral("#BDBDBD") : QString()));
+            }
         } else {
             auto* heading = new QLabel(QStringLiteral("Ledger"));
             heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: #424242;"));
@@ -798,7 +844,8 @@ QCoro::Task<> AccountsScreen::assign()
         co_return;
     const std::shared_ptr<AccountChargeService> service = services_.charge;
     const double amount = *services_.chargeAmount;
-    const QString refusal = co_await service->checkCharge(id, amount);
+    auto awaited6 = service->checkCharge(id, amount);
+    const QString refusal = co_await std::move(awaited6);
     if (!self)
         co_return;
     if (!refusal.isEmpty()) {
@@ -806,12 +853,14 @@ QCoro::Task<> AccountsScreen::assign()
         co_return;
     }
     // The confirmation with the account as stored now.
-    auto stored = co_await data::CustomerStore::instance().fetchAccountByRecordId(id);
+    auto awaited7 = data::CustomerStore::instance().fetchAccountByRecordId(id);
+    auto stored = co_await std::move(awaited7);
     if (!self || !stored || stored->isEmpty())
         co_return;
     auto note = std::make_shared<QString>();
     QPointer<DialogRoute> route = openChargeConfirmation(this, *stored, amount, note);
-    const DialogResult answer = co_await DialogRoute::answer(route);
+    auto awaited8 = DialogRoute::answer(route);
+    const DialogResult answer = co_await std::move(awaited8);
     if (!self)
         co_return;
     if (!answer || !answer->toBool())
@@ -819,7 +868,8 @@ QCoro::Task<> AccountsScreen::assign()
     // One id for this confirmed charge: whatever happens next, it is written at most once.
     const QString chargeId = Utils::generateRandomHex();
     const std::optional<QString> remark = note->trimmed().isEmpty() ? std::nullopt : std::optional<QString>(*note);
-    const ChargeResult result = co_await service->charge(chargeId, id, amount, remark);
+    auto awaited9 = service->charge(chargeId, id, amount, remark);
+    const ChargeResult result = co_await std::move(awaited9);
     if (!result.refusal.isEmpty()) {
         if (self)
             tell(result.refusal);

@@ -51,6 +51,8 @@ public:
     QCoro::Task<> reload();
     // Shows `rows` as the account list (previews, and after a reload).
     void setAccounts(std::vector<DbRow> rows);
+    // Shows the open order's lines being charged (charge mode).
+    void setChargeLines(std::vector<DbRow> lines);
     // Shows `ledger` (newest first) as the chosen account's rows.
     void setLedger(std::vector<DbRow> ledger);
     // Chooses the account; its ledger is loaded when the screen loads its own rows.
@@ -92,6 +94,7 @@ private:
     AccountsScreenServices services_;
     std::vector<DbRow> accounts_;
     std::vector<DbRow> ledger_;
+    std::vector<DbRow> chargeLines_;  // the open order's lines, in charge mode
     QString selectedId_;
     QStringList isdCodes_;
     QString searchText_;

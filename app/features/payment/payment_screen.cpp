@@ -712,7 +712,8 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         }
         settlement::DispatchArgs args;
         args.amountDue = amount;
-        co_await pc.dispatch().runSlot(label, label, args);
+        auto charging = pc.dispatch().runSlot(label, label, args);
+        co_await std::move(charging);
         co_return;
     }
     if (label != QLatin1String("Cash") && label != QLatin1String("Card")) {

@@ -42,7 +42,8 @@ QCoro::Task<> PaymentDispatchService::toSlot(QString name, QString label, Dispat
 
 QCoro::Task<> PaymentDispatchService::runSlot(QString name, QString label, DispatchArgs args)
 {
-    co_await toSlot(name, label, args);
+    auto handing = toSlot(name, label, args);
+    co_await std::move(handing);
 }
 
 QCoro::Task<RecordResult> PaymentDispatchService::inner(QString label, DispatchArgs args)

@@ -103,6 +103,8 @@ TEST_F(AccountChargeTest, TheWholeBillChargedOnceWithItsSettlementAndLedgerRowAn
     account("acc-1", "ACTIVE", 100.0, 0.0);
     AccountsScreen* screen = chargeFromPaymentScreen("a1", "acc-1");
     ASSERT_NE(screen, nullptr);
+    bool finished = false;
+    QObject::connect(screen, &AccountsScreen::chargeFinished, [&finished](bool) { finished = true; });
     screen->assignTap();
     screen->assignTap();  // a double tap: one confirmation, one charge
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
@@ -111,8 +113,9 @@ TEST_F(AccountChargeTest, TheWholeBillChargedOnceWithItsSettlementAndLedgerRowAn
     QAbstractButton* confirm = button(dialog, "Confirm Charge");
     ASSERT_NE(confirm, nullptr);
     confirm->click();
-    ASSERT_TRUE(tabrune::test::waitUntil(
-        [&] { return scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'a1'").toString() == "Delivered"; }));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return finished; }));  // the order closed and its bill asked for
+    EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'a1'").toString(), "Delivered");
+    EXPECT_EQ(printer->bills.size(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'a1'").toInt(), 1);
     EXPECT_EQ(scalar("SELECT settlementType FROM OrderBillSettlement WHERE orderId = 'a1'").toString(), "Account");
     EXPECT_DOUBLE_EQ(scalar("SELECT amount FROM OrderBillSettlement WHERE orderId = 'a1'").toDouble(), 12.34);
@@ -142,6 +145,12 @@ TEST_F(AccountChargeTest, APartOfTheBillWithTheAccountDiscountReturnsToThePaymen
     AccountsScreen* screen = accountsScreen();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-2"); }));
     screen->selectAccount("acc-2");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] {
+        for (auto* row : screen->findChildren<QWidget*>("row-chargeLine"))
+            if (!row->isHidden() && row->findChild<QLabel*>()->text() == "Dish L1")
+                return true;
+        return false;
+    }));
     auto* charge = screen->findChild<QWidget*>("row-Charge to Account");
     ASSERT_NE(charge, nullptr);
     EXPECT_EQ(charge->findChild<QLabel*>("value")->text(), "€22.50");

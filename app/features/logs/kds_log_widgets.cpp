@@ -620,36 +620,16 @@ void KdsLogScreen::showList()
     scroll_->setVisible(!entries.empty());
     header_->setVisible(!entries.empty() && !(width() > 0 && width() < kLogPhoneWidth));
 
-    while (listColumn_->count() > 0) {
-        QLayoutItem* item = listColumn_->takeAt(0);
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    footer_ = nullptr;
-    more_ = nullptr;
+    clearListColumn(listColumn_);
     for (const KdsLogEntry& e : entries)
         listColumn_->addWidget(row(e));
-    if (!entries.empty()) {
-        if (controller_->loadingMore.get()) {
-            footer_ = new QLabel(QStringLiteral("Loading…"));
-        } else if (controller_->hasMore.get()) {
-            more_ = new QPushButton(QStringLiteral("Load More  ▾"));
-            more_->setObjectName(QStringLiteral("kds-load-more"));
-            more_->setMinimumHeight(44);
-            connect(more_, &QPushButton::clicked, this, [this] { auto m = controller_->loadMore(); Q_UNUSED(m); });
-            listColumn_->addWidget(more_, 0, Qt::AlignHCenter);
-        } else {
-            footer_ = new QLabel(QStringLiteral("%1 entries").arg(entries.size()));
-        }
-        if (footer_) {
-            footer_->setObjectName(QStringLiteral("kds-log-footer"));
-            footer_->setAlignment(Qt::AlignCenter);
-            footer_->setMinimumHeight(40);
-            footer_->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
-            listColumn_->addWidget(footer_);
-        }
-    }
+    PagedListEnd end;
+    if (!entries.empty())
+        end = addPagedListEnd(listColumn_, controller_->loadingMore.get(), controller_->hasMore.get(), QStringLiteral("%1 entries").arg(entries.size()),
+                              {QStringLiteral("kds-load-more"), QStringLiteral("kds-log-footer"), QString()}, this,
+                              [this] { auto m = controller_->loadMore(); Q_UNUSED(m); });
+    footer_ = end.footer;
+    more_ = end.more;
     listColumn_->addStretch(1);
     clear_->setEnabled(controller_->isFiltered());
 }

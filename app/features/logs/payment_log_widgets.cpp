@@ -820,37 +820,16 @@ void PaymentLogScreen::redraw()
     scroll_->setVisible(!logs.empty());
     header_->setVisible(!logs.empty() && !(width() > 0 && width() < kLogPhoneWidth));
 
-    while (listColumn_->count() > 0) {
-        QLayoutItem* item = listColumn_->takeAt(0);
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    footer_ = nullptr;
-    more_ = nullptr;
+    clearListColumn(listColumn_);
     for (const PaymentTransactionLog& log : logs)
         listColumn_->addWidget(row(log));
-    if (!logs.empty()) {
-        if (controller_->isLoadingMore()) {
-            footer_ = new QLabel(QStringLiteral("Loading…"));
-        } else if (controller_->hasMore()) {
-            more_ = new QPushButton(QStringLiteral("Load More  ▾"));
-            more_->setObjectName(QStringLiteral("payment-log-load-more"));
-            more_->setMinimumHeight(44);
-            more_->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #263238; border-radius: 8px; padding: 0 16px; font-size: 14px; }"));
-            connect(more_, &QPushButton::clicked, this, [this] { auto m = controller_->loadMore(); Q_UNUSED(m); });
-            listColumn_->addWidget(more_, 0, Qt::AlignHCenter);
-        } else {
-            footer_ = new QLabel(QStringLiteral("%1 transaction(s)").arg(logs.size()));
-        }
-        if (footer_) {
-            footer_->setObjectName(QStringLiteral("payment-log-footer"));
-            footer_->setAlignment(Qt::AlignCenter);
-            footer_->setMinimumHeight(40);
-            footer_->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
-            listColumn_->addWidget(footer_);
-        }
-    }
+    PagedListEnd end;
+    if (!logs.empty())
+        end = addPagedListEnd(listColumn_, controller_->isLoadingMore(), controller_->hasMore(), QStringLiteral("%1 transaction(s)").arg(logs.size()),
+                              {QStringLiteral("payment-log-load-more"), QStringLiteral("payment-log-footer"), QStringLiteral("QPushButton { border: 1px solid #263238; border-radius: 8px; padding: 0 16px; font-size: 14px; }")}, this,
+                              [this] { auto m = controller_->loadMore(); Q_UNUSED(m); });
+    footer_ = end.footer;
+    more_ = end.more;
     listColumn_->addStretch(1);
 }
 

@@ -564,36 +564,16 @@ void PrinterHistoryScreen::showList()
     scroll_->setVisible(!jobs.empty());
     header_->setVisible(!jobs.empty() && !(width() > 0 && width() < logs::kLogPhoneWidth));
 
-    while (listColumn_->count() > 0) {
-        QLayoutItem* item = listColumn_->takeAt(0);
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    footer_ = nullptr;
-    more_ = nullptr;
+    logs::clearListColumn(listColumn_);
     for (const PrintJobSummary& job : jobs)
         listColumn_->addWidget(row(job));
-    if (!jobs.empty()) {
-        if (controller_->loadingMore.get()) {
-            footer_ = new QLabel(QStringLiteral("Loading…"));
-        } else if (controller_->hasMore.get()) {
-            more_ = new QPushButton(QStringLiteral("Load More  ▾"));
-            more_->setObjectName(QStringLiteral("history-load-more"));
-            more_->setMinimumHeight(44);
-            connect(more_, &QPushButton::clicked, this, [this] { auto m = controller_->loadMore(); Q_UNUSED(m); });
-            listColumn_->addWidget(more_, 0, Qt::AlignHCenter);
-        } else {
-            footer_ = new QLabel(QStringLiteral("%1 job(s)").arg(jobs.size()));
-        }
-        if (footer_) {
-            footer_->setObjectName(QStringLiteral("printer-history-footer"));
-            footer_->setAlignment(Qt::AlignCenter);
-            footer_->setMinimumHeight(40);
-            footer_->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
-            listColumn_->addWidget(footer_);
-        }
-    }
+    logs::PagedListEnd end;
+    if (!jobs.empty())
+        end = logs::addPagedListEnd(listColumn_, controller_->loadingMore.get(), controller_->hasMore.get(), QStringLiteral("%1 job(s)").arg(jobs.size()),
+                              {QStringLiteral("history-load-more"), QStringLiteral("printer-history-footer"), QString()}, this,
+                              [this] { auto m = controller_->loadMore(); Q_UNUSED(m); });
+    footer_ = end.footer;
+    more_ = end.more;
     listColumn_->addStretch(1);
     clear_->setEnabled(controller_->isFiltered());
 }

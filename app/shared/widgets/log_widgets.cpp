@@ -1,3 +1,4 @@
+#include <QPushButton>
 #include "shared/widgets/log_widgets.h"
 
 #include "shared/ui/assets.h"
@@ -190,6 +191,43 @@ QFrame* logDetailPanel(QWidget* window, const QString& objectName, const QColor&
     outer->setSpacing(0);
     *column = outer;
     return panel;
+}
+
+void clearListColumn(QVBoxLayout* column)
+{
+    while (column->count() > 0) {
+        QLayoutItem* item = column->takeAt(0);
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+PagedListEnd addPagedListEnd(QVBoxLayout* column, bool loadingMore, bool hasMore, const QString& countText,
+                             const PagedListNames& names, QObject* context, std::function<void()> loadMore)
+{
+    PagedListEnd end;
+    if (loadingMore) {
+        end.footer = new QLabel(QStringLiteral("Loading…"));
+    } else if (hasMore) {
+        end.more = new QPushButton(QStringLiteral("Load More  ▾"));
+        end.more->setObjectName(names.more);
+        end.more->setMinimumHeight(44);
+        if (!names.moreStyle.isEmpty())
+            end.more->setStyleSheet(names.moreStyle);
+        QObject::connect(end.more, &QPushButton::clicked, context, std::move(loadMore));
+        column->addWidget(end.more, 0, Qt::AlignHCenter);
+    } else {
+        end.footer = new QLabel(countText);
+    }
+    if (end.footer) {
+        end.footer->setObjectName(names.footer);
+        end.footer->setAlignment(Qt::AlignCenter);
+        end.footer->setMinimumHeight(40);
+        end.footer->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
+        column->addWidget(end.footer);
+    }
+    return end;
 }
 
 }  // namespace tabrune::logs

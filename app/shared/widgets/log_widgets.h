@@ -7,7 +7,11 @@
 #include <QLabel>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
+class QPushButton;
+class QObject;
 class QVBoxLayout;
 class QFrame;
 
@@ -46,5 +50,22 @@ inline constexpr int kLogPhoneWidth = 600;
 // The frame of a log entry's detail dialog over `window`: nearly the phone's width, or 60 % of a
 // wider window, and 85 % of its height (at least 320 px); its column has no margins.
 QFrame* logDetailPanel(QWidget* window, const QString& objectName, const QColor& background, QVBoxLayout** column);
+
+// Empties a list column: every item goes, its widgets are deleted later.
+void clearListColumn(QVBoxLayout* column);
+
+// The end of a paged log list, after its rows: "Loading…" while the next page loads, a
+// "Load More  ▾" button while more pages wait (tapping runs `loadMore`), else `countText`.
+struct PagedListEnd {
+    QLabel* footer = nullptr;
+    QPushButton* more = nullptr;
+};
+struct PagedListNames {
+    QString more;    // the button's object name
+    QString footer;  // the footer's object name
+    QString moreStyle;  // the button's style sheet; empty: the plain button
+};
+PagedListEnd addPagedListEnd(QVBoxLayout* column, bool loadingMore, bool hasMore, const QString& countText,
+                             const PagedListNames& names, QObject* context, std::function<void()> loadMore);
 
 }  // namespace tabrune::logs

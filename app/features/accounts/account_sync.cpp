@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
+#include "core/session/session.h"
 #include "data/api/back_office_api.h"
 #include "data/repositories/column_text.h"
 #include "features/accounts/voucher_controller.h"
@@ -457,6 +458,26 @@ QCoro::Task<> AccountSyncWorker::run(bool catchUp)
     }
     running_ = true;
     std::shared_ptr<bool> alive = alive_;
+    // Accounts are the signed-in till's business: before the sign-in a call would only meet "the
+    // sign-in is gone" and send whoever stands at the till back to the brand code screen.
+    Session& session = Session::instance();
+    if (!session.isLoaded) {
+        auto loading = session.load();
+        co_await std::move(loading);
+        if (!*alive)
+            co_return;
+    }
+    if (!session.loggedIn || session.authToken.isEmpty()) {
+        catchUpOwed_ = catchUpOwed_ || catchUp;
+        running_ = false;
+        rerun_ = false;
+        arm(kPeriodMs);
+        co_return;
+    }
+    if (catchUpOwed_) {
+        catchUp = true;
+        catchUpOwed_ = false;
+    }
     bool failed = false;
     int retryable = 0;
     try {

@@ -131,6 +131,8 @@ private:
     bool started_ = false;
     bool running_ = false;
     bool rerun_ = false;
+    // A catch-up asked for before anyone signed in, done at the first run after the sign-in.
+    bool catchUpOwed_ = false;
     int attempt_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

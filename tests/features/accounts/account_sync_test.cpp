@@ -7,6 +7,8 @@
 #include "features/accounts/account_log_sync.h"
 #include "features/accounts/account_sync.h"
 #include "features/accounts/voucher_controller.h"
+#include "core/network/networking_manager.h"
+#include "core/session/session.h"
 
 #include <QTemporaryDir>
 
@@ -174,6 +176,39 @@ TEST_F(AccountSyncTest, TheWorkerBacksOffAfterARetryableRunAndKicksFoldIntoOneRu
     clock.advance(AccountSyncWorker::kKickDelayMs);
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return worker.attempt() == 1; }));
     EXPECT_EQ(calls, afterCatchUp + 1);
+    worker.stop();
+    AccountSyncService::instance().online = &logupload::directlyOnline;
+}
+
+// A till not yet signed in (at the login or brand code screen) asks the back office nothing about
+// accounts: such a call would only end in "the sign-in is gone" and move staff to the brand code
+// screen. The catch-up it owes is done at the first run after the sign-in.
+TEST_F(AccountSyncTest, BeforeTheSignInTheWorkerCallsNothingAndCatchesUpAfterIt)
+{
+    Session& session = Session::instance();
+    const QString token = session.authToken;
+    session.authToken.clear();
+    session.loggedIn = false;
+    AccountSyncService::instance().online = [] { return true; };
+    backOffice.server().clearRecords();
+    int sentToBrandCode = 0;
+    NetworkingManager::Screens screens;
+    screens.showBrandCodeScreen = [&sentToBrandCode] { ++sentToBrandCode; };
+    const NetworkingManager::ScreensLink link(screens);
+    AccountSyncWorker worker;
+    worker.start();  // the catch-up of the start
+    ASSERT_TRUE(tabrune::test::drainPosted());
+    EXPECT_TRUE(backOffice.server().requests().isEmpty());
+    EXPECT_EQ(sentToBrandCode, 0);
+
+    session.authToken = token;
+    session.loggedIn = true;
+    clock.advance(AccountSyncWorker::kPeriodMs);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return worker.lastRun.get() != 0; }));
+    bool pulledTheList = false;
+    for (const auto& request : backOffice.server().requests())
+        pulledTheList = pulledTheList || request.path.contains("get-account-list");
+    EXPECT_TRUE(pulledTheList);
     worker.stop();
     AccountSyncService::instance().online = &logupload::directlyOnline;
 }

@@ -1062,12 +1062,11 @@ void AppEntry::startWorkers()
     // Customer accounts: uploads of local changes, the back office's copies pulled, the other
     // tills told of every change.
     accounts::VoucherController::shared();
-    accounts::AccountSyncWorker::tellTills = [] {
-        if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance())
-            tills->accountsChanged();
-    };
     startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<accounts::AccountSyncWorker>(till_sync::masterSyncReach());
+        return std::make_unique<accounts::AccountSyncWorker>(till_sync::masterSyncReach(), [] {
+            if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance())
+                tills->accountsChanged();
+        });
     });
     startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
         QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {

@@ -130,9 +130,6 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "PosReceiver.receivedOrders.onOrderReceived",
                  till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
 
-    // ---- static callbacks ----
-    TABRUNE_HOOK(out, "AccountSyncWorker::tellTills", accounts::AccountSyncWorker::tellTills);
-    TABRUNE_HOOK(out, "TillSyncKey::materialSource", till_sync::TillSyncKey::materialSource);
     return out;
 }
 

@@ -98,11 +98,9 @@ void connectLan(TableController& tables)
 
     // The cart's kitchen display link; the cart's other ports are set with the cart's wiring.
     MenuListController& menu = MenuListController::shared();
-    if (!menu.ports().kitchenDisplay) {
-        CartPorts ports = menu.ports();
-        ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
-        menu.setPorts(std::move(ports));
-    }
+    CartPorts ports = menu.ports();
+    ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
+    menu.setPorts(std::move(ports));
 
     // What the kitchen displays and the master till send to this till's LAN server.
     till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();

@@ -369,14 +369,13 @@ order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours()
 void wireCartPorts(MenuListController& controller, order_entry::OrderActionState& orderActions,
                    payment::PaymentController& payments, cashup::CashUpPaymentGate* gate)
 {
-    CartPorts ports = controller.ports();
-    if (!ports.lineTax)
-        ports.lineTax = std::make_shared<item_entry::LineTaxSplitWriter>();
-    if (!ports.orderSync)
-        ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments);
-    if (!ports.kitchenTicket)
-        ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>();
-    // Always this start's: the busy flag and the day gate are built again with each start.
+    // The kitchen display link is the LAN area's (`connectLan`); every other port is this start's:
+    // the busy flag and the day gate are built again with each start.
+    CartPorts ports;
+    ports.kitchenDisplay = controller.ports().kitchenDisplay;
+    ports.lineTax = std::make_shared<item_entry::LineTaxSplitWriter>();
+    ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments);
+    ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>();
     ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy, payments, gate);
     controller.setPorts(std::move(ports));
 }

@@ -3,6 +3,7 @@
 // until 20,000 have been answered, and reports requests per second and the latency quantiles.
 // Run: build/benchmarks/bench_till_sync [requests] [in-flight]
 #include "core/session/session.h"
+#include "features/menu/menu_list_controller.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_sync_key.h"
 
@@ -91,11 +92,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int total = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int inFlight = argc > 2 ? std::atoi(argv[2]) : 32;
-    TillSyncKey::materialSource = [] {
-        return KeyMaterial{true, QStringLiteral("HARBOUR"), QStringLiteral("b7d1c2aa-0000-4000-8000-000000000001"),
-                           QStringLiteral("r-5f2e-0001"), QStringLiteral("bench-lan-secret")};
-    };
-    Session::instance().serverDeviceId = QStringLiteral("till-A");
+    // A signed-in till of one restaurant: the key's inputs where the till keeps them.
+    Session& session = Session::instance();
+    session.loggedIn = true;
+    session.brandCodeValue = QStringLiteral("HARBOUR");
+    session.brandUuid = QStringLiteral("b7d1c2aa-0000-4000-8000-000000000001");
+    session.tillSyncSecret = QStringLiteral("bench-lan-secret");
+    session.serverDeviceId = QStringLiteral("till-A");
+    MenuListController::shared().restaurantDetail.set(
+        records::venue::RestaurentDetailModel::fromJson(nlohmann::ordered_json{{"uuid", "r-5f2e-0001"}}));
     PosReceiver receiver;
     if (!receiver.startServer(QHostAddress::LocalHost, 0, 0))
         return 1;

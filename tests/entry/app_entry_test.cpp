@@ -17,6 +17,7 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/print/print_job.h"
+#include "features/kds/kds_display_port.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_entry_services.h"
 #include "features/payment/payment_screen.h"
@@ -475,7 +476,7 @@ TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
 namespace {
 
 // A kitchen display link set before the order screens are joined (the LAN area's own block).
-class KeptDisplayLink final : public cartport::KitchenDisplayPort {
+class LeftOverDisplayLink final : public cartport::KitchenDisplayPort {
 public:
     QCoro::Task<cartport::KdsDeviceResult> postToDevice(QString address, cartport::Json, cartport::KdsSendContext) override
     {
@@ -488,7 +489,8 @@ public:
 
 TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentSlot)
 {
-    auto display = std::make_shared<KeptDisplayLink>();
+    // Ports left from before (a stranger's) are all replaced by the start's own.
+    auto display = std::make_shared<LeftOverDisplayLink>();
     CartPorts before;
     before.kitchenDisplay = display;
     MenuListController::shared().setPorts(before);
@@ -496,7 +498,8 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
 
     const CartPorts& ports = MenuListController::shared().ports();
     EXPECT_TRUE(ports.lineTax && ports.orderSync && ports.kitchenTicket && ports.payment);
-    EXPECT_EQ(ports.kitchenDisplay, display) << "the display link belongs to the LAN area and is kept";
+    EXPECT_NE(std::dynamic_pointer_cast<kds::KdsDisplayPort>(ports.kitchenDisplay), nullptr)
+        << "the display link is the LAN area's";
 
     const std::shared_ptr<order_entry::OrderEntryServices> services = AppEntry::instance().services()->orderEntry;
     ASSERT_NE(services, nullptr);

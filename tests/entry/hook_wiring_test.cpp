@@ -56,7 +56,6 @@ const std::map<QString, QString>& leftEmpty()
         {"RealtimeEventService::Neighbours.hasNavigationContext", seam},
         {"CartPorts.cartLoader", seam},
         {"PosReceiver.ownDeviceId", seam},
-        {"TillSyncKey::materialSource", seam},
     };
     return reasons;
 }

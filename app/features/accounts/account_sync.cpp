@@ -381,7 +381,8 @@ namespace account_sync_impl {
 AccountSyncWorker* runningWorker = nullptr;
 }
 
-AccountSyncWorker::AccountSyncWorker(logupload::SyncReach reach) : reach_(std::move(reach))
+AccountSyncWorker::AccountSyncWorker(logupload::SyncReach reach, std::function<void()> tellTills)
+    : reach_(std::move(reach)), tellTills_(std::move(tellTills))
 {
     if (reach_.canSyncNow)
         AccountSyncService::instance().online = reach_.canSyncNow;
@@ -442,10 +443,11 @@ void AccountSyncWorker::kick()
 
 void AccountSyncWorker::kickIfRunning()
 {
-    if (runningWorker)
-        runningWorker->kick();
-    if (tellTills)
-        tellTills();
+    if (!runningWorker)
+        return;
+    runningWorker->kick();
+    if (runningWorker->tellTills_)
+        runningWorker->tellTills_();
 }
 
 QCoro::Task<> AccountSyncWorker::run(bool catchUp)

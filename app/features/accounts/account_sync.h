@@ -101,7 +101,8 @@ public:
     static constexpr qint64 kPeriodMs = 60'000;
     static constexpr qint64 kKickDelayMs = 800;
 
-    explicit AccountSyncWorker(logupload::SyncReach reach = {});
+    // `tellTills`: the till-to-till sync's "accounts changed", raised with every kick.
+    explicit AccountSyncWorker(logupload::SyncReach reach = {}, std::function<void()> tellTills = {});
     ~AccountSyncWorker();
 
     void start();
@@ -111,8 +112,6 @@ public:
     void kick();
     // Kicks the running worker (when there is one) and tells the other tills that accounts changed.
     static void kickIfRunning();
-    // Set by the start: the till-to-till sync's "accounts changed".
-    static inline std::function<void()> tellTills;
 
     int attempt() const { return attempt_; }
     bool isStarted() const { return started_; }
@@ -125,6 +124,7 @@ private:
     void arm(qint64 ms);
 
     logupload::SyncReach reach_;
+    std::function<void()> tellTills_;
     std::unique_ptr<ClockTimer> timer_;
     std::unique_ptr<ClockTimer> kickTimer_;
     std::unique_ptr<QObject> reachWatch_;

@@ -22,7 +22,7 @@ namespace {
 
 constexpr char kVersion[] = "v2";
 
-KeyMaterial defaultMaterial()
+KeyMaterial currentMaterial()
 {
     const Session& s = Session::instance();
     KeyMaterial m;
@@ -108,7 +108,7 @@ QByteArray TillSyncKey::derive(const KeyMaterial& m)
 
 QByteArray TillSyncKey::current()
 {
-    return derive(materialSource ? materialSource() : defaultMaterial());
+    return derive(currentMaterial());
 }
 
 QByteArray TillSyncKey::requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& query,

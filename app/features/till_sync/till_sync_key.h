@@ -41,11 +41,8 @@ struct KeyMaterial {
 
 class TillSyncKey {
 public:
-    // Where the key's inputs come from; the default reads the Session and the menu
-    // controller's restaurant detail. Tests install their own.
-    static inline std::function<KeyMaterial()> materialSource;
-
-    // The 32-byte key, empty when logged out or when an input is empty.
+    // The 32-byte key from the session (sign-in, brand, the LAN secret) and the menu controller's
+    // restaurant detail; empty when logged out or when an input is empty.
     static QByteArray current();
     static QByteArray derive(const KeyMaterial& material);
     static QString restaurantUuid();

@@ -2,9 +2,11 @@
 // What the LAN tests share: a signed-in till of one restaurant (the key's inputs), a manual
 // clock, and raw HTTP over a plain socket for requests Qt's client would not send.
 
+#include "core/di/container.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "core/database/database_helper.h"
+#include "features/menu/menu_list_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_key.h"
@@ -27,6 +29,31 @@ inline till_sync::KeyMaterial harbourKey()
     return {true, QStringLiteral("HARBOUR"), QStringLiteral("b7d1c2aa-0000-4000-8000-000000000001"),
             QStringLiteral("r-5f2e-0001"), QStringLiteral("lan-secret-of-harbour-from-the-back-office")};
 }
+
+// Puts the key's inputs where the till keeps them: the session (sign-in, brand, the LAN secret)
+// and the restaurant detail of the menu controller.
+inline void useKeyMaterial(const till_sync::KeyMaterial& m)
+{
+    Session& session = Session::instance();
+    session.loggedIn = m.loggedIn;
+    session.brandCodeValue = m.brandCode;
+    session.brandUuid = m.brandUuid;
+    session.tillSyncSecret = m.lanSecret;
+    MenuListController::shared().restaurantDetail.set(
+        records::venue::RestaurentDetailModel::fromJson(nlohmann::ordered_json{{"uuid", m.restaurantUuid.toStdString()}}));
+}
+
+// Empties the object container; the restaurant detail the key is bound to is put back.
+inline void resetContainer()
+{
+    const QString restaurant = till_sync::TillSyncKey::restaurantUuid();
+    Container::instance().reset();
+    MenuListController::shared().restaurantDetail.set(
+        records::venue::RestaurentDetailModel::fromJson(nlohmann::ordered_json{{"uuid", restaurant.toStdString()}}));
+}
+
+// A till of no restaurant: signed out, no brand, no secret.
+inline void forgetKeyMaterial() { useKeyMaterial(till_sync::KeyMaterial{false, {}, {}, {}, {}}); }
 
 // A discovery for the tests: the master-till logic as the till hands it in, a loopback address of
 // its own, and a scan (a missed master starts one) that never sweeps the machine's real subnet.
@@ -103,17 +130,15 @@ protected:
         till_sync::FinishedOrdersMemo::unload();
         till_sync::ForeignCustomersMemo::unload();
         clock.install();
-        till_sync::TillSyncKey::materialSource = [] { return harbourKey(); };
+        // A signed-in till of that restaurant.
+        useKeyMaterial(harbourKey());
         till_sync::TillSyncKey::forgetNonces();
-        // A signed-in till of that restaurant: its session holds the same brand.
-        Session::instance().brandCodeValue = harbourKey().brandCode;
         Session::instance().serverDeviceId = QStringLiteral("till-A");
         Session::instance().deviceName = QStringLiteral("Front Counter");
     }
     void TearDown() override
     {
-        till_sync::TillSyncKey::materialSource = nullptr;
-        Session::instance().brandCodeValue.clear();
+        forgetKeyMaterial();
         Session::instance().serverDeviceId.clear();
         till_sync::FinishedOrdersMemo::unload();
         till_sync::ForeignCustomersMemo::unload();

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         LanTest::SetUp();
-        Container::instance().reset();
+        resetContainer();
         discovery = Container::instance().put(std::make_unique<TillDiscoveryService>(loopbackDiscoveryInputs()));
         AppUrl::baseLive = backOffice.baseUrl() + QStringLiteral("/api");
         url = AppUrl::baseLive + QStringLiteral("/pos/v1/restaurant-employee/order-sync");
@@ -53,7 +53,7 @@ protected:
     void TearDown() override
     {
         MasterPos::clear();
-        Container::instance().reset();
+        resetContainer();
         LanTest::TearDown();
     }
 

@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         LanTest::SetUp();
-        Container::instance().reset();
+        resetContainer();
         SharedPref::unload();
         QCoro::waitFor(SharedPref::warmUp(prefsDir.filePath(QStringLiteral("preferences.ini"))));
         discovery = Container::instance().put(std::make_unique<TillDiscoveryService>(inputs()));
@@ -96,7 +96,7 @@ protected:
     {
         MasterPos::tillPort = 28083;
         MasterPos::clear();
-        Container::instance().reset();
+        resetContainer();
         SharedPref::unload();
         LanTest::TearDown();
     }
@@ -173,13 +173,13 @@ TEST_F(TillDiscoveryTest, WithoutKeyOrAddressAScanTouchesNothing)
     QObject context;
     discovery->scanning.listen(&context, [&](const bool&) { ++scanningChanges; });
 
-    TillSyncKey::materialSource = [] {
+    {
         KeyMaterial m = harbourKey();
         m.loggedIn = false;
-        return m;
-    };
+        useKeyMaterial(m);
+    }
     runScan();
-    TillSyncKey::materialSource = [] { return harbourKey(); };
+    useKeyMaterial(harbourKey());
     ownAddress.reset();
     runScan();
 
@@ -364,7 +364,7 @@ TEST_F(TillDiscoveryTest, RememberedTillsAreLoadedPrunedAndRecheckedOnTheMasterO
 
     for (const bool isMaster : {false, true}) {
         SCOPED_TRACE(isMaster ? "master" : "slave");
-        Container::instance().reset();
+        resetContainer();
         this->isMaster = isMaster;
         discovery = Container::instance().put(std::make_unique<TillDiscoveryService>(inputs()));
         discovery->start();

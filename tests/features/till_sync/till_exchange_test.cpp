@@ -43,7 +43,7 @@ protected:
     {
         receiverA.reset();
         MasterPos::clear();
-        Container::instance().reset();
+        resetContainer();
         LanTest::TearDown();
     }
 

@@ -127,7 +127,7 @@ protected:
     {
         receiverA.reset();
         MasterPos::clear();
-        Container::instance().reset();
+        resetContainer();
         LanTest::TearDown();
     }
     bool pullFromA()
@@ -319,7 +319,7 @@ TEST_F(TillOrderStoreTest, ACatchUpIsDueFromATillThatReportsItselfOfflineAndOnAC
     EXPECT_TRUE(TillSyncDriver::shouldPullFrom(otherOffline));
 
     // Without the restaurant's key nothing is pulled.
-    TillSyncKey::materialSource = [] { return KeyMaterial{}; };
+    useKeyMaterial(KeyMaterial{});
     EXPECT_FALSE(TillSyncDriver::shouldPullFrom(offline));
 }
 

@@ -56,13 +56,13 @@ TEST_F(TillSyncKeyTest, AProofMadeFromThePublicValuesIsRefused)
     const QString guesses[] = {QString(), pub.brandCode, pub.brandUuid, pub.restaurantUuid,
                                pub.brandCode + pub.brandUuid + pub.restaurantUuid};
     for (const QString& guess : guesses) {
-        TillSyncKey::materialSource = [&] {
+        {
             KeyMaterial m = harbourKey();
             m.lanSecret = guess;
-            return m;
-        };
+            useKeyMaterial(m);
+        }
         const QByteArray proof = TillSyncKey::requestProof("GET", "/pos-sync/changes", "since=0", {}, "till-X");
-        TillSyncKey::materialSource = [] { return harbourKey(); };
+        useKeyMaterial(harbourKey());
         const auto verdict = TillSyncKey::accepts(proof, "GET", "/pos-sync/changes", "since=0", "till-X");
         EXPECT_EQ(verdict, guess.isEmpty() ? TillSyncKey::Verdict::missing : TillSyncKey::Verdict::wrong)
             << guess.toStdString();
@@ -118,19 +118,19 @@ TEST_F(TillSyncKeyTest, AProofIsAcceptedOnceWithinItsWindowAndNeverCarriesTheKey
     EXPECT_EQ(TillSyncKey::accepts(old, "GET", "/pos-check", {}, "till-B"), TillSyncKey::Verdict::stale);
 
     // Another restaurant's proof fails; a logged-out till accepts nothing.
-    TillSyncKey::materialSource = [] {
+    {
         KeyMaterial m = harbourKey();
         m.restaurantUuid = QStringLiteral("r-other");
-        return m;
-    };
+        useKeyMaterial(m);
+    }
     const QByteArray foreign = TillSyncKey::requestProof("GET", "/pos-check", {}, {}, "x");
-    TillSyncKey::materialSource = [] { return harbourKey(); };
+    useKeyMaterial(harbourKey());
     EXPECT_EQ(TillSyncKey::accepts(foreign, "GET", "/pos-check", {}, "x"), TillSyncKey::Verdict::wrong);
-    TillSyncKey::materialSource = [] {
+    {
         KeyMaterial m = harbourKey();
         m.loggedIn = false;
-        return m;
-    };
+        useKeyMaterial(m);
+    }
     EXPECT_EQ(TillSyncKey::accepts(foreign, "GET", "/pos-check", {}, "x"), TillSyncKey::Verdict::noKey);
 }
 

@@ -27,7 +27,7 @@ struct TwoTillWiring {
 
     void wireTills(till_sync::TillOrderStore& storeA, till_sync::TillOrderStore& storeB)
     {
-        Container::instance().reset();
+        resetContainer();
         discovery = Container::instance().put(std::make_unique<till_sync::TillDiscoveryService>(loopbackDiscoveryInputs()));
         inboxA = Container::instance().put(std::make_unique<till_sync::TillSyncInbox>(storeA));
         serviceA = Container::instance().put(std::make_unique<till_sync::TillSyncService>(storeA, *inboxA));

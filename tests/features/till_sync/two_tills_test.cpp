@@ -41,7 +41,7 @@ protected:
     {
         MasterPos::unwatch();
         MasterPos::clear();
-        Container::instance().reset();
+        resetContainer();
         LanTest::TearDown();
     }
 
@@ -161,16 +161,16 @@ TEST_F(TwoTillsTest, AnOutsiderWithThePublicValuesGetsNothingAndATamperedRequest
     // without a token) and the restaurant uuid ("/kds-check"), but not the back office's secret.
     const KeyMaterial pub = harbourKey();
     for (const QString& guess : {QString(), pub.brandCode + pub.brandUuid + pub.restaurantUuid}) {
-        TillSyncKey::materialSource = [&] {
+        {
             KeyMaterial m = harbourKey();
             m.lanSecret = guess;
-            return m;
-        };
+            useKeyMaterial(m);
+        }
         const QByteArray readRequest = signedRequest("GET", changes, {}, changes, {});
         const QByteArray writeRequest =
             signedRequest("POST", "/pos-sync/push", pushBody("L-66"), "/pos-sync/push", pushBody("L-66"));
         // Till A (in this process) checks with its own material.
-        TillSyncKey::materialSource = [] { return harbourKey(); };
+        useKeyMaterial(harbourKey());
         const QByteArray read = rawExchange(port, readRequest);
         const QByteArray write = rawExchange(port, writeRequest);
         EXPECT_EQ(statusOf(read), 403) << guess.toStdString();

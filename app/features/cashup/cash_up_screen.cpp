@@ -1323,7 +1323,8 @@ void ClosingScreen::recalc()
     set(QStringLiteral("cashTipAct"), cashTip_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cashTotalPos"), t.posCash);
     set(QStringLiteral("cashTotalAct"), t.actualCash);
-    set(QStringLiteral("cashDifference"), t.cashDifference, diffColor(t.cashDifference));
+    // The differences show how far apart the two sides are; the colour says whether they match.
+    set(QStringLiteral("cashDifference"), std::abs(t.cashDifference), diffColor(t.cashDifference));
     set(QStringLiteral("cardSalesPos"), day_.cardSaleCount.value_or(0.0));
     set(QStringLiteral("cardSalesAct"), day_.cardSaleCount.value_or(0.0));
     set(QStringLiteral("cardAccountPos"), day_.cardAccountAndVoucherSaleCount.value_or(0.0));
@@ -1332,7 +1333,7 @@ void ClosingScreen::recalc()
     set(QStringLiteral("cardTipAct"), cardTip_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cardTotalPos"), t.posCard);
     set(QStringLiteral("cardTotalAct"), t.actualCard);
-    set(QStringLiteral("cardDifference"), t.cardDifference, diffColor(t.cardDifference));
+    set(QStringLiteral("cardDifference"), std::abs(t.cardDifference), diffColor(t.cardDifference));
     for (size_t i = 0; i < modes_.size(); ++i) {
         auto it = figures_.find(QStringLiteral("modePos-%1").arg(i));
         if (it != figures_.end())
@@ -1340,7 +1341,7 @@ void ClosingScreen::recalc()
     }
     set(QStringLiteral("settlementTotalPos"), t.posSettlement);
     set(QStringLiteral("settlementTotalAct"), t.actualSettlement);
-    set(QStringLiteral("settlementDifference"), t.settlementDifference, diffColor(t.settlementDifference));
+    set(QStringLiteral("settlementDifference"), std::abs(t.settlementDifference), diffColor(t.settlementDifference));
     set(QStringLiteral("accountSale"), day_.accountSaleCount.value_or(0.0));
     set(QStringLiteral("badDebt"), day_.accountClearBalanceCount.value_or(0.0));
     set(QStringLiteral("accountDiscount"), day_.accountDiscountCount.value_or(0.0));
@@ -1355,10 +1356,10 @@ void ClosingScreen::recalc()
     set(QStringLiteral("grandPos"), t.expectedWithout);
     set(QStringLiteral("grandAct"), t.countedWithout);
     const QColor color = t.matched() ? kMatched : kUnmatched;
-    set(QStringLiteral("grandDifference"), t.difference(), color);
+    set(QStringLiteral("grandDifference"), t.matched() ? 0.0 : std::abs(t.difference()), color);
     set(QStringLiteral("complimentaryPos"), t.complimentary);
     set(QStringLiteral("complimentaryAct"), t.complimentary);
-    chip_->setText(QStringLiteral("DIFFERENCE\n") + moneyText(symbol_, t.matched() ? 0.0 : t.difference()));
+    chip_->setText(QStringLiteral("DIFFERENCE\n") + moneyText(symbol_, t.matched() ? 0.0 : std::abs(t.difference())));
     chip_->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 2px solid %1; border-radius: 8px; padding: %2; font-size: %3pt; }")
                              .arg(color.name(), compactBar_ ? QStringLiteral("3px 5px") : QStringLiteral("6px 10px"),
                                   compactBar_ ? QStringLiteral("9") : QStringLiteral("11")));

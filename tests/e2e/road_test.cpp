@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -818,4 +819,120 @@ TEST_F(Road, ATakeawaySplitInTwoIsPaidHalfInCashAndHalfByCard)
         tenders << QString::fromStdString(row.value("settlementType", std::string())) + QLatin1Char(' ') +
                        QString::fromStdString(row.value("settlementSection", std::string()));
     EXPECT_EQ(tenders, (QStringList{QStringLiteral("Cash Split"), QStringLiteral("Card Split")})) << stored.dump(1);
+}
+
+// The day's end, after every sale of the road above, on the same till: the Cash Up screen's
+// closing, the drawer counted, the day closed at the back office and its cash-up ticket printed.
+// The day was opened at the first tender with the restaurant's float of 200.00. Worked by hand
+// from the road's payments, all taken by Maya Chen in the day:
+//   cash: the dine-in 40.90, the takeaway 14.90 less its cash refund 14.90, the split's cash
+//         share 7.40                                    = 40.90 + 14.90 - 14.90 + 7.40 = 48.30
+//   card: the split's card share                        =  7.45
+//   round-off: the split's -0.05 (the one order paid partly in cash with a round-off)
+//   no tips, no cash-out, nothing complimentary, no account sales, no other tenders.
+// So the drawer should hold 200.00 + 48.30 = 248.30. It is counted 2 x 100 + 2 x 20 + 1 x 5 +
+// 1 x 2 + 1 x 1 = 248.00, 0.30 short, and the card terminal's 7.45 is entered under Eftpos:
+//   cash:   expected 48.30, counted 248.00 - 200.00 = 48.00, 0.30 short
+//   card:   expected  7.45, counted  7.45
+//   total:  expected 48.30 + 7.45 = 55.75, counted 48.00 + 7.45 = 55.45; counted less expected
+//           -0.30 (a shortage prints with its minus sign), so the closing is not matched.
+TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
+{
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the road before did not end at home: " << driver.describe().toStdString();
+    const qsizetype before = kitchenPrinter().allBytes().size();
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-Cash Up")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpScreen"))) << driver.describe().toStdString();
+    // The open day as the back office reports it: the float and the cash taken so far.
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            return driver.labelTexts(QStringLiteral("cashSales")) == QStringList{QStringLiteral("$48.30")} &&
+                   driver.labelTexts(QStringLiteral("openingFloat")) == QStringList{QStringLiteral("$200.00")};
+        },
+        60000))
+        << driver.labelTexts(QStringLiteral("cashSales")).join(u'|').toStdString() << ' ' << driver.describe().toStdString();
+    // The load ends with the list of days (today's, still open), after the day's round-off.
+    const auto daysListed = [&](bool closed) {
+        auto* list = driver.screen() ? driver.screen()->findChild<QTableWidget*>(QStringLiteral("cashUpDays")) : nullptr;
+        return list && list->rowCount() == 1 && list->item(0, 4) && list->item(0, 4)->text().isEmpty() != closed;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return daysListed(false); }, 60000)) << driver.describe().toStdString();
+
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Closing")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpClosing"))) << driver.describe().toStdString();
+    const std::vector<std::pair<const char*, const char*>> counted = {
+        {"count-100.0", "2"}, {"count-20.0", "2"}, {"count-5.0", "1"}, {"count-2.0", "1"}, {"count-1.0", "1"}, {"card-Eftpos", "7.45"}};
+    for (const auto& [field, value] : counted)
+        ASSERT_TRUE(driver.typeInto(QString::fromLatin1(field), QString::fromLatin1(value))) << field;
+    const auto shown = [&](const char* name) { return driver.labelTexts(QString::fromLatin1(name)).join(u'|').toStdString(); };
+    EXPECT_EQ(shown("drawerTotal"), "$248.00");
+    EXPECT_EQ(shown("cashTotalPos"), "$48.30");
+    EXPECT_EQ(shown("cashTotalAct"), "$48.00");
+    EXPECT_EQ(shown("roundOffPos"), "$-0.05");
+    EXPECT_EQ(shown("cardTotalPos"), "$7.45");
+    EXPECT_EQ(shown("cardTotalAct"), "$7.45");
+    EXPECT_EQ(shown("grandPos"), "$55.75");
+    EXPECT_EQ(shown("grandAct"), "$55.45");
+    EXPECT_EQ(shown("closingDifference"), "DIFFERENCE\n$0.30");
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Confirm"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpScreen"))) << driver.describe().toStdString();
+
+    // The back office keeps the closed day with the counts as entered.
+    Json closed;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            auto days = QCoro::waitFor(backOffice().store().days(QString()));
+            closed = days.ok() && !days->empty() ? days->front() : Json();
+            return closed.is_object() && closed.value("dayClosing", false) == true;
+        },
+        60000))
+        << closed.dump(1);
+    EXPECT_EQ(closed["cashSaleCount"], 48.3) << closed.dump(1);
+    EXPECT_EQ(closed["cardSaleCount"], 7.45);
+    EXPECT_EQ(closed["cashOrderRoundOffAmount"], -0.05);
+    EXPECT_EQ(closed["posCashTakeCount"], 48.3);
+    EXPECT_EQ(closed["actualCashTakeCount"], 48.0);
+    EXPECT_EQ(closed["eftPosCount"], 7.45);
+    EXPECT_EQ(closed["actualCardTakeCount"], 7.45);
+    EXPECT_NEAR(closed.value("posCashupSummaryCount", 0.0), 55.75, 1e-9);
+    EXPECT_NEAR(closed.value("actualCashupSummaryCount", 0.0), 55.45, 1e-9);
+    EXPECT_EQ(closed["closingBalanceMatched"], false);
+    const Json drawer = {{"100.0", 2}, {"50.0", 0}, {"20.0", 2}, {"10.0", 0}, {"5.0", 1},
+                         {"2.0", 1},   {"1.0", 1},  {"0.5", 0},  {"0.2", 0},  {"0.1", 0}};
+    EXPECT_EQ(closed["tillDrawerCashCount"], drawer);
+
+    // The list shows the closed day (its closing time filled); its print icon prints the ticket.
+    ASSERT_TRUE(driver.waitFor([&] { return daysListed(true); }, 60000)) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("printDay-0")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            return !test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)),
+                                      QStringLiteral("Register closure summary"))
+                        .isEmpty();
+        },
+        60000))
+        << kitchenPrinter().allBytes().mid(before).toStdString() << "\nprint jobs:\n"
+        << dump(QStringLiteral("SELECT PrintType, Status, ErrorMessage FROM PrintJobs"));
+    const QList<QStringList> tickets =
+        test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)), QStringLiteral("Register closure summary"));
+    ASSERT_EQ(tickets.size(), 1) << text(tickets);
+    QStringList printed;
+    for (const QString& line : tickets.front())
+        printed << line.simplified();
+    // Each figure's line, its runs of spaces made one.
+    for (const char* line : {"Current User", "Maya Chen", "Outlet Harbour Kitchen",
+                             // expected in the drawer: the float and the cash taken; counted: the drawer
+                             "Cash 248.30 248.00", "Maya Chen 200.00 Opening float", "Drawer Cash Count 248.00",
+                             "Opening Float 200.00", "Difference 48.00", "Cash Payment Received 48.30", "Closing Float 0.00",
+                             "Cash to Bank 48.30", "Account Settlement 0.00 0.00", "Less Cash Out 0.00 0.00",
+                             "Order Round Off -0.05 -0.05", "Petty Cash 0.00 0.00", "Card Sales 7.45 7.45",
+                             "Eftpos 7.45 7.45", "Visa 0.00 0.00", "Complementary 0.00 0.00",
+                             // the totals without sign, then counted less expected with its sign
+                             "Total 55.75 55.45", "Difference -0.30"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(line))) << line << " is not on the ticket:\n" << text(tickets);
+    // No tips, no other tenders (no "Other" section), no account sales.
+    EXPECT_FALSE(ticketHas(tickets.front(), QStringLiteral("Voluntary Tip"))) << text(tickets);
+    EXPECT_FALSE(printed.contains(QStringLiteral("Other"))) << text(tickets);
+    EXPECT_FALSE(ticketHas(tickets.front(), QStringLiteral("Account Sale"))) << text(tickets);
 }

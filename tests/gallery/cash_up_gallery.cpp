@@ -110,3 +110,16 @@ TABRUNE_GALLERY("cash-up-correction", [](tabrune::gallery::Stage& s) {
     wizard->fillFrom(day);
     s.navigator->push(wizard, QString::fromLatin1(tabrune::cashup::ClosingScreen::kRoute));
 });
+
+// The Cash Up screen of a running day: the cash summary with its float, the cash taken and
+// "Day Closing" (at phone width the cards stand above the list).
+TABRUNE_GALLERY("cash-up-day", [](tabrune::gallery::Stage& s) {
+    auto* screen = cashUp().makeScreen();
+    s.navigator->push(screen, QString::fromLatin1(tabrune::cashup::CashUpScreen::kRoute));
+    auto today = sampleOpenDay();
+    tabrune::records::staff::EmployeeDetail maya;
+    maya.parentUuid = QStringLiteral("emp-maya");
+    maya.parentTitle = QStringLiteral("Maya Chen");
+    today.employeeDetail = maya;
+    screen->controller().activeCashUp.set(today);
+});

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QScopeGuard>
 
+#include "back_office/day_sales.h"
 #include "back_office/envelope.h"
 #include "back_office/media.h"
 #include "core/json/bounded_json.h"
@@ -599,12 +600,47 @@ QCoro::Task<HttpAnswer> BackOfficeServer::customerDetails(QString isdCode, QStri
     co_return envelope(packet);
 }
 
+QCoro::Task<DbResult<Json>> BackOfficeServer::salesOfDay(Json day)
+{
+    auto orders = co_await store_.allOrders();
+    if (!orders)
+        co_return orders.error();
+    auto requests = co_await store_.uploadBodies(kRefundKind);
+    if (!requests)
+        co_return requests.error();
+    auto outcomes = co_await store_.uploadsReceived(kRefundStatusKind);
+    if (!outcomes)
+        co_return outcomes.error();
+    // Each refund that was reported a success, at the time of its first success.
+    std::vector<ReportedRefund> refunds;
+    for (const auto& [body, receivedAt] : *outcomes) {
+        const auto outcome = readBoundedJson(body.toUtf8());
+        if (!outcome || !outcome->is_object() || textOf(*outcome, "refundStatus") != QLatin1String("Success"))
+            continue;
+        const QString id = textOf(*outcome, "refundTxnId");
+        for (const QString& text : *requests) {
+            const auto request = readBoundedJson(text.toUtf8());
+            if (request && request->is_object() && !id.isEmpty() && textOf(*request, "refundTxnId") == id) {
+                refunds.push_back({*request, receivedAt});
+                break;
+            }
+        }
+    }
+    co_return daySales(day, *orders, refunds);
+}
+
 QCoro::Task<HttpAnswer> BackOfficeServer::dayDetail(QString employeeUuid)
 {
     auto day = co_await store_.openDay(employeeUuid);
     if (!day)
         co_return failure(500, day.error().message);
-    co_return envelope(*day ? **day : Json::object());  // {}: no day is open for the employee
+    if (!*day)
+        co_return envelope(Json::object());  // {}: no day is open for the employee
+    // The open day carries what the employee has sold in it so far.
+    auto sales = co_await salesOfDay(**day);
+    if (!sales)
+        co_return failure(500, sales.error().message);
+    co_return envelope(withDaySales(**day, *sales));
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::dayList(QString employeeUuid)
@@ -655,13 +691,24 @@ QCoro::Task<HttpAnswer> BackOfficeServer::dayClosing(Call& call, QString employe
             co_return envelope(packet, 200, QStringLiteral("Day updated"));
         }
     }
+    // The day's own round-off (minor units), summed from its orders before it closes.
+    auto open = co_await store_.openDay(employeeUuid);
+    if (!open)
+        co_return failure(500, open.error().message);
+    Json roundOff = 0;
+    if (*open) {
+        auto sales = co_await salesOfDay(**open);
+        if (!sales)
+            co_return failure(500, sales.error().message);
+        roundOff = sales->value("cashOrderRoundOffAmount", Json(0));
+    }
     auto day = co_await store_.closeOpenDay(employeeUuid, call.body, now());
     if (!day)
         co_return failure(500, day.error().message);
     if (!*day)
         co_return refusal(QStringLiteral("No open day to close"));
     Json packet = Json::object();
-    packet["cashOrderRoundOffAmount"] = (**day).value("cashOrderRoundOffAmount", Json(0));
+    packet["cashOrderRoundOffAmount"] = roundOff;
     co_return envelope(packet, 200, QStringLiteral("Day closed"));
 }
 

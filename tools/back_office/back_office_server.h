@@ -66,6 +66,8 @@ private:
     QCoro::Task<HttpAnswer> deviceList();
     QCoro::Task<HttpAnswer> bindDevice(Call& call, QString key);
     QCoro::Task<HttpAnswer> upload(Call& call, QString kind, Json packet);
+    // The sales of a day (see day_sales.h) from the kept orders and refunds.
+    QCoro::Task<DbResult<Json>> salesOfDay(Json day);
     QCoro::Task<HttpAnswer> dayDetail(QString employeeUuid);
     QCoro::Task<HttpAnswer> dayList(QString employeeUuid);
     QCoro::Task<HttpAnswer> dayOpening(Call& call, QString employeeUuid);

@@ -789,4 +789,18 @@ QCoro::Task<DbResult<QStringList>> UploadStore::uploadBodies(QString kind)
     co_return co_await future;
 }
 
+QCoro::Task<DbResult<std::vector<std::pair<QString, qint64>>>> UploadStore::uploadsReceived(QString kind)
+{
+    auto future = worker_->submit([kind](SqliteConnection& c) -> DbResult<std::vector<std::pair<QString, qint64>>> {
+        auto rows = c.query(QStringLiteral("SELECT body, receivedAt FROM uploads WHERE kind = ? ORDER BY id"), {kind});
+        if (!rows)
+            return rows.error();
+        std::vector<std::pair<QString, qint64>> out;
+        for (const auto& row : *rows)
+            out.emplace_back(row.value(QStringLiteral("body")).toString(), row.value(QStringLiteral("receivedAt")).toInt(0));
+        return out;
+    });
+    co_return co_await future;
+}
+
 }  // namespace tabrune::back_office

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tabrune::back_office {
@@ -103,6 +104,8 @@ public:
     QCoro::Task<DbResult<qint64>> uploadCount(QString kind);
     // The bodies kept for a kind, oldest first.
     QCoro::Task<DbResult<QStringList>> uploadBodies(QString kind);
+    // The same with when each arrived (ms since the epoch).
+    QCoro::Task<DbResult<std::vector<std::pair<QString, qint64>>>> uploadsReceived(QString kind);
 
 private:
     std::unique_ptr<DbWorker> worker_;

@@ -141,7 +141,8 @@ CashUpScreen::CashUpScreen(CashUpScreenServices services, QWidget* parent) : QWi
         }));
 
     body_ = new QWidget(this);
-    auto* row = new QHBoxLayout(body_);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, body_);
+    bodyRow_ = row;
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
 
@@ -163,6 +164,7 @@ CashUpScreen::CashUpScreen(CashUpScreenServices services, QWidget* parent) : QWi
     leftSideColumn->addWidget(forcedCard);
     leftSideColumn->addStretch(1);
     row->addWidget(leftSide, 24);
+    leftSide_ = leftSide;
 
     auto* listCard = card(body_);
     auto* listColumn = new QVBoxLayout(listCard);
@@ -924,6 +926,20 @@ QCoro::Task<bool> CashUpScreen::submitCashUpEdit(ClosingScreen* wizard)
     co_return true;
 }
 
+void CashUpScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // At phone width the cards stand above the list, and the list's columns keep their headers
+    // whole (the list scrolls sideways instead).
+    const bool narrow = width() < 600;
+    if (!bodyRow_ || narrow == (bodyRow_->direction() == QBoxLayout::TopToBottom))
+        return;
+    bodyRow_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    bodyRow_->setStretchFactor(leftSide_, narrow ? 0 : 24);
+    for (int c = 0; c < 5; ++c)
+        list_->horizontalHeader()->setSectionResizeMode(c, narrow ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+}
+
 // ---- ClosingScreen ----------------------------------------------------------------------
 
 namespace {
@@ -1001,10 +1017,11 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     barRow->addWidget(close);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto* title = label(QStringLiteral("Day Closing"), 14, true, bar);
-    title->setWordWrap(false);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titles->addWidget(title);
+    title_ = label(QStringLiteral("Day Closing"), 14, true, bar);
+    title_->setObjectName(QStringLiteral("closingTitle"));
+    title_->setWordWrap(false);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(title_);
     auto* who = label(employeeName, 10, false, bar, QColor(0x75, 0x75, 0x75));
     who->setWordWrap(false);
     who->setMinimumWidth(0);
@@ -1048,14 +1065,16 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     auto* drawer = panel(QStringLiteral("Till Drawer"), content, &g, false, QStringLiteral("Drawer Count"));
     for (size_t i = 0; i < kDenominations.size(); ++i) {
         const QString key = denominationKey(kDenominations[i]);
-        g->addWidget(label(moneyText(symbol_, kDenominations[i]) + QStringLiteral(" x"), 12, false, drawer), int(i), 0);
+        auto* denomination = label(moneyText(symbol_, kDenominations[i]) + QStringLiteral(" x"), 12, false, drawer);
+        denomination->setWordWrap(false);  // "$100.00 x" stays on one line at phone width
+        g->addWidget(denomination, int(i), 0);
         counts_[i] = entry(QStringLiteral("count-") + key, true, drawer);
         connect(counts_[i], &QLineEdit::textChanged, this, edited);
         g->addWidget(counts_[i], int(i), 1);
         countValues_[i] = figure(QStringLiteral("value-") + key, drawer);
         g->addWidget(countValues_[i], int(i), 2);
     }
-    g->addWidget(label(QStringLiteral("Total cash in Drawer"), 12, true, drawer), 10, 0);
+    g->addWidget(label(QStringLiteral("Total cash in Drawer"), 12, true, drawer), 10, 0, 1, 2);
     drawerTotal_ = figure(QStringLiteral("drawerTotal"), drawer);
     g->addWidget(drawerTotal_, 10, 2);
 
@@ -1196,6 +1215,17 @@ void ClosingScreen::resizeEvent(QResizeEvent* event)
     // Side by side from a width of 760, one column below.
     if (columns_)
         columns_->setDirection(width() >= 760 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // At phone width the top bar's chip and button draw tighter, so the title keeps its words.
+    const bool compact = width() < 480;
+    if (compact != compactBar_) {
+        compactBar_ = compact;
+        QFont f = title_->font();
+        f.setPointSize(compact ? 12 : 14);
+        title_->setFont(f);
+        confirm_->setStyleSheet(confirm_->styleSheet().replace(compact ? QStringLiteral("padding: 0 10px") : QStringLiteral("padding: 0 6px"),
+                                                               compact ? QStringLiteral("padding: 0 6px") : QStringLiteral("padding: 0 10px")));
+        recalc();
+    }
 }
 
 void ClosingScreen::fillFrom(const CashUpListModel& day)
@@ -1293,7 +1323,8 @@ void ClosingScreen::recalc()
     set(QStringLiteral("cashTipAct"), cashTip_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cashTotalPos"), t.posCash);
     set(QStringLiteral("cashTotalAct"), t.actualCash);
-    set(QStringLiteral("cashDifference"), t.cashDifference, diffColor(t.cashDifference));
+    // The differences show how far apart the two sides are; the colour says whether they match.
+    set(QStringLiteral("cashDifference"), std::abs(t.cashDifference), diffColor(t.cashDifference));
     set(QStringLiteral("cardSalesPos"), day_.cardSaleCount.value_or(0.0));
     set(QStringLiteral("cardSalesAct"), day_.cardSaleCount.value_or(0.0));
     set(QStringLiteral("cardAccountPos"), day_.cardAccountAndVoucherSaleCount.value_or(0.0));
@@ -1302,7 +1333,7 @@ void ClosingScreen::recalc()
     set(QStringLiteral("cardTipAct"), cardTip_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cardTotalPos"), t.posCard);
     set(QStringLiteral("cardTotalAct"), t.actualCard);
-    set(QStringLiteral("cardDifference"), t.cardDifference, diffColor(t.cardDifference));
+    set(QStringLiteral("cardDifference"), std::abs(t.cardDifference), diffColor(t.cardDifference));
     for (size_t i = 0; i < modes_.size(); ++i) {
         auto it = figures_.find(QStringLiteral("modePos-%1").arg(i));
         if (it != figures_.end())
@@ -1310,7 +1341,7 @@ void ClosingScreen::recalc()
     }
     set(QStringLiteral("settlementTotalPos"), t.posSettlement);
     set(QStringLiteral("settlementTotalAct"), t.actualSettlement);
-    set(QStringLiteral("settlementDifference"), t.settlementDifference, diffColor(t.settlementDifference));
+    set(QStringLiteral("settlementDifference"), std::abs(t.settlementDifference), diffColor(t.settlementDifference));
     set(QStringLiteral("accountSale"), day_.accountSaleCount.value_or(0.0));
     set(QStringLiteral("badDebt"), day_.accountClearBalanceCount.value_or(0.0));
     set(QStringLiteral("accountDiscount"), day_.accountDiscountCount.value_or(0.0));
@@ -1325,12 +1356,13 @@ void ClosingScreen::recalc()
     set(QStringLiteral("grandPos"), t.expectedWithout);
     set(QStringLiteral("grandAct"), t.countedWithout);
     const QColor color = t.matched() ? kMatched : kUnmatched;
-    set(QStringLiteral("grandDifference"), t.difference(), color);
+    set(QStringLiteral("grandDifference"), t.matched() ? 0.0 : std::abs(t.difference()), color);
     set(QStringLiteral("complimentaryPos"), t.complimentary);
     set(QStringLiteral("complimentaryAct"), t.complimentary);
-    chip_->setText(QStringLiteral("DIFFERENCE\n") + moneyText(symbol_, t.matched() ? 0.0 : t.difference()));
-    chip_->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 2px solid %1; border-radius: 8px; padding: 6px 10px; }")
-                             .arg(color.name()));
+    chip_->setText(QStringLiteral("DIFFERENCE\n") + moneyText(symbol_, t.matched() ? 0.0 : std::abs(t.difference())));
+    chip_->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 2px solid %1; border-radius: 8px; padding: %2; font-size: %3pt; }")
+                             .arg(color.name(), compactBar_ ? QStringLiteral("3px 5px") : QStringLiteral("6px 10px"),
+                                  compactBar_ ? QStringLiteral("9") : QStringLiteral("11")));
     noteRow_->setVisible(!t.matched());
 }
 

@@ -102,6 +102,9 @@ Q_SIGNALS:
     void loaded();
     void closingFinished(bool taken);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuildLeft();
     void rebuildList();
@@ -121,6 +124,8 @@ private:
     bool busy_ = false;
     QList<records::cashup::CashUpListModel> days_;
     QWidget* body_ = nullptr;
+    QBoxLayout* bodyRow_ = nullptr;
+    QWidget* leftSide_ = nullptr;
     QWidget* left_ = nullptr;
     QVBoxLayout* leftColumn_ = nullptr;
     QLabel* forced_ = nullptr;
@@ -180,6 +185,8 @@ private:
     QLineEdit* note_ = nullptr;
     QWidget* noteRow_ = nullptr;
     QLabel* chip_ = nullptr;
+    QLabel* title_ = nullptr;
+    bool compactBar_ = false;
     QLabel* drawerTotal_ = nullptr;
     QPushButton* confirm_ = nullptr;
     // Figures of the panels by name, refreshed by recalc().

@@ -1,0 +1,61 @@
+// The closing wizard's differences as staff read them: how far apart the till's figure and the
+// count are (never a sign that means "over" on one screen and "short" on the ticket), red when
+// they differ by half a cent or more, green otherwise; the note row only for a difference.
+#include "features/cashup/cash_up_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tabrune;
+
+namespace {
+
+struct DifferenceCase {
+    const char* name;
+    double recordedCash;
+    const char* tens;  // pieces of 10.00 counted
+    const char* shown;
+    bool matched;
+};
+
+QString textOf(QWidget& page, const char* name)
+{
+    auto* l = page.findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+TEST(ClosingScreenDifferences, ShowHowFarApartTheSidesAreAndWhetherTheyMatch)
+{
+    const DifferenceCase cases[] = {
+        {"more counted than recorded", 10.0, "2", "$10.00", false},
+        {"less counted than recorded", 30.0, "2", "$10.00", false},
+        {"as recorded", 20.0, "2", "$0.00", true},
+    };
+    for (const DifferenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::cashup::CashUpModel day;
+        day.dayOpening = true;
+        day.dayClosing = false;
+        day.dayOpeningBalance = 0.0;
+        day.cashSaleCount = c.recordedCash;
+        cashup::ClosingScreen page(day, {}, 100, QStringLiteral("$"), QStringLiteral("Maya Chen"), 0.0, 0.0, 0.0);
+        page.countField(3)->setText(QString::fromLatin1(c.tens));  // the 10.00 field
+        EXPECT_EQ(textOf(page, "cashDifference"), QString::fromLatin1(c.shown));
+        EXPECT_EQ(textOf(page, "grandDifference"), QString::fromLatin1(c.shown));
+        EXPECT_EQ(textOf(page, "closingDifference"), QStringLiteral("DIFFERENCE\n") + QString::fromLatin1(c.shown));
+        const QColor ink = page.findChild<QLabel*>(QStringLiteral("cashDifference"))->palette().color(QPalette::WindowText);
+        EXPECT_EQ(ink, c.matched ? QColor(0x00, 0xB8, 0x77) : QColor(0xC6, 0x28, 0x28));
+        // The note row shows only when the totals differ.
+        EXPECT_EQ(!page.findChild<QLineEdit*>(QStringLiteral("closingNote"))->isHidden() &&
+                      !page.findChild<QLineEdit*>(QStringLiteral("closingNote"))->parentWidget()->isHidden(),
+                  !c.matched);
+        // The totals themselves keep their sign: recorded less counted.
+        EXPECT_DOUBLE_EQ(page.totals().cashDifference, c.recordedCash - 20.0);
+    }
+}

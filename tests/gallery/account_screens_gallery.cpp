@@ -133,8 +133,7 @@ void openStatement(Stage& s, bool loaded)
         dialog->showSummary(statementSample());
     tabrune::DialogRoute::Options options;
     options.barrierDismissible = false;
-    options.maxWidth = 900;
-    options.maxHeight = s.window->height() * 9 / 10;
+    applyStatementSize(s.screen, dialog, options);
     tabrune::DialogRoute::open(s.screen, dialog, options);
 }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,6 +120,17 @@ QCoro::Task<std::optional<QDate>> pickAccountDay(QWidget* context, QString title
 }
 
 
+void applyStatementSize(QWidget* context, QWidget* panel, DialogRoute::Options& options)
+{
+    options.maxWidth = 900;
+    const QWidget* window = context ? context->window() : nullptr;
+    if (!window)
+        return;
+    options.maxHeight = window->height() * 9 / 10;
+    options.minWidth = std::min(900, window->width() - 2 * options.insetHorizontal);
+    panel->setMinimumHeight(std::min(options.maxHeight, window->height() - 2 * options.insetVertical));
+}
+
 const std::vector<AccountStatementDialog::QuickRange>& AccountStatementDialog::quickRanges()
 {
     static const std::vector<QuickRange> ranges{{QStringLiteral("Last 15 days"), 15},
@@ -169,6 +181,7 @@ AccountStatementDialog::AccountStatementDialog(QString localAccountId, DbRow acc
     const QString full = QStringLiteral("Account Statement · ") + name;
     title->setText(title->fontMetrics().elidedText(full, Qt::ElideRight, 560));
     title->setToolTip(full);
+    title_ = title;
     barRow->addWidget(title, 1);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("statementClose"));
@@ -193,6 +206,7 @@ AccountStatementDialog::AccountStatementDialog(QString localAccountId, DbRow acc
     controlsScroll->setFrameShape(QFrame::NoFrame);
     controlsScroll->setWidgetResizable(true);
     controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    controlsScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     controls_ = new QWidget;
     controlsLayout_ = new QVBoxLayout(controls_);
     controlsLayout_->setContentsMargins(0, 0, 4, 0);
@@ -228,6 +242,7 @@ AccountStatementDialog::AccountStatementDialog(QString localAccountId, DbRow acc
     auto* print = footerButton(QStringLiteral("Print"), true);
     print->setObjectName(QStringLiteral("statementPrint"));
     connect(print, &QPushButton::clicked, this, &AccountStatementDialog::requestPrint);
+    foot->setSpacing(10);
     foot->addWidget(cancel);
     foot->addWidget(print);
     column->addLayout(foot);
@@ -368,7 +383,7 @@ void AccountStatementDialog::rebuildControls()
         box->setSpacing(4);
         auto* label = new QLabel(which == 0 ? QStringLiteral("Start Date") : QStringLiteral("End Date"));
         label->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
-        auto* field = new QPushButton(QStringLiteral("📅  ") + dateBoxText(which == 0 ? start_ : end_));
+        auto* field = new QPushButton(dateBoxText(which == 0 ? start_ : end_) + QStringLiteral("  ▾"));
         field->setObjectName(which == 0 ? QStringLiteral("statementStart") : QStringLiteral("statementEnd"));
         field->setMinimumHeight(44);
         field->setCursor(Qt::PointingHandCursor);
@@ -426,6 +441,7 @@ void AccountStatementDialog::rebuildPreview()
                                                                         Session::instance().employeeFullName(),
                                                                         MenuListController::shared().currencySymbol.get()));
         paper_->fitWidth(previewScroll_->viewport()->width() - 8);
+        fitPaperLater();
         col->addWidget(paper_, 0, Qt::AlignHCenter | Qt::AlignTop);
         col->addStretch(1);
     }
@@ -453,8 +469,18 @@ void AccountStatementDialog::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeBody();
-    if (paper_)
-        paper_->fitWidth(previewScroll_->viewport()->width() - 8);
+    if (title_)
+        title_->setText(title_->fontMetrics().elidedText(title_->toolTip(), Qt::ElideRight, std::max(80, width() - 90)));
+    fitPaperLater();
+}
+
+void AccountStatementDialog::fitPaperLater()
+{
+    // Once the layout has given the preview its width.
+    QTimer::singleShot(0, this, [this] {
+        if (paper_)
+            paper_->fitWidth(previewScroll_->viewport()->width() - 8);
+    });
 }
 
 QCoro::Task<std::optional<bool>> AccountStatementDialog::printStatement(QWidget* context, QString localAccountId, DbRow account)
@@ -462,9 +488,7 @@ QCoro::Task<std::optional<bool>> AccountStatementDialog::printStatement(QWidget*
     auto* dialog = new AccountStatementDialog(localAccountId, std::move(account), Clock::instance().now());
     DialogRoute::Options options;
     options.barrierDismissible = false;
-    options.maxWidth = 900;
-    if (context && context->window())
-        options.maxHeight = static_cast<int>(context->window()->height() * 0.9);
+    applyStatementSize(context, dialog, options);
     QPointer<DialogRoute> route = DialogRoute::open(context, dialog, options);
     // The range to print is taken when the dialog closes: the panel goes with its route.
     auto range = std::make_shared<std::pair<QDate, QDate>>();

@@ -6,6 +6,7 @@
 
 #include "core/database/db_value.h"
 #include "features/account_screens/ticket_preview_kit.h"
+#include "shared/ui/dialog_route.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -27,6 +28,9 @@ namespace tabrune::account_screens {
 // A month calendar titled `title` between `first` and `last`, opened on `current`: the tapped day,
 // or none when it is closed without one.
 QCoro::Task<std::optional<QDate>> pickAccountDay(QWidget* context, QString title, QDate first, QDate last, QDate current);
+
+// The statement dialog's size over `context`'s window: up to 900 wide and 90 % of its height.
+void applyStatementSize(QWidget* context, QWidget* panel, DialogRoute::Options& options);
 
 class AccountStatementDialog : public QWidget {
     Q_OBJECT
@@ -80,6 +84,7 @@ private:
     void rebuildControls();
     void rebuildPreview();
     void placeBody();
+    void fitPaperLater();
 
     QString localAccountId_;
     DbRow account_;
@@ -100,6 +105,7 @@ private:
     QWidget* previewPanel_ = nullptr;
     QScrollArea* previewScroll_ = nullptr;
     QPointer<TicketPaper> paper_;
+    QLabel* title_ = nullptr;
 };
 
 }  // namespace tabrune::account_screens

@@ -4,6 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
+#include "domain/entities/money/decimal_rounding.h"
 #include "features/account_screens/account_statement_dialog.h"
 #include "features/account_screens/accounts_report_ticket.h"
 #include "features/account_screens/ticket_preview_kit.h"
@@ -131,7 +132,7 @@ QDate AccountsReportScreen::today() { return Clock::instance().now().date(); }
 
 QString AccountsReportScreen::money(double v) const
 {
-    return MenuListController::shared().currencySymbol.get() + QString::number(v, 'f', 2);
+    return MenuListController::shared().currencySymbol.get() + money::fixed(v, 2, money::Rounding::decimal);
 }
 
 AccountsReportScreen::AccountsReportScreen(std::function<void(QString)> picked, bool load, QWidget* parent)
@@ -175,7 +176,7 @@ AccountsReportScreen::AccountsReportScreen(std::function<void(QString)> picked, 
         search_ = t;
         rebuildResults();
     });
-    printButton_ = new QPushButton(QStringLiteral("🖨  Print Report"));
+    printButton_ = new QPushButton(QStringLiteral("Print Report"));
     printButton_->setObjectName(QStringLiteral("reportPrint"));
     printButton_->setMinimumHeight(40);
     printButton_->setCursor(Qt::PointingHandCursor);
@@ -186,6 +187,7 @@ AccountsReportScreen::AccountsReportScreen(std::function<void(QString)> picked, 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the table scrolls sideways by itself
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("reportContent"));
     body_ = new QVBoxLayout(content);
@@ -417,7 +419,7 @@ void AccountsReportScreen::rebuildFilters()
     }
     QList<QPushButton*> dates;
     for (int which = 0; which < 2; ++which) {
-        auto* box = new QPushButton(QStringLiteral("📅  ") + english.toString(which == 0 ? from_ : to_, QStringLiteral("dd MMM yyyy")));
+        auto* box = new QPushButton(english.toString(which == 0 ? from_ : to_, QStringLiteral("dd MMM yyyy")));
         box->setObjectName(which == 0 ? QStringLiteral("reportFrom") : QStringLiteral("reportTo"));
         box->setMinimumHeight(38);
         box->setCursor(Qt::PointingHandCursor);
@@ -517,7 +519,7 @@ void AccountsReportScreen::rebuildResults()
         {QStringLiteral("Paid"), money(d.paidTotal()), plural(d.paidCount(), "1 payment in period", " payments in period"), green},
         {QStringLiteral("Credit available"), money(d.totalAvailable()), QStringLiteral("of ") + money(d.totalLimit()) + QStringLiteral(" limit"), QString()}};
     auto* tileGrid = new QGridLayout;
-    tileGrid->setSpacing(10);
+    tileGrid->setSpacing(width() < 600 && width() > 0 ? 6 : 10);
     for (int i = 0; i < int(tiles.size()); ++i) {
         auto* t = new QFrame;
         t->setObjectName(QStringLiteral("reportTile-") + tiles[i].title);
@@ -526,12 +528,19 @@ void AccountsReportScreen::rebuildResults()
         auto* tc = new QVBoxLayout(t);
         tc->setContentsMargins(12, 10, 12, 10);
         tc->setSpacing(2);
-        tc->addWidget(groupTitle(tiles[i].title));
+        QLabel* heading = groupTitle(tiles[i].title);
+        heading->setMinimumWidth(1);
+        tc->addWidget(heading);
         auto* value = new QLabel(tiles[i].value);
         value->setObjectName(QStringLiteral("tileValue"));
-        value->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600; color: %1;").arg(tiles[i].colour.isEmpty() ? QStringLiteral("#212121") : tiles[i].colour));
+        value->setMinimumWidth(1);
+        value->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600; color: %2;")
+                                 .arg(width() < 600 && width() > 0 ? 16 : 20)
+                                 .arg(tiles[i].colour.isEmpty() ? QStringLiteral("#212121") : tiles[i].colour));
         auto* sub = new QLabel(tiles[i].sub);
         sub->setObjectName(QStringLiteral("tileSub"));
+        sub->setWordWrap(true);
+        sub->setMinimumWidth(1);
         sub->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
         tc->addWidget(value);
         tc->addWidget(sub);
@@ -751,6 +760,7 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
     printButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; font-size: 15px; font-weight: 600; padding: 0 18px; }"
                                               " QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }")
                                    .arg(AppColor::pink().name()));
+    foot->setSpacing(10);
     foot->addWidget(cancel);
     foot->addWidget(printButton);
     column->addLayout(foot);
@@ -824,6 +834,8 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
             if (!r.businessName.isEmpty() && !r.name.isEmpty())
                 text += QStringLiteral("\n") + r.name;
             tick->setText(text);
+            tick->setMinimumWidth(1);
+            tick->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             tick->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; padding: 8px 4px; border-bottom: 1px solid #EEEEEE; }"));
             QObject::connect(tick, &QCheckBox::clicked, host, [selected, id, weak](bool on) {
                 if (on)
@@ -835,7 +847,7 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
             });
             auto* entry = new QHBoxLayout;
             entry->addWidget(tick, 1);
-            auto* due = new QLabel(symbol + QString::number(r.due(), 'f', 2));
+            auto* due = new QLabel(symbol + money::fixed(r.due(), 2, money::Rounding::decimal));
             due->setStyleSheet(QStringLiteral("font-size: 14px; color: #212121;"));
             entry->addWidget(due);
             list->addLayout(entry);
@@ -844,7 +856,9 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
         auto* listScroll = new QScrollArea;
         listScroll->setWidget(listHost);
         listScroll->setWidgetResizable(true);
-        listScroll->setStyleSheet(QStringLiteral("QScrollArea { border: 1px solid #E0E0E0; border-radius: 8px; }"));
+        listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        listScroll->setStyleSheet(QStringLiteral("QScrollArea { border: 1px solid #E0E0E0; border-radius: 8px; background: white; }"
+                                                 " QScrollArea > QWidget > QWidget { background: white; }"));
         lc->addWidget(listScroll, 1);
         b->addWidget(listSide, wide ? 0 : 1);
         auto* previewPanel = new QWidget;
@@ -854,6 +868,7 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
         auto* pc = new QVBoxLayout(previewPanel);
         auto* previewScroll = new QScrollArea;
         previewScroll->setWidgetResizable(true);
+        previewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         previewScroll->setFrameShape(QFrame::NoFrame);
         previewScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* paperHost = new QWidget;
@@ -876,8 +891,11 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
     DialogRoute::Options options;
     options.barrierDismissible = false;
     options.maxWidth = 940;
-    if (context && context->window())
-        options.maxHeight = context->window()->height() * 9 / 10;
+    if (const QWidget* window = context ? context->window() : nullptr) {
+        options.maxHeight = window->height() * 9 / 10;
+        options.minWidth = std::min(940, window->width() - 2 * options.insetHorizontal);
+        panel->setMinimumHeight(std::min(options.maxHeight, window->height() - 2 * options.insetVertical));
+    }
     DialogRoute* route = DialogRoute::open(context, panel, options);
     QPointer<DialogRoute> guard(route);
     QObject::connect(close, &QPushButton::clicked, route, [guard] {

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -262,9 +263,15 @@ QWidget* AccountsScreen::buildTopBar()
     title->setMinimumWidth(60);
     row->addWidget(title, 1);
     if (!isChargeMode()) {
-        auto* report = barButton(QStringLiteral("Report"), false);
+        auto* report = new QPushButton;
+        report->setIcon(report->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        report->setIconSize(QSize(22, 22));
         report->setObjectName(QStringLiteral("accountsReport"));
         report->setToolTip(QStringLiteral("Accounts Report"));
+        report->setFlat(true);
+        report->setFixedSize(44, 44);
+        report->setCursor(Qt::PointingHandCursor);
+        report->setStyleSheet(QStringLiteral("font-size: 20px; color: #424242; border: none;"));
         connect(report, &QPushButton::clicked, this, [this] { openReportTap(); });
         row->addWidget(report);
     }

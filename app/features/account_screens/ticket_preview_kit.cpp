@@ -18,16 +18,33 @@ constexpr double kTop = 16;
 constexpr double kBottom = 22;
 constexpr double kLineHeight = 1.45;
 
+// The largest monospace size up to 12 pixels at which a full printed line (47 characters) fits
+// the paper's inner width, as the printer's line fits its paper.
+int paperPixelSize()
+{
+    static const int size = [] {
+        QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        f.setStyleHint(QFont::Monospace);
+        for (int px = 12; px > 6; --px) {
+            f.setPixelSize(px);
+            if (QFontMetricsF(f).horizontalAdvance(QString(TicketLines::kRuleWidth + 1, QLatin1Char('-'))) <= TicketPaper::kWidth - 2 * 14)
+                return px;
+        }
+        return 7;
+    }();
+    return size;
+}
+
 QFont paperFont(bool bold)
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(12);
+    f.setPixelSize(paperPixelSize());
     f.setBold(bold);
     return f;
 }
 
-double lineStep() { return 12 * kLineHeight; }
+double lineStep() { return std::ceil(paperPixelSize() * kLineHeight); }
 
 // Lines a centred text takes across the inner width.
 int wrappedLines(const QString& text, bool bold, double width)

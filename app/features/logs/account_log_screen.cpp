@@ -34,6 +34,7 @@ using records::logs::AccountLogType;
 namespace account_log_impl {
 
 const int kWeights[] = {3, 2, 2, 3, 3, 2, 3, 2};
+constexpr int kTableMinWidth = 860;
 const char* const kTitles[] = {"Account", "Type", "Amount", "Balance Due", "Status", "Employee", "Created At", "Sync"};
 
 QString dash(const QString& v) { return v.isEmpty() ? QStringLiteral("—") : v; }
@@ -261,7 +262,6 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, QWidget* parent
     search_->setPlaceholderText(QStringLiteral("Search account name"));
     search_->setMinimumHeight(44);
     search_->setClearButtonEnabled(true);
-    search_->addAction(new QAction(QStringLiteral("🔍"), search_), QLineEdit::LeadingPosition);
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D0D0D0; border-radius: 8px; padding: 0 8px; font-size: 15px; }"));
     connect(search_, &QLineEdit::textEdited, this, [this] { searchEdited(); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { searchSubmitted(); });
@@ -272,7 +272,7 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, QWidget* parent
     });
     searchRow->addWidget(search_, 2);
     searchRow->addStretch(2);
-    clear_ = new QPushButton(QStringLiteral("⊘  Clear"));
+    clear_ = new QPushButton(QStringLiteral("✕  Clear"));
     clear_->setObjectName(QStringLiteral("accountLogClear"));
     clear_->setMinimumHeight(44);
     clear_->setCursor(Qt::PointingHandCursor);
@@ -291,7 +291,14 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, QWidget* parent
     headRow->setContentsMargins(8, 8, 8, 8);
     for (int i = 0; i < 8; ++i)
         headRow->addWidget(cellText(QString::fromLatin1(kTitles[i]), true, QStringLiteral("white")), kWeights[i]);
-    column->addWidget(header_);
+    // The header and the list form a table of one width; on a narrow screen it scrolls sideways.
+    auto* table = new QWidget;
+    table->setObjectName(QStringLiteral("accountLogTable"));
+    table->setMinimumWidth(kTableMinWidth);
+    auto* tableColumn = new QVBoxLayout(table);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    tableColumn->addWidget(header_);
 
     scroll_ = new QScrollArea;
     scroll_->setWidgetResizable(true);
@@ -303,7 +310,15 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, QWidget* parent
     list_->setSpacing(0);
     scroll_->setWidget(content);
     QScroller::grabGesture(scroll_->viewport(), QScroller::LeftMouseButtonGesture);
-    column->addWidget(scroll_, 1);
+    tableColumn->addWidget(scroll_, 1);
+    auto* sideways = new QScrollArea;
+    sideways->setObjectName(QStringLiteral("accountLogSideways"));
+    sideways->setWidget(table);
+    sideways->setWidgetResizable(true);
+    sideways->setFrameShape(QFrame::NoFrame);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways->setStyleSheet(QStringLiteral("#accountLogSideways, #accountLogSideways > QWidget > QWidget { background: transparent; }"));
+    column->addWidget(sideways, 1);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [self](int value) {
         if (!self)
             return;
@@ -366,6 +381,9 @@ void AccountLogScreen::rebuild()
     reload_->setEnabled(!c.loading);
     reload_->setText(c.loading ? QStringLiteral("◌") : QStringLiteral("⟳"));
     clear_->setEnabled(c.isFiltered());
+    for (int i = 0; i < list_->count(); ++i)
+        if (QWidget* w = list_->itemAt(i)->widget())
+            w->hide();  // gone at once; deleted once the event loop runs
     clearListColumn(list_);
     const bool empty = c.logs.empty();
     header_->setVisible(!empty);
@@ -460,6 +478,7 @@ DialogRoute* AccountLogScreen::showAccountLogDetailDialog(QWidget* context, cons
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("accountLogDetailBody"));
     auto* rows = new QVBoxLayout(body);

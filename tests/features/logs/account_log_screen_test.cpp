@@ -61,12 +61,21 @@ protected:
         ASSERT_TRUE(test::waitUntil([this] { return !screen->controller().loading && !screen->controller().loadingMore; }, 5000));
         test::drainPosted();
     }
+    // The shown ones: replaced rows wait hidden for their deletion.
     QString footer() const
     {
-        auto* label = screen->findChild<QLabel*>(QStringLiteral("accountLogFooter"));
-        return label ? label->text() : QString();
+        for (auto* label : screen->findChildren<QLabel*>(QStringLiteral("accountLogFooter")))
+            if (label->isVisibleTo(screen.get()))
+                return label->text();
+        return {};
     }
-    QPushButton* more() const { return screen->findChild<QPushButton*>(QStringLiteral("accountLogMore")); }
+    QPushButton* more() const
+    {
+        for (auto* button : screen->findChildren<QPushButton*>(QStringLiteral("accountLogMore")))
+            if (button->isVisibleTo(screen.get()))
+                return button;
+        return nullptr;
+    }
 
     test::ManualClock clock{1'765'600'000'000};
     QTemporaryDir dir;
@@ -202,6 +211,21 @@ TEST_F(AccountLogScreenTest, RowTextsAndTheDetailDialog)
     EXPECT_EQ(second->findChild<QWidget*>(QStringLiteral("field-Employee"))->findChild<QLabel*>(QStringLiteral("value"))->text(), "Admin Panel");
     EXPECT_EQ(second->findChild<QWidget*>(QStringLiteral("field-Amount"))->findChild<QLabel*>(QStringLiteral("value"))->text(), "$20.00");
     second->dismiss();
+}
+
+}  // namespace account_log_screen_test
+
+namespace account_log_screen_test {
+
+TEST_F(AccountLogScreenTest, OnAPhoneTheTableKeepsItsColumnsAndScrollsSideways)
+{
+    add(3);
+    show();
+    screen->resize(400, 800);
+    test::drainPosted();
+    QWidget* table = screen->findChild<QWidget*>(QStringLiteral("accountLogTable"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_GE(table->width(), 860);
 }
 
 }  // namespace account_log_screen_test

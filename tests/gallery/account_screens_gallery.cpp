@@ -3,6 +3,9 @@
 #include "gallery.h"
 
 #include "features/account_screens/account_form.h"
+#include "features/account_screens/account_statement_dialog.h"
+#include "shared/ui/dialog_route.h"
+#include "features/account_screens/accounts_report_screen.h"
 #include "features/account_screens/accounts_screen.h"
 #include "features/menu/menu_list_controller.h"
 
@@ -94,6 +97,98 @@ TABRUNE_GALLERY("dialog-account-edit", [](Stage& s) {
 TABRUNE_GALLERY("dialog-account-charge-confirm", [](Stage& s) {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
     AccountsScreen::openChargeConfirmation(s.screen, accountRowsSample()[1], 25.0, std::make_shared<QString>());
+});
+
+}  // namespace
+
+// The statement dialog of "Print Statement", with a sample statement previewed.
+namespace {
+
+tabrune::account_screens::AccountSummaryData statementSample()
+{
+    using namespace tabrune::account_screens;
+    AccountSummaryData d;
+    d.name = QStringLiteral("Harbour Rowing Club");
+    d.accountType = QStringLiteral("Corporate");
+    d.businessName = QStringLiteral("Harbour Rowing Club Inc");
+    d.billingAddress = QStringLiteral("12 Quay Street\nAuckland 1010");
+    d.phone = QStringLiteral("+64 9 555 0101");
+    d.status = QStringLiteral("Active");
+    d.fromMs = 1'764'460'800'000;
+    d.toMs = 1'765'756'799'999;
+    d.creditLimit = 500;
+    d.openingBalance = 32.0;
+    d.lines = {{1'764'750'000'000, QStringLiteral("Order 1042"), 42.5, 74.5, QStringLiteral("Acct disc 4.25")},
+               {1'765'000'000'000, QStringLiteral("Payment - Card"), -50.0, 24.5, QString()},
+               {1'765'300'000'000, QStringLiteral("Order 1107 with a long note"), 50.0, 74.5, QString()}};
+    return d;
+}
+
+void openStatement(Stage& s, bool loaded)
+{
+    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    auto* dialog = new AccountStatementDialog(QStringLiteral("a1"), accountRowsSample().front(),
+                                              QDateTime::fromMSecsSinceEpoch(1'765'700'000'000), false);
+    if (loaded)
+        dialog->showSummary(statementSample());
+    tabrune::DialogRoute::Options options;
+    options.barrierDismissible = false;
+    applyStatementSize(s.screen, dialog, options);
+    tabrune::DialogRoute::open(s.screen, dialog, options);
+}
+
+TABRUNE_GALLERY("dialog-account-statement", [](Stage& s) { openStatement(s, true); });
+TABRUNE_GALLERY("dialog-account-statement-loading", [](Stage& s) { openStatement(s, false); });
+
+}  // namespace
+
+// The accounts report with sample rows, and its print chooser.
+namespace {
+
+std::vector<tabrune::data::AccountsSummaryRow> reportRowsSample()
+{
+    std::vector<tabrune::data::AccountsSummaryRow> rows;
+    const auto add = [&rows](const char* id, const QString& name, const char* business, const char* type, const char* status, double limit,
+                             double balance, int charged, double chargedTotal, int paid, double paidTotal) {
+        tabrune::data::AccountsSummaryRow r;
+        r.localAccountId = QString::fromLatin1(id);
+        r.name = name;
+        r.businessName = QString::fromLatin1(business);
+        r.accountType = QString::fromLatin1(type);
+        r.accountStatus = QString::fromLatin1(status);
+        r.limit = limit;
+        r.balance = balance;
+        r.chargedCount = charged;
+        r.chargedTotal = chargedTotal;
+        r.transactionCount = paid;
+        r.paidCount = paid;
+        r.paidTotal = paidTotal;
+        rows.push_back(r);
+    };
+    add("a1", QStringLiteral("Ella Brooks"), "Harbour Rowing Club", "Corporate", "ACTIVE", 500, 74.5, 3, 124.5, 1, 50);
+    add("a2", QStringLiteral("Maya Chen"), "", "Staff", "ACTIVE", 200, -15, 0, 0, 1, 35);
+    add("a3", QStringLiteral("Terrace Events Pty Ltd"), "", "Corporate", "PENDING", 1000, 0, 0, 0, 0, 0);
+    add("a4", QString::fromUtf8("Zoë 😀 Whitfield-Montgomery the Third of Ponsonby Road"), "", "Customer", "HOLD", 100, 112.4, 5, 112.4, 0, 0);
+    return rows;
+}
+
+TABRUNE_GALLERY("accounts-report", [](Stage& s) {
+    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    auto* report = new tabrune::account_screens::AccountsReportScreen({}, false);
+    report->setRows(reportRowsSample());
+    s.navigator->push(report, QStringLiteral("AccountsReport"));
+});
+TABRUNE_GALLERY("accounts-report-empty", [](Stage& s) {
+    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    auto* report = new tabrune::account_screens::AccountsReportScreen({}, false);
+    report->setRows({});
+    s.navigator->push(report, QStringLiteral("AccountsReport"));
+});
+TABRUNE_GALLERY("dialog-accounts-report-print", [](Stage& s) {
+    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    tabrune::data::AccountsSummaryData d = tabrune::data::AccountsSummaryData::build(
+        reportRowsSample(), tabrune::data::AccountActivityFilter::all, QDate(2026, 12, 10), QDate(2026, 12, 17));
+    tabrune::account_screens::AccountsReportScreen::openPrintChooser(s.screen, d, QDateTime::fromMSecsSinceEpoch(1'765'700'000'000));
 });
 
 }  // namespace

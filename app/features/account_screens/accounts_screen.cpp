@@ -8,6 +8,8 @@
 #include "domain/entities/account/account_rules.h"
 #include "features/account_screens/account_charge_service.h"
 #include "features/account_screens/account_form.h"
+#include "features/account_screens/account_statement_dialog.h"
+#include "features/account_screens/accounts_report_screen.h"
 #include "features/account_screens/account_view_text.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/menu/menu_list_controller.h"
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -259,6 +262,19 @@ QWidget* AccountsScreen::buildTopBar()
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #212121;"));
     title->setMinimumWidth(60);
     row->addWidget(title, 1);
+    if (!isChargeMode()) {
+        auto* report = new QPushButton;
+        report->setIcon(report->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        report->setIconSize(QSize(22, 22));
+        report->setObjectName(QStringLiteral("accountsReport"));
+        report->setToolTip(QStringLiteral("Accounts Report"));
+        report->setFlat(true);
+        report->setFixedSize(44, 44);
+        report->setCursor(Qt::PointingHandCursor);
+        report->setStyleSheet(QStringLiteral("font-size: 20px; color: #424242; border: none;"));
+        connect(report, &QPushButton::clicked, this, [this] { openReportTap(); });
+        row->addWidget(report);
+    }
     auto* add = barButton(QStringLiteral("+ New Account"), true);
     add->setObjectName(QStringLiteral("accountsNew"));
     connect(add, &QPushButton::clicked, this, [this] { newAccountTap(); });
@@ -559,6 +575,12 @@ void AccountsScreen::refreshDetails()
         edit->setObjectName(QStringLiteral("accountEdit"));
         connect(edit, &QPushButton::clicked, this, [this] { editTap(); });
         buttons->addWidget(edit);
+        if (!isChargeMode()) {
+            auto* statement = barButton(QStringLiteral("Print Statement"), false);
+            statement->setObjectName(QStringLiteral("accountPrintStatement"));
+            connect(statement, &QPushButton::clicked, this, [this] { printStatementTap(); });
+            buttons->addWidget(statement);
+        }
         if (!isChargeMode() && services_.takePayment) {
             auto* pay = barButton(QStringLiteral("Take Payment"), true);
             pay->setObjectName(QStringLiteral("accountTakePayment"));
@@ -737,6 +759,27 @@ void AccountsScreen::editTap()
                                 if (self)
                                     accounts::VoucherController::shared().bumpRevision();
                             });
+}
+
+void AccountsScreen::openReportTap()
+{
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    QPointer<AccountsScreen> self(this);
+    nav->push(new AccountsReportScreen([self](const QString& id) {
+                  if (self)
+                      self->selectAccount(id);
+              }),
+              QStringLiteral("AccountsReport"));
+}
+
+void AccountsScreen::printStatementTap()
+{
+    if (selectedId_.isEmpty())
+        return;
+    auto printing = AccountStatementDialog::printStatement(this, selectedId_, selectedRow());  // not awaited: it owns its arguments
+    Q_UNUSED(printing);
 }
 
 void AccountsScreen::takePaymentTap()

@@ -66,6 +66,10 @@ public:
     void editTap();
     void assignTap();
     void takePaymentTap();
+    // "Print Statement": the statement dialog of the chosen account.
+    void printStatementTap();
+    // "Report": the accounts report; a tapped row comes back chosen here.
+    void openReportTap();
 
     // The "Charge to Account" confirmation of charging `amount` (before the account's discount)
     // to `account`; the typed note lands in `note`. Answers true when the charge is confirmed.

@@ -1,6 +1,7 @@
 #include "features/logs/logs_screen.h"
 
 #include "core/navigation/navigator.h"
+#include "features/logs/account_log_screen.h"
 #include "features/logs/cash_up_log_screen.h"
 #include "features/logs/firebase_log_screen.h"
 #include "features/logs/kds_log_widgets.h"
@@ -26,6 +27,8 @@ namespace tabrune::logs {
 QWidget* LogsScreen::defaultScreenFor(LogTab tab)
 {
     switch (tab) {
+    case LogTab::account:
+        return new AccountLogScreen();
     case LogTab::firebase:
         return new FirebaseLogScreen();
     case LogTab::orderSync:

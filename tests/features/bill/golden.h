@@ -32,9 +32,15 @@ inline QString readableBytes(const QByteArray& bytes)
 inline QString goldenPath(const QString& name)
 {
     // The compiler names this file relative to the build folder, the test program's parent.
+    // A test program in a folder of its own sits deeper: the build folder is then further up.
     QString here = QString::fromUtf8(__FILE__);
-    if (QFileInfo(here).isRelative())
-        here = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + here;
+    if (QFileInfo(here).isRelative()) {
+        QDir build(QCoreApplication::applicationDirPath());
+        build.cdUp();
+        while (!QFileInfo::exists(build.filePath(here)) && build.cdUp()) {
+        }
+        here = build.filePath(here);
+    }
     return QFileInfo(here).dir().filePath(QStringLiteral("golden/") + name + QStringLiteral(".txt"));
 }
 

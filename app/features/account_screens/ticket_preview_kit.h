@@ -1,0 +1,37 @@
+#pragma once
+// The on-screen copy of an account ticket: the ticket's lines drawn on a sheet of paper 330
+// pixels wide in a monospace font, each row on the printer's twelve-part grid (a cell's text on
+// one line, cut at its edge), centred texts wrapping. Shrunk, never enlarged, to a given width.
+
+#include "features/account_screens/account_statement_ticket.h"
+
+#include <QWidget>
+
+#include <vector>
+
+namespace tabrune::account_screens {
+
+class TicketPaper : public QWidget {
+public:
+    static constexpr int kWidth = 330;
+
+    explicit TicketPaper(std::vector<TicketLine> lines, QWidget* parent = nullptr);
+    // Shrinks the sheet to fit `width` (never above its own width).
+    void fitWidth(int width);
+    const std::vector<TicketLine>& lines() const { return lines_; }
+    // The texts of the sheet, one line each (cells joined by " | "), for tests.
+    QStringList texts() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int naturalHeight() const;
+    std::vector<TicketLine> lines_;
+    double scale_ = 1.0;
+};
+
+}  // namespace tabrune::account_screens

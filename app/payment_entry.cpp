@@ -89,21 +89,21 @@ std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal:
     settlement::installAccountTenders(*payments);
     // The "Account" tender charges the open order on the Accounts screen.
     payment::PaymentController* pc = payments.get();
-    account_screens::installAccountCharge(*payments, [pc](payment::PaymentState&, double amount) {
+    account_screens::installAccountCharge(*payments, [pc](payment::PaymentState&, account_screens::AccountChargeScope scope) {
         if (Navigator* nav = Navigator::instance())
-            nav->push(makeAccountsScreen(*pc, amount), QString::fromLatin1(account_screens::AccountsScreen::kRoute));
+            nav->push(makeAccountsScreen(*pc, std::move(scope)), QString::fromLatin1(account_screens::AccountsScreen::kRoute));
     });
     return payments;
 }
 
-QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<double> chargeAmount)
+QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<account_screens::AccountChargeScope> charge)
 {
     account_screens::AccountsScreenServices services;
     services.openDrawer = [](QWidget* page) { AppEntry::instance().openDrawer(page); };
     payment::PaymentController* pc = &payments;
-    if (chargeAmount) {
-        services.charge = std::make_shared<account_screens::AccountChargeService>(payments);
-        services.chargeAmount = chargeAmount;
+    if (charge) {
+        services.chargeAmount = charge->amount;
+        services.charge = std::make_shared<account_screens::AccountChargeService>(payments, std::move(*charge));
     } else {
         services.takePayment = [pc](QWidget*, double due) {
             Navigator* nav = Navigator::instance();

@@ -2,6 +2,7 @@
 // The payment screens joined at start: Pay on the order screen opens them, and the payment flow
 // prints its bills and opens the cash drawer through the bill service.
 
+#include "features/account_screens/account_charge_service.h"
 #include "features/card_terminal/payment_gateway_service.h"
 
 #include <memory>
@@ -28,7 +29,7 @@ void connectPayment(payment::PaymentController& payments);
 // printer; a kick that is not queued tells staff.
 void openCashDrawerFromHome();
 // The Accounts screen on the till's payment controller: browsing its accounts (no amount; "Take
-// Payment" opens the payment screen in account mode) or charging `chargeAmount` of the open order.
-QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<double> chargeAmount);
+// Payment" opens the payment screen in account mode) or charging `charge` of the open order.
+QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<account_screens::AccountChargeScope> charge);
 
 }  // namespace tabrune

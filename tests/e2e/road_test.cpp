@@ -162,6 +162,16 @@ bool ticketHas(const QStringList& ticket, const QString& text)
     return false;
 }
 
+// The customer bills among `tickets`: those with a TOTAL line that are not a payment's own receipt.
+QList<QStringList> billsIn(const QList<QStringList>& tickets)
+{
+    QList<QStringList> bills;
+    for (const QStringList& ticket : test::ticketsWith(tickets, QStringLiteral("TOTAL")))
+        if (!ticketHas(ticket, QStringLiteral("PAYMENT RECEIPT")))
+            bills << ticket;
+    return bills;
+}
+
 // An item's block on a ticket: the first line holding `title` and the indented lines under it,
 // each with its runs of spaces made one.
 QStringList itemBlock(const QStringList& ticket, const QString& title)
@@ -796,11 +806,8 @@ TEST_F(Road, ATakeawaySplitInTwoIsPaidHalfInCashAndHalfByCard)
     ASSERT_TRUE(driver.tapButton(QStringLiteral("OK")));
 
     // The bill: the two shares, the round-off and the total paid.
-    ASSERT_TRUE(driver.waitFor(
-        [&] { return !test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)), QStringLiteral("TOTAL")).isEmpty(); },
-        60000));
-    const QList<QStringList> bills =
-        test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)), QStringLiteral("TOTAL"));
+    ASSERT_TRUE(driver.waitFor([&] { return !billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(before))).isEmpty(); }, 60000));
+    const QList<QStringList> bills = billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(before)));
     ASSERT_EQ(bills.size(), 1) << text(bills);
     EXPECT_EQ(captured(bills.front(), "^TOTAL +(\\S+)$"), "$14.85") << text(bills);
     EXPECT_EQ(captured(bills.front(), "^Round Off +(\\S+)$"), "(-)0.05") << text(bills);

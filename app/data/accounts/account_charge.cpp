@@ -96,9 +96,32 @@ QString AccountChargeStore::limitMessage(double charge, double available, const 
 
 DbResult<DbRows> AccountChargeStore::orderLines(SqliteConnection& c, const QString& orderId)
 {
-    return c.query(QStringLiteral("SELECT itemTitle, quantity, itemTotalPrice, deleteFlag, createdAt FROM OrderItemTable "
+    return c.query(QStringLiteral("SELECT localItemId, itemTitle, quantity, itemTotalPrice, deleteFlag, createdAt FROM OrderItemTable "
                                   "WHERE orderId = ? ORDER BY rowid"),
                    {orderId});
+}
+
+DbResult<double> AccountChargeStore::lineTaxTotal(SqliteConnection& c, const QString& localItemId)
+{
+    namespace li = db::OrderItemTable;
+    namespace tx = db::ItemTaxTable;
+    auto v = c.scalar(QStringLiteral("SELECT IFNULL(SUM(%1), 0) FROM %2 WHERE %3 IN (SELECT %4 FROM %5 WHERE %6 = ?)")
+                          .arg(n(tx::taxAmount), n(tx::table), n(tx::itemId), n(li::itemId), n(li::table), n(li::localItemId)),
+                      {localItemId});
+    if (!v)
+        return v.error();
+    return chargeNumber(*v);
+}
+
+DbResult<double> AccountChargeStore::lineSurchargeTotal(SqliteConnection& c, const QString& localItemId)
+{
+    namespace li = db::OrderItemTable;
+    auto v = c.scalar(QStringLiteral("SELECT IFNULL(SUM(%1), 0) FROM %2 WHERE %3 = ?")
+                          .arg(n(li::itemSurchargeAmount), n(li::table), n(li::localItemId)),
+                      {localItemId});
+    if (!v)
+        return v.error();
+    return chargeNumber(*v);
 }
 
 DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection& c, const AccountChargeRequest& r)
@@ -179,34 +202,44 @@ DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection&
         return movement.error();
     out.movement = *movement;
 
-    // The order's "Account" settlement.
+    // The order's "Account" settlement: one row, or one per share of a split (the cents of the
+    // charge and of its discount shared out, the last share taking what the others leave).
     auto maxSeq = SettlementRepository::lastSeqId(c, r.orderId);
     if (!maxSeq)
         return maxSeq.error();
-    DbValues s;
-    s.set(chargeCol(st::seqId), DbValue(*maxSeq + 1));
-    s.set(chargeCol(st::createdAt), DbValue(r.nowMs));
-    s.set(chargeCol(st::settlementSection), r.settlementSection);
-    s.set(chargeCol(st::settlementType), QStringLiteral("Account"));
-    s.set(chargeCol(st::otherSettlementType), QString());
-    s.set(chargeCol(st::amount), DbValue(out.charged));
-    s.set(chargeCol(st::paymentTransactionId), DbValue());
-    s.set(chargeCol(st::accountId), r.localAccountId);
-    s.set(chargeCol(st::accountTransactionId), r.chargeId);
-    s.set(chargeCol(st::localOrderItemIds), QString());
-    s.set(chargeCol(st::localOrderItemQuantities), QString());
-    s.set(chargeCol(st::orderId), r.orderId);
-    s.set(chargeCol(st::paymentStatus), QStringLiteral("Success"));
-    s.set(chargeCol(st::cashIn), DbValue(0.0));
-    s.set(chargeCol(st::cashOut), DbValue(0.0));
-    s.set(chargeCol(st::employeeUuid), r.employeeUuid);
-    s.set(chargeCol(st::deviceId), r.deviceId);
-    s.set(chargeCol(st::accountDiscountAmount), out.discount > 0 ? DbValue(out.discount) : DbValue());
-    auto id = SettlementRepository::insert(c, s);
-    if (!id)
-        return id.error();
-    s.set(chargeCol(st::orderBillSettlementId), DbValue(*id));
-    out.settlement = s;
+    const bool split = r.settlementSection == QLatin1String("Split");
+    const qint64 shares = split ? std::max(1, r.shares) : 1;
+    const qint64 chargedCents = accounts::cents(out.charged);
+    const qint64 discountCents = accounts::cents(out.discount);
+    for (qint64 i = 0; i < shares; ++i) {
+        const bool last = i == shares - 1;
+        const qint64 charged = last ? chargedCents - (shares - 1) * (chargedCents / shares) : chargedCents / shares;
+        const qint64 discount = last ? discountCents - (shares - 1) * (discountCents / shares) : discountCents / shares;
+        DbValues s;
+        s.set(chargeCol(st::seqId), DbValue(*maxSeq + 1 + i));
+        s.set(chargeCol(st::createdAt), DbValue(r.nowMs));
+        s.set(chargeCol(st::settlementSection), r.settlementSection);
+        s.set(chargeCol(st::settlementType), QStringLiteral("Account"));
+        s.set(chargeCol(st::otherSettlementType), QString());
+        s.set(chargeCol(st::amount), DbValue(static_cast<double>(charged) / 100.0));
+        s.set(chargeCol(st::paymentTransactionId), DbValue());
+        s.set(chargeCol(st::accountId), r.localAccountId);
+        s.set(chargeCol(st::accountTransactionId), r.chargeId);
+        s.set(chargeCol(st::localOrderItemIds), r.localOrderItemIds);
+        s.set(chargeCol(st::localOrderItemQuantities), r.localOrderItemQuantities);
+        s.set(chargeCol(st::orderId), r.orderId);
+        s.set(chargeCol(st::paymentStatus), QStringLiteral("Success"));
+        s.set(chargeCol(st::cashIn), DbValue(0.0));
+        s.set(chargeCol(st::cashOut), DbValue(0.0));
+        s.set(chargeCol(st::employeeUuid), r.employeeUuid);
+        s.set(chargeCol(st::deviceId), r.deviceId);
+        s.set(chargeCol(st::accountDiscountAmount), discount > 0 ? DbValue(static_cast<double>(discount) / 100.0) : DbValue());
+        auto id = SettlementRepository::insert(c, s);
+        if (!id)
+            return id.error();
+        s.set(chargeCol(st::orderBillSettlementId), DbValue(*id));
+        out.settlements.push_back(std::move(s));
+    }
 
     DbValues order;
     order.set(chargeCol(ot::paymentType), QStringLiteral("Account"));

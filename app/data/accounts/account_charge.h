@@ -21,7 +21,12 @@ struct AccountChargeRequest {
     QString localAccountId;
     double amount = 0.0;     // of the order, before the account's discount
     double billTotal = 0.0;  // what the order still owed when the charge was asked for
-    QString settlementSection = QStringLiteral("Remainder");  // or "Partial"
+    QString settlementSection = QStringLiteral("Remainder");  // "Split", "Item", "Partial" or "Remainder"
+    // "Split": the shares the charge pays, one settlement row each (the last takes what the
+    // others leave). "Item": the lines it pays ("id1,id2") and their units ("id1:2,id2:1").
+    int shares = 1;
+    QString localOrderItemIds;
+    QString localOrderItemQuantities;
     std::optional<QString> note;    // the order number
     std::optional<QString> remark;  // the staff's note
     QString currencySymbol;  // for the refusal texts
@@ -35,7 +40,7 @@ struct AccountChargeOutcome {
     double charged = 0.0;         // after the account discount
     double discount = 0.0;
     LedgerMovement movement;
-    DbRow settlement;
+    DbRows settlements;
 };
 
 class AccountChargeStore {
@@ -46,8 +51,13 @@ public:
     static QString limitMessage(double charge, double available, const QString& currencySymbol);
 
     // The order's stored lines, deleted ones included, in the order they were added: their
-    // "itemTitle", "quantity", "itemTotalPrice", "deleteFlag" and "createdAt".
+    // "localItemId", "itemTitle", "quantity", "itemTotalPrice", "deleteFlag" and "createdAt".
     static DbResult<DbRows> orderLines(SqliteConnection& c, const QString& orderId);
+
+    // What one line adds to the charge's footer: the sum of its tax rows' "taxAmount", and the
+    // sum of "itemSurchargeAmount" over its stored rows (0 for a line without any).
+    static DbResult<double> lineTaxTotal(SqliteConnection& c, const QString& localItemId);
+    static DbResult<double> lineSurchargeTotal(SqliteConnection& c, const QString& localItemId);
 
     // The whole charge inside the caller's transaction. Refused (with the text staff see) for a
     // missing account, a status that blocks charging, a charge over the available credit, an

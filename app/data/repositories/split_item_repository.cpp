@@ -58,6 +58,15 @@ DbResult<DbRows> SplitItemRepository::paidItemRows(SqliteConnection& c, const QS
                    {orderId});
 }
 
+DbResult<DbRows> SplitItemRepository::receiptLines(SqliteConnection& c, const QString& orderId)
+{
+    return c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 = ? AND IFNULL(%8, '') <> 'true' ORDER BY %9, %10")
+                       .arg(n(split_li::localItemId), n(split_li::itemTitle), n(split_li::quantity), n(split_li::itemTotalPrice),
+                            n(split_li::itemDiscount), n(split_li::table), n(split_li::orderId), n(split_li::deleteFlag),
+                            n(split_li::itemSequenceNo), n(split_li::itemId)),
+                   {orderId});
+}
+
 DbResult<DbRows> SplitItemRepository::lineCharges(SqliteConnection& c, const QString& orderId)
 {
     return c.query(QStringLiteral("SELECT l.%1 AS localItemId, IFNULL(l.%2, 0) AS surcharge, "

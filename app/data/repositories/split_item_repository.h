@@ -14,6 +14,10 @@ namespace tabrune::data {
 
 class SplitItemRepository {
 public:
+    // The order's lines a part-payment receipt lists: "localItemId", "itemTitle", "quantity",
+    // "itemTotalPrice" and "itemDiscount" of the lines not deleted (a missing flag is not
+    // deleted), by their sequence number and then their row id.
+    static DbResult<DbRows> receiptLines(SqliteConnection& c, const QString& orderId);
     // The number of the order's 'Split' settlement rows that count as paid (status "success" or
     // an account row, in any case).
     static DbResult<qint64> paidSplitShares(SqliteConnection& c, const QString& orderId);

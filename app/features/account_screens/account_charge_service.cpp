@@ -14,7 +14,9 @@
 #include "features/settlement/payment_dispatch_service.h"
 #include "features/settlement/payment_state.h"
 #include "features/settlement/remaining_amount_service.h"
+#include "features/settlement/tender_line.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tabrune::account_screens {
@@ -76,7 +78,22 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
     r.localAccountId = localAccountId;
     r.amount = amount;
     r.billTotal = pc_.remainingAmount.get();
-    r.settlementSection = pc_.paymentIndex.get() == payment::Section::partial ? QStringLiteral("Partial") : QStringLiteral("Remainder");
+    switch (scope_.section) {
+    case payment::Section::split:
+        r.settlementSection = QStringLiteral("Split");
+        r.shares = std::max(1, scope_.shares);
+        break;
+    case payment::Section::items:
+        r.settlementSection = QStringLiteral("Item");
+        r.localOrderItemIds = scope_.lineIds.join(QLatin1Char(','));
+        r.localOrderItemQuantities = settlement::ItemQuantityShare::encode(scope_.lineUnits);
+        break;
+    case payment::Section::partial:
+        r.settlementSection = QStringLiteral("Partial");
+        break;
+    default:
+        r.settlementSection = QStringLiteral("Remainder");
+    }
     const QString note = orderNumberNote(pc_);
     r.note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
     if (remark && !remark->trimmed().isEmpty())
@@ -112,11 +129,28 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
     accounts::AccountSyncWorker::kickIfRunning();
     accounts::VoucherController::shared().selectedOwed.set(m.owedAfter);
 
-    // The payment moves on by the amount of the order the charge covered.
+    // The payment moves on by the amount of the order the charge covered: the shares paid leave
+    // the split (whose amount per share is fixed by the first share paid), the lines paid leave
+    // the selection.
+    if (scope_.section == payment::Section::split)
+        pc_.lockSplitBasisIfNeeded();
     pc_.remainingAmount.set(accounts::round2(pc_.remainingAmount.get() - amount));
     result.cleared = !(pc_.remainingAmount.get() >= 0.02);
-    if (pc_.paymentIndex.get() == payment::Section::partial)
+    if (scope_.section == payment::Section::partial)
         pc_.clearKeypad();
+    if (scope_.section == payment::Section::split) {
+        pc_.splitSharesLeft.set(std::max(1, pc_.splitSharesLeft.get() - std::max(1, scope_.shares)));
+        pc_.selectAmount();
+        pc_.splitSelectedCount.set(1);
+        if (!result.cleared) {
+            auto persisting = pc_.persistSplitCount(r.orderId);
+            co_await std::move(persisting);
+        }
+    }
+    if (scope_.section == payment::Section::items) {
+        auto marking = pc_.markItemUnitsPaid(scope_.lineUnits);
+        co_await std::move(marking);
+    }
     if (result.cleared) {
         pc_.remainingAmount.set(0.0);
         auto awaited5 = pc_.remaining().refreshPaymentSummary(r.orderId);
@@ -135,8 +169,14 @@ void installAccountCharge(payment::PaymentState& pc, AccountScreenOpener opener)
 {
     payment::PaymentState* state = &pc;
     pc.dispatch().setSlot(QStringLiteral("Account"), [state, opener](QString, settlement::DispatchArgs args) -> QCoro::Task<> {
+        AccountChargeScope scope;
+        scope.amount = args.amountDue;
+        scope.section = args.section < 0 ? static_cast<int>(state->paymentIndex.get()) : args.section;
+        scope.shares = args.shares;
+        scope.lineIds = args.lineIds;
+        scope.lineUnits = args.lineUnits;
         if (opener)
-            opener(*state, args.amountDue);
+            opener(*state, std::move(scope));
         co_return;
     });
 }

@@ -6,7 +6,9 @@
 // A charge carries an id made when it was confirmed, so a second tap writes nothing more.
 
 #include <QCoro/QCoroTask>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -27,9 +29,20 @@ struct ChargeResult {
     double discount = 0.0;
 };
 
+// What of the order one opening of the accounts screen charges, fixed when the payment screen's
+// "Account" tender was tapped: the amount (before the account's discount) and the section it
+// comes from, with the split shares it pays or, on the Items section, the lines and their units.
+struct AccountChargeScope {
+    double amount = 0.0;
+    int section = 3;  // payment::Section
+    int shares = 1;
+    QStringList lineIds;
+    QMap<QString, int> lineUnits;
+};
+
 class AccountChargeService {
 public:
-    explicit AccountChargeService(payment::PaymentState& pc) : pc_(pc) {}
+    explicit AccountChargeService(payment::PaymentState& pc, AccountChargeScope scope = {}) : pc_(pc), scope_(std::move(scope)) {}
 
     // The refusal staff see before the confirmation, empty when the account may be charged
     // `amount` (before its discount).
@@ -38,14 +51,16 @@ public:
     QCoro::Task<ChargeResult> charge(QString chargeId, QString localAccountId, double amount, std::optional<QString> remark);
 
     payment::PaymentState& payment() const { return pc_; }
+    const AccountChargeScope& scope() const { return scope_; }
 
 private:
     payment::PaymentState& pc_;
+    AccountChargeScope scope_;
 };
 
-// The payment screen's "Account" tender: opens the accounts screen to charge `amount` of the
+// The payment screen's "Account" tender: opens the accounts screen to charge `scope` of the
 // order; set once on the till's payment state.
-using AccountScreenOpener = std::function<void(payment::PaymentState& pc, double amount)>;
+using AccountScreenOpener = std::function<void(payment::PaymentState& pc, AccountChargeScope scope)>;
 void installAccountCharge(payment::PaymentState& pc, AccountScreenOpener opener);
 
 }  // namespace tabrune::account_screens

@@ -478,8 +478,14 @@ QCoro::Task<> AccountsScreen::reload()
         auto lines = co_await std::move(awaited2);
         if (!self)
             co_return;
-        if (lines)
-            chargeLines_ = *lines;
+        if (lines) {
+            // A charge of chosen lines shows those lines only.
+            const QStringList& ids = services_.charge->scope().lineIds;
+            chargeLines_.clear();
+            for (const DbRow& line : *lines)
+                if (ids.isEmpty() || ids.contains(line.value(QStringLiteral("localItemId")).toString()))
+                    chargeLines_.push_back(line);
+        }
     }
     auto awaited3 = data::CustomerStore::instance().fetchAllAccount();
     auto rows = co_await std::move(awaited3);
@@ -702,6 +708,13 @@ void AccountsScreen::refreshDetails()
 
     if (isChargeMode()) {
         const double amount = *services_.chargeAmount;
+        // Charging all that is due: the tax and surcharge of the order's lines above the total.
+        if (services_.charge && services_.charge->scope().section == payment::Section::remainder) {
+            const accounts::VoucherController& vc = accounts::VoucherController::shared();
+            if (accounts::cents(vc.surchargeTotal.get()) != 0)
+                footerLayout_->addWidget(valueRow(QStringLiteral("Surcharge"), accountMoney(vc.surchargeTotal.get(), symbol), false));
+            footerLayout_->addWidget(valueRow(QStringLiteral("GST"), accountMoney(vc.itemTaxTotal.get(), symbol), true));
+        }
         footerLayout_->addWidget(valueRow(QStringLiteral("Total"), accountMoney(amount, symbol), true));
         bool canCharge = false;
         if (!account.isEmpty()) {

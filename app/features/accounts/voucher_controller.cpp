@@ -5,10 +5,14 @@
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "data/api/back_office_api.h"
+#include "data/accounts/account_charge.h"
 #include "data/accounts/account_log_service.h"
 #include "data/repositories/db_jobs.h"
 
 #include <QDebug>
+
+#include <cmath>
+#include <stdexcept>
 
 namespace tabrune::accounts {
 
@@ -151,6 +155,35 @@ QCoro::Task<> VoucherDataService::getAllAccounts()
     }
     if (controller_)
         controller_->allAccounts.set(*rows);
+}
+
+namespace {
+
+// Adds `amount` to `total`; a total below 0.01 in size is 0.
+void addToChargeTotal(Observable<double>& total, double amount)
+{
+    const double sum = total.get() + amount;
+    total.set(std::abs(sum) < 0.01 ? 0.0 : sum);
+}
+
+}  // namespace
+
+QCoro::Task<> VoucherDataService::updateItemTaxTotal(QString localItemId)
+{
+    auto job = data::runJob(helper(), [localItemId](SqliteConnection& c) { return data::AccountChargeStore::lineTaxTotal(c, localItemId); });
+    auto tax = co_await std::move(job);
+    if (!tax)
+        throw std::runtime_error(tax.error().message.toStdString());
+    addToChargeTotal(controller_ ? controller_->itemTaxTotal : VoucherController::shared().itemTaxTotal, *tax);
+}
+
+QCoro::Task<> VoucherDataService::updateSurchargeTotal(QString localItemId)
+{
+    auto job = data::runJob(helper(), [localItemId](SqliteConnection& c) { return data::AccountChargeStore::lineSurchargeTotal(c, localItemId); });
+    auto surcharge = co_await std::move(job);
+    if (!surcharge)
+        throw std::runtime_error(surcharge.error().message.toStdString());
+    addToChargeTotal(controller_ ? controller_->surchargeTotal : VoucherController::shared().surchargeTotal, *surcharge);
 }
 
 void VoucherDataService::filterAccounts(const QString& text)

@@ -43,6 +43,12 @@ public:
     // back, the limit kept as the built whole number).
     static nlohmann::ordered_json normalisedForBackOffice(const nlohmann::ordered_json& account);
 
+    // What the line `localItemId` adds to the charge's footer: its tax to `itemTaxTotal`, its
+    // surcharge to `surchargeTotal`; a total that ends below 0.01 in size becomes 0. A failing
+    // read reaches the caller.
+    QCoro::Task<> updateItemTaxTotal(QString localItemId);
+    QCoro::Task<> updateSurchargeTotal(QString localItemId);
+
     // `allAccounts` of the controller: every account, newest first.
     QCoro::Task<> getAllAccounts();
     // `searchResults`: the accounts whose trimmed, lower-cased name holds the trimmed, lower-cased text.

@@ -1,5 +1,7 @@
 #include "features/payment/payment_screen.h"
 
+#include "features/payment/payment_navigation_service.h"
+
 #include "features/cashup/payment_gate.h"
 
 #include "core/errors/app_errors.h"
@@ -693,26 +695,9 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         co_return;
     }
     if (label == QLatin1String("Account") && !isAccountPayment_ && pc.dispatch().hasSlot(label)) {
-        // The accounts screen takes the charge: the amount still due, or the keypad's part of it.
-        const double remaining = pc.remainingAmount.get();
-        double amount = remaining;
-        if (pc.paymentIndex.get() == Section::partial) {
-            if (!(pc.calcAmount.get() > 0 && pc.calcAmount.get() <= remaining)) {
-                pc_.notice.show(QStringLiteral("Please enter valid amount"));
-                co_return;
-            }
-            amount = pc.calcAmount.get();
-        } else if (pc.paymentIndex.get() != Section::remainder) {
-            pc_.notice.show(QStringLiteral("Charge an account from Remainder or Partial"));
-            co_return;
-        }
-        if (!(amount > 0)) {
-            pc_.notice.show(QStringLiteral("Total bill is settled"));
-            co_return;
-        }
-        settlement::DispatchArgs args;
-        args.amountDue = amount;
-        auto charging = pc.dispatch().runSlot(label, label, args);
+        // The accounts screen takes the charge of what the section says.
+        PaymentNavigationService navigation(pc);
+        auto charging = navigation.navigateToVoucherScreen();
         co_await std::move(charging);
         co_return;
     }

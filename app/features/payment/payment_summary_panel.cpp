@@ -1,5 +1,9 @@
 #include "features/payment/payment_summary_panel.h"
 
+#include "features/settlement/payment_receipt_builder.h"
+
+#include <QPointer>
+
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/notice.h"
@@ -212,12 +216,24 @@ LivePaymentSummaryPanel::LivePaymentSummaryPanel(PaymentController& controller, 
     PaymentController& pc = pc_;
     pc.paymentSummary.listen(this, [this](const PaymentSummary&) { refresh(); });
     pc.accountMode.listen(this, [this](bool) { refresh(); });
-    onPrint = [this](const PaymentTenderLine&) {
-        // Part-payment receipts are printed by the receipt builder; until it is joined there is
-        // nothing to print for a single tender.
-        pc_.notice.show(QStringLiteral("Nothing to print on this order yet"));
+    onPrint = [this](const PaymentTenderLine& line) {
+        auto printing = printTender(pc_.orderId.get(), line.seqId);  // not awaited: it tells staff itself
+        Q_UNUSED(printing);
     };
     refresh();
+}
+
+QCoro::Task<> LivePaymentSummaryPanel::printTender(QString orderId, qint64 seqId)
+{
+    QPointer<LivePaymentSummaryPanel> self(this);
+    auto printing = settlement::PaymentReceiptBuilder::instance().printReceipt(orderId, seqId, pc_.paymentSummary.get());
+    const settlement::ReceiptPrint printed = co_await std::move(printing);
+    if (!self)
+        co_return;
+    if (printed == settlement::ReceiptPrint::nothing)
+        pc_.notice.show(QStringLiteral("Nothing to print on this order yet"));
+    else if (printed == settlement::ReceiptPrint::busy)
+        pc_.notice.show(QStringLiteral("Another receipt is being printed, try again in a moment"));
 }
 
 void LivePaymentSummaryPanel::refresh()

@@ -5,6 +5,7 @@
 
 #include "features/settlement/payment_summary.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <functional>
@@ -34,6 +35,9 @@ class LivePaymentSummaryPanel : public PaymentSummaryPanel {
 public:
     // Follows `controller`'s summary.
     explicit LivePaymentSummaryPanel(PaymentController& controller, bool compact = false, QWidget* parent = nullptr);
+
+    // The receipt of the paid tender `seqId` of `orderId`; staff are told when nothing prints.
+    QCoro::Task<> printTender(QString orderId, qint64 seqId);
 
 private:
     void refresh();

@@ -10,6 +10,7 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/accounts/account_sync.h"
 #include "features/accounts/voucher_controller.h"
+#include "features/bill/account_ticket_builder.h"
 #include "features/settlement/payment_dispatch_service.h"
 #include "features/settlement/payment_state.h"
 #include "shared/format/format_utils.h"
@@ -89,6 +90,7 @@ QCoro::Task<bool> AccountTransactionService::insertAccountTransactionTable(QStri
         pc_.notice.show(written.error().message);
         co_return false;
     }
+    lastWrittenId_ = row.localAccountTransactionId;
     if (!isCharge)
         pc_.accountRemark.set(QString());
     if (!isCharge && written->accountFound) {
@@ -137,8 +139,12 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
         const bool written = co_await std::move(writing);
         if (!written)
             co_return false;
+        const QString paymentId = lastWrittenId_;
         auto updating = updateAccountLimit(localAccountId, clearBalance, amount);
         co_await std::move(updating);
+        // The receipt of this payment (never "the account's latest"); it reports its own failures.
+        auto printing = bill::AccountTicketBuilder::instance().printPayment(localAccountId, paymentId);
+        co_await std::move(printing);
         co_return true;
     } catch (const std::exception& error) {
         AppErrors::report(error, QStringLiteral("AccountTransactionService.payIntoAccount"), ErrorSeverity::critical);

@@ -41,7 +41,7 @@ public:
     static std::optional<QString> cleanRemark(const std::optional<QString>& text);
 
     // The payment into an account of the screen's account mode: the amount by the section,
-    // the ledger row, then `updateAccountLimit`.
+    // the ledger row, then `updateAccountLimit`, then the receipt of that very row.
     QCoro::Task<bool> payIntoAccount(QString localAccountId, QString tenderLabel, bool clearBalance);
 
 private:
@@ -59,6 +59,7 @@ private:
     payment::PaymentState& pc_;
     DatabaseHelper* helper_;
     std::optional<Pending> lastPayment_;
+    QString lastWrittenId_;  // the ledger id of the row written last
 };
 
 // Sets the dispatch's "Account mode" and "Clear Balance" slots of `pc` to pay into the account

@@ -9,7 +9,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,6 +27,12 @@ struct DispatchArgs {
     double amountDue = 0.0;  // a card tender: the amount the terminal is to charge (without cash-out)
     bool isCardFlow = false;
     QString tapToken;
+    // An account charge: the section it is for, the split shares it pays, and on the Items
+    // section the lines it pays (in the order they were ticked) with their units.
+    int section = -1;
+    int shares = 1;
+    QStringList lineIds;
+    QMap<QString, int> lineUnits;
 };
 
 class PaymentDispatchService {

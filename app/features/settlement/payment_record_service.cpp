@@ -9,6 +9,7 @@
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/order_settlement_service.h"
+#include "features/settlement/payment_receipt_builder.h"
 #include "features/settlement/remaining_amount_service.h"
 #include "features/settlement/settlement_store.h"
 #include "features/settlement/tender_line.h"
@@ -81,6 +82,30 @@ CashTender resolveCashTender(const payment::PaymentState& pc, bool keepRoundOff,
 }
 
 }  // namespace
+
+PaymentRecordService::PaymentRecordService(payment::PaymentState& controller, OrderUpload upload)
+    : pc_(controller), upload_(std::move(upload)), receipts_(PaymentReceiptBuilder::instance())
+{
+}
+
+QCoro::Task<> PaymentRecordService::printPartReceipts(QString orderId, int section, DbRows written)
+{
+    // Each tender of an order paid in parts gets a receipt of its own: a split, an item or a
+    // partial payment, and the remainder of an order that one of those paid before.
+    const PaymentSummary summary = pc_.paymentSummary.get();
+    bool inParts = section == Section::split || section == Section::items || section == Section::partial;
+    for (const PaymentTenderLine& line : summary.paidLines())
+        inParts = inParts || line.settlementSection == QLatin1String("Split") || line.settlementSection == QLatin1String("Item") ||
+                  line.settlementSection == QLatin1String("Partial");
+    if (!inParts || !summary.belongsTo(orderId))
+        co_return;
+    for (const DbRow& row : written) {
+        if (!PaymentTenderLine::countsAsPaid(row))
+            continue;
+        auto printing = receipts_.printReceipt(orderId, row.value(QStringLiteral("seqId")).toInt(0), summary);
+        co_await std::move(printing);
+    }
+}
 
 QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderRequest r)
 {
@@ -214,6 +239,7 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     if (section == Section::split && !cleared)
         co_await pc_.persistSplitCount(orderId);
     co_await pc_.remaining().refreshPaymentSummary(orderId);
+    co_await printPartReceipts(orderId, section, result.rows);
     if (cleared) {
         result.cleared = true;
         co_await pc_.settlement().finalizeBillCleared(orderId, type, r.isCardFlow);

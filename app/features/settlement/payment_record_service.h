@@ -47,20 +47,23 @@ struct RecordResult {
     QString refusal;        // why nothing was written (shown to the staff), or a database error
 };
 
+class PaymentReceiptBuilder;
+
 class PaymentRecordService {
 public:
-    PaymentRecordService(payment::PaymentState& controller, OrderUpload upload)
-        : pc_(controller), upload_(std::move(upload))
-    {
-    }
+    // The receipts of an order paid in parts go through the till's receipt builder.
+    PaymentRecordService(payment::PaymentState& controller, OrderUpload upload);
 
     QCoro::Task<RecordResult> updatePaymentRecord(TenderRequest request);
 
     static constexpr const char* kTenRefusal = "Cash amounts are taken to the nearest 10c — enter at least 0.10.";
 
 private:
+    QCoro::Task<> printPartReceipts(QString orderId, int section, DbRows written);
+
     payment::PaymentState& pc_;
     OrderUpload upload_;
+    PaymentReceiptBuilder& receipts_;
     QSet<QString> usedTokens_;
 };
 

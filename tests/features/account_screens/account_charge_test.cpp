@@ -12,6 +12,7 @@
 #include "features/account_screens/accounts_screen.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/payment/payment_screen.h"
+#include "features/settlement/tender_line.h"
 #include "shared/ui/dialog_route.h"
 #include "support/navigator_window.h"
 
@@ -32,11 +33,11 @@ protected:
         navigator->push(new QWidget, QStringLiteral("home"));
         window->resize(1280, 720);
         window->show();
-        installAccountCharge(pc(), [this](payment::PaymentState& state, double amount) {
+        installAccountCharge(pc(), [this](payment::PaymentState& state, AccountChargeScope scope) {
             AccountsScreenServices services;
             services.notice = [this](const QString& m) { notices << m; };
-            services.charge = std::make_shared<AccountChargeService>(state);
-            services.chargeAmount = amount;
+            services.chargeAmount = scope.amount;
+            services.charge = std::make_shared<AccountChargeService>(state, std::move(scope));
             navigator->push(new AccountsScreen(std::move(services)), QString::fromLatin1(AccountsScreen::kRoute));
         });
     }
@@ -229,5 +230,150 @@ TEST_F(AccountChargeTest, TheSameChargeIsWrittenOnceAndTheExactAvailableCreditIs
     EXPECT_DOUBLE_EQ(scalar("SELECT usedLimit FROM accountTable WHERE localAccountId = 'acc-d'").toDouble(), 100.0);
     EXPECT_EQ(scalar("SELECT accountStatus FROM accountTable WHERE localAccountId = 'acc-d'").toString(), "HOLD");
 }
+
+// The footer value of the row `label` of the accounts screen ("" when there is no such row).
+QString footerValue(AccountsScreen* screen, const QString& label)
+{
+    auto* row = screen->findChild<QWidget*>(QStringLiteral("row-") + label);
+    auto* value = row ? row->findChild<QLabel*>("value") : nullptr;
+    return value ? value->text() : QString();
+}
+
+class AccountChargeSectionTest : public AccountChargeTest {
+protected:
+    // Assign, confirm, and wait until the payment screen is back on top.
+    void assignAndConfirm(AccountsScreen* screen, QWidget* payment)
+    {
+        screen->assignTap();
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+        button(topDialog(), "Confirm Charge")->click();
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return navigator->top() == payment; })) << notices.join('|').toStdString();
+    }
+};
+
+TEST_F(AccountChargeSectionTest, TwoTickedSplitSharesAreChargedAsTwoSharesOfOneLedgerRow)
+{
+    order("s1", "Ordered");
+    line("s1", 1, "L1", 30.00, 0.0);
+    account("acc-s", "ACTIVE", 100.0, 0.0);
+    payment::PaymentScreen* payment = openPayment("s1");
+    pc().paymentIndex.set(payment::Section::split);
+    pc().splitSharesLeft.set(3);
+    pc().selectAmount();
+    pc().toggleSplitShare(1);
+    ASSERT_DOUBLE_EQ(pc().splitSelectedTotal(), 20.00);
+    payment->paymentModeTap(QStringLiteral("Account"));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return accountsScreen() != nullptr; }));
+    AccountsScreen* screen = accountsScreen();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-s"); }));
+    screen->selectAccount("acc-s");
+    EXPECT_EQ(footerValue(screen, "Total"), "€20.00");
+    assignAndConfirm(screen, payment);
+
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 's1' AND settlementSection = 'Split'").toInt(), 2);
+    EXPECT_DOUBLE_EQ(scalar("SELECT SUM(amount) FROM OrderBillSettlement WHERE orderId = 's1'").toDouble(), 20.00);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT accountTransactionId) FROM OrderBillSettlement WHERE orderId = 's1'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountTransactionTable WHERE localAccountId = 'acc-s'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT transactionAmount FROM accountTransactionTable WHERE localAccountId = 'acc-s'").toDouble(), 20.00);
+    EXPECT_EQ(scalar("SELECT splitCount FROM OrderTable WHERE orderId = 's1'").toInt(), 3);
+    EXPECT_EQ(pc().splitSharesLeft.get(), 1);
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 10.00);
+    EXPECT_NE(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 's1'").toString(), "Delivered");
+}
+
+TEST_F(AccountChargeSectionTest, TheTickedLineIsChargedWithItsTaxAndLeavesTheSelection)
+{
+    order("i1", "Ordered");
+    line("i1", 1, "L1", 10.00, 1.50);
+    line("i1", 2, "L2", 5.00, 0.0);
+    account("acc-i", "ACTIVE", 100.0, 0.0);
+    payment::PaymentScreen* payment = openPayment("i1");
+    pc().paymentIndex.set(payment::Section::items);
+    QCoro::waitFor(pc().toggleItemChecked("L1", "L1"));
+    payment->paymentModeTap(QStringLiteral("Account"));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return accountsScreen() != nullptr; }));
+    AccountsScreen* screen = accountsScreen();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-i"); }));
+    screen->selectAccount("acc-i");
+    EXPECT_EQ(footerValue(screen, "Total"), "€11.50");
+    // Only the chosen line is listed as charged.
+    QStringList shown;
+    ASSERT_TRUE(tabrune::test::waitUntil([&] {
+        shown.clear();
+        for (auto* row : screen->findChildren<QWidget*>("row-chargeLine"))
+            if (!row->isHidden())
+                shown << row->findChild<QLabel*>()->text();
+        shown.removeDuplicates();  // a row replaced by a refresh may not be gone yet
+        return !shown.isEmpty();
+    }));
+    EXPECT_EQ(shown, QStringList{"Dish L1"});
+    assignAndConfirm(screen, payment);
+
+    EXPECT_EQ(scalar("SELECT settlementSection FROM OrderBillSettlement WHERE orderId = 'i1'").toString(), "Item");
+    EXPECT_EQ(scalar("SELECT localOrderItemIds FROM OrderBillSettlement WHERE orderId = 'i1'").toString(), "L1");
+    EXPECT_EQ(settlement::ItemQuantityShare::parse(scalar("SELECT localOrderItemQuantities FROM OrderBillSettlement WHERE orderId = 'i1'").toString()),
+              (QMap<QString, int>{{"L1", 1}}));
+    EXPECT_DOUBLE_EQ(scalar("SELECT amount FROM OrderBillSettlement WHERE orderId = 'i1'").toDouble(), 11.50);
+    EXPECT_DOUBLE_EQ(scalar("SELECT transactionAmount FROM accountTransactionTable WHERE localAccountId = 'acc-i'").toDouble(), 11.50);
+    EXPECT_TRUE(pc().checkedItemIds.get().isEmpty());
+    EXPECT_TRUE(pc().paidItemIds.get().contains("L1"));
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 5.00);
+}
+
+TEST_F(AccountChargeSectionTest, ChargingAllThatIsDueShowsTheLinesTaxAndSurcharge)
+{
+    order("g1", "Ordered");
+    line("g1", 1, "L1", 10.00, 1.50, {{"itemSurchargeAmount", 0.75}});
+    line("g1", 2, "L2", 5.00, 0.84);
+    account("acc-g", "ACTIVE", 100.0, 0.0);
+    AccountsScreen* screen = chargeFromPaymentScreen("g1", "acc-g");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(footerValue(screen, "GST"), "€2.34");
+    EXPECT_EQ(footerValue(screen, "Surcharge"), "€0.75");
+}
+
+struct NavigationRefusal {
+    int section;
+    const char* typed;      // the keypad's entry on the Partial section
+    bool tickLine;          // the line ticked on the Items section
+    double remaining;       // what is still due, set after the ticks
+    const char* message;    // empty: the accounts screen opens with `opensWith`
+    const char* opensWith;
+};
+
+class AccountNavigationTest : public AccountChargeTest, public ::testing::WithParamInterface<NavigationRefusal> {};
+
+TEST_P(AccountNavigationTest, TheSectionDecidesWhatIsChargedOrWhyNot)
+{
+    const NavigationRefusal c = GetParam();
+    order("n1", "Ordered");
+    line("n1", 1, "L1", 10.00, 0.0);
+    payment::PaymentScreen* payment = openPayment("n1");
+    pc().paymentIndex.set(c.section);
+    if (c.tickLine)
+        QCoro::waitFor(pc().toggleItemChecked("L1", "L1"));
+    if (c.section == payment::Section::partial)
+        typeOnKeypad(QString::fromLatin1(c.typed));
+    pc().remainingAmount.set(c.remaining);
+    notices.clear();
+    payment->paymentModeTap(QStringLiteral("Account"));
+    if (*c.message) {
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains(QString::fromUtf8(c.message)); })) << notices.join('|').toStdString();
+        EXPECT_EQ(accountsScreen(), nullptr);
+        return;
+    }
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return accountsScreen() != nullptr; }));
+    AccountsScreen* screen = accountsScreen();
+    EXPECT_EQ(footerValue(screen, "Total"), QString::fromUtf8(c.opensWith));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AccountNavigationTest,
+    ::testing::Values(NavigationRefusal{payment::Section::items, "", false, 10.00, "Items are not selected", ""},
+                      NavigationRefusal{payment::Section::items, "", true, 9.98, "Items total bill cannot be greater Order total bill", ""},
+                      NavigationRefusal{payment::Section::items, "", true, 9.99, "", "€9.99"},
+                      NavigationRefusal{payment::Section::partial, "0", false, 10.00, "Please enter valid amount", ""},
+                      NavigationRefusal{payment::Section::partial, "10.01", false, 10.00, "Please enter valid amount", ""},
+                      NavigationRefusal{payment::Section::partial, "10", false, 10.00, "", "€10.00"}));
 
 }  // namespace

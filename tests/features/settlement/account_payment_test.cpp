@@ -61,6 +61,8 @@ TEST_F(AccountPaymentTest, APaymentGoesToTheLedgerWithTheAccountsBalanceAndStatu
     EXPECT_EQ(account.value("accountStatus").toString(), "ACTIVE");
     EXPECT_EQ(account.value("syncStatus").toString(), "PENDING");
     EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 60.0);
+    // The receipt of this payment went to the print queue (this till has no printer: kept as skipped).
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrintJobs WHERE EncoderName = 'account_payment_receipt'").toInt(), 1);
 
     // The log: the payment and the move from HOLD to ACTIVE, naming the account by its ids only.
     const DbRows log = rows(QStringLiteral("SELECT LogType, BalanceBefore, BalanceAfter, StatusBefore, StatusAfter FROM AccountLogs ORDER BY Id"));

@@ -460,7 +460,9 @@ history::HistoryScreenServices historyScreenServices()
         return store;
     };
     services.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
-    services.printBill = [](QString localOrderId, QString paymentMode) { return history::reprintStoredBill(localOrderId, paymentMode); };
+    services.printBill = [](history::OrderDetailModel order, QString orderId, QString paymentMode) {
+        return history::reprintHistoryBill(std::move(order), std::move(orderId), std::move(paymentMode));
+    };
     if (AppServices* built = AppEntry::instance().services())
         services.refunds = built->refunds.get();
     services.employeeMayRefund = [] { return DrawerAccess::currentAllowsAction(ActionPermission::refund); };

@@ -1,13 +1,16 @@
 // Opening the order history and searching it on a till that kept 20,000 finished orders with
 // 100,000 lines and 20,000 settlements, the back office out of reach: the local read, the merge,
-// the sort and the first order's detail (what the first page needs), and a search over every
-// entry; each against raw SQLite reading the same rows on a connection of its own, in the same
-// iterations. Read the figures from a Release build.
+// the sort and the first order's detail (what the first page needs); the same from the tap, up
+// to the screen's first page of rows and the selected order's detail built; and a search over
+// every entry. Each against raw SQLite reading the same rows and columns on a connection of its
+// own, in the same iterations. Read the figures from a Release build.
 #include "../support/baseline.h"
 #include "data/repositories/db_jobs.h"
 #include "features/history/history_controller.h"
+#include "features/history/history_screen.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -73,8 +76,15 @@ struct HistoryOf20000Orders {
             if (sqlite3_prepare_v2(raw, sql, -1, into, nullptr) != SQLITE_OK)
                 qFatal("raw prepare failed: %s", sqlite3_errmsg(raw));
         };
-        prepare("SELECT * FROM OrderTable WHERE orderStatus = 'Delivered'", &orders);
-        prepare("SELECT * FROM OrderBillSettlement ORDER BY orderBillSettlementId", &settlements);
+        // The columns a list entry reads, as the till's query names them.
+        prepare("SELECT orderId, orderId1, sno, orderType, deliveryProvider, orderStatus, tableUuid, isOrderSchedule, "
+                "discountValue, createdAt, orderSyncedAtTimestamp, orderSettledDateTime, modifiedAt, orderTotal, "
+                "orderTaxTotal, tipAmount, pointOfSale, tokenNumber FROM OrderTable WHERE orderStatus = 'Delivered'",
+                &orders);
+        prepare("SELECT orderBillSettlementId, seqId, createdAt, settlementSection, settlementType, otherSettlementType, "
+                "paymentTransactionId, accountId, accountTransactionId, complementaryHead, complementaryNote, "
+                "paymentStatus, orderId, cashIn, cashOut, amount FROM OrderBillSettlement ORDER BY orderBillSettlementId",
+                &settlements);
         prepare("SELECT orderId FROM OrderTable WHERE orderStatus = 'Delivered' AND "
                 "instr(lower('Counter-' || sno), ?1) > 0",
                 &search);
@@ -146,6 +156,39 @@ void BM_HistoryFirstPageOver20000Orders(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryFirstPageOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// From the tap: the screen is made and shown, and the time runs until its first page of rows and
+// the newest order's detail are built.
+void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
+{
+    HistoryOf20000Orders till;
+    int rows = 0;
+    bench::againstBaseline(
+        state,
+        [&] {
+            history::HistoryScreenServices services;
+            services.data = till.services();
+            history::HistoryScreen screen(services);
+            screen.resize(1280, 800);
+            screen.show();
+            const auto shown = [&] {
+                return !screen.controller().historyOrders.get().empty() && !screen.controller().isDetailLoading.get()
+                       && !screen.controller().selectedOrderId.get().isEmpty();
+            };
+            while (!shown())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            rows = static_cast<int>(screen.findChildren<QPushButton*>(QStringLiteral("history-row")).size());
+            benchmark::DoNotOptimize(rows);
+        },
+        [&] {
+            qint64 cells = HistoryOf20000Orders::readAll(till.orders) + HistoryOf20000Orders::readAll(till.settlements);
+            benchmark::DoNotOptimize(cells);
+        });
+    if (rows < 1)
+        state.SkipWithError("the screen shows no rows");
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_HistoryScreenFirstPageOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
 void BM_HistorySearchOver20000Orders(benchmark::State& state)
 {
     HistoryOf20000Orders till;
@@ -175,7 +218,9 @@ BENCHMARK(BM_HistorySearchOver20000Orders)->Unit(benchmark::kMillisecond)->UseMa
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

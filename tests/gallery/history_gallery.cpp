@@ -66,7 +66,7 @@ Datum server(const char* id, const char* pos, double minor, const char* type, co
 
 Json line(const char* title, double quantity, double minor, Json options = Json::array())
 {
-    return Json{{"itemDetail", {{"parentTitle", title}}}, {"quantity", quantity}, {"itemTotalPrice", minor},
+    return Json{{"itemDetail", {{"parentTitle", title}}}, {"title", title}, {"quantity", quantity}, {"itemTotalPrice", minor},
                 {"itemType", "Recipe"}, {"itemCustomizations", options}};
 }
 
@@ -91,7 +91,7 @@ Json refundableSettlements()
                          {"refundOfSeqId", 1}}});
 }
 
-HistoryScreen* page(Stage& s, int tab, bool refunds = false)
+HistoryScreen* page(Stage& s, int tab, bool refunds = false, int moreLocal = 0, bool punched = false)
 {
     history::HistoryScreenServices services;
     if (refunds) {
@@ -113,8 +113,10 @@ HistoryScreen* page(Stage& s, int tab, bool refunds = false)
     while (waited.elapsed() < 2000 && (screen->controller().isDetailLoading.get() || !screen->controller().noOrdersFound.get()))
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     auto& c = screen->controller();
-    const std::vector<Datum> offline = {local("L-31", 31, 26.73, "TakeAway", at(17, 12, 41), "Cash"),
-                                        local("L-30", 30, 58.20, "DineIn", at(17, 12, 5), "Card")};
+    std::vector<Datum> offline = {local("L-31", 31, 26.73, "TakeAway", at(17, 12, 41), "Cash"),
+                                  local("L-30", 30, 58.20, "DineIn", at(17, 12, 5), "Card")};
+    for (int i = 0; i < moreLocal; ++i)  // a long day: the list shows its first page
+        offline.push_back(local("L-2x", 29 - i, 12.5 + i, "TakeAway", at(17, 11, 59 - i), "Cash"));
     const std::vector<Datum> online = {server("BO-1042", "28", 4740, "DineIn", "PosApp", "", at(17, 11, 20)),
                                        server("BO-1041", "17", 2850, "HomeDelivery", "WebCustomerApp", "Menulog", at(17, 10, 52)),
                                        server("BO-1040-LONG-ID-2026", "12", 1290, "TakeAway", "KioskApp", "", at(16, 18, 3))};
@@ -138,10 +140,16 @@ HistoryScreen* page(Stage& s, int tab, bool refunds = false)
         d.orderBillSettlementList = refundableSettlements();
     }
     const Json bacon = Json::array({{{"title", "Options"}, {"customizationOptions", Json::array({{{"title", "Add bacon"}, {"price", 4.5}}})}}});
+    Json lines[] = {line("Eggs Benedict", 1, 2400, bacon), line("Flat White", 2, 980),
+                    line("Sourdough Toast with Whipped Butter and Seasonal Jam", 1, 1360)};
+    if (punched) {  // sent to the kitchen in two batches
+        lines[0]["orderPunchAtTimestamp"] = at(17, 11, 2);
+        lines[1]["orderPunchAtTimestamp"] = at(17, 11, 2);
+        lines[2]["orderPunchAtTimestamp"] = at(17, 11, 14);
+    }
     d.foodOrderItems = records::List<records::orderdetail::FoodOrderItem>(
-        {records::orderdetail::FoodOrderItem::fromJson(line("Eggs Benedict", 1, 2400, bacon)),
-         records::orderdetail::FoodOrderItem::fromJson(line("Flat White", 2, 980)),
-         records::orderdetail::FoodOrderItem::fromJson(line("Sourdough Toast with Whipped Butter and Seasonal Jam", 1, 1360))});
+        {records::orderdetail::FoodOrderItem::fromJson(lines[0]), records::orderdetail::FoodOrderItem::fromJson(lines[1]),
+         records::orderdetail::FoodOrderItem::fromJson(lines[2])});
     c.orderDetail.set(d);
     c.paymentMode.set(QStringLiteral("Card"));
     c.isDetailLoading.set(false);
@@ -162,6 +170,11 @@ TABRUNE_GALLERY("history-refund-dialog-processing", [](Stage& s) {
         if (auto* process = dialog->findChild<QPushButton*>(QStringLiteral("refund-process")))
             process->click();
     }
+});
+TABRUNE_GALLERY("history-orders-first-page", [](Stage& s) { page(s, 0, false, 40); });
+TABRUNE_GALLERY("history-reprint-kot", [](Stage& s) {
+    if (auto* kot = page(s, 0, false, 0, true)->findChild<QPushButton*>(QStringLiteral("history-print-kot")))
+        kot->click();  // the back office is not read here: the batches come from the order's lines
 });
 TABRUNE_GALLERY("history-send-bill", [](Stage& s) { page(s, 0)->openSendBill(QStringLiteral("BO-1042")); });
 

@@ -18,13 +18,30 @@ QCoro::Task<DbResult<LocalHistoryRows>> OrderHistoryRepository::localHistory()
     auto job = [](SqliteConnection& c) -> DbResult<LocalHistoryRows> {
         using column_text::n;
         LocalHistoryRows rows;
-        auto orders = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(n(hist_ot::table), n(hist_ot::orderStatus)),
+        // Only the columns a list entry shows: an order row has well over a hundred.
+        const QStringList orderColumns = {n(hist_ot::orderId),         n(hist_ot::orderId1),        n(hist_ot::sno),
+                                          n(hist_ot::orderType),       n(hist_ot::deliveryProvider), n(hist_ot::orderStatus),
+                                          n(hist_ot::tableUuid),       n(hist_ot::isOrderSchedule), n(hist_ot::discountValue),
+                                          n(hist_ot::createdAt),       n(hist_ot::orderSyncedAtTimestamp),
+                                          n(hist_ot::orderSettledDateTime), n(hist_ot::modifiedAt), n(hist_ot::orderTotal),
+                                          n(hist_ot::orderTaxTotal),   n(hist_ot::tipAmount),       n(hist_ot::pointOfSale),
+                                          n(hist_ot::tokenNumber)};
+        auto orders = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(orderColumns.join(QStringLiteral(", ")), n(hist_ot::table), n(hist_ot::orderStatus)),
                               {QStringLiteral("Delivered")});
         if (!orders)
             return orders.error();
         rows.orders = std::move(*orders);
-        auto settlements = c.query(
-            QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(n(hist_st::table), n(hist_st::orderBillSettlementId)));
+        const QStringList settlementColumns = {
+            n(hist_st::orderBillSettlementId), n(hist_st::seqId),          n(hist_st::createdAt),
+            n(hist_st::settlementSection),     n(hist_st::settlementType), n(hist_st::otherSettlementType),
+            n(hist_st::paymentTransactionId),  n(hist_st::accountId),      n(hist_st::accountTransactionId),
+            n(hist_st::complementaryHead),     n(hist_st::complementaryNote), n(hist_st::paymentStatus),
+            n(hist_st::orderId),               n(hist_st::cashIn),         n(hist_st::cashOut),
+            n(hist_st::amount)};
+        auto settlements = c.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                       .arg(settlementColumns.join(QStringLiteral(", ")), n(hist_st::table),
+                                            n(hist_st::orderBillSettlementId)));
         if (!settlements)
             return settlements.error();
         rows.settlements = std::move(*settlements);
@@ -45,6 +62,12 @@ QCoro::Task<DbResult<std::optional<OrderRows>>> OrderHistoryRepository::orderByE
             return std::optional<OrderRows>();
         return readOrderRows(c, (*row)->value(column_text::n(hist_ot::orderId)).toString());
     };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<DbRows>> OrderHistoryRepository::orderLines(QString orderId)
+{
+    auto job = [orderId](SqliteConnection& c) -> DbResult<DbRows> { return readOrderLines(c, orderId); };
     co_return co_await runJob(helper_, std::move(job));
 }
 

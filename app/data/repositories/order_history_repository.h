@@ -14,8 +14,8 @@
 namespace tabrune::data {
 
 struct LocalHistoryRows {
-    DbRows orders;       // the OrderTable rows whose status is "Delivered"
-    DbRows settlements;  // every OrderBillSettlement row, by orderBillSettlementId
+    DbRows orders;       // the OrderTable rows whose status is "Delivered", the columns a list entry reads
+    DbRows settlements;  // every OrderBillSettlement row, by orderBillSettlementId, the columns a list entry reads
 };
 
 class OrderHistoryRepository {
@@ -27,6 +27,9 @@ public:
     // The order whose local or back-office id is `id`, with all its rows; none when the till
     // does not hold it.
     QCoro::Task<DbResult<std::optional<OrderRows>>> orderByEitherId(QString id);
+    // Every stored line of the order `orderId` (voided ones too), all columns, in the order
+    // they were added.
+    QCoro::Task<DbResult<DbRows>> orderLines(QString orderId);
 
 private:
     DatabaseHelper& helper_;

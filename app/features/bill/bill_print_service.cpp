@@ -2,7 +2,10 @@
 
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
+#include "domain/entities/record/json_value.h"
+#include "domain/entities/record/loose_number.h"
 #include "features/bill/bill_settings_source.h"
+#include "features/bill/history_bill.h"
 
 namespace tabrune::bill {
 
@@ -46,6 +49,88 @@ QCoro::Task<BillPrintResult> BillPrintService::printBill(QString orderId, QStrin
         key = QStringLiteral("bill-") + orderId;
     auto printed = builder.printBILL(key, paymentMode, action, orderId, now);
     co_return co_await std::move(printed);
+}
+
+QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderdetail::OrderDetailModel order, QString orderId,
+                                                               QString paymentMode, QString key)
+{
+    try {
+        const BillSettings now = settings ? settings() : BillSettings{};
+        if (key.isEmpty())
+            key = QStringLiteral("history-") + orderId;
+        // What the till stores of the order, by its ids (a server order may have none).
+        const QString localId = order.localOrderId.value_or(QString());
+        const QString serverId = order.orderId.value_or(QString());
+        const QString lookupId = localId.isEmpty() ? orderId : localId;
+        BillLookups lookups(helper_, now.unitSubdivision);
+        HistoryBillFacts facts;
+        facts.deliveryProvider = co_await lookups.deliveryProviderForOrder(lookupId);
+        OrderStaffService staffService(helper_, now.staff);
+        const OrderStaff local = co_await staffService.forLocalOrder(lookupId);
+        const OrderStaff remote = staffService.fromOrderDetail(order);
+        facts.staff.captains = local.captains.isEmpty() ? remote.captains : local.captains;
+        facts.staff.cashier = local.cashier.isEmpty() ? remote.cashier : local.cashier;
+        facts.roundOff = co_await lookups.roundOffForOrder(lookupId);
+        facts.deliveryAddress = co_await lookups.deliveryAddressForOrder(lookupId);
+        if (facts.deliveryAddress.isEmpty() && order.orderType.value_or(QString()) == QLatin1String("HomeDelivery")
+            && order.deliveryAddressDetail.is_string())
+            facts.deliveryAddress = QString::fromStdString(order.deliveryAddressDetail.get<std::string>()).trimmed();
+        // The account it was charged to: its "Account" settlement, else the ids alone.
+        QStringList ids;
+        for (const QString& id : {localId, serverId, orderId})
+            if (!id.isEmpty() && !ids.contains(id))
+                ids << id;
+        const nlohmann::ordered_json& settlements = order.orderBillSettlementList;
+        std::optional<AccountChargeLine> charge;
+        const nlohmann::ordered_json* account = nullptr;
+        if (settlements.is_array())
+            for (const auto& s : settlements)
+                if (s.is_object() && records::jsonText(s.value("settlementType", nlohmann::ordered_json())) == QLatin1String("Account")) {
+                    account = &s;
+                    break;
+                }
+        if (account) {
+            const double divisor = now.unitSubdivision == 0 ? 1.0 : static_cast<double>(now.unitSubdivision);
+            const double amount = records::looseNumber(account->value("amount", nlohmann::ordered_json())).value_or(0.0) / divisor;
+            const QString accountId = records::jsonText(account->value("accountId", nlohmann::ordered_json()));
+            auto finding = AccountCharge::forOrder(helper_, ids, accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId),
+                                                   amount);
+            charge = co_await std::move(finding);
+        } else if (!settlements.is_array() || settlements.empty()) {
+            auto finding = AccountCharge::forOrder(helper_, ids);
+            charge = co_await std::move(finding);
+        }
+        if (charge)
+            facts.charge = std::make_shared<const AccountChargeLine>(*charge);
+
+        const HistoryBill bill = layOutHistoryBill(order, orderId, paymentMode, now, facts, key, Clock::instance().now());
+        kitchen::SingleJob job;
+        job.encoder = [receipt = bill.receipt, values = bill.values](kitchen::PayloadRecorder& recorder) {
+            try {
+                recorder.printTicket(encodeHistoryBill(receipt, values, recorder.jobId()));
+            } catch (const std::exception& e) {
+                AppErrors::report(e, QStringLiteral("BillTicketBuilder.printHistoryBillFunction"), ErrorSeverity::recoverable);
+                throw;
+            }
+        };
+        job.encoderName = QStringLiteral("printHistoryBillFunction");
+        job.printType = PrintType::bot;
+        job.action = PrintAction::historyBot;
+        job.restaurantId = now.restaurant.uuid;
+        job.target = co_await queue_.resolveBillPrinter();
+        job.orderId = orderId;
+        if (!bill.info.tillSerial.trimmed().isEmpty())
+            job.posOrderId = bill.info.tillSerial.trimmed();
+        if (!bill.itemTexts.isEmpty())
+            job.printedLines = records::List<QString>(std::vector<QString>(bill.itemTexts.begin(), bill.itemTexts.end()));
+        job.showYearInvoiceNumber = now.restaurant.showYearInvoiceNumber.value_or(false);
+        auto enqueued = queue_.enqueueSingle(std::move(job));
+        const kitchen::EnqueueResult result = co_await std::move(enqueued);
+        co_return resultOf(result, QStringLiteral("printHistoryBillFunction"));
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("BillTicketBuilder.printOldLiveBILL"), ErrorSeverity::critical, true);
+        co_return BillPrintResult{BillPrintStatus::error, QString::fromUtf8(e.what()), std::nullopt};
+    }
 }
 
 QCoro::Task<BillPrintResult> BillPrintService::openCashDrawer(PrintAction action)

@@ -5,6 +5,7 @@
 // later), not done (no order, or the till reports only a mobile link), or an error message.
 
 #include "core/database/database_helper.h"
+#include "domain/entities/order/order_dtail_model.h"
 #include "domain/entities/print/print_enums.h"
 #include "features/bill/bill_ticket_builder.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -27,6 +28,11 @@ public:
     QCoro::Task<BillPrintResult> printBill(QString orderId, QString paymentMode = {},
                                            records::print::PrintAction action = records::print::PrintAction::settlementPay,
                                            QString key = {});
+    // The bill of a past order this till does not hold, from the back office's copy `order`
+    // (see history_bill.h), recorded with the history's print action. `orderId` is the id the
+    // history knows the order by; `key` travels with the receipt.
+    QCoro::Task<BillPrintResult> printHistoryBill(records::orderdetail::OrderDetailModel order, QString orderId,
+                                                  QString paymentMode, QString key = {});
     // The drawer kick (ESC p 0 51 48) on the default printer; the job's bytes are written by the
     // registered print controller.
     QCoro::Task<BillPrintResult> openCashDrawer(

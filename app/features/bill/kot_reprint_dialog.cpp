@@ -164,7 +164,9 @@ DialogRoute* KotReprintDialog::open(QWidget* context, const QMap<qint64, QList<Q
     return route;
 }
 
-QCoro::Task<int> KotReprintDialog::reprint(QWidget* context, QString orderId, QList<QVariantMap> lines)
+QCoro::Task<int> KotReprintDialog::reprint(QWidget* context, QString orderId, QList<QVariantMap> lines,
+                                           records::print::PrintAction action,
+                                           std::optional<records::orderdetail::OrderDetailModel> historyOrder)
 {
     const QMap<qint64, QList<QVariantMap>> batches = groupByPunchAt(lines);
     QPointer<DialogRoute> route = open(context, batches);
@@ -182,8 +184,8 @@ QCoro::Task<int> KotReprintDialog::reprint(QWidget* context, QString orderId, QL
                 row.set(it.key(), DbValue::fromVariant(it.value()));
             rows.push_back(std::move(row));
         }
-        const kitchen::KitchenTicketOutcome outcome =
-            co_await kitchen::PrintController::shared().rePrintKOT(orderId, records::print::PrintAction::settlementDuplicateKot, std::move(rows), punch);
+        auto printing = kitchen::PrintController::shared().rePrintKOT(orderId, action, std::move(rows), punch, historyOrder);
+        const kitchen::KitchenTicketOutcome outcome = co_await std::move(printing);
         if (outcome.queued)
             ++queued;
     }

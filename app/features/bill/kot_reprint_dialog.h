@@ -5,12 +5,16 @@
 // opens it; any screen holding an order's lines can.
 
 #include "core/database/db_value.h"
+#include "domain/entities/order/order_dtail_model.h"
+#include "domain/entities/print/print_enums.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
+
+#include <optional>
 
 class QWidget;
 
@@ -31,8 +35,13 @@ public:
     // were first ticked (an empty list when none), or without a result after "Cancel".
     static DialogRoute* open(QWidget* context, const QMap<qint64, QList<QVariantMap>>& batches);
     // Opens the dialog for the lines and reprints each ticked batch of the order as a duplicate
-    // kitchen ticket, one after the other; the number of batches handed to the print queue.
-    static QCoro::Task<int> reprint(QWidget* context, QString orderId, QList<QVariantMap> lines);
+    // kitchen ticket, one after the other, recorded with `action`; the number of batches handed
+    // to the print queue. An order this till never stored takes its ticket header from
+    // `historyOrder`.
+    static QCoro::Task<int> reprint(
+        QWidget* context, QString orderId, QList<QVariantMap> lines,
+        records::print::PrintAction action = records::print::PrintAction::settlementDuplicateKot,
+        std::optional<records::orderdetail::OrderDetailModel> historyOrder = std::nullopt);
 };
 
 }  // namespace tabrune::bill

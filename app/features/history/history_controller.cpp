@@ -5,6 +5,7 @@
 #include "core/network/api_response.h"
 #include "data/api/back_office_api.h"
 #include "data/repositories/order_history_repository.h"
+#include "features/history/history_kot.h"
 #include "shared/ui/toasts.h"
 
 #include <QPointer>
@@ -71,13 +72,13 @@ QString HistoryController::actionOrderId() const
     return selectedOrderId.get();
 }
 
-void HistoryController::applyMerged(const MergedHistory& merged)
+void HistoryController::applyMerged(MergedHistory merged)
 {
-    localIds_ = merged.localIds;
     // The two sections first: the screen redraws when the whole list changes.
     onlineOrders.set(onlineOf(merged));
     offlineOrders.set(offlineOf(merged));
-    historyOrders.set(merged.orders);
+    localIds_ = std::move(merged.localIds);
+    historyOrders.set(std::move(merged.orders));
 }
 
 QCoro::Task<std::optional<std::vector<Datum>>> HistoryController::serverHistory(QWidget* context)
@@ -130,6 +131,35 @@ QCoro::Task<ApiResponse> HistoryController::sendBill(QWidget* context, QString o
     co_return co_await std::move(asking);
 }
 
+QCoro::Task<QList<QVariantMap>> HistoryController::reprintLines(QWidget* context, QString orderId, bool online,
+                                                                OrderDetailModel detail)
+{
+    QList<QVariantMap> lines;
+    if (!online) {
+        DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
+        auto reading = data::OrderHistoryRepository(db).orderLines(orderId);
+        const DbResult<DbRows> rows = co_await std::move(reading);
+        if (!rows) {
+            AppErrors::report(rows.error().message, QString(), QStringLiteral("HistoryDataService.reprintLines"),
+                              ErrorSeverity::recoverable);
+            co_return lines;
+        }
+        for (const DbRow& row : *rows)
+            lines << reprintLineOf(row);
+        co_return lines;
+    }
+    if (context && services_.canReadServer && services_.canReadServer()) {
+        auto asking = OrderSyncApi::instance().getOrderForDownSync(context, orderId);
+        const ApiResponse answer = co_await std::move(asking);
+        if (answer.statusCode == 200 && answer.status && answer.data.is_object())
+            lines = reprintLinesOfServerOrder(answer.data);
+    }
+    if (lines.isEmpty())
+        for (const auto& item : detail.foodOrderItems)
+            lines << reprintLineOf(item);
+    co_return lines;
+}
+
 QCoro::Task<> HistoryController::load(QWidget* context)
 {
     const quint64 generation = ++loadGeneration_;
@@ -158,12 +188,12 @@ QCoro::Task<> HistoryController::load(QWidget* context)
                           ErrorSeverity::recoverable);
         co_return;
     }
-    const std::vector<Datum> local = localEntries(rows->orders);
-    MergedHistory merged = server ? mergeHistory(*server, local) : localOnly(local);
+    std::vector<Datum> local = localEntries(rows->orders);
+    MergedHistory merged = server ? mergeHistory(std::move(*server), std::move(local)) : localOnly(std::move(local));
     merged.orders = withLocalSettlements(std::move(merged.orders), rows->settlements, scale);
     if (server)
         showOnlineOrders.set(true);
-    applyMerged(merged);
+    applyMerged(std::move(merged));
     if (historyOrders.get().empty() && (!readable || server))
         noOrdersFound.set(true);
     auto selecting = ensureSelection(screen);

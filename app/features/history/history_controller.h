@@ -14,7 +14,9 @@
 #include "features/history/local_order_detail.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -92,13 +94,18 @@ public:
     // Asks the back office to send the order's bill to the customer; the answer as it came.
     QCoro::Task<ApiResponse> sendBill(QWidget* context, QString orderId, nlohmann::ordered_json recipient);
 
+    // The lines of an order for a kitchen ticket reprint (see history_kot.h): a local order's
+    // stored rows; a server order's lines from the back office's copy when it can be read, else
+    // from `detail`.
+    QCoro::Task<QList<QVariantMap>> reprintLines(QWidget* context, QString orderId, bool online, OrderDetailModel detail);
+
     // The order of the list that the current detail belongs to: the detail's order id, else the
     // highlighted row's.
     QString actionOrderId() const;
 
 private:
     QCoro::Task<> ensureSelection(QWidget* context);
-    void applyMerged(const MergedHistory& merged);
+    void applyMerged(MergedHistory merged);
 
     HistoryServices services_;
     HistoryStore store_;

@@ -56,20 +56,34 @@ qint64 sortKey(const Datum& d)
 
 bool matchesSearch(const Datum& entry, const QString& lowerQuery, const QString& tillName)
 {
-    const QString serial = entry.sno ? QString::number(*entry.sno) : QString();
-    const QString label = serial.isEmpty() ? QString() : tillName + QLatin1Char('-') + serial;
-    return entry.posOrderId.value_or(QString()).toLower().contains(lowerQuery)
-           || entry.orderId1.value_or(QString()).toLower().contains(lowerQuery) || label.toLower().contains(lowerQuery)
-           || serial.contains(lowerQuery);
+    // Compared without case and without lower-cased copies: this runs over every entry per key.
+    if (entry.posOrderId && entry.posOrderId->contains(lowerQuery, Qt::CaseInsensitive))
+        return true;
+    if (entry.orderId1 && entry.orderId1->contains(lowerQuery, Qt::CaseInsensitive))
+        return true;
+    if (!entry.sno)
+        return false;
+    const QString serial = QString::number(*entry.sno);
+    if (serial.contains(lowerQuery))
+        return true;
+    QString label;
+    label.reserve(tillName.size() + 1 + serial.size());
+    label.append(tillName).append(QLatin1Char('-')).append(serial);
+    return label.contains(lowerQuery, Qt::CaseInsensitive);
 }
 
-std::vector<Datum> applyFilter(const std::vector<Datum>& entries, const HistoryFilter& filter, const QString& tillName)
+std::vector<int> matchingPositions(const std::vector<Datum>& entries, const HistoryFilter& filter, const QString& tillName)
 {
-    if (!filter.isActive())
-        return entries;
+    std::vector<int> kept;
+    kept.reserve(entries.size());
+    if (!filter.isActive()) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            kept.push_back(static_cast<int>(i));
+        return kept;
+    }
     const QString query = filter.searchText.trimmed().toLower();
-    std::vector<Datum> kept;
-    for (const Datum& d : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Datum& d = entries[i];
         if (!query.isEmpty() && !matchesSearch(d, query, tillName))
             continue;
         if (!filter.orderType.isEmpty() && filter.orderType != d.orderType.value_or(QString()))
@@ -78,8 +92,18 @@ std::vector<Datum> applyFilter(const std::vector<Datum>& entries, const HistoryF
             continue;
         if (filter.thirdPartyOnly && d.deliveryProvider.value_or(QString()).trimmed().isEmpty())
             continue;
-        kept.push_back(d);
+        kept.push_back(static_cast<int>(i));
     }
+    return kept;
+}
+
+std::vector<Datum> applyFilter(const std::vector<Datum>& entries, const HistoryFilter& filter, const QString& tillName)
+{
+    if (!filter.isActive())
+        return entries;
+    std::vector<Datum> kept;
+    for (int i : matchingPositions(entries, filter, tillName))
+        kept.push_back(entries[static_cast<size_t>(i)]);
     return kept;
 }
 
@@ -148,7 +172,7 @@ void sortNewestFirst(std::vector<Datum>& entries)
     std::stable_sort(entries.begin(), entries.end(), [](const Datum& a, const Datum& b) { return sortKey(a) > sortKey(b); });
 }
 
-MergedHistory mergeHistory(const std::vector<Datum>& server, const std::vector<Datum>& local)
+MergedHistory mergeHistory(std::vector<Datum> server, std::vector<Datum> local)
 {
     QSet<QString> known;
     for (const Datum& d : server) {
@@ -158,24 +182,26 @@ MergedHistory mergeHistory(const std::vector<Datum>& server, const std::vector<D
             known.insert(*d.localOrderId);
     }
     MergedHistory merged;
-    merged.orders = server;
-    for (const Datum& d : local) {
+    merged.orders = std::move(server);
+    merged.orders.reserve(merged.orders.size() + local.size());
+    for (Datum& d : local) {
         const QString id = d.orderId.value_or(QString());
         if (known.contains(id))
             continue;
         merged.localIds.insert(id);
-        merged.orders.push_back(d);
+        merged.orders.push_back(std::move(d));
     }
     sortNewestFirst(merged.orders);
     return merged;
 }
 
-MergedHistory localOnly(const std::vector<Datum>& local)
+MergedHistory localOnly(std::vector<Datum> local)
 {
     MergedHistory merged;
-    merged.orders = local;
+    merged.localIds.reserve(static_cast<qsizetype>(local.size()));
     for (const Datum& d : local)
         merged.localIds.insert(d.orderId.value_or(QString()));
+    merged.orders = std::move(local);
     sortNewestFirst(merged.orders);
     return merged;
 }

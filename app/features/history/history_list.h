@@ -34,6 +34,8 @@ struct HistoryFilter {
 bool matchesSearch(const Datum& entry, const QString& lowerQuery, const QString& tillName);
 // The entries that pass the search and every filter, in their order.
 std::vector<Datum> applyFilter(const std::vector<Datum>& entries, const HistoryFilter& filter, const QString& tillName);
+// The positions of those entries in `entries`, in their order (no entry is copied).
+std::vector<int> matchingPositions(const std::vector<Datum>& entries, const HistoryFilter& filter, const QString& tillName);
 
 // The entries of the till's finished order rows; a row that cannot be read is left out.
 std::vector<Datum> localEntries(const DbRows& orders);
@@ -53,9 +55,9 @@ struct MergedHistory {
 };
 // The server's page followed by the local orders the server does not hold yet (a local order whose
 // id the server names as an orderId or a localOrderId is listed once, as the server's entry).
-MergedHistory mergeHistory(const std::vector<Datum>& server, const std::vector<Datum>& local);
+MergedHistory mergeHistory(std::vector<Datum> server, std::vector<Datum> local);
 // Only the local orders (the back office could not be read).
-MergedHistory localOnly(const std::vector<Datum>& local);
+MergedHistory localOnly(std::vector<Datum> local);
 
 // The local and the server entries of a merged list, in its order.
 std::vector<Datum> offlineOf(const MergedHistory& merged);

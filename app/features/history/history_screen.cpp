@@ -10,7 +10,10 @@
 #include "shared/ui/app_color.h"
 #include "features/bill/bill_print_service.h"
 #include "features/bill/bill_settings_source.h"
+#include "features/bill/kot_reprint_dialog.h"
+#include "features/bill/print_controller.h"
 #include "shared/ui/toasts.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +28,8 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tabrune::history {
 
@@ -87,7 +92,7 @@ bool phoneSized(const QWidget* w) { return qMin(w->width(), w->height()) < 600 &
 
 }  // namespace
 
-QCoro::Task<QString> reprintStoredBill(QString localOrderId, QString paymentMode)
+QCoro::Task<QString> reprintHistoryBill(OrderDetailModel order, QString orderId, QString paymentMode)
 {
     bill::BillPrintService service;
     service.settings = [] {
@@ -95,9 +100,19 @@ QCoro::Task<QString> reprintStoredBill(QString localOrderId, QString paymentMode
         settings.tableTitle.clear();  // the open order's table is not this order's
         return settings;
     };
-    auto printing = service.printBill(localOrderId, paymentMode, records::print::PrintAction::historyBot,
-                                      QStringLiteral("history-") + localOrderId);
-    const bill::BillPrintResult result = co_await std::move(printing);
+    const QString localId = order.localOrderId.value_or(QString());
+    bill::BillPrintResult result;
+    result.status = bill::BillPrintStatus::noOrder;
+    if (!localId.isEmpty()) {
+        auto printing = service.printBill(localId, paymentMode, records::print::PrintAction::historyBot,
+                                          QStringLiteral("history-") + localId);
+        result = co_await std::move(printing);
+    }
+    if (result.status == bill::BillPrintStatus::noOrder && !orderId.isEmpty()) {
+        // Not stored on this till: the back office's copy.
+        auto printing = service.printHistoryBill(std::move(order), orderId, paymentMode);
+        result = co_await std::move(printing);
+    }
     switch (result.status) {
     case bill::BillPrintStatus::queued: co_return QStringLiteral("Bill sent to the printer");
     case bill::BillPrintStatus::noPrinter: co_return result.message;
@@ -148,6 +163,12 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
         w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     placePanes();
 
+    // Another search, filter or tab starts again at the first page.
+    for (auto* n : {controller_.filter.notifier(), controller_.tabIndex.notifier()})
+        connect(n, &ObservableNotifier::changed, this, [this] {
+            shownOffline_ = kRowsPerPage;
+            shownOnline_ = kRowsPerPage;
+        });
     for (auto* n : {controller_.historyOrders.notifier(), controller_.filter.notifier(), controller_.selectedOrderId.notifier(),
                     controller_.tabIndex.notifier(), controller_.noOrdersFound.notifier(), controller_.showOnlineOrders.notifier()})
         connect(n, &ObservableNotifier::changed, this, [this] { rebuildList(); });
@@ -340,9 +361,13 @@ void HistoryScreen::rebuildList()
         }
         delete item;
     }
-    const std::vector<Datum> offline = controller_.filteredOfflineOrders();
-    const std::vector<Datum> online = controller_.filteredOnlineOrders();
+    // Positions of the matching entries: nothing is copied, and rows are built a page at a time.
     const HistoryFilter& filter = controller_.filter.get();
+    const QString tillName = controller_.store().tillName;
+    const std::vector<Datum>& offlineAll = controller_.offlineOrders.get();
+    const std::vector<Datum>& onlineAll = controller_.onlineOrders.get();
+    const std::vector<int> offline = matchingPositions(offlineAll, filter, tillName);
+    const std::vector<int> online = matchingPositions(onlineAll, filter, tillName);
     if (controller_.historyOrders.get().empty()) {
         auto* empty = label(controller_.noOrdersFound.get() ? QStringLiteral("No Live order found") : QStringLiteral("Loading orders…"),
                             QStringLiteral("font-size: 17px; font-weight: 700; color: #616161; padding-top: 80px;"));
@@ -365,19 +390,18 @@ void HistoryScreen::rebuildList()
         return;
     }
     const bool transactions = controller_.tabIndex.get() == 1;
-    auto section = [&](const QString& title, const std::vector<Datum>& entries, bool isOffline) {
+    auto section = [&](const QString& title, const std::vector<Datum>& all, const std::vector<int>& entries, bool isOffline) {
         if (entries.empty())
             return;
         auto* head = label(QStringLiteral("%1 (%2)").arg(title).arg(entries.size()),
                            QStringLiteral("font-size: 16px; font-weight: 700; color: #212121; padding: 6px 2px;"));
         head->setObjectName(QStringLiteral("history-section"));
         listLayout_->addWidget(head);
-        // Rows are built for the first screenfuls; a search finds any order.
-        constexpr size_t kShownRows = 200;
-        size_t shown = 0;
-        for (const Datum& d : entries) {
-            if (shown++ >= kShownRows)
-                break;
+        // The first page of rows; "Load More" adds the next.
+        int& shown = isOffline ? shownOffline_ : shownOnline_;
+        const size_t limit = std::min(entries.size(), static_cast<size_t>(shown));
+        for (size_t k = 0; k < limit; ++k) {
+            const Datum& d = all[static_cast<size_t>(entries[k])];
             if (!transactions) {
                 listLayout_->addWidget(orderRow(d, isOffline));
                 continue;
@@ -391,13 +415,18 @@ void HistoryScreen::rebuildList()
             if (!any)
                 listLayout_->addWidget(transactionRow(d, nullptr, isOffline));
         }
-        if (entries.size() > kShownRows)
-            listLayout_->addWidget(label(QStringLiteral("%1 more — search to find them").arg(entries.size() - kShownRows),
-                                         QStringLiteral("font-size: 14px; color: #616161; padding: 6px;")));
+        logs::PagedListNames names;
+        names.more = isOffline ? QStringLiteral("history-more-offline") : QStringLiteral("history-more-online");
+        names.footer = QStringLiteral("history-list-end");
+        if (entries.size() > limit)
+            logs::addPagedListEnd(listLayout_, false, true, QString(), names, this, [this, isOffline] {
+                (isOffline ? shownOffline_ : shownOnline_) += kRowsPerPage;
+                rebuildList();
+            });
     };
-    section(transactions ? QStringLiteral("Offline Transactions") : QStringLiteral("Offline Orders"), offline, true);
+    section(transactions ? QStringLiteral("Offline Transactions") : QStringLiteral("Offline Orders"), offlineAll, offline, true);
     if (controller_.showOnlineOrders.get())
-        section(transactions ? QStringLiteral("Online Transactions") : QStringLiteral("Online Orders"), online, false);
+        section(transactions ? QStringLiteral("Online Transactions") : QStringLiteral("Online Orders"), onlineAll, online, false);
     listLayout_->addStretch();
 }
 
@@ -723,6 +752,16 @@ void HistoryScreen::rebuildDetail()
         Q_UNUSED(printing);
     });
     actions->addWidget(print);
+    auto* kot = new QPushButton(QStringLiteral("Print KOT"));
+    kot->setObjectName(QStringLiteral("history-print-kot"));
+    kot->setMinimumHeight(48);
+    kot->setStyleSheet(QStringLiteral("QPushButton { background: #00695C; color: white; border: none; border-radius: 8px; font-size: 15px;"
+                                      " font-weight: 700; }"));
+    connect(kot, &QPushButton::clicked, this, [this] {
+        auto printing = printSelectedKot();  // not awaited
+        Q_UNUSED(printing);
+    });
+    actions->addWidget(kot);
     if (canShowRefundButton()) {
         auto* refundButton = new QPushButton(QStringLiteral("Refund"));
         refundButton->setObjectName(QStringLiteral("history-refund"));
@@ -828,16 +867,54 @@ QCoro::Task<> HistoryScreen::printSelectedBill()
     }
     if (!services_.printBill)
         co_return;
-    const QString localId = detail.localOrderId.value_or(QString());
-    if (localId.isEmpty()) {
-        Utils::showToast(QStringLiteral("This order is not stored on this till; print its bill from the till that took it"));
-        co_return;
-    }
     QPointer<HistoryScreen> self(this);
-    auto printing = services_.printBill(localId, mode);
+    auto printing = services_.printBill(detail, orderId, mode);
     const QString said = co_await std::move(printing);
     if (self && !said.isEmpty())
         Utils::showToast(said);
+}
+
+QCoro::Task<> HistoryScreen::printSelectedKot()
+{
+    // The order is fixed now: a selection changed while its lines load cannot mix two orders.
+    const OrderDetailModel detail = controller_.orderDetail.get();
+    const bool online = controller_.isOnlineOrder.get();
+    const QString orderId = controller_.actionOrderId();
+    if (orderId.isEmpty()) {
+        Utils::showToast(QStringLiteral("No order selected"));
+        co_return;
+    }
+    QPointer<HistoryScreen> self(this);
+    auto gathering = controller_.reprintLines(this, orderId, online, detail);
+    const QList<QVariantMap> lines = co_await std::move(gathering);
+    if (!self)
+        co_return;
+    if (lines.isEmpty()) {
+        Utils::showToast(QStringLiteral("No items found for this order"));
+        co_return;
+    }
+    // A server order this till never stored prints its ticket header from the history's copy.
+    std::optional<OrderDetailModel> historyOrder;
+    if (online)
+        historyOrder = detail;
+    if (bill::groupByPunchAt(lines).isEmpty()) {
+        // No line knows when it went to the kitchen: every line again at once, dated now.
+        std::vector<DbRow> rows;
+        for (const QVariantMap& line : lines) {
+            DbRow row;
+            for (auto it = line.constBegin(); it != line.constEnd(); ++it)
+                row.set(it.key(), DbValue::fromVariant(it.value()));
+            rows.push_back(std::move(row));
+        }
+        auto printing = kitchen::PrintController::shared().rePrintKOT(orderId, records::print::PrintAction::historyKot,
+                                                                      std::move(rows), std::nullopt, historyOrder);
+        const kitchen::KitchenTicketOutcome outcome = co_await std::move(printing);
+        Q_UNUSED(outcome);  // the ticket builder tells staff of a failure
+        co_return;
+    }
+    auto reprinting = bill::KotReprintDialog::reprint(this, orderId, lines, records::print::PrintAction::historyKot, historyOrder);
+    const int queued = co_await std::move(reprinting);
+    Q_UNUSED(queued);
 }
 
 HistoryScreen::SendBillPrefill HistoryScreen::prefillOf(const OrderDetailModel& detail)

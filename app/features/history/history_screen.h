@@ -31,9 +31,9 @@ struct HistoryScreenServices {
     HistoryServices data;
     // Opens the navigation drawer over the screen.
     std::function<void(QWidget*)> openDrawer;
-    // Reprints the bill of the till's own order `localOrderId` (with its settlement label); the
-    // text staff are told. Empty: printing is not offered.
-    std::function<QCoro::Task<QString>(QString localOrderId, QString paymentMode)> printBill;
+    // Reprints the bill of the order `orderId` whose detail is `order` (with its settlement label);
+    // the text staff are told. Empty: printing is not offered.
+    std::function<QCoro::Task<QString>(OrderDetailModel order, QString orderId, QString paymentMode)> printBill;
     // Gives a payment back (the refund dialog hands it the chosen payment); none: no refunds here.
     refund::RefundService* refunds = nullptr;
     // Whether the signed-in employee holds the refund right; asked each time the action bar is
@@ -41,13 +41,18 @@ struct HistoryScreenServices {
     std::function<bool()> employeeMayRefund;
 };
 
-// Reprints the bill of the till's own order from its stored rows alone (one bill builder, the
-// history's print action); nothing of the open cart reaches it. The text staff are told.
-QCoro::Task<QString> reprintStoredBill(QString localOrderId, QString paymentMode);
+// Reprints the bill of a past order with the history's print action; nothing of the open cart
+// or the payment screen reaches it. An order this till stores prints from its stored rows; one
+// it does not (taken on another till, or at the back office) from the back office's copy
+// `order`. The text staff are told.
+QCoro::Task<QString> reprintHistoryBill(OrderDetailModel order, QString orderId, QString paymentMode);
 
 class HistoryScreen : public QWidget {
     Q_OBJECT
 public:
+    // Rows of each section built at first, and added by each "Load More".
+    static constexpr int kRowsPerPage = 30;
+
     explicit HistoryScreen(HistoryScreenServices services, QWidget* parent = nullptr);
 
     HistoryController& controller() { return controller_; }
@@ -86,6 +91,9 @@ private:
     QWidget* orderRow(const Datum& entry, bool offline);
     QWidget* transactionRow(const Datum& entry, const BillSettlementModel* settlement, bool offline);
     QCoro::Task<> printSelectedBill();
+    // Print KOT: the selected order's kitchen tickets again, by the batches it was sent to the
+    // kitchen in ("RePrint KOT"); all its lines at once when none has a punch time.
+    QCoro::Task<> printSelectedKot();
     QCoro::Task<> sendBillNow(QString orderId, nlohmann::ordered_json body);
     QCoro::Task<> runRefund(QPointer<RefundDialog> dialog, int paymentIndex, QString reason);
 
@@ -93,6 +101,8 @@ private:
     HistoryController controller_;
     bool loaded_ = false;
     bool refreshing_ = false;
+    int shownOffline_ = kRowsPerPage;
+    int shownOnline_ = kRowsPerPage;
 
     QPushButton* ordersTab_ = nullptr;
     QPushButton* transactionsTab_ = nullptr;

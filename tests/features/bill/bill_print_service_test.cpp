@@ -2,6 +2,7 @@
 #include "data/repositories/discount_distribution_repository.h"
 #include "data/repositories/order_tip_repository.h"
 #include "features/bill/bill_print_service.h"
+#include "features/bill/history_bill.h"
 #include "features/bill/bot_logo.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -340,6 +341,117 @@ TEST_F(BillPrintTest, ASignatureReceiptPrintsAndMakesTheNextBillADuplicate)
     const BillPrintResult bill = printBill("order-1", "Card");
     ASSERT_EQ(bill.status, BillPrintStatus::queued);
     EXPECT_TRUE(printed(*bill.jobId).contains("DUPLICATE BILL"));
+}
+
+// The back office's copy of an order this till never held: a burger x2 with a surcharge and a
+// cheese option, a voided line, a coupon, a tip, a card charge and a round-off (minor units).
+records::orderdetail::OrderDetailModel serverOrder()
+{
+    const nlohmann::ordered_json order = {
+        {"orderId", "BO-77"}, {"posOrderId", "12"}, {"posDeviceDetail", {{"parentTitle", "Bar"}}},
+        {"orderType", "TakeAway"}, {"tokenNumber", "A7"}, {"tabName", "Kim"},
+        {"orderSettledDateTimestamp", 1'700'000'000'000}, {"orderBillPrintCount", 1},
+        {"orderSubTotal", 2174}, {"orderTotal", 2250}, {"couponDiscountAmount", 500}, {"tipAmount", 300},
+        {"orderChargeTotal", 250}, {"orderRoundOffAmount", -3},
+        {"orderBillSettlementList", {{{"settlementType", "Card"}, {"amount", 2550}}}},
+        {"foodOrderItems",
+         {{{"itemDetail", {{"parentTitle", "Burger"}}}, {"quantity", 2}, {"itemTotalPrice", 2500},
+           {"itemSurchargeAmount", 50}, {"taxes", {{{"taxTitle", "GST"}, {"taxAmount", 326}}}},
+           {"itemCustomizations", {{{"title", "Extras"}, {"customizationOptions", {{{"title", "Cheese"}}}}}}}},
+          {{"itemDetail", {{"parentTitle", "Fries"}}}, {"orderItemStatus", "Deleted"}, {"quantity", 1},
+           {"itemTotalPrice", 600}, {"taxes", {{{"taxTitle", "GST"}, {"taxAmount", 78}}}}}}}};
+    QString error;
+    auto read = records::orderdetail::OrderDetailModel::tryFromJson(order, &error);
+    EXPECT_TRUE(read) << error.toStdString();
+    return read.value_or(records::orderdetail::OrderDetailModel{});
+}
+
+TEST_F(BillPrintTest, TheBillOfAnOrderThisTillNeverHeldPrintsFromTheBackOfficesCopyAlone)
+{
+    addPrinter("p-bill", true);
+    addOrder("order-1");  // open on this till meanwhile: nothing of it reaches the reprint
+    const BillPrintResult result = await(service->printHistoryBill(serverOrder(), "BO-77", "Card"));
+    ASSERT_EQ(result.status, BillPrintStatus::queued) << result.message.toStdString();
+    const QByteArray bytes = printed(*result.jobId);
+    expectGolden("history_server_order", bytes, *result.jobId);
+    EXPECT_TRUE(bytes.contains("DUPLICATE BILL"));
+    EXPECT_TRUE(bytes.contains("Burger"));
+    EXPECT_FALSE(bytes.contains("Fries"));
+    EXPECT_FALSE(bytes.contains("Flat White"));
+    EXPECT_EQ(scalar("SELECT EncoderName FROM PrintJobs WHERE JobId = ?", {*result.jobId}).toString(), "printHistoryBillFunction");
+    // the open order's print count is untouched
+    EXPECT_EQ(scalar("SELECT orderBillPrintCount FROM OrderTable WHERE orderId = 'order-1'").toInt(), 0);
+}
+
+// Rows of the history bill, read from its bytes.
+TEST(HistoryBill, ItsRowsComeFromTheOrdersOwnFigures)
+{
+    qputenv("TZ", "UTC");
+    tzset();
+    BillSettings settings;
+    settings.currencySymbol = QStringLiteral("$");
+    settings.unitSubdivision = 100;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(kNow);
+    const auto encode = [&](const records::orderdetail::OrderDetailModel& order, const HistoryBillFacts& facts = {}) {
+        const HistoryBill bill = layOutHistoryBill(order, QStringLiteral("BO-77"), QStringLiteral("Card"), settings, facts,
+                                                   QStringLiteral("k"), now);
+        return QString::fromLatin1(encodeHistoryBill(bill.receipt, bill.values, QString()));
+    };
+    const auto order = serverOrder();
+    const QString bill = encode(order);
+    EXPECT_TRUE(bill.contains("Tuesday 14 Nov 2023, 10:13PM")) << bill.toStdString();
+    EXPECT_TRUE(bill.contains("25.00"));
+    EXPECT_TRUE(bill.contains("Surcharge"));
+    EXPECT_EQ(bill.count("Card Surcharge"), 1);  // the order's own card charge; the payment screen's never
+    EXPECT_TRUE(bill.contains("2.50"));
+    EXPECT_TRUE(bill.contains("5.00"));  // the coupon
+    EXPECT_TRUE(bill.contains("Voluntary Tip"));
+    EXPECT_TRUE(bill.contains("(-)"));
+    // 22.50 + the tip 3.00 (no fiscal-year number) - 0.03 + the card charge 2.50
+    EXPECT_TRUE(bill.contains("$27.97")) << bill.toStdString();
+    EXPECT_TRUE(bill.contains("GST Amount              "));
+
+    struct Case {
+        const char* what;
+        std::function<void(records::orderdetail::OrderDetailModel&)> change;
+        const char* shows;
+        const char* hides;
+    };
+    const std::vector<Case> cases = {
+        {"no settle or creation time: no date", [](auto& o) { o.orderSettledDateTimestamp = nullptr; }, "", "Date"},
+        {"a creation time of 0: no date",
+         [](auto& o) {
+             o.orderSettledDateTimestamp = nullptr;
+             o.createdAtTimestamp = 0;
+         },
+         "", "Date"},
+        {"a negative coupon prints", [](auto& o) { o.couponDiscountAmount = -500; }, "-5.00", ""},
+        {"a total that is not a number counts 0", [](auto& o) { o.orderTotal = "abc"; }, "$5.47", ""},
+        {"a fiscal-year number keeps the tip out of the total",
+         [](auto& o) { o.fyInvoiceNumber = QStringLiteral("FY-1"); }, "$24.97", "$27.97"},
+        {"no card charge, no row", [](auto& o) { o.orderChargeTotal = nullptr; }, "", "Card Surcharge"},
+    };
+    for (const Case& c : cases) {
+        auto changed = order;
+        c.change(changed);
+        const QString text = encode(changed);
+        if (*c.shows) {
+            EXPECT_TRUE(text.contains(QLatin1String(c.shows))) << c.what << "\n" << text.toStdString();
+        }
+        if (*c.hides) {
+            EXPECT_FALSE(text.contains(QLatin1String(c.hides))) << c.what;
+        }
+    }
+
+    // The item text lines and the figures the receipt carries.
+    const HistoryBill laid = layOutHistoryBill(order, QStringLiteral("BO-77"), QStringLiteral("Card"), settings, {}, "k", now);
+    ASSERT_EQ(laid.itemTexts.size(), 1);
+    EXPECT_EQ(laid.itemTexts.front(), "1. Burger 2.0 25.00\n  > Cheese\n");
+    EXPECT_DOUBLE_EQ(laid.receipt.taxTotal(), 3.26);  // the voided line's tax is left out
+    EXPECT_DOUBLE_EQ(laid.receipt.surchargeTotal().value_or(0), 0.5);
+    EXPECT_EQ(laid.info.tillSerial, "Bar-12");
+    EXPECT_EQ(laid.receipt.tokenNumber(), "A7");
+    EXPECT_EQ(laid.receipt.customerName(), "Kim");
 }
 
 }  // namespace

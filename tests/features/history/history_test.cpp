@@ -6,12 +6,17 @@
 #include "core/network/app_url.h"
 #include "data/repositories/order_history_repository.h"
 #include "data/api/back_office_api.h"
+#include "features/bill/kot_reprint_dialog.h"
 #include "features/history/history_controller.h"
+#include "features/history/history_kot.h"
 #include "features/history/history_list.h"
 #include "features/history/history_screen.h"
 #include "features/history/local_order_detail.h"
+#include "shared/ui/dialog_route.h"
 #include "tools/back_office/http_client.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -370,6 +375,174 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     auto* none = screen->findChild<QLabel*>(QStringLiteral("history-no-match"));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), "No orders match \"no-such-order\"");
+    delete screen;
+}
+
+TEST(HistoryKot, AServerOrdersLinesAreShapedAsStoredLines)
+{
+    struct Case {
+        Json quantity;
+        qint64 expected;
+    };
+    for (const Case& c : std::vector<Case>{{2, 2}, {2.7, 2}, {"3", 3}, {"three", 1}, {Json(), 1}}) {
+        records::orderdetail::FoodOrderItem line;
+        line.quantity = c.quantity;
+        EXPECT_EQ(reprintLineOf(line).value("quantity").toLongLong(), c.expected) << c.quantity.dump();
+    }
+    QString error;
+    auto food = records::orderdetail::FoodOrderItem::tryFromJson(
+        Json{{"title", "Soup"}, {"orderItemStatus", "Deleted"}, {"orderPunchAtTimestamp", 1'700'000'000'000},
+             {"itemCustomizations", {{{"title", "Size"}, {"customizationOptions", {{{"title", "Large"}}, {{"title", "Hot"}}}}}}}},
+        &error);
+    ASSERT_TRUE(food) << error.toStdString();
+    const QVariantMap fromHistory = reprintLineOf(*food);
+    EXPECT_EQ(fromHistory.value("itemTitle").toString(), "Soup");
+    EXPECT_EQ(fromHistory.value("deleteFlag").toString(), "true");  // voided lines stay, marked
+    EXPECT_EQ(fromHistory.value("printerId").toString(), "");       // the default printer's
+    EXPECT_EQ(fromHistory.value("punchAt").toString(), "1700000000000");
+    EXPECT_EQ(fromHistory.value("customizations").toList().size(), 2);
+
+    const QList<QVariantMap> downSynced = reprintLinesOfServerOrder(
+        Json{{"orderId", "BO-1"},
+             {"itemRequestList", {{{"title", "Tea"}, {"itemId", "i-1"}, {"printerId", "p-bar"}, {"quantity", "2"}, {"deleteFlag", "TRUE"},
+                                   {"pack", true}, {"orderPunchTimeStamp", 1000}}}}});
+    ASSERT_EQ(downSynced.size(), 1);
+    EXPECT_EQ(downSynced[0].value("printerId").toString(), "p-bar");
+    EXPECT_EQ(downSynced[0].value("deleteFlag").toString(), "true");
+    EXPECT_EQ(downSynced[0].value("pack").toString(), "true");
+    EXPECT_EQ(downSynced[0].value("punchAt").toString(), "1000");
+    EXPECT_TRUE(reprintLinesOfServerOrder(Json::array()).isEmpty());
+}
+
+TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce)
+{
+    storeLocalOrder(QStringLiteral("L-5"), 12, 1'700'000'400'000);  // no line has a punch time
+    insert("PrinterTable", {{"id", QStringLiteral("p-1")}, {"name", QStringLiteral("Kitchen")}, {"defaultPrinter", qint64(1)},
+                            {"ipAddress", QStringLiteral("127.0.0.1")}});
+    HistoryScreenServices s;
+    s.data = services(false);
+    auto* screen = new HistoryScreen(s);
+    screen->resize(1280, 800);
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->controller().selectedOrderId.get() == "L-5" && !screen->controller().isDetailLoading.get(); }));
+    const qint64 jobsBefore = rowCount(QStringLiteral("PrintJobs"));
+    auto* kot = screen->findChild<QPushButton*>(QStringLiteral("history-print-kot"));
+    ASSERT_TRUE(kot);
+    kot->click();
+    EXPECT_TRUE(test::waitUntil([&] { return rowCount(QStringLiteral("PrintJobs")) > jobsBefore; }));
+    EXPECT_EQ(DialogRoute::topmost(screen), nullptr);  // no dialog: every line at once
+
+    // Lines sent to the kitchen in two batches: the dialog lists them, oldest first.
+    insert("OrderItemTable", {{"itemId", qint64(901)}, {"localItemId", QStringLiteral("L-5-9")}, {"orderId", QStringLiteral("L-5")},
+                              {"itemTitle", QStringLiteral("Tea")}, {"quantity", QStringLiteral("1")}, {"punchAt", QStringLiteral("2000")}});
+    insert("OrderItemTable", {{"itemId", qint64(902)}, {"localItemId", QStringLiteral("L-5-10")}, {"orderId", QStringLiteral("L-5")},
+                              {"itemTitle", QStringLiteral("Scone")}, {"quantity", QStringLiteral("1")}, {"punchAt", QStringLiteral("1000")}});
+    const qint64 jobsThen = rowCount(QStringLiteral("PrintJobs"));
+    kot->click();
+    ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(screen) != nullptr; }));
+    QPointer<DialogRoute> route = DialogRoute::topmost(screen);
+    EXPECT_TRUE(route->findChild<QCheckBox*>(QStringLiteral("kotBatchCheck-1000")));
+    EXPECT_TRUE(route->findChild<QCheckBox*>(QStringLiteral("kotBatchCheck-2000")));
+    route->findChild<QAbstractButton*>(QStringLiteral("kotReprint-Cancel"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return route.isNull() || !route->isVisible(); }));
+    test::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(rowCount(QStringLiteral("PrintJobs")), jobsThen);  // "Cancel" never prints
+
+    kot->click();
+    ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(screen) != nullptr; }));
+    route = DialogRoute::topmost(screen);
+    route->findChild<QCheckBox*>(QStringLiteral("kotBatchCheck-2000"))->setChecked(true);
+    route->findChild<QAbstractButton*>(QStringLiteral("kotReprint-RePrintKOT"))->click();
+    EXPECT_TRUE(test::waitUntil([&] { return rowCount(QStringLiteral("PrintJobs")) > jobsThen; }));
+    delete screen;
+}
+
+TEST_F(History, TheBillOfAServerOnlyOrderPrintsFromTheBackOfficesCopy)
+{
+    insert("PrinterTable", {{"id", QStringLiteral("p-1")}, {"name", QStringLiteral("Counter")}, {"defaultPrinter", qint64(1)},
+                            {"ipAddress", QStringLiteral("127.0.0.1")}});
+    HistoryController controller(services(true));
+    QCoro::waitFor(controller.load(nullptr));
+    Datum server;
+    for (const Datum& d : controller.onlineOrders.get())
+        if (d.orderId.value_or(QString()) == "BO-0902")
+            server = d;
+    QCoro::waitFor(controller.select(server, nullptr));
+    ASSERT_EQ(controller.orderDetail.get().foodOrderItems.size(), 2);
+    const QString said = QCoro::waitFor(reprintHistoryBill(controller.orderDetail.get(), controller.actionOrderId(),
+                                                           controller.paymentMode.get()));
+    EXPECT_TRUE(said == "Bill sent to the printer" || said == "no printer configured") << said.toStdString();
+    auto jobs = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("PrintJobs")));
+    ASSERT_TRUE(jobs.ok());
+    int history = 0;
+    for (const DbRow& job : *jobs)
+        history += job.value(QStringLiteral("EncoderName")).toString() == "printHistoryBillFunction"
+                   && job.value(QStringLiteral("OrderId")).toString() == "BO-0902";
+    EXPECT_EQ(history, 1);
+}
+
+TEST_F(History, AnOrdersAccountDiscountComesFromItsOwnSettlementsOnly)
+{
+    storeLocalOrder(QStringLiteral("L-6"), 13, 1'700'000'500'000);
+    storeLocalOrder(QStringLiteral("L-7"), 14, 1'700'000'600'000);
+    insert("OrderBillSettlement", {{"seqId", qint64(2)}, {"orderId", QStringLiteral("L-6")}, {"settlementType", QStringLiteral("Account")},
+                                   {"amount", QStringLiteral("5")}, {"accountDiscountAmount", 2.5}});
+    HistoryController controller(services(false));
+    QCoro::waitFor(controller.load(nullptr));
+    Datum discounted;
+    Datum plain;
+    for (const Datum& d : controller.offlineOrders.get())
+        (d.orderId.value_or(QString()) == "L-6" ? discounted : plain) = d;
+    QCoro::waitFor(controller.select(discounted, nullptr));
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 2.5);
+    QCoro::waitFor(controller.select(plain, nullptr));
+    EXPECT_EQ(controller.selectedOrderId.get(), "L-7");
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 0.0);  // never the order shown before
+}
+
+TEST_F(History, TheListShowsAPageOfRowsAndLoadMoreAddsTheNext)
+{
+    for (int i = 0; i < 65; ++i)
+        insert("OrderTable", {{"orderId", QStringLiteral("P-%1").arg(i)}, {"sno", qint64(100 + i)}, {"orderStatus", QStringLiteral("Delivered")},
+                              {"orderType", QStringLiteral("TakeAway")}, {"orderTotal", 10.0},
+                              {"orderSettledDateTime", QString::number(1'700'000'000'000 + i * 60'000)}});
+    HistoryScreenServices s;
+    s.data = services(false);
+    auto* screen = new HistoryScreen(s);
+    screen->resize(1280, 800);
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->controller().historyOrders.get().empty() && !screen->controller().isDetailLoading.get(); }));
+    const auto rows = [&] {
+        int shown = 0;
+        for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-row")))
+            shown += row->isVisibleTo(screen);
+        return shown;
+    };
+    const auto more = [&] {
+        for (auto* b : screen->findChildren<QPushButton*>(QStringLiteral("history-more-offline")))
+            if (b->isVisibleTo(screen))
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    // Rows added to the shown list show once the event loop runs.
+    const auto shows = [&](int n) { return test::waitUntil([&] { return rows() == n; }); };
+    EXPECT_TRUE(shows(HistoryScreen::kRowsPerPage)) << rows();
+    auto* section = screen->findChild<QLabel*>(QStringLiteral("history-section"));
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->text(), "Offline Orders (65)");
+    ASSERT_TRUE(more());
+    more()->click();
+    EXPECT_TRUE(shows(2 * HistoryScreen::kRowsPerPage)) << rows();
+    ASSERT_TRUE(more());
+    more()->click();
+    EXPECT_TRUE(shows(65)) << rows();
+    EXPECT_EQ(more(), nullptr);
+    // a search starts again at its first page, and finds any order
+    screen->findChild<QLineEdit*>(QStringLiteral("history-search"))->setText(QStringLiteral("counter-10"));
+    EXPECT_TRUE(shows(10)) << rows();  // Counter-100 … Counter-109
+    EXPECT_EQ(more(), nullptr);
+    screen->findChild<QLineEdit*>(QStringLiteral("history-search"))->clear();
+    EXPECT_TRUE(shows(HistoryScreen::kRowsPerPage)) << rows();
     delete screen;
 }
 

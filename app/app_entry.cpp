@@ -43,6 +43,7 @@
 #include "features/card_terminal/sektor_recovery_query.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/refund/refund_service.h"
+#include "features/remote_print/remote_print_poller.h"
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
@@ -575,8 +576,11 @@ void AppEntry::buildHomeServices()
     // The "Cash Drawer" button: the same drawer kick as after a cash sale.
     home.openCashDrawer = &openCashDrawerFromHome;
     // The home screen has the restaurant's detail: the realtime events, then the LAN server.
-    home.startRealtime = [](const QString& restaurantUuid) {
+    home.startRealtime = [this](const QString& restaurantUuid) {
         RealtimeEventService::instance().startListening(restaurantUuid);
+        // The desktop has no push messages: the back office's print requests come by this poll.
+        if (services_->printRequests)
+            services_->printRequests->start(restaurantUuid);
         startLanServer(restaurantUuid);
     };
     // The other tills of the store: one scan when the home screen has loaded.
@@ -832,6 +836,17 @@ void AppEntry::connectScreenHooks()
     realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
     realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
+    // The back office's print requests: checked, recorded by id and printed here.
+    if (!services_->pushPrint) {
+        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(
+            DatabaseHelper::instance(), kitchen::PrintQueueManager::instance(), kitchen::PrintController::shared());
+        services_->printRequests = std::make_unique<remote_print::RemotePrintPoller>(*services_->pushPrint);
+    }
+    remote_print::PushPrintHandler* pushPrint = services_->pushPrint.get();
+    realtime.print = [pushPrint](const QString& restaurantUuid, const QMessage& message) {
+        auto printing = pushPrint->handle(restaurantUuid, message);  // not awaited
+        Q_UNUSED(printing);
+    };
 
     // Binding: a freshly downloaded restaurant detail fetches the bills' logo again (not
     // awaited); the master till named in a device packet is taken up by the LAN side.
@@ -936,7 +951,11 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              // What logout and full reset stop and forget above the data layer; what became of
              // unsent work when the tables were emptied is said long enough to be read.
              services_->reset = std::make_unique<AppResetService::Link>(AppResetService::Neighbours{
-                 [] { RealtimeEventService::instance().stopListening(); },
+                 [this] {
+                     RealtimeEventService::instance().stopListening();
+                     if (services_->printRequests)
+                         services_->printRequests->stop();
+                 },
                  [] { IdleLockService::instance().disarm(); }, [](bool clearMemos) { return till_sync::resetTillSync(clearMemos, [] { kds::KdsOrderController::instance().clearAllOrders(); }); }, &sync::DownSync::stopRunning,
                  [](const QString& notice) { showToast(notice, 15000); }});
              co_return;

@@ -4,6 +4,7 @@
 #include "features/cashup/day_cycle.h"
 #include "features/cashup/payment_gate.h"
 #include "features/refund/refund_service.h"
+#include "features/remote_print/remote_print_poller.h"
 
 namespace tabrune {
 

@@ -45,6 +45,11 @@ namespace refund {
 class RefundService;
 }
 
+namespace remote_print {
+class PushPrintHandler;
+class RemotePrintPoller;
+}  // namespace remote_print
+
 namespace cashup {
 class CashUpController;
 class DayStateService;
@@ -97,6 +102,10 @@ struct AppServices {
     // Refunds of past orders' settlements, built with the payment state (the order history's
     // refund dialog starts them with `RefundService::processRefund`); carries on unfinished ones.
     std::unique_ptr<refund::RefundService> refunds;
+    // The back office's print requests: the handler checks and prints each (also those the
+    // realtime events bring); the poll fetches and answers them beside the realtime events.
+    std::unique_ptr<remote_print::PushPrintHandler> pushPrint;
+    std::unique_ptr<remote_print::RemotePrintPoller> printRequests;
 };
 
 }  // namespace tabrune

@@ -50,8 +50,6 @@ const std::map<QString, QString>& leftEmpty()
 {
     const QString seam = QStringLiteral("a test seam: empty runs the till's own path");
     static const std::map<QString, QString> reasons = {
-        // Areas of the realtime events not present yet.
-        {"RealtimeEventService::Neighbours.print", "the printing of pushed print messages connects it"},
         // Seams whose empty state is the running till's path.
         {"RealtimeEventService::Neighbours.hasNavigationContext", seam},
         {"CartPorts.cartLoader", seam},

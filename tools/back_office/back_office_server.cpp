@@ -345,6 +345,14 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
                                            QUrl::fromPercentEncoding(parts[1].toUtf8()));
     }
 
+    // Print requests: issued here, fetched and answered by the till they name.
+    if (call.is("POST", QStringLiteral("/office/print-request")))
+        co_return issuePrintRequest(call);
+    if (call.is("GET", kEmployee + QStringLiteral("pending-print-requests")))
+        co_return printRequestsFor(QString::fromUtf8(call.request.header("posDeviceId")).trimmed());
+    if (call.is("POST", kEmployee + QStringLiteral("print-request-answer")))
+        co_return co_await answerPrintRequest(call);
+
     // Orders
     if (call.is("POST", kEmployee + QStringLiteral("sync-order")))
         co_return co_await syncOrder(call);
@@ -404,6 +412,76 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
 
     co_return failure(404, QStringLiteral("The local back office has no operation %1 %2")
                                .arg(QString::fromLatin1(method), call.path));
+}
+
+// ---- print requests ----
+
+QString BackOfficeServer::offerPrintRequest(Json request)
+{
+    if (!request.is_object())
+        request = Json{{"request", std::move(request)}};
+    if (!request.contains("requestId") || !request["requestId"].is_string() ||
+        request["requestId"].get<std::string>().empty())
+        request["requestId"] = QStringLiteral("PR-%1").arg(nextPrintRequest_++).toStdString();
+    const QString id = QString::fromStdString(request["requestId"].get<std::string>());
+    printRequests_.push_back(std::move(request));
+    return id;
+}
+
+// A print request as the back office's staff would send it: "PrintKot" with the lines, or
+// "PrintBot", for one order, to one till.
+HttpAnswer BackOfficeServer::issuePrintRequest(const Call& call)
+{
+    const Json& body = call.body;
+    auto text = [&body](const char* key) {
+        return body.is_object() && body.contains(key) && body[key].is_string()
+                   ? QString::fromStdString(body[key].get<std::string>()).trimmed()
+                   : QString();
+    };
+    const QString message = text("message");
+    if (message != QLatin1String("PrintKot") && message != QLatin1String("PrintBot"))
+        return failure(400, QStringLiteral("\"message\" must be \"PrintKot\" or \"PrintBot\""));
+    if (text("orderId").isEmpty())
+        return failure(400, QStringLiteral("\"orderId\" is missing"));
+    if (text("deviceId").isEmpty())
+        return failure(400, QStringLiteral("\"deviceId\" (the till that is to print) is missing"));
+    Json request = Json::object();
+    request["message"] = message.toStdString();
+    request["orderId"] = text("orderId").toStdString();
+    request["deviceId"] = text("deviceId").toStdString();
+    request["itemSequenceNumberList"] = body.contains("itemSequenceNumberList") ? body["itemSequenceNumberList"] : Json::array();
+    const QString id = offerPrintRequest(std::move(request));
+    return envelope(Json{{"requestId", id.toStdString()}}, 200, QStringLiteral("Print request sent"));
+}
+
+// The requests waiting for the till `deviceId`, and those that name no till by a text (a till
+// refuses those, which ends them).
+HttpAnswer BackOfficeServer::printRequestsFor(const QString& deviceId) const
+{
+    Json list = Json::array();
+    for (const Json& request : printRequests_) {
+        const bool named = request.contains("deviceId") && request["deviceId"].is_string();
+        if (!named || QString::fromStdString(request["deviceId"].get<std::string>()).trimmed() == deviceId)
+            list.push_back(request);
+    }
+    return envelope(list);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::answerPrintRequest(Call& call)
+{
+    const Json& body = call.body;
+    const bool readable = body.is_object() && body.contains("requestId") && body["requestId"].is_string() &&
+                          body.contains("status") && body["status"].is_string();
+    if (!readable)
+        co_return failure(400, QStringLiteral("An answer needs \"requestId\" and \"status\""));
+    const std::string id = body["requestId"].get<std::string>();
+    std::erase_if(printRequests_, [&id](const Json& r) {
+        return r.contains("requestId") && r["requestId"].is_string() && r["requestId"].get<std::string>() == id;
+    });
+    auto kept = co_await store_.recordUpload(QStringLiteral("print-request-answer"), call.path, call.request.body, now());
+    if (!kept)
+        co_return failure(500, kept.error().message);
+    co_return envelope(Json{{"requestId", id}});
 }
 
 // The restaurant detail with the restaurant's LAN secret: only a signed-in till gets here (every

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tabrune::back_office {
 
@@ -46,6 +47,13 @@ public:
 
     // Answers one request (the listener calls it; tests may too).
     QCoro::Task<HttpAnswer> handle(HttpRequest request);
+
+    // Print requests for a till ("POST /office/print-request" checks one and offers it): each
+    // is offered to the till it names, whose poll fetches it, until that till answers it. The
+    // answers are kept in the database as uploads of the kind "print-request-answer".
+    // Offers `request` as it is (an id "PR-<n>" is added when it has none); returns its id.
+    QString offerPrintRequest(Json request);
+    std::vector<Json> pendingPrintRequests() const { return printRequests_; }
 
 private:
     struct Call;
@@ -95,6 +103,9 @@ private:
     std::optional<HttpAnswer> deleteFloor(const QString& floorUuid);
     QCoro::Task<HttpAnswer> keepFloors(Call& call, QString kind, Json packet, QString message);
     HttpAnswer completeCustomerRequest(const QString& requestId);
+    HttpAnswer issuePrintRequest(const Call& call);
+    HttpAnswer printRequestsFor(const QString& deviceId) const;
+    QCoro::Task<HttpAnswer> answerPrintRequest(Call& call);
 
     RestaurantData restaurant_;
     UploadStore store_;
@@ -104,6 +115,8 @@ private:
     QStringList served_;
     std::map<QString, Json> customerRequests_;  // pending requests by id, kept while running
     qint64 nextRequest_ = 1;
+    std::vector<Json> printRequests_;  // offered, not yet answered; kept while running
+    qint64 nextPrintRequest_ = 1;
     int inFlight_ = 0;  // requests being answered (their steps may still await the store)
 };
 

@@ -67,6 +67,8 @@ QString AppUrl::updateOrderBillCount(const QString& orderId) { return empWith("u
 QString AppUrl::orderHistory() { return emp("order-history-list"); }
 QString AppUrl::orderDetails(const QString& orderId) { return empWith("get-order-details/", orderId); }
 QString AppUrl::billSend(const QString& orderId) { return empWith("send-customer-bill-invoice/", orderId); }
+QString AppUrl::printRequests() { return emp("pending-print-requests"); }
+QString AppUrl::printRequestAnswer() { return emp("print-request-answer"); }
 
 QString AppUrl::getCardTransactionId() { return emp("generate-transaction-id"); }
 QString AppUrl::updateCardTransaction() { return emp("update-transaction"); }

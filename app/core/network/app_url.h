@@ -67,6 +67,10 @@ public:
     static QString orderDetails(const QString& orderId);
     static QString billSend(const QString& orderId);
 
+    // Print requests the back office holds for this till, and the till's answer to one
+    static QString printRequests();
+    static QString printRequestAnswer();
+
     // Card payments and refunds
     static QString getCardTransactionId();
     static QString updateCardTransaction();

@@ -229,6 +229,22 @@ QCoro::Task<ApiResponse> HistoryApi::getOrderHistoryDetail(QWidget* context, QSt
     return send("get", AppUrl::orderDetails(orderId), {}, Loader::no, context, Token::yes);
 }
 
+RemotePrintApi& RemotePrintApi::instance()
+{
+    static RemotePrintApi api;
+    return api;
+}
+
+QCoro::Task<ApiResponse> RemotePrintApi::pendingRequests() const
+{
+    return send("get", AppUrl::printRequests(), {}, Loader::no, nullptr, Token::yes);
+}
+
+QCoro::Task<ApiResponse> RemotePrintApi::answer(Json answer) const
+{
+    return send("post", AppUrl::printRequestAnswer(), text(answer), Loader::no, nullptr, Token::yes);
+}
+
 QCoro::Task<ApiResponse> HistoryApi::sendBill(QWidget* context, QString orderId, Json recipient) const
 {
     return send("post", AppUrl::billSend(orderId), text(recipient), Loader::no, context, Token::yes);

@@ -76,6 +76,18 @@ public:
     QCoro::Task<ApiResponse> sendBill(QWidget* context, QString orderId, Json recipient) const;
 };
 
+// The print requests the back office holds for this till: the till fetches them on its poll
+// (the desktop has no push messages) and answers each one.
+class RemotePrintApi {
+public:
+    static RemotePrintApi& instance();
+    // The waiting requests addressed to this till (the "posDeviceId" header names it): a list
+    // of events {"requestId", "message", "orderId", "deviceId", "itemSequenceNumberList"}.
+    QCoro::Task<ApiResponse> pendingRequests() const;
+    // answer: {"requestId", "status": "PRINTED" or "REFUSED", "reason"}
+    QCoro::Task<ApiResponse> answer(Json answer) const;
+};
+
 class VoucherApi {
 public:
     static VoucherApi& instance();

@@ -92,30 +92,57 @@ std::optional<PushPrintMessage> PushPrintMessage::tryParse(const EventMap& event
     if (m.orderId.isEmpty())
         return std::nullopt;
     m.deviceId = eventText(event, "deviceId").trimmed();
-    // The sequence numbers: a list of numbers or numeric texts, or the JSON text of one.
-    EventMap list;
-    if (event.contains("itemSequenceNumberList")) {
-        list = event["itemSequenceNumberList"];
-        if (list.is_string()) {
-            const auto parsed = readPeerJson(QByteArray::fromStdString(list.get<std::string>()));
-            list = parsed ? *parsed : EventMap();
-        }
-    }
-    if (list.is_array()) {
-        for (const EventMap& item : list) {
-            if (item.is_number_integer() || item.is_number_unsigned()) {
-                m.itemSequenceNumbers << item.get<qint64>();
-            } else if (item.is_number_float() && std::isfinite(item.get<double>()) && std::fabs(item.get<double>()) < 9.0e18) {
-                m.itemSequenceNumbers << static_cast<qint64>(item.get<double>());
-            } else if (item.is_string()) {
-                bool ok = false;
-                const qint64 n = QString::fromStdString(item.get<std::string>()).trimmed().toLongLong(&ok);
-                if (ok)
-                    m.itemSequenceNumbers << n;
-            }
-        }
-    }
+    m.requestId = eventText(event, "requestId").trimmed();
+    if (event.contains("itemSequenceNumberList"))
+        m.itemSequenceNumbers = parseItemSequenceNumbers(event["itemSequenceNumberList"]);
     return m;
+}
+
+namespace {
+QStringList entriesOf(const EventMap& list)
+{
+    QStringList out;
+    for (const EventMap& item : list) {
+        const QString t = item.is_string() ? QString::fromStdString(item.get<std::string>())
+                          : (item.is_number() || item.is_boolean()) ? QString::fromStdString(item.dump())
+                                                                    : QString();
+        if (!t.trimmed().isEmpty())
+            out << t.trimmed();
+    }
+    return out;
+}
+}  // namespace
+
+QStringList PushPrintMessage::parseItemSequenceNumbers(const EventMap& value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_array())
+        return entriesOf(value);
+    QString t = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                : (value.is_number() || value.is_boolean()) ? QString::fromStdString(value.dump())
+                                                            : QString();
+    t = t.trimmed();
+    if (t.isEmpty())
+        return {};
+    if (t.startsWith(QLatin1Char('['))) {
+        const auto parsed = readPeerJson(t.toUtf8());
+        if (parsed && parsed->is_array())
+            return entriesOf(*parsed);
+    }
+    t.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"'));
+    QStringList out;
+    for (const QString& piece : t.split(QLatin1Char(',')))
+        if (!piece.trimmed().isEmpty())
+            out << piece.trimmed();
+    return out;
+}
+
+QString PushPrintMessage::toString() const
+{
+    return QStringLiteral("PushPrintMessage(") + messageType + QStringLiteral(", order=") + orderId +
+           QStringLiteral(", device=") + deviceId + QStringLiteral(", items=[") +
+           itemSequenceNumbers.join(QStringLiteral(", ")) + QStringLiteral("])");
 }
 
 }  // namespace tabrune

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -39,29 +40,37 @@ struct AccountEventMessage {
     QString toString() const;
 };
 
-// A print request pushed to one till: its kitchen ticket ("PrintKot") or bill ("PrintBot").
+// A print request sent to one till: its kitchen ticket ("PrintKot") or bill ("PrintBot").
+// `requestId` is the back office's id of the request ("requestId"), empty when it gave none;
+// a request with an id is printed at most once.
 struct QMessage {
     QString messageType;
     QString orderId;
-    QList<qint64> itemSequenceNumbers;
+    QStringList itemSequenceNumbers;  // line positions counted from 1, or local line ids
+    QString requestId;
 };
 
 struct PushPrintMessage {
     QString messageType;
     QString orderId;   // trimmed, never empty
     QString deviceId;  // trimmed; empty addresses no till
-    QList<qint64> itemSequenceNumbers;
+    QStringList itemSequenceNumbers;
+    QString requestId;  // trimmed; may be empty
 
     static bool isPrintType(const QString& name)
     {
         return name == QLatin1String("PrintKot") || name == QLatin1String("PrintBot");
     }
     static std::optional<PushPrintMessage> tryParse(const EventMap& event);
+    // "itemSequenceNumberList": a list, the JSON text of a list, or a comma-separated text;
+    // each entry trimmed, empty ones dropped.
+    static QStringList parseItemSequenceNumbers(const EventMap& value);
     bool isAddressedTo(const QString& serverDeviceId) const
     {
         return !deviceId.isEmpty() && !serverDeviceId.isEmpty() && deviceId == serverDeviceId;
     }
-    QMessage toQMessage() const { return QMessage{messageType, orderId, itemSequenceNumbers}; }
+    QMessage toQMessage() const { return QMessage{messageType, orderId, itemSequenceNumbers, requestId}; }
+    QString toString() const;
 };
 
 }  // namespace tabrune

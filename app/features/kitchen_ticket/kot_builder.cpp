@@ -223,6 +223,7 @@ struct TicketHeader {
     QString tillName;
     QString orderNumber;
     std::optional<KotPaymentStatus> historyPayment;
+    QString remoteCreatedAt;  // a remote batch without a punch time prints the order's creation
 };
 
 void applyHistoryOrder(TicketHeader& h, const records::orderdetail::OrderDetailModel& o, const KitchenContext& ctx)
@@ -234,6 +235,8 @@ void applyHistoryOrder(TicketHeader& h, const records::orderdetail::OrderDetailM
         return records::jsonText(map[key]);
     };
     h.historyPayment = paymentStatusOfServerOrder(textOf(o.paymentStatus), o.orderBillSettlementList);
+    if (const auto created = records::parseWholeText(records::jsonText(o.createdAtTimestamp)); created && *created >= 1)
+        h.remoteCreatedAt = QString::number(*created);
     h.tillName = textOf(o.tillName);
     if (h.tillName.isEmpty() && o.posDeviceDetail)
         h.tillName = textOf(o.posDeviceDetail->parentTitle);
@@ -297,7 +300,7 @@ QCoro::Task<TicketHeader> readHeader(data::KitchenTicketRepository& repository, 
     }
     h.tillName = order.value(QLatin1String(O::tillName)).isNull() ? ctx.tillName : text(order, O::tillName);
     h.orderNumber = text(order, O::sno);
-    if (run.duplicate && !h.stored && run.historyOrder)
+    if ((run.duplicate || run.remote) && !h.stored && run.historyOrder)
         applyHistoryOrder(h, *run.historyOrder, ctx);
     co_return h;
 }
@@ -311,6 +314,8 @@ QCoro::Task<qint64> batchStamp(PrintQueueManager& queue, const TicketRun& run, s
 {
     if (run.duplicate)
         co_return run.reprintPunchTime.value_or(0);
+    if (run.remote)
+        co_return run.kotId.value_or(0);
     qint64 stamp = co_await queue.ensurePunchStamp(lines, now);
     std::vector<const DbRow*> pending;
     for (const DbRow& l : lines)
@@ -432,8 +437,10 @@ std::optional<PreparedTicket> ticketFor(const Group& g, bool isExcluded, const T
     options.orderDeleted = in.run.orderDeleted;
     options.orderType = in.header.orderType;
     options.printerName = printer.name.value_or(QString());
-    const QString orderTime = in.run.duplicate ? QString::number(in.run.reprintPunchTime.value_or(in.now))
-                                               : in.header.order.value(QLatin1String(O::createdAt)).toString();
+    QString orderTime = in.run.duplicate ? QString::number(in.run.reprintPunchTime.value_or(in.now))
+                                         : in.header.order.value(QLatin1String(O::createdAt)).toString();
+    if (in.run.remote)
+        orderTime = in.run.kotId ? QString::number(*in.run.kotId) : in.header.remoteCreatedAt;
     auto receipt = std::make_shared<const ReceiptWidget>(
         in.ctx.staffName, in.header.provider, in.run.duplicate, itemTexts, in.header.orderNumber, 0, 0, 0, orderTime,
         otherTexts, QString(), QString(), in.header.mobile, printedTime, newUuid(), in.header.customerName,
@@ -492,7 +499,7 @@ KotBatch batchOf(const TicketRun& run, const KitchenContext& ctx, const TicketHe
     batch.showPaymentStamp = ctx.showPaymentStamp;
     batch.restaurantId = ctx.restaurantId;
     batch.showYearInvoiceNumber = ctx.showYearInvoiceNumber;
-    batch.suppressDuplicates = !run.duplicate;
+    batch.suppressDuplicates = !run.duplicate && !run.remote;
     if (!run.duplicate) {
         batch.tableId = header.tableUuid;
         batch.tokenNo = identity.token;

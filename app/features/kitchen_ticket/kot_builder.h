@@ -50,7 +50,12 @@ struct TicketRun {
     std::optional<qint64> kotId;
     std::optional<QString> orderType;
     std::optional<qint64> reprintPunchTime;  // the batch a reprint repeats
-    // A reprint of an order this till never stored (opened from the order history): the
+    // Asked for by the back office: the lines of one batch as the back office has them, with
+    // `kotId` the batch's punch time (none when unknown). The print queue's duplicate guard is
+    // off (the request itself is checked before it gets here) and nothing is stamped.
+    bool remote = false;
+    // A reprint or a remote batch of an order this till never stored (opened from the order
+    // history, or asked for by the back office): the
     // ticket's header values come from the back office's copy of the order.
     std::optional<records::orderdetail::OrderDetailModel> historyOrder;
 };

@@ -81,7 +81,7 @@ TEST_F(DatabaseHelperTest, FileFromANewerVersionIsRefusedAndLeftByteIdentical)
 {
     rawExec(path(), QStringLiteral("CREATE TABLE futureTable (x)"));
     rawExec(path(), QStringLiteral("INSERT INTO futureTable VALUES (1)"));
-    rawExec(path(), QStringLiteral("PRAGMA user_version = 80"));
+    rawExec(path(), QStringLiteral("PRAGMA user_version = 99"));
     const auto bytes = [&] {
         QFile file(path());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -99,7 +99,7 @@ TEST_F(DatabaseHelperTest, FileFromANewerVersionIsRefusedAndLeftByteIdentical)
     EXPECT_TRUE(await(helper.query(QStringLiteral("futureTable"))).error().message.contains(QStringLiteral("newer version")));
     EXPECT_EQ(bytes(), before);
     EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
-    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(80));
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(99));
 }
 
 TEST_F(DatabaseHelperTest, AnEmptiedFileIsRefusedAsDamagedNotTakenForANewTill)
@@ -311,6 +311,8 @@ TEST_F(DatabaseHelperTest, WipeEmptiesTheWorkingTablesAndKeepsTheRest)
                 row.set(QStringLiteral("Scope"), "ORDER");
             if (table == QLatin1String("RefundRecords"))
                 row.set(QStringLiteral("status"), "DONE");
+            if (table == QLatin1String("RemotePrintRequests"))
+                row.set(QStringLiteral("outcome"), "PRINTED");
             filled = c.insert(table, row);
         }
         ASSERT_TRUE(filled.ok()) << table.toStdString() << ": " << filled.error().message.toStdString();

@@ -373,7 +373,7 @@ TEST_F(Realtime, APrintPushForAnotherTillIsNotSentOnTheChannel)
     ASSERT_TRUE(test::drainPosted());
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].orderId, QStringLiteral("S-2"));
-    EXPECT_EQ(printed[0].itemSequenceNumbers, (QList<qint64>{1, 2}));
+    EXPECT_EQ(printed[0].itemSequenceNumbers, (QStringList{"1", "2"}));
 }
 
 TEST_F(Realtime, WithoutAListeningServiceABackgroundEventIsDropped)

@@ -742,6 +742,20 @@ inline constexpr char createdAt[] = "createdAt";
 inline constexpr char updatedAt[] = "updatedAt";
 }  // namespace RefundRecords
 
+// The print requests the back office sent to this till, one row per request id, kept so that a
+// request delivered again (or again after a restart) is answered from here and never printed a
+// second time. outcome: "PRINTING" while it is handled, then "PRINTED" or "REFUSED".
+namespace RemotePrintRequests {
+inline constexpr char table[] = "RemotePrintRequests";
+inline constexpr char requestId[] = "requestId";
+inline constexpr char messageType[] = "messageType";
+inline constexpr char orderId[] = "orderId";
+inline constexpr char outcome[] = "outcome";
+inline constexpr char reason[] = "reason";
+inline constexpr char receivedAt[] = "receivedAt";
+inline constexpr char handledAt[] = "handledAt";
+}  // namespace RemotePrintRequests
+
 namespace accountTable {
 inline constexpr char table[] = "accountTable";
 inline constexpr char accountId[] = "accountId";

@@ -269,6 +269,24 @@ QString refundRecordsIndexSql()
                           "settlementSeqId) WHERE status NOT IN ('FAILED', 'CANCELLED')");
 }
 
+const TableDef& remotePrintRequests()
+{
+    namespace r = db::RemotePrintRequests;
+    static const TableDef def{
+        r::table,
+        {
+            {r::requestId, "TEXT PRIMARY KEY NOT NULL"},
+            {r::messageType, "TEXT NOT NULL"},
+            {r::orderId, "TEXT NOT NULL"},
+            {r::outcome, "TEXT NOT NULL CHECK (outcome IN ('PRINTING', 'PRINTED', 'REFUSED'))"},
+            {r::reason, "TEXT NOT NULL DEFAULT ''"},
+            {r::receivedAt, "INTEGER NOT NULL"},
+            {r::handledAt, "INTEGER"},
+        },
+        {}};
+    return def;
+}
+
 const TableDef& paymentTransactionLogs()
 {
     static const TableDef def{

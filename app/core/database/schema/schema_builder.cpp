@@ -73,6 +73,8 @@ QStringList SchemaBuilder::tableNames()
         db::TillSyncChanges::table, db::TillSyncQuiet::table,
         // refunds of past orders
         db::RefundRecords::table,
+        // print requests of the back office already handled
+        db::RemotePrintRequests::table,
     };
 }
 
@@ -156,6 +158,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(createDeliveryProviderSchema());
     DB_TRY(createTillSyncChangeLog());
     DB_TRY(createRefundRecordsSchema());
+    DB_TRY(createRemotePrintRequestsSchema());
     return {};
 }
 
@@ -328,6 +331,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {75, [this] { return addSettlementCardSurchargeColumn(); }},
         {76, [this] { return guardOpenCashUpDay(); }},
         {77, [this] { return createRefundRecordsSchema(); }},
+        {88, [this] { return createRemotePrintRequestsSchema(); }},
     };
 }
 
@@ -812,6 +816,11 @@ DbStatus SchemaBuilder::createRefundRecordsSchema()
 {
     DB_TRY(create(refundRecords(), true));
     return exec(refundRecordsIndexSql());
+}
+
+DbStatus SchemaBuilder::createRemotePrintRequestsSchema()
+{
+    return create(remotePrintRequests(), true);
 }
 
 // ---- accounts ----------------------------------------------------------------------------

@@ -96,6 +96,7 @@ private:
     DbStatus createKdsLogSchema();
     DbStatus createCustomerRequestSchema();
     DbStatus createRefundRecordsSchema();
+    DbStatus createRemotePrintRequestsSchema();
     DbStatus createMenuStructureSchema();
     DbStatus addItemCourseColumn();
     DbStatus createCustomerRequestTypeSchema();

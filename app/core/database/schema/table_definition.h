@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 77;
+inline constexpr int kCurrentVersion = 88;
 
 struct ColumnDef {
     QString name;

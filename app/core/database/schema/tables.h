@@ -60,6 +60,7 @@ const TableDef& accountLogs();
 const TableDef& paymentTransactionLogs();
 const TableDef& refundRecords();
 QString refundRecordsIndexSql();
+const TableDef& remotePrintRequests();
 // The card-payment log of tills before version 36, as they created it (only to build such a
 // file; the upgrade to 36 carries its rows forward and drops it).
 const TableDef& paymentGatewayLogs();

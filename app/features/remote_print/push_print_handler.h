@@ -1,0 +1,54 @@
+#pragma once
+// Prints what the back office asks this till to print: the kitchen tickets of chosen lines of
+// an order ("PrintKot") or the order's bill ("PrintBot"). A request is checked before anything
+// prints: the back office must know the order, the lines must name printers this till has, and
+// a request id already handled (also before a restart) prints nothing again. A refused request
+// is reported with its reason, which also goes back to the back office.
+
+#include "core/database/database_helper.h"
+#include "data/sync/realtime_messages.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tabrune::kitchen {
+class PrintController;
+class PrintQueueManager;
+}  // namespace tabrune::kitchen
+
+namespace tabrune::remote_print {
+
+enum class QMessageType { PrintKot, PrintBot, Unknown };
+QMessageType messageTypeOf(const QString& name);
+
+// How one request ended.
+struct PrintRequestOutcome {
+    bool printed = false;   // its tickets were handed to the print queue
+    bool repeated = false;  // its id was handled before: nothing was printed now
+    QString reason;         // why nothing was printed; empty when printed
+};
+
+class PushPrintHandler {
+public:
+    PushPrintHandler(DatabaseHelper& helper, kitchen::PrintQueueManager& queue, kitchen::PrintController& tickets);
+
+    // Handles one request; never throws (a failure is reported and refuses the request).
+    QCoro::Task<PrintRequestOutcome> handle(QString restaurantId, QMessage message);
+
+    // The platform's link results (tests give their own); the default asks the platform.
+    std::function<QCoro::Task<std::optional<QStringList>>()> linkCheck;
+
+private:
+    QCoro::Task<PrintRequestOutcome> dispatch(QString restaurantId, QMessage message);
+    QCoro::Task<PrintRequestOutcome> handleKotPrint(QMessage message);
+    QCoro::Task<PrintRequestOutcome> handleBotPrint(QString orderId);
+
+    DatabaseHelper& helper_;
+    kitchen::PrintQueueManager& queue_;
+    kitchen::PrintController& tickets_;
+};
+
+}  // namespace tabrune::remote_print

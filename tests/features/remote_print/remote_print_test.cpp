@@ -1,0 +1,260 @@
+// Print requests of the back office: the local back office issues them, this till's poll fetches
+// them, the handler checks and prints them at a loopback printer, and every request is answered.
+// A repeated request id prints once, also after a restart; a malformed or unknown request is
+// refused with its reason.
+
+#include "data/data_fixture.h"
+
+#include "back_office/back_office_server.h"
+#include "back_office/restaurant_data.h"
+#include "core/network/app_url.h"
+#include "data/repositories/printer_health_repository.h"
+#include "data/repositories/remote_print_repository.h"
+#include "data/sync/realtime_messages.h"
+#include "features/bill/print_controller.h"
+#include "features/print_queue/print_queue_manager.h"
+#include "features/print_queue/print_queue_worker.h"
+#include "features/remote_print/push_print_handler.h"
+#include "features/remote_print/remote_print_poller.h"
+#include "support/tcp_sink.h"
+#include "tools/back_office/http_client.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tabrune;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+TEST(PushPrintMessageTest, SequenceNumbersReadAlikeInEveryForm)
+{
+    const struct {
+        Json value;
+        QStringList expected;
+    } cases[] = {
+        {Json::array({1, 3}), {"1", "3"}},
+        {Json("[1, 3]"), {"1", "3"}},
+        {Json("1, 3"), {"1", "3"}},
+        {Json(" [\"1\", \"line-7\"] "), {"1", "line-7"}},
+        {Json("[1, 3"), {"1", "3"}},  // not JSON: read as a comma-separated text
+        {Json::array({" 2 ", "", nullptr}), {"2"}},
+        {Json(""), {}},
+        {Json(), {}},
+        {Json::array(), {}},
+        {Json(4), {"4"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PushPrintMessage::parseItemSequenceNumbers(c.value), c.expected) << c.value.dump();
+
+    const auto parsed = PushPrintMessage::tryParse(
+        Json{{"message", "PrintKot"}, {"orderId", " BO-1 "}, {"deviceId", "pos-dev-3"}, {"requestId", "PR-9"}});
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->orderId, "BO-1");
+    EXPECT_EQ(parsed->requestId, "PR-9");
+    EXPECT_FALSE(PushPrintMessage::tryParse(Json{{"message", "PrintKot"}, {"orderId", "  "}}));
+    EXPECT_FALSE(PushPrintMessage::tryParse(Json{{"message", "PrintSomething"}, {"orderId", "BO-1"}}));
+    EXPECT_FALSE(PushPrintMessage::tryParse(Json{{"message", "PrintBot"}, {"orderId", "BO-1"}})->isAddressedTo("pos-dev-3"));
+}
+
+class RemotePrint : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        emptyDatabase();
+        signInFully();
+        QString error;
+        auto data = back_office::RestaurantData::load(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR), &error);
+        ASSERT_TRUE(data) << error.toStdString();
+        local = std::make_unique<back_office::BackOfficeServer>(*data);
+        ASSERT_TRUE(local->start(dir.filePath(QStringLiteral("bo.db"))));
+        const std::string brand =
+            test::httpCall("GET", local->baseUrl() + QStringLiteral("/auth/brand-detail-by-brand-code/harbour")).packet().value("uuid", "");
+        const Json form = {{"userName", "demo@harbourkitchen.example"}, {"password", "harbour-demo"}};
+        const auto login = test::httpCall(
+            "POST", local->baseUrl() + QStringLiteral("/auth/restaurant-login?brandUuid=%1").arg(QString::fromStdString(brand)),
+            QByteArray::fromStdString(form.dump()));
+        ASSERT_EQ(login.status, 200);
+        token = QString::fromStdString(login.packet().value("secretKey", ""));
+        AppUrl::baseLive = local->baseUrl();
+        signIn(token);
+
+        ASSERT_TRUE(printer.listenOnOwnLoopback(9100));
+        records::print::PrinterModel kitchen;
+        kitchen.id = QStringLiteral("p1");
+        kitchen.name = QStringLiteral("Kitchen");
+        kitchen.defaultPrinter = true;
+        kitchen.ipAddress = printer.address().toStdString();
+        ASSERT_TRUE(QCoro::waitFor(data::PrinterRepository(DatabaseHelper::instance()).storePrinters({kitchen})).ok());
+    }
+
+    void TearDown() override
+    {
+        local.reset();
+        DataFixture::TearDown();
+    }
+
+    // An order kept by the back office: three lines, the third punched a minute after the others.
+    QString storeServerOrder()
+    {
+        auto line = [](const char* localId, const char* title, qint64 punch, const char* printerId) {
+            return Json{{"localItemId", localId}, {"itemId", std::string("item-") + localId}, {"title", title},
+                        {"quantity", 2}, {"orderPunchTimeStamp", punch}, {"printerId", printerId},
+                        {"deleteFlag", "false"}, {"pack", false}};
+        };
+        const Json order = {{"localOrderId", "L-REMOTE"}, {"posOrderId", "41"}, {"orderType", "TakeAway"},
+                            {"orderStatus", "Pending"}, {"createdAtTimestamp", 1'765'000'000'000},
+                            {"itemRequestList", Json::array({line("a", "Flat White", 1'765'000'000'000, "p1"),
+                                                             line("b", "Lamb Shank", 1'765'000'000'000, ""),
+                                                             line("c", "Pavlova", 1'765'000'060'000, "")})}};
+        const auto stored = test::httpCall("POST", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/sync-order"),
+                                           QByteArray::fromStdString(order.dump()), token.toUtf8());
+        EXPECT_EQ(stored.status, 200);
+        return QString::fromStdString(stored.packet().value("orderId", ""));
+    }
+
+    QString issue(const Json& request)
+    {
+        const auto issued = test::httpCall("POST", local->baseUrl() + QStringLiteral("/office/print-request"),
+                                           QByteArray::fromStdString(request.dump()));
+        EXPECT_EQ(issued.status, 200) << issued.body.toStdString();
+        return QString::fromStdString(issued.packet().value("requestId", ""));
+    }
+
+    // The answers the back office kept, by request id.
+    std::map<QString, Json> answers()
+    {
+        std::map<QString, Json> out;
+        const auto bodies = QCoro::waitFor(local->store().uploadBodies(QStringLiteral("print-request-answer")));
+        EXPECT_TRUE(bodies.ok());
+        for (const QString& body : *bodies) {
+            const Json answer = Json::parse(body.toStdString());
+            out[QString::fromStdString(answer["requestId"].get<std::string>())] = answer;
+        }
+        return out;
+    }
+
+    qint64 kotJobs()
+    {
+        auto n = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS n FROM PrintJobs WHERE ActionType = 'ONLINE_KOT'")));
+        return n.ok() && !n->empty() ? n->front().value(QStringLiteral("n")).toInt() : -1;
+    }
+
+    // A till as the start builds it: the handler on the till's queue, the poll around it.
+    struct Till {
+        explicit Till(kitchen::PrintQueueManager& queue)
+            : tickets(DatabaseHelper::instance(), queue), handler(DatabaseHelper::instance(), queue, tickets), poller(handler)
+        {
+            handler.linkCheck = []() -> QCoro::Task<std::optional<QStringList>> { co_return QStringList{"wifi"}; };
+        }
+        kitchen::PrintController tickets;
+        remote_print::PushPrintHandler handler;
+        remote_print::RemotePrintPoller poller;
+    };
+
+    QTemporaryDir dir;
+    std::unique_ptr<back_office::BackOfficeServer> local;
+    QString token;
+    test::TcpSink printer;
+};
+
+TEST_F(RemotePrint, ARequestFromTheBackOfficePrintsItsLinesOnceAndIsAnswered)
+{
+    const QString orderId = storeServerOrder();
+    ASSERT_FALSE(orderId.isEmpty());
+    const QString kot = issue({{"message", "PrintKot"}, {"orderId", orderId.toStdString()}, {"deviceId", "pos-dev-3"},
+                               {"itemSequenceNumberList", "1,3"}});
+    // What a broken back office might send: no order, an unknown order, no id at all.
+    local->offerPrintRequest(Json{{"requestId", "bad-shape"}, {"message", "PrintKot"}, {"deviceId", "pos-dev-3"}});
+    local->offerPrintRequest(Json{{"requestId", "bad-order"}, {"message", "PrintKot"}, {"orderId", "BO-404"},
+                                  {"deviceId", "pos-dev-3"}, {"itemSequenceNumberList", Json::array({1})}});
+    local->offerPrintRequest(Json{{"message", "PrintKot"}, {"orderId", orderId.toStdString()}, {"deviceId", "pos-dev-3"}})
+        ;  // an id is added by the back office: refused below as a request with no matching lines
+    local->offerPrintRequest(Json{{"requestId", "bill-elsewhere"}, {"message", "PrintBot"}, {"orderId", orderId.toStdString()},
+                                  {"deviceId", "pos-dev-3"}});
+    // A request far larger than any real one.
+    local->offerPrintRequest(Json{{"requestId", "huge"}, {"message", "PrintKot"}, {"orderId", orderId.toStdString()},
+                                  {"deviceId", "pos-dev-3"}, {"itemSequenceNumberList", std::string(200'000, '1')}});
+    // Another till's request is not offered to this one.
+    issue({{"message", "PrintKot"}, {"orderId", orderId.toStdString()}, {"deviceId", "pos-dev-9"}});
+
+    kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    {
+        Till till(queue);
+        EXPECT_EQ(QCoro::waitFor(till.poller.pollOnce()), 6);
+    }
+    // Two batches (the lines' two punch times), each on the kitchen printer.
+    EXPECT_EQ(kotJobs(), 2);
+    auto kept = answers();
+    ASSERT_EQ(kept.size(), 6u);
+    EXPECT_EQ(kept["huge"]["reason"], "Print request too large");
+    EXPECT_EQ(kept[kot]["status"], "PRINTED");
+    EXPECT_EQ(kept["bad-shape"]["status"], "REFUSED");
+    EXPECT_NE(kept["bad-shape"]["reason"].get<std::string>().find("Malformed"), std::string::npos);
+    EXPECT_EQ(kept["bad-order"]["status"], "REFUSED");
+    EXPECT_NE(kept["bad-order"]["reason"].get<std::string>().find("does not know order BO-404"), std::string::npos);
+    EXPECT_EQ(kept["bill-elsewhere"]["status"], "REFUSED");
+    EXPECT_EQ(local->pendingPrintRequests().size(), 1u);  // pos-dev-9's
+
+    kitchen::PrintQueueWorker worker(DatabaseHelper::instance(), {}, nullptr);
+    test::start(worker.start());
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QByteArray bytes = printer.allBytes();
+        return bytes.contains("Flat White") && bytes.contains("Pavlova");
+    }));
+    EXPECT_FALSE(printer.allBytes().contains("Lamb Shank"));  // line 2 was not asked for
+    worker.stop();
+
+    // The same request delivered again, by a till started afresh: answered, not printed.
+    local->offerPrintRequest(Json{{"requestId", kot.toStdString()}, {"message", "PrintKot"}, {"orderId", orderId.toStdString()},
+                                  {"deviceId", "pos-dev-3"}, {"itemSequenceNumberList", "1,3"}});
+    {
+        Till restarted(queue);
+        EXPECT_EQ(QCoro::waitFor(restarted.poller.pollOnce()), 1);
+    }
+    EXPECT_EQ(kotJobs(), 2);
+    const auto bodies = QCoro::waitFor(local->store().uploadBodies(QStringLiteral("print-request-answer")));
+    const Json again = Json::parse(bodies->back().toStdString());
+    EXPECT_EQ(again["requestId"], kot.toStdString());
+    EXPECT_EQ(again["status"], "PRINTED");
+    EXPECT_EQ(again["repeated"], true);
+    const auto record = QCoro::waitFor(data::RemotePrintRepository().find(kot));
+    ASSERT_TRUE(record.ok() && *record);
+    EXPECT_EQ((*record)->outcome, "PRINTED");
+}
+
+TEST_F(RemotePrint, TheHandlerRefusesWhatItCannotPrint)
+{
+    const QString orderId = storeServerOrder();
+    kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    Till till(queue);
+    const struct {
+        const char* what;
+        QMessage message;
+        QString reason;
+    } cases[] = {
+        {"unknown type", {"PrintMenu", orderId, {"1"}, "r-1"}, "Unknown messageType"},
+        {"no lines chosen", {"PrintKot", orderId, {}, "r-2"}, "No matching items"},
+        {"a position past the end", {"PrintKot", orderId, {"9"}, "r-3"}, "No matching items"},
+        {"no order id", {"PrintKot", " ", {"1"}, "r-4"}, "without an order id"},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = QCoro::waitFor(till.handler.handle("rest-1", c.message));
+        EXPECT_FALSE(outcome.printed) << c.what;
+        EXPECT_TRUE(outcome.reason.contains(c.reason)) << c.what << ": " << outcome.reason.toStdString();
+    }
+    // A line that names a printer this till does not have.
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE PrinterTable SET id = 'p2'"))).ok());
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE PrinterTable SET defaultPrinter = 1"))).ok());
+    const auto unknownPrinter = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", orderId, {"a"}, "r-5"}));
+    EXPECT_TRUE(unknownPrinter.reason.contains("Unknown printer p1")) << unknownPrinter.reason.toStdString();
+    // On mobile data nothing prints.
+    till.handler.linkCheck = []() -> QCoro::Task<std::optional<QStringList>> { co_return QStringList{"mobile"}; };
+    const auto mobile = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", orderId, {"2"}, "r-6"}));
+    EXPECT_TRUE(mobile.reason.contains("not on the shop network"));
+    EXPECT_EQ(kotJobs(), 0);
+}
+
+}  // namespace

@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(88));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(78));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -182,7 +182,7 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     EXPECT_EQ(after.columns.erase("RefundRecords"), 1u);
     after.indexSql.erase("uq_refund_live_settlement");
     after.rules.erase("RefundRecords");
-    // Version 88: the print requests of the back office already handled.
+    // Version 78: the print requests of the back office already handled.
     EXPECT_EQ(after.columns.erase("RemotePrintRequests"), 1u);
     for (auto it = after.objects.begin(); it != after.objects.end();)
         it = it->find("RemotePrintRequests") != std::string::npos ? after.objects.erase(it) : std::next(it);

@@ -331,7 +331,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {75, [this] { return addSettlementCardSurchargeColumn(); }},
         {76, [this] { return guardOpenCashUpDay(); }},
         {77, [this] { return createRefundRecordsSchema(); }},
-        {88, [this] { return createRemotePrintRequestsSchema(); }},
+        {78, [this] { return createRemotePrintRequestsSchema(); }},
     };
 }
 

@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 88;
+inline constexpr int kCurrentVersion = 78;
 
 struct ColumnDef {
     QString name;

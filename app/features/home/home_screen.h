@@ -108,6 +108,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -116,6 +117,9 @@ private:
     void rebuildFloorTabs();
     void rebuildCanvas();
     void rebuildList();
+    // Shows the floor or the list body without touching what the view switch marks.
+    void showBody(bool list);
+    void placeBellBadge();
 
     Options options_;
     HomeServices services_;
@@ -143,6 +147,9 @@ private:
     QAbstractButton* toggleTables_ = nullptr;
     QAbstractButton* toggleList_ = nullptr;
     QLabel* bellBadge_ = nullptr;
+    QWidget* bell_ = nullptr;
+    QWidget* toggleRow_ = nullptr;
+    int toggleFontPx_ = 16;
     QWidget* bottomBar_ = nullptr;
     QScrollArea* floorTabsScroll_ = nullptr;
     int listColumns_ = 0;

@@ -264,7 +264,8 @@ QCoro::Task<bool> OrderOpening::openOrder(OrderRow order)
     services_.menu.covers.set(orderText(order, "covers"));
     services_.menu.cookingInstruction.set(orderText(order, "cookingInstruction"));
     services_.menu.tableUuid.set(orderText(order, "tableUuid"));
-    services_.menu.tableTitle.set(QString());
+    // The phone's order list of a table names that table; the other openings name none.
+    services_.menu.tableTitle.set(orderText(order, "_tableLabel"));
     services_.menu.isUndoSettlement.set(orderText(order, "undoSettlement") == QLatin1String("true"));
     co_return pushOrderEntry();
 }

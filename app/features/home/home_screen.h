@@ -1,6 +1,7 @@
 #pragma once
 // The home screen a signed-in till works from: `TabScreen` on a till-sized screen and
-// `TabMobileScreen` on a phone. A header with the order buttons, then either the floor view
+// `TabMobileScreen` on a phone (its order kinds in the header's ⋮ menu, the Tables/List switch
+// under the header). A header with the order buttons, then either the floor view
 // (the selected floor's tables on a canvas, floor tabs below) or the list view (the open
 // orders as cards in sections). Tapping a free table starts a tab on it; tapping an occupied
 // one lists its orders, from where an order is opened or moved to another table.

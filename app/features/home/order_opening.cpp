@@ -45,8 +45,9 @@ bool OrderOpening::pushOrderEntry()
     if (!nav)
         return false;
     navigating_ = true;
-    QWidget* screen = services_.createScreen ? services_.createScreen(routes::orderEntry)
-                                             : RouteRegistry::create(routes::orderEntry);
+    // A phone-sized till opens the phone's menu screen.
+    const QString route = nav->layout() == LayoutKind::Phone ? routes::orderEntryMobile : routes::orderEntry;
+    QWidget* screen = services_.createScreen ? services_.createScreen(route) : RouteRegistry::create(route);
     if (!screen) {
         navigating_ = false;
         Utils::showToast(QStringLiteral("Order entry is not available"));
@@ -70,7 +71,7 @@ bool OrderOpening::pushOrderEntry()
         if (!pushed || !stack || stack->indexOf(pushed) < 0)
             onClosed();
     });
-    nav->push(screen, routes::orderEntry);
+    nav->push(screen, route);
     return true;
 }
 

@@ -158,6 +158,14 @@ HomeScreen* showHome(Stage& s, bool list)
 
 TABRUNE_GALLERY("home-floor", [](Stage& s) { showHome(s, false); });
 TABRUNE_GALLERY("home-list", [](Stage& s) { showHome(s, true); });
+// Nothing open and nothing scheduled, after "List" was tapped: the takeaway picture and its text.
+TABRUNE_GALLERY("home-list-empty", [](Stage& s) {
+    HomeScreen* home = showHome(s, false);
+    galleryTables().openOrders.set({});
+    galleryTables().scheduledOrders.set({});
+    home->setListView(true);
+    home->rebuild();
+});
 TABRUNE_GALLERY("dialog-start-tab", [](Stage& s) {
     HomeScreen* home = showHome(s, false);
     home->openStartDialog(home->canvas()->tiles().value(0)->table());

@@ -1,6 +1,7 @@
 #include "features/customer/customer_dialog.h"
 
 #include "core/database/database_helper.h"
+#include "data/repositories/cart_line_repository.h"
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
@@ -9,6 +10,7 @@
 #include "features/customer/customer_lookup_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/dialog_panel.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/dimen.h"
@@ -19,12 +21,16 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QDateTime>
+#include <QGraphicsOpacityEffect>
+#include <QIcon>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -136,16 +142,45 @@ QString addressGlyph(const QString& type)
     return QStringLiteral("\u2022");
 }
 
-QString quantityText(double q)
+
+// A row of the order history: a tap on it (not on the tick box in it) runs `onTap`.
+class TapRow : public QWidget {
+public:
+    explicit TapRow(std::function<void()> onTap) : onTap_(std::move(onTap)) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
+            onTap_();
+        QWidget::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+// An unbroken text with a break allowed after every character.
+QString wrapAnywhere(const QString& s)
 {
-    QString s = QString::number(q, 'f', 6);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s += QLatin1Char('0');
-    if (!s.contains(QLatin1Char('.')))
-        s += QStringLiteral(".0");
-    return s;
+    QString out;
+    for (const QChar c : s) {
+        out += c;
+        out += QChar(0x200B);
+    }
+    return out;
+}
+
+// Shows the item's line in black once the local menu is found to still hold it.
+QCoro::Task<> markItemOnMenu(QList<QPointer<QLabel>> labels, QString itemId)
+{
+    data::CartLineRepository lines(DatabaseHelper::instance());
+    const auto found = co_await lines.getItemDetailsByUuid(itemId);
+    if (!found || !found->has_value())
+        co_return;
+    for (const QPointer<QLabel>& l : labels)
+        if (l)
+            l->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14px;color:#212121;"));
 }
 
 DialogRoute* openPanel(QWidget* context, QWidget* panel)
@@ -208,15 +243,22 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerController& form, CustomerD
     auto* customer = new QVBoxLayout;
     customer->setSpacing(10);
     auto* numberRow = new QHBoxLayout;
+    // The dialling codes: 85 by 48, a list of at most 200 (five codes of 40) that follows the
+    // downloaded codes while the dialog is open.
     isd_ = new QComboBox;
     isd_->setObjectName(QStringLiteral("isdCode"));
-    isd_->setFixedSize(90, 48);
-    isd_->setStyleSheet(QStringLiteral("QComboBox{font-size:15px;padding:0 6px;}"));
-    isd_->addItems(form.isdCodeList.get());
-    if (!form.selectedIsdCode.get().isEmpty() && isd_->findText(form.selectedIsdCode.get()) < 0)
-        isd_->addItem(form.selectedIsdCode.get());
-    isd_->setCurrentText(form.selectedIsdCode.get());
-    connect(isd_, &QComboBox::currentTextChanged, this, [this](const QString& code) { form_.selectedIsdCode.set(code); });
+    isd_->setFixedSize(85, 48);
+    isd_->setMaxVisibleItems(5);
+    isd_->setStyleSheet(QStringLiteral("QComboBox{font-size:15px;padding:0 6px;}"
+                                       "QComboBox QAbstractItemView::item{min-height:40px;}"));
+    isd_->view()->setStyleSheet(QStringLiteral("QAbstractItemView::item{min-height:40px;}"));
+    isd_->view()->setMaximumHeight(200);
+    fillIsdCodes();
+    connect(isd_, &QComboBox::currentTextChanged, this, [this](const QString& code) {
+        if (!fillingIsd_)
+            form_.selectedIsdCode.set(code);
+    });
+    form.isdCodeList.listen(this, [this](const QStringList&) { fillIsdCodes(); });
     numberRow->addWidget(isd_);
     number_ = boundField(form.mobileField, request_.delivery ? QStringLiteral("Enter number*") : QStringLiteral("Enter number"), this);
     number_->setObjectName(QStringLiteral("customerNumber"));
@@ -229,6 +271,13 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerController& form, CustomerD
     numberRow->addWidget(number_, 1);
     search_ = mainButton(QStringLiteral("Search"));
     search_->setObjectName(QStringLiteral("customerSearch"));
+    search_->setIcon(QIcon(assets::tinted(assets::icon("search"), QSize(18, 18), Qt::white)));
+    search_->setMinimumHeight(50);
+    if (phone_)
+        search_->setFixedWidth(std::max(96, sw(0.26)));
+    else
+        search_->setMinimumWidth(120);
+    search_->setStyleSheet(search_->styleSheet() + QStringLiteral("QPushButton{padding:0 6px;}"));
     connect(search_, &QPushButton::clicked, this, [this] { search(); });
     numberRow->addWidget(search_);
     customer->addLayout(numberRow);
@@ -296,14 +345,21 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerController& form, CustomerD
 
     // ---- order history ----
     body->addWidget(heading(QStringLiteral("Order History")));
-    auto* history = new QWidget;
+    // A framed box of a fixed height (less for a delivery, which also lists addresses) whose
+    // rows scroll within it.
+    auto* history = new QScrollArea;
     history->setObjectName(QStringLiteral("orderHistory"));
-    history->setAttribute(Qt::WA_StyledBackground);
+    history->setWidgetResizable(true);
+    history->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     history->setStyleSheet(QStringLiteral("#orderHistory{border:1px solid #BDBDBD;border-radius:6px;background:white;}"));
-    orders_ = new QVBoxLayout(history);
+    auto* historyContent = new QWidget;
+    historyContent->setObjectName(QStringLiteral("orderHistoryRows"));
+    historyContent->setStyleSheet(QStringLiteral("#orderHistoryRows{background:white;}"));
+    orders_ = new QVBoxLayout(historyContent);
     orders_->setContentsMargins(6, 6, 6, 6);
     orders_->setSpacing(0);
-    history->setMinimumHeight(std::max(120, sh(0.20)));
+    history->setWidget(historyContent);
+    history->setFixedHeight(std::max(140, sh(request_.delivery ? 0.20 : 0.32)));
     body->addWidget(history);
     body->addStretch(1);
 
@@ -323,8 +379,12 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerController& form, CustomerD
     form.selectedOrder.listen(this, [this](const auto&) { rebuildOrders(); });
     form.expandedOrderIds.listen(this, [this](const auto&) { rebuildOrders(); });
     form.isSearching.listen(this, [this](bool searching) {
+        // While a look-up runs: "Searching..", faded to 60 %, no taps.
         search_->setEnabled(!searching);
         search_->setText(searching ? QStringLiteral("Searching..") : QStringLiteral("Search"));
+        auto* fade = new QGraphicsOpacityEffect(search_);
+        fade->setOpacity(searching ? 0.6 : 1.0);
+        search_->setGraphicsEffect(fade);
     });
     rebuildAddresses();
     rebuildOrders();
@@ -393,96 +453,142 @@ void TakeawayDeliveryPanel::rebuildOrders()
     }
     CustomerController& form = form_;
     const QString currency = MenuListController::shared().currencySymbol.get();
+    // Five columns of one share each after the tick box; the headings darker than the rows.
+    auto columns = [](QGridLayout* grid) {
+        grid->setColumnMinimumWidth(0, 40);
+        for (int c = 1; c <= 5; ++c)
+            grid->setColumnStretch(c, 1);
+    };
     auto* header = new QWidget;
-    header->setVisible(!phone_);
+    header->setObjectName(QStringLiteral("historyHeader"));
     auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(40, 4, 4, 4);
-    const QStringList titles{QStringLiteral("Order ID"), QStringLiteral("App Type"), QStringLiteral("Order Type"),
+    grid->setContentsMargins(0, 4, 0, 4);
+    grid->setHorizontalSpacing(4);
+    columns(grid);
+    const QStringList titles{QStringLiteral("Order\n ID"), QStringLiteral("App Type"), QStringLiteral("Order Type"),
                              QStringLiteral("Order Total"), QStringLiteral("Date")};
     for (int c = 0; c < titles.size(); ++c) {
         auto* l = new QLabel(titles[c]);
-        l->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14px;color:#424242;"));
-        grid->addWidget(l, 0, c);
-        grid->setColumnStretch(c, 1);
+        l->setObjectName(QStringLiteral("historyHeading"));
+        l->setWordWrap(true);
+        l->setStyleSheet(QStringLiteral("font-weight:500;font-size:16px;color:#212121;"));
+        grid->addWidget(l, 0, c + 1);
     }
     orders_->addWidget(header);
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color:#BDBDBD;"));
+    orders_->addWidget(rule);
     const QList<CustomerOrderModel> list = form.orderList.get();
     if (list.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("No Orders"));
+        none->setObjectName(QStringLiteral("historyEmpty"));
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(60);
         none->setStyleSheet(QStringLiteral("color:#757575;font-size:15px;"));
-        orders_->addWidget(none);
+        orders_->addWidget(none, 1);
         return;
     }
     const QString ticked = form.selectedOrder.get() ? text(form.selectedOrder.get()->orderId) : QString();
     const QSet<QString> open = form.expandedOrderIds.get();
     for (const CustomerOrderModel& order : list) {
         const QString id = text(order.orderId);
-        auto* row = new QWidget;
+        // A tap on the row (beside the tick box) folds or unfolds its items.
+        auto* row = new TapRow([this, id] {
+            CustomerController& f = form_;
+            QSet<QString> ids = f.expandedOrderIds.get();
+            if (ids.contains(id))
+                ids.remove(id);
+            else
+                ids.insert(id);
+            f.expandedOrderIds.set(ids);
+        });
         row->setObjectName(QStringLiteral("pastOrder"));
+        row->setCursor(Qt::PointingHandCursor);
         auto* line = new QGridLayout(row);
-        line->setContentsMargins(0, 2, 4, 2);
+        line->setContentsMargins(0, 4, 0, 4);
+        line->setHorizontalSpacing(4);
+        columns(line);
         auto* tick = new QCheckBox;
+        tick->setObjectName(QStringLiteral("pastOrderTick"));
         tick->setFixedSize(40, 40);
-        tick->setChecked(!id.isEmpty() && id == ticked);
+        tick->setChecked(id == ticked && form.selectedOrder.get().has_value());
+        tick->setStyleSheet(QStringLiteral("QCheckBox::indicator{width:22px;height:22px;}"));
         connect(tick, &QCheckBox::toggled, this, [this, order](bool on) {
             form_.selectedOrder.set(on ? std::optional<CustomerOrderModel>(order) : std::nullopt);
         });
-        line->addWidget(tick, 0, 0);
-        const QString date = order.createdAtTimeStamp
-                                 ? QDateTime::fromMSecsSinceEpoch(*order.createdAtTimeStamp).toString(kDateTimePattern)
-                                 : QStringLiteral("-");
-        const QStringList cells{id.isEmpty() ? QStringLiteral("-") : id,
-                                text(order.pointOfSell).isEmpty() ? QStringLiteral("-") : text(order.pointOfSell),
-                                text(order.orderType).isEmpty() ? QStringLiteral("-") : text(order.orderType),
-                                currency + QString::number(order.orderTotal, 'f', 2), date};
-        const QStringList shown = phone_ ? QStringList{cells[0] + QStringLiteral(" \u00B7 ") + cells[2] + QStringLiteral("\n") + cells[3] +
-                                                           QStringLiteral(" \u00B7 ") + cells[4]}
-                                         : cells;
-        for (int c = 0; c < shown.size(); ++c) {
-            auto* cell = new QPushButton(shown[c]);
-            cell->setFlat(true);
-            cell->setMinimumHeight(phone_ ? 52 : 40);
-            cell->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;font-size:14px;color:#212121;}"));
-            connect(cell, &QPushButton::clicked, this, [this, id] {
-                CustomerController& f = form_;
-                QSet<QString> ids = f.expandedOrderIds.get();
-                if (ids.contains(id))
-                    ids.remove(id);
-                else
-                    ids.insert(id);
-                f.expandedOrderIds.set(ids);
-            });
-            line->addWidget(cell, 0, c + 1);
-            line->setColumnStretch(c + 1, 1);
+        line->addWidget(tick, 0, 0, Qt::AlignTop);
+        const QStringList cells = pastOrderCells(order, currency);
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* cell = new QLabel(cells[c]);
+            cell->setObjectName(QStringLiteral("pastOrderCell"));
+            cell->setWordWrap(true);
+            cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+            cell->setStyleSheet(QStringLiteral("font-size:14px;color:#757575;"));
+            // An id or a type without spaces still wraps inside its column.
+            if (!cells[c].contains(QLatin1Char(' ')) && cells[c].size() > 8)
+                cell->setText(wrapAnywhere(cells[c]));
+            line->addWidget(cell, 0, c + 1, Qt::AlignTop);
         }
         orders_->addWidget(row);
-        if (open.contains(id) && !order.items.isEmpty()) {
-            auto* items = new QLabel;
-            items->setWordWrap(true);
-            items->setStyleSheet(QStringLiteral("background:#EEEEEE;padding:6px 12px;font-size:14px;color:#212121;"));
-            QStringList texts;
+        if (open.contains(id)) {
+            // The items, indented 40, each in red until the local menu is found to still hold it.
+            auto* items = new QWidget;
+            items->setObjectName(QStringLiteral("pastOrderItems"));
+            items->setAttribute(Qt::WA_StyledBackground);
+            items->setStyleSheet(QStringLiteral("#pastOrderItems{background:#EEEEEE;border-radius:4px;}"));
+            auto* itemGrid = new QGridLayout(items);
+            itemGrid->setContentsMargins(8, 6, 8, 6);
+            itemGrid->setColumnStretch(0, 6);
+            itemGrid->setColumnStretch(1, 2);
+            itemGrid->setColumnStretch(2, 2);
+            int r = 0;
             for (const auto& item : order.items) {
-                QStringList options;
-                for (const auto& c : item.customizations)
-                        if (!text(c.itemCustomizationTitle).isEmpty())
-                            options << text(c.itemCustomizationTitle);
-                QString t = QString::number(item.sequenceNumber.value_or(0)) + QLatin1Char(' ') + text(item.itemTitle);
-                if (!options.isEmpty())
-                    t += QStringLiteral(" (") + options.join(QStringLiteral(", ")) + QLatin1Char(')');
-                t += QStringLiteral(" \u00D7") + quantityText(item.quantity) + QStringLiteral("  ") + currency +
-                     QString::number(item.itemTotalPrice, 'f', 2);
-                texts << t.toHtmlEscaped();
+                const QStringList parts = pastItemCells(item, currency);
+                QList<QPointer<QLabel>> labels;
+                for (int c = 0; c < parts.size(); ++c) {
+                    auto* l = new QLabel(parts[c]);
+                    l->setObjectName(QStringLiteral("pastItemCell"));
+                    l->setWordWrap(c == 0);
+                    l->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14px;color:#D32F2F;"));
+                    itemGrid->addWidget(l, r, c, c == 0 ? Qt::Alignment() : Qt::AlignRight | Qt::AlignTop);
+                    labels << l;
+                }
+                ++r;
+                auto shade = markItemOnMenu(labels, text(item.itemId));
+                Q_UNUSED(shade);
             }
-            items->setText(texts.join(QStringLiteral("<br>")));
-            orders_->addWidget(items);
+            auto* indent = new QHBoxLayout;
+            indent->setContentsMargins(40, 0, 0, 4);
+            indent->addWidget(items);
+            orders_->addLayout(indent);
         }
         auto* divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
         divider->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
         orders_->addWidget(divider);
     }
+    orders_->addStretch(1);
+}
+
+void TakeawayDeliveryPanel::fillIsdCodes()
+{
+    // Built again whenever the codes differ from those shown (not only their number).
+    const QStringList codes = form_.isdCodeList.get();
+    QStringList shown;
+    for (int i = 0; i < isd_->count(); ++i)
+        shown << isd_->itemText(i);
+    QStringList wanted = codes;
+    const QString chosen = form_.selectedIsdCode.get();
+    if (!chosen.isEmpty() && !wanted.contains(chosen))
+        wanted << chosen;
+    if (shown == wanted && isd_->currentText() == chosen)
+        return;
+    fillingIsd_ = true;
+    isd_->clear();
+    isd_->addItems(wanted);
+    isd_->setCurrentIndex(isd_->findText(chosen));
+    fillingIsd_ = false;
 }
 
 void TakeawayDeliveryPanel::numberEdited()

@@ -56,6 +56,7 @@ private:
     void rebuildAddresses();
     void rebuildOrders();
     void numberEdited();
+    void fillIsdCodes();
     QCoro::Task<> pickDateTime();
 
     CustomerController& form_;
@@ -63,6 +64,7 @@ private:
     bool phone_;
     bool confirmed_ = false;
     bool busy_ = false;
+    bool fillingIsd_ = false;
     std::optional<QDateTime> openSchedule_;
     QString openDateTimeText_;
     QComboBox* isd_ = nullptr;

@@ -1,8 +1,14 @@
 #include "features/customer/customer_forms.h"
 
 #include "core/time/clock.h"
+#include "domain/entities/money/decimal_rounding.h"
 #include "data/repositories/customer_store.h"
 #include "features/customer/customer_lookup_service.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
 
 namespace tabrune {
 
@@ -93,6 +99,53 @@ QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerContro
     form.selectedAddress.set(model);
     emptyAddressForm(form);
     co_return std::optional<QString>{};
+}
+
+namespace {
+
+QString orDash(const std::optional<QString>& value) { return value.value_or(QString()).isEmpty() ? QStringLiteral("-") : *value; }
+
+QString amount(double value)
+{
+    return std::isfinite(value) ? money::fixed(value, 2, money::Rounding::decimal) : QStringLiteral("0.00");
+}
+
+// At least one digit after the point: 2 is "2.0", one and a half "1.5".
+QString quantityText(double q)
+{
+    if (!std::isfinite(q))
+        return QStringLiteral("0.0");
+    QString s = QString::number(q, 'f', 6);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s += QLatin1Char('0');
+    return s;
+}
+
+}  // namespace
+
+QStringList pastOrderCells(const CustomerOrderModel& order, const QString& currencySymbol)
+{
+    const QString date = order.createdAtTimeStamp
+                             ? QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(*order.createdAtTimeStamp),
+                                                                  QStringLiteral("d MMM yyyy, h:mm AP"))
+                             : QStringLiteral("-");
+    return {orDash(order.orderId), orDash(order.pointOfSell), orDash(order.orderType),
+            currencySymbol + amount(order.orderTotal), date};
+}
+
+QStringList pastItemCells(const records::customer::Item& item, const QString& currencySymbol)
+{
+    QStringList options;
+    for (const auto& c : item.customizations)
+        if (!c.itemCustomizationTitle.value_or(QString()).isEmpty())
+            options << *c.itemCustomizationTitle;
+    QString title = (item.sequenceNumber ? QString::number(*item.sequenceNumber) : QString()) + QLatin1Char(' ')
+                    + item.itemTitle.value_or(QString());
+    if (!options.isEmpty())
+        title += QStringLiteral(" (") + options.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return {title, QStringLiteral("\u00D7") + quantityText(item.quantity), currencySymbol + amount(item.itemTotalPrice)};
 }
 
 }  // namespace tabrune

@@ -20,4 +20,12 @@ std::optional<QString> checkoutProblem(const CustomerController& form, bool deli
 // The result is the refusal text, or none when the address was stored.
 QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerController& form);
 
+// One past order's row in the order history: its id, the app that took it and its type ("-" when
+// missing), the currency and total with two decimals, and its time "d MMM yyyy, h:mm a" ("-").
+QStringList pastOrderCells(const CustomerOrderModel& order, const QString& currencySymbol);
+// One item of an unfolded past order: the sequence number, a space, the title and the titled
+// customizations in brackets; "×" and the quantity with at least one decimal (2.0, 1.5); the
+// currency and the price with two decimals.
+QStringList pastItemCells(const records::customer::Item& item, const QString& currencySymbol);
+
 }  // namespace tabrune

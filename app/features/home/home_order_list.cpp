@@ -9,6 +9,7 @@
 #include "features/home/table_actions.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -333,7 +334,25 @@ void HomeOrderList::rebuild(bool listShown)
         rowScroll->setWidget(rowWidget);
         listLayout_->addWidget(rowScroll);
     }
-    if (open.isEmpty() && scheduled.isEmpty() && listShown) {
+    // Nothing pending: on the phone only while the switch reads "List" and nothing is scheduled
+    // either, with the takeaway picture over the text.
+    const bool nothingPending = actions_.phone()
+                                    ? services_.menu.homeViewMode.get() == QLatin1String("List") && open.isEmpty() &&
+                                          services_.tables.scheduledOrders.get().isEmpty()
+                                    : open.isEmpty() && scheduled.isEmpty() && listShown;
+    if (nothingPending) {
+        if (actions_.phone()) {
+            // About 40 % of the screen height from its top (the header and the switch are above),
+            // or just under the occupied tables when some are listed.
+            const bool alone = listLayout_->count() == 0;
+            listLayout_->addSpacing(alone ? std::max(0, int(height() * 0.40) - std::max(64, int(height() * 0.10)) - 64) : 16);
+            auto* picture = new QLabel(list_);
+            picture->setObjectName(QStringLiteral("noPendingPicture"));
+            picture->setAlignment(Qt::AlignCenter);
+            picture->setPixmap(assets::pixmap(assets::editionWebp(QStringLiteral("takeawayBG")),
+                                              QSize(std::max(48, int(width() * 0.16)), std::max(64, int(height() * 0.23)))));
+            listLayout_->addWidget(picture);
+        }
         auto* empty = new QLabel(QStringLiteral("Looks like there are no pending orders right now."), list_);
         empty->setObjectName(QStringLiteral("noPendingOrders"));
         empty->setAlignment(Qt::AlignCenter);

@@ -141,7 +141,20 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
         (list ? toggleList_ : toggleTables_) = half;
     }
     viewToggle_ = toggleBar;
-    bottomLayout->addWidget(toggleBar);
+    if (options_.phone) {
+        // The phone shows the switch under the header, centred, half the screen wide.
+        toggleRow_ = new QWidget(this);
+        toggleRow_->setObjectName(QStringLiteral("viewToggleRow"));
+        auto* rowLayout = new QHBoxLayout(toggleRow_);
+        rowLayout->setContentsMargins(0, 6, 0, 6);
+        rowLayout->addStretch(1);
+        toggleBar->setParent(toggleRow_);
+        rowLayout->addWidget(toggleBar);
+        rowLayout->addStretch(1);
+        root->insertWidget(1, toggleRow_);
+    } else {
+        bottomLayout->addWidget(toggleBar);
+    }
     root->addWidget(bottom);
 
     connect(canvas_, &FloorCanvas::tileTapped, this, &HomeScreen::tableTapped);
@@ -172,7 +185,10 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
         auto applied = OrderUpdateReceiver::processOrder(message);
         Q_UNUSED(applied);
     });
-    setListView(false);
+    if (options_.phone)
+        showBody(menu_->homeViewIndex.get() == 1);  // the view chosen last
+    else
+        setListView(false);
     rebuild();
 }
 
@@ -208,7 +224,8 @@ void HomeScreen::buildHeader()
     layout->addWidget(title_, 1);
     headerButtons_ = new QHBoxLayout;
     headerButtons_->setSpacing(6);
-    layout->addLayout(headerButtons_);
+    if (!options_.phone)
+        layout->addLayout(headerButtons_);
     auto* bell = new BellButton(header_);
     bell->setCursor(Qt::PointingHandCursor);
     bell->setFocusPolicy(Qt::NoFocus);
@@ -220,15 +237,20 @@ void HomeScreen::buildHeader()
             services_.openStatusDrawer(this);
         refreshBell();
     });
-    bellBadge_ = new QLabel(bell);
+    bell_ = bell;
+    bell->installEventFilter(this);
+    // The badge sits over the bell's upper right corner, 4 beyond its edges.
+    bellBadge_ = new QLabel(header_);
     bellBadge_->setObjectName(QStringLiteral("statusBadge"));
     bellBadge_->setAlignment(Qt::AlignCenter);
     bellBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
     bellBadge_->setStyleSheet(QStringLiteral("background: #E53935; color: white; font-weight: bold; font-size: 12px; "
-                                             "border-radius: 11px; padding: 0 4px;"));
-    bellBadge_->setMinimumSize(22, 22);
+                                             "border-radius: 10px; padding: 0 5px;"));
+    bellBadge_->setMinimumSize(20, 20);
     bellBadge_->hide();
     layout->addWidget(bell);
+    if (options_.phone)
+        layout->addLayout(headerButtons_);  // the order-kind menu right of the bell
     // Lines the kitchen displays report: the badge follows every message.
     if (services_.kitchenLines)
         connect(services_.kitchenLines, &kds::ReceivedKdsOrders::received, this, [this] { refreshBell(); });
@@ -258,9 +280,25 @@ void HomeScreen::refreshBell()
         return;
     bellBadge_->setText(count > 999 ? QStringLiteral("999+") : QString::number(count));
     bellBadge_->adjustSize();
-    auto* bell = bellBadge_->parentWidget();
-    bellBadge_->move(std::max(0, bell->width() - bellBadge_->width()), 0);
+    bellBadge_->resize(std::max(20, bellBadge_->width()), 20);
+    placeBellBadge();
+}
+
+void HomeScreen::placeBellBadge()
+{
+    if (!bellBadge_ || !bell_)
+        return;
+    const QRect bell = bell_->geometry();
+    bellBadge_->move(std::max(0, std::min(header_->width() - bellBadge_->width(), bell.right() + 1 + 4 - bellBadge_->width())),
+                     std::max(0, bell.top() - 4));
     bellBadge_->raise();
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == bell_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeBellBadge();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomeScreen::rebuildHeaderButtons()
@@ -275,7 +313,14 @@ void HomeScreen::rebuildHeaderButtons()
     const bool captain = menu_->isCaptainTill();
     // The bottom bar: not for a store without dine-in, nor on a captain till that may not take dine-in.
     const auto& store = menu_->restaurantDetail.get();
-    bottomBar_->setVisible(store.dineIn.value_or(true) && !(captain && !store.allowCaptainDineInPostpaid));
+    if (options_.phone) {
+        // The switch unless the store has no dine-in (a missing setting shows it); the floor bar
+        // only under the floor view.
+        toggleRow_->setVisible(store.dineIn.value_or(true));
+        bottomBar_->setVisible(!isListView());
+    } else {
+        bottomBar_->setVisible(store.dineIn.value_or(true) && !(captain && !store.allowCaptainDineInPostpaid));
+    }
     const QString till = menu_->tillName.get().isEmpty() ? QStringLiteral("POS") : menu_->tillName.get();
     const QString titleText = QStringLiteral("Tabrune  (%1 %2)")
                                   .arg(captain ? QStringLiteral("Captain Till:-") : QStringLiteral("Cashier Till:-"), till);
@@ -397,21 +442,41 @@ bool HomeScreen::isListView() const { return body_->currentIndex() == 1; }
 
 void HomeScreen::setListView(bool list)
 {
+    const bool sameBody = isListView() == list;
+    const bool marked = menu_->homeViewMode.get() == (list ? QLatin1String("List") : QLatin1String("Tables"));
+    if (options_.phone)
+        menu_->setListView(list);  // the index, the flag and the switch's text ("Tables" / "List")
+    else
+        menu_->isListView.set(list);
+    showBody(list);
+    // The empty-state picture follows the switch's text.
+    if (options_.phone && sameBody && !marked && listLayout_)
+        rebuildList();
+}
+
+void HomeScreen::showBody(bool list)
+{
+    const bool changed = isListView() != list;
     body_->setCurrentIndex(list ? 1 : 0);
+    if (options_.phone && bottomBar_)
+        bottomBar_->setVisible(!list);
     // The floor tabs belong to the floor view; in the list view their place stays empty.
     floorTabs_->setVisible(!list);
     const QString main = AppColor::css(AppColor::mainColor());
     const QString selected = QStringLiteral("QPushButton { background: white; color: %1; border: none; border-radius: 23px; "
-                                            "font-weight: bold; font-size: 16px; padding: 0 %2px; }")
+                                            "font-weight: bold; font-size: %3px; padding: 0 %2px; }")
                                  .arg(main)
-                                 .arg(options_.phone ? 14 : 28);
+                                 .arg(options_.phone ? 4 : 28)
+                                 .arg(toggleFontPx_);
     const QString other = QStringLiteral("QPushButton { background: transparent; color: white; border: none; "
-                                         "font-weight: 500; font-size: 16px; padding: 0 %1px; }")
-                              .arg(options_.phone ? 14 : 28);
-    toggleTables_->setStyleSheet(list ? other : selected);
-    toggleList_->setStyleSheet(list ? selected : other);
-    const bool changed = menu_->isListView.get() != list;
-    menu_->isListView.set(list);
+                                         "font-weight: %2; font-size: %3px; padding: 0 %1px; }")
+                              .arg(options_.phone ? 4 : 28)
+                              .arg(options_.phone ? QStringLiteral("bold") : QStringLiteral("500"))
+                              .arg(toggleFontPx_);
+    // On the phone the switch marks the view last tapped, which the start-up may not have shown.
+    const bool listMarked = options_.phone ? menu_->homeViewMode.get() == QLatin1String("List") : list;
+    toggleTables_->setStyleSheet(listMarked ? other : selected);
+    toggleList_->setStyleSheet(listMarked ? selected : other);
     if (changed && listLayout_)
         rebuildList();
 }
@@ -488,6 +553,14 @@ void HomeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     header_->setFixedHeight(std::max(64, int(height() * 0.10)));
+    if (options_.phone) {
+        // The switch: half the screen wide, each half 22 % of it, labels at 1.8 % of the height.
+        viewToggle_->setFixedWidth(std::max(200, int(width() * 0.5)));
+        for (QAbstractButton* half : {toggleTables_, toggleList_})
+            half->setFixedWidth(std::max(94, int(width() * 0.22)));
+        toggleFontPx_ = std::max(14, int(height() * 0.018));
+        showBody(isListView());
+    }
     if (options_.phone)
         title_->setText(phoneTitleText());
     canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
@@ -547,7 +620,14 @@ QCoro::Task<> HomeScreen::callApi()
     const bool dineIn = menu_->restaurantDetail.get().dineIn.value_or(false);
     if (!dineIn)
         menu_->homeViewIndex.set(1);
-    setListView(!dineIn);
+    if (options_.phone) {
+        // A dine-in store keeps the view chosen last; the switch's text is left as it was.
+        if (dineIn)
+            menu_->isListView.set(false);
+        showBody(menu_->homeViewIndex.get() == 1);
+    } else {
+        setListView(!dineIn);
+    }
     rebuild();
 }
 

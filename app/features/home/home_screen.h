@@ -1,6 +1,7 @@
 #pragma once
 // The home screen a signed-in till works from: `TabScreen` on a till-sized screen and
-// `TabMobileScreen` on a phone. A header with the order buttons, then either the floor view
+// `TabMobileScreen` on a phone (its order kinds in the header's ⋮ menu, the Tables/List switch
+// under the header). A header with the order buttons, then either the floor view
 // (the selected floor's tables on a canvas, floor tabs below) or the list view (the open
 // orders as cards in sections). Tapping a free table starts a tab on it; tapping an occupied
 // one lists its orders, from where an order is opened or moved to another table.
@@ -108,6 +109,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -116,6 +118,9 @@ private:
     void rebuildFloorTabs();
     void rebuildCanvas();
     void rebuildList();
+    // Shows the floor or the list body without touching what the view switch marks.
+    void showBody(bool list);
+    void placeBellBadge();
 
     Options options_;
     HomeServices services_;
@@ -143,6 +148,9 @@ private:
     QAbstractButton* toggleTables_ = nullptr;
     QAbstractButton* toggleList_ = nullptr;
     QLabel* bellBadge_ = nullptr;
+    QWidget* bell_ = nullptr;
+    QWidget* toggleRow_ = nullptr;
+    int toggleFontPx_ = 16;
     QWidget* bottomBar_ = nullptr;
     QScrollArea* floorTabsScroll_ = nullptr;
     int listColumns_ = 0;

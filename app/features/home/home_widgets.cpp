@@ -18,6 +18,27 @@ QPushButton* flatButton(const QString& text, QWidget* parent, const QString& sty
     return b;
 }
 
+QPixmap coverIcon(int size)
+{
+    QPixmap out(size, size);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x21, 0x21, 0x21));
+    p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.2, size * 0.2);
+    // A guest: a head over shoulders, in white.
+    p.setBrush(Qt::white);
+    const qreal s = size;
+    p.drawEllipse(QPointF(s / 2, s * 0.36), s * 0.17, s * 0.17);
+    QPainterPath shoulders;
+    shoulders.moveTo(s * 0.2, s * 0.86);
+    shoulders.cubicTo(s * 0.22, s * 0.58, s * 0.78, s * 0.58, s * 0.8, s * 0.86);
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+    return out;
+}
+
 QString headerButtonStyle()
 {
     return QStringLiteral("QPushButton { background: white; color: %1; border: none; border-radius: 8px; "

@@ -45,8 +45,9 @@ bool OrderOpening::pushOrderEntry()
     if (!nav)
         return false;
     navigating_ = true;
-    QWidget* screen = services_.createScreen ? services_.createScreen(routes::orderEntry)
-                                             : RouteRegistry::create(routes::orderEntry);
+    // A phone-sized till opens the phone's menu screen.
+    const QString route = nav->layout() == LayoutKind::Phone ? routes::orderEntryMobile : routes::orderEntry;
+    QWidget* screen = services_.createScreen ? services_.createScreen(route) : RouteRegistry::create(route);
     if (!screen) {
         navigating_ = false;
         Utils::showToast(QStringLiteral("Order entry is not available"));
@@ -70,7 +71,7 @@ bool OrderOpening::pushOrderEntry()
         if (!pushed || !stack || stack->indexOf(pushed) < 0)
             onClosed();
     });
-    nav->push(screen, routes::orderEntry);
+    nav->push(screen, route);
     return true;
 }
 
@@ -264,7 +265,8 @@ QCoro::Task<bool> OrderOpening::openOrder(OrderRow order)
     services_.menu.covers.set(orderText(order, "covers"));
     services_.menu.cookingInstruction.set(orderText(order, "cookingInstruction"));
     services_.menu.tableUuid.set(orderText(order, "tableUuid"));
-    services_.menu.tableTitle.set(QString());
+    // The phone's order list of a table names that table; the other openings name none.
+    services_.menu.tableTitle.set(orderText(order, "_tableLabel"));
     services_.menu.isUndoSettlement.set(orderText(order, "undoSettlement") == QLatin1String("true"));
     co_return pushOrderEntry();
 }

@@ -4,15 +4,20 @@
 #include "features/home/home_loading.h"
 #include "features/home/home_widgets.h"
 #include "features/home/order_opening.h"
+#include "features/home/scroll_limit.h"
+#include "features/auth/login_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QIcon>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -23,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,6 +47,33 @@ using home::mainButtonStyle;
 namespace {
 
 QString rowText(const OrderRow& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
+
+// One line that takes the width its layout gives it and cuts its text there with an ellipsis.
+class ElidingLabel : public QLabel {
+public:
+    ElidingLabel(QString whole, QWidget* parent) : QLabel(parent), whole_(std::move(whole))
+    {
+        setTextFormat(Qt::PlainText);
+        setToolTip(whole_);
+        setAccessibleName(whole_);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setText(whole_);
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(whole_), QLabel::sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(0, contentsRect().width()));
+        if (shown != text())
+            setText(shown);
+    }
+
+private:
+    QString whole_;
+};
 
 }  // namespace
 
@@ -256,7 +289,16 @@ DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)
                                            }
                                        },
                                        std::nullopt}};
-    return AppDialog::open(body, screen_, QStringLiteral("Tab"), options);
+    DialogRoute* route = AppDialog::open(body, screen_, QStringLiteral("Tab"), options);
+    // The body scrolls at most half its extent while the sign-in layout is compact; tapping an
+    // instruction brings it up.
+    if (auto* scroll = route ? route->findChild<QScrollArea*>(QStringLiteral("dialogBody")) : nullptr) {
+        auto* limit = new home::ScrollLimit(scroll, [] { return LoginController::shared().compactLayout.get() ? 0.5 : 1.0; });
+        limit->setObjectName(QStringLiteral("tabScrollLimit"));
+        limit->scrollOnTap(tableNote, 0.5);
+        limit->scrollOnTap(special, 0.7);
+    }
+    return route;
 }
 
 void TableActions::openTableOrders(const FloorTableList& table)
@@ -281,7 +323,15 @@ void TableActions::openTableOrders(const FloorTableList& table)
     auto* v = new QVBoxLayout(body);
     v->setSpacing(8);
     QPointer<TableActions> self(this);
+    const QString tableNumber = table.tableNumber.value_or(QString());
     for (const OrderRow& order : orders) {
+        if (phone_) {
+            if (rowText(order, "orderStatus") == QLatin1String("CancelByPos"))
+                continue;
+            v->addWidget(phoneOrderCard(order, tableNumber, tableId, body));
+            v->addSpacing(16);
+            continue;
+        }
         auto* row = new QFrame(body);
         row->setObjectName(QStringLiteral("orderPanel"));
         row->setStyleSheet(QStringLiteral("#orderPanel { background: #FAFAFA; border-radius: 8px; border-left: 2px solid %1; }")
@@ -383,9 +433,206 @@ void TableActions::openTableOrders(const FloorTableList& table)
         v->addWidget(add);
     }
     AppDialogOptions options;
-    options.minWidth = std::min(std::max(320, int(width() * 0.42)), std::max(320, width() - 40));
-    options.maxWidth = std::max(options.minWidth.value_or(320), int(width() * 0.5));
+    if (phone_) {
+        // The whole width of the phone; the cards scroll within 65 % of its height.
+        options.minWidth = std::max(280, width() - 16);
+        options.maxWidth = options.minWidth;
+        options.bodyPadding = QMargins(10, 12, 10, 12);
+        options.maxHeight = std::max(320, int(screen_->height() * 0.65) + 120);
+    } else {
+        options.minWidth = std::min(std::max(320, int(width() * 0.42)), std::max(320, width() - 40));
+        options.maxWidth = std::max(options.minWidth.value_or(320), int(width() * 0.5));
+    }
     AppDialog::open(body, screen_, QStringLiteral("Select Order"), options);
+}
+
+QWidget* TableActions::phoneOrderCard(const OrderRow& order, const QString& tableNumber, const QString& tableId, QWidget* body)
+{
+    const bool zero = home::isZeroOrder(order);
+    const int w = width();
+    const QString main = AppColor::css(AppColor::mainColor());
+    // The card and, over its upper right corner, the delete button of a zero order.
+    auto* holder = new QWidget(body);
+    auto* stack = new QGridLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* card = new QFrame(holder);
+    card->setObjectName(QStringLiteral("orderPanel"));
+    card->setProperty("zeroOrder", zero);
+    card->setStyleSheet(QStringLiteral("#orderPanel { background: %1; border-radius: 10px; border-left: 2px solid %2; }")
+                            .arg(zero ? QStringLiteral("#FFCDD2") : QStringLiteral("white"), main));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    card->setGraphicsEffect(shadow);
+    stack->addWidget(card, 0, 0);
+    const bool deletable = offersDelete(order);
+    auto* halves = new QHBoxLayout(card);
+    halves->setContentsMargins(10, 8, deletable ? 34 : 8, 8);
+    halves->setSpacing(8);
+
+    // Left half: the order's ids, time and amount, one line each, cut with an ellipsis.
+    auto* left = new QWidget(card);
+    auto* lines = new QVBoxLayout(left);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    const int labelPx = std::max(12, int(w * 0.03));
+    auto line = [&](const QString& caption, const QString& value, int valuePx, const char* name) {
+        auto* l = new ElidingLabel(caption + QLatin1Char(' ') + value, left);
+        l->setObjectName(QLatin1String(name));
+        QFont f = l->font();
+        f.setPixelSize(valuePx);
+        f.setBold(true);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: #212121; background: transparent;"));
+        lines->addWidget(l);
+    };
+    const QStringList texts = home::orderPanelLines(order, services_.menu.currencySymbol.get());
+    for (const QString& text : texts) {
+        const QString caption = text.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':');
+        const QString value = text.mid(caption.size()).trimmed();
+        if (caption != QLatin1String("Time:")) {
+            line(caption, value, labelPx, "panelLine");
+            continue;
+        }
+        // The time is never cut: on a narrow card it takes a second line.
+        auto* time = new QLabel(text, left);
+        time->setObjectName(QStringLiteral("panelTime"));
+        time->setTextFormat(Qt::PlainText);
+        time->setWordWrap(true);
+        QFont f = time->font();
+        f.setPixelSize(std::max(11, int(w * 0.027)));
+        f.setBold(true);
+        time->setFont(f);
+        time->setStyleSheet(QStringLiteral("color: #212121; background: transparent;"));
+        time->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        lines->addWidget(time);
+    }
+    lines->addStretch(1);
+    halves->addWidget(left, 1);
+
+    // Right half: covers and status in framed boxes, then the actions.
+    auto* right = new QWidget(card);
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(8);
+    auto* boxes = new QHBoxLayout;
+    boxes->setSpacing(4);
+    const QString framed = QStringLiteral("border: 1px solid #9E9E9E; border-radius: 6px; background: transparent;");
+    const QString covers = order.value(QStringLiteral("covers")).toString().trimmed();
+    auto* coverBox = new QFrame(right);
+    coverBox->setObjectName(QStringLiteral("panelCovers"));
+    coverBox->setFixedHeight(28);
+    if (!covers.isEmpty()) {
+        coverBox->setStyleSheet(QStringLiteral("#panelCovers { %1 }").arg(framed));
+        auto* coverRow = new QHBoxLayout(coverBox);
+        coverRow->setContentsMargins(4, 0, 4, 0);
+        coverRow->setSpacing(4);
+        auto* icon = new QLabel(coverBox);
+        icon->setPixmap(home::coverIcon(16));
+        icon->setFixedSize(16, 16);
+        coverRow->addWidget(icon);
+        auto* count = new QLabel(covers, coverBox);
+        count->setObjectName(QStringLiteral("panelCoverCount"));
+        count->setStyleSheet(QStringLiteral("color: #212121; font-weight: bold; font-size: 13px; border: none;"));
+        coverRow->addWidget(count, 1);
+    }
+    boxes->addWidget(coverBox, 1);
+    const QString statusText = rowText(order, "orderStatus").isEmpty() ? QStringLiteral("N/A") : rowText(order, "orderStatus");
+    auto* status = new ElidingLabel(statusText, right);
+    status->setObjectName(QStringLiteral("panelStatus"));
+    status->setAlignment(Qt::AlignCenter);
+    status->setFixedHeight(28);
+    QFont statusFont = status->font();
+    statusFont.setPixelSize(std::max(11, int(w * 0.02)));
+    statusFont.setBold(true);
+    status->setFont(statusFont);
+    status->setStyleSheet(QStringLiteral("#panelStatus { color: #00AC65; %1 padding: 0 2px; }").arg(framed));
+    boxes->addWidget(status, 1);
+    rightColumn->addLayout(boxes);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    auto* move = flatButton(QStringLiteral("Switch\n Table"), right,
+                            QStringLiteral("QPushButton { background: #212121; color: white; border: none; border-radius: 6px; "
+                                           "font-weight: bold; font-size: 11px; padding: 0 2px; }"));
+    move->setObjectName(QStringLiteral("panelSwitch"));
+    move->setAccessibleName(QStringLiteral("Switch Table"));
+    move->setFixedSize(std::max(60, int(w * 0.075)), std::max(40, int(screen_->height() * 0.035)));
+    actions->addWidget(move);
+    auto circle = [&](const char* iconName, const QString& color, const QString& name, const QString& accessible) {
+        auto* b = flatButton(QString(), right,
+                             QStringLiteral("QPushButton { background: %1; border: none; border-radius: 20px; }").arg(color));
+        b->setObjectName(name);
+        b->setAccessibleName(accessible);
+        b->setFixedSize(40, 40);
+        b->setIcon(QIcon(assets::tinted(assets::icon(iconName), QSize(22, 22), Qt::white)));
+        b->setIconSize(QSize(22, 22));
+        actions->addWidget(b);
+        return b;
+    };
+    QPushButton* info = nullptr;
+    if (!zero)
+        info = circle("info", QStringLiteral("#212121"), QStringLiteral("panelInfo"), QStringLiteral("Item Details"));
+    QPushButton* open = circle("chevron_right", main, QStringLiteral("panelOpen"), QStringLiteral("Open order"));
+    actions->addStretch(1);
+    rightColumn->addLayout(actions);
+    rightColumn->addStretch(1);
+    halves->addWidget(right, 1);
+
+    QPointer<TableActions> self(this);
+    const QString orderId = rowText(order, "orderId");
+    connect(move, &QPushButton::clicked, body, [self, orderId, tableId] {
+        if (!self)
+            return;
+        self->services_.tables.selectedTableUuid.set(QString());
+        self->openSwitchDialog(orderId, tableId);  // over the order list, which stays open
+    });
+    if (info)
+        connect(info, &QPushButton::clicked, body, [self, orderId] {
+            if (self) {
+                auto flow = self->showOrderItems(orderId);
+                Q_UNUSED(flow);
+            }
+        });
+    connect(open, &QPushButton::clicked, body, [self, order, body, tableNumber] {
+        DialogRoute::popTop(body);
+        if (!self)
+            return;
+        self->services_.menu.cartSurchargeTotal.set(0.0);
+        OrderRow opened = order;
+        if (!tableNumber.isEmpty())
+            opened.insert(QStringLiteral("_tableLabel"), tableNumber);
+        auto flow = self->opening_.openOrder(opened);
+        Q_UNUSED(flow);
+    });
+    if (deletable) {
+        auto* del = flatButton(QString(), holder,
+                               QStringLiteral("QPushButton { background: #E53935; border: none; border-radius: 14px; }"));
+        del->setObjectName(QStringLiteral("panelDelete"));
+        del->setAccessibleName(QStringLiteral("Delete order"));
+        del->setFixedSize(28, 28);
+        del->setIcon(QIcon(assets::tinted(assets::icon("delete"), QSize(18, 18), Qt::white)));
+        del->setIconSize(QSize(18, 18));
+        auto* glow = new QGraphicsDropShadowEffect(del);
+        glow->setBlurRadius(8);
+        glow->setOffset(0, 1);
+        glow->setColor(QColor(0, 0, 0, 90));
+        del->setGraphicsEffect(glow);
+        stack->addWidget(del, 0, 0, Qt::AlignTop | Qt::AlignRight);
+        del->setContentsMargins(0, 0, 0, 0);
+        stack->setContentsMargins(0, 0, 0, 0);
+        del->raise();
+        connect(del, &QPushButton::clicked, body, [self, order, body] {
+            DialogRoute::popTop(body);
+            if (self)
+                QTimer::singleShot(0, self.data(), [self, order] {
+                    if (self)
+                        self->deleteOrder(order);
+                });
+        });
+    }
+    return holder;
 }
 
 QCoro::Task<> TableActions::showOrderItems(QString orderId)
@@ -447,6 +694,8 @@ void TableActions::openSwitchDialog(const QString& orderId, const QString& curre
         auto* tableGrid = new QGridLayout(tableArea);
         tableGrid->setSpacing(12);
         v->addWidget(tableArea);
+        const int perRow = phone_ ? 3 : 5;
+        const int chipWidth = phone_ ? std::max(72, (std::max(280, width() - 24) - 40 - 2 * 12 - 16) / 3) : 100;
         auto showFloor = std::make_shared<std::function<void(int)>>();
         QList<QPushButton*> floorChips;
         for (int i = 0; i < shown.size(); ++i) {
@@ -474,8 +723,9 @@ void TableActions::openSwitchDialog(const QString& orderId, const QString& curre
                 const QString number = target.tableNumber.value_or(QString());
                 auto* chip = flatButton(number.isEmpty() ? QStringLiteral("Table") : number, tableArea, chipStyle(false));
                 chip->setObjectName(QStringLiteral("switchTarget"));
-                chip->setFixedSize(100, 48);
-                tableGrid->addWidget(chip, n / 5, n % 5);
+                // Five to a row; three on a phone, each as wide as the dialog allows.
+                chip->setFixedSize(chipWidth, 48);
+                tableGrid->addWidget(chip, n / perRow, n % perRow);
                 ++n;
                 connect(chip, &QPushButton::clicked, chip, [self, orderId, currentTableId, target, floorTitle, fromLabel] {
                     if (!self)
@@ -503,7 +753,9 @@ void TableActions::openSwitchDialog(const QString& orderId, const QString& curre
         (*showFloor)(0);
     }
     AppDialogOptions options;
-    options.minWidth = std::min(720, std::max(360, int(width() * 0.6)));
+    options.minWidth = phone_ ? std::max(280, width() - 24) : std::min(720, std::max(360, int(width() * 0.6)));
+    if (phone_)
+        options.maxWidth = options.minWidth;
     AppDialog::open(body, screen_, QStringLiteral("Switch Table"), options);
 }
 

@@ -51,6 +51,10 @@ public:
 
 private:
     int width() const;
+    // The phone's card of one order in "Select Order": ids, time and amount on the left; covers,
+    // status, "Switch Table", the lines (not for a zero order) and open on the right; the delete
+    // button over its corner for a zero order (with the delete right). Light red for a zero order.
+    QWidget* phoneOrderCard(const OrderRow& order, const QString& tableNumber, const QString& tableId, QWidget* body);
 
     HomeServices services_;
     bool phone_;

@@ -10,6 +10,7 @@
 #include "data/repositories/menu_repository.h"
 #include "data/repositories/order_merge_repository.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/order_dialogs.h"
 #include "features/order_entry/order_entry_widgets.h"
 #include "shared/ui/app_color.h"
@@ -721,6 +722,9 @@ void OrderScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveTex
     const QColor red(0xD3, 0x2F, 0x2F);
     switch (shape) {
     case ButtonLayout::deleteOnly: {
+        // Offered only to staff who may delete orders (the tap asks again).
+        if (!mayDeleteOrders())
+            break;
         QPushButton* del = actionButton(QStringLiteral("Delete"), red);
         del->setObjectName(QStringLiteral("deleteOrder"));
         connect(del, &QPushButton::clicked, this, [this] {
@@ -1086,6 +1090,8 @@ void OrderScreen::refreshPhoneCart()
     tokenChip_->setVisible(!menu_.tokenNumber.get().isEmpty());
     tokenChip_->setText(menu_.tokenNumber.get());
     first_->setText(lines.isEmpty() ? QStringLiteral("Delete") : QStringLiteral("Save"));
+    // An empty cart offers "Delete" only to staff who may delete orders.
+    first_->setVisible(!lines.isEmpty() || mayDeleteOrders());
     first_->setStyleSheet(actionButton(QString(), lines.isEmpty() ? QColor(0xD3, 0x2F, 0x2F) : AppColor::mainColor())->styleSheet());
     pay_->setVisible(!lines.isEmpty());
     const bool busy = services_.actions.busy.get();

@@ -4,6 +4,7 @@
 // address saved from the add-address dialog becoming the selected one.
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_dialog.h"
+#include "features/customer/customer_forms.h"
 #include "features/menu/cart_fakes.h"
 #include "core/navigation/navigator.h"
 #include "shared/ui/dialog_route.h"
@@ -12,6 +13,11 @@
 #include "support/async_helpers.h"
 #include "support/navigator_window.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -175,6 +181,126 @@ TEST_F(CustomerDialogTest, AnAddressSavedInTheAddAddressDialogIsListedAndSelecte
     ASSERT_TRUE(form->selectedAddress.get());
     EXPECT_EQ(form->selectedAddress.get()->addressLine1, QStringLiteral("3 Quay St"));
     EXPECT_EQ(form->addressList.get().size(), 1);
+}
+
+}  // namespace
+}  // namespace tabrune::test
+
+namespace tabrune::test {
+namespace {
+
+// The history's row and item texts: placeholders for what is missing, one decimal at least for a
+// quantity, two for money, only titled customizations.
+TEST(PastOrderTexts, RowsAndItemsReadAsTheHistoryShowsThem)
+{
+    CustomerOrderModel bare;
+    EXPECT_EQ(pastOrderCells(bare, QStringLiteral("$")),
+              (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("$0.00"), QStringLiteral("-")}));
+    CustomerOrderModel full;
+    full.orderId = QStringLiteral("HK-1042");
+    full.pointOfSell = QStringLiteral("POS");
+    full.orderType = QStringLiteral("HomeDelivery");
+    full.orderTotal = 57;
+    full.createdAtTimeStamp = 1765000000000;
+    const QStringList cells = pastOrderCells(full, QStringLiteral("$"));
+    EXPECT_EQ(cells.mid(0, 4), (QStringList{QStringLiteral("HK-1042"), QStringLiteral("POS"), QStringLiteral("HomeDelivery"),
+                                            QStringLiteral("$57.00")}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2} [A-Z][a-z]{2} \\d{4}, \\d{1,2}:\\d{2} (AM|PM)$")).match(cells[4]).hasMatch())
+        << cells[4].toStdString();
+
+    auto customization = [](const char* title) {
+        records::customer::Customization c;
+        c.itemCustomizationTitle = QString::fromUtf8(title);
+        return c;
+    };
+    const struct {
+        std::optional<qint64> sequence;
+        const char* title;
+        double quantity;
+        double price;
+        QList<records::customer::Customization> options;
+        QStringList shown;
+    } items[] = {
+        {1, "Burger", 3, 48, {}, {QStringLiteral("1 Burger"), QStringLiteral("\u00D73.0"), QStringLiteral("$48.00")}},
+        {2, "Fries", 1.5, 9.5, {customization("Salt"), customization("")},
+         {QStringLiteral("2 Fries (Salt)"), QStringLiteral("\u00D71.5"), QStringLiteral("$9.50")}},
+        {std::nullopt, "Cola", 0, 0, {customization("Ice"), customization("Lemon")},
+         {QStringLiteral(" Cola (Ice, Lemon)"), QStringLiteral("\u00D70.0"), QStringLiteral("$0.00")}},
+    };
+    for (const auto& c : items) {
+        records::customer::Item item;
+        item.sequenceNumber = c.sequence;
+        item.itemTitle = QString::fromUtf8(c.title);
+        item.quantity = c.quantity;
+        item.itemTotalPrice = c.price;
+        item.customizations = records::List<records::customer::Customization>(std::vector<records::customer::Customization>(c.options.begin(), c.options.end()));
+        EXPECT_EQ(pastItemCells(item, QStringLiteral("$")), c.shown) << c.title;
+    }
+}
+
+TEST_F(CustomerDialogTest, TheHistoryUnfoldsItemsInRedUntilTheMenuIsFoundToHoldThem)
+{
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("INSERT INTO itemTable (uuid) VALUES ('on-menu')"), {})).ok());
+    CustomerOrderModel past;
+    past.orderId = QStringLiteral("HK-1");
+    past.orderTotal = 12;
+    records::customer::Item kept;
+    kept.itemId = QStringLiteral("on-menu");
+    kept.itemTitle = QStringLiteral("Kept");
+    records::customer::Item gone;
+    gone.itemId = QStringLiteral("off-menu");
+    gone.itemTitle = QStringLiteral("Gone");
+    past.items = records::List<records::customer::Item>({kept, gone});
+    form->orderList.set({past});
+    TakeawayDeliveryPanel* panel = openDialog(false, &handedType, &handedMobile, &dialogDone);
+    ASSERT_NE(panel, nullptr);
+    QStringList headings;
+    for (auto* l : panel->findChildren<QLabel*>(QStringLiteral("historyHeading")))
+        headings << l->text();
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("Order\n ID"), QStringLiteral("App Type"), QStringLiteral("Order Type"),
+                                     QStringLiteral("Order Total"), QStringLiteral("Date")}));
+    auto* row = panel->findChild<QWidget*>(QStringLiteral("pastOrder"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(panel->findChildren<QLabel*>(QStringLiteral("pastItemCell")).isEmpty());
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!form->selectedOrder.get() || form->selectedOrder.get()->orderId.value_or(QString()).isEmpty())
+        << "unfolding does not tick";
+    EXPECT_FALSE(panel->findChild<QCheckBox*>(QStringLiteral("pastOrderTick"))->isChecked());
+    auto colourOf = [&](const QString& title) {
+        for (auto* l : panel->findChildren<QLabel*>(QStringLiteral("pastItemCell")))
+            if (l->text().contains(title))
+                return l->styleSheet().contains(QStringLiteral("#D32F2F")) ? QStringLiteral("red") : QStringLiteral("black");
+        return QStringLiteral("none");
+    };
+    ASSERT_TRUE(waitUntil([&] { return colourOf(QStringLiteral("Kept")) == QLatin1String("black"); }));
+    EXPECT_EQ(colourOf(QStringLiteral("Gone")), QStringLiteral("red"));
+    // A second tap folds it again.
+    row = panel->findChild<QWidget*>(QStringLiteral("pastOrder"));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->expandedOrderIds.get().contains(QStringLiteral("HK-1")));
+}
+
+TEST_F(CustomerDialogTest, TheDiallingCodesFollowTheDownloadedListWhileTheDialogIsOpen)
+{
+    form->isdCodeList.set({QStringLiteral("+61"), QStringLiteral("+64"), QStringLiteral("+1")});
+    form->selectedIsdCode.set(QStringLiteral("+64"));
+    TakeawayDeliveryPanel* panel = openDialog(true, &handedType, &handedMobile, &dialogDone);
+    ASSERT_NE(panel, nullptr);
+    auto* codes = panel->findChild<QComboBox*>(QStringLiteral("isdCode"));
+    ASSERT_NE(codes, nullptr);
+    EXPECT_EQ(codes->size(), QSize(85, 48));
+    EXPECT_EQ(codes->currentText(), QStringLiteral("+64"));
+    // Three codes again, but other ones: the list shows the new ones and keeps the chosen code.
+    form->isdCodeList.set({QStringLiteral("+44"), QStringLiteral("+64"), QStringLiteral("+91")});
+    QStringList shown;
+    for (int i = 0; i < codes->count(); ++i)
+        shown << codes->itemText(i);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("+44"), QStringLiteral("+64"), QStringLiteral("+91")}));
+    EXPECT_EQ(form->selectedIsdCode.get(), QStringLiteral("+64"));
+    codes->setCurrentIndex(2);
+    EXPECT_EQ(form->selectedIsdCode.get(), QStringLiteral("+91"));
 }
 
 }  // namespace

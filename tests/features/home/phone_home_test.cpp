@@ -15,6 +15,7 @@
 #include "features/home/table_actions.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/tables/customer_request_service.h"
+#include "features/till_sync/pos_receiver.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
@@ -22,6 +23,9 @@
 #include "support/navigator_window.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -50,6 +54,7 @@ protected:
         detail.takeaway = true;
         detail.delivery = false;
         MenuListController::shared().restaurantDetail.set(detail);
+        MenuListController::shared().setListView(false);
         storeFloors(Json::array({floor("f-main", "Main", Json::array({table("t1", "1", 20, 20), table("t2", "2", 200, 20)})),
                                  floor("f-def", "default", Json::array({table("td", " Default ", 20, 20)}))}));
         window = test::navigatorWindow(navigator);
@@ -259,6 +264,176 @@ TEST_P(PhoneHome, AFailingTableSwitchSaysSoAndTheScreenStackDoesNotGrow)
     const TableSwitchOutcome ok = QCoro::waitFor(screen->confirmSwitch(QStringLiteral("o-1"), QStringLiteral("t1"), target));
     EXPECT_TRUE(ok.moved);
     EXPECT_EQ(navigator->depth(), depth);
+}
+
+TEST_P(PhoneHome, TheSwitchSitsUnderTheHeaderAndAnEmptyListShowsItsPictureOnlyWhenListWasChosen)
+{
+    auto* header = screen->findChild<QWidget*>(QStringLiteral("homeHeader"));
+    auto* row = screen->findChild<QWidget*>(QStringLiteral("viewToggleRow"));
+    ASSERT_TRUE(header && row);
+    EXPECT_EQ(header->height(), 74) << "a tenth of the screen height";
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_GE(row->mapTo(screen, QPoint(0, 0)).y(), header->mapTo(screen, QPoint(0, 0)).y() + header->height());
+    auto* pill = screen->findChild<QWidget*>(QStringLiteral("viewToggle"));
+    EXPECT_NEAR(pill->width(), std::max(200, GetParam() / 2), 1) << "half the screen wide";
+    EXPECT_NEAR(pill->mapTo(screen, QPoint(0, 0)).x() + pill->width() / 2, GetParam() / 2, 2) << "centred";
+    expectInsideWindow(row);
+
+    auto pictureShown = [&] {
+        auto* picture = screen->listView()->findChild<QLabel*>(QStringLiteral("noPendingPicture"));
+        auto* words = screen->listView()->findChild<QLabel*>(QStringLiteral("noPendingOrders"));
+        return picture && words && !picture->isHidden() && !picture->pixmap().isNull() &&
+               words->text() == QLatin1String("Looks like there are no pending orders right now.");
+    };
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("toggleList")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->isListView());
+    EXPECT_EQ(MenuListController::shared().homeViewMode.get(), QStringLiteral("List"));
+    EXPECT_TRUE(pictureShown());
+    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("floorBar"))->isVisible()) << "the floor bar belongs to the floor view";
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("toggleTables")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->isListView());
+    EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("floorBar"))->isVisible());
+
+    // A store without dine-in: no switch; the list body, but the switch's text is still "Tables",
+    // so no picture.
+    auto detail = MenuListController::shared().restaurantDetail.get();
+    detail.dineIn = false;
+    MenuListController::shared().restaurantDetail.set(detail);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row->isVisible());
+    MenuListController::shared().homeViewIndex.set(1);
+    auto* again = new HomeScreen(HomeScreen::Options{.phone = true, .startOnShow = false}, test::homeServicesFor(controller, requests));
+    navigator->push(again, routes::homeMobile);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(again->isListView()) << "the view chosen last";
+    EXPECT_EQ(again->listView()->findChild<QLabel*>(QStringLiteral("noPendingPicture")), nullptr);
+}
+
+TEST_P(PhoneHome, TheBellBadgeSitsOverTheBellsCornerWithTheNumberOfLines)
+{
+    auto& received = till_sync::PosReceiver::instance().receivedOrders;
+    received.clear();
+    screen->refreshBell();
+    auto* badge = screen->findChild<QLabel*>(QStringLiteral("statusBadge"));
+    auto* bell = screen->findChild<QWidget*>(QStringLiteral("statusBell"));
+    ASSERT_TRUE(badge && bell);
+    EXPECT_FALSE(badge->isVisible()) << "no lines, no badge";
+    // Two lines of one order and one of another.
+    for (const char* order : {"a", "a", "b"})
+        received.add(Json{{"orderId", order}, {"posId", order}, {"itemDetailsJson", R"({"localItemId":"l"})"}});
+    ASSERT_TRUE(test::waitUntil([&] { return badge->isVisible(); }));
+    EXPECT_EQ(badge->text(), QStringLiteral("3"));
+    EXPECT_GE(badge->width(), 20);
+    EXPECT_EQ(badge->height(), 20);
+    const QRect bellBox(bell->mapTo(screen, QPoint(0, 0)), bell->size());
+    const QRect badgeBox(badge->mapTo(screen, QPoint(0, 0)), badge->size());
+    EXPECT_EQ(badgeBox.top(), bellBox.top() - 4) << "4 above the bell";
+    EXPECT_EQ(badgeBox.right(), bellBox.right() + 4) << "4 right of the bell";
+    received.clear();
+    screen->refreshBell();
+    EXPECT_FALSE(badge->isVisible());
+}
+
+TEST_P(PhoneHome, TheOrderCardShowsItsRowAndOffersWhatAZeroOrNonZeroOrderAllows)
+{
+    Session::instance().employeeUuid = QStringLiteral("mgr");
+    LoginController::shared().employees.set({records::staff::RestaurentEmployeList::fromJson(
+        Json{{"uuid", "mgr"}, {"drawerAccess", Json::array({"deleteOrder"})}})});
+    insertOrder(QStringLiteral("o-zero"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("2000"));
+    insertOrder(QStringLiteral("o-full"), QStringLiteral("t1"), std::nullopt, QStringLiteral("1000"), QStringLiteral("S-77"));
+    auto done = QCoro::waitFor(DatabaseHelper::instance().execute(
+        QStringLiteral("UPDATE OrderTable SET orderTotal = CASE orderId WHEN 'o-zero' THEN 0 ELSE 12.5 END, "
+                       "covers = CASE orderId WHEN 'o-zero' THEN '' ELSE '4' END, orderStatus = CASE orderId "
+                       "WHEN 'o-full' THEN 'Preparing' ELSE orderStatus END"),
+        {}));
+    ASSERT_TRUE(done.ok());
+    refresh();
+    const auto table = controller.floorList.get().front().floorTableList[0];
+    screen->actions().openTableOrders(table);
+    QWidget* list = dialog();
+    ASSERT_NE(list, nullptr);
+    const auto cards = list->findChildren<QWidget*>(QStringLiteral("orderPanel"));
+    ASSERT_EQ(cards.size(), 2);
+    QWidget* zero = cards[0]->property("zeroOrder").toBool() ? cards[0] : cards[1];
+    QWidget* full = zero == cards[0] ? cards[1] : cards[0];
+    EXPECT_FALSE(full->property("zeroOrder").toBool());
+    EXPECT_TRUE(zero->styleSheet().contains(QStringLiteral("#FFCDD2"))) << "light red";
+    EXPECT_TRUE(full->styleSheet().contains(QStringLiteral("background: white")));
+    // A zero order: delete, no item details; a valued one the other way round.
+    EXPECT_EQ(zero->findChild<QPushButton*>(QStringLiteral("panelInfo")), nullptr);
+    EXPECT_NE(full->findChild<QPushButton*>(QStringLiteral("panelInfo")), nullptr);
+    EXPECT_EQ(list->findChildren<QPushButton*>(QStringLiteral("panelDelete")).size(), 1);
+    EXPECT_EQ(zero->parentWidget()->findChildren<QPushButton*>(QStringLiteral("panelDelete")).size(), 1);
+    // Covers in a framed box only when there are covers.
+    EXPECT_EQ(full->findChild<QLabel*>(QStringLiteral("panelCoverCount"))->text(), QStringLiteral("4"));
+    EXPECT_EQ(zero->findChild<QLabel*>(QStringLiteral("panelCoverCount")), nullptr);
+    EXPECT_EQ(full->findChild<QLabel*>(QStringLiteral("panelStatus"))->toolTip(), QStringLiteral("Preparing"));
+    QStringList fullLines;
+    for (auto* l : full->findChildren<QLabel*>(QStringLiteral("panelLine")))
+        fullLines << l->toolTip();
+    EXPECT_TRUE(fullLines.contains(QStringLiteral("POS Order Id: S-77"))) << fullLines.join(u'|').toStdString();
+    EXPECT_TRUE(fullLines.filter(QStringLiteral("Amount: ")).value(0).endsWith(QStringLiteral("12.50"))) << fullLines.join(u'|').toStdString();
+    expectInsideWindow(list);
+    for (auto* l : list->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty()) {
+            const QRect r(l->mapTo(window.get(), QPoint(0, 0)), l->size());
+            EXPECT_LE(r.right(), window->width()) << l->text().toStdString();
+        }
+
+    // "Switch Table" opens over the list, which stays.
+    QTest::mouseClick(full->findChild<QPushButton*>(QStringLiteral("panelSwitch")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(dialog(), list);
+    EXPECT_NE(dialog()->findChild<QWidget*>(QStringLiteral("switchTableDialog")), nullptr);
+    DialogRoute::popTop(window.get());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog(), list);
+
+    // Open: the list closes and the order entry opens on this table, its surcharge cleared.
+    MenuListController::shared().cartSurchargeTotal.set(3.0);
+    QTest::mouseClick(full->findChild<QPushButton*>(QStringLiteral("panelOpen")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return orderScreens == 1; }));
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(MenuListController::shared().orderId.get(), QStringLiteral("o-full"));
+    EXPECT_EQ(MenuListController::shared().tableTitle.get(), QStringLiteral("1"));
+    EXPECT_EQ(MenuListController::shared().cartSurchargeTotal.get(), 0.0);
+}
+
+TEST_P(PhoneHome, TheTabDialogScrollsNoFurtherThanHalfWayWhileTheLayoutIsCompact)
+{
+    window->resize(GetParam(), 380);  // too low for the whole dialog: it scrolls
+    QCoreApplication::processEvents();
+    const auto table = controller.floorList.get().front().floorTableList[0];
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact ? "compact" : "wide");
+        LoginController::shared().compactLayout.set(compact);
+        screen->actions().openStartDialog(table);
+        QWidget* tab = dialog();
+        ASSERT_NE(tab, nullptr);
+        QCoreApplication::processEvents();
+        auto* area = tab->findChild<QScrollArea*>(QStringLiteral("dialogBody"));
+        ASSERT_NE(area, nullptr);
+        QScrollBar* bar = area->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the dialog scrolls at this height";
+        const int half = bar->maximum() / 2;
+        bar->setValue(bar->maximum());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(bar->value(), compact ? half : bar->maximum());
+        // Tapping the special instruction scrolls towards 70 % of the extent, held at the limit.
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(tab->findChild<QLineEdit*>(QStringLiteral("specialInstructionField")), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return bar->value() > 0; }));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return bar->value() == (compact ? half : bar->minimum() + int(bar->maximum() * 0.7));
+        })) << bar->value() << " of " << bar->maximum();
+        DialogRoute::popTop(window.get());
+        QCoreApplication::processEvents();
+    }
+    LoginController::shared().compactLayout.set(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PhoneHome, ::testing::Values(360, 400));

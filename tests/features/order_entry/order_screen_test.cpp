@@ -3,6 +3,8 @@
 // phone's menu and cart pages.
 #include "order_entry_fixture.h"
 
+#include "core/session/session.h"
+#include "features/auth/login_controller.h"
 #include "features/customer/customer_controller.h"
 #include "features/order_entry/order_dialogs.h"
 #include "features/order_sync/order_json_builder.h"
@@ -48,6 +50,18 @@ protected:
         return nullptr;
     }
     QPushButton* button(QWidget* in, const char* name) { return in->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    // Signs in `employee` (a staff record's JSON); nullptr: nobody is signed in.
+    void signInAs(const char* employee)
+    {
+        if (!employee) {
+            LoginController::shared().employees.set({});
+            Session::instance().employeeUuid = QString();
+            return;
+        }
+        const auto record = records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json::parse(employee));
+        Session::instance().employeeUuid = record.uuid.value_or(QString());
+        LoginController::shared().employees.set({record});
+    }
     bool waitCart(int lines)
     {
         return test::waitUntil([&] { return menu().cartItems.get().size() == lines && !menu().isCartLoading.get(); });
@@ -188,6 +202,7 @@ TEST_F(OrderScreenTest, APlacedLineIsNotEditedAsANewOne)
 
 TEST_F(OrderScreenTest, DeletingTheOnlyLineEmptiesTheCartAndLeavesTheDeleteButton)
 {
+    signInAs(R"({"uuid": "mgr", "drawerAccess": ["deleteOrder"]})");
     OrderScreen* screen = openTill();
     add(QStringLiteral("cola"));
     QCoreApplication::processEvents();
@@ -413,3 +428,46 @@ TEST(TotalsBoxInfo, TheTaxInfoButtonShowsOnlyWithAnActionAndATax)
         EXPECT_EQ(box.infoButton()->isVisibleTo(&box), c.shown) << c.name;
     }
 }
+
+namespace {
+
+// An empty order's "Delete" is offered only to staff who may delete orders, on the tablet and on
+// the phone's cart page; nobody signed in counts as no right.
+TEST_F(OrderScreenTest, AnEmptyOrderOffersDeleteOnlyToStaffWithTheDeleteRight)
+{
+    const struct {
+        const char* employee;
+        bool offered;
+    } roles[] = {
+        {R"({"uuid": "mgr", "drawerAccess": ["deleteOrder"]})", true},
+        {R"({"uuid": "mgr", "drawerAccess": {"deleteOrder": true}})", true},
+        {R"({"uuid": "waiter", "drawerAccess": ["refund"]})", false},
+        {R"({"uuid": "waiter", "drawerAccess": {"deleteOrder": false}})", false},
+        {R"({"uuid": "waiter"})", false},
+        {nullptr, false},
+    };
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.employee ? role.employee : "nobody");
+        signInAs(role.employee);
+        openWindow();
+        OrderScreen* till = openScreen(args());
+        QCoreApplication::processEvents();
+        QPushButton* del = button(till, "deleteOrder");
+        EXPECT_EQ(del != nullptr && !del->isHidden(), role.offered);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        openWindow({400, 860});
+        OrderScreen* cart = openScreen(args(), OrderLayout::phoneCart);
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (QPushButton* b : cart->orderButtons())
+            shown << b->text();
+        EXPECT_EQ(shown.contains(QStringLiteral("Delete")), role.offered) << shown.join(u'|').toStdString();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    signInAs(nullptr);
+}
+
+}  // namespace

@@ -41,7 +41,7 @@ const QString kSeparator = QString(47, QLatin1Char('-'));
 const QString kShortLine = QString(8, QLatin1Char('-'));
 constexpr int kMaxDueRows = 15;
 
-PosStyles centred(bool bold = false)
+PosStyles receiptCentred(bool bold = false)
 {
     PosStyles s;
     s.align = PosAlign::center;
@@ -98,21 +98,21 @@ public:
     void header(const AccountShopInfo& shop, const QString& title, qint64 timeMs)
     {
         if (!shop.name.isEmpty())
-            text(AccountTicketBuilder::ascii(shop.name), centred(true));
+            text(AccountTicketBuilder::ascii(shop.name), receiptCentred(true));
         if (!shop.address.isEmpty())
             row({{QStringLiteral("      ") + AccountTicketBuilder::ascii(shop.address), 12, PosAlign::center, false}});
         if (!shop.phone.isEmpty())
             row({{QStringLiteral("Ph: ") + AccountTicketBuilder::ascii(shop.phone), 12, PosAlign::center, false}});
         if (!shop.taxNumber.isEmpty())
-            text(QStringLiteral("GST: ") + AccountTicketBuilder::ascii(shop.taxNumber), centred());
+            text(QStringLiteral("GST: ") + AccountTicketBuilder::ascii(shop.taxNumber), receiptCentred());
         row({{billDateText(QDateTime::fromMSecsSinceEpoch(timeMs)), 12, PosAlign::center, false}});
-        text(title, centred(true));
+        text(title, receiptCentred(true));
     }
     void footer(const AccountShopInfo& shop)
     {
         separator();
         if (!shop.signOff.isEmpty())
-            text(AccountTicketBuilder::ascii(shop.signOff), centred(true));
+            text(AccountTicketBuilder::ascii(shop.signOff), receiptCentred(true));
     }
 };
 
@@ -268,7 +268,7 @@ QByteArray AccountTicketBuilder::encodePaymentReceipt(const AccountPaymentData& 
 {
     AccountTicket t;
     if (data.duplicate)
-        t.text(QStringLiteral("DUPLICATE RECEIPT"), centred(true));
+        t.text(QStringLiteral("DUPLICATE RECEIPT"), receiptCentred(true));
     t.header(shop, QStringLiteral("ACCOUNT PAYMENT"), data.paymentTime);
     const QString accountText =
         data.accountName + (data.accountType.isEmpty() ? QString() : QStringLiteral(" (") + data.accountType + QLatin1Char(')'));
@@ -321,11 +321,11 @@ QByteArray AccountTicketBuilder::encodePaymentReceipt(const AccountPaymentData& 
     t.amountRow(QStringLiteral("Credit Limit"), data.creditLimit);
     t.amountRow(QStringLiteral("Available"), data.available());
     t.separator();
-    t.text(settled ? QStringLiteral("PAID") : QStringLiteral("PARTIALLY PAID"), centred(true));
+    t.text(settled ? QStringLiteral("PAID") : QStringLiteral("PARTIALLY PAID"), receiptCentred(true));
     if (settled)
-        t.text(held > 0 ? QStringLiteral("Advance kept on account.") : QStringLiteral("Account settled - no orders due."), centred());
+        t.text(held > 0 ? QStringLiteral("Advance kept on account.") : QStringLiteral("Account settled - no orders due."), receiptCentred());
     else
-        t.text(QStringLiteral("Balance remains payable."), centred());
+        t.text(QStringLiteral("Balance remains payable."), receiptCentred());
     t.footer(shop);
     if (!jobId.isEmpty())
         t.bytes += kitchen::jobIdFooter(jobId);

@@ -216,6 +216,17 @@ QCoro::Task<> afterFirstFrame(QPointer<AppStartController> controller)
         co_await controller->checkApkVersion();
 }
 
+// The data sync's "customers & vouchers" stage also brings the back office's customer accounts;
+// a list that does not arrive leaves the sync going (the account sync catches up later).
+QCoro::Task<sync::StepDownload> fetchAccountsForSync(QWidget* context, std::shared_ptr<sync::DownSyncShared>)
+{
+    auto fetching = accounts::VoucherController::shared().data().getAccountDetails(context);
+    if (!co_await std::move(fetching))
+        AppErrors::report(QStringLiteral("The account list was not merged"), {}, QStringLiteral("SyncScreen.storeAccount"),
+                          ErrorSeverity::recoverable);
+    co_return sync::StepDownload{};
+}
+
 }  // namespace
 
 // ---- version ----
@@ -1080,9 +1091,13 @@ void AppEntry::startWorkers()
     startPermanentWorker<cashup::CashUpLogSyncWorker>(QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<cashup::CashUpLogSyncWorker>(nullptr, till_sync::masterSyncReach());
     });
-    // Customer accounts: uploads of local changes, the back office's copies pulled, the other
-    // tills told of every change.
+    // Customer accounts: uploads of local changes, the back office's copies pulled (also by the
+    // data sync), the other tills told of every change.
     accounts::VoucherController::shared();
+    if (static bool accountsInSync = false; !accountsInSync) {
+        accountsInSync = true;
+        sync::DownSync::extraFullSyncSteps().push_back({QStringLiteral("storeAccount"), 3, &fetchAccountsForSync});
+    }
     startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<accounts::AccountSyncWorker>(till_sync::masterSyncReach(), [] {
             if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance())

@@ -826,6 +826,68 @@ TEST_F(Road, ATakeawaySplitInTwoIsPaidHalfInCashAndHalfByCard)
         tenders << QString::fromStdString(row.value("settlementType", std::string())) + QLatin1Char(' ') +
                        QString::fromStdString(row.value("settlementSection", std::string()));
     EXPECT_EQ(tenders, (QStringList{QStringLiteral("Cash Split"), QStringLiteral("Card Split")})) << stored.dump(1);
+
+    // Each share's own receipt: the first leaves 14.90 - 0.05 - 7.40 = 7.45 due, the second none.
+    ASSERT_TRUE(driver.waitFor(
+        [&] { return test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)), QStringLiteral("PAYMENT RECEIPT")).size() == 2; },
+        60000));
+    const QList<QStringList> receipts =
+        test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)), QStringLiteral("PAYMENT RECEIPT"));
+    EXPECT_EQ(captured(receipts[0], "^TOTAL PAID +(\\S+)$"), "$7.40") << text(receipts);
+    EXPECT_EQ(captured(receipts[0], "^BALANCE DUE +(\\S+)$"), "$7.45") << text(receipts);
+    EXPECT_TRUE(ticketHas(receipts[0], QStringLiteral("PARTIALLY PAID"))) << text(receipts);
+    EXPECT_EQ(captured(receipts[1], "^TOTAL PAID +(\\S+)$"), "$14.85") << text(receipts);
+    EXPECT_EQ(captured(receipts[1], "^BALANCE DUE +(\\S+)$"), "$0.00") << text(receipts);
+}
+
+// Runs after the split takeaway: a takeaway charged whole to a staff member's account from the
+// payment screen. Worked by hand: the same takeaway, 14.90; Maya Chen's staff account (limit
+// 200.00, nothing owed) takes 10 % off: 1.49, so 13.41 is charged and owed. The bill names the
+// account with the discount, the charge and the balance; the till's ledger keeps one charge row.
+TEST_F(Road, ATakeawayChargedToAStaffAccountPrintsTheChargeOnItsBill)
+{
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the road before did not end at home: " << driver.describe().toStdString();
+    const qsizetype before = kitchenPrinter().allBytes().size();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("takeawayOrder")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
+    for (const CartItem& item : takeawayOrder()) {
+        const ::testing::AssertionResult added = addToCart(item);
+        ASSERT_TRUE(added);
+    }
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Account")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("accountTile-hk-acct-0002")); })) << driver.describe().toStdString();
+    const auto footer = [&](const QString& row) {
+        QWidget* w = driver.screen() ? driver.screen()->findChild<QWidget*>(QStringLiteral("row-") + row) : nullptr;
+        QLabel* value = w && w->isVisible() ? w->findChild<QLabel*>(QStringLiteral("value")) : nullptr;
+        return value ? value->text() : QString();
+    };
+    EXPECT_TRUE(driver.waitFor([&] { return footer(QStringLiteral("Charge to Account")) == QStringLiteral("$13.41"); }))
+        << footer(QStringLiteral("Charge to Account")).toStdString();
+    EXPECT_EQ(footer(QStringLiteral("Account discount")).toStdString(), "$1.49");
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("accountAssign"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Confirm Charge")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home, 60000)) << driver.describe().toStdString();
+
+    ASSERT_TRUE(driver.waitFor([&] { return !billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(before))).isEmpty(); }, 60000));
+    const QList<QStringList> bills = billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(before)));
+    ASSERT_EQ(bills.size(), 1) << text(bills);
+    EXPECT_TRUE(ticketHas(bills.front(), QStringLiteral("CHARGED TO ACCOUNT"))) << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^Account +(Maya Chen)$"), "Maya Chen") << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^Account discount +(\\S+)$"), "1.49") << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^Amount +(\\S+)$"), "13.41") << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^Account Balance +(\\S+)$"), "13.41") << text(bills);
+
+    auto ledger = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT transactionType, transactionAmount, discountAmount FROM accountTransactionTable "
+                       "WHERE localAccountId = 'hk-acct-0002'"),
+        {}));
+    ASSERT_TRUE(ledger.ok());
+    ASSERT_EQ(ledger->size(), 1u) << dump(QStringLiteral("SELECT * FROM accountTransactionTable"));
+    EXPECT_EQ(ledger->front().value("transactionType").toString(), "LESS");
+    EXPECT_DOUBLE_EQ(ledger->front().value("transactionAmount").toDouble(), 13.41);
+    EXPECT_DOUBLE_EQ(ledger->front().value("discountAmount").toDouble(), 1.49);
 }
 
 // The day's end, after every sale of the road above, on the same till: the Cash Up screen's

@@ -171,11 +171,14 @@ protected:
         return printer.connections().contains(bytes) ? bytes : QByteArray();
     }
     // The order's bills as the printer received them, oldest first.
+    // The order's bills (not the receipts of the tenders of an order paid in parts).
     QList<QByteArray> billsOf(const QString& orderId)
     {
         QList<QByteArray> bills;
-        for (const QString& id : jobsFor(orderId, "BOT"))
-            bills << printed(id);
+        for (const DbRow& row : rows("SELECT JobId FROM PrintJobs WHERE OrderId = ? AND PrintType = 'BOT' "
+                                     "AND IFNULL(EncoderName, '') <> 'partial_payment_receipt' ORDER BY rowid",
+                                     {orderId}))
+            bills << printed(row.value("JobId").toString());
         return bills;
     }
 
@@ -294,6 +297,8 @@ TEST_F(PaymentEntryTest, APrePaidTakeawayPaidFromTheCartSendsOneKitchenTicketAnd
     const QList<QByteArray> bills = billsOf("t1");
     ASSERT_EQ(bills.size(), 1);
     EXPECT_EQ(amountRows(bills.front()), "Total (Inclusive GST) 4.50 | TOTAL $4.50 | GST Amount 0.59 | Payment Mode Cash");
+    // Paid in parts: each of the two tenders also printed its own receipt.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrintJobs WHERE OrderId = 't1' AND EncoderName = 'partial_payment_receipt'").toInt(), 2);
 
     // The closing run again (a retry, or the order re-opened and settled again): no second ticket.
     QCoro::waitFor(pc().settlement().finalizeBillCleared("t1", "Cash", false, false));

@@ -2,12 +2,17 @@
 // edit) and the charge confirmation, drawn with sample accounts.
 #include "gallery.h"
 
+#include "features/account_screens/account_charge_service.h"
 #include "features/account_screens/account_form.h"
 #include "features/account_screens/account_statement_dialog.h"
 #include "shared/ui/dialog_route.h"
 #include "features/account_screens/accounts_report_screen.h"
 #include "features/account_screens/accounts_screen.h"
+#include "features/accounts/voucher_controller.h"
+#include "features/card_terminal/adyen_terminal_client.h"
+#include "features/card_terminal/windcave_payment_service.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/payment/payment_controller.h"
 
 #include <memory>
 
@@ -85,6 +90,29 @@ TABRUNE_GALLERY("accounts-charge", [](Stage& s) {
                               DbRow({{"itemTitle", "Flat White"}, {"quantity", qint64(1)}, {"itemTotalPrice", 6.5}}),
                               DbRow({{"itemTitle", "Lemonade"}, {"quantity", qint64(1)}, {"itemTotalPrice", 5.0}, {"deleteFlag", "true"}})});
     accounts->selectAccount("a2");
+});
+// Charging all that is due: the footer shows the order's surcharge and tax above the total.
+TABRUNE_GALLERY("accounts-charge-all-due", [](Stage& s) {
+    static card_terminal::WindcavePaymentService windcave;
+    static card_terminal::AdyenTerminalClient adyen;
+    static payment::PaymentController payments({windcave, adyen}, nullptr);
+    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    accounts::VoucherController::shared().itemTaxTotal.set(3.86);
+    accounts::VoucherController::shared().surchargeTotal.set(1.25);
+    AccountChargeScope scope;
+    scope.amount = 42.50;
+    scope.section = payment::Section::remainder;
+    AccountsScreenServices services;
+    services.loadOnOpen = false;
+    services.notice = [](const QString&) {};
+    services.chargeAmount = scope.amount;
+    services.charge = std::make_shared<AccountChargeService>(payments, scope);
+    auto* accounts = new AccountsScreen(std::move(services));
+    pushAccounts(s, accounts);
+    accounts->setAccounts(accountRowsSample());
+    accounts->setChargeLines({DbRow({{"itemTitle", "Fish Pie"}, {"quantity", qint64(2)}, {"itemTotalPrice", 36.0}}),
+                              DbRow({{"itemTitle", "Flat White"}, {"quantity", qint64(1)}, {"itemTotalPrice", 6.5}})});
+    accounts->selectAccount("a1");
 });
 TABRUNE_GALLERY("dialog-account-new", [](Stage& s) {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));

@@ -1,9 +1,10 @@
 // An account's statement over a ledger of 10,000 rows (the opening balance, every row with its
-// running balance, the totals), against raw SQLite reading the same rows and summing the same
-// opening balance on a connection of its own, in the same iterations. Read the figures from a
-// Release build.
+// running balance, the totals), and the accounts report over 500 accounts with 20 ledger rows
+// each, each against raw SQLite reading the same rows (the same aggregate for the report) on a
+// connection of its own, in the same iterations. Read the figures from a Release build.
 #include "../support/baseline.h"
 #include "data/accounts/account_statement.h"
+#include "data/accounts/accounts_summary.h"
 #include "data/repositories/db_jobs.h"
 
 #include <QCoreApplication>
@@ -113,6 +114,110 @@ void BM_AccountStatementOver10000LedgerRows(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(entries);
 }
 BENCHMARK(BM_AccountStatementOver10000LedgerRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+constexpr int kAccounts = 500;
+constexpr int kRowsPerAccount = 20;
+
+struct ReportOf500Accounts {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("report-bench.db"));
+    std::unique_ptr<DatabaseHelper> helper = std::make_unique<DatabaseHelper>(path);
+    sqlite3* raw = nullptr;
+    sqlite3_stmt* aggregate = nullptr;
+    sqlite3_stmt* accounts = nullptr;
+
+    ReportOf500Accounts()
+    {
+        auto opened = QCoro::waitFor(helper->database());
+        if (!opened)
+            qFatal("%s", qPrintable(opened.error().message));
+        auto filled = QCoro::waitFor(data::runTransaction(*helper, [](SqliteConnection& c) -> DbStatus {
+            for (int a = 0; a < kAccounts; ++a) {
+                const QString id = QStringLiteral("acc-%1").arg(a);
+                auto account = c.execute(QStringLiteral("INSERT INTO accountTable (localAccountId, name, accountType, accountStatus, "
+                                                        "accountLimit, createdOn) VALUES (?, ?, 'Customer', 'ACTIVE', 500, '1')"),
+                                         {id, QStringLiteral("Account %1").arg(a)});
+                if (!account)
+                    return account.error();
+                for (int i = 0; i < kRowsPerAccount; ++i) {
+                    const bool charge = i % 4 != 3;
+                    auto r = c.execute(QStringLiteral("INSERT INTO accountTransactionTable (localAccountTransactionId, localAccountId, "
+                                                      "transactionType, paymentType, transactionAmount, createdOn) VALUES (?, ?, ?, ?, ?, ?)"),
+                                       {QStringLiteral("t-%1-%2").arg(a).arg(i), id, charge ? QStringLiteral("LESS") : QStringLiteral("ADD"),
+                                        charge ? DbValue() : DbValue(QStringLiteral("Cash")), 5.0 + i,
+                                        QString::number(kFirst + qint64(i) * 86'400'000)});
+                    if (!r)
+                        return r.error();
+                }
+            }
+            return DbStatus();
+        }));
+        if (!filled)
+            qFatal("%s", qPrintable(filled.error().message));
+        if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            qFatal("raw open failed");
+        const auto prepare = [this](const char* sql, sqlite3_stmt** into) {
+            if (sqlite3_prepare_v2(raw, sql, -1, into, nullptr) != SQLITE_OK)
+                qFatal("raw prepare failed: %s", sqlite3_errmsg(raw));
+        };
+        prepare("SELECT localAccountId, SUM(CASE WHEN transactionType = 'LESS' THEN transactionAmount END), "
+                "SUM(CASE WHEN transactionType = 'ADD' THEN transactionAmount END), "
+                "COUNT(CASE WHEN transactionType = 'LESS' AND CAST(createdOn AS INTEGER) BETWEEN ?1 AND ?2 THEN 1 END), "
+                "SUM(CASE WHEN transactionType = 'LESS' AND CAST(createdOn AS INTEGER) BETWEEN ?1 AND ?2 THEN transactionAmount END), "
+                "COUNT(CASE WHEN transactionType = 'ADD' AND CAST(createdOn AS INTEGER) BETWEEN ?1 AND ?2 THEN 1 END), "
+                "SUM(CASE WHEN transactionType = 'ADD' AND CAST(createdOn AS INTEGER) BETWEEN ?1 AND ?2 THEN transactionAmount END) "
+                "FROM accountTransactionTable GROUP BY localAccountId",
+                &aggregate);
+        prepare("SELECT * FROM accountTable", &accounts);
+    }
+    ~ReportOf500Accounts()
+    {
+        sqlite3_finalize(aggregate);
+        sqlite3_finalize(accounts);
+        sqlite3_close(raw);
+    }
+
+    qint64 rawReport(qint64 from, qint64 to)
+    {
+        qint64 cells = 0;
+        sqlite3_reset(aggregate);
+        sqlite3_bind_int64(aggregate, 1, from);
+        sqlite3_bind_int64(aggregate, 2, to);
+        while (sqlite3_step(aggregate) == SQLITE_ROW)
+            for (int i = 0; i < 7; ++i)
+                cells += sqlite3_column_bytes(aggregate, i) >= 0;
+        sqlite3_reset(accounts);
+        while (sqlite3_step(accounts) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(accounts); ++i)
+                cells += sqlite3_column_bytes(accounts, i) >= 0;
+        return cells;
+    }
+};
+
+void BM_AccountsReportOver500Accounts(benchmark::State& state)
+{
+    ReportOf500Accounts till;
+    const QDate from = QDateTime::fromMSecsSinceEpoch(kFirst).date();
+    const QDate to = from.addDays(10);
+    std::size_t listed = 0;
+    bench::againstBaseline(
+        state,
+        [&] {
+            auto rows = QCoro::waitFor(data::AccountsSummaryData::load(*till.helper, from, to));
+            const data::AccountsSummaryData shown =
+                data::AccountsSummaryData::build(rows ? *rows : std::vector<data::AccountsSummaryRow>{}, data::AccountActivityFilter::all, from, to);
+            listed = shown.rows.size();
+            benchmark::DoNotOptimize(shown.totalDue() + shown.totalAvailable());
+        },
+        [&] {
+            qint64 cells = till.rawReport(QDateTime(from, QTime(0, 0)).toMSecsSinceEpoch(), QDateTime(to, QTime(23, 59, 59, 999)).toMSecsSinceEpoch());
+            benchmark::DoNotOptimize(cells);
+        });
+    if (listed != static_cast<std::size_t>(kAccounts))
+        state.SkipWithError("the report does not list every account");
+    state.counters["accounts"] = static_cast<double>(listed);
+}
+BENCHMARK(BM_AccountsReportOver500Accounts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }  // namespace
 

@@ -218,28 +218,35 @@ QCoro::Task<DbResult<AccountStatement>> AccountStatementService::load(QString lo
         co_return rows.error();
     double running = statement.openingBalance;
     statement.entries.reserve(rows->size());
+    // The cells in the statement's column order (no look-up by name per row).
+    enum { cId, cOrder, cType, cPayment, cOther, cAmount, cNote, cCreated, cRemark, cDiscount, cCount };
     for (const DbRow& r : *rows) {
+        const auto& cells = r.cells();
+        if (cells.size() < std::size_t(cCount))
+            continue;
+        const auto at = [&cells](int i) -> const DbValue& { return cells[std::size_t(i)].second; };
         AccountStatementEntry e;
-        e.id = cleanText(r.value(QString::fromLatin1(txn::localAccountTransactionId)));
-        const DbValue at = r.value(QString::fromLatin1(txn::createdOn));
+        e.id = cleanText(at(cId));
+        const DbValue& stamp = at(cCreated);
         bool whole = false;
-        const qint64 ms = at.isInteger() ? *at.integer() : at.toString().trimmed().toLongLong(&whole);
-        e.createdOn = at.isInteger() || whole ? ms : 0;
-        const QString type = r.value(QString::fromLatin1(txn::transactionType)).toString();
-        const QString paymentType = cleanText(r.value(QString::fromLatin1(txn::paymentType)));
-        e.kind = type == QLatin1String(accounts::kLess) ? AccountStatementKind::charge
+        const qint64 ms = stamp.isInteger() ? *stamp.integer() : stamp.toString().trimmed().toLongLong(&whole);
+        e.createdOn = stamp.isInteger() || whole ? ms : 0;
+        const QString paymentType = cleanText(at(cPayment));
+        const DbValue& type = at(cType);
+        const bool charge = type.isText() && *type.text() == QLatin1String(accounts::kLess);
+        e.kind = charge ? AccountStatementKind::charge
                  : paymentType == QLatin1String(accounts::kClearBalance) ? AccountStatementKind::writeOff
                                                                          : AccountStatementKind::payment;
-        e.amount = num(r.value(QString::fromLatin1(txn::transactionAmount)));
-        e.remark = cleanText(r.value(QString::fromLatin1(txn::remark)));
-        if (e.kind == AccountStatementKind::charge) {
-            e.orderId = cleanText(r.value(QString::fromLatin1(txn::orderID)));
-            e.note = cleanText(r.value(QString::fromLatin1(txn::note)));
-            e.discountAmount = num(r.value(QString::fromLatin1(txn::discountAmount)));
+        e.amount = num(at(cAmount));
+        e.remark = cleanText(at(cRemark));
+        if (charge) {
+            e.orderId = cleanText(at(cOrder));
+            e.note = cleanText(at(cNote));
+            e.discountAmount = num(at(cDiscount));
             running = accounts::round2(running + e.amount);
         } else {
             e.paymentType = paymentType;
-            e.otherPaymentType = cleanText(r.value(QString::fromLatin1(txn::otherPaymentType)));
+            e.otherPaymentType = cleanText(at(cOther));
             running = accounts::round2(running - e.amount);
         }
         e.runningBalance = running;

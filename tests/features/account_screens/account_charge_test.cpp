@@ -9,7 +9,11 @@
 #include "data/accounts/account_charge.h"
 #include "data/repositories/db_jobs.h"
 #include "features/account_screens/account_charge_service.h"
+#include "features/account_screens/account_statement_dialog.h"
+#include "features/account_screens/accounts_report_screen.h"
 #include "features/account_screens/accounts_screen.h"
+#include "features/menu/menu_list_controller.h"
+#include "core/time/clock.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/settlement/tender_line.h"
@@ -375,5 +379,51 @@ INSTANTIATE_TEST_SUITE_P(
                       NavigationRefusal{payment::Section::partial, "0", false, 10.00, "Please enter valid amount", ""},
                       NavigationRefusal{payment::Section::partial, "10.01", false, 10.00, "Please enter valid amount", ""},
                       NavigationRefusal{payment::Section::partial, "10", false, 10.00, "", "€10.00"}));
+
+}  // namespace
+
+namespace {
+
+// Browsing: "Print Statement" opens the statement of the chosen account, loaded from its ledger;
+// the report icon opens the accounts report, and a tapped row comes back chosen.
+TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesARow)
+{
+    account("acc-1", "ACTIVE", 100.0, 0.0, 12.5);
+    account("acc-2", "ACTIVE", 50.0, 0.0);
+    insert("accountTransactionTable", {{"localAccountId", "acc-1"}, {"localAccountTransactionId", "acc-1-t1"}, {"transactionType", "LESS"},
+                                       {"transactionAmount", 4.0}, {"syncStatus", "SYNCED"},
+                                       {"createdOn", QString::number(tabrune::Clock::instance().nowMs())}});
+    AccountsScreenServices services;
+    services.notice = [this](const QString& m) { notices << m; };
+    auto* screen = new AccountsScreen(std::move(services));
+    navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-1"); }));
+    screen->selectAccount("acc-1");
+    auto* statement = screen->findChild<QAbstractButton*>("accountPrintStatement");
+    ASSERT_NE(statement, nullptr);
+    statement->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    auto* dialog = topDialog()->findChild<AccountStatementDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    // Last 15 days: the charge of today, after the 12.50 owed from long ago.
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return dialog->statusText().startsWith("1 transaction in this period."); }));
+    ASSERT_NE(dialog->paper(), nullptr);
+    EXPECT_TRUE(dialog->paper()->texts().contains("BALANCE DUE | " + MenuListController::shared().currencySymbol.get() + "16.50"));
+    button(topDialog(), "Cancel")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() == nullptr; }));
+
+    auto* report = screen->findChild<QAbstractButton*>("accountsReport");
+    ASSERT_NE(report, nullptr);
+    report->click();
+    auto* reportScreen = qobject_cast<AccountsReportScreen*>(navigator->top());
+    ASSERT_NE(reportScreen, nullptr);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return !reportScreen->loading(); }));
+    ASSERT_EQ(reportScreen->shown().rows.size(), 2u);
+    EXPECT_EQ(reportScreen->shown().rows.front().localAccountId, "acc-1");  // the most owed first
+    EXPECT_DOUBLE_EQ(reportScreen->shown().totalDue(), 16.5);
+    reportScreen->tapRow("acc-2");
+    EXPECT_EQ(navigator->top(), screen);
+    EXPECT_EQ(screen->selectedId(), "acc-2");
+}
 
 }  // namespace

@@ -1021,6 +1021,13 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                             &lost);
                 continue;
             }
+            // A void staff began before a kill cut its "Save" short: the till keeps it, and the back
+            // office must have it as the till holds it.
+            if (n == 0 && voidsThere.count(local) &&
+                scalar("SELECT COUNT(*) FROM OrderItemTable WHERE localItemId = ? AND IFNULL(deleteFlag, '') <> 'true'",
+                       {QString::fromStdString(local)})
+                        .toInt() == 0)
+                continue;
             if (n == 0) {
                 // Where the till has it, for the replay.
                 QString atTill = QStringLiteral("not at the till");

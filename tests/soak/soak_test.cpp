@@ -1,30 +1,43 @@
 // A trading day under faults. The till is this executable run again as a child process, on the
-// parent's database folder, with the till's real cart, kitchen-ticket, print-queue, payment and
-// outbox services wired as the start wires them; the staff's actions come from a seeded schedule
-// and call what the order and payment screens call (open a table's order and add its lines,
-// "Save" with its kitchen ticket and upload, add to a placed order, pay in cash, by card and
-// split, reprint a kitchen ticket from the print log). The parent plays the back office and the
-// kitchen printer on loopback and injects the faults drawn from the seed: the back office
-// answering 500, dropping connections or hanging until the till's time-out; the printer refusing
-// connections or dropping them half-way through a ticket; SIGKILL of the till between actions,
-// inside a save, inside a payment and inside a kitchen send, each followed by a restart. Time runs
-// on the child's injected clock, moved on while it waits.
+// parent's database folder, with the till's real cart, kitchen-ticket, print-queue, kitchen
+// display, card, payment and outbox services wired as the start wires them; the staff's actions
+// come from a seeded schedule and call what the order, table and payment screens call (open a
+// table's order and add its lines, "Save" with its kitchen ticket and upload, add to a placed
+// order, void a placed line, move a line to another order, switch an order's table, pay in cash,
+// by card on the terminal and split, reprint a kitchen ticket from the print log). The parent
+// plays the back office, the kitchen printer, the kitchen display and the card terminal on
+// loopback and injects the faults drawn from the seed: the back office answering 500, dropping
+// connections or hanging until the till's time-out; the printer refusing connections or dropping
+// them half-way through a ticket; the kitchen display unreachable; SIGKILL of the till between
+// actions, inside a save, inside a payment, inside a kitchen send and inside a table switch, each
+// followed by a restart. Time runs on the child's injected clock, moved on while it waits.
 //
 // Once the faults stop and the till has drained its queues, the parent checks what the staff
-// were told against the back office, the printer and the till's database, and prints one line of
-// figures. TABRUNE_SOAK_SEED and TABRUNE_SOAK_OPERATIONS choose the run (scripts/soak).
+// were told against the back office, the printer, the display, the terminal and the till's
+// database, and prints one line of figures. TABRUNE_SOAK_SEED and TABRUNE_SOAK_OPERATIONS choose
+// the run (scripts/soak).
 
 #include "features/settlement/settlement_fixture.h"
+#include "support/card_terminal_fakes.h"
 #include "support/cash_up_objects.h"
 
+#include "core/session/session.h"
+
+#include "features/item_entry/move_item_dialog.h"
+#include "features/kds/kds_display_port.h"
+#include "features/kds_log/kds_send_log.h"
+#include "features/order_entry/order_entry_rules.h"
 #include "features/order_entry/order_entry_services.h"
 #include "features/order_entry/order_entry_store.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/payment/card_recording.h"
+#include "features/payment/card_status_dialog.h"
+#include "features/payment/card_status_flow.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
 #include "features/settlement/order_settlement_service.h"
+#include "features/tables/table_switch.h"
 #include "order_screen_wiring.h"
 #include "payment_entry.h"
 #include "support/async_helpers.h"
@@ -59,6 +72,9 @@ constexpr const char* kKillAt = "TABRUNE_SOAK_CHILD_KILL_AT";
 constexpr const char* kChildSeed = "TABRUNE_SOAK_CHILD_SEED";
 constexpr const char* kDrain = "TABRUNE_SOAK_CHILD_DRAIN";
 constexpr const char* kStartMs = "TABRUNE_SOAK_CHILD_START_MS";
+constexpr const char* kDisplay = "TABRUNE_SOAK_CHILD_KDS";
+constexpr const char* kTerminal = "TABRUNE_SOAK_CHILD_TERMINAL";
+constexpr const char* kTxnIdPath = "/pos/v1/restaurant-employee/generate-transaction-id";
 
 // The menu of the soak: each price with its tax comes to whole ten cents, so cash needs no
 // rounding and a tender's amount is the amount due.
@@ -150,12 +166,21 @@ protected:
         store.kot = true;
         store.autoPrintKot = true;
         store.dineInPostPaid = true;
+        store.kds = true;
         menu.restaurantDetail.set(store);
+        menu.kdsDevices.set({qEnvironmentVariable(kDisplay)});
+        // The till's card terminal: one Windcave terminal.
+        Session::instance().posPaymentDeviceIds =
+            QStringLiteral(R"({"WindCave":[{"serialNumber":"WC-SOAK-1","paymentGateway":"WindCave","deviceName":"Counter",)"
+                           R"("id":"dev-soak","otherPaymentOptionMap":{"User":"till","WindCaveKey":"k1","Url":"%1",)"
+                           R"("CurrencyCode":"NZD","Station":"ST1"}}]})")
+                .arg(qEnvironmentVariable(kTerminal));
         payments = makePaymentController({windcave, adyen});
         cashUp = std::make_unique<test::CashUpObjects>();
         wireCartPorts(menu, orderActions, *payments, cashUp->gate.get());
         CartPorts ports = menu.ports();
         ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
+        ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
         menu.setPorts(ports);
         connectPayment(*payments);
         // What the start does before the first screen: the orders never placed go.
@@ -310,21 +335,45 @@ protected:
             journal->write(QStringLiteral("refused %1 cash %2").arg(op).arg(result.refusal));
     }
 
-    // The terminal approved `cents`: the tender is recorded as every card flow records it.
+    // "Card" for `cents`: the back office reserves the transaction id, the terminal takes the
+    // card and the payment screen's card flow records its approval.
     void cardTender(int op, const QString& id, qint64 cents, payment::Section section)
     {
-        payment::CardRecordRequest card;
-        card.orderId = id;
-        card.section = section;
-        card.amountDue = cents / 100.0;
-        card.cashIn = cents / 100.0;
-        card.txnReference = QStringLiteral("TXN-%1-%2").arg(seed).arg(op);
-        const payment::CardRecordOutcome outcome = pump(payment::recordCardTender(*payments, card));
+        auto screen = std::make_unique<QWidget>();  // what the card dialogs open over
+        payment::CardStatusRequest request;
+        request.gateway = QStringLiteral("WindCave");
+        request.orderId = id;
+        request.section = static_cast<int>(section);
+        request.amountDue = cents / 100.0;
+        request.cashIn = cents / 100.0;
+        const std::shared_ptr<payment::CardStatusFlow> flow =
+            pump(payment::startCardStatusPayment(screen.get(), *payments, request));
+        if (!flow) {
+            journal->write(QStringLiteral("refused %1 card").arg(op));
+            return;
+        }
+        auto running = [&flow] {
+            const payment::CardFlowStage stage = flow->stage.get();
+            return stage == payment::CardFlowStage::waiting || stage == payment::CardFlowStage::signature ||
+                   stage == payment::CardFlowStage::recording;
+        };
+        QDeadlineTimer deadline(60'000);
+        while (running()) {
+            if (deadline.hasExpired())
+                hung();
+            step();
+        }
         killHere(op, QStringLiteral("tender"));
-        if (outcome.recorded)
-            journal->write(QStringLiteral("tender %1 Card %2 %3").arg(id).arg(cents).arg(card.txnReference));
-        else
-            journal->write(QStringLiteral("refused %1 card %2").arg(op).arg(outcome.error));
+        if (flow->stage.get() == payment::CardFlowStage::recorded) {
+            const QString reference =
+                column(QStringLiteral("SELECT paymentTransactionId FROM OrderBillSettlement WHERE orderId = ? "
+                                      "AND settlementType = 'Card' ORDER BY rowid DESC LIMIT 1"),
+                       {id})
+                    .value(0);
+            journal->write(QStringLiteral("tender %1 Card %2 %3").arg(id).arg(cents).arg(reference));
+        } else {
+            journal->write(QStringLiteral("refused %1 card %2").arg(op).arg(static_cast<int>(flow->stage.get())));
+        }
     }
 
     void runOperation(int op)
@@ -337,14 +386,14 @@ protected:
         const QString some = open.isEmpty() ? QString() : open[static_cast<int>(rng() % open.size())];
         journal->write(QStringLiteral("begin %1").arg(op));
         killHere(op, QStringLiteral("between"));
-        if (roll < 35 || some.isEmpty() || open.size() < 3) {
+        if (roll < 30 || some.isEmpty() || open.size() < 3) {
             newOrder(op, rng);
-        } else if (roll < 50) {
+        } else if (roll < 42) {
             addLinesAndSave(op, some, 1 + static_cast<int>(rng() % 2), rng);
-        } else if (roll < 72) {
+        } else if (roll < 60) {
             if (auto due = openForPayment(some))
                 cashTender(op, some, *due, payment::Section::remainder, QString());
-        } else if (roll < 82) {
+        } else if (roll < 68) {
             // Split: part in cash, the rest by card.
             if (auto due = openForPayment(some)) {
                 const qint64 part = std::max<qint64>(10, (*due / 2) / 10 * 10);
@@ -356,13 +405,106 @@ protected:
                     cashTender(op, some, *due, payment::Section::remainder, QString());
                 }
             }
-        } else if (roll < 92) {
+        } else if (roll < 76) {
             if (auto due = openForPayment(some))
                 cardTender(op, some, *due, payment::Section::remainder);
+        } else if (roll < 82) {
+            voidALine(op, some, rng);
+        } else if (roll < 87) {
+            moveALine(op, some, rng);
+        } else if (roll < 92) {
+            switchTable(op, some, rng);
         } else {
             reprintKitchenTicket(op, rng);
         }
         journal->write(QStringLiteral("done %1").arg(op));
+    }
+
+    // A placed line of `id` staff may void or move: not voided and not paid for. None when the
+    // order has fewer than two such lines (it keeps one to pay for).
+    std::optional<RowMap> touchableLine(const QString& id, std::mt19937& rng)
+    {
+        MenuListController& menu = MenuListController::shared();
+        menu.orderType.set(QStringLiteral("DineIn"));
+        menu.orderId.set(id);
+        if (!pump(menu.fetchCartDataFor(id)).ok())
+            return std::nullopt;
+        RowMaps placed;
+        for (const RowMap& l : menu.cartItems.get())
+            if (order_entry::isPlacedItem(l) && !order_entry::isVoided(l))
+                placed << l;
+        if (placed.size() < 2)
+            return std::nullopt;
+        RowMap line = placed[static_cast<int>(rng() % placed.size())];
+        const DbResult<bool> paid = pump(order_entry::isLinePaidFor(id, line));
+        if (!paid.ok() || *paid)
+            return std::nullopt;
+        return line;
+    }
+
+    // "Void" on a placed line, then "Save": the kitchen hears of the void, the order is uploaded.
+    void voidALine(int op, const QString& id, std::mt19937& rng)
+    {
+        const std::optional<RowMap> line = touchableLine(id, rng);
+        if (!line)
+            return;
+        MenuListController& menu = MenuListController::shared();
+        const DbStatus voided = pump(order_entry::voidLine(menu, *line));
+        if (!voided) {
+            journal->write(QStringLiteral("refused %1 void").arg(op));
+            return;
+        }
+        killHere(op, QStringLiteral("save"));
+        pumpVoid(menu.payTap(true, QStringLiteral("Save"), QString()));
+        journal->write(QStringLiteral("void %1 %2").arg(id, line->value(QStringLiteral("localItemId")).toString()));
+    }
+
+    // "Move" on a placed line: the move dialog's chosen order takes it ("Item moved
+    // successfully"); the source keeps it as a void, the target has it under a new local id.
+    void moveALine(int op, const QString& id, std::mt19937& rng)
+    {
+        const std::optional<RowMap> line = touchableLine(id, rng);
+        if (!line)
+            return;
+        item_entry::CartLineStore store(DatabaseHelper::instance());
+        const auto targets = pump(store.moveTargets(id));
+        if (!targets.ok() || targets->empty())
+            return;
+        const QString target = (*targets)[rng() % targets->size()].orderId;
+        const QString title = line->value(QStringLiteral("itemTitle")).toString();
+        MenuListController& menu = MenuListController::shared();
+        if (!pump(item_entry::moveItem(menu, id, line->value(QStringLiteral("itemId")).toLongLong(), target,
+                                       followUpMovedLine))) {
+            journal->write(QStringLiteral("refused %1 move").arg(op));
+            return;
+        }
+        const QString moved = column(QStringLiteral("SELECT localItemId FROM OrderItemTable WHERE orderId = ? AND itemTitle = ? "
+                                                    "AND IFNULL(deleteFlag, 'false') <> 'true' ORDER BY itemId DESC LIMIT 1"),
+                                     {target, title})
+                                  .value(0);
+        journal->write(QStringLiteral("moved %1 %2 %3 %4")
+                           .arg(id, line->value(QStringLiteral("localItemId")).toString(), target, moved));
+        for (int i = 0; i < 600 && moveFollowUpsRunning() > 0; ++i)
+            step();
+    }
+
+    // "Switch Table" on an open order, to another of the twelve tables.
+    void switchTable(int op, const QString& id, std::mt19937& rng)
+    {
+        const QString from = column(QStringLiteral("SELECT IFNULL(tableUuid, '') FROM OrderTable WHERE orderId = ?"), {id}).value(0);
+        const QString to = QStringLiteral("table-%1").arg(rng() % 12);
+        if (to == from)
+            return;
+        tables::FloorTableList target;
+        target.uuid = to;
+        target.tableId = to;
+        journal->write(QStringLiteral("switching %1").arg(op));
+        const TableSwitchOutcome outcome =
+            pump(TableSwitch::moveOrder(floors, id, from, target, &order_sync::OrderSyncWorker::uploadStoredOrder));
+        if (outcome.moved)
+            journal->write(QStringLiteral("switched %1 %2").arg(id, to));
+        else
+            journal->write(QStringLiteral("refused %1 switch %2").arg(op).arg(outcome.error));
     }
 
     // From the print log: a failed kitchen ticket first, any other one otherwise.
@@ -431,6 +573,7 @@ protected:
     std::unique_ptr<test::CashUpObjects> cashUp;
     order_entry::OrderActionState orderActions;
     std::unique_ptr<order_sync::OrderSyncWorker> outbox;
+    TableController floors;
 };
 
 TEST_F(SoakTill, DISABLED_RunsItsShare)
@@ -492,6 +635,17 @@ Json jsonList(const Json& j, const char* key)
     return it != j.end() && it->is_array() ? *it : Json::array();
 }
 
+// The text of the first <name> element of a terminal request.
+QString elementOf(const QString& xml, const QString& name)
+{
+    const QString open = QLatin1Char('<') + name + QLatin1Char('>');
+    const qsizetype from = xml.indexOf(open);
+    if (from < 0)
+        return {};
+    const qsizetype to = xml.indexOf(QStringLiteral("</") + name + QLatin1Char('>'), from);
+    return to < 0 ? QString() : xml.mid(from + open.size(), to - from - open.size());
+}
+
 enum class BackOfficeFault { none, error500, dropped, hanging };
 enum class PrinterFault { none, refusing, cutHalfWay };
 
@@ -528,6 +682,12 @@ protected:
                 killChild(QStringLiteral("payment"));
                 return std::optional<ScriptedResponse>(ScriptedResponse::closed());
             }
+            // Inside a table switch: the order sits at its new table locally, its upload is on
+            // the wire.
+            if (killInSwitchArmed && lastWith("switching ") >= killOp && lastWith("switching ") == lastBegun()) {
+                killChild(QStringLiteral("switch"));
+                return std::optional<ScriptedResponse>(ScriptedResponse::closed());
+            }
             kept[id] = sent;
             ++uploads[id];
             Json copy{{"localOrderId", id}, {"orderId", "srv-" + id}, {"orderSyncedDateTimestamp", 1700000009000}};
@@ -538,6 +698,32 @@ protected:
                 return fault;
             return std::optional<ScriptedResponse>(test::BackOfficeStandIn::envelope(Json::object()));
         });
+        // The back office reserves each card payment's transaction id.
+        backOffice.server().handle("POST", kTxnIdPath, [this](const test::RecordedRequest&) {
+            if (auto fault = faultAnswer())
+                return fault;
+            const std::string id = "TXN-" + std::to_string(seed) + "-" + std::to_string(++reservations);
+            return std::optional<ScriptedResponse>(test::BackOfficeStandIn::envelope(Json(id)));
+        });
+        // The card terminal: a purchase is running until its first status query, which approves
+        // it with the terminal's own reference.
+        terminal.handle("POST", "/pos", [this](const test::RecordedRequest& r) -> std::optional<ScriptedResponse> {
+            const QString body = QString::fromUtf8(r.body);
+            const QString ref = elementOf(body, QStringLiteral("TxnRef"));
+            if (body.contains(QLatin1String("<TxnType>Purchase</TxnType>"))) {
+                purchases[ref] = std::llround(elementOf(body, QStringLiteral("Amount")).toDouble() * 100.0);
+                return ScriptedResponse::text(200, test::windcaveRunning(), "application/xml");
+            }
+            if (body.contains(QLatin1String("<TxnType>Status</TxnType>")) && purchases.count(ref)) {
+                approvals[ref] = purchases[ref];
+                QByteArray done = test::windcaveFinished(true);
+                done.replace("<TR>WC-REF-9</TR>", "<TR>WC-" + ref.toUtf8() + "</TR>");
+                done.replace("<AmtA>1250</AmtA>", "<AmtA>" + QByteArray::number(purchases[ref]) + "</AmtA>");
+                return ScriptedResponse::text(200, done, "application/xml");
+            }
+            return ScriptedResponse::text(200, test::windcaveRunning(), "application/xml");
+        });
+        display.on("POST", "/receive-data", ScriptedResponse::json(200, R"({"status":"received"})"));
         QObject::connect(&printer, &test::TcpSink::bytesReceived, &printer, [this] {
             // A kitchen ticket on its way (its lines' markers in the bytes so far).
             static const QRegularExpression kitchenLine(QStringLiteral("K\\d+-\\d+"));
@@ -572,7 +758,7 @@ protected:
     {
         if (!child || child->state() != QProcess::Running)
             return;
-        killInPaymentArmed = killInKitchenArmed = false;
+        killInPaymentArmed = killInKitchenArmed = killInSwitchArmed = false;
         ::kill(static_cast<pid_t>(child->processId()), SIGKILL);
         killPoints << where;
     }
@@ -584,6 +770,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kFolder), dataTestDatabaseFolder());
         env.insert(QString::fromLatin1(kUrl), backOffice.baseUrl());
+        env.insert(QString::fromLatin1(kTerminal), terminal.baseUrl() + QStringLiteral("/pos"));
+        env.insert(QString::fromLatin1(kDisplay), QStringLiteral("127.0.0.1:%1").arg(display.port()));
         env.insert(QString::fromLatin1(kJournal), journalPath);
         env.insert(QString::fromLatin1(kChildSeed), QString::number(seed));
         // An hour after the last time the till before wrote down.
@@ -622,12 +810,14 @@ protected:
     }
 
     // The last operation the journal shows begun, -1 for none.
-    int lastBegun()
+    int lastBegun() { return lastWith("begin "); }
+    // The highest operation of the journal's lines "<prefix><operation>", -1 for none.
+    int lastWith(const QByteArray& prefix)
     {
         int last = -1;
         for (const QByteArray& l : journalLines())
-            if (l.startsWith("begin "))
-                last = std::max(last, l.mid(6).toInt());
+            if (l.startsWith(prefix))
+                last = std::max(last, l.mid(prefix.size()).toInt());
         return last;
     }
 
@@ -639,6 +829,11 @@ protected:
                          : 150;
     bool verbose = qEnvironmentVariableIsSet("TABRUNE_SOAK_VERBOSE");
     test::TcpSink printer;
+    test::ScriptedHttpServer display;   // the kitchen display
+    test::ScriptedHttpServer terminal;  // the card terminal
+    int reservations = 0;
+    std::map<QString, qint64> purchases;  // the terminal's: transaction reference → cents asked
+    std::map<QString, qint64> approvals;  // those it approved
     QTemporaryDir journalDir;
     QString journalPath;
     std::map<std::string, Json> kept;
@@ -647,6 +842,7 @@ protected:
     std::unique_ptr<QProcess> child;
     bool killInPaymentArmed = false;
     bool killInKitchenArmed = false;
+    bool killInSwitchArmed = false;
     int killOp = -1;
     QStringList killPoints;
 };
@@ -674,6 +870,13 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                                           : printerRoll < 82 ? PrinterFault::refusing
                                                              : PrinterFault::cutHalfWay;
         faults += printerFault != PrinterFault::none;
+        // The kitchen display unreachable: its connections refused.
+        const bool displayDown = static_cast<int>(rng() % 100) < 20;
+        faults += displayDown;
+        if (displayDown)
+            display.shutDown();
+        else
+            ASSERT_TRUE(display.resume());
         if (printerFault == PrinterFault::refusing) {
             printer.close();
         } else {
@@ -684,15 +887,17 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         std::vector<std::pair<QString, QString>> env{{QString::fromLatin1(kFrom), QString::number(next)},
                                                      {QString::fromLatin1(kTo), QString::number(to)}};
         killOp = -1;
-        killInPaymentArmed = killInKitchenArmed = false;
+        killInPaymentArmed = killInKitchenArmed = killInSwitchArmed = false;
         if (chance(60)) {
             killOp = next + static_cast<int>(rng() % (to - next));
-            static const char* kPoints[] = {"between", "save", "tender", "kitchen", "payment"};
+            static const char* kPoints[] = {"between", "save", "tender", "kitchen", "payment", "switch"};
             const QString point = QString::fromLatin1(kPoints[rng() % std::size(kPoints)]);
             if (point == QLatin1String("kitchen"))
                 killInKitchenArmed = true;
             else if (point == QLatin1String("payment"))
                 killInPaymentArmed = true;
+            else if (point == QLatin1String("switch"))
+                killInSwitchArmed = true;
             else
                 env.push_back({QString::fromLatin1(kKillAt), point});
             env.push_back({QString::fromLatin1(kKillOp), QString::number(killOp + 1)});
@@ -723,9 +928,10 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     }
     // The faults stop; the till drains its queues.
     backOfficeFault = BackOfficeFault::none;
-    killInPaymentArmed = killInKitchenArmed = false;
+    killInPaymentArmed = killInKitchenArmed = killInSwitchArmed = false;
     ASSERT_TRUE(printer.relisten());
     printer.setMode(test::TcpSink::Mode::Keep);
+    ASSERT_TRUE(display.resume());
     const int drained = runTill({{QString::fromLatin1(kDrain), QStringLiteral("1")}});
     EXPECT_EQ(drained, 0) << replay;
     EXPECT_TRUE(childFailures.isEmpty()) << childFailures.join('\n').toStdString() << "\n" << replay;
@@ -740,10 +946,34 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         std::string reference;
     };
     std::vector<Tender> tenders;
+    std::set<std::pair<std::string, std::string>> voided;  // order, line: voided by staff or moved away
+    std::set<QString> voidedByStaff;                        // markers of the lines staff voided
+    std::map<QString, int> moves;                           // marker → times its line moved
+    int switches = 0;
+    int moved = 0;
     for (const QByteArray& raw : journalLines()) {
         const QList<QByteArray> w = raw.split(' ');
         if (w.first() == "line" && w.size() == 5)
             savedLines[w[1].toStdString()][w[2].toStdString()] = {QString::fromUtf8(w[3]), w[4].toLongLong()};
+        else if (w.first() == "void" && w.size() == 3) {
+            auto& lines = savedLines[w[1].toStdString()];
+            voided.insert({w[1].toStdString(), w[2].toStdString()});
+            if (const auto told = lines.find(w[2].toStdString()); told != lines.end())
+                voidedByStaff.insert(told->second.first);
+        } else if (w.first() == "moved" && w.size() == 5) {
+            // The line stays in its order as a void and is in the target under its new local id.
+            const std::string from = w[1].toStdString();
+            voided.insert({from, w[2].toStdString()});
+            const auto told = savedLines[from].find(w[2].toStdString());
+            if (told != savedLines[from].end() && !w[4].isEmpty()) {
+                const auto markerAndCents = told->second;
+                savedLines[w[3].toStdString()][w[4].toStdString()] = markerAndCents;
+                savedOrders.insert(w[3].toStdString());
+                ++moves[markerAndCents.first];
+                ++moved;
+            }
+        } else if (w.first() == "switched" && w.size() == 3)
+            ++switches;
         else if (w.first() == "saved" && w.size() == 2)
             savedOrders.insert(w[1].toStdString());
         else if (w.first() == "tender" && w.size() == 5)
@@ -772,15 +1002,45 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         }
         const Json& body = found->second;
         std::map<std::string, int> linesThere;
+        std::set<std::string> voidsThere;
         for (const Json& l : jsonList(body, "itemRequestList"))
             if (jsonText(l, "deleteFlag") != "true")
                 ++linesThere[jsonText(l, "localItemId")];
+            else
+                voidsThere.insert(jsonText(l, "localItemId"));
         for (const auto& [local, markerAndCents] : savedLines[id]) {
             const int n = linesThere.count(local) ? linesThere[local] : 0;
-            if (n == 0)
-                problem(QStringLiteral("line %1 of %2 missing at the back office")
-                            .arg(QString::fromStdString(local), QString::fromStdString(id)),
+            if (voided.count({id, local})) {
+                if (n > 0)
+                    problem(QStringLiteral("line %1 of %2 voided at the till, live at the back office")
+                                .arg(QString::fromStdString(local), QString::fromStdString(id)),
+                            &duplicated);
+                else if (!voidsThere.count(local))
+                    problem(QStringLiteral("the void of line %1 of %2 never reached the back office")
+                                .arg(QString::fromStdString(local), QString::fromStdString(id)),
+                            &lost);
+                continue;
+            }
+            // A void staff began before a kill cut its "Save" short: the till keeps it, and the back
+            // office must have it as the till holds it.
+            if (n == 0 && voidsThere.count(local) &&
+                scalar("SELECT COUNT(*) FROM OrderItemTable WHERE localItemId = ? AND IFNULL(deleteFlag, '') <> 'true'",
+                       {QString::fromStdString(local)})
+                        .toInt() == 0)
+                continue;
+            if (n == 0) {
+                // Where the till has it, for the replay.
+                QString atTill = QStringLiteral("not at the till");
+                for (const DbRow& row : rows("SELECT orderId, IFNULL(deleteFlag, '') AS voided, IFNULL(itemSequenceNo, 0) AS seq "
+                                             "FROM OrderItemTable WHERE localItemId = ?",
+                                             {QString::fromStdString(local)}))
+                    atTill = QStringLiteral("at the till in %1, voided '%2', acknowledged %3")
+                                 .arg(row.value("orderId").toString(), row.value("voided").toString(), row.value("seq").toString());
+                problem(QStringLiteral("line %1 of %2 missing at the back office (%3; %4 uploads of the order)")
+                            .arg(QString::fromStdString(local), QString::fromStdString(id), atTill)
+                            .arg(uploads[id]),
                         &lost);
+            }
             else if (n > 1)
                 problem(QStringLiteral("line %1 of %2 %3 times at the back office")
                             .arg(QString::fromStdString(local), QString::fromStdString(id))
@@ -797,6 +1057,11 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                 thereLines += n;
             if (tillLines != thereLines)
                 problem(QStringLiteral("order %1: the till holds %2 lines, the back office %3").arg(qid).arg(tillLines).arg(thereLines),
+                        &lost);
+            const QString tillTable = scalar("SELECT IFNULL(tableUuid, '') FROM OrderTable WHERE orderId = ?", {qid}).toString();
+            if (tillTable != QString::fromStdString(jsonText(body, "tableId")))
+                problem(QStringLiteral("order %1 is at %2 on the till, at %3 at the back office")
+                            .arg(qid, tillTable, QString::fromStdString(jsonText(body, "tableId"))),
                         &lost);
         } else if (jsonText(body, "orderStatus") != "Delivered") {
             problem(QStringLiteral("order %1 left the till without being settled").arg(qid), &lost);
@@ -835,6 +1100,13 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         if (jsonText(body, "orderStatus") == "Delivered" && sum != total)
             problem(QStringLiteral("order %1 settled with %2 of %3").arg(QString::fromStdString(id)).arg(sum).arg(total), &lost);
     }
+    // Every card the terminal approved is a tender at the back office, under the transaction id
+    // the till reserved for it.
+    for (const auto& [ref, cents] : approvals) {
+        if (!references.count(ref.toStdString()))
+            problem(QStringLiteral("card %1 approved at the terminal for %2 cents, no tender at the back office").arg(ref).arg(cents),
+                    &lost);
+    }
     for (const Tender& t : tenders)
         if (!kept.count(t.order))
             problem(QStringLiteral("tender on %1 never reached the back office").arg(QString::fromStdString(t.order)), &lost);
@@ -842,6 +1114,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     // Every line sent to the kitchen reached the printer on a whole ticket; a second unmarked
     // copy only after a copy whose outcome the till could not know (a dropped connection).
     const QList<QByteArray> connections = printer.connections();
+    if (qEnvironmentVariableIsSet("TABRUNE_SOAK_JOURNAL"))  // what the staff were told, for a look by eye
+        QFile::copy(journalPath, qEnvironmentVariable("TABRUNE_SOAK_JOURNAL"));
     if (qEnvironmentVariableIsSet("TABRUNE_SOAK_PAPER")) {  // what the printer received, for a look by eye
         QFile paper(qEnvironmentVariable("TABRUNE_SOAK_PAPER"));
         if (paper.open(QIODevice::WriteOnly))
@@ -853,6 +1127,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     std::set<QString> printedAny;
     std::set<QString> uncertain;
     std::set<QString> partial;
+    std::set<QString> printedVoid;  // struck out on a whole ticket ("DELETED: ")
     for (int i = 0; i < connections.size(); ++i) {
         const bool wasCut = cut.contains(i);
         for (const auto& [ticket, whole] : ticketsOf(connections[i])) {
@@ -862,7 +1137,13 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
             const bool reprint = paper.contains(QLatin1String("DUPLICATE"));
             static const QRegularExpression markers(QStringLiteral("K\\d+-\\d+"));
             for (auto it = markers.globalMatch(paper); it.hasNext();) {
-                const QString m = it.next().captured(0);
+                const QRegularExpressionMatch match = it.next();
+                const QString m = match.captured(0);
+                if (paper.left(match.capturedStart()).endsWith(QLatin1String("DELETED: "))) {
+                    if (whole)
+                        printedVoid.insert(m);
+                    continue;
+                }
                 if (whole)
                     printedAny.insert(m);
                 else
@@ -874,11 +1155,18 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
             }
         }
     }
-    int kitchenLines = 0;
+    // Each line once, under the order it was saved on (a moved line prints again for its new
+    // order, unmarked).
+    std::map<QString, std::string> kitchenMarkers;  // marker → order
     for (const std::string& id : savedOrders)
-        for (const auto& [local, markerAndCents] : savedLines[id]) {
-            ++kitchenLines;
-            const QString& m = markerAndCents.first;
+        for (const auto& [local, markerAndCents] : savedLines[id])
+            kitchenMarkers.emplace(markerAndCents.first, id);
+    const int kitchenLines = static_cast<int>(kitchenMarkers.size());
+    for (const QString& m : voidedByStaff)
+        if (!printedVoid.count(m))
+            problem(QStringLiteral("the void of kitchen line %1 never printed on a whole ticket").arg(m), &lost);
+    for (const auto& [m, id] : kitchenMarkers) {
+        {
             if (!printedAny.count(m)) {
                 QStringList jobs;
                 for (const DbRow& row : rows("SELECT Status, IFNULL(ErrorMessage, '') AS why, CopiesPrinted FROM PrintJobs "
@@ -894,9 +1182,25 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                                  jobs.join(QStringLiteral(", "))),
                         &lost);
             }
-            else if (printedPlain[m] > 1 && !uncertain.count(m))
+            else if (printedPlain[m] > 1 + (moves.count(m) ? moves.at(m) : 0) && !uncertain.count(m))
                 problem(QStringLiteral("kitchen line %1 printed %2 times unmarked").arg(m).arg(printedPlain[m]), &duplicated);
         }
+    }
+
+    // A line the till holds as shown on the kitchen display reached it; those it does not are
+    // left with the display send log's reasons.
+    QByteArray shown;
+    for (const test::RecordedRequest& r : display.requestsTo("POST", "/receive-data"))
+        shown += r.body;
+    int notOnDisplay = 0;
+    for (const DbRow& row : rows("SELECT itemTitle, IFNULL(isKotSend, '') AS sent FROM OrderItemTable "
+                                 "WHERE IFNULL(deleteFlag, 'false') <> 'true' AND IFNULL(punchAt, '') NOT IN ('', '0')")) {
+        const QByteArray m = row.value("itemTitle").toString().section(QLatin1Char(' '), 0, 0).toUtf8();
+        if (row.value("sent").toString() != QLatin1String("true"))
+            ++notOnDisplay;
+        else if (!shown.contains(m + ' '))
+            problem(QStringLiteral("kitchen line %1 marked as on the display, never sent there").arg(QString::fromUtf8(m)), &lost);
+    }
 
     // The database is whole; what is left explains itself.
     EXPECT_EQ(scalar("PRAGMA integrity_check").toString(), "ok") << replay;
@@ -908,6 +1212,16 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                               row.value("reason").toString());
     for (const DbRow& row : rows("SELECT IFNULL(orderStatus, '') AS status, COUNT(*) AS n FROM OrderTable GROUP BY status"))
         leftovers << QStringLiteral("%1 orders %2 at the till").arg(row.value("n").toString(), row.value("status").toString());
+    if (notOnDisplay > 0) {
+        QStringList why;
+        for (const DbRow& row : rows("SELECT Status AS status, IFNULL(ErrorMessage, '') AS reason, COUNT(*) AS n FROM KdsLogs "
+                                     "WHERE Status <> 'SENT' GROUP BY status, reason"))
+            why << QStringLiteral("%1 %2 %3").arg(row.value("n").toString(), row.value("status").toString(),
+                                                  row.value("reason").toString());
+        leftovers << QStringLiteral("%1 kitchen lines not on the display (display sends: %2)")
+                         .arg(notOnDisplay)
+                         .arg(why.join(QStringLiteral(", ")));
+    }
     for (const DbRow& row : rows("SELECT COUNT(*) AS n FROM OrderSyncFailureLogs"))
         leftovers << QStringLiteral("%1 order-sync failures logged").arg(row.value("n").toString());
     for (const DbRow& row : rows("SELECT Status AS status, FailureReason AS reason FROM PrintJobs WHERE Status IN ('QUEUED', 'PROCESSING')"))
@@ -915,6 +1229,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
 
     std::cout << "[soak] seed " << seed << ": operations " << operations << ", orders " << savedOrders.size() << ", tenders "
               << tenders.size() << " (" << tendersThere << " at the back office), kitchen lines " << kitchenLines
+              << ", card approvals " << approvals.size() << ", voids " << voidedByStaff.size() << ", moves " << moved << ", table switches " << switches
               << ", till runs " << runs << ", kills " << kills << " (" << killPoints.join(',').toStdString()
               << "), faults injected " << faults << ", lost " << lost << ", duplicated " << duplicated << std::endl;
     std::cout << "[soak] left: " << leftovers.join("; ").toStdString() << std::endl;

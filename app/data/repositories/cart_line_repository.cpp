@@ -6,6 +6,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/money/order_totals.h"
@@ -894,6 +895,9 @@ QCoro::Task<DbResult<MoveLineOutcome>> CartLineRepository::moveLine(QString sour
         TABRUNE_DB_TRY(stampOrderTimes(c, sourceOrderId, now));
         TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, sourceOrderId));
         TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, targetOrderId));
+        // The back office must hear of both orders, whatever happens to the till next.
+        TABRUNE_DB_TRY(OrderOutboxRepository::holdForUpload(c, sourceOrderId));
+        TABRUNE_DB_TRY(OrderOutboxRepository::holdForUpload(c, targetOrderId));
         qDebug().noquote() << "[MOVE_ITEM] Voided/deleted item from source order" << sourceOrderId;
         return *outcome;
     };
@@ -1222,6 +1226,8 @@ QCoro::Task<DbStatus> CartLineRepository::voidPlacedLine(QString orderId, QStrin
         TABRUNE_DB_TRY(OrderEntryRepository::markItemAsDeleted(c, localItemId, orderId, now));
         TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
         TABRUNE_DB_TRY(OrderEntryRepository::markOrderKOTAsDeleted(c, orderId));
+        // The back office must hear of the void, whatever happens to the till next.
+        TABRUNE_DB_TRY(OrderOutboxRepository::holdForUpload(c, orderId));
         return storeOrderTotalsIn(c, orderId);
     };
     co_return co_await runTransaction(helper_, std::move(job));

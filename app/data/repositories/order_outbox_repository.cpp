@@ -124,6 +124,16 @@ QCoro::Task<DbResult<QStringList>> OrderOutboxRepository::pendingFinishedOrderId
     co_return co_await runJob(helper_, job);
 }
 
+DbResult<qint64> OrderOutboxRepository::holdForUpload(SqliteConnection& c, const QString& localOrderId)
+{
+    namespace I = db::OrderItemTable;
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 = ? AND IFNULL(%4, '') NOT IN ('', '0') AND IFNULL(%5, '') != 'true'")
+            .arg(QString::fromLatin1(I::table), QString::fromLatin1(I::itemSequenceNo), QString::fromLatin1(I::orderId),
+                 QString::fromLatin1(I::punchAt), QString::fromLatin1(I::deleteFlag));
+    return c.execute(sql, {localOrderId});
+}
+
 QCoro::Task<DbResult<qint64>> OrderOutboxRepository::acknowledgeLines(QString localOrderId, qint64 nowMs)
 {
     auto job = [localOrderId, nowMs](SqliteConnection& c) -> DbResult<qint64> {

@@ -57,6 +57,11 @@ public:
     // "orderSettledDateTime" and "pendingKind" ('finished' or 'open').
     QCoro::Task<DbResult<DbRows>> pendingOrders();
 
+    // Puts an open order in the outbox, inside the caller's transaction (with the change the back
+    // office must hear of): its placed and live lines lose their sequence number until the back
+    // office acknowledges the order again. Answers the number of lines changed.
+    static DbResult<qint64> holdForUpload(SqliteConnection& c, const QString& localOrderId);
+
     // Stamps the order's lines that have no sequence number with `nowMs` (the back office has
     // acknowledged them). Answers the number of lines stamped.
     QCoro::Task<DbResult<qint64>> acknowledgeLines(QString localOrderId, qint64 nowMs);

@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_outbox_repository.h"
 
 namespace tabrune::data {
 
@@ -107,6 +108,11 @@ QCoro::Task<DbResult<qint64>> TableRepository::moveOrderToTable(QString orderId,
         auto stamped = c.execute(stampSql, {modifiedAt, orderId});
         if (!stamped)
             return stamped.error();
+        if (*moved > 0) {
+            auto unsent = OrderOutboxRepository::holdForUpload(c, orderId);
+            if (!unsent)
+                return unsent.error();
+        }
         return *moved;
     };
     co_return co_await runTransaction(helper_, std::move(job));
@@ -118,16 +124,6 @@ QCoro::Task<DbResult<DbRows>> TableRepository::orderItems(QString orderId)
                             .arg(n(tabLineCols::itemId), n(tabLineCols::itemTitle), n(tabLineCols::itemBumped),
                                  n(tabLineCols::table), n(tabLineCols::orderId), n(tabLineCols::deleteFlag));
     auto job = [sql, orderId](SqliteConnection& c) { return c.query(sql, {orderId, QStringLiteral("true")}); };
-    co_return co_await runJob(helper_, std::move(job));
-}
-
-QCoro::Task<DbResult<qint64>> TableRepository::markPlacedLinesUnsent(QString orderId)
-{
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 = ? AND IFNULL(%4, '') NOT IN ('', '0') "
-                                       "AND IFNULL(%5, '') != ?")
-                            .arg(n(tabLineCols::table), n(tabLineCols::itemSequenceNo), n(tabLineCols::orderId),
-                                 n(tabLineCols::punchAt), n(tabLineCols::deleteFlag));
-    auto job = [sql, orderId](SqliteConnection& c) { return c.execute(sql, {orderId, QStringLiteral("true")}); };
     co_return co_await runJob(helper_, std::move(job));
 }
 

@@ -37,14 +37,13 @@ public:
     // Replaces the stored floor plan with `planJson` in one transaction.
     QCoro::Task<DbStatus> storeFloorPlan(QString planJson);
     // Moves the order from `currentTableUuid` to `targetTableUuid` and stamps modifiedAt (also
-    // when nothing moved), in one transaction; the number of orders moved.
+    // when nothing moved), in one transaction; the number of orders moved. A moved order's placed
+    // and live lines lose their sequence number in the same transaction: the order outbox holds
+    // the move until the back office has acknowledged it, whatever happens to the till meanwhile.
     QCoro::Task<DbResult<qint64>> moveOrderToTable(QString orderId, QString currentTableUuid, QString targetTableUuid,
                                                    QString modifiedAt);
     // The order's lines not deleted: itemId, itemTitle, itemBumped.
     QCoro::Task<DbResult<DbRows>> orderItems(QString orderId);
-    // The order's placed and live lines lose their sequence number, so that the order outbox
-    // sends the order again.
-    QCoro::Task<DbResult<qint64>> markPlacedLinesUnsent(QString orderId);
     // Whether any order row names this table.
     QCoro::Task<DbResult<bool>> hasOrderOnTable(QString tableId);
 

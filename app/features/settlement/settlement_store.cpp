@@ -142,6 +142,11 @@ QCoro::Task<DbResult<DbRows>> SettlementStore::recordTender(TenderWrite w)
         const DbStatus totals = data::recalcOrderTotals(conn, w.orderId);
         if (!totals.ok())
             return totals.error();
+        // The back office must hear of the tender even when the order stays open (a part
+        // payment): the order waits in the outbox until it has.
+        auto held = data::OrderOutboxRepository::holdForUpload(conn, w.orderId);
+        if (!held)
+            return held.error();
         return written;
     };
     co_return co_await data::runTransaction(DatabaseHelper::instance(), job);

@@ -1,6 +1,8 @@
 #include "features/tables/table_switch.h"
 
 #include "core/errors/app_errors.h"
+#include "core/time/clock.h"
+#include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/table_repository.h"
 
 #include <QPointer>
@@ -91,12 +93,12 @@ QCoro::Task<TableSwitchOutcome> moveOrder(TableController& owner, QString orderI
             AppErrors::report(e, QStringLiteral("TabsScreen.switchTable.upload"), ErrorSeverity::recoverable);
         }
     }
-    if (!outcome.uploaded) {
-        // Placed lines without a sequence number are what the outbox sends again.
-        data::TableRepository repository(helper);
-        auto kept = co_await repository.markPlacedLinesUnsent(orderId);
-        if (!kept)
-            AppErrors::report(kept.error().message, {}, QStringLiteral("TabsScreen.switchTable.outbox"),
+    if (outcome.uploaded) {
+        // The back office has the order at its new table: out of the outbox.
+        data::OrderOutboxRepository outbox(helper);
+        auto acknowledged = co_await outbox.acknowledgeLines(orderId, Clock::instance().nowMs());
+        if (!acknowledged)
+            AppErrors::report(acknowledged.error().message, {}, QStringLiteral("TabsScreen.switchTable.outbox"),
                               ErrorSeverity::recoverable);
     }
     if (controller)

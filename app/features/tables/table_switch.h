@@ -1,8 +1,9 @@
 #pragma once
 // Moving an open order to another table: which tables may receive it, and the move itself.
-// The move is stored locally first; then the order is uploaded. An upload that does not
-// succeed (offline, refused, no uploader joined yet) leaves the order in the order outbox,
-// which retries it: the move is never lost.
+// The move is stored locally, with the order in the order outbox, in one transaction; then the
+// order is uploaded, and only an accepted upload takes it out of the outbox. An upload that does
+// not succeed (offline, refused, no uploader joined yet, the till stopped halfway) leaves the
+// order in the outbox, which retries it: the move is never lost.
 
 #include "features/tables/table_controller.h"
 
@@ -35,8 +36,8 @@ QList<tables::FloorDetailBean> floorsOffered(const QList<tables::FloorDetailBean
                                              const QString& currentTableId, bool allowMultipleOrdersPerTable);
 QString confirmText(const QString& from, const QString& to);
 
-// Moves the order, then uploads it through `upload`; on an upload that did not succeed the
-// order's placed lines are marked as not acknowledged, so the outbox sends it again.
+// Moves the order (its placed lines not acknowledged, so the outbox holds it), then uploads it
+// through `upload`; an accepted upload acknowledges the lines.
 QCoro::Task<TableSwitchOutcome> moveOrder(TableController& owner, QString orderId, QString currentTableId,
                                           tables::FloorTableList target, OrderUpload upload);
 

@@ -62,21 +62,33 @@ TEST_F(TableRepositoryTest, AnOrderCarriesAPaymentWhenItsTakenOrAccountAmountsAd
     EXPECT_FALSE(paid.contains(QStringLiteral("no-amount")));
 }
 
-TEST_F(TableRepositoryTest, OnlyTheOrdersPlacedLiveLinesLoseTheirSequenceNumber)
+TEST_F(TableRepositoryTest, AMovedOrdersPlacedLiveLinesLoseTheirSequenceNumberWithTheMove)
 {
+    insertRow("OrderTable", values({{"orderId", "o1"}, {"tableUuid", "t1"}, {"orderStatus", "Preparing"}}));
+    insertRow("OrderTable", values({{"orderId", "o2"}, {"tableUuid", "t1"}, {"orderStatus", "Preparing"}}));
     line("o1", "placed", "5", "false");
     line("o1", "not-placed", "", "false");
     line("o1", "zero", "0", "false");
     line("o1", "voided", "5", "true");
     line("o1", "no-flag", "5", DbValue());
     line("o2", "other-order", "5", "false");
-    auto changed = await(repository_->markPlacedLinesUnsent(QStringLiteral("o1")));
-    ASSERT_TRUE(changed.ok());
-    EXPECT_EQ(*changed, 2);
+    auto moved = await(repository_->moveOrderToTable(QStringLiteral("o1"), QStringLiteral("t1"), QStringLiteral("t2"),
+                                                     QStringLiteral("900")));
+    ASSERT_TRUE(moved.ok());
+    EXPECT_EQ(*moved, 1);
+    // o2 is not at the table staff saw it at: nothing moves, its lines stay acknowledged.
+    auto stale = await(repository_->moveOrderToTable(QStringLiteral("o2"), QStringLiteral("t9"), QStringLiteral("t2"),
+                                                     QStringLiteral("900")));
+    ASSERT_TRUE(stale.ok());
+    EXPECT_EQ(*stale, 0);
     QStringList reset;
     for (const DbRow& row : rows("SELECT localItemId FROM OrderItemTable WHERE itemSequenceNo = 0 ORDER BY localItemId"))
         reset << row.value(QStringLiteral("localItemId")).toString();
     EXPECT_EQ(reset, (QStringList{QStringLiteral("no-flag"), QStringLiteral("placed")}));
+    QStringList tables;
+    for (const DbRow& row : rows("SELECT tableUuid FROM OrderTable ORDER BY orderId"))
+        tables << row.value(QStringLiteral("tableUuid")).toString();
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("t2"), QStringLiteral("t1")}));
 }
 
 TEST_F(TableRepositoryTest, ATableHoldsAnOrderWhateverTheOrdersStatus)

@@ -1,4 +1,6 @@
 #include "features/item_entry/cart_line_store.h"
+
+#include "data/repositories/order_outbox_repository.h"
 #include "features/item_entry/item_entry_service.h"
 #include "item_entry_fixture.h"
 
@@ -363,6 +365,47 @@ TEST_F(MoveLineTest, APlacedLineStaysInItsOrderAsAVoid)
                                                                    QStringLiteral("copy2"), QStringLiteral("1700000000001")));
     EXPECT_FALSE(twice.ok());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'target'")).toInt(), 1);
+}
+
+// A move and a void change what the back office must hold: the orders they touch are in the
+// order outbox with the change (one transaction), so a till stopped before its upload still
+// sends them when it starts again.
+TEST_F(MoveLineTest, AMoveOrAVoidPutsTheOrdersItTouchesInTheOutbox)
+{
+    const struct {
+        const char* name;
+        bool move;
+        QStringList waiting;
+    } cases[] = {{"move", true, {QStringLiteral("source"), QStringLiteral("target")}}, {"void", false, {QStringLiteral("source")}}};
+    for (const auto& c : cases) {
+        exec(QStringLiteral("DELETE FROM OrderItemTable"));
+        exec(QStringLiteral("DELETE FROM OrderTable"));
+        addOrder(QStringLiteral("source"));
+        addOrder(QStringLiteral("target"));
+        const qint64 itemId = lineInSource(QStringLiteral("1699999999999"));
+        // Lines of both orders the back office has acknowledged; the one in the source stays.
+        for (const char* order : {"source", "target"})
+            exec(QStringLiteral("INSERT INTO OrderItemTable (orderId, localItemId, punchAt, itemSequenceNo, deleteFlag) "
+                                "VALUES (?, ?, '1699999999000', 1699999999500, 'false')"),
+                 {QString::fromLatin1(order), QStringLiteral("kept-") + QString::fromLatin1(order)});
+        exec(QStringLiteral("UPDATE OrderItemTable SET itemSequenceNo = 1699999999500 WHERE itemId = ?"), {itemId});
+        auto before = QCoro::waitFor(data::OrderOutboxRepository::instance().pendingOpenOrderIds());
+        ASSERT_TRUE(before.ok());
+        EXPECT_TRUE(before->isEmpty()) << c.name;
+        CartLineStore store(DatabaseHelper::instance());
+        const bool done = c.move ? QCoro::waitFor(store.moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+                                                                 QStringLiteral("copy"), QStringLiteral("1700000000000")))
+                                       .ok()
+                                 : QCoro::waitFor(store.voidPlacedLine(QStringLiteral("source"), QStringLiteral("moving"), itemId,
+                                                                       QStringLiteral("1700000000000")))
+                                       .ok();
+        ASSERT_TRUE(done) << c.name;
+        auto after = QCoro::waitFor(data::OrderOutboxRepository::instance().pendingOpenOrderIds());
+        ASSERT_TRUE(after.ok());
+        QStringList waiting = *after;
+        waiting.sort();
+        EXPECT_EQ(waiting, c.waiting) << c.name;
+    }
 }
 
 TEST_F(MoveLineTest, ClosedOrdersAreNeitherOfferedNorAccepted)

@@ -3,6 +3,7 @@
 // refusals of worthless or unreadable amounts.
 #include "settlement_fixture.h"
 
+#include "data/repositories/order_outbox_repository.h"
 #include "features/settlement/order_settlement_service.h"
 #include "features/settlement/settlement_store.h"
 
@@ -91,6 +92,36 @@ TEST_F(SettlementFlow, AGenuineSecondTenderOfTheSameAmountIsRecordedARepeatedTap
     EXPECT_TRUE(notices.contains("€10.00 payment left"));
     EXPECT_EQ(pc().paymentSummary.get().lines.size(), 2);
     EXPECT_EQ(pc().paymentSummary.get().statusLabel(), "PARTIALLY PAID");
+}
+
+// A part payment leaves the order open, and the back office must still hear of it: the order
+// waits in the order outbox from the moment the tender is written (whatever happens to the till
+// next) until an upload carrying the tender has been accepted.
+TEST_F(SettlementFlow, APartPaymentWaitsInTheOutboxUntilTheBackOfficeHasIt)
+{
+    order("o9", "Ordered");
+    line("o9", 1, "L1", 17.39, 2.61, {{"itemSequenceNo", qint64(1700000000900)}});  // bill 20.00, acknowledged
+    auto pendingNow = [] {
+        auto ids = QCoro::waitFor(data::OrderOutboxRepository::instance().pendingOpenOrderIds());
+        EXPECT_TRUE(ids.ok());
+        return ids.ok() ? *ids : QStringList{};
+    };
+    ASSERT_FALSE(pendingNow().contains("o9"));
+    openForPayment("o9");
+    pc().paymentIndex.set(Section::partial);
+    typeOnKeypad("5");
+    ASSERT_EQ(tender("Cash", 5.0, 0.0, "tap-part").rows.size(), 1u);
+    EXPECT_EQ(orderValue("o9", "orderStatus"), "Ordered");
+    EXPECT_TRUE(pendingNow().contains("o9"));
+
+    order_sync::OrderSyncWorker worker;
+    QCoro::waitFor(worker.drainToEnd(false));
+    const auto sent = backOffice.server().requestsTo("POST", kSyncOrder);
+    ASSERT_FALSE(sent.empty());
+    const Json body = Json::parse(sent.back().body.toStdString());
+    ASSERT_EQ(body["orderBillSettlementList"].size(), 1u);
+    EXPECT_EQ(body["orderBillSettlementList"][0]["settlementType"], "Cash");
+    EXPECT_FALSE(pendingNow().contains("o9"));
 }
 
 TEST_F(SettlementFlow, PayTappedTwiceWhileTheFirstRunsRecordsOnce)

@@ -220,7 +220,9 @@ TEST(SwitchTableChoice, OffersOtherFreeTablesInLabelOrder)
               QStringLiteral("Are you sure you want to switch this order from \"Main - 4\" to \"7\"?"));
 }
 
-TEST_F(TablesFixture, ASwitchThatCouldNotBeUploadedWaitsInTheOutbox)
+// The order is in the outbox from the moment it sits at its new table: a till stopped while
+// the upload is on the wire still sends the move when it starts again.
+TEST_F(TablesFixture, ASwitchWaitsInTheOutboxUntilTheBackOfficeAcceptedIt)
 {
     // The outbox's view of pending open orders: placed lines without a sequence number.
     const QString pending = QStringLiteral(
@@ -239,9 +241,14 @@ TEST_F(TablesFixture, ASwitchThatCouldNotBeUploadedWaitsInTheOutbox)
         insertLine(id, id + QStringLiteral("-line"), QStringLiteral("5"), 1234);  // acknowledged before
         OrderUpload upload;
         QStringList uploaded;
+        qint64 waitingWhileUploading = -1;
         if (c.upload)
-            upload = [&uploaded, ok = *c.upload](QString orderId) -> QCoro::Task<bool> {
+            upload = [&uploaded, &waitingWhileUploading, pending, ok = *c.upload](QString orderId) -> QCoro::Task<bool> {
                 uploaded << orderId;
+                const DbArgs args{orderId};
+                auto counted = co_await DatabaseHelper::instance().rawQuery(pending, args);
+                if (counted.ok() && !counted->empty())
+                    waitingWhileUploading = counted->front().cells().front().second.toVariant().toLongLong();
                 co_return ok;
             };
         const auto outcome =
@@ -254,6 +261,7 @@ TEST_F(TablesFixture, ASwitchThatCouldNotBeUploadedWaitsInTheOutbox)
         EXPECT_EQ(cell(pending, {id}).toInt(), c.waiting) << c.name;
         if (c.upload) {
             EXPECT_EQ(uploaded, QStringList{id});
+            EXPECT_EQ(waitingWhileUploading, 1) << c.name;
         }
     }
 }

@@ -426,9 +426,15 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     screen->show();
     ASSERT_TRUE(test::waitUntil([&] { return screen->controller().selectedOrderId.get() == "L-5" && !screen->controller().isDetailLoading.get(); }));
     const qint64 jobsBefore = rowCount(QStringLiteral("PrintJobs"));
-    auto* kot = screen->findChild<QPushButton*>(QStringLiteral("history-print-kot"));
-    ASSERT_TRUE(kot);
-    kot->click();
+    // The detail pane is rebuilt as its values arrive: the button shown now, never an old one.
+    const auto kot = [&] {
+        for (auto* b : screen->findChildren<QPushButton*>(QStringLiteral("history-print-kot")))
+            if (b->isVisibleTo(screen))
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return kot() != nullptr; }));
+    kot()->click();
     EXPECT_TRUE(test::waitUntil([&] { return rowCount(QStringLiteral("PrintJobs")) > jobsBefore; }));
     EXPECT_EQ(DialogRoute::topmost(screen), nullptr);  // no dialog: every line at once
 
@@ -438,7 +444,8 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     insert("OrderItemTable", {{"itemId", qint64(902)}, {"localItemId", QStringLiteral("L-5-10")}, {"orderId", QStringLiteral("L-5")},
                               {"itemTitle", QStringLiteral("Scone")}, {"quantity", QStringLiteral("1")}, {"punchAt", QStringLiteral("1000")}});
     const qint64 jobsThen = rowCount(QStringLiteral("PrintJobs"));
-    kot->click();
+    ASSERT_TRUE(kot());
+    kot()->click();
     ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(screen) != nullptr; }));
     QPointer<DialogRoute> route = DialogRoute::topmost(screen);
     EXPECT_TRUE(route->findChild<QCheckBox*>(QStringLiteral("kotBatchCheck-1000")));
@@ -448,7 +455,8 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     test::waitUntil([] { return false; }, 50);
     EXPECT_EQ(rowCount(QStringLiteral("PrintJobs")), jobsThen);  // "Cancel" never prints
 
-    kot->click();
+    ASSERT_TRUE(kot());
+    kot()->click();
     ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(screen) != nullptr; }));
     route = DialogRoute::topmost(screen);
     route->findChild<QCheckBox*>(QStringLiteral("kotBatchCheck-2000"))->setChecked(true);

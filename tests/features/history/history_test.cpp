@@ -273,6 +273,26 @@ TEST_F(History, TheLocalDetailIsRebuiltFromTheStoredRowsInMinorUnits)
     EXPECT_EQ(localPaymentMode((*rows)->settlements), "Card");
 }
 
+TEST_F(History, TheNewestOrdersAreReadFirstWithTheirOwnSettlements)
+{
+    storeLocalOrder(QStringLiteral("L-10"), 20, 1'700'000'100'000);
+    storeLocalOrder(QStringLiteral("L-11"), 21, 1'700'000'300'000);
+    storeLocalOrder(QStringLiteral("L-12"), 22, 1'700'000'200'000);
+    auto read = QCoro::waitFor(data::OrderHistoryRepository(DatabaseHelper::instance()).newestLocalHistory(2));
+    ASSERT_TRUE(read.ok());
+    const std::vector<Datum> entries = localEntries(read->orders);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(ids(entries), (QStringList{"L-11", "L-12"}));
+    ASSERT_EQ(read->settlements.size(), 2);
+    for (const DbRow& s : read->settlements)
+        EXPECT_NE(s.value(QStringLiteral("orderId")).toString(), "L-10");
+    // the whole load then lists every order, newest first
+    HistoryController controller(services(false));
+    QCoro::waitFor(controller.load(nullptr));
+    EXPECT_EQ(ids(controller.historyOrders.get()), (QStringList{"L-11", "L-12", "L-10"}));
+    EXPECT_EQ(controller.selectedOrderId.get(), "L-11");
+}
+
 TEST_F(History, TheBackOfficeHistoryIsMergedWithTheLocalOrdersAndTheFirstIsSelected)
 {
     storeLocalOrder(QStringLiteral("L-1"), 7, 1'700'000'000'000);
@@ -519,7 +539,8 @@ TEST_F(History, TheListShowsAPageOfRowsAndLoadMoreAddsTheNext)
     auto* screen = new HistoryScreen(s);
     screen->resize(1280, 800);
     screen->show();
-    ASSERT_TRUE(test::waitUntil([&] { return !screen->controller().historyOrders.get().empty() && !screen->controller().isDetailLoading.get(); }));
+    // the newest orders show first, then the whole history
+    ASSERT_TRUE(test::waitUntil([&] { return screen->controller().historyOrders.get().size() == 65 && !screen->controller().isDetailLoading.get(); }));
     const auto rows = [&] {
         int shown = 0;
         for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-row")))
@@ -535,9 +556,11 @@ TEST_F(History, TheListShowsAPageOfRowsAndLoadMoreAddsTheNext)
     // Rows added to the shown list show once the event loop runs.
     const auto shows = [&](int n) { return test::waitUntil([&] { return rows() == n; }); };
     EXPECT_TRUE(shows(HistoryScreen::kRowsPerPage)) << rows();
-    auto* section = screen->findChild<QLabel*>(QStringLiteral("history-section"));
-    ASSERT_TRUE(section);
-    EXPECT_EQ(section->text(), "Offline Orders (65)");
+    QStringList sections;
+    for (auto* label : screen->findChildren<QLabel*>(QStringLiteral("history-section")))
+        if (label->isVisibleTo(screen))
+            sections << label->text();
+    EXPECT_EQ(sections, QStringList{"Offline Orders (65)"});
     ASSERT_TRUE(more());
     more()->click();
     EXPECT_TRUE(shows(2 * HistoryScreen::kRowsPerPage)) << rows();

@@ -1,8 +1,8 @@
 // Opening the order history and searching it on a till that kept 20,000 finished orders with
-// 100,000 lines and 20,000 settlements, the back office out of reach: the local read, the merge,
-// the sort and the first order's detail (what the first page needs); the same from the tap, up
-// to the screen's first page of rows and the selected order's detail built; and a search over
-// every entry. Each against raw SQLite reading the same rows and columns on a connection of its
+// 100,000 lines and 20,000 settlements, the back office out of reach: the whole load (the newest
+// orders and the first order's detail, then every order: the local read, the merge, the sort);
+// from the tap, up to the screen's first page of rows and the selected order's detail built; and
+// a search over every entry. Each against raw SQLite reading the same rows and columns on a connection of its
 // own, in the same iterations. Read the figures from a Release build.
 #include "../support/baseline.h"
 #include "data/repositories/db_jobs.h"
@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -157,34 +160,52 @@ void BM_HistoryFirstPageOver20000Orders(benchmark::State& state)
 BENCHMARK(BM_HistoryFirstPageOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // From the tap: the screen is made and shown, and the time runs until its first page of rows and
-// the newest order's detail are built.
+// the newest order's detail are built. The rest of the history then loads untimed before the
+// screen goes; the baseline is timed after it, in the same iteration.
 void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
 {
+    using Steady = std::chrono::steady_clock;
     HistoryOf20000Orders till;
     int rows = 0;
-    bench::againstBaseline(
-        state,
-        [&] {
-            history::HistoryScreenServices services;
-            services.data = till.services();
-            history::HistoryScreen screen(services);
-            screen.resize(1280, 800);
-            screen.show();
-            const auto shown = [&] {
-                return !screen.controller().historyOrders.get().empty() && !screen.controller().isDetailLoading.get()
-                       && !screen.controller().selectedOrderId.get().isEmpty();
-            };
-            while (!shown())
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            rows = static_cast<int>(screen.findChildren<QPushButton*>(QStringLiteral("history-row")).size());
-            benchmark::DoNotOptimize(rows);
-        },
-        [&] {
-            qint64 cells = HistoryOf20000Orders::readAll(till.orders) + HistoryOf20000Orders::readAll(till.settlements);
-            benchmark::DoNotOptimize(cells);
-        });
-    if (rows < 1)
-        state.SkipWithError("the screen shows no rows");
+    size_t listed = 0;
+    double screenSeconds = 0;
+    double baselineSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Steady::now();
+        history::HistoryScreenServices services;
+        services.data = till.services();
+        auto screen = std::make_unique<history::HistoryScreen>(services);
+        screen->resize(1280, 800);
+        screen->show();
+        history::HistoryController& controller = screen->controller();
+        const auto shown = [&] {
+            return !controller.historyOrders.get().empty() && !controller.isDetailLoading.get()
+                   && !controller.selectedOrderId.get().isEmpty();
+        };
+        while (!shown())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();  // the rows are laid out
+        const double op = std::chrono::duration<double>(Steady::now() - t0).count();
+        rows = static_cast<int>(screen->findChildren<QPushButton*>(QStringLiteral("history-row")).size());
+        state.SetIterationTime(op);
+        screenSeconds += op;
+        state.PauseTiming();
+        while (controller.historyOrders.get().size() < static_cast<size_t>(kOrders))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        listed = controller.historyOrders.get().size();
+        screen.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const auto t1 = Steady::now();
+        qint64 cells = HistoryOf20000Orders::readAll(till.orders) + HistoryOf20000Orders::readAll(till.settlements);
+        benchmark::DoNotOptimize(cells);
+        baselineSeconds += std::chrono::duration<double>(Steady::now() - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["baseline_us"] = n > 0 ? baselineSeconds / n * 1e6 : 0;
+    state.counters["x_baseline"] = baselineSeconds > 0 ? screenSeconds / baselineSeconds : 0;
+    if (rows < 1 || listed != static_cast<size_t>(kOrders))
+        state.SkipWithError("the screen shows no rows, or the history not every order");
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_HistoryScreenFirstPageOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

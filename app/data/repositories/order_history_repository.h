@@ -24,6 +24,9 @@ public:
 
     // The finished orders and the settlement rows, read in one job.
     QCoro::Task<DbResult<LocalHistoryRows>> localHistory();
+    // The newest `limit` finished orders (by settle time, else creation time) and their settlement
+    // rows: what the history's first page needs, read before the whole history.
+    QCoro::Task<DbResult<LocalHistoryRows>> newestLocalHistory(int limit);
     // The order whose local or back-office id is `id`, with all its rows; none when the till
     // does not hold it.
     QCoro::Task<DbResult<std::optional<OrderRows>>> orderByEitherId(QString id);

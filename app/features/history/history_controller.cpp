@@ -179,6 +179,28 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     }
 
     DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
+    const auto merge = [&server, scale](const data::LocalHistoryRows& rows) {
+        std::vector<Datum> local = localEntries(rows.orders);
+        MergedHistory merged = server ? mergeHistory(*server, std::move(local)) : localOnly(std::move(local));
+        merged.orders = withLocalSettlements(std::move(merged.orders), rows.settlements, scale);
+        return merged;
+    };
+    // The newest orders first, so the first page shows (and is selected) at once; then every order.
+    if (historyOrders.get().empty()) {
+        auto reading = data::OrderHistoryRepository(db).newestLocalHistory(kFirstPageRows);
+        const DbResult<data::LocalHistoryRows> newest = co_await std::move(reading);
+        if (generation != loadGeneration_)
+            co_return;
+        if (newest && !newest->orders.empty()) {
+            if (server)
+                showOnlineOrders.set(true);
+            applyMerged(merge(*newest));
+            auto selecting = ensureSelection(screen);
+            co_await std::move(selecting);
+            if (generation != loadGeneration_)
+                co_return;
+        }
+    }
     auto reading = data::OrderHistoryRepository(db).localHistory();
     const DbResult<data::LocalHistoryRows> rows = co_await std::move(reading);
     if (generation != loadGeneration_)
@@ -188,12 +210,9 @@ QCoro::Task<> HistoryController::load(QWidget* context)
                           ErrorSeverity::recoverable);
         co_return;
     }
-    std::vector<Datum> local = localEntries(rows->orders);
-    MergedHistory merged = server ? mergeHistory(std::move(*server), std::move(local)) : localOnly(std::move(local));
-    merged.orders = withLocalSettlements(std::move(merged.orders), rows->settlements, scale);
     if (server)
         showOnlineOrders.set(true);
-    applyMerged(std::move(merged));
+    applyMerged(merge(*rows));
     if (historyOrders.get().empty() && (!readable || server))
         noOrdersFound.set(true);
     auto selecting = ensureSelection(screen);

@@ -56,6 +56,8 @@ class HistoryController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 250;
+    // Local orders read first on an empty list, before the whole history.
+    static constexpr int kFirstPageRows = 30;
 
     explicit HistoryController(HistoryServices services, QObject* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 
 namespace tabrune::history {
 
@@ -16,24 +17,60 @@ namespace {
 
 namespace hl_st = db::OrderBillSettlement;
 
-QString hlCol(const char* name) { return QString::fromLatin1(name); }
+// The settlement columns an entry reads, in the order of `SettlementColumn`.
+const char* const kSettlementColumns[] = {
+    hl_st::orderBillSettlementId, hl_st::seqId,      hl_st::createdAt,         hl_st::settlementSection,
+    hl_st::settlementType,        hl_st::otherSettlementType, hl_st::paymentTransactionId, hl_st::accountId,
+    hl_st::accountTransactionId,  hl_st::complementaryHead, hl_st::complementaryNote, hl_st::paymentStatus,
+    hl_st::orderId,               hl_st::cashIn,     hl_st::cashOut,           hl_st::amount};
+enum SettlementColumn {
+    sId, sSeqId, sCreatedAt, sSection, sType, sOtherType, sTransactionId, sAccountId, sAccountTransactionId,
+    sComplementaryHead, sComplementaryNote, sPaymentStatus, sOrderId, sCashIn, sCashOut, sAmount, kSettlementColumnCount
+};
+using SettlementPositions = std::array<int, kSettlementColumnCount>;
 
-QString textOrNone(const DbRow& row, const char* column)
+// Where each read column sits in the row (-1: absent); rows of one query share them.
+SettlementPositions settlementPositions(const DbRow& row)
 {
-    return row.value(hlCol(column)).toString();
+    SettlementPositions at;
+    at.fill(-1);
+    const auto& cells = row.cells();
+    for (int c = 0; c < kSettlementColumnCount; ++c)
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (cells[i].first == QLatin1String(kSettlementColumns[c])) {
+                at[static_cast<size_t>(c)] = static_cast<int>(i);
+                break;
+            }
+    return at;
 }
 
-records::Text optionalText(const DbRow& row, const char* column)
+// Whether two rows have the same columns (the rows of one query share their names' text).
+bool sameColumns(const DbRow& a, const DbRow& b)
 {
-    const DbValue v = row.value(hlCol(column));
+    if (a.cells().size() != b.cells().size())
+        return false;
+    for (size_t i = 0; i < a.cells().size(); ++i)
+        if (a.cells()[i].first.constData() != b.cells()[i].first.constData() && a.cells()[i].first != b.cells()[i].first)
+            return false;
+    return true;
+}
+
+const DbValue& cellAt(const DbRow& row, const SettlementPositions& at, SettlementColumn c)
+{
+    static const DbValue null;
+    const int i = at[static_cast<size_t>(c)];
+    return i >= 0 && static_cast<size_t>(i) < row.cells().size() ? row.cells()[static_cast<size_t>(i)].second : null;
+}
+
+records::Text optionalText(const DbValue& v)
+{
     if (v.isNull())
         return std::nullopt;
     return v.toString();
 }
 
-records::Whole wholeOf(const DbRow& row, const char* column)
+records::Whole wholeOf(const DbValue& v)
 {
-    const DbValue v = row.value(hlCol(column));
     if (v.isNull())
         return std::nullopt;
     if (auto i = v.integer())
@@ -43,6 +80,35 @@ records::Whole wholeOf(const DbRow& row, const char* column)
     bool ok = false;
     const qint64 parsed = v.toString().trimmed().toLongLong(&ok);
     return ok ? records::Whole(parsed) : std::nullopt;
+}
+
+BillSettlementModel settlementAt(const DbRow& row, const SettlementPositions& at, double scale)
+{
+    const auto cell = [&](SettlementColumn c) -> const DbValue& { return cellAt(row, at, c); };
+    BillSettlementModel s;
+    s.orderBillSettlementId = wholeOf(cell(sId));
+    s.seqId = wholeOf(cell(sSeqId));
+    s.createdAtTimestamp = wholeOf(cell(sCreatedAt)).value_or(0);
+    s.settlementSection = optionalText(cell(sSection));
+    s.settlementType = optionalText(cell(sType));
+    s.otherSettlementType = optionalText(cell(sOtherType));
+    s.paymentTransactionId = optionalText(cell(sTransactionId));
+    s.accountId = optionalText(cell(sAccountId));
+    s.accountTransactionId = optionalText(cell(sAccountTransactionId));
+    s.complementaryHead = optionalText(cell(sComplementaryHead));
+    s.complementaryNote = optionalText(cell(sComplementaryNote));
+    s.paymentStatus = optionalText(cell(sPaymentStatus));
+    s.orderId = cell(sOrderId).toString();
+    s.cashIn = wholeOf(cell(sCashIn));
+    s.cashOut = wholeOf(cell(sCashOut));
+    const DbValue& amount = cell(sAmount);
+    if (!amount.isNull()) {
+        bool ok = false;
+        const double value = amount.isText() ? amount.toString().trimmed().toDouble(&ok) : (ok = true, amount.toDouble());
+        if (ok)
+            s.amount = money::rounded(value * scale, 0, money::Rounding::decimal);
+    }
+    return s;
 }
 
 qint64 sortKey(const Datum& d)
@@ -107,55 +173,27 @@ std::vector<Datum> applyFilter(const std::vector<Datum>& entries, const HistoryF
     return kept;
 }
 
-std::vector<Datum> localEntries(const DbRows& orders)
-{
-    std::vector<Datum> entries;
-    entries.reserve(orders.size());
-    for (const DbRow& row : orders) {
-        try {
-            entries.push_back(Datum::fromMap(row));
-        } catch (const std::exception&) {
-            // a row with a column of the wrong kind is not listed
-        }
-    }
-    return entries;
-}
+std::vector<Datum> localEntries(const DbRows& orders) { return Datum::fromRows(orders); }
 
 BillSettlementModel settlementFromRow(const DbRow& row, double scale)
 {
-    BillSettlementModel s;
-    s.orderBillSettlementId = wholeOf(row, hl_st::orderBillSettlementId);
-    s.seqId = wholeOf(row, hl_st::seqId);
-    s.createdAtTimestamp = wholeOf(row, hl_st::createdAt).value_or(0);
-    s.settlementSection = optionalText(row, hl_st::settlementSection);
-    s.settlementType = optionalText(row, hl_st::settlementType);
-    s.otherSettlementType = optionalText(row, hl_st::otherSettlementType);
-    s.paymentTransactionId = optionalText(row, hl_st::paymentTransactionId);
-    s.accountId = optionalText(row, hl_st::accountId);
-    s.accountTransactionId = optionalText(row, hl_st::accountTransactionId);
-    s.complementaryHead = optionalText(row, hl_st::complementaryHead);
-    s.complementaryNote = optionalText(row, hl_st::complementaryNote);
-    s.paymentStatus = optionalText(row, hl_st::paymentStatus);
-    s.orderId = textOrNone(row, hl_st::orderId);
-    s.cashIn = wholeOf(row, hl_st::cashIn);
-    s.cashOut = wholeOf(row, hl_st::cashOut);
-    const DbValue amount = row.value(hlCol(hl_st::amount));
-    if (!amount.isNull()) {
-        bool ok = false;
-        const double value = amount.isText() ? amount.toString().trimmed().toDouble(&ok) : (ok = true, amount.toDouble());
-        if (ok)
-            s.amount = money::rounded(value * scale, 0, money::Rounding::decimal);
-    }
-    return s;
+    return settlementAt(row, settlementPositions(row), scale);
 }
 
 std::vector<Datum> withLocalSettlements(std::vector<Datum> entries, const DbRows& settlements, double scale)
 {
     QHash<QString, std::vector<BillSettlementModel>> groups;
+    const DbRow* model = nullptr;
+    SettlementPositions at{};
     for (const DbRow& row : settlements) {
-        const QString orderId = textOrNone(row, hl_st::orderId);
+        if (!model || !sameColumns(row, *model)) {
+            model = &row;
+            at = settlementPositions(row);
+        }
+        BillSettlementModel s = settlementAt(row, at, scale);
+        const QString orderId = s.orderId.value_or(QString());
         if (!orderId.isEmpty())
-            groups[orderId].push_back(settlementFromRow(row, scale));
+            groups[orderId].push_back(std::move(s));
     }
     for (Datum& d : entries) {
         auto found = groups.constFind(d.orderId.value_or(QString()));
@@ -169,7 +207,17 @@ std::vector<Datum> withLocalSettlements(std::vector<Datum> entries, const DbRows
 
 void sortNewestFirst(std::vector<Datum>& entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const Datum& a, const Datum& b) { return sortKey(a) > sortKey(b); });
+    // The keys are sorted, and each entry moved once into its place.
+    std::vector<std::pair<qint64, size_t>> keys;
+    keys.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        keys.emplace_back(sortKey(entries[i]), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Datum> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& [key, i] : keys)
+        sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
 }
 
 MergedHistory mergeHistory(std::vector<Datum> server, std::vector<Datum> local)

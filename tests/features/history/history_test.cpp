@@ -273,6 +273,26 @@ TEST_F(History, TheLocalDetailIsRebuiltFromTheStoredRowsInMinorUnits)
     EXPECT_EQ(localPaymentMode((*rows)->settlements), "Card");
 }
 
+TEST_F(History, TheNewestOrdersAreReadFirstWithTheirOwnSettlements)
+{
+    storeLocalOrder(QStringLiteral("L-10"), 20, 1'700'000'100'000);
+    storeLocalOrder(QStringLiteral("L-11"), 21, 1'700'000'300'000);
+    storeLocalOrder(QStringLiteral("L-12"), 22, 1'700'000'200'000);
+    auto read = QCoro::waitFor(data::OrderHistoryRepository(DatabaseHelper::instance()).newestLocalHistory(2));
+    ASSERT_TRUE(read.ok());
+    const std::vector<Datum> entries = localEntries(read->orders);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(ids(entries), (QStringList{"L-11", "L-12"}));
+    ASSERT_EQ(read->settlements.size(), 2);
+    for (const DbRow& s : read->settlements)
+        EXPECT_NE(s.value(QStringLiteral("orderId")).toString(), "L-10");
+    // the whole load then lists every order, newest first
+    HistoryController controller(services(false));
+    QCoro::waitFor(controller.load(nullptr));
+    EXPECT_EQ(ids(controller.historyOrders.get()), (QStringList{"L-11", "L-12", "L-10"}));
+    EXPECT_EQ(controller.selectedOrderId.get(), "L-11");
+}
+
 TEST_F(History, TheBackOfficeHistoryIsMergedWithTheLocalOrdersAndTheFirstIsSelected)
 {
     storeLocalOrder(QStringLiteral("L-1"), 7, 1'700'000'000'000);
@@ -426,9 +446,15 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     screen->show();
     ASSERT_TRUE(test::waitUntil([&] { return screen->controller().selectedOrderId.get() == "L-5" && !screen->controller().isDetailLoading.get(); }));
     const qint64 jobsBefore = rowCount(QStringLiteral("PrintJobs"));
-    auto* kot = screen->findChild<QPushButton*>(QStringLiteral("history-print-kot"));
-    ASSERT_TRUE(kot);
-    kot->click();
+    // The detail pane is rebuilt as its values arrive: the button shown now, never an old one.
+    const auto kot = [&] {
+        for (auto* b : screen->findChildren<QPushButton*>(QStringLiteral("history-print-kot")))
+            if (b->isVisibleTo(screen))
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return kot() != nullptr; }));
+    kot()->click();
     EXPECT_TRUE(test::waitUntil([&] { return rowCount(QStringLiteral("PrintJobs")) > jobsBefore; }));
     EXPECT_EQ(DialogRoute::topmost(screen), nullptr);  // no dialog: every line at once
 
@@ -438,7 +464,8 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     insert("OrderItemTable", {{"itemId", qint64(902)}, {"localItemId", QStringLiteral("L-5-10")}, {"orderId", QStringLiteral("L-5")},
                               {"itemTitle", QStringLiteral("Scone")}, {"quantity", QStringLiteral("1")}, {"punchAt", QStringLiteral("1000")}});
     const qint64 jobsThen = rowCount(QStringLiteral("PrintJobs"));
-    kot->click();
+    ASSERT_TRUE(kot());
+    kot()->click();
     ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(screen) != nullptr; }));
     QPointer<DialogRoute> route = DialogRoute::topmost(screen);
     EXPECT_TRUE(route->findChild<QCheckBox*>(QStringLiteral("kotBatchCheck-1000")));
@@ -448,7 +475,8 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     test::waitUntil([] { return false; }, 50);
     EXPECT_EQ(rowCount(QStringLiteral("PrintJobs")), jobsThen);  // "Cancel" never prints
 
-    kot->click();
+    ASSERT_TRUE(kot());
+    kot()->click();
     ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(screen) != nullptr; }));
     route = DialogRoute::topmost(screen);
     route->findChild<QCheckBox*>(QStringLiteral("kotBatchCheck-2000"))->setChecked(true);
@@ -511,7 +539,8 @@ TEST_F(History, TheListShowsAPageOfRowsAndLoadMoreAddsTheNext)
     auto* screen = new HistoryScreen(s);
     screen->resize(1280, 800);
     screen->show();
-    ASSERT_TRUE(test::waitUntil([&] { return !screen->controller().historyOrders.get().empty() && !screen->controller().isDetailLoading.get(); }));
+    // the newest orders show first, then the whole history
+    ASSERT_TRUE(test::waitUntil([&] { return screen->controller().historyOrders.get().size() == 65 && !screen->controller().isDetailLoading.get(); }));
     const auto rows = [&] {
         int shown = 0;
         for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-row")))
@@ -527,9 +556,11 @@ TEST_F(History, TheListShowsAPageOfRowsAndLoadMoreAddsTheNext)
     // Rows added to the shown list show once the event loop runs.
     const auto shows = [&](int n) { return test::waitUntil([&] { return rows() == n; }); };
     EXPECT_TRUE(shows(HistoryScreen::kRowsPerPage)) << rows();
-    auto* section = screen->findChild<QLabel*>(QStringLiteral("history-section"));
-    ASSERT_TRUE(section);
-    EXPECT_EQ(section->text(), "Offline Orders (65)");
+    QStringList sections;
+    for (auto* label : screen->findChildren<QLabel*>(QStringLiteral("history-section")))
+        if (label->isVisibleTo(screen))
+            sections << label->text();
+    EXPECT_EQ(sections, QStringList{"Offline Orders (65)"});
     ASSERT_TRUE(more());
     more()->click();
     EXPECT_TRUE(shows(2 * HistoryScreen::kRowsPerPage)) << rows();

@@ -2,6 +2,9 @@
 
 #include "domain/entities/record/converters.h"
 
+#include <array>
+#include <iterator>
+
 namespace tabrune::records::history {
 
 TABRUNE_RECORD_DEFINE(Datum,
@@ -69,6 +72,21 @@ Real parseDouble(const Json& v)
 
 namespace {
 
+// The columns of a stored order row that an entry reads, in the order of `RowColumn`.
+constexpr const char* kRowColumns[] = {
+    "orderId1",   "sno",          "orderId",    "orderType",  "deliveryProvider",
+    "orderStatus", "tableUuid",   "isOrderSchedule", "discountValue", "createdAtTimestamp",
+    "createdAt",  "orderSyncedAtTimestamp", "orderSyncedDateTimestamp", "orderSettledDateTime",
+    "orderSettledDateTimestamp", "modifiedAt", "orderTotal", "orderTaxTotal", "tipAmount",
+    "pointOfSale", "tokenNumber"};
+enum RowColumn {
+    cOrderId1, cSno, cOrderId, cOrderType, cDeliveryProvider, cOrderStatus, cTableUuid, cIsOrderSchedule,
+    cDiscountValue, cCreatedAtTimestamp, cCreatedAt, cOrderSyncedAtTimestamp, cOrderSyncedDateTimestamp,
+    cOrderSettledDateTime, cOrderSettledDateTimestamp, cModifiedAt, cOrderTotal, cOrderTaxTotal, cTipAmount,
+    cPointOfSale, cTokenNumber, kRowColumnCount
+};
+static_assert(std::size(kRowColumns) == kRowColumnCount);
+
 const Json& column(const Json& row, const char* name)
 {
     static const Json null;
@@ -76,26 +94,91 @@ const Json& column(const Json& row, const char* name)
     return it == row.end() ? null : *it;
 }
 
-// The first of `names` whose value is present and not null.
-const Json& firstPresent(const Json& row, std::initializer_list<const char*> names)
+// An entry from a row's columns; `at(c)` gives the value of column `c` (null when absent).
+template <class Column>
+Datum datumOf(const Column& at)
 {
-    for (const char* name : names) {
-        const Json& v = column(row, name);
-        if (!v.is_null())
-            return v;
+    const auto firstPresent = [&at](std::initializer_list<RowColumn> columns) -> const Json& {
+        for (RowColumn c : columns)
+            if (const Json& v = at(c); !v.is_null())
+                return v;
+        static const Json null;
+        return null;
+    };
+    const auto strictText = [&at](RowColumn c) -> Text {
+        const Json& v = at(c);
+        if (v.is_null())
+            return std::nullopt;
+        if (!v.is_string())
+            throwTypeError("Datum", kRowColumns[c], "text", v);
+        return toQString(v);
+    };
+    Datum d;
+    const Json& orderId1 = at(cOrderId1);
+    if (!orderId1.is_null() && !jsonText(orderId1).isEmpty())
+        d.orderId1 = jsonText(orderId1);
+    else if (const Json& sno = at(cSno); !sno.is_null())
+        d.orderId1 = jsonText(sno);
+    d.orderId = strictText(cOrderId);
+    if (const Json& sno = at(cSno); !sno.is_null()) {
+        if (!sno.is_number_integer())
+            throwTypeError("Datum", "sno", "whole number", sno);
+        d.sno = detail::wholeFromNumber(sno);
     }
-    static const Json null;
-    return null;
+    d.orderType = strictText(cOrderType);
+    d.deliveryProvider = strictText(cDeliveryProvider);
+    d.orderStatus = strictText(cOrderStatus);
+    d.tableUuid = strictText(cTableUuid);
+    const Json& schedule = at(cIsOrderSchedule);
+    d.schedule = schedule.is_string() && schedule.template get_ref<const std::string&>() == "true";
+    d.discountValue = parseDouble(at(cDiscountValue));
+    d.createdAtTimestamp = parseInt(firstPresent({cCreatedAtTimestamp, cCreatedAt}));
+    d.orderSyncedDateTimestamp = parseInt(firstPresent({cOrderSyncedAtTimestamp, cOrderSyncedDateTimestamp}));
+    d.orderSettledDateTimestamp = parseInt(firstPresent({cOrderSettledDateTime, cOrderSettledDateTimestamp, cModifiedAt}));
+    d.orderTotal = parseDouble(at(cOrderTotal));
+    d.orderTaxTotal = parseDouble(at(cOrderTaxTotal));
+    d.tipAmount = parseDouble(at(cTipAmount));
+    d.pointOfSell = strictText(cPointOfSale);
+    d.tokenNumber = strictText(cTokenNumber);
+    return d;
 }
 
-Text strictText(const Json& row, const char* name)
+// Where each read column sits in rows of one layout (-1: absent).
+std::array<int, kRowColumnCount> positionsIn(const DbRow& row)
 {
-    const Json& v = column(row, name);
-    if (v.is_null())
-        return std::nullopt;
-    if (!v.is_string())
-        throwTypeError("Datum", name, "text", v);
-    return toQString(v);
+    std::array<int, kRowColumnCount> at;
+    at.fill(-1);
+    const auto& cells = row.cells();
+    for (int c = 0; c < kRowColumnCount; ++c)
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (cells[i].first == QLatin1String(kRowColumns[c])) {
+                at[static_cast<size_t>(c)] = static_cast<int>(i);
+                break;
+            }
+    return at;
+}
+
+// Whether `row` has the layout of `model` (the rows of one query share their column names).
+bool sameLayout(const DbRow& row, const DbRow& model)
+{
+    const auto& a = row.cells();
+    const auto& b = model.cells();
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].first.constData() != b[i].first.constData() && a[i].first != b[i].first)
+            return false;
+    return true;
+}
+
+Datum datumOfRow(const DbRow& row, const std::array<int, kRowColumnCount>& positions)
+{
+    std::array<Json, kRowColumnCount> values;
+    const auto& cells = row.cells();
+    for (size_t c = 0; c < values.size(); ++c)
+        if (positions[c] >= 0)
+            values[c] = jsonFromDbValue(cells[static_cast<size_t>(positions[c])].second);
+    return datumOf([&values](RowColumn c) -> const Json& { return values[static_cast<size_t>(c)]; });
 }
 
 }  // namespace
@@ -104,37 +187,29 @@ Datum Datum::fromMap(const Json& row)
 {
     if (!row.is_object())
         throwTypeError("Datum", "", "map", row);
-    Datum d;
-    const Json& orderId1 = column(row, "orderId1");
-    if (!orderId1.is_null() && !jsonText(orderId1).isEmpty())
-        d.orderId1 = jsonText(orderId1);
-    else if (const Json& sno = column(row, "sno"); !sno.is_null())
-        d.orderId1 = jsonText(sno);
-    d.orderId = strictText(row, "orderId");
-    if (const Json& sno = column(row, "sno"); !sno.is_null()) {
-        if (!sno.is_number_integer())
-            throwTypeError("Datum", "sno", "whole number", sno);
-        d.sno = detail::wholeFromNumber(sno);
-    }
-    d.orderType = strictText(row, "orderType");
-    d.deliveryProvider = strictText(row, "deliveryProvider");
-    d.orderStatus = strictText(row, "orderStatus");
-    d.tableUuid = strictText(row, "tableUuid");
-    const Json& schedule = column(row, "isOrderSchedule");
-    d.schedule = schedule.is_string() && schedule.get_ref<const std::string&>() == "true";
-    d.discountValue = parseDouble(column(row, "discountValue"));
-    d.createdAtTimestamp = parseInt(firstPresent(row, {"createdAtTimestamp", "createdAt"}));
-    d.orderSyncedDateTimestamp = parseInt(firstPresent(row, {"orderSyncedAtTimestamp", "orderSyncedDateTimestamp"}));
-    d.orderSettledDateTimestamp =
-        parseInt(firstPresent(row, {"orderSettledDateTime", "orderSettledDateTimestamp", "modifiedAt"}));
-    d.orderTotal = parseDouble(column(row, "orderTotal"));
-    d.orderTaxTotal = parseDouble(column(row, "orderTaxTotal"));
-    d.tipAmount = parseDouble(column(row, "tipAmount"));
-    d.pointOfSell = strictText(row, "pointOfSale");
-    d.tokenNumber = strictText(row, "tokenNumber");
-    return d;
+    return datumOf([&row](RowColumn c) -> const Json& { return column(row, kRowColumns[c]); });
 }
 
-Datum Datum::fromMap(const DbRow& row) { return fromMap(jsonFromDbRow(row)); }
+Datum Datum::fromMap(const DbRow& row) { return datumOfRow(row, positionsIn(row)); }
+
+std::vector<Datum> Datum::fromRows(const DbRows& rows)
+{
+    std::vector<Datum> entries;
+    entries.reserve(rows.size());
+    const DbRow* model = nullptr;
+    std::array<int, kRowColumnCount> positions{};
+    for (const DbRow& row : rows) {
+        if (!model || !sameLayout(row, *model)) {
+            model = &row;
+            positions = positionsIn(row);
+        }
+        try {
+            entries.push_back(datumOfRow(row, positions));
+        } catch (const std::exception&) {
+            // a row with a column of the wrong kind is not listed
+        }
+    }
+    return entries;
+}
 
 }  // namespace tabrune::records::history

@@ -49,6 +49,9 @@ struct Datum {
     // on a strict column of the wrong kind ("sno" not a whole number, a text column not text).
     static Datum fromMap(const Json& row);
     static Datum fromMap(const DbRow& row);
+    // The entries of the rows of one query (rows of one layout are read by the positions of the
+    // first); a row that cannot be read is left out.
+    static std::vector<Datum> fromRows(const DbRows& rows);
 
     TABRUNE_COPY_WITH(Datum)
 

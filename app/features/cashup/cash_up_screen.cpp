@@ -336,6 +336,8 @@ QCoro::Task<> CashUpScreen::callApi()
     const QPointer<CashUpScreen> self(this);
     CashUpController& c = services_.controller;
     showLoading(true);
+    ++loading_;
+    rebuildLeft();
     // While work done offline still uploads, the till's own figures are the complete ones.
     const bool online = !waitingForUploads_ && c.services().canSync && c.services().canSync();
     online_ = online;
@@ -388,6 +390,7 @@ QCoro::Task<> CashUpScreen::callApi()
     }
     if (!self)
         co_return;
+    --loading_;
     days_ = days;
     rebuildLeft();
     rebuildList();
@@ -401,8 +404,10 @@ void CashUpScreen::rebuildLeft()
     body_->setVisible(!syncRequired);
     syncButton_->setVisible(syncRequired);
     while (QLayoutItem* item = leftColumn_->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget* gone = item->widget()) {
+            gone->hide();  // no tap reaches a button that is on its way out
+            gone->deleteLater();
+        }
         delete item;
     }
     const CashUpModel& day = c.activeCashUp.get();
@@ -447,6 +452,8 @@ void CashUpScreen::rebuildLeft()
     }
     if (day.dayClosing.has_value() && !*day.dayClosing && opened) {
         auto* b = doneButton(QStringLiteral("Day Closing"), left_);
+        // The counts are checked against the day's round-off and tips, read after the day itself.
+        b->setEnabled(loading_ == 0);
         connect(b, &QPushButton::clicked, this, [this] {
             auto starting = startClosing();
             Q_UNUSED(starting);
@@ -609,6 +616,8 @@ QCoro::Task<bool> CashUpScreen::submitOpening(QString text, bool isEdit)
 
 QCoro::Task<ClosingScreen*> CashUpScreen::startClosing()
 {
+    if (loading_ > 0)
+        co_return nullptr;
     const QPointer<CashUpScreen> self(this);
     CashUpController& c = services_.controller;
     if (!(c.services().canSync && c.services().canSync())) {

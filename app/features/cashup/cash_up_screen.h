@@ -122,6 +122,8 @@ private:
     CashUpScreenServices services_;
     std::optional<bool> online_;
     bool busy_ = false;
+    // The day list and the day's figures are being read: "Day Closing" waits for all of them.
+    int loading_ = 0;
     QList<records::cashup::CashUpListModel> days_;
     QWidget* body_ = nullptr;
     QBoxLayout* bodyRow_ = nullptr;

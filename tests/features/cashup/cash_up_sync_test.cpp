@@ -636,3 +636,39 @@ TEST_F(CashUpWithBackOffice, BackOnlineTheScreenKeepsTheTillsFiguresWhileOffline
     ASSERT_TRUE(test::waitUntil([&] { return !screen->waitingForUploads(); }, 10000));
     cash->settle();
 }
+
+// The day shows before its round-off and tips are read: while the screen still reads them,
+// "Day Closing" cannot be tapped and no wizard opens with figures missing.
+TEST_F(CashUpWithBackOffice, DayClosingWaitsUntilTheDaysFiguresAreRead)
+{
+    cash->online = true;
+    ASSERT_TRUE(openByHand(50.0));
+    auto* screen = showScreen(*cash, navigator);
+    // The button of the latest build of the day's column (one taken away is hidden at once).
+    auto closingButton = [screen]() -> QPushButton* {
+        QPushButton* found = nullptr;
+        for (auto* b : screen->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Day Closing") && !(b->isHidden() && b->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+                found = b;
+        return found;
+    };
+    ASSERT_NE(closingButton(), nullptr);
+    EXPECT_TRUE(closingButton()->isEnabled());
+
+    auto reload = test::start(screen->callApi());  // suspended at its first read
+    ASSERT_FALSE(reload.done());
+    ASSERT_NE(closingButton(), nullptr);
+    EXPECT_FALSE(closingButton()->isEnabled());
+    auto early = test::start(screen->startClosing());
+    ASSERT_TRUE(test::waitUntil([&] { return early.done(); }, 10000));
+    EXPECT_EQ(early.result(), nullptr);
+    EXPECT_EQ(navigator->top(), screen);
+
+    ASSERT_TRUE(test::waitUntil([&] { return reload.done(); }, 10000));
+    ASSERT_NE(closingButton(), nullptr);
+    EXPECT_TRUE(closingButton()->isEnabled());
+    auto later = test::start(screen->startClosing());
+    ASSERT_TRUE(test::waitUntil([&] { return later.done(); }, 10000));
+    EXPECT_NE(later.result(), nullptr);
+    cash->settle();
+}

@@ -740,6 +740,52 @@ TEST_F(Road, ATakeawayPaidInCashIsRefundedFromTheOrderHistory)
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
 }
 
+// Runs after the refund, on the same till: the back office asks this till (by the device it is
+// bound to) to print the first line of the last takeaway again. Within one poll of the till
+// (every 30 s) a kitchen ticket with the Cappuccino, and without the banana bread (line 2, not
+// asked for), reaches the kitchen printer as a new ticket, not a duplicate, and the back office
+// hears that it printed.
+TEST_F(Road, TheBackOfficeAsksTheTillToPrintAKitchenTicketAgain)
+{
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the road before did not end at home: " << driver.describe().toStdString();
+    const Json order = storedOrder(QStringLiteral("TakeAway"));
+    ASSERT_TRUE(order.is_object() && order.contains("orderId"));
+    const auto bindings = QCoro::waitFor(backOffice().store().deviceBindings());
+    ASSERT_TRUE(bindings.ok() && !bindings->empty());
+    const QString device = bindings->begin()->first;
+    const qsizetype before = kitchenPrinter().allBytes().size();
+    const QString requestId = backOffice().offerPrintRequest(
+        Json{{"message", "PrintKot"}, {"orderId", order["orderId"]}, {"deviceId", device.toStdString()},
+             {"itemSequenceNumberList", "1"}});
+
+    Json answer;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            const auto bodies = QCoro::waitFor(backOffice().store().uploadBodies(QStringLiteral("print-request-answer")));
+            if (bodies.ok())
+                for (const QString& body : *bodies) {
+                    const Json read = Json::parse(body.toStdString(), nullptr, false);
+                    if (read.is_object() && read.value("requestId", std::string()) == requestId.toStdString())
+                        answer = read;
+                }
+            return answer.is_object();
+        },
+        45000))
+        << "no answer to the print request";
+    EXPECT_EQ(answer["status"], "PRINTED") << answer.dump();
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            return !test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)), QStringLiteral("Cappuccino"))
+                        .isEmpty();
+        },
+        30000))
+        << kitchenPrinter().allBytes().mid(before).toStdString();
+    const QList<QStringList> tickets = test::printedTickets(kitchenPrinter().allBytes().mid(before));
+    EXPECT_TRUE(test::ticketsWith(tickets, QStringLiteral("Toasted Banana")).isEmpty()) << text(tickets);
+    EXPECT_TRUE(test::ticketsWith(tickets, QStringLiteral("DUPLICATE")).isEmpty()) << text(tickets);
+    EXPECT_TRUE(test::ticketsWith(tickets, QStringLiteral("TOTAL")).isEmpty()) << text(tickets);
+}
+
 // A takeaway shared by two guests: the bill split in two equal shares, the first paid in cash, the
 // second on the card terminal.
 TEST_F(Road, ATakeawaySplitInTwoIsPaidHalfInCashAndHalfByCard)
@@ -1005,3 +1051,4 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
     EXPECT_FALSE(printed.contains(QStringLiteral("Other"))) << text(tickets);
     EXPECT_FALSE(ticketHas(tickets.front(), QStringLiteral("Account Sale"))) << text(tickets);
 }
+

@@ -11,12 +11,15 @@
 
 #include "back_office/back_office_server.h"
 #include "app_entry.h"
+#include "app_services.h"
+#include "features/remote_print/remote_print_poller.h"
 #include "core/config/client_config.h"
 #include "core/database/database_helper.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_registry.h"
 #include "core/network/app_url.h"
 #include "features/order_entry/order_entry_widgets.h"
+#include "support/async_helpers.h"
 #include "support/card_terminal_fakes.h"
 #include "support/tcp_sink.h"
 #include "support/temp_home.h"
@@ -742,7 +745,7 @@ TEST_F(Road, ATakeawayPaidInCashIsRefundedFromTheOrderHistory)
 
 // Runs after the refund, on the same till: the back office asks this till (by the device it is
 // bound to) to print the first line of the last takeaway again. Within one poll of the till
-// (every 30 s) a kitchen ticket with the Cappuccino, and without the banana bread (line 2, not
+// a kitchen ticket with the Cappuccino, and without the banana bread (line 2, not
 // asked for), reaches the kitchen printer as a new ticket, not a duplicate, and the back office
 // hears that it printed.
 TEST_F(Road, TheBackOfficeAsksTheTillToPrintAKitchenTicketAgain)
@@ -757,10 +760,16 @@ TEST_F(Road, TheBackOfficeAsksTheTillToPrintAKitchenTicketAgain)
     const QString requestId = backOffice().offerPrintRequest(
         Json{{"message", "PrintKot"}, {"orderId", order["orderId"]}, {"deviceId", device.toStdString()},
              {"itemSequenceNumberList", "1"}});
-
+    // The till's polls, here one after another instead of every 30 s (a poll already running
+    // when the request arrived may have missed it).
+    AppServices* services = AppEntry::instance().services();
+    ASSERT_TRUE(services && services->printRequests && services->printRequests->running());
+    std::optional<test::Started<int>> poll;
     Json answer;
     ASSERT_TRUE(driver.waitFor(
         [&] {
+            if (!poll || poll->done())
+                poll = test::start(services->printRequests->pollOnce());
             const auto bodies = QCoro::waitFor(backOffice().store().uploadBodies(QStringLiteral("print-request-answer")));
             if (bodies.ok())
                 for (const QString& body : *bodies) {

@@ -23,7 +23,17 @@ TABRUNE_GALLERY("dialog-cash-up-day-not-open", [](Stage& s) { cashup::CashUpPaym
 TABRUNE_GALLERY("dialog-cash-up-day-not-open-optional",
                 [](Stage& s) { cashup::CashUpPaymentGate::openPrompt(s.screen, false); });
 TABRUNE_GALLERY("cash-up-opening", [](Stage& s) {
-    s.navigator->push(cashUp().makeScreen(), QString::fromLatin1(cashup::CashUpScreen::kRoute));
+    auto* screen = cashUp().makeScreen();
+    s.navigator->push(screen, QString::fromLatin1(cashup::CashUpScreen::kRoute));
+    // The day of this employee is not open yet: "Day Opening".
+    records::cashup::CashUpModel day;
+    day.dayOpening = false;
+    day.dayClosing = false;
+    records::staff::EmployeeDetail maya;
+    maya.parentUuid = QStringLiteral("emp-maya");
+    maya.parentTitle = QStringLiteral("Maya Chen");
+    day.employeeDetail = maya;
+    screen->controller().activeCashUp.set(day);
 });
 
 }  // namespace

@@ -369,6 +369,19 @@ TEST_F(History, SendBillIsAskedOfTheBackOffice)
     EXPECT_EQ(answer.statusCode, 404);
 }
 
+// Switched offline, asking for a bill to be sent answers at once that it was not sent.
+TEST_F(History, SendBillOfflineSaysSoAtOnce)
+{
+    HistoryController controller(services(true));
+    NetworkGate* gate = registerGate();
+    QCoro::waitFor(gate->setManualOnline(false));
+    const Json body = HistoryScreen::sendBillBody(true, {}, {}, QStringLiteral("sam@example.com"));
+    auto answer = test::start(controller.sendBill(nullptr, QStringLiteral("BO-0902"), body));
+    ASSERT_TRUE(test::waitUntil([&] { return answer.done(); }, 1000));  // no attempt, no time-out
+    EXPECT_TRUE(answer.result().isOffline);
+    EXPECT_FALSE(answer.result().status);
+}
+
 TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
 {
     storeLocalOrder(QStringLiteral("L-4"), 11, 1'700'000'300'000);

@@ -319,14 +319,9 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, QWidget* parent
     sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sideways->setStyleSheet(QStringLiteral("#accountLogSideways, #accountLogSideways > QWidget > QWidget { background: transparent; }"));
     column->addWidget(sideways, 1);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [self](int value) {
-        if (!self)
-            return;
-        QScrollBar* bar = self->scroll_->verticalScrollBar();
-        if (bar->maximum() > 0 && bar->maximum() - value <= kMoreDistance) {
-            auto more = self->controller_.loadMore();
-            Q_UNUSED(more);
-        }
+    logs::loadMoreNearTheEnd(scroll_, this, [this] {
+        auto more = controller_.loadMore();
+        Q_UNUSED(more);
     });
 
     connect(&controller_, &AccountLogController::changed, this, [this] { rebuild(); });

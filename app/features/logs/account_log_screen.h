@@ -62,7 +62,6 @@ class AccountLogScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSearchDelayMs = 350;
-    static constexpr int kMoreDistance = 240;
 
     // The till's own log when none is given.
     explicit AccountLogScreen(data::AccountLogService* log = nullptr, QWidget* parent = nullptr);

@@ -30,7 +30,6 @@ namespace {
 using records::logs::CashUpLog;
 using records::logs::CashUpLogType;
 
-constexpr int kCashUpLogMoreDistance = 240;
 
 QLabel* cashUpLogText(const QString& content, const QString& style, QWidget* parent = nullptr)
 {
@@ -185,14 +184,9 @@ CashUpLogScreen::CashUpLogScreen(cashup::CashUpLogService* log, QWidget* parent)
     scroll_->setWidget(content);
     QScroller::grabGesture(scroll_->viewport(), QScroller::LeftMouseButtonGesture);
     column->addWidget(scroll_, 1);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [self](int value) {
-        if (!self)
-            return;
-        QScrollBar* bar = self->scroll_->verticalScrollBar();
-        if (bar->maximum() - value <= kCashUpLogMoreDistance) {
-            auto more = self->controller_.loadMore();
-            Q_UNUSED(more);
-        }
+    logs::loadMoreNearTheEnd(scroll_, this, [this] {
+        auto more = controller_.loadMore();
+        Q_UNUSED(more);
     });
 
     connect(&controller_, &CashUpLogController::changed, this, [this] { rebuild(); });

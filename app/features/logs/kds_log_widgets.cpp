@@ -345,11 +345,9 @@ KdsLogScreen::KdsLogScreen(kdslog::KdsSendLog& log, QWidget* parent) : QWidget(p
     empty_->setWordWrap(true);
     empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
     column->addWidget(empty_, 1);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (scroll_->verticalScrollBar()->maximum() - value <= 240) {
-            auto more = controller_->loadMore();
-            Q_UNUSED(more);
-        }
+    logs::loadMoreNearTheEnd(scroll_, this, [this] {
+        auto more = controller_->loadMore();
+        Q_UNUSED(more);
     });
 
     const auto redraw = [this](const auto&) { showList(); };

@@ -324,8 +324,8 @@ OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* paren
         if (i >= 0 && i < static_cast<int>(rows_.size()))
             openDetail(rows_[static_cast<std::size_t>(i)]);
     });
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (list_->verticalScrollBar()->maximum() - value <= 240 && hasMore_ && !loading_ && !loadingMore_)
+    logs::loadMoreNearTheEnd(list_, this, [this] {
+        if (hasMore_ && !loading_ && !loadingMore_)
             loadMore();
     });
     listHeader_ = listHeader();

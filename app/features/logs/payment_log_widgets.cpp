@@ -572,11 +572,9 @@ PaymentLogScreen::PaymentLogScreen(paymentlog::PaymentLogService& service, std::
     empty_->setWordWrap(true);
     empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
     column->addWidget(empty_, 1);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (scroll_->verticalScrollBar()->maximum() - value <= 240) {
-            auto more = controller_->loadMore();
-            Q_UNUSED(more);
-        }
+    logs::loadMoreNearTheEnd(scroll_, this, [this] {
+        auto more = controller_->loadMore();
+        Q_UNUSED(more);
     });
     connect(controller_, &paymentlog::PaymentLogController::changed, this, [this] { redraw(); });
     redraw();

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
+#include "shared/widgets/log_widgets.h"
 #include "data/repositories/refund_repository.h"
 
 #include <QDateTime>
@@ -162,10 +163,7 @@ RefundLogScreen::RefundLogScreen(PageSource source, QWidget* parent)
     list_->addStretch(1);
     scroll_->setWidget(holder);
     column->addWidget(scroll_, 1);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (scroll_->verticalScrollBar()->maximum() - value <= 240)
-            loadMore();  // not awaited
-    });
+    logs::loadMoreNearTheEnd(scroll_, this, [this] { loadMore(); /* not awaited */ });
     showRows();
     QPointer<RefundLogScreen> self(this);
     QMetaObject::invokeMethod(this, [self] {

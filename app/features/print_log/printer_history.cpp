@@ -277,11 +277,9 @@ PrinterHistoryScreen::PrinterHistoryScreen(data::PrintJobRepository& repo, QWidg
     empty_->setWordWrap(true);
     column->addWidget(empty_, 1);
     // Near the end of the list the next page follows by itself.
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (scroll_->verticalScrollBar()->maximum() - value <= 240) {
-            auto more = controller_->loadMore();
-            Q_UNUSED(more);
-        }
+    logs::loadMoreNearTheEnd(scroll_, this, [this] {
+        auto more = controller_->loadMore();
+        Q_UNUSED(more);
     });
 
     const auto redraw = [this](const auto&) { showList(); };

@@ -3,7 +3,9 @@
 
 #include "shared/ui/assets.h"
 
+#include <QAbstractScrollArea>
 #include <QFrame>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QResizeEvent>
@@ -228,6 +230,15 @@ PagedListEnd addPagedListEnd(QVBoxLayout* column, bool loadingMore, bool hasMore
         column->addWidget(end.footer);
     }
     return end;
+}
+
+void loadMoreNearTheEnd(QAbstractScrollArea* scroll, QObject* context, std::function<void()> loadMore)
+{
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, context, [bar, loadMore = std::move(loadMore)](int value) {
+        if (bar->maximum() > 0 && bar->maximum() - value <= 240)
+            loadMore();
+    });
 }
 
 }  // namespace tabrune::logs

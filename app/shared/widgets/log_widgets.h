@@ -15,6 +15,8 @@ class QObject;
 class QVBoxLayout;
 class QFrame;
 
+class QAbstractScrollArea;
+
 namespace tabrune::logs {
 
 // Green: done or with the back office; red: stuck or failed; orange: waiting; grey: neutral.
@@ -67,5 +69,9 @@ struct PagedListNames {
 };
 PagedListEnd addPagedListEnd(QVBoxLayout* column, bool loadingMore, bool hasMore, const QString& countText,
                              const PagedListNames& names, QObject* context, std::function<void()> loadMore);
+
+// Runs `loadMore` whenever the list of `scroll` is scrolled to within 240 px of its end, so the
+// next page follows by itself; `context` ends the connection.
+void loadMoreNearTheEnd(QAbstractScrollArea* scroll, QObject* context, std::function<void()> loadMore);
 
 }  // namespace tabrune::logs

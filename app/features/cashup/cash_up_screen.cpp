@@ -337,7 +337,8 @@ QCoro::Task<> CashUpScreen::callApi()
     CashUpController& c = services_.controller;
     showLoading(true);
     ++loading_;
-    rebuildLeft();
+    if (closingButton_)
+        closingButton_->setEnabled(false);
     // While work done offline still uploads, the till's own figures are the complete ones.
     const bool online = !waitingForUploads_ && c.services().canSync && c.services().canSync();
     online_ = online;
@@ -454,6 +455,7 @@ void CashUpScreen::rebuildLeft()
         auto* b = doneButton(QStringLiteral("Day Closing"), left_);
         // The counts are checked against the day's round-off and tips, read after the day itself.
         b->setEnabled(loading_ == 0);
+        closingButton_ = b;
         connect(b, &QPushButton::clicked, this, [this] {
             auto starting = startClosing();
             Q_UNUSED(starting);

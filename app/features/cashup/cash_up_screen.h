@@ -124,6 +124,7 @@ private:
     bool busy_ = false;
     // The day list and the day's figures are being read: "Day Closing" waits for all of them.
     int loading_ = 0;
+    QPointer<QPushButton> closingButton_;
     QList<records::cashup::CashUpListModel> days_;
     QWidget* body_ = nullptr;
     QBoxLayout* bodyRow_ = nullptr;

@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(78));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(79));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -187,6 +187,17 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     for (auto it = after.objects.begin(); it != after.objects.end();)
         it = it->find("RemotePrintRequests") != std::string::npos ? after.objects.erase(it) : std::next(it);
     after.rules.erase("RemotePrintRequests");
+    // Version 79: an order's rows indexed by the order and by the line.
+    const std::map<std::string, std::string> rowIndexes = {
+        {"idx_order_order_id", "OrderTable"},          {"idx_order_order_id1", "OrderTable"},
+        {"idx_order_item_order", "OrderItemTable"},    {"idx_item_tax_item", "ItemTaxTable"},
+        {"idx_item_tax_local_item", "ItemTaxTable"},   {"idx_item_option_item", "ItemCustomizationTable"},
+        {"idx_item_option_local_item", "ItemCustomizationTable"},
+        {"idx_settlement_order", "OrderBillSettlement"}, {"idx_order_status_log_order", "OrderStatusLogTable"}};
+    for (const auto& [name, table] : rowIndexes) {
+        EXPECT_EQ(after.objects.erase("index " + name + " on " + table), 1u) << name;
+        EXPECT_EQ(after.indexSql.erase(name), 1u) << name;
+    }
     EXPECT_EQ(before, after) << differences(before, after);
 }
 

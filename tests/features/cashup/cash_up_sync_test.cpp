@@ -632,8 +632,11 @@ TEST_F(CashUpWithBackOffice, BackOnlineTheScreenKeepsTheTillsFiguresWhileOffline
     EXPECT_FALSE(screen->waitingForUploads());
     cash->settle();
     push();
+    *loaded = false;
     screen->gateChanged(true);
     ASSERT_TRUE(test::waitUntil([&] { return !screen->waitingForUploads(); }, 10000));
+    // The reload the link started ends before the controller goes with the test.
+    ASSERT_TRUE(test::waitUntil([&] { return *loaded; }, 10000));
     cash->settle();
 }
 

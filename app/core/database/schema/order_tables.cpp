@@ -255,6 +255,27 @@ const TableDef& orderDeliveryAddress()
     return def;
 }
 
+QStringList orderRowsIndexSql()
+{
+    // An order's rows are read and written by its id at every step of the cart, the payment and
+    // the history: without these each step reads whole tables.
+    const auto index = [](const char* name, const char* table, const char* column) {
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+            .arg(QLatin1String(name), QLatin1String(table), QLatin1String(column));
+    };
+    return {
+        index("idx_order_order_id", db::OrderTable::table, db::OrderTable::orderId),
+        index("idx_order_order_id1", db::OrderTable::table, db::OrderTable::orderId1),
+        index("idx_order_item_order", db::OrderItemTable::table, db::OrderItemTable::orderId),
+        index("idx_item_tax_item", db::ItemTaxTable::table, db::ItemTaxTable::itemId),
+        index("idx_item_tax_local_item", db::ItemTaxTable::table, db::ItemTaxTable::localItemId),
+        index("idx_item_option_item", db::ItemCustomizationTable::table, db::ItemCustomizationTable::itemId),
+        index("idx_item_option_local_item", db::ItemCustomizationTable::table, db::ItemCustomizationTable::localItemId),
+        index("idx_settlement_order", db::OrderBillSettlement::table, db::OrderBillSettlement::orderId),
+        index("idx_order_status_log_order", db::OrderStatusLogTable::table, db::OrderStatusLogTable::orderId),
+    };
+}
+
 QString orderDeliveryAddressIndexSql()
 {
     return QStringLiteral(

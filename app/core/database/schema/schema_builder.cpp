@@ -159,6 +159,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(createTillSyncChangeLog());
     DB_TRY(createRefundRecordsSchema());
     DB_TRY(createRemotePrintRequestsSchema());
+    DB_TRY(execAll(orderRowsIndexSql()));
     return {};
 }
 
@@ -332,6 +333,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {76, [this] { return guardOpenCashUpDay(); }},
         {77, [this] { return createRefundRecordsSchema(); }},
         {78, [this] { return createRemotePrintRequestsSchema(); }},
+        {79, [this] { return execAll(orderRowsIndexSql()); }},
     };
 }
 

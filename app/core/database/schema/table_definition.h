@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 78;
+inline constexpr int kCurrentVersion = 79;
 
 struct ColumnDef {
     QString name;

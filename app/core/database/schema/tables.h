@@ -21,6 +21,8 @@ const TableDef& orderBillSettlement();
 const TableDef& orderDeliveryAddress();
 const TableDef& recordTable();
 QString orderDeliveryAddressIndexSql();
+// The indexes of an order's rows by the order and by the line.
+QStringList orderRowsIndexSql();
 
 // Catalogue and venue.
 const TableDef& tableList();

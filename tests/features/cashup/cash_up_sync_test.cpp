@@ -70,6 +70,9 @@ protected:
         window.reset();
         QApplication::processEvents();
         cash->settle();
+        // A screen's back-office call still on its way resumes the controller when it is
+        // answered: the controller stays until every call has its answer.
+        test::waitUntil([] { return AttemptLoop::running() == 0; }, 5000);
         cash.reset();
         local.reset();
         MenuListController& menu = MenuListController::shared();

@@ -300,10 +300,7 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, QWidget* parent
     tableColumn->setSpacing(0);
     tableColumn->addWidget(header_);
 
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = logs::listScrollArea();
     auto* content = new QWidget;
     list_ = new QVBoxLayout(content);
     list_->setContentsMargins(0, 0, 0, 0);

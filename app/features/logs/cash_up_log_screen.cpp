@@ -127,12 +127,8 @@ CashUpLogScreen::CashUpLogScreen(cashup::CashUpLogService* log, QWidget* parent)
     pending_ = cashUpLogText(QString(), QStringLiteral("color: #757575; font-size: 15px;"), this);
     pending_->setObjectName(QStringLiteral("cashUpLogPending"));
     header->addWidget(pending_);
-    reload_ = new QToolButton(this);
-    reload_->setObjectName(QStringLiteral("cashUpLogReload"));
-    reload_->setText(QStringLiteral("⟳"));
-    reload_->setToolTip(QStringLiteral("Reload"));
-    reload_->setMinimumSize(48, 48);
-    reload_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
+    reload_ = logs::reloadButton(QStringLiteral("cashUpLogReload"));
+    reload_->setParent(this);
     const QPointer<CashUpLogScreen> self(this);
     connect(reload_, &QToolButton::clicked, this, [self] {
         if (self) {

@@ -313,12 +313,7 @@ KdsLogScreen::KdsLogScreen(kdslog::KdsSendLog& log, QWidget* parent) : QWidget(p
 
     auto* top = new QHBoxLayout;
     top->addStretch(1);
-    reload_ = new QToolButton;
-    reload_->setObjectName(QStringLiteral("kds-log-reload"));
-    reload_->setText(QStringLiteral("⟳"));
-    reload_->setToolTip(QStringLiteral("Reload"));
-    reload_->setMinimumSize(48, 48);
-    reload_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
+    reload_ = logs::reloadButton(QStringLiteral("kds-log-reload"));
     connect(reload_, &QToolButton::clicked, this, [this] { auto loading = controller_->load(); Q_UNUSED(loading); });
     top->addWidget(reload_);
     column->addLayout(top);
@@ -327,10 +322,7 @@ KdsLogScreen::KdsLogScreen(kdslog::KdsSendLog& log, QWidget* parent) : QWidget(p
 
     header_ = header();
     column->addWidget(header_);
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = logs::listScrollArea();
     listBody_ = new QWidget;
     listBody_->setObjectName(QStringLiteral("kds-log-list"));
     listColumn_ = new QVBoxLayout(listBody_);

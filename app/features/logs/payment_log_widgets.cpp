@@ -555,10 +555,7 @@ PaymentLogScreen::PaymentLogScreen(paymentlog::PaymentLogService& service, std::
 
     header_ = header();
     column->addWidget(header_);
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = logs::listScrollArea();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("payment-log-list"));
     listColumn_ = new QVBoxLayout(body);

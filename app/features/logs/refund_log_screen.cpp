@@ -135,12 +135,7 @@ RefundLogScreen::RefundLogScreen(PageSource source, QWidget* parent)
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 4, 12, 4);
     barRow->addStretch(1);
-    refresh_ = new QToolButton;
-    refresh_->setObjectName(QStringLiteral("refundLogRefresh"));
-    refresh_->setToolTip(QStringLiteral("Refresh"));
-    refresh_->setText(QStringLiteral("⟳"));
-    refresh_->setMinimumSize(48, 48);
-    refresh_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
+    refresh_ = logs::reloadButton(QStringLiteral("refundLogRefresh"), QStringLiteral("Refresh"));
     connect(refresh_, &QToolButton::clicked, this, [this] {
         if (!loading_)
             load();  // not awaited

@@ -245,12 +245,7 @@ PrinterHistoryScreen::PrinterHistoryScreen(data::PrintJobRepository& repo, QWidg
 
     auto* top = new QHBoxLayout;
     top->addStretch(1);
-    reload_ = new QToolButton;
-    reload_->setObjectName(QStringLiteral("printer-history-reload"));
-    reload_->setText(QStringLiteral("⟳"));
-    reload_->setToolTip(QStringLiteral("Reload"));
-    reload_->setMinimumSize(48, 48);
-    reload_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
+    reload_ = logs::reloadButton(QStringLiteral("printer-history-reload"));
     connect(reload_, &QToolButton::clicked, this, [this] { auto l = controller_->load(); Q_UNUSED(l); });
     top->addWidget(reload_);
     column->addLayout(top);
@@ -259,10 +254,7 @@ PrinterHistoryScreen::PrinterHistoryScreen(data::PrintJobRepository& repo, QWidg
 
     header_ = header();
     column->addWidget(header_);
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = logs::listScrollArea();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("printer-history-list"));
     listColumn_ = new QVBoxLayout(body);

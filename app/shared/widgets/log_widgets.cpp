@@ -5,7 +5,9 @@
 
 #include <QAbstractScrollArea>
 #include <QFrame>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QResizeEvent>
@@ -230,6 +232,26 @@ PagedListEnd addPagedListEnd(QVBoxLayout* column, bool loadingMore, bool hasMore
         column->addWidget(end.footer);
     }
     return end;
+}
+
+QToolButton* reloadButton(const QString& objectName, const QString& tip)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setText(QStringLiteral("⟳"));
+    button->setToolTip(tip);
+    button->setMinimumSize(48, 48);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
+    return button;
+}
+
+QScrollArea* listScrollArea()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 
 void loadMoreNearTheEnd(QAbstractScrollArea* scroll, QObject* context, std::function<void()> loadMore)

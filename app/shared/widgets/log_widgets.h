@@ -16,6 +16,8 @@ class QVBoxLayout;
 class QFrame;
 
 class QAbstractScrollArea;
+class QScrollArea;
+class QToolButton;
 
 namespace tabrune::logs {
 
@@ -69,6 +71,11 @@ struct PagedListNames {
 };
 PagedListEnd addPagedListEnd(QVBoxLayout* column, bool loadingMore, bool hasMore, const QString& countText,
                              const PagedListNames& names, QObject* context, std::function<void()> loadMore);
+
+// The "⟳" button at the top of a log list (48 × 48, `tip` as its tool tip).
+QToolButton* reloadButton(const QString& objectName, const QString& tip = QStringLiteral("Reload"));
+// The vertical scroll area of a log list: no frame, no sideways scrolling, its body resized with it.
+QScrollArea* listScrollArea();
 
 // Runs `loadMore` whenever the list of `scroll` is scrolled to within 240 px of its end, so the
 // next page follows by itself; `context` ends the connection.

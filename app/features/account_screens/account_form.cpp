@@ -1,4 +1,5 @@
 #include "features/account_screens/account_form.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/time/clock.h"
 #include "data/accounts/account_log_service.h"
@@ -221,10 +222,7 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
     header->addWidget(close);
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("accountFormBody"));
     body->setStyleSheet(QStringLiteral("#accountFormBody { background: white; }"));

@@ -1,4 +1,5 @@
 #include "features/customer/customer_dialog.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/database/database_helper.h"
 #include "data/repositories/cart_line_repository.h"
@@ -229,10 +230,7 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerController& form, CustomerD
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 12, 16, 8);
     body->setSpacing(10);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     scroll->setWidget(content);
     scroll->setMinimumHeight(std::min(phone_ ? sh(0.70) : sh(0.62), 640));
     column->addWidget(scroll, 1);

@@ -1,4 +1,5 @@
 #include "features/kds/end_drawer.h"
+#include "shared/ui/scroll_area.h"
 
 #include "features/kds/kds_order_controller.h"
 #include "shared/ui/app_color.h"
@@ -90,10 +91,7 @@ EndDrawer::EndDrawer(KdsOrderController& controller, std::function<void(QString)
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* body = new QWidget;
     list_ = new QVBoxLayout(body);

@@ -1,4 +1,5 @@
 #include "features/logs/account_log_screen.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/time/clock.h"
 #include "data/accounts/account_log_service.h"
@@ -300,7 +301,7 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, QWidget* parent
     tableColumn->setSpacing(0);
     tableColumn->addWidget(header_);
 
-    scroll_ = logs::listScrollArea();
+    scroll_ = verticalScrollArea();
     auto* content = new QWidget;
     list_ = new QVBoxLayout(content);
     list_->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include "features/logs/kds_log_widgets.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/time/clock.h"
 #include "shared/widgets/log_widgets.h"
@@ -170,37 +171,15 @@ QCoro::Task<> showKdsLogDetailDialog(QWidget* context, KdsLogEntry e)
     QFrame* panel = logDetailPanel(window, QStringLiteral("kds-log-detail"), QColor(0xFA, 0xFA, 0xFA), &outer);
     QPointer<DialogRoute> route;
 
-    auto* bar = new QFrame;
-    bar->setObjectName(QStringLiteral("detail-header"));
-    bar->setStyleSheet(QStringLiteral("QFrame#detail-header { background: #263238; }"));
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 10, 8, 10);
     const auto action = e.action();
-    auto* title = elidedLabel((action ? cartport::labelOf(*action) : QStringLiteral("KDS Log")) + QStringLiteral(" · ") +
-                                  e.kdsIp.value_or(QStringLiteral("Not sent")),
-                              Qt::white, true, Qt::AlignLeft | Qt::AlignVCenter);
-    title->setObjectName(QStringLiteral("detail-title"));
-    QFont tf = title->font();
-    tf.setPixelSize(18);
-    title->setFont(tf);
-    barRow->addWidget(title, 1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("close"));
-    close->setText(QStringLiteral("✕"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setMinimumSize(44, 44);
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; color: white; font-size: 22px; }"));
-    QObject::connect(close, &QToolButton::clicked, close, [&route] {
-        if (route)
-            route->dismiss();
-    });
-    barRow->addWidget(close);
-    outer->addWidget(bar);
+    outer->addWidget(detailHeader((action ? cartport::labelOf(*action) : QStringLiteral("KDS Log")) + QStringLiteral(" · ") +
+                                      e.kdsIp.value_or(QStringLiteral("Not sent")),
+                                  [&route] {
+                                      if (route)
+                                          route->dismiss();
+                                  }));
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("detail-body"));
     content->setStyleSheet(QStringLiteral("QWidget#detail-body { background: #FAFAFA; }"));
@@ -322,7 +301,7 @@ KdsLogScreen::KdsLogScreen(kdslog::KdsSendLog& log, QWidget* parent) : QWidget(p
 
     header_ = header();
     column->addWidget(header_);
-    scroll_ = logs::listScrollArea();
+    scroll_ = verticalScrollArea();
     listBody_ = new QWidget;
     listBody_->setObjectName(QStringLiteral("kds-log-list"));
     listColumn_ = new QVBoxLayout(listBody_);

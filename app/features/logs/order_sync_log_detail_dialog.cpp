@@ -1,4 +1,5 @@
 #include "features/logs/order_sync_log_detail_dialog.h"
+#include "shared/ui/scroll_area.h"
 
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/json_value.h"
@@ -182,10 +183,7 @@ QCoro::Task<> showOrderSyncLogDetailDialog(QWidget* context, QString currency, O
             route->dismiss();
     }));
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("detail-body"));
     content->setStyleSheet(QStringLiteral("QWidget#detail-body { background: white; }"));

@@ -1,4 +1,5 @@
 #include "features/logs/payment_log_widgets.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/network/link_quality.h"
 #include "core/time/clock.h"
@@ -447,10 +448,7 @@ QCoro::Task<> showPaymentLogDetailDialog(QWidget* context, QString symbol, Payme
     barRow->addWidget(close);
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("detail-body"));
     content->setStyleSheet(QStringLiteral("QWidget#detail-body { background: white; }"));
@@ -555,7 +553,7 @@ PaymentLogScreen::PaymentLogScreen(paymentlog::PaymentLogService& service, std::
 
     header_ = header();
     column->addWidget(header_);
-    scroll_ = logs::listScrollArea();
+    scroll_ = verticalScrollArea();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("payment-log-list"));
     listColumn_ = new QVBoxLayout(body);

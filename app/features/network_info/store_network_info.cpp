@@ -1,4 +1,5 @@
 #include "features/network_info/store_network_info.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
@@ -532,10 +533,7 @@ void StoreNetworkInfo::rebuild()
     auto* frame = panel(QStringLiteral("network-panel"));
     QBoxLayout* arrangement;
     const auto scrolling = [](QWidget* inside) {
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* scroll = verticalScrollArea();
         scroll->setWidget(inside);
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         scroll->viewport()->setAutoFillBackground(false);

@@ -1,4 +1,5 @@
 #include "features/order_entry/order_screen.h"
+#include "shared/ui/scroll_area.h"
 #include "features/order_entry/tax_info_dialog.h"
 
 #include "core/database/database_helper.h"
@@ -193,10 +194,7 @@ OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, Orde
         setObjectName(QStringLiteral("MenuMobileScreen"));
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(buildPhoneMenuBar());
-        categoryScroll_ = new QScrollArea;
-        categoryScroll_->setWidgetResizable(true);
-        categoryScroll_->setFrameShape(QFrame::NoFrame);
-        categoryScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        categoryScroll_ = verticalScrollArea();
         categoryScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         categoryScroll_->setFixedHeight(std::max(80, sh(0.15)));
         column->addWidget(categoryScroll_);

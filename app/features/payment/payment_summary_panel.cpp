@@ -1,4 +1,5 @@
 #include "features/payment/payment_summary_panel.h"
+#include "shared/ui/scroll_area.h"
 
 #include "features/settlement/payment_receipt_builder.h"
 
@@ -180,10 +181,7 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
         tenderLayout->addWidget(row);
     }
     tenderLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     scroll->setWidget(tenders);
     scroll->setStyleSheet(QStringLiteral("background: transparent;"));
     card->addWidget(scroll, 1);

@@ -10,32 +10,6 @@
 
 namespace tabrune::printlog {
 
-QWidget* detailHeader(const QString& title, std::function<void()> close, QLabel** titleLabel)
-{
-    auto* bar = new QFrame;
-    bar->setObjectName(QStringLiteral("detail-header"));
-    bar->setStyleSheet(QStringLiteral("QFrame#detail-header { background: #263238; }"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 8, 8, 8);
-    QLabel* text = logs::elidedLabel(title, Qt::white, true, Qt::AlignLeft | Qt::AlignVCenter);
-    text->setObjectName(QStringLiteral("detail-title"));
-    QFont f = text->font();
-    f.setPixelSize(18);
-    text->setFont(f);
-    row->addWidget(text, 1);
-    auto* button = new QToolButton;
-    button->setObjectName(QStringLiteral("close"));
-    button->setText(QStringLiteral("✕"));
-    button->setToolTip(QStringLiteral("Close"));
-    button->setMinimumSize(44, 44);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; color: white; font-size: 22px; }"));
-    QObject::connect(button, &QToolButton::clicked, button, std::move(close));
-    row->addWidget(button);
-    if (titleLabel)
-        *titleLabel = text;
-    return bar;
-}
-
 void DetailRows::section(const QString& title)
 {
     if (!first_)

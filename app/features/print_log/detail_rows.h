@@ -1,7 +1,6 @@
 #pragma once
-// The parts of the printer and print-log detail dialogs: the dark header bar with its title and
-// close button, and the rows of a section (a grey label on the left, the value or a control on
-// the right, in the given shares of the width).
+// The rows of a section of the printer and print-log detail dialogs: a grey label on the left,
+// the value or a control on the right, in the given shares of the width.
 
 #include <QColor>
 #include <QPointer>
@@ -15,9 +14,6 @@ class QVBoxLayout;
 class QWidget;
 
 namespace tabrune::printlog {
-
-// The header bar: `title` in bold white, cut with "…", and a close button running `close`.
-QWidget* detailHeader(const QString& title, std::function<void()> close, QLabel** titleLabel = nullptr);
 
 class DetailRows {
 public:

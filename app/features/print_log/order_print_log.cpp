@@ -1,4 +1,5 @@
 #include "features/print_log/order_print_log.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/config/constant.h"
 #include "core/time/clock.h"
@@ -127,7 +128,7 @@ OrderPrintLogPanel::OrderPrintLogPanel(QString orderId, OrderPrintLogService& se
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    QWidget* bar = detailHeader(QStringLiteral("KOT Printing Logs"), std::move(close), &title_);
+    QWidget* bar = logs::detailHeader(QStringLiteral("KOT Printing Logs"), std::move(close), &title_);
     auto* reload = new QToolButton;
     reload->setObjectName(QStringLiteral("order-kot-log-reload"));
     reload->setText(QStringLiteral("⟳"));
@@ -147,10 +148,7 @@ OrderPrintLogPanel::OrderPrintLogPanel(QString orderId, OrderPrintLogService& se
     for (const KotColumn& c : kKotColumns)
         headRow->addWidget(logs::elidedLabel(QString::fromLatin1(c.title), QColor(0x26, 0x32, 0x38), true), c.width);
     outer->addWidget(header_);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     auto* body = new QWidget;
     list_ = new QVBoxLayout(body);
     list_->setContentsMargins(0, 0, 0, 0);

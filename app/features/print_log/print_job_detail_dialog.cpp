@@ -1,4 +1,5 @@
 #include "features/print_log/print_job_detail_dialog.h"
+#include "shared/ui/scroll_area.h"
 
 #include "features/print_log/detail_rows.h"
 #include "features/print_log/print_badges.h"
@@ -37,15 +38,12 @@ QCoro::Task<> showPrintJobDetailDialog(QWidget* context, PrintJobSummary job)
     QVBoxLayout* outer = nullptr;
     QFrame* panel = logs::logDetailPanel(context->window(), QStringLiteral("print-job-detail"), QColor(0xFA, 0xFA, 0xFA), &outer);
     QPointer<DialogRoute> route;
-    outer->addWidget(detailHeader(printJobDetailTitle(job), [&route] {
+    outer->addWidget(logs::detailHeader(printJobDetailTitle(job), [&route] {
         if (route)
             route->dismiss();
     }));
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("detail-body"));
     content->setStyleSheet(QStringLiteral("QWidget#detail-body { background: #FAFAFA; }"));

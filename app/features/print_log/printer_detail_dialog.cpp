@@ -1,4 +1,5 @@
 #include "features/print_log/printer_detail_dialog.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
@@ -164,7 +165,7 @@ PrinterDetailPanel::PrinterDetailPanel(PrinterModel printer, std::unique_ptr<Pri
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     const QString name = printer_.name && !printer_.name->isEmpty() ? *printer_.name : QStringLiteral("Printer");
-    outer->addWidget(detailHeader(name, std::move(close)));
+    outer->addWidget(logs::detailHeader(name, std::move(close)));
     healthBox_ = sectionBox(QStringLiteral("printer-health-section"));
     statsBox_ = sectionBox(QStringLiteral("printer-stats-section"));
     failuresBox_ = sectionBox(QStringLiteral("printer-failures-section"));
@@ -203,10 +204,7 @@ void PrinterDetailPanel::arrange()
         body_->deleteLater();
     }
     auto scrolled = [](QWidget* content) {
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* scroll = verticalScrollArea();
         scroll->setWidget(content);
         return scroll;
     };

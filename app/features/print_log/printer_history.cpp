@@ -1,4 +1,5 @@
 #include "features/print_log/printer_history.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
@@ -254,7 +255,7 @@ PrinterHistoryScreen::PrinterHistoryScreen(data::PrintJobRepository& repo, QWidg
 
     header_ = header();
     column->addWidget(header_);
-    scroll_ = logs::listScrollArea();
+    scroll_ = verticalScrollArea();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("printer-history-list"));
     listColumn_ = new QVBoxLayout(body);

@@ -1,4 +1,5 @@
 #include "features/printers/kds_devices_tab.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/di/container.h"
 #include "domain/entities/money/decimal_rounding.h"
@@ -95,10 +96,7 @@ KdsDevicesTab::KdsDevicesTab(kdslog::KdsSendLog& log, kds::KdsHealth& health, QW
     for (const DeviceColumn& c : kDeviceColumns)
         headRow->addWidget(logs::elidedLabel(QString::fromLatin1(c.title), QColor(0xEC, 0xEF, 0xF1), true), c.width);
     column->addWidget(header_);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     auto* body = new QWidget;
     list_ = new QVBoxLayout(body);
     list_->setContentsMargins(0, 0, 0, 0);
@@ -321,7 +319,7 @@ public:
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(0);
-        outer->addWidget(printlog::detailHeader(QStringLiteral("KDS · ") + ip_, std::move(close)));
+        outer->addWidget(logs::detailHeader(QStringLiteral("KDS · ") + ip_, std::move(close)));
         body_ = new QVBoxLayout;
         outer->addLayout(body_, 1);
         auto* spinner = new QProgressBar;
@@ -393,10 +391,7 @@ private:
         rows.row(QStringLiteral("Failed"), QString::number(s.failedCount), s.failedCount > 0 ? std::optional<QColor>(kFailureRed) : std::nullopt);
         rows.row(QStringLiteral("Success Rate"), kdsSuccessRate(s));
         lv->addStretch(1);
-        auto* leftScroll = new QScrollArea;
-        leftScroll->setWidgetResizable(true);
-        leftScroll->setFrameShape(QFrame::NoFrame);
-        leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* leftScroll = verticalScrollArea();
         leftScroll->setWidget(left);
         split->addWidget(leftScroll, 5);
         auto* divider = new QFrame;
@@ -447,10 +442,7 @@ private:
                 list->addWidget(tile);
             }
             list->addStretch(1);
-            auto* scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto* scroll = verticalScrollArea();
             scroll->setWidget(listBody);
             rv->addWidget(scroll, 1);
         }

@@ -1,4 +1,5 @@
 #include "features/printers/printers_screen.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
@@ -219,10 +220,7 @@ void PrintersScreen::selectKds(bool kds)
         for (const PrinterColumn& c : kPrinterColumns)
             hr->addWidget(logs::elidedLabel(QString::fromLatin1(c.title), Qt::white, true), c.width);
         v->addWidget(header);
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* scroll = verticalScrollArea();
         auto* listBody = new QWidget;
         list_ = new QVBoxLayout(listBody);
         list_->setContentsMargins(0, 0, 0, 0);

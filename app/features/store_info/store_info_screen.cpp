@@ -1,4 +1,5 @@
 #include "features/store_info/store_info_screen.h"
+#include "shared/ui/scroll_area.h"
 
 #include "core/navigation/navigator.h"
 #include "core/network/network_gate.h"
@@ -41,10 +42,7 @@ QLabel* text(const QString& value, int px, bool bold = false, const QColor& colo
 
 QScrollArea* scrolling(QWidget* content)
 {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = verticalScrollArea();
     scroll->setWidget(content);
     return scroll;
 }

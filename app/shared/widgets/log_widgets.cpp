@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -234,6 +235,32 @@ PagedListEnd addPagedListEnd(QVBoxLayout* column, bool loadingMore, bool hasMore
     return end;
 }
 
+QWidget* detailHeader(const QString& title, std::function<void()> close, QLabel** titleLabel)
+{
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("detail-header"));
+    bar->setStyleSheet(QStringLiteral("QFrame#detail-header { background: #263238; }"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 8, 8);
+    QLabel* text = elidedLabel(title, Qt::white, true, Qt::AlignLeft | Qt::AlignVCenter);
+    text->setObjectName(QStringLiteral("detail-title"));
+    QFont f = text->font();
+    f.setPixelSize(18);
+    text->setFont(f);
+    row->addWidget(text, 1);
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("close"));
+    button->setText(QStringLiteral("✕"));
+    button->setToolTip(QStringLiteral("Close"));
+    button->setMinimumSize(44, 44);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; color: white; font-size: 22px; }"));
+    QObject::connect(button, &QToolButton::clicked, button, std::move(close));
+    row->addWidget(button);
+    if (titleLabel)
+        *titleLabel = text;
+    return bar;
+}
+
 QToolButton* reloadButton(const QString& objectName, const QString& tip)
 {
     auto* button = new QToolButton;
@@ -243,15 +270,6 @@ QToolButton* reloadButton(const QString& objectName, const QString& tip)
     button->setMinimumSize(48, 48);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
     return button;
-}
-
-QScrollArea* listScrollArea()
-{
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return scroll;
 }
 
 void loadMoreNearTheEnd(QAbstractScrollArea* scroll, QObject* context, std::function<void()> loadMore)

@@ -16,7 +16,6 @@ class QVBoxLayout;
 class QFrame;
 
 class QAbstractScrollArea;
-class QScrollArea;
 class QToolButton;
 
 namespace tabrune::logs {
@@ -72,10 +71,12 @@ struct PagedListNames {
 PagedListEnd addPagedListEnd(QVBoxLayout* column, bool loadingMore, bool hasMore, const QString& countText,
                              const PagedListNames& names, QObject* context, std::function<void()> loadMore);
 
+// The dark header bar of a log's detail dialog: `title` in bold white, cut with "…", and a close
+// button running `close`.
+QWidget* detailHeader(const QString& title, std::function<void()> close, QLabel** titleLabel = nullptr);
+
 // The "⟳" button at the top of a log list (48 × 48, `tip` as its tool tip).
 QToolButton* reloadButton(const QString& objectName, const QString& tip = QStringLiteral("Reload"));
-// The vertical scroll area of a log list: no frame, no sideways scrolling, its body resized with it.
-QScrollArea* listScrollArea();
 
 // Runs `loadMore` whenever the list of `scroll` is scrolled to within 240 px of its end, so the
 // next page follows by itself; `context` ends the connection.

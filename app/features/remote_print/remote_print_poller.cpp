@@ -17,10 +17,7 @@ void logRefusal(const QString& what)
 
 }  // namespace
 
-RemotePrintPoller::RemotePrintPoller(PushPrintHandler& handler)
-    : deviceId([] { return Session::instance().serverDeviceId; }), handler_(handler)
-{
-}
+RemotePrintPoller::RemotePrintPoller(PushPrintHandler& handler) : handler_(handler) {}
 
 RemotePrintPoller::~RemotePrintPoller()
 {
@@ -83,7 +80,7 @@ QCoro::Task<int> RemotePrintPoller::pollOnce()
             PrintRequestOutcome outcome;
             bool checked = false;
             const auto message = PushPrintMessage::tryParse(entry);
-            const QString mine = deviceId ? deviceId() : QString();
+            const QString mine = Session::instance().serverDeviceId;
             if (entry.dump().size() > kMaxRequestBytes) {
                 outcome.reason = QStringLiteral("Print request too large");
             } else if (!message) {

@@ -12,7 +12,6 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace tabrune::remote_print {
@@ -34,9 +33,6 @@ public:
     // One poll: fetch, handle and answer; the number of requests answered. A poll still running
     // makes this one do nothing (0).
     QCoro::Task<int> pollOnce();
-
-    // This till's server device id (default: the session's).
-    std::function<QString()> deviceId;
 
 private:
     void arm();

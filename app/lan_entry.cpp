@@ -92,6 +92,24 @@ void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime)
     realtime.forwardToTills = [](const EventMap& event) { till_sync::TillSyncService::forwardEventToTills(event); };
 }
 
+QObject* resumeDisplaySendsWhenFound(MenuListController& menu)
+{
+    // The listener lives with a child of the list's notifier, replaced on each call.
+    static const QString kName = QStringLiteral("resumeDisplaySends");
+    ObservableNotifier* notifier = menu.kdsDevices.notifier();
+    delete notifier->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+    auto* context = new QObject(notifier);
+    context->setObjectName(kName);
+    MenuListController* controller = &menu;
+    menu.kdsDevices.listen(context, [controller](const QStringList& devices) {
+        if (devices.isEmpty())
+            return;
+        auto resuming = controller->orderActions().resumeDisplaySends();  // not awaited
+        Q_UNUSED(resuming);
+    });
+    return context;
+}
+
 void connectLan(TableController& tables)
 {
     using Json = nlohmann::ordered_json;
@@ -101,6 +119,7 @@ void connectLan(TableController& tables)
     CartPorts ports = menu.ports();
     ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
     menu.setPorts(std::move(ports));
+    resumeDisplaySendsWhenFound(menu);
 
     // What the kitchen displays and the master till send to this till's LAN server.
     till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();

@@ -6,16 +6,23 @@
 
 #include "data/sync/realtime_event_service.h"
 
+#include <QObject>
 #include <QString>
 #include <nlohmann/json.hpp>
 
 namespace tabrune {
 
 class TableController;
+class MenuListController;
 
 // After the screens' hooks are connected (again after each new connection of them); an order
 // stored from another till raises `tables`' order event.
 void connectLan(TableController& tables);
+// Once the kitchen displays are known (a scan found them), the display sends a kill or an
+// outage cut short go out again: the open orders' lines the kitchen printer has had and the
+// displays have not. Each call replaces the listener of the one before; the listener's
+// context (a child of the list's notifier) is returned, and deleting it stops the listening.
+QObject* resumeDisplaySendsWhenFound(MenuListController& menu);
 // The master till named by the back office in a device packet ("masterPosDeviceId",
 // "masterPosDeviceName").
 void applyMasterPosPacket(const nlohmann::ordered_json& packet);

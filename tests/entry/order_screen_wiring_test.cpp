@@ -24,6 +24,7 @@
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/tables/table_controller.h"
+#include "lan_entry.h"
 #include "order_screen_wiring.h"
 #include "support/async_helpers.h"
 #include "support/scripted_http_server.h"
@@ -361,6 +362,67 @@ TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLogged
     EXPECT_EQ(it->context.action, cartport::KdsLogAction::itemMove);
     EXPECT_EQ(recorder->posts, 0);
     EXPECT_NE(scalar("SELECT IFNULL(isKotSend, '') FROM OrderItemTable WHERE orderId = 'tgt'").toString(), QStringLiteral("true"));
+}
+
+// A display send cut short by the end of the program (its retries lived only in memory): once
+// the displays are known again, the lines the kitchen printer had and the displays did not go
+// out, of the orders still open only, and count as sent once a display took them.
+TEST_F(OrderScreenWiringTest, ADisplaySendCutShortGoesOutAgainOnceTheDisplaysAreKnown)
+{
+    ScriptedHttpServer display;
+    display.on("POST", "/receive-data", test::ScriptedResponse::json(200, "{}"));
+    insert("PrinterTable", {{"id", "p1"}, {"name", "Kitchen"}, {"defaultPrinter", qint64(1)}, {"ipAddress", "127.0.0.1"}});
+    MenuListController& menu = MenuListController::shared();
+    CartPorts ports;
+    ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
+    menu.setPorts(ports);
+    wireCartPorts(menu, actions, payments());
+    auto detail = menu.restaurantDetail.get();
+    detail.kot = true;
+    detail.autoPrintKot = true;
+    detail.kds = false;
+    menu.restaurantDetail.set(detail);
+    const QString printed = QStringLiteral("1700000000000");
+    order("cut", "Ordered");
+    line("cut", 1, "C1", 12.0, 1.8, {{"isKotPrint", "true"}, {"punchAt", printed}});
+    line("cut", 2, "C2", 3.0, 0.45, {{"isKotPrint", "true"}, {"isKotSend", "true"}, {"punchAt", printed}});
+    order("closed", "Delivered");
+    line("closed", 3, "D1", 5.0, 0.75, {{"isKotPrint", "true"}, {"punchAt", printed}});
+    order("held", "Ordered");  // placed, never printed: the kitchen has not had it yet
+    line("held", 4, "H1", 5.0, 0.75, {{"punchAt", printed}});
+    order("voided", "Ordered");
+    line("voided", 5, "V1", 5.0, 0.75, {{"isKotPrint", "true"}, {"punchAt", printed}, {"deleteFlag", "true"}});
+    auto sentFlag = [&](const QString& localId) {
+        return scalar("SELECT IFNULL(isKotSend, '') FROM OrderItemTable WHERE localItemId = ?", {localId}).toString();
+    };
+
+    std::unique_ptr<QObject> listening(resumeDisplaySendsWhenFound(menu));
+    const QStringList displays{QStringLiteral("127.0.0.1:%1").arg(display.port())};
+    // The displays off on this till: found, they are sent nothing.
+    menu.kdsDevices.set(displays);
+    ASSERT_TRUE(test::drainPosted());
+    EXPECT_EQ(QCoro::waitFor(menu.orderActions().resumeDisplaySends()), 0);
+    EXPECT_EQ(display.count("POST", "/receive-data"), 0);
+
+    detail.kds = true;
+    menu.restaurantDetail.set(detail);
+    menu.kdsDevices.set({});
+    menu.kdsDevices.set(displays);
+    ASSERT_TRUE(display.waitForRequests(1));
+    ASSERT_TRUE(test::waitUntil([&] { return sentFlag(QStringLiteral("C1")) == QStringLiteral("true"); }));
+    const auto posts = display.requestsTo("POST", "/receive-data");
+    ASSERT_EQ(posts.size(), 1) << "one order owed the displays its lines";
+    const Json body = Json::parse(posts[0].body.toStdString(), nullptr, false);
+    EXPECT_EQ(body.value("posId", ""), "cut");
+    ASSERT_EQ(body["itemRequestList"].size(), 1u) << "the line the display already had stays out";
+    EXPECT_EQ(body["itemRequestList"][0].value("localItemId", ""), "C1");
+    EXPECT_NE(sentFlag(QStringLiteral("D1")), QStringLiteral("true"));
+    EXPECT_NE(sentFlag(QStringLiteral("H1")), QStringLiteral("true"));
+
+    // Found again: nothing is owed, nothing goes twice.
+    EXPECT_EQ(QCoro::waitFor(menu.orderActions().resumeDisplaySends()), 0);
+    ASSERT_TRUE(test::drainPosted());
+    EXPECT_EQ(display.count("POST", "/receive-data"), 1);
 }
 
 }  // namespace

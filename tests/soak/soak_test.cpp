@@ -38,6 +38,7 @@
 #include "features/print_queue/print_queue_worker.h"
 #include "features/settlement/order_settlement_service.h"
 #include "features/tables/table_switch.h"
+#include "lan_entry.h"
 #include "order_screen_wiring.h"
 #include "payment_entry.h"
 #include "support/async_helpers.h"
@@ -45,10 +46,12 @@
 #include "support/tcp_sink.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdlib>
@@ -168,7 +171,6 @@ protected:
         store.dineInPostPaid = true;
         store.kds = true;
         menu.restaurantDetail.set(store);
-        menu.kdsDevices.set({qEnvironmentVariable(kDisplay)});
         // The till's card terminal: one Windcave terminal.
         Session::instance().posPaymentDeviceIds =
             QStringLiteral(R"({"WindCave":[{"serialNumber":"WC-SOAK-1","paymentGateway":"WindCave","deviceName":"Counter",)"
@@ -183,6 +185,10 @@ protected:
         ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
         menu.setPorts(ports);
         connectPayment(*payments);
+        // The displays known: the sends an earlier run left unfinished go out again, as the
+        // start does once a scan finds them.
+        resumingDisplays.reset(resumeDisplaySendsWhenFound(menu));
+        menu.kdsDevices.set({qEnvironmentVariable(kDisplay)});
         // What the start does before the first screen: the orders never placed go.
         QCoro::waitFor(order_sync::NeverPlacedOrderSweep::run());
         outbox = std::make_unique<order_sync::OrderSyncWorker>();
@@ -191,13 +197,19 @@ protected:
 
     // One step of the till's time: 2 ms of real time for its events, then 100 ms more on its
     // clock (time-outs, retries and the workers' timers run on it, fifty times as fast as real
-    // time, so the database and the sockets keep up with it).
+    // time, so the database and the sockets keep up with it). The slice sleeps until an event
+    // arrives rather than spinning: the database worker and the parent's peers get the cores.
     void step()
     {
         QDeadlineTimer slice(2);
-        do
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        while (!slice.hasExpired());
+        QTimer wake;
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.setSingleShot(true);
+        do {
+            if (!wake.isActive())
+                wake.start(static_cast<int>(std::max<qint64>(1, slice.remainingTime())));
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        } while (!slice.hasExpired());
         clock.advance(100);
         if (++steps % 100 == 0)
             journal->write(QStringLiteral("clock %1").arg(clock.nowMs()));
@@ -553,6 +565,7 @@ protected:
             test::waitUntil([this] { return worker->activeLanes() == 0; });
         }
         outbox.reset();
+        resumingDisplays.reset();
         kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
         queue.billPrinterId = nullptr;
         queue.kickWorker = nullptr;
@@ -573,6 +586,7 @@ protected:
     std::unique_ptr<test::CashUpObjects> cashUp;
     order_entry::OrderActionState orderActions;
     std::unique_ptr<order_sync::OrderSyncWorker> outbox;
+    std::unique_ptr<QObject> resumingDisplays;
     TableController floors;
 };
 
@@ -746,13 +760,7 @@ protected:
         return std::nullopt;
     }
 
-    bool journalHas(const QString& line)
-    {
-        QFile f(journalPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        return f.readAll().split('\n').contains(line.toUtf8());
-    }
+    bool journalHas(const QString& line) { return journalLines().contains(line.toUtf8()); }
 
     void killChild(const QString& where)
     {
@@ -793,7 +801,18 @@ protected:
                       QStringLiteral("--gtest_also_run_disabled_tests")});
         if (!child->waitForStarted())
             return -1;
-        if (!test::waitUntil([&] { return child->state() == QProcess::NotRunning; }, 600'000)) {
+        // The peers answer on this thread's events meanwhile; the wait sleeps between them.
+        {
+            QEventLoop waiting;
+            QTimer limit;
+            limit.setSingleShot(true);
+            QObject::connect(&limit, &QTimer::timeout, &waiting, &QEventLoop::quit);
+            QObject::connect(child.get(), &QProcess::finished, &waiting, &QEventLoop::quit);
+            limit.start(600'000);
+            if (child->state() != QProcess::NotRunning)
+                waiting.exec();
+        }
+        if (child->state() != QProcess::NotRunning) {
             child->kill();
             child->waitForFinished();
             return -2;
@@ -801,13 +820,25 @@ protected:
         return child->exitStatus() == QProcess::CrashExit ? -9 : child->exitCode();
     }
 
+    // The journal's whole lines so far. Read on from where the last call stopped: the journal
+    // of a long run is megabytes, asked for at every upload with a payment.
     QList<QByteArray> journalLines()
     {
         QFile f(journalPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return f.readAll().split('\n');
+        if (f.open(QIODevice::ReadOnly) && f.seek(journalRead)) {
+            const QByteArray more = f.readAll();
+            journalRead += more.size();
+            journalTail += more;
+            if (const qsizetype end = journalTail.lastIndexOf('\n'); end >= 0) {
+                journalRows += journalTail.left(end).split('\n');
+                journalTail.remove(0, end + 1);
+            }
+        }
+        return journalRows;
     }
+    qint64 journalRead = 0;
+    QByteArray journalTail;
+    QList<QByteArray> journalRows;
 
     // The last operation the journal shows begun, -1 for none.
     int lastBegun() { return lastWith("begin "); }
@@ -1192,14 +1223,23 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     QByteArray shown;
     for (const test::RecordedRequest& r : display.requestsTo("POST", "/receive-data"))
         shown += r.body;
+    // A line of an open order the kitchen printer had reached the display too, once it was back
+    // (a send cut by a kill goes out again at the next start).
     int notOnDisplay = 0;
-    for (const DbRow& row : rows("SELECT itemTitle, IFNULL(isKotSend, '') AS sent FROM OrderItemTable "
-                                 "WHERE IFNULL(deleteFlag, 'false') <> 'true' AND IFNULL(punchAt, '') NOT IN ('', '0')")) {
-        const QByteArray m = row.value("itemTitle").toString().section(QLatin1Char(' '), 0, 0).toUtf8();
-        if (row.value("sent").toString() != QLatin1String("true"))
+    for (const DbRow& row : rows("SELECT i.itemTitle AS title, IFNULL(i.isKotSend, '') AS sent, IFNULL(i.isKotPrint, '') AS printed, "
+                                 "IFNULL(o.orderStatus, '') AS status, o.orderId AS orderId FROM OrderItemTable i "
+                                 "JOIN OrderTable o ON o.orderId = i.orderId "
+                                 "WHERE IFNULL(i.deleteFlag, 'false') <> 'true' AND IFNULL(i.punchAt, '') NOT IN ('', '0')")) {
+        const QByteArray m = row.value("title").toString().section(QLatin1Char(' '), 0, 0).toUtf8();
+        if (row.value("sent").toString() != QLatin1String("true")) {
             ++notOnDisplay;
-        else if (!shown.contains(m + ' '))
+            if (row.value("printed").toString() == QLatin1String("true") && row.value("status").toString() != QLatin1String("Delivered"))
+                problem(QStringLiteral("kitchen line %1 of %2 printed, never taken by the display")
+                            .arg(QString::fromUtf8(m), row.value("orderId").toString()),
+                        &lost);
+        } else if (!shown.contains(m + ' ')) {
             problem(QStringLiteral("kitchen line %1 marked as on the display, never sent there").arg(QString::fromUtf8(m)), &lost);
+        }
     }
 
     // The database is whole; what is left explains itself.

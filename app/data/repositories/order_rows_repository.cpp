@@ -1,6 +1,7 @@
 #include "data/repositories/order_rows_repository.h"
 
 #include "core/database/schema/columns.h"
+#include "data/repositories/cart_line_repository.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
 
@@ -311,6 +312,25 @@ QCoro::Task<DbStatus> OrderRowsRepository::markSentToKitchenDisplays(QStringList
         DbArgs args(ids.begin(), ids.end());
         return DbStatus(c.update(n(rows_li::table), values, QStringLiteral("%1 IN (%2)").arg(n(rows_li::localItemId), boundList(ids.size())),
                                  args));
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenDisplays()
+{
+    auto job = [](SqliteConnection& c) -> DbResult<QStringList> {
+        auto rows = c.query(QStringLiteral("SELECT o.%1 AS id, IFNULL(o.%2, '') AS status FROM %3 o WHERE EXISTS (SELECT 1 FROM %4 i "
+                                           "WHERE i.%5 = o.%1 AND IFNULL(i.%6, '') = 'true' AND IFNULL(i.%7, '') <> 'true' "
+                                           "AND IFNULL(i.%8, '') <> 'true') ORDER BY o.rowid")
+                                .arg(n(rows_ot::orderId), n(rows_ot::orderStatus), n(rows_ot::table), n(rows_li::table),
+                                     n(rows_li::orderId), n(rows_li::isKotPrint), n(rows_li::isKotSend), n(rows_li::deleteFlag)));
+        if (!rows)
+            return rows.error();
+        QStringList ids;
+        for (const DbRow& row : *rows)
+            if (!isClosedOrderStatus(row.value(QStringLiteral("status")).toString()))
+                ids << row.value(QStringLiteral("id")).toString();
+        return ids;
     };
     co_return co_await runJob(helper_, std::move(job));
 }

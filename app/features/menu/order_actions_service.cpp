@@ -6,6 +6,7 @@
 #include "data/repositories/cart_line_repository.h"
 #include "data/repositories/open_order_repository.h"
 #include "data/repositories/order_deletion_repository.h"
+#include "data/repositories/order_rows_repository.h"
 #include "features/menu/item_variation.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/schedule_date_time_picker.h"
@@ -450,6 +451,37 @@ QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString orderId, KdsLogActi
                                   devices.join(QStringLiteral(", "));
     }
     qDebug().noquote() << QStringLiteral("[KOT] Totalz execution time: %1ms").arg(whole.elapsed());
+}
+
+QCoro::Task<int> OrderActionsService::resumeDisplaySends()
+{
+    MenuListController& c = owner_;
+    const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
+    if (!c.restaurantDetail.get().kds.value_or(false) || c.kdsDevices.get().isEmpty() || !tickets)
+        co_return 0;
+    std::shared_ptr<bool> alive = d_->alive;
+    data::OrderRowsRepository rows(DatabaseHelper::instance());
+    const DbResult<QStringList> owed = co_await rows.ordersOwedToKitchenDisplays();
+    if (!*alive)
+        co_return 0;
+    if (!owed.ok()) {
+        reportRecoverable(owed.error().message, QStringLiteral("OrderActionsService.resumeDisplaySends"));
+        co_return 0;
+    }
+    int sent = 0;
+    for (const QString& orderId : *owed) {
+        const bool waiting = co_await tickets->hasLinesWaitingForDisplays(orderId);
+        if (!*alive)
+            co_return sent;
+        if (!waiting)
+            continue;
+        qDebug().noquote() << "[KDS] Resuming the display send of order " + orderId;
+        co_await sendNewItemsToKds(orderId, KdsLogAction::cartPlaceOrder);
+        if (!*alive)
+            co_return sent;
+        ++sent;
+    }
+    co_return sent;
 }
 
 QCoro::Task<QStringList> OrderActionsService::postToEach(QStringList devices, Json message, cartport::KdsSendContext context,

@@ -365,8 +365,9 @@ TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLogged
 }
 
 // A display send cut short by the end of the program (its retries lived only in memory): once
-// the displays are known again, the lines the kitchen printer had and the displays did not go
-// out, of the orders still open only, and count as sent once a display took them.
+// the displays are known again, the lines that went to the kitchen and not to the displays go
+// out, of the orders still open only, and count as sent once a display took them. A line went
+// to the kitchen once printed there, or once placed when kitchen tickets print by themselves.
 TEST_F(OrderScreenWiringTest, ADisplaySendCutShortGoesOutAgainOnceTheDisplaysAreKnown)
 {
     ScriptedHttpServer display;
@@ -379,21 +380,31 @@ TEST_F(OrderScreenWiringTest, ADisplaySendCutShortGoesOutAgainOnceTheDisplaysAre
     wireCartPorts(menu, actions, payments());
     auto detail = menu.restaurantDetail.get();
     detail.kot = true;
-    detail.autoPrintKot = true;
+    detail.autoPrintKot = false;
     detail.kds = false;
     menu.restaurantDetail.set(detail);
-    const QString printed = QStringLiteral("1700000000000");
+    const QString placed = QStringLiteral("1700000000000");
     order("cut", "Ordered");
-    line("cut", 1, "C1", 12.0, 1.8, {{"isKotPrint", "true"}, {"punchAt", printed}});
-    line("cut", 2, "C2", 3.0, 0.45, {{"isKotPrint", "true"}, {"isKotSend", "true"}, {"punchAt", printed}});
+    line("cut", 1, "C1", 12.0, 1.8, {{"isKotPrint", "true"}, {"punchAt", placed}});
+    line("cut", 2, "C2", 3.0, 0.45, {{"isKotPrint", "true"}, {"isKotSend", "true"}, {"punchAt", placed}});
+    order("queued", "Ordered");  // placed, its kitchen ticket not printed yet
+    line("queued", 3, "Q1", 5.0, 0.75, {{"punchAt", placed}});
+    line("queued", 4, "Q2", 5.0, 0.75, {{"punchAt", ""}});  // not placed: stays in the cart
     order("closed", "Delivered");
-    line("closed", 3, "D1", 5.0, 0.75, {{"isKotPrint", "true"}, {"punchAt", printed}});
-    order("held", "Ordered");  // placed, never printed: the kitchen has not had it yet
-    line("held", 4, "H1", 5.0, 0.75, {{"punchAt", printed}});
+    line("closed", 5, "D1", 5.0, 0.75, {{"isKotPrint", "true"}, {"punchAt", placed}});
     order("voided", "Ordered");
-    line("voided", 5, "V1", 5.0, 0.75, {{"isKotPrint", "true"}, {"punchAt", printed}, {"deleteFlag", "true"}});
+    line("voided", 6, "V1", 5.0, 0.75, {{"isKotPrint", "true"}, {"punchAt", placed}, {"deleteFlag", "true"}});
     auto sentFlag = [&](const QString& localId) {
         return scalar("SELECT IFNULL(isKotSend, '') FROM OrderItemTable WHERE localItemId = ?", {localId}).toString();
+    };
+    auto posted = [&](int index) {
+        const auto posts = display.requestsTo("POST", "/receive-data");
+        const Json body = index < posts.size() ? Json::parse(posts[index].body.toStdString(), nullptr, false) : Json();
+        QStringList ids;
+        if (body.is_object())
+            for (const Json& l : body["itemRequestList"])
+                ids << QString::fromStdString(body.value("posId", "") + "/" + l.value("localItemId", ""));
+        return ids;
     };
 
     std::unique_ptr<QObject> listening(resumeDisplaySendsWhenFound(menu));
@@ -404,25 +415,31 @@ TEST_F(OrderScreenWiringTest, ADisplaySendCutShortGoesOutAgainOnceTheDisplaysAre
     EXPECT_EQ(QCoro::waitFor(menu.orderActions().resumeDisplaySends()), 0);
     EXPECT_EQ(display.count("POST", "/receive-data"), 0);
 
+    // Kitchen tickets printed by hand: only the printed line went to the kitchen.
     detail.kds = true;
     menu.restaurantDetail.set(detail);
     menu.kdsDevices.set({});
     menu.kdsDevices.set(displays);
     ASSERT_TRUE(display.waitForRequests(1));
     ASSERT_TRUE(test::waitUntil([&] { return sentFlag(QStringLiteral("C1")) == QStringLiteral("true"); }));
-    const auto posts = display.requestsTo("POST", "/receive-data");
-    ASSERT_EQ(posts.size(), 1) << "one order owed the displays its lines";
-    const Json body = Json::parse(posts[0].body.toStdString(), nullptr, false);
-    EXPECT_EQ(body.value("posId", ""), "cut");
-    ASSERT_EQ(body["itemRequestList"].size(), 1u) << "the line the display already had stays out";
-    EXPECT_EQ(body["itemRequestList"][0].value("localItemId", ""), "C1");
-    EXPECT_NE(sentFlag(QStringLiteral("D1")), QStringLiteral("true"));
-    EXPECT_NE(sentFlag(QStringLiteral("H1")), QStringLiteral("true"));
+    EXPECT_EQ(posted(0), QStringList{QStringLiteral("cut/C1")}) << "the line the display already had stays out";
+    EXPECT_NE(sentFlag(QStringLiteral("Q1")), QStringLiteral("true"));
 
-    // Found again: nothing is owed, nothing goes twice.
+    // Kitchen tickets printing by themselves: the placed line went to the kitchen with its save.
+    detail.autoPrintKot = true;
+    menu.restaurantDetail.set(detail);
+    menu.kdsDevices.set({});
+    menu.kdsDevices.set(displays);
+    ASSERT_TRUE(display.waitForRequests(2));
+    ASSERT_TRUE(test::waitUntil([&] { return sentFlag(QStringLiteral("Q1")) == QStringLiteral("true"); }));
+    EXPECT_TRUE(posted(1).contains(QStringLiteral("queued/Q1")));
+    for (const char* untouched : {"D1", "V1"})
+        EXPECT_NE(sentFlag(QString::fromLatin1(untouched)), QStringLiteral("true")) << untouched;
+
+    // Nothing is owed now: nothing goes twice.
     EXPECT_EQ(QCoro::waitFor(menu.orderActions().resumeDisplaySends()), 0);
     ASSERT_TRUE(test::drainPosted());
-    EXPECT_EQ(display.count("POST", "/receive-data"), 1);
+    EXPECT_EQ(display.count("POST", "/receive-data"), 2);
 }
 
 }  // namespace

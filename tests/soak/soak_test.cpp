@@ -553,6 +553,16 @@ protected:
         }
         for (int round = 0; round < 2000 && pendingJobs() > 0; ++round)
             idle(1000);
+        // The display sends the start resumed (the display is back) and their retries.
+        auto owedToDisplay = [this] {
+            return scalar("SELECT COUNT(*) FROM OrderItemTable i JOIN OrderTable o ON o.orderId = i.orderId "
+                          "WHERE IFNULL(i.punchAt, '') NOT IN ('', '0') AND IFNULL(i.isKotSend, '') <> 'true' "
+                          "AND IFNULL(i.deleteFlag, '') <> 'true' AND IFNULL(o.orderStatus, '') <> 'Delivered'")
+                .toInt();
+        };
+        for (int round = 0; round < 300 && (owedToDisplay() > 0 || MenuListController::shared().orderActions().pendingKdsRetries() > 0);
+             ++round)
+            idle(1000);
         idle(5000);
         pumpVoid(outbox->drainToEnd(true));
         journal->write(QStringLiteral("drained"));
@@ -1223,18 +1233,19 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     QByteArray shown;
     for (const test::RecordedRequest& r : display.requestsTo("POST", "/receive-data"))
         shown += r.body;
-    // A line of an open order the kitchen printer had reached the display too, once it was back
-    // (a send cut by a kill goes out again at the next start).
+    // A placed line of an open order (kitchen tickets print by themselves here: it went to the
+    // kitchen) reached the display too, once it was back (a send cut by a kill goes out again
+    // at the next start).
     int notOnDisplay = 0;
-    for (const DbRow& row : rows("SELECT i.itemTitle AS title, IFNULL(i.isKotSend, '') AS sent, IFNULL(i.isKotPrint, '') AS printed, "
+    for (const DbRow& row : rows("SELECT i.itemTitle AS title, IFNULL(i.isKotSend, '') AS sent, "
                                  "IFNULL(o.orderStatus, '') AS status, o.orderId AS orderId FROM OrderItemTable i "
                                  "JOIN OrderTable o ON o.orderId = i.orderId "
                                  "WHERE IFNULL(i.deleteFlag, 'false') <> 'true' AND IFNULL(i.punchAt, '') NOT IN ('', '0')")) {
         const QByteArray m = row.value("title").toString().section(QLatin1Char(' '), 0, 0).toUtf8();
         if (row.value("sent").toString() != QLatin1String("true")) {
             ++notOnDisplay;
-            if (row.value("printed").toString() == QLatin1String("true") && row.value("status").toString() != QLatin1String("Delivered"))
-                problem(QStringLiteral("kitchen line %1 of %2 printed, never taken by the display")
+            if (row.value("status").toString() != QLatin1String("Delivered"))
+                problem(QStringLiteral("kitchen line %1 of %2 sent to the kitchen, never taken by the display")
                             .arg(QString::fromUtf8(m), row.value("orderId").toString()),
                         &lost);
         } else if (!shown.contains(m + ' ')) {

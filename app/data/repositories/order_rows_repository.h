@@ -92,10 +92,12 @@ public:
     QCoro::Task<DbStatus> markSentToKitchen(QString localItemId);
     // Marks the lines (by local id) as sent to the kitchen displays, in one statement.
     QCoro::Task<DbStatus> markSentToKitchenDisplays(QStringList localItemIds);
-    // The orders still open on this till that hold a live line the kitchen printer has had and
+    // The orders still open on this till that hold a live line the kitchen has been sent and
     // the kitchen displays have not: a display send that never finished (cut by the end of the
-    // program, or given up while the displays were unreachable). Oldest order first.
-    QCoro::Task<DbResult<QStringList>> ordersOwedToKitchenDisplays();
+    // program, or given up while the displays were unreachable). A line was sent to the kitchen
+    // once printed there, or, when `placedGoesToKitchen` (kitchen tickets print by themselves),
+    // once placed. Oldest order first.
+    QCoro::Task<DbResult<QStringList>> ordersOwedToKitchenDisplays(bool placedGoesToKitchen);
 
 private:
     DatabaseHelper& helper_;

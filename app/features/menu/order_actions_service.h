@@ -67,9 +67,9 @@ public:
     // cancel messages are retried the same way (a display that was down hears of the void or
     // the cancel once it is back), until a newer message of that order supersedes them.
     QCoro::Task<> sendNewItemsToKds(QString orderId, cartport::KdsLogAction log);
-    // At the start: the open orders whose lines the kitchen printer has had and the displays
-    // have not (a send or its retries cut by the end of the program, or given up) are sent to
-    // the displays again, as their next send would have carried them. Nothing when the displays
+    // Once the displays are known: the open orders whose lines went to the kitchen and not to
+    // the displays (a send or its retries cut by the end of the program, or given up) are sent
+    // to the displays again, as their next send would have carried them. Nothing when the displays
     // are off or none is set up. The number of orders sent.
     QCoro::Task<int> resumeDisplaySends();
     // Update KOTs of the orders that received lines moved out of the open order.

@@ -333,7 +333,7 @@ QCoro::Task<bool> OrderDownSync::orderDetailList(QPointer<QWidget> context, QStr
 {
     try {
         qDebug().noquote() << "[ORDER-FLOW] down-sync of" << ids.size() << "order(s)";
-        const ApiResponse answer = co_await OrderSyncApi::instance().getOrdersForDownSync(context.data(), body);
+        const ApiResponse answer = co_await OrderSyncApi::getOrdersForDownSync(context.data(), body);
         if (answer.statusCode != 200) {
             Utils::showErrorToast(answer.message);
             co_return false;
@@ -369,7 +369,7 @@ QCoro::Task<bool> OrderDownSync::orderDetailList(QPointer<QWidget> context, QStr
 QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
 {
     try {
-        const ApiResponse answer = co_await OrderSyncApi::instance().getOrderForDownSync(nullptr, serverOrderId);
+        const ApiResponse answer = co_await OrderSyncApi::getOrderForDownSync(nullptr, serverOrderId);
         if (answer.statusCode != 200 || !answer.data.is_object()) {
             qDebug().noquote() << "ForceOrderUpdated: down-sync-order failed for" << serverOrderId << "—" << answer.message;
             co_return false;
@@ -473,7 +473,7 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
 {
     if (serverOrderId.trimmed().isEmpty())
         co_return DownSyncOneOutcome::notFound;
-    const ApiResponse answer = co_await OrderSyncApi::instance().getOrderForDownSync(context.data(), serverOrderId);
+    const ApiResponse answer = co_await OrderSyncApi::getOrderForDownSync(context.data(), serverOrderId);
     if (answer.statusCode != 200 || !answer.status) {
         // Staff see why the back office's copy did not come (nothing for a request not sent).
         Utils::showErrorToast(answer.message);

@@ -188,7 +188,7 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
                                                                   : QStringLiteral("orderSync • ") + subject.localOrderId,
                                    order);
     QPointer<QWidget> guard(context);
-    Send send = [guard, body](bool) { return SyncRepository::instance().syncOrder(guard.data(), body); };
+    Send send = [guard, body](bool) { return SyncRepository::syncOrder(guard.data(), body); };
     const ApiResponse answer = co_await sendWithRetryUsing(std::move(send), subject.localOrderId);
 
     UploadResult result;

@@ -300,7 +300,7 @@ QCoro::Task<> MenuListController::getUserDetails(OpenOrderRequest request)
     orderId.set(id);
     openedOrderId.set(id);
     covers.set(QString::number(request.covers));
-    auto& entries = data::OrderEntryRepository::instance();
+    data::OrderEntryRepository entries(DatabaseHelper::instance());
     data::OpenOrderRepository orders(DatabaseHelper::instance());
     auto rows = co_await orders.headerRow(id);
     if (!rows) {

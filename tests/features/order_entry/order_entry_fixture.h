@@ -203,7 +203,7 @@ protected:
             l.createdAt = QStringLiteral("1");
             lines.push_back(l);
         }
-        ASSERT_TRUE(QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItems(lines)).ok());
+        ASSERT_TRUE(QCoro::waitFor(data::OrderEntryRepository(DatabaseHelper::instance()).insertOrderItems(lines)).ok());
         ASSERT_TRUE(QCoro::waitFor(order_entry::loadCart(menu())).ok());
     }
 

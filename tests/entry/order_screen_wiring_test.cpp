@@ -27,12 +27,14 @@
 #include "lan_entry.h"
 #include "order_screen_wiring.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 #include "support/scripted_http_server.h"
 #include "support/navigator_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace tabrune;
@@ -59,8 +61,6 @@ protected:
     {
         OrderSyncFixture::SetUp();
         currency();
-        services = std::make_unique<order_entry::OrderEntryServices>(MenuListController::shared(), actions);
-        services->screensStartThemselves = false;
         // The home screen as a plain named page: what "Start New Order" leads to.
         RouteRegistry::setFactory(routes::home, [] {
             auto* page = new QWidget;
@@ -71,7 +71,19 @@ protected:
         navigator->push(RouteRegistry::create(routes::home), routes::home);
         window->resize(1280, 720);
         window->show();
-        wireOrderScreens(*services, tables, payments());
+        buildCart(nullptr);
+    }
+
+    // The cart as the start builds it, with the kitchen display link `display`, and the order
+    // screen's services on it joined as the start joins them.
+    MenuListController& buildCart(std::shared_ptr<cartport::KitchenDisplayPort> display)
+    {
+        services.reset();
+        MenuListController& cart = test::installCart(cartPorts(actions, payments(), {}, std::move(display)));
+        services = std::make_unique<order_entry::OrderEntryServices>(cart, actions);
+        services->screensStartThemselves = false;
+        wireOrderScreens(*services, tables);
+        return cart;
     }
 
     void TearDown() override
@@ -84,11 +96,8 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(test::drainPosted());
-        MenuListController& menu = MenuListController::shared();
-        menu.kdsDevices.set({});
-        menu.setPorts(CartPorts{});
-        menu.orderId.set(QString());
-        menu.restaurantDetail.set({});
+        services.reset();
+        test::installCart();  // a cart without ports, as the next test finds it
         auto& notes = order_sync::ClosedElsewhereNotes::instance();
         notes.clear();
         notes.openOrderIds = nullptr;
@@ -245,11 +254,7 @@ TEST_P(MovedLineToKitchenTest, BothOrdersReachTheDisplayAndOnlyTheTargetsLinesAr
             status = targetAnswers->takeFirst();
         return std::optional<test::ScriptedResponse>(test::ScriptedResponse::json(status, "{}"));
     });
-    MenuListController& menu = MenuListController::shared();
-    CartPorts ports;
-    ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
-    menu.setPorts(ports);
-    wireCartPorts(menu, actions, payments());
+    MenuListController& menu = buildCart(std::make_shared<kds::KdsDisplayPort>());
     auto detail = menu.restaurantDetail.get();
     detail.kds = true;
     detail.kot = true;
@@ -333,11 +338,7 @@ TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLogged
         void showSendResult(const QList<cartport::KdsDeviceResult>&) override {}
     };
     auto recorder = std::make_shared<Recorder>();
-    MenuListController& menu = MenuListController::shared();
-    CartPorts ports;
-    ports.kitchenDisplay = recorder;
-    menu.setPorts(ports);
-    wireCartPorts(menu, actions, payments());
+    MenuListController& menu = buildCart(recorder);
     auto detail = menu.restaurantDetail.get();
     detail.kds = true;
     detail.kot = true;
@@ -373,11 +374,7 @@ TEST_F(OrderScreenWiringTest, ADisplaySendCutShortGoesOutAgainOnceTheDisplaysAre
     ScriptedHttpServer display;
     display.on("POST", "/receive-data", test::ScriptedResponse::json(200, "{}"));
     insert("PrinterTable", {{"id", "p1"}, {"name", "Kitchen"}, {"defaultPrinter", qint64(1)}, {"ipAddress", "127.0.0.1"}});
-    MenuListController& menu = MenuListController::shared();
-    CartPorts ports;
-    ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
-    menu.setPorts(ports);
-    wireCartPorts(menu, actions, payments());
+    MenuListController& menu = buildCart(std::make_shared<kds::KdsDisplayPort>());
     auto detail = menu.restaurantDetail.get();
     detail.kot = true;
     detail.autoPrintKot = false;
@@ -407,7 +404,7 @@ TEST_F(OrderScreenWiringTest, ADisplaySendCutShortGoesOutAgainOnceTheDisplaysAre
         return ids;
     };
 
-    std::unique_ptr<QObject> listening(resumeDisplaySendsWhenFound(menu));
+    const QPointer<QObject> listening(resumeDisplaySendsWhenFound(menu));
     const QStringList displays{QStringLiteral("127.0.0.1:%1").arg(display.port())};
     // The displays off on this till: found, they are sent nothing.
     menu.kdsDevices.set(displays);
@@ -440,6 +437,7 @@ TEST_F(OrderScreenWiringTest, ADisplaySendCutShortGoesOutAgainOnceTheDisplaysAre
     EXPECT_EQ(QCoro::waitFor(menu.orderActions().resumeDisplaySends()), 0);
     ASSERT_TRUE(test::drainPosted());
     EXPECT_EQ(display.count("POST", "/receive-data"), 2);
+    delete listening.data();
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "order_screen_wiring.h"
 #include "payment_entry.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 #include "support/child_run.h"
 #include "support/tcp_sink.h"
 
@@ -50,6 +51,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -160,7 +162,17 @@ protected:
                                                              &notice);
         test::start(worker->start());
 
-        MenuListController& menu = MenuListController::shared();
+        // The till's card terminal: one Windcave terminal.
+        Session::instance().posPaymentDeviceIds =
+            QStringLiteral(R"({"WindCave":[{"serialNumber":"WC-SOAK-1","paymentGateway":"WindCave","deviceName":"Counter",)"
+                           R"("id":"dev-soak","otherPaymentOptionMap":{"User":"till","WindCaveKey":"k1","Url":"%1",)"
+                           R"("CurrencyCode":"NZD","Station":"ST1"}}]})")
+                .arg(qEnvironmentVariable(kTerminal));
+        payments = makePaymentController({windcave, adyen});
+        CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
+                                    std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance()));
+        ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
+        MenuListController& menu = test::installCart(ports);
         menu.currencySymbol.set(QStringLiteral("$"));
         menu.unitSubdivision.set(100);
         menu.tillDeviceType.set(QStringLiteral("Till"));
@@ -171,23 +183,11 @@ protected:
         store.dineInPostPaid = true;
         store.kds = true;
         menu.restaurantDetail.set(store);
-        // The till's card terminal: one Windcave terminal.
-        Session::instance().posPaymentDeviceIds =
-            QStringLiteral(R"({"WindCave":[{"serialNumber":"WC-SOAK-1","paymentGateway":"WindCave","deviceName":"Counter",)"
-                           R"("id":"dev-soak","otherPaymentOptionMap":{"User":"till","WindCaveKey":"k1","Url":"%1",)"
-                           R"("CurrencyCode":"NZD","Station":"ST1"}}]})")
-                .arg(qEnvironmentVariable(kTerminal));
-        payments = makePaymentController({windcave, adyen});
         cashUp = std::make_unique<test::CashUpObjects>();
-        wireCartPorts(menu, orderActions, *payments, cashUp->gate.get());
-        CartPorts ports = menu.ports();
-        ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
-        ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
-        menu.setPorts(ports);
         connectPayment(*payments);
         // The displays known: the sends an earlier run left unfinished go out again, as the
         // start does once a scan finds them.
-        resumingDisplays.reset(resumeDisplaySendsWhenFound(menu));
+        resumingDisplays = resumeDisplaySendsWhenFound(menu);
         menu.kdsDevices.set({qEnvironmentVariable(kDisplay)});
         // What the start does before the first screen: the orders never placed go.
         QCoro::waitFor(order_sync::NeverPlacedOrderSweep::run());
@@ -575,12 +575,12 @@ protected:
             test::waitUntil([this] { return worker->activeLanes() == 0; });
         }
         outbox.reset();
-        resumingDisplays.reset();
+        delete resumingDisplays.data();
         kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
         queue.billPrinterId = nullptr;
         queue.kickWorker = nullptr;
         queue.notifyFailure = nullptr;
-        MenuListController::shared().setPorts(CartPorts{});
+        test::installCart();
         ChildTillFixture::TearDown();
     }
 
@@ -596,7 +596,7 @@ protected:
     std::unique_ptr<test::CashUpObjects> cashUp;
     order_entry::OrderActionState orderActions;
     std::unique_ptr<order_sync::OrderSyncWorker> outbox;
-    std::unique_ptr<QObject> resumingDisplays;
+    QPointer<QObject> resumingDisplays;  // the listener of the displays found (the cart's)
     TableController floors;
 };
 

@@ -390,7 +390,7 @@ QCoro::Task<> HistoryScreen::reload()
     self->refreshing_ = false;
     // A back office that never answered leaves no endless loading animation.
     self->emptyTimer_ = Clock::instance().startTimer(kEmptyAfterMs, [self] {
-        if (self)
+        if (self && self->controller_.historyOrders.get().empty())  // a listed history stays as it is
             self->controller_.noOrdersFound.set(true);
     });
 }

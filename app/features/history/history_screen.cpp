@@ -465,7 +465,8 @@ void HistoryScreen::rebuildList()
     ++listGeneration_;
     laterRows_.clear();
     // Rows that fit the screen are built now; the rest of the page once the detail shows.
-    const int firstRows = std::clamp(height() / 64 + 1, 8, static_cast<int>(kRowsPerPage));
+    // (a row and its gap are 70 pixels high; the bars above the list about 130)
+    const int firstRows = std::clamp((height() - 130) / 70 + 1, 6, static_cast<int>(kRowsPerPage));
     int built = 0;
     ordersTab_->setStyleSheet(pill(controller_.tabIndex.get() == 0, phoneSized(this)));
     transactionsTab_->setStyleSheet(pill(controller_.tabIndex.get() == 1, phoneSized(this)));

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -568,6 +569,51 @@ TEST_F(History, AnOrderFromTheBackOfficeWithMissingFieldsShows)
     for (auto* l : screen->findChildren<QLabel*>())
         noItems = noItems || (l->text() == "No items available" && l->isVisibleTo(screen.get()));
     EXPECT_TRUE(noItems);
+}
+
+// Every line the till writes while staff open an order with a customer, offer to send its bill
+// and send it (also to an order the back office refuses), without the customer's details.
+TEST_F(History, NoCustomerDetailReachesTheLogs)
+{
+    static QStringList* lines = nullptr;
+    QStringList captured;
+    lines = &captured;
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (lines)
+            *lines << m;
+    });
+    {
+        HistoryScreenServices s;
+        s.data = services(true);
+        auto screen = std::make_unique<HistoryScreen>(s);
+        screen->resize(1280, 800);
+        screen->show();
+        HistoryController& controller = screen->controller();
+        ASSERT_TRUE(test::waitUntil([&] { return controller.showOnlineOrders.get() && !controller.isDetailLoading.get(); }));
+        Datum withCustomer;
+        for (const Datum& d : controller.onlineOrders.get())
+            if (d.orderId.value_or(QString()) == "BO-0902")
+                withCustomer = d;
+        QCoro::waitFor(controller.select(withCustomer, screen.get()));
+        ASSERT_EQ(controller.orderDetail.get().customerDetail.value("email", ""), "sam@example.com");
+        screen->openSendBill(QStringLiteral("BO-0902"));
+        for (const char* id : {"BO-0902", "BO-9999"}) {
+            const Json body = HistoryScreen::sendBillBody(true, {}, {}, QStringLiteral("sam@example.com"));
+            QCoro::waitFor(controller.sendBill(screen.get(), QString::fromLatin1(id), body));
+            const Json byPhone = HistoryScreen::sendBillBody(false, QStringLiteral("+61"), QStringLiteral("0412555018"), {});
+            QCoro::waitFor(controller.sendBill(screen.get(), QString::fromLatin1(id), byPhone));
+        }
+        test::waitUntil([] { return false; }, 50);
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    lines = nullptr;
+    const QString all = captured.join(QLatin1Char('\n'));
+    EXPECT_FALSE(captured.isEmpty());  // the lines were caught
+    EXPECT_FALSE(all.contains("sam@example.com"));
+    EXPECT_FALSE(all.contains("0412555018"));
+    EXPECT_FALSE(all.contains("412555018"));
 }
 
 TEST(HistoryKot, AServerOrdersLinesAreShapedAsStoredLines)

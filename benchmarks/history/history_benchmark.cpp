@@ -3,13 +3,16 @@
 // orders and the first order's detail, then every order: the local read, the merge, the sort);
 // from the tap, up to the screen's first page of rows and the selected order's detail built; and
 // a search over every entry. Each against raw SQLite reading the same rows and columns on a connection of its
-// own, in the same iterations. Read the figures from a Release build.
+// own, in the same iterations: every order for the whole load, the newest page with its settlements
+// and the selected order's rows for the first page. Read the figures from a Release build.
 #include "../support/baseline.h"
+#include "core/database/schema/tables.h"
 #include "data/repositories/db_jobs.h"
 #include "features/history/history_controller.h"
 #include "features/history/history_screen.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -35,6 +38,10 @@ struct HistoryOf20000Orders {
     sqlite3_stmt* orders = nullptr;
     sqlite3_stmt* settlements = nullptr;
     sqlite3_stmt* search = nullptr;
+    sqlite3_stmt* newestOrders = nullptr;
+    sqlite3_stmt* newestSettlements = nullptr;
+    sqlite3_stmt* selectedOrder = nullptr;
+    sqlite3_stmt* selectedLines = nullptr;
 
     HistoryOf20000Orders()
     {
@@ -88,6 +95,22 @@ struct HistoryOf20000Orders {
                 "paymentTransactionId, accountId, accountTransactionId, complementaryHead, complementaryNote, "
                 "paymentStatus, orderId, cashIn, cashOut, amount FROM OrderBillSettlement ORDER BY orderBillSettlementId",
                 &settlements);
+        // The first page: the newest orders as the till sorts them, their settlements, and the
+        // selected (newest) order's row and lines.
+        const QByteArray key = schema::orderHistoryKeySql().toUtf8();
+        const QByteArray newest = "SELECT orderId, orderId1, sno, orderType, deliveryProvider, orderStatus, tableUuid, "
+                                  "isOrderSchedule, discountValue, createdAt, orderSyncedAtTimestamp, orderSettledDateTime, "
+                                  "modifiedAt, orderTotal, orderTaxTotal, tipAmount, pointOfSale, tokenNumber FROM OrderTable "
+                                  "WHERE orderStatus = 'Delivered' ORDER BY " + key + " DESC LIMIT 30";
+        prepare(newest.constData(), &newestOrders);
+        const QByteArray settlementsOfNewest =
+            "SELECT orderBillSettlementId, seqId, createdAt, settlementSection, settlementType, otherSettlementType, "
+            "paymentTransactionId, accountId, accountTransactionId, complementaryHead, complementaryNote, paymentStatus, "
+            "orderId, cashIn, cashOut, amount FROM OrderBillSettlement WHERE orderId IN (SELECT orderId FROM OrderTable "
+            "WHERE orderStatus = 'Delivered' ORDER BY " + key + " DESC LIMIT 30) ORDER BY orderBillSettlementId";
+        prepare(settlementsOfNewest.constData(), &newestSettlements);
+        prepare("SELECT * FROM OrderTable WHERE orderId = 'L-19999'", &selectedOrder);
+        prepare("SELECT * FROM OrderItemTable WHERE orderId = 'L-19999' ORDER BY itemId", &selectedLines);
         prepare("SELECT orderId FROM OrderTable WHERE orderStatus = 'Delivered' AND "
                 "instr(lower('Counter-' || sno), ?1) > 0",
                 &search);
@@ -97,6 +120,8 @@ struct HistoryOf20000Orders {
         sqlite3_finalize(orders);
         sqlite3_finalize(settlements);
         sqlite3_finalize(search);
+        for (sqlite3_stmt* statement : {newestOrders, newestSettlements, selectedOrder, selectedLines})
+            sqlite3_finalize(statement);
         sqlite3_close(raw);
     }
 
@@ -160,8 +185,9 @@ void BM_HistoryFirstPageOver20000Orders(benchmark::State& state)
 BENCHMARK(BM_HistoryFirstPageOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // From the tap: the screen is made and shown, and the time runs until its first page of rows and
-// the newest order's detail are built. The rest of the history then loads untimed before the
-// screen goes; the baseline is timed after it, in the same iteration.
+// the newest order's detail are built, laid out and drawn. The rest of the history then loads
+// untimed before the screen goes; the baseline (raw SQLite reading what the first page shows) is
+// timed after it, in the same iteration.
 void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
 {
     using Steady = std::chrono::steady_clock;
@@ -184,7 +210,11 @@ void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
         };
         while (!shown())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents();  // the rows are laid out
+        // The shown rows and detail laid out and drawn, as the first frame would; nothing else
+        // that waits in the event loop (the rows below the screen, the rest of the history).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QPixmap frame = screen->grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
         const double op = std::chrono::duration<double>(Steady::now() - t0).count();
         rows = static_cast<int>(screen->findChildren<QPushButton*>(QStringLiteral("history-row")).size());
         state.SetIterationTime(op);
@@ -197,7 +227,9 @@ void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
         const auto t1 = Steady::now();
-        qint64 cells = HistoryOf20000Orders::readAll(till.orders) + HistoryOf20000Orders::readAll(till.settlements);
+        qint64 cells = 0;
+        for (sqlite3_stmt* statement : {till.newestOrders, till.newestSettlements, till.selectedOrder, till.selectedLines})
+            cells += HistoryOf20000Orders::readAll(statement);
         benchmark::DoNotOptimize(cells);
         baselineSeconds += std::chrono::duration<double>(Steady::now() - t1).count();
     }

@@ -1,6 +1,7 @@
 #include "data/repositories/order_history_repository.h"
 
 #include "core/database/schema/columns.h"
+#include "core/database/schema/tables.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
 
@@ -68,9 +69,9 @@ QCoro::Task<DbResult<LocalHistoryRows>> OrderHistoryRepository::newestLocalHisto
 {
     auto job = [limit](SqliteConnection& c) -> DbResult<LocalHistoryRows> {
         LocalHistoryRows rows;
-        // The settle time as stored (text or number of milliseconds), else the creation time.
-        const QString key = QStringLiteral("COALESCE(CAST(NULLIF(COALESCE(%1, %2), '') AS INTEGER), CAST(%3 AS INTEGER), 0)")
-                                .arg(n(hist_ot::orderSettledDateTime), n(hist_ot::modifiedAt), n(hist_ot::createdAt));
+        // Sorted by the text of the status-and-settle-time index, so SQLite walks that index from
+        // its newest end and stops at `limit` rows instead of sorting every finished order.
+        const QString key = schema::orderHistoryKeySql();
         auto orders = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT ?")
                                   .arg(historyOrderColumns(), n(hist_ot::table), n(hist_ot::orderStatus), key),
                               {QStringLiteral("Delivered"), qint64(limit)});

@@ -2,10 +2,12 @@
 
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
+#include "data/repositories/customer_store.h"
 #include "domain/entities/record/json_value.h"
 #include "domain/entities/record/loose_number.h"
 #include "features/bill/bill_settings_source.h"
 #include "features/bill/history_bill.h"
+#include "shared/format/format_utils.h"
 
 namespace tabrune::bill {
 
@@ -71,9 +73,20 @@ QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderde
         facts.staff.cashier = local.cashier.isEmpty() ? remote.cashier : local.cashier;
         facts.roundOff = co_await lookups.roundOffForOrder(lookupId);
         facts.deliveryAddress = co_await lookups.deliveryAddressForOrder(lookupId);
-        if (facts.deliveryAddress.isEmpty() && order.orderType.value_or(QString()) == QLatin1String("HomeDelivery")
-            && order.deliveryAddressDetail.is_string())
-            facts.deliveryAddress = QString::fromStdString(order.deliveryAddressDetail.get<std::string>()).trimmed();
+        if (facts.deliveryAddress.isEmpty() && order.orderType.value_or(QString()) == QLatin1String("HomeDelivery")) {
+            // The back office's copy carries the address as one line or by its parts; kept for
+            // the next print of this order.
+            const auto& detail = order.deliveryAddressDetail;
+            const QString address = detail.is_string() ? QString::fromStdString(detail.get<std::string>()).trimmed()
+                                                       : Utils::formatDeliveryAddressFrom(detail);
+            if (!address.isEmpty()) {
+                facts.deliveryAddress = address;
+                auto saving = data::CustomerStore(helper_).saveOrderDeliveryAddress(
+                    address, lookupId, serverId.isEmpty() ? std::nullopt : std::optional<QString>(serverId),
+                    Clock::instance().now().toMSecsSinceEpoch());
+                co_await std::move(saving);
+            }
+        }
         // The account it was charged to: its "Account" settlement, else the ids alone.
         QStringList ids;
         for (const QString& id : {localId, serverId, orderId})

@@ -27,9 +27,11 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace tabrune::history {
 
@@ -60,6 +62,36 @@ QLabel* label(const QString& text, const QString& style)
     auto* l = new QLabel(text);
     l->setStyleSheet(style);
     return l;
+}
+
+// A part of an order row, styled by the list's sheet under its name.
+QLabel* rowPart(const QString& text, const char* name)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QString orderRowSheet()
+{
+    return QStringLiteral(
+               "QWidget#history-list { background: transparent; }"
+               "QPushButton#history-row { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"
+               "QPushButton#history-row[historySelected=\"true\"] { background: %1; border: none; }"
+               "QLabel#history-row-number, QLabel#history-row-total { font-size: 15px; font-weight: 700; color: %1; background: transparent; }"
+               "QLabel#history-row-type { font-size: 14px; font-weight: 700; color: %1; background: transparent; }"
+               "QLabel#history-row-pos, QLabel#history-row-table { font-size: 12px; color: #757575; background: transparent; }"
+               "QLabel#history-row-app { font-size: 12px; color: #212121; background: transparent; }"
+               "QLabel#history-row-when { font-size: 11px; color: #757575; background: transparent; }"
+               "QLabel#history-row-chip { font-size: 11px; color: white; background: %1; border-radius: 8px; padding: 1px 6px; }"
+               "QLabel#history-row-time { font-size: 11px; color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px;"
+               " background: transparent; }"
+               "QPushButton#history-send-bill { border: none; font-size: 20px; color: #212121; background: transparent; }"
+               "QPushButton#history-row[historySelected=\"true\"] QLabel { color: white; }"
+               "QPushButton#history-row[historySelected=\"true\"] QLabel#history-row-chip { color: %1; background: white; }"
+               "QPushButton#history-row[historySelected=\"true\"] QLabel#history-row-time { border-color: white; }"
+               "QPushButton#history-row[historySelected=\"true\"] QPushButton#history-send-bill { color: white; }")
+        .arg(mainHex());
 }
 
 QHBoxLayout* totalRow(QVBoxLayout* into, const QString& name, const QString& amount, bool bold = false)
@@ -149,6 +181,8 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
     listLayout_ = new QVBoxLayout(listBody_);
     listLayout_->setContentsMargins(0, 4, 0, 4);
     listLayout_->setSpacing(6);
+    // One sheet styles every order row (by the names of its parts), so a row's parts carry none.
+    listBody_->setStyleSheet(orderRowSheet());
     scroll->setWidget(listBody_);
     listColumn->addWidget(scroll, 1);
 
@@ -169,12 +203,14 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
             shownOffline_ = kRowsPerPage;
             shownOnline_ = kRowsPerPage;
         });
-    for (auto* n : {controller_.historyOrders.notifier(), controller_.filter.notifier(), controller_.selectedOrderId.notifier(),
-                    controller_.tabIndex.notifier(), controller_.noOrdersFound.notifier(), controller_.showOnlineOrders.notifier()})
+    for (auto* n : {controller_.historyOrders.notifier(), controller_.filter.notifier(), controller_.tabIndex.notifier(),
+                    controller_.noOrdersFound.notifier(), controller_.showOnlineOrders.notifier()})
         connect(n, &ObservableNotifier::changed, this, [this] { rebuildList(); });
+    connect(controller_.selectedOrderId.notifier(), &ObservableNotifier::changed, this, [this] { showSelection(); });
     for (auto* n : {controller_.orderDetail.notifier(), controller_.isDetailLoading.notifier(), controller_.roundOffAmount.notifier(),
                     controller_.accountDiscountAmount.notifier(), controller_.paymentMode.notifier()})
         connect(n, &ObservableNotifier::changed, this, [this] { rebuildDetail(); });
+    connect(controller_.isDetailLoading.notifier(), &ObservableNotifier::changed, this, [this] { scheduleLaterRows(); });
     rebuildList();
     rebuildDetail();
 }
@@ -340,18 +376,98 @@ void HistoryScreen::showEvent(QShowEvent* event)
     Q_UNUSED(running);
 }
 
+HistoryScreen::~HistoryScreen() = default;
+
 QCoro::Task<> HistoryScreen::reload()
 {
     QPointer<HistoryScreen> self(this);
     refreshing_ = true;
+    emptyTimer_.reset();
     auto loading = controller_.load(this);
     co_await std::move(loading);
-    if (self)
-        self->refreshing_ = false;
+    if (!self)
+        co_return;
+    self->refreshing_ = false;
+    // A back office that never answered leaves no endless loading animation.
+    self->emptyTimer_ = Clock::instance().startTimer(kEmptyAfterMs, [self] {
+        if (self && self->controller_.historyOrders.get().empty())  // a listed history stays as it is
+            self->controller_.noOrdersFound.set(true);
+    });
+}
+
+void HistoryScreen::showSelection()
+{
+    const QString now = controller_.selectedOrderId.get();
+    if (now == shownSelection_)
+        return;
+    if (controller_.tabIndex.get() != 0) {
+        rebuildList();
+        return;
+    }
+    // Only the rows of the orders selected before and now change: each is built again in place.
+    const QString before = std::exchange(shownSelection_, now);
+    for (int i = 0; i < listLayout_->count(); ++i) {
+        QWidget* row = listLayout_->itemAt(i)->widget();
+        if (!row || row->objectName() != QLatin1String("history-row"))
+            continue;
+        const QString id = row->property("orderId").toString();
+        if (id.isEmpty() || (id != before && id != now))
+            continue;
+        const bool offline = row->property("historyOffline").toBool();
+        const size_t at = static_cast<size_t>(row->property("historyAt").toLongLong());
+        const std::vector<Datum>& all = offline ? controller_.offlineOrders.get() : controller_.onlineOrders.get();
+        if (at >= all.size() || all[at].orderId.value_or(QString()) != id) {
+            rebuildList();
+            return;
+        }
+        QWidget* fresh = orderRow(all[at], offline);
+        fresh->setProperty("historyOffline", offline);
+        fresh->setProperty("historyAt", static_cast<qlonglong>(at));
+        delete listLayout_->replaceWidget(row, fresh);
+        row->hide();
+        row->deleteLater();
+    }
+}
+
+void HistoryScreen::scheduleLaterRows()
+{
+    // The selected order's detail comes first; the rows below the first screenful after it.
+    if (laterRows_.empty() || controller_.isDetailLoading.get())
+        return;
+    QTimer::singleShot(0, this, [this, generation = listGeneration_] {
+        if (generation == listGeneration_)
+            addLaterRows();
+    });
+}
+
+void HistoryScreen::addLaterRows()
+{
+    // The last section first, so the places noted for the earlier ones stay where they were.
+    std::vector<LaterRows> later = std::move(laterRows_);
+    laterRows_.clear();
+    for (auto it = later.rbegin(); it != later.rend(); ++it) {
+        const std::vector<Datum>& all = it->offline ? controller_.offlineOrders.get() : controller_.onlineOrders.get();
+        int place = it->layoutIndex;
+        for (int at : it->positions) {
+            if (static_cast<size_t>(at) >= all.size())
+                break;
+            QWidget* row = orderRow(all[static_cast<size_t>(at)], it->offline);
+            row->setProperty("historyOffline", it->offline);
+            row->setProperty("historyAt", static_cast<qlonglong>(at));
+            listLayout_->insertWidget(place++, row);
+        }
+    }
 }
 
 void HistoryScreen::rebuildList()
 {
+    shownSelection_ = controller_.selectedOrderId.get();
+    ++listGeneration_;
+    laterRows_.clear();
+    // Rows that fit the screen are built now; the rest of the page once the detail shows.
+    // (a row and its gap are 70 pixels high; the bars above the list about 130)
+    const int firstRows = std::clamp((height() - 130) / 70 + 1, 6, static_cast<int>(kRowsPerPage));
+    int built = 0;
     ordersTab_->setStyleSheet(pill(controller_.tabIndex.get() == 0, phoneSized(this)));
     transactionsTab_->setStyleSheet(pill(controller_.tabIndex.get() == 1, phoneSized(this)));
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
@@ -400,10 +516,19 @@ void HistoryScreen::rebuildList()
         // The first page of rows; "Load More" adds the next.
         int& shown = isOffline ? shownOffline_ : shownOnline_;
         const size_t limit = std::min(entries.size(), static_cast<size_t>(shown));
+        LaterRows later{0, isOffline, {}};
         for (size_t k = 0; k < limit; ++k) {
             const Datum& d = all[static_cast<size_t>(entries[k])];
+            if (!transactions && built >= firstRows) {
+                later.positions.push_back(entries[k]);
+                continue;
+            }
+            ++built;
             if (!transactions) {
-                listLayout_->addWidget(orderRow(d, isOffline));
+                QWidget* row = orderRow(d, isOffline);
+                row->setProperty("historyOffline", isOffline);
+                row->setProperty("historyAt", static_cast<qlonglong>(entries[k]));
+                listLayout_->addWidget(row);
                 continue;
             }
             bool any = false;
@@ -414,6 +539,10 @@ void HistoryScreen::rebuildList()
                 }
             if (!any)
                 listLayout_->addWidget(transactionRow(d, nullptr, isOffline));
+        }
+        if (!later.positions.empty()) {
+            later.layoutIndex = listLayout_->count();
+            laterRows_.push_back(std::move(later));
         }
         logs::PagedListNames names;
         names.more = isOffline ? QStringLiteral("history-more-offline") : QStringLiteral("history-more-online");
@@ -428,6 +557,7 @@ void HistoryScreen::rebuildList()
     if (controller_.showOnlineOrders.get())
         section(transactions ? QStringLiteral("Online Transactions") : QStringLiteral("Online Orders"), onlineAll, online, false);
     listLayout_->addStretch();
+    scheduleLaterRows();
 }
 
 QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
@@ -439,11 +569,7 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     row->setObjectName(QStringLiteral("history-row"));
     row->setProperty("orderId", id);
     row->setMinimumHeight(64);
-    row->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }").arg(mainHex())
-                                : QStringLiteral("QPushButton { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"));
-    const QString strong = selected ? QStringLiteral("white") : mainHex();
-    const QString dark = selected ? QStringLiteral("white") : QStringLiteral("#212121");
-    const QString grey = selected ? QStringLiteral("white") : QStringLiteral("#757575");
+    row->setProperty("historySelected", selected);  // its colours come from the list's sheet
     // The columns, and on a phone the time on a line of its own under them (never cut short).
     auto* rowColumn = new QVBoxLayout(row);
     rowColumn->setContentsMargins(12, 6, 12, 6);
@@ -465,33 +591,27 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
             number = number.left(13) + QStringLiteral("...");
     }
     auto* first = new QVBoxLayout;
-    first->addWidget(label(number, QStringLiteral("font-size: 15px; font-weight: 700; color: %1; background: transparent;").arg(strong)));
+    first->addWidget(rowPart(number, "history-row-number"));
     if (!offline)
-        first->addWidget(label(pos, QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(grey)));
+        first->addWidget(rowPart(pos, "history-row-pos"));
     QString table = d.tableDetail && d.tableDetail->parentTitle ? d.tableDetail->parentTitle->trimmed() : QString();
     if (table.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
         table.clear();
     const QString tableOrToken = !table.isEmpty() ? QStringLiteral("Table-") + table : d.tokenNumber.value_or(QString()).trimmed();
     if (!tableOrToken.isEmpty())
-        first->addWidget(label(tableOrToken, QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(grey)));
+        first->addWidget(rowPart(tableOrToken, "history-row-table"));
     const bool phone = phoneSized(this);
     const auto settledAt = d.orderSettledDateTimestamp ? d.orderSettledDateTimestamp : d.createdAtTimestamp;
     if (phone)  // on a phone the time sits under the row's columns, and the app is left out
-        rowColumn->addWidget(label(historyTimeText(settledAt), QStringLiteral("font-size: 11px; color: %1; background: transparent;").arg(grey)));
+        rowColumn->addWidget(rowPart(historyTimeText(settledAt), "history-row-when"));
     line->addLayout(first, phone ? 36 : 27);
 
     auto* second = new QVBoxLayout;
     if (!phone)
-        second->addWidget(label(d.pointOfSell.value_or(QStringLiteral("PosApp")),
-                                QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(dark)));
-    second->addWidget(label(orderTypeLabel(d.orderType.value_or(QString())),
-                            QStringLiteral("font-size: 14px; font-weight: 700; color: %1; background: transparent;").arg(strong)));
+        second->addWidget(rowPart(d.pointOfSell.value_or(QStringLiteral("PosApp")), "history-row-app"));
+    second->addWidget(rowPart(orderTypeLabel(d.orderType.value_or(QString())), "history-row-type"));
     if (!d.deliveryProvider.value_or(QString()).trimmed().isEmpty())
-        second->addWidget(label(d.deliveryProvider->trimmed(), QStringLiteral("font-size: 11px; color: %1; background: %2; border-radius: 8px;"
-                                                                              " padding: 1px 6px;")
-                                                                   .arg(selected ? mainHex() : QStringLiteral("white"),
-                                                                        selected ? QStringLiteral("white") : mainHex())),
-                          0, Qt::AlignLeft);
+        second->addWidget(rowPart(d.deliveryProvider->trimmed(), "history-row-chip"), 0, Qt::AlignLeft);
     line->addLayout(second, 17);
 
     // Local orders carry their total in major units; the back office's in minor units.
@@ -503,22 +623,14 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     else
         amount = minorAmountText(*d.orderTotal - (d.localOrderId.value_or(QString()).isEmpty() ? 0.0 : d.discountValue.value_or(0)),
                                  store.unitSubdivision);
-    auto* total = label(store.currencySymbol + amount,
-                        QStringLiteral("font-size: 15px; font-weight: 700; color: %1; background: transparent;").arg(strong));
-    total->setObjectName(QStringLiteral("history-row-total"));
+    auto* total = rowPart(store.currencySymbol + amount, "history-row-total");
     line->addWidget(total, 17);
 
     auto* fourth = new QVBoxLayout;
     if (!d.orderStatus.value_or(QString()).isEmpty())
-        fourth->addWidget(label(*d.orderStatus, QStringLiteral("font-size: 11px; color: %1; background: %2; border-radius: 8px; padding: 1px 6px;")
-                                                     .arg(selected ? mainHex() : QStringLiteral("white"),
-                                                          selected ? QStringLiteral("white") : mainHex())),
-                          0, Qt::AlignLeft);
+        fourth->addWidget(rowPart(*d.orderStatus, "history-row-chip"), 0, Qt::AlignLeft);
     if (!phone) {
-        fourth->addWidget(label(historyTimeText(settledAt),
-                                QStringLiteral("font-size: 11px; color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px;"
-                                               " background: transparent;")
-                                    .arg(strong)));
+        fourth->addWidget(rowPart(historyTimeText(settledAt), "history-row-time"));
         line->addSpacing(20);
     }
     if (phone)
@@ -529,7 +641,6 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
         auto* send = new QPushButton(QStringLiteral("✉"));
         send->setObjectName(QStringLiteral("history-send-bill"));
         send->setFixedSize(40, 40);
-        send->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 20px; color: %1; background: transparent; }").arg(dark));
         connect(send, &QPushButton::clicked, this, [this, d] {
             auto opening = [](QPointer<HistoryScreen> self, Datum entry) -> QCoro::Task<> {
                 if (entry.orderId.value_or(QString()) != self->controller_.selectedOrderId.get()) {

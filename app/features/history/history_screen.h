@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +21,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+
+namespace tabrune {
+class ClockTimer;
+}
 
 namespace tabrune::refund {
 class RefundService;
@@ -53,7 +58,12 @@ public:
     // Rows of each section built at first, and added by each "Load More".
     static constexpr int kRowsPerPage = 30;
 
+    // An empty list shows the loading animation until this long after a load, then "No Live
+    // order found" (at once when the back office cannot be read).
+    static constexpr qint64 kEmptyAfterMs = 8'000;
+
     explicit HistoryScreen(HistoryScreenServices services, QWidget* parent = nullptr);
+    ~HistoryScreen() override;
 
     HistoryController& controller() { return controller_; }
     // Loads the lists (the screen does so once when first shown).
@@ -86,6 +96,11 @@ private:
     void buildTopBar(QVBoxLayout* root);
     QWidget* buildSearchRow();
     void rebuildList();
+    // Shows a new selection on the order rows without building the list again.
+    void showSelection();
+    // The order rows of the page below the first screenful, built once the detail shows.
+    void scheduleLaterRows();
+    void addLaterRows();
     void rebuildDetail();
     void placePanes();
     QWidget* orderRow(const Datum& entry, bool offline);
@@ -101,6 +116,15 @@ private:
     HistoryController controller_;
     bool loaded_ = false;
     bool refreshing_ = false;
+    std::unique_ptr<ClockTimer> emptyTimer_;
+    QString shownSelection_;  // the selected order as the list shows it
+    struct LaterRows {
+        int layoutIndex = 0;         // where the section's later rows go in the list
+        bool offline = false;
+        std::vector<int> positions;  // their entries in the section's list
+    };
+    std::vector<LaterRows> laterRows_;
+    quint64 listGeneration_ = 0;
     int shownOffline_ = kRowsPerPage;
     int shownOnline_ = kRowsPerPage;
 

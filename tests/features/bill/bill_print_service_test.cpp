@@ -384,6 +384,61 @@ TEST_F(BillPrintTest, TheBillOfAnOrderThisTillNeverHeldPrintsFromTheBackOfficesC
     EXPECT_EQ(scalar("SELECT orderBillPrintCount FROM OrderTable WHERE orderId = 'order-1'").toInt(), 0);
 }
 
+// A home delivery known only from the back office's copy: its address, one line or by its
+// parts, shows on the bill and is kept for the order, so the next print finds it without the copy.
+TEST_F(BillPrintTest, ADeliveryAddressOnlyInTheBackOfficesCopyShowsAndIsKeptForTheNextPrint)
+{
+    addPrinter("p-bill", true);
+    struct Case {
+        const char* what;
+        nlohmann::ordered_json address;
+        const char* localId;  // the copy's local order id ("" for none)
+        const char* orderType;
+        const char* shown;    // the kept and printed address ("" for none)
+        const char* keptFor;  // the id it is kept under ("": the back office's id)
+    };
+    const std::vector<Case> cases = {
+        {"by its parts", {{"uuid", "ad-1"}, {"addressLine1", " 1 Harbour St "}, {"addressLine2", "null"}, {"addressLine3", "Ponsonby"},
+                          {"pinCode", 1011}},
+         "L-7", "HomeDelivery", "1 Harbour St, Ponsonby, 1011", "L-7"},
+        {"one line", "  22 Quay Rd, Parnell  ", "", "HomeDelivery", "22 Quay Rd, Parnell", ""},
+        {"empty parts", {{"addressLine1", ""}, {"addressLine2", "NULL"}}, "L-9", "HomeDelivery", "", ""},
+        {"not a delivery", {{"addressLine1", "5 Wharf St"}}, "L-10", "TakeAway", "", ""},
+        {"another shape", nlohmann::ordered_json::array({"5 Wharf St"}), "L-11", "HomeDelivery", "", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString serverId = QStringLiteral("BO-%1").arg(78 + n++);
+        nlohmann::ordered_json copy = {{"orderId", serverId.toStdString()}, {"localOrderId", c.localId},
+                                       {"orderType", c.orderType}, {"orderTotal", 1000},
+                                       {"deliveryAddressDetail", c.address}};
+        auto order = records::orderdetail::OrderDetailModel::tryFromJson(copy, nullptr);
+        ASSERT_TRUE(order);
+        const BillPrintResult first = await(service->printHistoryBill(*order, serverId, "Cash"));
+        ASSERT_EQ(first.status, BillPrintStatus::queued) << first.message.toStdString();
+        const QString keptUnder = QByteArray(c.keptFor).isEmpty() ? serverId : QString::fromLatin1(c.keptFor);
+        const DbRows kept = rows("SELECT orderId, serverOrderId, address FROM OrderDeliveryAddress WHERE serverOrderId = ?",
+                                 {serverId});
+        if (QByteArray(c.shown).isEmpty()) {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_FALSE(printed(*first.jobId).contains("Address"));
+            continue;
+        }
+        EXPECT_TRUE(printed(*first.jobId).contains(c.shown));
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept.front().value("orderId").toString(), keptUnder);
+        EXPECT_EQ(kept.front().value("address").toString(), QString::fromUtf8(c.shown));
+        // The next print of the order, from a copy without the address, finds the kept one.
+        copy.erase("deliveryAddressDetail");
+        auto again = records::orderdetail::OrderDetailModel::tryFromJson(copy, nullptr);
+        ASSERT_TRUE(again);
+        const BillPrintResult second = await(service->printHistoryBill(*again, serverId, "Cash"));
+        ASSERT_EQ(second.status, BillPrintStatus::queued);
+        EXPECT_TRUE(printed(*second.jobId).contains(c.shown));
+    }
+}
+
 // Rows of the history bill, read from its bytes.
 TEST(HistoryBill, ItsRowsComeFromTheOrdersOwnFigures)
 {

@@ -3,6 +3,7 @@
 #include "back_office/back_office_server.h"
 #include "back_office/restaurant_data.h"
 #include "core/database/schema/columns.h"
+#include "core/database/schema/tables.h"
 #include "core/network/app_url.h"
 #include "data/repositories/order_history_repository.h"
 #include "data/api/back_office_api.h"
@@ -13,12 +14,14 @@
 #include "features/history/history_screen.h"
 #include "features/history/local_order_detail.h"
 #include "shared/ui/dialog_route.h"
+#include "support/manual_clock.h"
 #include "tools/back_office/http_client.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -293,6 +296,44 @@ TEST_F(History, TheNewestOrdersAreReadFirstWithTheirOwnSettlements)
     EXPECT_EQ(controller.selectedOrderId.get(), "L-11");
 }
 
+// The first page is read by the same key the whole list is sorted by, whichever of the settle,
+// change and creation times an order holds, and through the index (no sort of every order).
+TEST_F(History, TheFirstPageIsTheNewestOfTheWholeListReadThroughTheIndex)
+{
+    struct Row {
+        const char* id;
+        const char* status;
+        DbValue settled, modified, created;
+    } rows[] = {
+        {"A", "Delivered", DbValue(QStringLiteral("1700000300000")), DbValue(), DbValue(QStringLiteral("1"))},
+        {"B", "Delivered", DbValue(), DbValue(QStringLiteral("1700000500000")), DbValue(QStringLiteral("1"))},
+        {"C", "Delivered", DbValue(), DbValue(QStringLiteral("")), DbValue(QStringLiteral("1700000400000"))},
+        {"D", "Delivered", DbValue(qint64(0)), DbValue(), DbValue(QStringLiteral("1700000900000"))},
+        {"E", "Delivered", DbValue(qint64(1'700'000'100'000)), DbValue(), DbValue()},
+        {"F", "Ordered", DbValue(qint64(1'900'000'000'000)), DbValue(), DbValue()},
+    };
+    for (const Row& r : rows)
+        insert("OrderTable", {{"orderId", QString::fromLatin1(r.id)}, {"orderStatus", QString::fromLatin1(r.status)},
+                              {"orderSettledDateTime", r.settled}, {"modifiedAt", r.modified}, {"createdAt", r.created}});
+    HistoryController controller(services(false));
+    QCoro::waitFor(controller.load(nullptr));
+    const QStringList whole = ids(controller.historyOrders.get());
+    EXPECT_EQ(whole, (QStringList{"B", "C", "A", "E", "D"}));
+    for (int limit : {1, 3, 5}) {
+        auto read = QCoro::waitFor(data::OrderHistoryRepository(DatabaseHelper::instance()).newestLocalHistory(limit));
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(ids(localEntries(read->orders)), whole.mid(0, limit)) << limit;
+    }
+    auto plan = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("EXPLAIN QUERY PLAN SELECT orderId FROM OrderTable WHERE orderStatus = 'Delivered' ORDER BY %1 DESC LIMIT 30")
+            .arg(schema::orderHistoryKeySql())));
+    ASSERT_TRUE(plan.ok());
+    QStringList steps;
+    for (const DbRow& step : *plan)
+        steps << step.value(QStringLiteral("detail")).toString();
+    EXPECT_EQ(steps, QStringList{"SEARCH OrderTable USING INDEX idx_order_history_newest (orderStatus=?)"});
+}
+
 TEST_F(History, TheBackOfficeHistoryIsMergedWithTheLocalOrdersAndTheFirstIsSelected)
 {
     storeLocalOrder(QStringLiteral("L-1"), 7, 1'700'000'000'000);
@@ -400,6 +441,30 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     auto* strip = screen->findChild<QLabel*>(QStringLiteral("history-detail-number"));
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->text(), "Counter-11");
+    // a tap on another order marks its row, and only its row, as the selected one
+    const auto marked = [&] {
+        QStringList out;
+        for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-row")))
+            if (row->isVisibleTo(screen) && row->property("historySelected").toBool())
+                out << row->property("orderId").toString();
+        return out;
+    };
+    EXPECT_EQ(marked(), QStringList{"L-4"});
+    for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-row")))
+        if (row->isVisibleTo(screen) && row->property("orderId").toString() == "BO-0901") {
+            row->click();
+            break;
+        }
+    EXPECT_TRUE(test::waitUntil([&] { return marked() == QStringList{"BO-0901"} && !screen->controller().isDetailLoading.get(); }))
+        << marked().join(',').toStdString();
+    const auto numbers = [&] {
+        QStringList out;
+        for (auto* l : screen->findChildren<QLabel*>(QStringLiteral("history-detail-number")))
+            if (l->isVisibleTo(screen))
+                out << l->text();
+        return out;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return numbers() == QStringList{"BO-0901"}; })) << numbers().join(',').toStdString();
     auto* total = screen->findChild<QLabel*>(QStringLiteral("total-Total Bill"));
     ASSERT_TRUE(total);
     EXPECT_EQ(total->text(), "$26.73");
@@ -409,6 +474,146 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), "No orders match \"no-such-order\"");
     delete screen;
+}
+
+// The back office down: the till's own orders show under "Offline Orders" with their detail, and
+// an empty history ends its loading animation with "No Live order found": at once when the back
+// office may not be read, after the wait when it was asked and never answered.
+TEST_F(History, WithTheBackOfficeDownTheScreenShowsItsOfflineTexts)
+{
+    test::ManualClock clock;
+    clock.install();
+    local.reset();
+    const auto visibleTexts = [](QWidget* screen, const char* name) {
+        QStringList out;
+        for (auto* l : screen->findChildren<QLabel*>(QString::fromLatin1(name)))
+            if (l->isVisibleTo(screen))
+                out << l->text();
+        return out;
+    };
+    struct Case {
+        const char* what;
+        bool withLocalOrder;
+        bool readable;
+        QStringList before;  // the list's texts once loaded
+        QStringList after;   // and after the wait
+    } cases[] = {
+        {"a local order, back office asked", true, true, {"Offline Orders (1)"}, {"Offline Orders (1)"}},
+        {"a local order, back office not asked", true, false, {"Offline Orders (1)"}, {"Offline Orders (1)"}},
+        {"nothing, back office not asked", false, false, {"No Live order found"}, {"No Live order found"}},
+        {"nothing, back office asked", false, true, {"Loading orders…"}, {"No Live order found"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyDatabase();
+        if (c.withLocalOrder)
+            storeLocalOrder(QStringLiteral("L-5"), 12, 1'700'000'400'000);
+        HistoryScreenServices s;
+        s.data = services(c.readable);
+        auto screen = std::make_unique<HistoryScreen>(s);
+        screen->resize(1280, 800);
+        screen->show();
+        ASSERT_TRUE(test::waitUntil([&] { return !screen->controller().isDetailLoading.get() && clock.pendingTimers() > 0; }));
+        const auto texts = [&] {
+            return visibleTexts(screen.get(), "history-section") + visibleTexts(screen.get(), "history-empty");
+        };
+        EXPECT_TRUE(test::waitUntil([&] { return texts() == c.before; })) << texts().join('|').toStdString();
+        clock.advance(HistoryScreen::kEmptyAfterMs);
+        EXPECT_TRUE(test::waitUntil([&] { return texts() == c.after; })) << texts().join('|').toStdString();
+        if (c.withLocalOrder) {
+            auto* number = screen->findChild<QLabel*>(QStringLiteral("history-detail-number"));
+            ASSERT_TRUE(number);
+            EXPECT_EQ(number->text(), "Counter-12");
+            int rows = 0;
+            for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-row")))
+                rows += row->isVisibleTo(screen.get());
+            EXPECT_EQ(rows, 1);
+        }
+    }
+}
+
+// An order the back office keeps with most of its fields missing is listed and shown, and its
+// bill prints from its copy, without failing.
+TEST_F(History, AnOrderFromTheBackOfficeWithMissingFieldsShows)
+{
+    const Json bare = {{"localOrderId", "BARE-1"}, {"orderStatus", "Delivered"}, {"orderSettledDateTimestamp", 1'800'000'000'000},
+                       {"itemRequestList", Json::array()}};
+    const auto stored = test::httpCall("POST", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/sync-order"),
+                                       QByteArray::fromStdString(bare.dump()), token.toUtf8());
+    ASSERT_EQ(stored.status, 200);
+    HistoryScreenServices s;
+    s.data = services(true);
+    auto screen = std::make_unique<HistoryScreen>(s);
+    screen->resize(1280, 800);
+    screen->show();
+    HistoryController& controller = screen->controller();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.showOnlineOrders.get() && !controller.isDetailLoading.get(); }));
+    // the newest order, the bare one, is selected: nothing local is listed
+    ASSERT_FALSE(controller.onlineOrders.get().empty());
+    const Datum& newest = controller.onlineOrders.get().front();
+    EXPECT_EQ(newest.localOrderId.value_or(QString()), "BARE-1");
+    EXPECT_EQ(controller.selectedOrderId.get(), newest.orderId.value_or(QString()));
+    EXPECT_TRUE(controller.isOnlineOrder.get());
+    EXPECT_TRUE(controller.orderDetail.get().foodOrderItems.empty());
+    EXPECT_EQ(controller.paymentMode.get(), "N/A");
+    QPushButton* row = nullptr;
+    for (auto* r : screen->findChildren<QPushButton*>(QStringLiteral("history-row")))
+        if (r->property("orderId").toString() == controller.selectedOrderId.get())
+            row = r;
+    ASSERT_TRUE(row);
+    QStringList rowTexts;
+    for (auto* l : row->findChildren<QLabel*>())
+        rowTexts << l->text();
+    EXPECT_TRUE(rowTexts.contains("N/A")) << rowTexts.join('|').toStdString();
+    bool noItems = false;
+    for (auto* l : screen->findChildren<QLabel*>())
+        noItems = noItems || (l->text() == "No items available" && l->isVisibleTo(screen.get()));
+    EXPECT_TRUE(noItems);
+}
+
+// Every line the till writes while staff open an order with a customer, offer to send its bill
+// and send it (also to an order the back office refuses), without the customer's details.
+TEST_F(History, NoCustomerDetailReachesTheLogs)
+{
+    static QStringList* lines = nullptr;
+    QStringList captured;
+    lines = &captured;
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (lines)
+            *lines << m;
+    });
+    {
+        HistoryScreenServices s;
+        s.data = services(true);
+        auto screen = std::make_unique<HistoryScreen>(s);
+        screen->resize(1280, 800);
+        screen->show();
+        HistoryController& controller = screen->controller();
+        ASSERT_TRUE(test::waitUntil([&] { return controller.showOnlineOrders.get() && !controller.isDetailLoading.get(); }));
+        Datum withCustomer;
+        for (const Datum& d : controller.onlineOrders.get())
+            if (d.orderId.value_or(QString()) == "BO-0902")
+                withCustomer = d;
+        QCoro::waitFor(controller.select(withCustomer, screen.get()));
+        ASSERT_EQ(controller.orderDetail.get().customerDetail.value("email", ""), "sam@example.com");
+        screen->openSendBill(QStringLiteral("BO-0902"));
+        for (const char* id : {"BO-0902", "BO-9999"}) {
+            const Json body = HistoryScreen::sendBillBody(true, {}, {}, QStringLiteral("sam@example.com"));
+            QCoro::waitFor(controller.sendBill(screen.get(), QString::fromLatin1(id), body));
+            const Json byPhone = HistoryScreen::sendBillBody(false, QStringLiteral("+61"), QStringLiteral("0412555018"), {});
+            QCoro::waitFor(controller.sendBill(screen.get(), QString::fromLatin1(id), byPhone));
+        }
+        test::waitUntil([] { return false; }, 50);
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    lines = nullptr;
+    const QString all = captured.join(QLatin1Char('\n'));
+    EXPECT_FALSE(captured.isEmpty());  // the lines were caught
+    EXPECT_FALSE(all.contains("sam@example.com"));
+    EXPECT_FALSE(all.contains("0412555018"));
+    EXPECT_FALSE(all.contains("412555018"));
 }
 
 TEST(HistoryKot, AServerOrdersLinesAreShapedAsStoredLines)

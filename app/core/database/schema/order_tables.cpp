@@ -276,6 +276,20 @@ QStringList orderRowsIndexSql()
     };
 }
 
+QString orderHistoryKeySql()
+{
+    namespace ot = db::OrderTable;
+    return QStringLiteral("COALESCE(CAST(NULLIF(COALESCE(%1, %2), '') AS INTEGER), CAST(%3 AS INTEGER), 0)")
+        .arg(QLatin1String(ot::orderSettledDateTime), QLatin1String(ot::modifiedAt), QLatin1String(ot::createdAt));
+}
+
+QString orderHistoryIndexSql()
+{
+    // Without it the history's first page sorts every finished order to show thirty.
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS idx_order_history_newest ON %1(%2, %3)")
+        .arg(QLatin1String(db::OrderTable::table), QLatin1String(db::OrderTable::orderStatus), orderHistoryKeySql());
+}
+
 QString orderDeliveryAddressIndexSql()
 {
     return QStringLiteral(

@@ -160,6 +160,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(createRefundRecordsSchema());
     DB_TRY(createRemotePrintRequestsSchema());
     DB_TRY(execAll(orderRowsIndexSql()));
+    DB_TRY(exec(orderHistoryIndexSql()));
     return {};
 }
 
@@ -334,6 +335,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {77, [this] { return createRefundRecordsSchema(); }},
         {78, [this] { return createRemotePrintRequestsSchema(); }},
         {79, [this] { return execAll(orderRowsIndexSql()); }},
+        {84, [this] { return exec(orderHistoryIndexSql()); }},
     };
 }
 

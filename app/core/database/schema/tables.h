@@ -23,6 +23,12 @@ const TableDef& recordTable();
 QString orderDeliveryAddressIndexSql();
 // The indexes of an order's rows by the order and by the line.
 QStringList orderRowsIndexSql();
+// When an order was settled, else last changed, else created (milliseconds since the epoch; 0
+// when none is known): the order history lists the newest first by it. Its text is the one the
+// index below holds, so a query that sorts by this text reads the newest orders through it.
+QString orderHistoryKeySql();
+// The orders by status and, within one, by the history's key.
+QString orderHistoryIndexSql();
 
 // Catalogue and venue.
 const TableDef& tableList();

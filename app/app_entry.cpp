@@ -20,6 +20,7 @@
 #include "core/platform/platform_channels.h"
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
+#include "features/account_screens/account_order_detail_service.h"
 #include "data/repositories/order_deletion_repository.h"
 #include "data/reset/app_reset_service.h"
 #include "data/sync/realtime_event_service.h"
@@ -815,6 +816,10 @@ void AppEntry::connectScreenHooks()
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
         payments_ = makePaymentController({*windcave_, *adyen_});
     }
+    // The orders behind the account statements' charges, read by the Accounts screen.
+    if (!services_->accountOrders)
+        services_->accountOrders = std::make_unique<account_screens::AccountOrderDetailService>(DatabaseHelper::instance(),
+                                                                                                HistoryApi::instance());
     if (!services_->refunds) {
         services_->refunds = std::make_unique<refund::RefundService>(card_terminal::TerminalClients{*windcave_, *adyen_}, nullptr);
         services_->refunds->startRecovery();  // refunds a stopped till left unfinished, then every minute

@@ -848,7 +848,8 @@ void AppEntry::connectScreenHooks()
     // Orders changed elsewhere: the bulk sync's and the live-order download's store, the forced replacement.
     realtime.orderStore = orderStore;
     // An account changed elsewhere: pulled (after this till's own changes went up), not awaited.
-    realtime.accountEvent = [](const AccountEventMessage& message) { accounts::AccountSyncService::instance().onAccountEvent(message); };
+    accounts::AccountSyncService* accountSync = accountSync_.get();
+    realtime.accountEvent = [accountSync](const AccountEventMessage& message) { accountSync->onAccountEvent(message); };
     realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
     realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
@@ -1103,8 +1104,9 @@ void AppEntry::startWorkers()
         accountsInSync = true;
         sync::DownSync::extraFullSyncSteps().push_back({QStringLiteral("storeAccount"), 3, &fetchAccountsForSync});
     }
-    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<accounts::AccountSyncWorker>(till_sync::masterSyncReach(), [] {
+    accounts::AccountSyncService* accountSync = accountSync_.get();
+    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [accountSync] {
+        return std::make_unique<accounts::AccountSyncWorker>(*accountSync, till_sync::masterSyncReach(), [] {
             if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance())
                 tills->accountsChanged();
         });
@@ -1142,7 +1144,8 @@ void AppEntry::startWorkers()
     // days go up through the cash-up of the running start.
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(
         [] { return till_sync::ForeignCustomersMemo::uuids(); },
-        [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; }));
+        [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; },
+        accountSync_.get()));
     // The outbox leaves the orders of the open screens to them and announces a cancelled
     // order's kitchen cancel before its rows go.
     startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"), ErrorSeverity::critical,
@@ -1160,6 +1163,8 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     rootShown_ = false;
     trace_.clear();
     services_ = std::make_unique<AppServices>();
+    if (!accountSync_)
+        accountSync_ = std::make_unique<accounts::AccountSyncService>();
     for (auto& step : steps) {
         std::exception_ptr failure;
         try {

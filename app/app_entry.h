@@ -38,6 +38,9 @@ class AdyenTerminalClient;
 namespace payment {
 class PaymentController;
 }  // namespace payment
+namespace accounts {
+class AccountSyncService;
+}  // namespace accounts
 
 class AppViewController;
 struct AppServices;
@@ -160,6 +163,10 @@ private:
     std::unique_ptr<card_terminal::WindcavePaymentService> windcave_;
     std::unique_ptr<card_terminal::AdyenTerminalClient> adyen_;
     std::unique_ptr<payment::PaymentController> payments_;
+    // The customer accounts' sync with the back office, built once for the life of the process
+    // (before the first start's steps): the accounts' worker, the realtime events and the sync
+    // screen's upload keep it across starts.
+    std::unique_ptr<accounts::AccountSyncService> accountSync_;
     // Builds the cash-up's objects into `services_` (before the screens that use them).
     void buildCashUp();
     // Runs a drawer entry after the drawer closed.

@@ -1085,8 +1085,9 @@ void AppEntry::startWorkers()
     });
     startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
-    startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<accounts::AccountLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+    accounts::AccountLogSyncService* accountLogSync = accountLogSync_.get();
+    startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
+        return std::make_unique<accounts::AccountLogSyncWorker>(*accountLogSync, till_sync::masterSyncReach());
     });
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
@@ -1145,7 +1146,7 @@ void AppEntry::startWorkers()
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(
         [] { return till_sync::ForeignCustomersMemo::uuids(); },
         [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; },
-        accountSync_.get()));
+        accountSync_.get(), accountLogSync_.get()));
     // The outbox leaves the orders of the open screens to them and announces a cancelled
     // order's kitchen cancel before its rows go.
     startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"), ErrorSeverity::critical,
@@ -1165,6 +1166,8 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     services_ = std::make_unique<AppServices>();
     if (!accountSync_)
         accountSync_ = std::make_unique<accounts::AccountSyncService>();
+    if (!accountLogSync_)
+        accountLogSync_ = std::make_unique<accounts::AccountLogSyncService>(data::AccountLogService::instance());
     for (auto& step : steps) {
         std::exception_ptr failure;
         try {

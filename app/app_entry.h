@@ -39,6 +39,7 @@ namespace payment {
 class PaymentController;
 }  // namespace payment
 namespace accounts {
+class AccountLogSyncService;
 class AccountSyncService;
 }  // namespace accounts
 
@@ -167,6 +168,8 @@ private:
     // (before the first start's steps): the accounts' worker, the realtime events and the sync
     // screen's upload keep it across starts.
     std::unique_ptr<accounts::AccountSyncService> accountSync_;
+    // The account log's upload, built once the same way (its worker and the sync screen's upload).
+    std::unique_ptr<accounts::AccountLogSyncService> accountLogSync_;
     // Builds the cash-up's objects into `services_` (before the screens that use them).
     void buildCashUp();
     // Runs a drawer entry after the drawer closed.

@@ -472,7 +472,7 @@ QCoro::Task<> AccountsScreen::reload()
 {
     QPointer<AccountsScreen> self(this);
     ++statementRevision_;  // the statement loads again with the account
-    auto awaited1 = CustomerRepository::instance().getIsdList();
+    auto awaited1 = CustomerRepository::getIsdList();
     auto codes = co_await std::move(awaited1);
     if (!self)
         co_return;

@@ -20,6 +20,7 @@
 #include "core/platform/platform_channels.h"
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
+#include "features/account_screens/account_order_detail_service.h"
 #include "data/repositories/order_deletion_repository.h"
 #include "data/reset/app_reset_service.h"
 #include "data/sync/realtime_event_service.h"
@@ -829,6 +830,10 @@ void AppEntry::connectScreenHooks()
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
+    // The orders behind the account statements' charges, read by the Accounts screen.
+    if (!services_->accountOrders)
+        services_->accountOrders = std::make_unique<account_screens::AccountOrderDetailService>(DatabaseHelper::instance(),
+                                                                                                HistoryApi::instance());
     if (!services_->refunds) {
         services_->refunds = std::make_unique<refund::RefundService>(card_terminal::TerminalClients{*windcave_, *adyen_}, nullptr);
         services_->refunds->startRecovery();  // refunds a stopped till left unfinished, then every minute
@@ -859,7 +864,8 @@ void AppEntry::connectScreenHooks()
     // Orders changed elsewhere: the bulk sync's and the live-order download's store, the forced replacement.
     realtime.orderStore = orderStore;
     // An account changed elsewhere: pulled (after this till's own changes went up), not awaited.
-    realtime.accountEvent = [](const AccountEventMessage& message) { accounts::AccountSyncService::instance().onAccountEvent(message); };
+    accounts::AccountSyncService* accountSync = accountSync_.get();
+    realtime.accountEvent = [accountSync](const AccountEventMessage& message) { accountSync->onAccountEvent(message); };
     realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
     realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
@@ -1095,8 +1101,9 @@ void AppEntry::startWorkers()
     });
     startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
-    startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<accounts::AccountLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+    accounts::AccountLogSyncService* accountLogSync = accountLogSync_.get();
+    startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
+        return std::make_unique<accounts::AccountLogSyncWorker>(*accountLogSync, till_sync::masterSyncReach());
     });
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
@@ -1114,8 +1121,9 @@ void AppEntry::startWorkers()
         accountsInSync = true;
         sync::DownSync::extraFullSyncSteps().push_back({QStringLiteral("storeAccount"), 3, &fetchAccountsForSync});
     }
-    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<accounts::AccountSyncWorker>(till_sync::masterSyncReach(), [] {
+    accounts::AccountSyncService* accountSync = accountSync_.get();
+    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [accountSync] {
+        return std::make_unique<accounts::AccountSyncWorker>(*accountSync, till_sync::masterSyncReach(), [] {
             if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance())
                 tills->accountsChanged();
         });
@@ -1153,7 +1161,8 @@ void AppEntry::startWorkers()
     // days go up through the cash-up of the running start.
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(
         [] { return till_sync::ForeignCustomersMemo::uuids(); },
-        [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; }));
+        [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; },
+        accountSync_.get(), accountLogSync_.get()));
     // The outbox leaves the orders of the open screens to them and announces a cancelled
     // order's kitchen cancel before its rows go.
     startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"), ErrorSeverity::critical,
@@ -1171,6 +1180,10 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     rootShown_ = false;
     trace_.clear();
     services_ = std::make_unique<AppServices>();
+    if (!accountSync_)
+        accountSync_ = std::make_unique<accounts::AccountSyncService>();
+    if (!accountLogSync_)
+        accountLogSync_ = std::make_unique<accounts::AccountLogSyncService>(data::AccountLogService::instance());
     for (auto& step : steps) {
         std::exception_ptr failure;
         try {

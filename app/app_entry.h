@@ -37,6 +37,10 @@ class AdyenTerminalClient;
 namespace payment {
 class PaymentController;
 }  // namespace payment
+namespace accounts {
+class AccountLogSyncService;
+class AccountSyncService;
+}  // namespace accounts
 
 class AppViewController;
 struct AppServices;
@@ -161,6 +165,12 @@ private:
     std::unique_ptr<card_terminal::WindcavePaymentService> windcave_;
     std::unique_ptr<card_terminal::AdyenTerminalClient> adyen_;
     std::unique_ptr<payment::PaymentController> payments_;
+    // The customer accounts' sync with the back office, built once for the life of the process
+    // (before the first start's steps): the accounts' worker, the realtime events and the sync
+    // screen's upload keep it across starts.
+    std::unique_ptr<accounts::AccountSyncService> accountSync_;
+    // The account log's upload, built once the same way (its worker and the sync screen's upload).
+    std::unique_ptr<accounts::AccountLogSyncService> accountLogSync_;
     // Builds the cash-up's objects into `services_` (before the screens that use them).
     void buildCashUp();
     // Runs a drawer entry after the drawer closed.

@@ -1,5 +1,6 @@
 #include "app_services.h"
 
+#include "features/account_screens/account_order_detail_service.h"
 #include "features/cashup/cash_up_controller.h"
 #include "features/cashup/day_cycle.h"
 #include "features/cashup/payment_gate.h"

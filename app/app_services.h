@@ -34,6 +34,10 @@ namespace tabrune::payment {
 class PaymentController;
 }
 
+namespace tabrune::account_screens {
+class AccountOrderDetailService;
+}
+
 namespace tabrune {
 
 class MenuListController;
@@ -112,6 +116,9 @@ struct AppServices {
     // realtime events bring); the poll fetches and answers them beside the realtime events.
     std::unique_ptr<remote_print::PushPrintHandler> pushPrint;
     std::unique_ptr<remote_print::RemotePrintPoller> printRequests;
+    // The back office's copies of the orders charged to customer accounts (the account
+    // statement's order lines and bill reprints), kept in memory and for 15 days on disk.
+    std::unique_ptr<account_screens::AccountOrderDetailService> accountOrders;
 };
 
 }  // namespace tabrune

@@ -1,9 +1,12 @@
 #include "payment_entry.h"
 
 #include "app_entry.h"
+#include "app_services.h"
 #include "core/navigation/navigator.h"
 #include "features/account_screens/account_charge_service.h"
+#include "data/accounts/account_statement.h"
 #include "features/account_screens/accounts_screen.h"
+#include "features/bill/account_ticket_builder.h"
 #include "features/bill/bill_print_service.h"
 #include "features/home/home_screen.h"
 #include "features/bill/print_controller.h"
@@ -113,6 +116,11 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<
             pc->remainingAmount.set(due);
             nav->push(screen, QStringLiteral("/account-payment"));
         };
+        // The chosen account's statement, its orders and its receipts.
+        services.statement.statements = &data::AccountStatementService::instance();
+        services.statement.tickets = &bill::AccountTicketBuilder::instance();
+        if (AppServices* built = AppEntry::instance().services())
+            services.statement.orderDetails = built->accountOrders.get();
     }
     return new account_screens::AccountsScreen(std::move(services));
 }

@@ -1061,3 +1061,49 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
     EXPECT_FALSE(ticketHas(tickets.front(), QStringLiteral("Account Sale"))) << text(tickets);
 }
 
+
+// After the day's end: what the Accounts screen shows of the two accounts charged. Harbour Rowing
+// Club's one charge (order 101, 124.50 in December 2025, from the sample back office) was made on
+// another till, so its lines come from the back office's copy of the order: a Seafood Platter
+// 65.00, two Fish and Chips 48.00 with extra tartare, two Lemon Lime Bitters 11.50, 124.50 in
+// all. Maya Chen's charge of today (13.41 after her 1.49 off) was made here: its lines are the
+// takeaway's, stored with the charge.
+TEST_F(Road, TheAccountsStatementOpensEachChargeToItsOrdersLines)
+{
+    Navigator* nav = driver.navigator();
+    ASSERT_TRUE(nav);
+    while (driver.route() != routes::home && nav->depth() > 1)
+        nav->pop();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-Account")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("AccountsScreen"))) << driver.describe().toStdString();
+
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("accountTile-hk-acct-0001")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("statementRange-All time")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("statementRow-hk0001a1b2c3d4e5f6a7b8c9d0")); }))
+        << driver.describe().toStdString();
+    EXPECT_TRUE(driver.waitFor([&] {
+        return driver.labelTexts(QStringLiteral("statementItem")) ==
+               QStringList{QStringLiteral("1 × Seafood Platter"), QStringLiteral("2 × Fish and Chips"), QStringLiteral("2 × Lemon Lime Bitters")};
+    }, 30000)) << driver.labelTexts(QStringLiteral("statementItem")).join(u'|').toStdString() << " / "
+               << driver.labelTexts(QStringLiteral("statementItemsFailed")).join(u'|').toStdString();
+    EXPECT_EQ(driver.labelTexts(QStringLiteral("statementItemAmount")),
+              (QStringList{QStringLiteral("$65.00"), QStringLiteral("$48.00"), QStringLiteral("$11.50")}));
+    EXPECT_EQ(driver.labelTexts(QStringLiteral("statementOption")), QStringList{QStringLiteral("    + Extra tartare")});
+    EXPECT_EQ(driver.labelTexts(QStringLiteral("statementChargedAmount")), QStringList{QStringLiteral("$124.50")});
+
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("accountTile-hk-acct-0002"))) << driver.describe().toStdString();
+    auto ledger = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT localAccountTransactionId FROM accountTransactionTable WHERE localAccountId = 'hk-acct-0002'"), {}));
+    ASSERT_TRUE(ledger.ok());
+    ASSERT_EQ(ledger->size(), 1u);
+    const QString charge = ledger->front().value("localAccountTransactionId").toString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("statementRow-") + charge); })) << driver.describe().toStdString();
+    EXPECT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("statementItem")).size() == 2; }))
+        << driver.labelTexts(QStringLiteral("statementItem")).join(u'|').toStdString();
+    EXPECT_EQ(driver.labelTexts(QStringLiteral("statementItem")),
+              (QStringList{QStringLiteral("1 × Cappuccino"), QStringLiteral("1 × Toasted Banana Bread")}));
+    EXPECT_EQ(driver.labelTexts(QStringLiteral("statementAccountDiscountAmount")), QStringList{QStringLiteral("$1.49")});
+    EXPECT_EQ(driver.labelTexts(QStringLiteral("statementChargedAmount")), QStringList{QStringLiteral("$13.41")});
+}

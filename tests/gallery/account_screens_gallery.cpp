@@ -14,6 +14,9 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/payment/payment_controller.h"
 
+#include <QApplication>
+#include <QScrollArea>
+
 #include <memory>
 
 namespace {
@@ -68,12 +71,105 @@ AccountsScreen* accountsScreenSample(std::optional<double> amount)
 
 void pushAccounts(Stage& s, AccountsScreen* accounts) { s.navigator->push(accounts, QString::fromLatin1(AccountsScreen::kRoute)); }
 
-TABRUNE_GALLERY("accounts-browse", [](Stage& s) {
+// Harbour Rowing Club's December: a charge with its lines stored on the till (with a note), a
+// charge whose order only the back office has, a payment by voucher, a write-off and a cash
+// payment, owing 74.50 at the end.
+data::AccountStatement accountStatementSample()
+{
+    const auto entry = [](const char* id, data::AccountStatementKind kind, double amount, double balance, qint64 at) {
+        data::AccountStatementEntry e;
+        e.id = QString::fromLatin1(id);
+        e.kind = kind;
+        e.amount = amount;
+        e.runningBalance = balance;
+        e.createdOn = at;
+        return e;
+    };
+    data::AccountStatement st;
+    st.from = QDateTime(QDate(2025, 11, 29), QTime(0, 0));
+    st.to = QDateTime(QDate(2025, 12, 14), QTime(23, 59, 59, 999));
+    st.openingBalance = 0.0;
+    auto charge = entry("t1", data::AccountStatementKind::charge, 124.5, 124.5, 1765503600000);
+    charge.orderId = QStringLiteral("hk-order-0001");
+    charge.note = QStringLiteral("101");
+    charge.discountAmount = 0.0;
+    charge.remark = QStringLiteral("Regatta lunch for the junior crew");
+    auto server = entry("t2", data::AccountStatementKind::charge, 38.0, 162.5, 1765600000000);
+    server.orderId = QStringLiteral("hk-order-0002");
+    server.note = QStringLiteral("114");
+    auto voucher = entry("t3", data::AccountStatementKind::payment, 50.0, 112.5, 1765700000000);
+    voucher.paymentType = QStringLiteral("Other");
+    voucher.otherPaymentType = QStringLiteral("Gift voucher");
+    auto written = entry("t4", data::AccountStatementKind::writeOff, 2.5, 110.0, 1765710000000);
+    written.paymentType = QStringLiteral("ClearBalance");
+    auto cash = entry("t5", data::AccountStatementKind::payment, 35.5, 74.5, 1765720000000);
+    cash.paymentType = QStringLiteral("Cash");
+    st.entries = {charge, server, voucher, written, cash};
+    return st;
+}
+
+QHash<QString, QVariantList> accountOrderLinesSample()
+{
+    const auto line = [](const char* title, qint64 quantity, double total, const char* deleted) {
+        return QVariant(QVariantMap{{"itemTitle", title}, {"quantity", quantity}, {"itemPrice", total / static_cast<double>(quantity)},
+                                    {"itemTotalPrice", total}, {"deleteFlag", deleted}, {"itemSurchargeAmount", 0.0}, {"itemDiscount", 0.0},
+                                    {"customizations", QVariantList{}}});
+    };
+    QVariantMap fish = line("Fish and Chips", 2, 48.0, "false").toMap();
+    fish.insert("customizations", QVariantList{QVariantMap{{"title", "Extra tartare"}, {"price", 0.0}}});
+    return {{QStringLiteral("hk-order-0001"),
+             QVariantList{line("Seafood Platter", 1, 65.0, "false"), fish, line("Lemon Lime Bitters", 2, 11.5, "false"),
+                          line("Sparkling Water", 1, 6.0, "true")}}};
+}
+
+// The Accounts screen on Harbour Rowing Club with its statement.
+AccountsScreen* accountsWithStatement(Stage& s)
+{
     AccountsScreen* accounts = accountsScreenSample(std::nullopt);
     pushAccounts(s, accounts);
     accounts->setAccounts(accountRowsSample());
     accounts->selectAccount("a1");
     accounts->setLedger(accountLedgerSample());
+    if (AccountStatementView* view = accounts->statementView()) {
+        view->setStatement(accountStatementSample(), accountOrderLinesSample());
+        // A phone shows the account's header above the statement: scrolled down to the statement.
+        QApplication::processEvents();
+        for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                scroll->ensureWidgetVisible(view, 0, 0);
+                break;
+            }
+    }
+    return accounts;
+}
+
+TABRUNE_GALLERY("accounts-browse", [](Stage& s) { accountsWithStatement(s); });
+// A charge opened to its order's lines.
+TABRUNE_GALLERY("accounts-statement-open", [](Stage& s) {
+    if (AccountStatementView* view = accountsWithStatement(s)->statementView())
+        view->toggleRow(QStringLiteral("t1"));
+});
+// A charge whose order is on its way from the back office.
+TABRUNE_GALLERY("accounts-statement-order-loading", [](Stage& s) {
+    if (AccountStatementView* view = accountsWithStatement(s)->statementView())
+        view->toggleRow(QStringLiteral("t2"));
+});
+// The statement while it loads, and a period without rows.
+TABRUNE_GALLERY("accounts-statement-loading", [](Stage& s) {
+    AccountsScreen* accounts = accountsScreenSample(std::nullopt);
+    pushAccounts(s, accounts);
+    accounts->setAccounts(accountRowsSample());
+    accounts->selectAccount("a2");
+});
+TABRUNE_GALLERY("accounts-statement-empty", [](Stage& s) {
+    AccountsScreen* accounts = accountsScreenSample(std::nullopt);
+    pushAccounts(s, accounts);
+    accounts->setAccounts(accountRowsSample());
+    accounts->selectAccount("a3");
+    data::AccountStatement none;
+    none.to = QDateTime(QDate(2025, 12, 14), QTime(23, 59, 59, 999));
+    if (AccountStatementView* view = accounts->statementView())
+        view->setStatement(none, {});
 });
 TABRUNE_GALLERY("accounts-empty", [](Stage& s) { pushAccounts(s, accountsScreenSample(std::nullopt)); });
 TABRUNE_GALLERY("accounts-long-name", [](Stage& s) {

@@ -8,6 +8,7 @@
 #include "domain/entities/account/account_rules.h"
 #include "features/account_screens/account_charge_service.h"
 #include "features/account_screens/account_form.h"
+#include "features/account_screens/account_order_detail_service.h"
 #include "features/account_screens/account_statement_dialog.h"
 #include "features/account_screens/accounts_report_screen.h"
 #include "features/account_screens/account_view_text.h"
@@ -206,6 +207,11 @@ AccountsScreen::AccountsScreen(AccountsScreenServices services, QWidget* parent)
     if (services_.loadOnOpen) {
         auto loading = reload();  // not awaited
         Q_UNUSED(loading);
+        // Order copies older than their keeping time go (not awaited: the service outlives the screen).
+        if (AccountOrderDetailService* orders = services_.statement.orderDetails) {
+            auto purging = orders->purgeExpired();
+            Q_UNUSED(purging);
+        }
     }
 }
 
@@ -465,6 +471,7 @@ void AccountsScreen::selectAccount(const QString& localAccountId)
 QCoro::Task<> AccountsScreen::reload()
 {
     QPointer<AccountsScreen> self(this);
+    ++statementRevision_;  // the statement loads again with the account
     auto awaited1 = CustomerRepository::getIsdList();
     auto codes = co_await std::move(awaited1);
     if (!self)
@@ -511,6 +518,10 @@ QCoro::Task<> AccountsScreen::loadDetails(QString localAccountId)
 
 void AccountsScreen::refreshDetails()
 {
+    if (statementView_) {
+        detailsLayout_->removeWidget(statementView_);  // kept: the rest of the pane is built again
+        statementView_->hide();
+    }
     clearLayout(detailsLayout_);
     clearLayout(footerLayout_);
     const DbRow account = selectedRow();
@@ -681,30 +692,26 @@ void AccountsScreen::refreshDetails()
                                                    QStringLiteral("chargeLine"), deleted ? QStringLiteral("#BDBDBD") : QString()));
             }
         } else {
-            auto* heading = new QLabel(QStringLiteral("Ledger"));
-            heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: #424242;"));
-            detailsLayout_->addWidget(heading);
-            if (ledger_.empty()) {
-                auto* none = new QLabel(QStringLiteral("No charges or payments yet"));
-                none->setStyleSheet(QStringLiteral("font-size: 14px; color: #9E9E9E;"));
-                detailsLayout_->addWidget(none);
+            // The statement: kept across rebuilds so its range and open row stay.
+            if (!statementView_) {
+                AccountStatementViewServices view = services_.statement;
+                MenuListController& store = MenuListController::shared();
+                view.currencySymbol = symbol;
+                view.subdivision = store.unitSubdivision.get();
+                view.showItemPriceWithTax = store.restaurantDetail.get().showItemPriceWithTax.value_or(false);
+                if (!view.notice)
+                    view.notice = services_.notice;
+                statementView_ = new AccountStatementView(std::move(view), selectedId_, statementRevision_, details_);
+            } else {
+                statementView_->setAccount(selectedId_, statementRevision_);
             }
-            for (const DbRow& r : ledger_) {
-                const bool charge = rowText(r, "transactionType") == QLatin1String(accounts::kLess);
-                const qint64 at = rowText(r, "createdOn").toLongLong();
-                QString what = charge ? QStringLiteral("Charge") : QStringLiteral("Payment");
-                if (charge && !rowText(r, "note").isEmpty())
-                    what += QStringLiteral(" · Order ") + rowText(r, "note");
-                if (!charge && !rowText(r, "paymentType").isEmpty())
-                    what += QStringLiteral(" · ") + rowText(r, "paymentType");
-                const QString when = QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(at), QStringLiteral("dd MMM yyyy, h:mm AP"));
-                detailsLayout_->addWidget(valueRow(when + QStringLiteral("   ") + what,
-                                                   (charge ? QString() : QStringLiteral("+")) + accountMoney(rowNumber(r, "transactionAmount"), symbol),
-                                                   false, QStringLiteral("ledger"), charge ? QString() : QStringLiteral("#388E3C")));
-            }
+            statementView_->setMinimumHeight(narrow ? 420 : 360);
+            detailsLayout_->addWidget(statementView_, 1);
+            statementView_->show();
         }
     }
-    detailsLayout_->addStretch(1);
+    if (detailsLayout_->indexOf(statementView_) < 0)
+        detailsLayout_->addStretch(1);
 
     if (isChargeMode()) {
         const double amount = *services_.chargeAmount;

@@ -1,11 +1,12 @@
 #pragma once
 // The Accounts screen: the store's customer accounts on the left (searchable by name), the
-// chosen account on the right with its state, its four figures and its ledger. Opened from the
+// chosen account on the right with its state, its four figures and its statement. Opened from the
 // navigation drawer it browses; opened by the payment screen's "Account" tender with an amount
 // it charges that amount of the open order to the chosen account, after the account's state and
 // its available credit were checked and the charge confirmed.
 
 #include "core/database/db_value.h"
+#include "features/account_screens/account_statement_view.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -38,6 +39,9 @@ struct AccountsScreenServices {
     std::optional<double> chargeAmount;
     std::function<void(QWidget* from, double due)> takePayment;  // browse mode's "Take Payment"
     bool loadOnOpen = true;                          // false: the rows are given (previews)
+    // The chosen account's statement in browse mode (its currency fields are the store's, filled
+    // by the screen); its order details are purged of old copies when the screen opens.
+    AccountStatementViewServices statement;
 };
 
 class AccountsScreen : public QWidget {
@@ -53,8 +57,10 @@ public:
     void setAccounts(std::vector<DbRow> rows);
     // Shows the open order's lines being charged (charge mode).
     void setChargeLines(std::vector<DbRow> lines);
-    // Shows `ledger` (newest first) as the chosen account's rows.
+    // Shows `ledger` (newest first) as the chosen account's rows (its figures).
     void setLedger(std::vector<DbRow> ledger);
+    // The chosen account's statement (browse mode with an account chosen), else none.
+    AccountStatementView* statementView() const { return statementView_; }
     // Chooses the account; its ledger is loaded when the screen loads its own rows.
     void selectAccount(const QString& localAccountId);
     QString selectedId() const { return selectedId_; }
@@ -113,6 +119,8 @@ private:
     QVBoxLayout* detailsLayout_ = nullptr;
     QWidget* footer_ = nullptr;
     QVBoxLayout* footerLayout_ = nullptr;
+    AccountStatementView* statementView_ = nullptr;  // kept across the pane's rebuilds
+    int statementRevision_ = 0;                      // raised by every reload of the screen
 };
 
 }  // namespace tabrune::account_screens

@@ -79,25 +79,14 @@ logupload::LogUploadMember AccountLogSyncService::member()
     return m;
 }
 
-AccountLogSyncService& AccountLogSyncService::instance()
-{
-    static AccountLogSyncService service(data::AccountLogService::instance());
-    return service;
-}
-
 AccountLogSyncService::AccountLogSyncService(data::AccountLogService& log)
     : LogUploadService(member(), std::make_unique<AccountLogSource>(log))
 {
 }
 
-AccountLogSyncWorker::AccountLogSyncWorker(AccountLogSyncService* service, logupload::SyncReach reach)
-    : LogUploadWorker(service ? *service : AccountLogSyncService::instance(), logupload::LogUploadTiming{}, std::move(reach))
+AccountLogSyncWorker::AccountLogSyncWorker(AccountLogSyncService& service, logupload::SyncReach reach)
+    : LogUploadWorker(service, logupload::LogUploadTiming{}, std::move(reach))
 {
-}
-
-QCoro::Task<logupload::LogUploadResult> AccountLogSyncWorker::flushBeforeLogout()
-{
-    co_return co_await AccountLogSyncService::instance().flushAll();
 }
 
 }  // namespace tabrune::accounts

@@ -19,15 +19,14 @@ public:
     // The upload object of one entry, without personal details.
     static nlohmann::ordered_json uploadJson(const records::logs::AccountLog& entry, qint64 multiplier);
 
-    static AccountLogSyncService& instance();
     explicit AccountLogSyncService(data::AccountLogService& log);
 };
 
 class AccountLogSyncWorker : public logupload::LogUploadWorker {
 public:
-    explicit AccountLogSyncWorker(AccountLogSyncService* service = nullptr, logupload::SyncReach reach = {});
-    // Every pending entry at once (the sync screen's upload, before a logout).
-    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
+    // Uploads `service`'s entries on the upload mechanism's timing (the sync screen's upload sends
+    // every pending entry at once through `service.flushAll`).
+    explicit AccountLogSyncWorker(AccountLogSyncService& service, logupload::SyncReach reach = {});
 };
 
 }  // namespace tabrune::accounts

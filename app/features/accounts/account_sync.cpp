@@ -181,12 +181,6 @@ QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchAll()
 
 // ---- AccountSyncService ----
 
-AccountSyncService& AccountSyncService::instance()
-{
-    static AccountSyncService service;
-    return service;
-}
-
 AccountSyncService::AccountSyncService() : api_(std::make_unique<HttpAccountSyncApi>())
 {
     bumpRevision = [] {
@@ -381,11 +375,11 @@ namespace account_sync_impl {
 AccountSyncWorker* runningWorker = nullptr;
 }
 
-AccountSyncWorker::AccountSyncWorker(logupload::SyncReach reach, std::function<void()> tellTills)
-    : reach_(std::move(reach)), tellTills_(std::move(tellTills))
+AccountSyncWorker::AccountSyncWorker(AccountSyncService& service, logupload::SyncReach reach, std::function<void()> tellTills)
+    : service_(service), reach_(std::move(reach)), tellTills_(std::move(tellTills))
 {
     if (reach_.canSyncNow)
-        AccountSyncService::instance().online = reach_.canSyncNow;
+        service_.online = reach_.canSyncNow;
 }
 
 AccountSyncWorker::~AccountSyncWorker()
@@ -484,10 +478,10 @@ QCoro::Task<> AccountSyncWorker::run(bool catchUp)
     int retryable = 0;
     try {
         if (catchUp) {
-            auto catching = AccountSyncService::instance().catchUp();
+            auto catching = service_.catchUp();
             co_await std::move(catching);
         } else {
-            auto pushing = AccountSyncService::instance().pushPending();
+            auto pushing = service_.pushPending();
             const AccountPushSummary summary = co_await std::move(pushing);
             retryable = summary.retryable;
         }

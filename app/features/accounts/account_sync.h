@@ -69,7 +69,6 @@ public:
 
 class AccountSyncService {
 public:
-    static AccountSyncService& instance();
     AccountSyncService();
 
     QCoro::Task<AccountEventOutcome> onAccountEvent(AccountEventMessage event);
@@ -101,8 +100,9 @@ public:
     static constexpr qint64 kPeriodMs = 60'000;
     static constexpr qint64 kKickDelayMs = 800;
 
-    // `tellTills`: the till-to-till sync's "accounts changed", raised with every kick.
-    explicit AccountSyncWorker(logupload::SyncReach reach = {}, std::function<void()> tellTills = {});
+    // Runs `service`'s uploads and catch-ups; `tellTills`: the till-to-till sync's "accounts
+    // changed", raised with every kick.
+    explicit AccountSyncWorker(AccountSyncService& service, logupload::SyncReach reach = {}, std::function<void()> tellTills = {});
     ~AccountSyncWorker();
 
     void start();
@@ -123,6 +123,7 @@ private:
     QCoro::Task<> run(bool catchUp);
     void arm(qint64 ms);
 
+    AccountSyncService& service_;
     logupload::SyncReach reach_;
     std::function<void()> tellTills_;
     std::unique_ptr<ClockTimer> timer_;

@@ -23,8 +23,10 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
     co_await CustomerSyncService::syncPendingCustomersAndAddresses(foreign);
     // The customer accounts with local changes (an account's failure stays on the account).
     try {
-        auto pushing = accounts::AccountSyncService::instance().pushPending();
-        co_await std::move(pushing);
+        if (accounts_) {
+            auto pushing = accounts_->pushPending();
+            co_await std::move(pushing);
+        }
     } catch (const std::exception& error) {
         AppErrors::report(error, QStringLiteral("SyncScreen.syncAccounts"), ErrorSeverity::recoverable);
     }
@@ -36,7 +38,7 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
         worker = own.get();
     }
     co_await worker->drainToEnd(true);
-    co_await flushLogsForUpSync(controller);
+    co_await flushLogsForUpSync(controller, accountLog_);
     const int daysLeft = co_await pushCashUpDays(controller);
     auto left = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).pendingFinishedOrderIds();
     if (!left)

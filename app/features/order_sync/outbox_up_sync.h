@@ -15,16 +15,25 @@ namespace tabrune::cashup {
 class CashUpDaySync;
 }
 
+namespace tabrune::accounts {
+class AccountLogSyncService;
+class AccountSyncService;
+}
+
 namespace tabrune::order_sync {
 
 class OutboxUpSync : public UpSync {
 public:
     // `foreignCustomers` gives the uuids of customers and addresses taken from other tills,
     // which the customer upload leaves to the till that has them (none without it).
-    // `cashUpDays` gives the day upload of the running start (none: no days are sent).
+    // `cashUpDays` gives the day upload of the running start (none: no days are sent);
+    // `accounts` sends the customer accounts' local changes and `accountLog` their log (none:
+    // they are not sent here).
     explicit OutboxUpSync(std::function<QSet<QString>()> foreignCustomers = {},
-                          std::function<cashup::CashUpDaySync*()> cashUpDays = {})
-        : foreignCustomers_(std::move(foreignCustomers)), cashUpDays_(std::move(cashUpDays))
+                          std::function<cashup::CashUpDaySync*()> cashUpDays = {}, accounts::AccountSyncService* accounts = nullptr,
+                          accounts::AccountLogSyncService* accountLog = nullptr)
+        : foreignCustomers_(std::move(foreignCustomers)), cashUpDays_(std::move(cashUpDays)), accounts_(accounts),
+          accountLog_(accountLog)
     {
     }
     QCoro::Task<> run(QWidget* context, SyncController& controller) override;
@@ -35,6 +44,8 @@ private:
 
     std::function<QSet<QString>()> foreignCustomers_;
     std::function<cashup::CashUpDaySync*()> cashUpDays_;
+    accounts::AccountSyncService* accounts_ = nullptr;
+    accounts::AccountLogSyncService* accountLog_ = nullptr;
 };
 
 }  // namespace tabrune::order_sync

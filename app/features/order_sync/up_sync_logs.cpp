@@ -21,24 +21,30 @@ struct LogFlush {
     const char* status;
     const char* prefix;
     const char* tag;
-    QCoro::Task<logupload::LogUploadResult> (*flush)();
+    QCoro::Task<logupload::LogUploadResult> (*flush)(accounts::AccountLogSyncService* accountLog);
     QString (*text)(const logupload::LogUploadResult&);
 };
 
 QString printText(const logupload::LogUploadResult& r) { return r.toString(); }
 QString paymentText(const logupload::LogUploadResult& r) { return r.summary(paymentlog::PaymentLogSyncService::kSummaryLabel); }
 
-QCoro::Task<logupload::LogUploadResult> flushPrint() { return kitchen::PrintLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushPrint(accounts::AccountLogSyncService*) { return kitchen::PrintLogSyncWorker::flushBeforeLogout(); }
 QString eventText(const logupload::LogUploadResult& r) { return r.summary(eventlog::FirebaseEventLogSyncService::kSummaryLabel); }
 
-QCoro::Task<logupload::LogUploadResult> flushEvents() { return eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout(); }
-QCoro::Task<logupload::LogUploadResult> flushPayment() { return paymentlog::PaymentLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushEvents(accounts::AccountLogSyncService*) { return eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushPayment(accounts::AccountLogSyncService*) { return paymentlog::PaymentLogSyncWorker::flushBeforeLogout(); }
 QString kdsText(const logupload::LogUploadResult& r) { return r.summary(kdslog::KdsLogSyncService::kSummaryLabel); }
-QCoro::Task<logupload::LogUploadResult> flushKds() { return kdslog::KdsLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushKds(accounts::AccountLogSyncService*) { return kdslog::KdsLogSyncWorker::flushBeforeLogout(); }
 QString accountText(const logupload::LogUploadResult& r) { return r.summary(accounts::AccountLogSyncService::kSummaryLabel); }
-QCoro::Task<logupload::LogUploadResult> flushAccounts() { return accounts::AccountLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushAccounts(accounts::AccountLogSyncService* accountLog)
+{
+    if (!accountLog)
+        co_return logupload::LogUploadResult{};
+    auto flushing = accountLog->flushAll();
+    co_return co_await std::move(flushing);
+}
 QString cashUpText(const logupload::LogUploadResult& r) { return r.summary(cashup::CashUpLogSyncService::kSummaryLabel); }
-QCoro::Task<logupload::LogUploadResult> flushCashUp() { return cashup::CashUpLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushCashUp(accounts::AccountLogSyncService*) { return cashup::CashUpLogSyncWorker::flushBeforeLogout(); }
 
 const LogFlush kFlushes[] = {
     {"UpSyncing printer logs...", "🖨 Printer log flush: ", "SyncScreen.syncPrintLogs", &flushPrint, &printText},
@@ -51,12 +57,12 @@ const LogFlush kFlushes[] = {
 
 }  // namespace
 
-QCoro::Task<> flushLogsForUpSync(SyncController& controller)
+QCoro::Task<> flushLogsForUpSync(SyncController& controller, accounts::AccountLogSyncService* accountLog)
 {
     for (const LogFlush& log : kFlushes) {
         controller.statusText.set(QString::fromUtf8(log.status));
         try {
-            auto flushing = log.flush();
+            auto flushing = log.flush(accountLog);
             const logupload::LogUploadResult result = co_await std::move(flushing);
             qDebug().noquote() << QString::fromUtf8(log.prefix) + log.text(result);
         } catch (const std::exception& error) {

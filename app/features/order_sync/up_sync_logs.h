@@ -10,8 +10,13 @@ namespace tabrune {
 class SyncController;
 }
 
+namespace tabrune::accounts {
+class AccountLogSyncService;
+}
+
 namespace tabrune::order_sync {
 
-QCoro::Task<> flushLogsForUpSync(SyncController& controller);
+// `accountLog`: the account log's upload (none: the account log is left to its worker).
+QCoro::Task<> flushLogsForUpSync(SyncController& controller, accounts::AccountLogSyncService* accountLog = nullptr);
 
 }  // namespace tabrune::order_sync

@@ -165,8 +165,7 @@ TEST_F(AccountSyncTest, TheWorkerBacksOffAfterARetryableRunAndKicksFoldIntoOneRu
         ++calls;
         return ScriptedResponse::json(503, "{}");
     });
-    AccountSyncService::instance().online = [] { return true; };
-    AccountSyncWorker worker;
+    AccountSyncWorker worker(*service);
     worker.start();  // a catch-up at once
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return worker.lastRun.get() != 0; }));
     EXPECT_EQ(worker.attempt(), 0);  // a catch-up resets the count whatever it gave
@@ -177,7 +176,6 @@ TEST_F(AccountSyncTest, TheWorkerBacksOffAfterARetryableRunAndKicksFoldIntoOneRu
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return worker.attempt() == 1; }));
     EXPECT_EQ(calls, afterCatchUp + 1);
     worker.stop();
-    AccountSyncService::instance().online = &logupload::directlyOnline;
 }
 
 // A till not yet signed in (at the login or brand code screen) asks the back office nothing about
@@ -189,13 +187,12 @@ TEST_F(AccountSyncTest, BeforeTheSignInTheWorkerCallsNothingAndCatchesUpAfterIt)
     const QString token = session.authToken;
     session.authToken.clear();
     session.loggedIn = false;
-    AccountSyncService::instance().online = [] { return true; };
     backOffice.server().clearRecords();
     int sentToBrandCode = 0;
     NetworkingManager::Screens screens;
     screens.showBrandCodeScreen = [&sentToBrandCode] { ++sentToBrandCode; };
     const NetworkingManager::ScreensLink link(screens);
-    AccountSyncWorker worker;
+    AccountSyncWorker worker(*service);
     worker.start();  // the catch-up of the start
     ASSERT_TRUE(tabrune::test::drainPosted());
     EXPECT_TRUE(backOffice.server().requests().isEmpty());
@@ -210,7 +207,6 @@ TEST_F(AccountSyncTest, BeforeTheSignInTheWorkerCallsNothingAndCatchesUpAfterIt)
         pulledTheList = pulledTheList || request.path.contains("get-account-list");
     EXPECT_TRUE(pulledTheList);
     worker.stop();
-    AccountSyncService::instance().online = &logupload::directlyOnline;
 }
 
 TEST_F(AccountSyncTest, TheAccountLogGoesUpWithoutPersonalDetails)

@@ -82,23 +82,26 @@ void openCashDrawerFromHome()
     Q_UNUSED(opening);
 }
 
-std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals)
+std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
+                                                                  std::shared_ptr<bill::AccountTicketBuilder> accountTickets)
 {
     auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
-    // A payment into a customer account goes to its ledger.
-    settlement::installAccountTenders(*payments);
+    // A payment into a customer account goes to its ledger, and its receipt to the bill printer.
+    settlement::installAccountTenders(*payments, accountTickets);
     // The "Account" tender charges the open order on the Accounts screen.
     payment::PaymentController* pc = payments.get();
-    account_screens::installAccountCharge(*payments, [pc](payment::PaymentState&, account_screens::AccountChargeScope scope) {
+    account_screens::installAccountCharge(*payments, [pc, accountTickets](payment::PaymentState&, account_screens::AccountChargeScope scope) {
         if (Navigator* nav = Navigator::instance())
-            nav->push(makeAccountsScreen(*pc, std::move(scope)), QString::fromLatin1(account_screens::AccountsScreen::kRoute));
+            nav->push(makeAccountsScreen(*pc, accountTickets, std::move(scope)), QString::fromLatin1(account_screens::AccountsScreen::kRoute));
     });
     return payments;
 }
 
-QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<account_screens::AccountChargeScope> charge)
+QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
+                            std::optional<account_screens::AccountChargeScope> charge)
 {
     account_screens::AccountsScreenServices services;
+    services.tickets = std::move(accountTickets);
     services.openDrawer = [](QWidget* page) { AppEntry::instance().openDrawer(page); };
     payment::PaymentController* pc = &payments;
     if (charge) {

@@ -5,6 +5,8 @@
 // lines as printed. Every amount is worked out by hand below.
 #include "support/cash_up_objects.h"
 #include "features/settlement/settlement_fixture.h"
+#include "features/bill/account_ticket_builder.h"
+#include "features/print_queue/print_queue_manager.h"
 
 #include "core/navigation/navigator.h"
 #include "features/account_screens/accounts_screen.h"
@@ -125,7 +127,8 @@ protected:
         menu.restaurantDetail.set(store);
         // The entry's joining: the cart's neighbours and the payment's bill service.
         // The till's payment controller, printing through the bill service.
-        payments = makePaymentController({windcave, adyen});
+        payments = makePaymentController(
+            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         cashUp = std::make_unique<test::CashUpObjects>();  // after the fixture chose the database
         wireCartPorts(menu, orderActions, pc(), cashUp->gate.get());
         // The payment screen's opening is recorded instead of shown.

@@ -18,6 +18,8 @@
 // the run (scripts/soak).
 
 #include "features/settlement/settlement_fixture.h"
+#include "features/bill/account_ticket_builder.h"
+#include "features/print_queue/print_queue_manager.h"
 #include "support/card_terminal_fakes.h"
 #include "support/cash_up_objects.h"
 
@@ -175,7 +177,8 @@ protected:
                            R"("id":"dev-soak","otherPaymentOptionMap":{"User":"till","WindCaveKey":"k1","Url":"%1",)"
                            R"("CurrencyCode":"NZD","Station":"ST1"}}]})")
                 .arg(qEnvironmentVariable(kTerminal));
-        payments = makePaymentController({windcave, adyen});
+        payments = makePaymentController(
+            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         cashUp = std::make_unique<test::CashUpObjects>();
         wireCartPorts(menu, orderActions, *payments, cashUp->gate.get());
         CartPorts ports = menu.ports();

@@ -280,7 +280,7 @@ QCoro::Task<> AppStartController::checkApkVersion()
     if (!reachable || !self)
         co_return;
     try {
-        auto call = AuthApi::instance().getApkVersion(nullptr);
+        auto call = AuthApi::getApkVersion(nullptr);
         const ApiResponse answer = co_await std::move(call);
         if (!self)
             co_return;
@@ -549,6 +549,23 @@ NetworkingManager::Screens backOfficeScreens()
 
 }  // namespace
 
+void AppEntry::buildCart()
+{
+    // The busy flag of the order screen's buttons, which the cart's payment port clears.
+    services_->orderActions = std::make_shared<order_entry::OrderActionState>();
+    // The payment port opens the payment screens behind the gate the cash-up builds next (the
+    // cash-up reads the cart's store values, so the cart comes first).
+    AppServices* services = services_.get();
+    CartPorts ports = cartPorts(*services_->orderActions, *payments_, [services] { return services->paymentGate.get(); },
+                                kitchenDisplayLink());
+    // One cart per start: a controller made before it (by something that ran first) had no ports.
+    auto& container = Container::instance();
+    container.remove<MenuListController>();
+    services_->cart = container.put<MenuListController>(std::make_unique<MenuListController>(std::move(ports)));
+    // What every order screen receives (the order screens on the stack keep theirs).
+    services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(*services_->cart, *services_->orderActions);
+}
+
 void AppEntry::buildHomeServices()
 {
     // Found by type while the order down-sync still looks it up so: both reach the same one.
@@ -564,7 +581,7 @@ void AppEntry::buildHomeServices()
         links.toast = [](const QString& message) { Utils::showToast(message); };
         services_->customerRequests = std::make_unique<CustomerRequestService>(nullptr, std::move(links));
     }
-    HomeServices home{*services_->tables, *services_->customerRequests, MenuListController::shared(),
+    HomeServices home{*services_->tables, *services_->customerRequests, *services_->cart,
                       CustomerController::shared(), &till_sync::PosReceiver::instance().receivedOrders};
     home.createScreen = [](const QString& route) { return createScreen(route); };
     home.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
@@ -615,7 +632,7 @@ void AppEntry::buildCashUp()
     // Built on every start with the rest of the start's services (the entry's tests start the till
     // more than once): the users of the old objects are registered again below.
     DatabaseHelper& db = database_ ? *database_ : DatabaseHelper::instance();
-    cashup::CashUpServices cashUp{db, MenuListController::shared(), [] { return till_sync::MasterPos::canSyncNow(); },
+    cashup::CashUpServices cashUp{db, *services_->cart, [] { return till_sync::MasterPos::canSyncNow(); },
                                   [] { return Navigator::instance() ? Navigator::instance()->top() : nullptr; }};
     services_->cashUp = std::make_unique<cashup::CashUpController>(std::move(cashUp));
     services_->dayState = std::make_unique<cashup::DayStateService>(*services_->cashUp);
@@ -708,7 +725,7 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     case DrawerEntry::reservation:
         pushUnlessCurrent(*nav, routes::reservation, [] {
-            return new reservations::ReservationScreen(ReservationApi::instance(), [](QWidget* page) { openDrawerMenu(page); });
+            return new reservations::ReservationScreen([](QWidget* page) { openDrawerMenu(page); });
         });
         break;
     case DrawerEntry::lockDevice: nav->push(createScreen(phone ? routes::welcomeMobile : routes::welcome), phone ? routes::welcomeMobile : routes::welcome); break;
@@ -775,6 +792,18 @@ void AppEntry::connectScreenHooks()
 {
     // The login screen's second back request ends the program.
     registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
+    // The customer-account tickets (payment receipts, statements, the accounts report), then the
+    // payment state, once for the life of the process: the cart's payment port, the screens and
+    // the workers built below keep it.
+    if (!services_->accountTickets)
+        services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
+    if (!payments_) {
+        windcave_ = std::make_unique<card_terminal::WindcavePaymentService>();
+        adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
+        payments_ = makePaymentController({*windcave_, *adyen_}, services_->accountTickets);
+    }
+    // The cart controller with its ports, and the order screens' services on it.
+    buildCart();
     // The trading day: its records, its automatic cycle and the payment gate.
     buildCashUp();
     SignInServices signIn;
@@ -803,29 +832,14 @@ void AppEntry::connectScreenHooks()
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
-    // The order screen's services, joined to the cart, item dialogs, kitchen tickets and order
-    // sync, and handed to its routes; built once for the cart controller (the order screens on
-    // the stack keep theirs).
-    MenuListController& cart = MenuListController::shared();
-    if (!services_->orderEntry || &services_->orderEntry->menu != &cart) {
-        services_->orderActions = std::make_shared<order_entry::OrderActionState>();
-        services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(cart, *services_->orderActions);
-    }
-    // The customer-account tickets, then the payment state, once for the life of the process:
-    // the screens and ports built below keep it.
-    if (!services_->accountTickets)
-        services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
-    if (!payments_) {
-        windcave_ = std::make_unique<card_terminal::WindcavePaymentService>();
-        adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
-        payments_ = makePaymentController({*windcave_, *adyen_}, services_->accountTickets);
-    }
     if (!services_->refunds) {
         services_->refunds = std::make_unique<refund::RefundService>(card_terminal::TerminalClients{*windcave_, *adyen_}, nullptr);
         services_->refunds->startRecovery();  // refunds a stopped till left unfinished, then every minute
     }
     payment::PaymentController& payments = *payments_;
-    wireOrderScreens(*services_->orderEntry, *services_->tables, payments, services_->paymentGate.get());
+    // The order screen's services joined to the item dialogs, the order sync and the tables, and
+    // handed to its routes.
+    wireOrderScreens(*services_->orderEntry, *services_->tables);
     order_entry::registerOrderEntryScreens(services_->orderEntry);
     payment::registerPaymentScreens(payments, services_->paymentGate.get());
 

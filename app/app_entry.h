@@ -12,7 +12,6 @@
 #include "core/navigation/route_names.h"
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
-#include "app_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -152,6 +151,8 @@ private:
 
     std::unique_ptr<AppServices> services_;
 
+    // Builds the cart controller with its ports, and the order screens' services on it.
+    void buildCart();
     // Builds the tables' objects (once, the table controller again when it was replaced) and the
     // home screens' services.
     void buildHomeServices();

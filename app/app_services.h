@@ -40,6 +40,8 @@ class AccountTicketBuilder;
 
 namespace tabrune {
 
+class MenuListController;
+
 namespace order_entry {
 class OrderActionState;
 struct OrderEntryServices;
@@ -67,6 +69,10 @@ struct AppServices {
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
+    // The cart and menu controller, built with its ports (`CartPorts`) at each start. Owned by the
+    // container while the deeper code of the order areas still finds it by type (see
+    // docs/architecture.md, "What stays process-wide").
+    MenuListController* cart = nullptr;
     // The trading day's local records, back-office calls, tips and round-off (the cash-up).
     std::unique_ptr<cashup::CashUpController> cashUp;
     // Whether a trading day is open, with the once-per-run repair of duplicate open days.

@@ -92,15 +92,14 @@ void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime)
     realtime.forwardToTills = [](const EventMap& event) { till_sync::TillSyncService::forwardEventToTills(event); };
 }
 
+std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink()
+{
+    return std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
+}
+
 void connectLan(TableController& tables)
 {
     using Json = nlohmann::ordered_json;
-
-    // The cart's kitchen display link; the cart's other ports are set with the cart's wiring.
-    MenuListController& menu = MenuListController::shared();
-    CartPorts ports = menu.ports();
-    ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
-    menu.setPorts(std::move(ports));
 
     // What the kitchen displays and the master till send to this till's LAN server.
     till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();

@@ -1,5 +1,5 @@
 #pragma once
-// The till's LAN side joined to the rest at start: the kitchen display link behind the cart,
+// The till's LAN side joined to the rest at start: the kitchen display link the cart is built with,
 // the kitchen displays' messages to the home screen, the master till from the back office's
 // packets and events, the master relay, and the LAN server once the home screen has the
 // restaurant's detail.
@@ -7,12 +7,21 @@
 #include "data/sync/realtime_event_service.h"
 
 #include <QString>
+
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace tabrune {
 
 class TableController;
 
+namespace cartport {
+class KitchenDisplayPort;
+}
+
+// The kitchen display link the start gives the cart (`CartPorts.kitchenDisplay`): the LAN posts,
+// with what was not sent kept in the kitchen-display send log.
+std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink();
 // After the screens' hooks are connected (again after each new connection of them); an order
 // stored from another till raises `tables`' order event.
 void connectLan(TableController& tables);

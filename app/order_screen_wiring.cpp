@@ -366,18 +366,17 @@ order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours()
     return {&openOrderIds, &announceCancelBeforeRemoval};
 }
 
-void wireCartPorts(MenuListController& controller, order_entry::OrderActionState& orderActions,
-                   payment::PaymentController& payments, cashup::CashUpPaymentGate* gate)
+CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::PaymentController& payments,
+                    std::function<cashup::CashUpPaymentGate*()> gate,
+                    std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplay)
 {
-    // The kitchen display link is the LAN area's (`connectLan`); every other port is this start's:
-    // the busy flag and the day gate are built again with each start.
     CartPorts ports;
-    ports.kitchenDisplay = controller.ports().kitchenDisplay;
+    ports.kitchenDisplay = std::move(kitchenDisplay);
     ports.lineTax = std::make_shared<item_entry::LineTaxSplitWriter>();
     ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments);
     ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>();
-    ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy, payments, gate);
-    controller.setPorts(std::move(ports));
+    ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy, payments, std::move(gate));
+    return ports;
 }
 
 void joinOrderScreens(OrderEntryServices& services, TableController& tables)
@@ -417,10 +416,8 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     };
 }
 
-void wireOrderScreens(OrderEntryServices& services, TableController& tables, payment::PaymentController& payments,
-                      cashup::CashUpPaymentGate* gate)
+void wireOrderScreens(OrderEntryServices& services, TableController& tables)
 {
-    wireCartPorts(services.menu, services.actions, payments, gate);
     joinOrderScreens(services, tables);
     wireClosedElsewhere();
     watchNavigator();

@@ -1,17 +1,19 @@
 #pragma once
 // The joining of the order screens to the areas around them, done by the start order: the
-// cart's neighbours (tax split, order sync, kitchen tickets, the payment port), the order
+// cart's ports (tax split, order sync, kitchen tickets, the payment port), the order
 // screen's services (item, edit, move, misc and tab dialogs, the customer dialog, save and pay,
 // the close routine with the outbox, the delete-order confirmation, the floors), what follows a
 // moved line, and which orders the open screens show (the outbox leaves them alone; the
 // closed-elsewhere dialog opens only for them). The kitchen display link
-// (`CartPorts.kitchenDisplay`) is set by the LAN area's own block.
+// (`CartPorts.kitchenDisplay`) is the LAN area's (`kitchenDisplayLink`).
 
+#include "features/menu/order_ports.h"
 #include "features/order_sync/order_sync_worker.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace tabrune::payment {
 class PaymentController;
@@ -30,18 +32,20 @@ class OrderActionState;
 struct OrderEntryServices;
 }  // namespace order_entry
 
-// Sets the cart's ports on `controller` where they are still empty (the kitchen display port
-// is left as it is); the payment port clears `orderActions`' busy flag.
-void wireCartPorts(MenuListController& controller, order_entry::OrderActionState& orderActions,
-                   payment::PaymentController& payments, cashup::CashUpPaymentGate* gate = nullptr);
+// The cart's ports as the start builds them, given to the cart at its construction: the tax
+// split, the order sync and the kitchen tickets, the payment port (it clears `orderActions`' busy
+// flag and opens the payment screens of `payments` behind the gate `gate` gives, none: no gate)
+// and the LAN area's kitchen display link.
+CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::PaymentController& payments,
+                    std::function<cashup::CashUpPaymentGate*()> gate,
+                    std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplay);
 // Fills the till's functions of the order screen's services; the floors offered are those of
 // `tables`.
 void joinOrderScreens(order_entry::OrderEntryServices& services, TableController& tables);
-// The cart's ports, the services' functions, and the closed-elsewhere side (the register of the
+// The services' functions, and the closed-elsewhere side (the register of the
 // orders the screens on the navigation stack show, kept on every push, pop and replacement, and
 // the dialog); idempotent.
-void wireOrderScreens(order_entry::OrderEntryServices& services, TableController& tables, payment::PaymentController& payments,
-                      cashup::CashUpPaymentGate* gate = nullptr);
+void wireOrderScreens(order_entry::OrderEntryServices& services, TableController& tables);
 
 // What the order outbox's worker asks of the order screens: the orders the screens on the
 // navigation stack show (left to them), and the kitchen cancel of a cancelled order announced

@@ -71,10 +71,10 @@ MenuListController& prepared()
             (void)QCoro::waitFor(db.insert(QStringLiteral("itemTable"),
                                            DbValues({{QStringLiteral("uuid"), QStringLiteral("item-%1").arg(i)}})));
         (void)QCoro::waitFor(db.insert(QStringLiteral("OrderTable"), DbValues({{QStringLiteral("orderId"), QStringLiteral("bench")}})));
-        MenuListController& c = MenuListController::shared();
         CartPorts ports;
         ports.lineTax = std::make_shared<BenchTaxWriter>();
-        c.setPorts(ports);
+        Container::instance().remove<MenuListController>();
+        MenuListController& c = *Container::instance().put<MenuListController>(std::make_unique<MenuListController>(ports));
         c.orderId.set(QStringLiteral("bench"));
         for (int i = 0; i < kLines; ++i) {
             NewCartLine n = lineOf(i);

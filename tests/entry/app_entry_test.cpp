@@ -24,6 +24,7 @@
 #include "features/sync/sync_screen.h"
 #include "order_screen_wiring.h"
 #include "entry/entry_services.h"
+#include "support/installed_cart.h"
 
 #include <QDialog>
 #include <QFile>
@@ -218,7 +219,7 @@ TEST_F(Entry, DeviceRemovedForTheCurrentTokenWipesTheTillAndShowsTheNotice)
     }
     backOffice.answer("GET", QUrl(AppUrl::GETMENU()).path(QUrl::FullyEncoded).toUtf8(),
                       test::BackOfficeStandIn::deviceRemoved("This device was removed"));
-    const ApiResponse r = QCoro::waitFor(SyncRepository::instance().fetchMenu(nullptr));
+    const ApiResponse r = QCoro::waitFor(SyncRepository::fetchMenu(nullptr));
     EXPECT_EQ(r.message, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
     EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
     EXPECT_EQ(rowCount(QStringLiteral("PrintJobs")), 1);
@@ -256,7 +257,7 @@ TEST_F(Entry, DeviceRemovedWithUnsentWorkKeepsACopyAndSaysWhere)
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderBillSettlement"), payment)).ok());
     backOffice.answer("GET", QUrl(AppUrl::GETMENU()).path(QUrl::FullyEncoded).toUtf8(),
                       test::BackOfficeStandIn::deviceRemoved("This device was removed"));
-    (void)QCoro::waitFor(SyncRepository::instance().fetchMenu(nullptr));
+    (void)QCoro::waitFor(SyncRepository::fetchMenu(nullptr));
     EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
     QString copyPath;
     for (auto* toast : view->view()->window()->findChildren<QLabel*>(QStringLiteral("toast")))
@@ -489,13 +490,16 @@ public:
 
 TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentSlot)
 {
-    // Ports left from before (a stranger's) are all replaced by the start's own.
+    // A cart left from before (a stranger's, with its own ports) is replaced by the start's own,
+    // built with the start's ports.
     auto display = std::make_shared<LeftOverDisplayLink>();
     CartPorts before;
     before.kitchenDisplay = display;
-    MenuListController::shared().setPorts(before);
+    test::installCart(before);
     ASSERT_TRUE(runEntry());
 
+    ASSERT_NE(AppEntry::instance().services()->cart, nullptr);
+    EXPECT_EQ(AppEntry::instance().services()->cart, &MenuListController::shared());
     const CartPorts& ports = MenuListController::shared().ports();
     EXPECT_TRUE(ports.lineTax && ports.orderSync && ports.kitchenTicket && ports.payment);
     EXPECT_NE(std::dynamic_pointer_cast<kds::KdsDisplayPort>(ports.kitchenDisplay), nullptr)

@@ -26,6 +26,7 @@
 #include "features/tables/table_controller.h"
 #include "order_screen_wiring.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 #include "support/scripted_http_server.h"
 #include "support/navigator_window.h"
 
@@ -58,8 +59,6 @@ protected:
     {
         OrderSyncFixture::SetUp();
         currency();
-        services = std::make_unique<order_entry::OrderEntryServices>(MenuListController::shared(), actions);
-        services->screensStartThemselves = false;
         // The home screen as a plain named page: what "Start New Order" leads to.
         RouteRegistry::setFactory(routes::home, [] {
             auto* page = new QWidget;
@@ -70,7 +69,19 @@ protected:
         navigator->push(RouteRegistry::create(routes::home), routes::home);
         window->resize(1280, 720);
         window->show();
-        wireOrderScreens(*services, tables, payments());
+        buildCart(nullptr);
+    }
+
+    // The cart as the start builds it, with the kitchen display link `display`, and the order
+    // screen's services on it joined as the start joins them.
+    MenuListController& buildCart(std::shared_ptr<cartport::KitchenDisplayPort> display)
+    {
+        services.reset();
+        MenuListController& cart = test::installCart(cartPorts(actions, payments(), {}, std::move(display)));
+        services = std::make_unique<order_entry::OrderEntryServices>(cart, actions);
+        services->screensStartThemselves = false;
+        wireOrderScreens(*services, tables);
+        return cart;
     }
 
     void TearDown() override
@@ -83,11 +94,8 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(test::drainPosted());
-        MenuListController& menu = MenuListController::shared();
-        menu.kdsDevices.set({});
-        menu.setPorts(CartPorts{});
-        menu.orderId.set(QString());
-        menu.restaurantDetail.set({});
+        services.reset();
+        test::installCart();  // a cart without ports, as the next test finds it
         auto& notes = order_sync::ClosedElsewhereNotes::instance();
         notes.clear();
         notes.openOrderIds = nullptr;
@@ -244,11 +252,7 @@ TEST_P(MovedLineToKitchenTest, BothOrdersReachTheDisplayAndOnlyTheTargetsLinesAr
             status = targetAnswers->takeFirst();
         return std::optional<test::ScriptedResponse>(test::ScriptedResponse::json(status, "{}"));
     });
-    MenuListController& menu = MenuListController::shared();
-    CartPorts ports;
-    ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
-    menu.setPorts(ports);
-    wireCartPorts(menu, actions, payments());
+    MenuListController& menu = buildCart(std::make_shared<kds::KdsDisplayPort>());
     auto detail = menu.restaurantDetail.get();
     detail.kds = true;
     detail.kot = true;
@@ -332,11 +336,7 @@ TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLogged
         void showSendResult(const QList<cartport::KdsDeviceResult>&) override {}
     };
     auto recorder = std::make_shared<Recorder>();
-    MenuListController& menu = MenuListController::shared();
-    CartPorts ports;
-    ports.kitchenDisplay = recorder;
-    menu.setPorts(ports);
-    wireCartPorts(menu, actions, payments());
+    MenuListController& menu = buildCart(recorder);
     auto detail = menu.restaurantDetail.get();
     detail.kds = true;
     detail.kot = true;

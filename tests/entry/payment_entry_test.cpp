@@ -6,7 +6,6 @@
 #include "support/cash_up_objects.h"
 #include "features/settlement/settlement_fixture.h"
 #include "features/bill/account_ticket_builder.h"
-#include "features/print_queue/print_queue_manager.h"
 
 #include "core/navigation/navigator.h"
 #include "features/account_screens/accounts_screen.h"
@@ -25,6 +24,7 @@
 #include "order_screen_wiring.h"
 #include "payment_entry.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 #include "support/tcp_sink.h"
 
 #include <QAbstractButton>
@@ -118,23 +118,24 @@ protected:
                                                              &notice);
         test::start(worker->start());
 
-        MenuListController& menu = MenuListController::shared();
+        // The entry's joining: the cart with its ports and the payment's bill service.
+        // The till's payment controller, printing through the bill service.
+        payments = makePaymentController(
+            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
+        // The payment screen's opening is recorded instead of shown.
+        CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr);
+        ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);
+        MenuListController& menu = test::installCart(ports);
+        // The store values a till leaves in its cart (the fixture's were on the cart replaced).
+        menu.unitSubdivision.set(100);
+        menu.tillDeviceType.set(QStringLiteral("Till"));
         menu.currencySymbol.set(QStringLiteral("$"));
         RestaurentDetailModel store;
         store.autoPrintBot = true;
         store.kot = false;
         store.dineInPostPaid = true;
         menu.restaurantDetail.set(store);
-        // The entry's joining: the cart's neighbours and the payment's bill service.
-        // The till's payment controller, printing through the bill service.
-        payments = makePaymentController(
-            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         cashUp = std::make_unique<test::CashUpObjects>();  // after the fixture chose the database
-        wireCartPorts(menu, orderActions, pc(), cashUp->gate.get());
-        // The payment screen's opening is recorded instead of shown.
-        CartPorts ports = menu.ports();
-        ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);
-        menu.setPorts(ports);
         connectPayment(pc());
     }
 
@@ -146,11 +147,7 @@ protected:
         queue.billPrinterId = nullptr;
         queue.kickWorker = nullptr;
         queue.notifyFailure = tillNotify;
-        MenuListController& menu = MenuListController::shared();
-        menu.setPorts(CartPorts{});
-        menu.orderId.set(QString());
-        menu.orderType.set(QString());
-        menu.restaurantDetail.set({});
+        test::installCart();  // a cart without ports, as the next test finds it
         SettlementFixture::TearDown();
     }
 

@@ -29,7 +29,7 @@ Datum booking(const char* id, const char* name, const char* mobile, qint64 peopl
 
 ReservationScreen* page(Stage& s, bool live)
 {
-    auto* screen = new ReservationScreen(ReservationApi::instance());
+    auto* screen = new ReservationScreen();
     s.navigator->push(screen, QStringLiteral("ReservationScreen"));
     for (int i = 0; i < 5; ++i)  // its first load (no back office here) goes before the sample values
         QApplication::processEvents();

@@ -19,7 +19,6 @@
 
 #include "features/settlement/settlement_fixture.h"
 #include "features/bill/account_ticket_builder.h"
-#include "features/print_queue/print_queue_manager.h"
 #include "support/card_terminal_fakes.h"
 #include "support/cash_up_objects.h"
 
@@ -43,6 +42,7 @@
 #include "order_screen_wiring.h"
 #include "payment_entry.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 #include "support/child_run.h"
 #include "support/tcp_sink.h"
 
@@ -159,7 +159,18 @@ protected:
                                                              &notice);
         test::start(worker->start());
 
-        MenuListController& menu = MenuListController::shared();
+        // The till's card terminal: one Windcave terminal.
+        Session::instance().posPaymentDeviceIds =
+            QStringLiteral(R"({"WindCave":[{"serialNumber":"WC-SOAK-1","paymentGateway":"WindCave","deviceName":"Counter",)"
+                           R"("id":"dev-soak","otherPaymentOptionMap":{"User":"till","WindCaveKey":"k1","Url":"%1",)"
+                           R"("CurrencyCode":"NZD","Station":"ST1"}}]})")
+                .arg(qEnvironmentVariable(kTerminal));
+        payments = makePaymentController(
+            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
+        CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
+                                    std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance()));
+        ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
+        MenuListController& menu = test::installCart(ports);
         menu.currencySymbol.set(QStringLiteral("$"));
         menu.unitSubdivision.set(100);
         menu.tillDeviceType.set(QStringLiteral("Till"));
@@ -171,20 +182,7 @@ protected:
         store.kds = true;
         menu.restaurantDetail.set(store);
         menu.kdsDevices.set({qEnvironmentVariable(kDisplay)});
-        // The till's card terminal: one Windcave terminal.
-        Session::instance().posPaymentDeviceIds =
-            QStringLiteral(R"({"WindCave":[{"serialNumber":"WC-SOAK-1","paymentGateway":"WindCave","deviceName":"Counter",)"
-                           R"("id":"dev-soak","otherPaymentOptionMap":{"User":"till","WindCaveKey":"k1","Url":"%1",)"
-                           R"("CurrencyCode":"NZD","Station":"ST1"}}]})")
-                .arg(qEnvironmentVariable(kTerminal));
-        payments = makePaymentController(
-            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         cashUp = std::make_unique<test::CashUpObjects>();
-        wireCartPorts(menu, orderActions, *payments, cashUp->gate.get());
-        CartPorts ports = menu.ports();
-        ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
-        ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
-        menu.setPorts(ports);
         connectPayment(*payments);
         // What the start does before the first screen: the orders never placed go.
         QCoro::waitFor(order_sync::NeverPlacedOrderSweep::run());
@@ -560,7 +558,7 @@ protected:
         queue.billPrinterId = nullptr;
         queue.kickWorker = nullptr;
         queue.notifyFailure = nullptr;
-        MenuListController::shared().setPorts(CartPorts{});
+        test::installCart();
         ChildTillFixture::TearDown();
     }
 

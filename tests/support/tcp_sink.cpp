@@ -32,7 +32,8 @@ TcpSink::TcpSink(QObject* parent) : QObject(parent)
                 }
             });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket, index] {
-                received_[index].append(socket->readAll());
+                if (socket->isOpen())  // a socket closed by the peer keeps what it had not read yet
+                    received_[index].append(socket->readAll());
                 socket->deleteLater();
                 Q_EMIT connectionClosed(index);
             });

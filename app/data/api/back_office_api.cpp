@@ -50,66 +50,54 @@ void recordDownSync(const ApiResponse& answer)
 
 // ---- AuthApi ----
 
-AuthApi& AuthApi::instance()
-{
-    static AuthApi api;
-    return api;
-}
-
-QCoro::Task<ApiResponse> AuthApi::login(QWidget* context, QString brandUuid, Json form) const
+QCoro::Task<ApiResponse> AuthApi::login(QWidget* context, QString brandUuid, Json form)
 {
     return send("post", AppUrl::LOGIN(brandUuid), text(form), Loader::yes, context, Token::no);
 }
 
-QCoro::Task<ApiResponse> AuthApi::devicePairingByPin(QWidget* context, Json request) const
+QCoro::Task<ApiResponse> AuthApi::devicePairingByPin(QWidget* context, Json request)
 {
     return send("post", AppUrl::devicePairingByPin(), text(request), Loader::no, context, Token::no);
 }
 
-QCoro::Task<ApiResponse> AuthApi::brandCode(QWidget* context, QString brandCode) const
+QCoro::Task<ApiResponse> AuthApi::brandCode(QWidget* context, QString brandCode)
 {
     return send("get", AppUrl::BRANDCODE(brandCode), {}, Loader::yes, context, Token::no);
 }
 
-QCoro::Task<ApiResponse> AuthApi::updateDevice(QWidget* context, QString deviceId, Json choice) const
+QCoro::Task<ApiResponse> AuthApi::updateDevice(QWidget* context, QString deviceId, Json choice)
 {
     return send("put", AppUrl::updateDevice(deviceId), text(choice), Loader::yes, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> AuthApi::getDevices(QWidget* context) const
+QCoro::Task<ApiResponse> AuthApi::getDevices(QWidget* context)
 {
     return send("get", AppUrl::getDevice(), {}, Loader::no, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> AuthApi::getLockCharSet(QWidget* context) const
+QCoro::Task<ApiResponse> AuthApi::getLockCharSet(QWidget* context)
 {
     return send("get", AppUrl::GETLOCKCHARSET(), {}, Loader::no, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> AuthApi::getRestaurantEmployeeList(QWidget* context) const
+QCoro::Task<ApiResponse> AuthApi::getRestaurantEmployeeList(QWidget* context)
 {
     return send("get", AppUrl::restaurentEmployeeList(), {}, Loader::no, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> AuthApi::getRestaurantDetail(QWidget* context) const
+QCoro::Task<ApiResponse> AuthApi::getRestaurantDetail(QWidget* context)
 {
     return send("get", AppUrl::getRestaurantDetail(), {}, Loader::no, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> AuthApi::getApkVersion(QWidget* context) const
+QCoro::Task<ApiResponse> AuthApi::getApkVersion(QWidget* context)
 {
     return send("get", AppUrl::getApkVersion(), {}, Loader::no, context, Token::no);
 }
 
 // ---- OrderSyncApi ----
 
-OrderSyncApi& OrderSyncApi::instance()
-{
-    static OrderSyncApi api;
-    return api;
-}
-
-QCoro::Task<ApiResponse> OrderSyncApi::getOrdersForDownSync(QWidget* context, Json request) const
+QCoro::Task<ApiResponse> OrderSyncApi::getOrdersForDownSync(QWidget* context, Json request)
 {
     auto call = send("post", AppUrl::orderDownSyncList(), text(request), Loader::no, context, Token::yes);
     ApiResponse answer = co_await std::move(call);
@@ -117,7 +105,7 @@ QCoro::Task<ApiResponse> OrderSyncApi::getOrdersForDownSync(QWidget* context, Js
     co_return answer;
 }
 
-QCoro::Task<ApiResponse> OrderSyncApi::getOrderForDownSync(QWidget* context, QString serverOrderId) const
+QCoro::Task<ApiResponse> OrderSyncApi::getOrderForDownSync(QWidget* context, QString serverOrderId)
 {
     auto call = send("post", AppUrl::orderDownSync(serverOrderId), {}, Loader::no, context, Token::yes);
     ApiResponse answer = co_await std::move(call);
@@ -125,88 +113,76 @@ QCoro::Task<ApiResponse> OrderSyncApi::getOrderForDownSync(QWidget* context, QSt
     co_return answer;
 }
 
-QCoro::Task<ApiResponse> OrderSyncApi::getLiveOrderStatusMap(QWidget* context, qint64 timeStampMs) const
+QCoro::Task<ApiResponse> OrderSyncApi::getLiveOrderStatusMap(QWidget* context, qint64 timeStampMs)
 {
     Json body = Json::object();
     body["lastDownSyncTimeStamp"] = static_cast<long long>(timeStampMs);
     return send("post", AppUrl::getLiveOrderStatusMap(), text(body), Loader::no, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> OrderSyncApi::incrementBillPrintCount(QWidget* context, QString orderId) const
+QCoro::Task<ApiResponse> OrderSyncApi::incrementBillPrintCount(QWidget* context, QString orderId)
 {
     return send("put", AppUrl::updateOrderBillCount(orderId), {}, Loader::no, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> OrderSyncApi::updateCardTransaction(QWidget* context, Json outcome, bool showLoader) const
+QCoro::Task<ApiResponse> OrderSyncApi::updateCardTransaction(QWidget* context, Json outcome, bool showLoader)
 {
     return sendPayment(AppUrl::updateCardTransaction(), text(outcome), showLoader, context);
 }
 
-QCoro::Task<ApiResponse> OrderSyncApi::initiateRefund(QWidget* context, Json request) const
+QCoro::Task<ApiResponse> OrderSyncApi::initiateRefund(QWidget* context, Json request)
 {
     return sendPayment(AppUrl::initiateRefund(), text(request), false, context);
 }
 
-QCoro::Task<ApiResponse> OrderSyncApi::updateRefundStatus(QWidget* context, Json outcome) const
+QCoro::Task<ApiResponse> OrderSyncApi::updateRefundStatus(QWidget* context, Json outcome)
 {
     return sendPayment(AppUrl::updateRefundStatus(), text(outcome), false, context);
 }
 
 // ---- ReservationApi ----
 
-ReservationApi& ReservationApi::instance()
-{
-    static ReservationApi api;
-    return api;
-}
-
 QCoro::Task<ApiResponse> ReservationApi::getReservationList(QWidget* context, QString listKind, Json filter,
-                                                            bool showLoader) const
+                                                            bool showLoader)
 {
     return send("post", AppUrl::getReservationHistoryList(listKind), text(filter),
                 showLoader ? Loader::yes : Loader::no, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> ReservationApi::saveReservation(QWidget* context, Json reservation) const
+QCoro::Task<ApiResponse> ReservationApi::saveReservation(QWidget* context, Json reservation)
 {
     return send("post", AppUrl::saveReservation(), text(reservation), Loader::no, context, Token::yes);
 }
 
 QCoro::Task<ApiResponse> ReservationApi::updateReservationStatus(QWidget* context, QString reservationId,
-                                                                 Json change) const
+                                                                 Json change)
 {
     return send("put", AppUrl::updateReservationStatus(reservationId), text(change), Loader::no, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> ReservationApi::getOccasionList(QWidget* context) const
+QCoro::Task<ApiResponse> ReservationApi::getOccasionList(QWidget* context)
 {
     return send("get", AppUrl::getReservationOccasionList(), {}, Loader::yes, context, Token::yes);
 }
 
 // ---- TableApi ----
 
-TableApi& TableApi::instance()
-{
-    static TableApi api;
-    return api;
-}
-
-QCoro::Task<ApiResponse> TableApi::getTableList(QWidget* context) const
+QCoro::Task<ApiResponse> TableApi::getTableList(QWidget* context)
 {
     return send("get", AppUrl::tableList(), {}, Loader::no, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> TableApi::upsertTables(QWidget* context, Json layout) const
+QCoro::Task<ApiResponse> TableApi::upsertTables(QWidget* context, Json layout)
 {
     return send("post", AppUrl::updateTableList(), text(layout), Loader::yes, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> TableApi::deleteFloor(QWidget* context, QString floorId) const
+QCoro::Task<ApiResponse> TableApi::deleteFloor(QWidget* context, QString floorId)
 {
     return send("delete", AppUrl::floorDelete(floorId), {}, Loader::yes, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> TableApi::addFloor(QWidget* context, Json floor) const
+QCoro::Task<ApiResponse> TableApi::addFloor(QWidget* context, Json floor)
 {
     return send("post", AppUrl::addFloor(), text(floor), Loader::yes, context, Token::yes);
 }
@@ -229,18 +205,12 @@ QCoro::Task<ApiResponse> HistoryApi::getOrderHistoryDetail(QWidget* context, QSt
     return send("get", AppUrl::orderDetails(orderId), {}, Loader::no, context, Token::yes);
 }
 
-RemotePrintApi& RemotePrintApi::instance()
-{
-    static RemotePrintApi api;
-    return api;
-}
-
-QCoro::Task<ApiResponse> RemotePrintApi::pendingRequests() const
+QCoro::Task<ApiResponse> RemotePrintApi::pendingRequests()
 {
     return send("get", AppUrl::printRequests(), {}, Loader::no, nullptr, Token::yes);
 }
 
-QCoro::Task<ApiResponse> RemotePrintApi::answer(Json answer) const
+QCoro::Task<ApiResponse> RemotePrintApi::answer(Json answer)
 {
     return send("post", AppUrl::printRequestAnswer(), text(answer), Loader::no, nullptr, Token::yes);
 }
@@ -252,23 +222,17 @@ QCoro::Task<ApiResponse> HistoryApi::sendBill(QWidget* context, QString orderId,
 
 // ---- VoucherApi ----
 
-VoucherApi& VoucherApi::instance()
-{
-    static VoucherApi api;
-    return api;
-}
-
-QCoro::Task<ApiResponse> VoucherApi::getAccountList(QWidget* context) const
+QCoro::Task<ApiResponse> VoucherApi::getAccountList(QWidget* context)
 {
     return send("get", AppUrl::getAccountList(), {}, Loader::no, context, Token::yes);
 }
 
-QCoro::Task<ApiResponse> VoucherApi::syncAccount(Json account) const
+QCoro::Task<ApiResponse> VoucherApi::syncAccount(Json account)
 {
     return send("post", AppUrl::accountSync(), text(account), Loader::no, nullptr, Token::yes);
 }
 
-QCoro::Task<ApiResponse> VoucherApi::getAccountDetail(QString accountId) const
+QCoro::Task<ApiResponse> VoucherApi::getAccountDetail(QString accountId)
 {
     return send("get", AppUrl::getAccountDetail(accountId), {}, Loader::no, nullptr, Token::yes);
 }

@@ -5,6 +5,10 @@
 // throws for a network failure.
 //
 // `context` is the screen the client shows its loader and dialogs over; null shows none.
+//
+// They hold nothing. Most are sets of static operations over the process's one HTTP client
+// (`NetworkingManager`), called where they are used; `HistoryApi` is still handed to the order
+// history as an object, and `LogUploadApi` is a value made where it is used.
 
 #include "core/network/api_response.h"
 
@@ -21,50 +25,46 @@ using Json = nlohmann::ordered_json;
 
 class AuthApi {
 public:
-    static AuthApi& instance();
-    QCoro::Task<ApiResponse> login(QWidget* context, QString brandUuid, Json form) const;
-    QCoro::Task<ApiResponse> devicePairingByPin(QWidget* context, Json request) const;
-    QCoro::Task<ApiResponse> brandCode(QWidget* context, QString brandCode) const;
-    QCoro::Task<ApiResponse> updateDevice(QWidget* context, QString deviceId, Json choice) const;
-    QCoro::Task<ApiResponse> getDevices(QWidget* context) const;
-    QCoro::Task<ApiResponse> getLockCharSet(QWidget* context) const;
-    QCoro::Task<ApiResponse> getRestaurantEmployeeList(QWidget* context) const;
-    QCoro::Task<ApiResponse> getRestaurantDetail(QWidget* context) const;
-    QCoro::Task<ApiResponse> getApkVersion(QWidget* context) const;
+    static QCoro::Task<ApiResponse> login(QWidget* context, QString brandUuid, Json form);
+    static QCoro::Task<ApiResponse> devicePairingByPin(QWidget* context, Json request);
+    static QCoro::Task<ApiResponse> brandCode(QWidget* context, QString brandCode);
+    static QCoro::Task<ApiResponse> updateDevice(QWidget* context, QString deviceId, Json choice);
+    static QCoro::Task<ApiResponse> getDevices(QWidget* context);
+    static QCoro::Task<ApiResponse> getLockCharSet(QWidget* context);
+    static QCoro::Task<ApiResponse> getRestaurantEmployeeList(QWidget* context);
+    static QCoro::Task<ApiResponse> getRestaurantDetail(QWidget* context);
+    static QCoro::Task<ApiResponse> getApkVersion(QWidget* context);
 };
 
 class OrderSyncApi {
 public:
-    static OrderSyncApi& instance();
     // request: {"orderIds": [server order ids]}
-    QCoro::Task<ApiResponse> getOrdersForDownSync(QWidget* context, Json request) const;
-    QCoro::Task<ApiResponse> getOrderForDownSync(QWidget* context, QString serverOrderId) const;
+    static QCoro::Task<ApiResponse> getOrdersForDownSync(QWidget* context, Json request);
+    static QCoro::Task<ApiResponse> getOrderForDownSync(QWidget* context, QString serverOrderId);
     // Sends {"lastDownSyncTimeStamp": timeStampMs} with the time as a JSON number.
-    QCoro::Task<ApiResponse> getLiveOrderStatusMap(QWidget* context, qint64 timeStampMs) const;
-    QCoro::Task<ApiResponse> incrementBillPrintCount(QWidget* context, QString orderId) const;
+    static QCoro::Task<ApiResponse> getLiveOrderStatusMap(QWidget* context, qint64 timeStampMs);
+    static QCoro::Task<ApiResponse> incrementBillPrintCount(QWidget* context, QString orderId);
     // The three payment calls run with the Online/Offline switch ignored.
-    QCoro::Task<ApiResponse> updateCardTransaction(QWidget* context, Json outcome, bool showLoader = true) const;
-    QCoro::Task<ApiResponse> initiateRefund(QWidget* context, Json request) const;
-    QCoro::Task<ApiResponse> updateRefundStatus(QWidget* context, Json outcome) const;
+    static QCoro::Task<ApiResponse> updateCardTransaction(QWidget* context, Json outcome, bool showLoader = true);
+    static QCoro::Task<ApiResponse> initiateRefund(QWidget* context, Json request);
+    static QCoro::Task<ApiResponse> updateRefundStatus(QWidget* context, Json outcome);
 };
 
 class ReservationApi {
 public:
-    static ReservationApi& instance();
     // listKind: "Live", "Past" or "History".
-    QCoro::Task<ApiResponse> getReservationList(QWidget* context, QString listKind, Json filter, bool showLoader) const;
-    QCoro::Task<ApiResponse> saveReservation(QWidget* context, Json reservation) const;
-    QCoro::Task<ApiResponse> updateReservationStatus(QWidget* context, QString reservationId, Json change) const;
-    QCoro::Task<ApiResponse> getOccasionList(QWidget* context) const;
+    static QCoro::Task<ApiResponse> getReservationList(QWidget* context, QString listKind, Json filter, bool showLoader);
+    static QCoro::Task<ApiResponse> saveReservation(QWidget* context, Json reservation);
+    static QCoro::Task<ApiResponse> updateReservationStatus(QWidget* context, QString reservationId, Json change);
+    static QCoro::Task<ApiResponse> getOccasionList(QWidget* context);
 };
 
 class TableApi {
 public:
-    static TableApi& instance();
-    QCoro::Task<ApiResponse> getTableList(QWidget* context) const;
-    QCoro::Task<ApiResponse> upsertTables(QWidget* context, Json layout) const;
-    QCoro::Task<ApiResponse> deleteFloor(QWidget* context, QString floorId) const;
-    QCoro::Task<ApiResponse> addFloor(QWidget* context, Json floor) const;
+    static QCoro::Task<ApiResponse> getTableList(QWidget* context);
+    static QCoro::Task<ApiResponse> upsertTables(QWidget* context, Json layout);
+    static QCoro::Task<ApiResponse> deleteFloor(QWidget* context, QString floorId);
+    static QCoro::Task<ApiResponse> addFloor(QWidget* context, Json floor);
 };
 
 class HistoryApi {
@@ -80,21 +80,19 @@ public:
 // (the desktop has no push messages) and answers each one.
 class RemotePrintApi {
 public:
-    static RemotePrintApi& instance();
     // The waiting requests addressed to this till (the "posDeviceId" header names it): a list
     // of events {"requestId", "message", "orderId", "deviceId", "itemSequenceNumberList"}.
-    QCoro::Task<ApiResponse> pendingRequests() const;
+    static QCoro::Task<ApiResponse> pendingRequests();
     // answer: {"requestId", "status": "PRINTED" or "REFUSED", "reason"}
-    QCoro::Task<ApiResponse> answer(Json answer) const;
+    static QCoro::Task<ApiResponse> answer(Json answer);
 };
 
 class VoucherApi {
 public:
-    static VoucherApi& instance();
-    QCoro::Task<ApiResponse> getAccountList(QWidget* context) const;
+    static QCoro::Task<ApiResponse> getAccountList(QWidget* context);
     // The account sync's calls: no loader, no context.
-    QCoro::Task<ApiResponse> syncAccount(Json account) const;
-    QCoro::Task<ApiResponse> getAccountDetail(QString accountId) const;
+    static QCoro::Task<ApiResponse> syncAccount(Json account);
+    static QCoro::Task<ApiResponse> getAccountDetail(QString accountId);
 };
 
 class LogUploadApi {

@@ -29,12 +29,6 @@ DbValue wholeOr(const DbValue& v, qint64 fallback)
 
 }  // namespace
 
-DeliveryProviderRepository& DeliveryProviderRepository::instance()
-{
-    static DeliveryProviderRepository repository(DatabaseHelper::instance());
-    return repository;
-}
-
 DbStatus DeliveryProviderRepository::replaceProvidersIn(SqliteConnection& c,
                                                         const std::vector<DeliveryProviderModel>& providers)
 {

@@ -25,7 +25,6 @@ struct DeliveryProviderMenuRow {
 class DeliveryProviderRepository {
 public:
     explicit DeliveryProviderRepository(DatabaseHelper& helper) : helper_(helper) {}
-    static DeliveryProviderRepository& instance();
 
     // Puts the providers in place of the stored ones in one transaction; providers without a
     // uuid are skipped. Every provider is left without a menu until `attachMenuToProviders`.

@@ -24,12 +24,6 @@ DbResult<bool> orderExists(SqliteConnection& c, const QString& orderId)
 
 }  // namespace
 
-KitchenBumpStore& KitchenBumpStore::instance()
-{
-    static KitchenBumpStore store(DatabaseHelper::instance());
-    return store;
-}
-
 QCoro::Task<qint64> KitchenBumpStore::updateItemBumped(bool bumped, QString localItemId, QString orderId)
 {
     if (orderId.isEmpty())

@@ -10,7 +10,6 @@ namespace tabrune::data {
 class KitchenBumpStore {
 public:
     explicit KitchenBumpStore(DatabaseHelper& helper) : helper_(helper) {}
-    static KitchenBumpStore& instance();
 
     // Sets the line's itemBumped to "true" or "false"; the number of lines changed, 0 when the
     // order is not here. A failure is reported ("DatabaseHelper.updateItemBumped") and gives 0.

@@ -79,12 +79,6 @@ DbStatus deleteCascadeIn(SqliteConnection& c, const QString& localOrderId)
 
 }  // namespace
 
-OrderDeletionRepository& OrderDeletionRepository::instance()
-{
-    static OrderDeletionRepository repository(DatabaseHelper::instance());
-    return repository;
-}
-
 QCoro::Task<DbResult<CascadeOutcome>> OrderDeletionRepository::deleteOrderCascade(QString localOrderId,
                                                                                   OrderDetails serverCopy,
                                                                                   int cartLineCount)

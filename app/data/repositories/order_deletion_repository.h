@@ -43,7 +43,6 @@ struct OrphanSweep {
 class OrderDeletionRepository {
 public:
     explicit OrderDeletionRepository(DatabaseHelper& helper) : helper_(helper) {}
-    static OrderDeletionRepository& instance();
 
     // Clears the local copy of `localOrderId` before its server copy is stored again: the lines
     // the server copy also has (by local line id, or placed lines of the same menu item) with

@@ -61,12 +61,6 @@ const QString kByCounter = QStringLiteral("%1 = ?").arg(n(rec::uuid));
 
 }  // namespace
 
-OrderEntryRepository& OrderEntryRepository::instance()
-{
-    static OrderEntryRepository repository(DatabaseHelper::instance());
-    return repository;
-}
-
 DbResult<qint64> OrderEntryRepository::assignNextPosOrderId(SqliteConnection& c, const QString& orderId,
                                                             const QString& tillUuid)
 {

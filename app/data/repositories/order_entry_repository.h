@@ -106,7 +106,6 @@ struct NewOrderLine {
 class OrderEntryRepository {
 public:
     explicit OrderEntryRepository(DatabaseHelper& helper) : helper_(helper) {}
-    static OrderEntryRepository& instance();
 
     // Creates the order row and gives it the till's next number, or adds the amount and the
     // surcharge to an existing order's totals; one transaction. The number given, or none when

@@ -344,12 +344,6 @@ DbValues orderRowValues(const OrderDetails& order, const QString& localId, const
 
 }  // namespace
 
-OrderMergeRepository& OrderMergeRepository::instance()
-{
-    static OrderMergeRepository repository(DatabaseHelper::instance());
-    return repository;
-}
-
 DbStatus OrderMergeRepository::validateServerOrder(const OrderDetails& order)
 {
     const std::pair<const Json*, const char*> header[] = {

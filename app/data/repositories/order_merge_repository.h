@@ -72,7 +72,6 @@ struct OrderMergeCallbacks {
 class OrderMergeRepository {
 public:
     explicit OrderMergeRepository(DatabaseHelper& helper) : helper_(helper) {}
-    static OrderMergeRepository& instance();
 
     QCoro::Task<DbResult<SocketInsertResult>> insertOrderFromSocket(records::order::OrderDetails order,
                                                                     OrderStoreContext context,

@@ -51,12 +51,6 @@ const QString kResolved = QStringLiteral("SYNCED");
 
 }  // namespace
 
-OrderOutboxRepository& OrderOutboxRepository::instance()
-{
-    static OrderOutboxRepository repository(DatabaseHelper::instance());
-    return repository;
-}
-
 const QStringList& OrderOutboxRepository::finishedStatuses()
 {
     static const QStringList statuses{QStringLiteral("Delivered"), QStringLiteral("CancelByAdmin"),

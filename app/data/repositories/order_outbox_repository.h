@@ -42,7 +42,6 @@ struct PendingFailure {
 class OrderOutboxRepository {
 public:
     explicit OrderOutboxRepository(DatabaseHelper& helper) : helper_(helper) {}
-    static OrderOutboxRepository& instance();
 
     // The statuses of a finished order, in the order the queries write them.
     static const QStringList& finishedStatuses();

@@ -179,12 +179,6 @@ DbResult<qint64> closeUnreadable(SqliteConnection& c, const QString& jobId, cons
 
 }  // namespace
 
-PrintJobRepository& PrintJobRepository::instance()
-{
-    static PrintJobRepository repository(DatabaseHelper::instance());
-    return repository;
-}
-
 QCoro::Task<DbStatus> PrintJobRepository::enqueueAll(std::vector<PrintJob> jobs)
 {
     if (jobs.empty())

@@ -50,8 +50,6 @@ public:
     static inline const QString kUnreadableJobCode = QStringLiteral("E_UNREADABLE_JOB");
 
     explicit PrintJobRepository(DatabaseHelper& helper) : helper_(helper) {}
-    // The till's repository over `DatabaseHelper::instance()`.
-    static PrintJobRepository& instance();
 
     // Stores every job or none (one transaction).
     QCoro::Task<DbStatus> enqueueAll(std::vector<records::print::PrintJob> jobs);

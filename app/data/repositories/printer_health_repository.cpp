@@ -18,12 +18,6 @@ QString name(const char* column) { return QString::fromLatin1(column); }
 
 }  // namespace
 
-PrinterRepository& PrinterRepository::instance()
-{
-    static PrinterRepository repository(DatabaseHelper::instance());
-    return repository;
-}
-
 QCoro::Task<DbResult<std::vector<PrinterModel>>> PrinterRepository::getPrinters()
 {
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<PrinterModel>> {
@@ -63,12 +57,6 @@ QCoro::Task<DbStatus> PrinterRepository::clearPrinters()
 {
     auto job = [](SqliteConnection& c) -> DbStatus { return c.remove(name(db::PrinterTable::table)); };
     co_return co_await runJob(helper_, std::move(job));
-}
-
-PrinterHealthRepository& PrinterHealthRepository::instance()
-{
-    static PrinterHealthRepository repository(DatabaseHelper::instance());
-    return repository;
 }
 
 QCoro::Task<DbResult<qint64>> PrinterHealthRepository::upsertAll(std::vector<PrinterHealth> records)

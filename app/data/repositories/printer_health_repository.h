@@ -18,7 +18,6 @@ namespace tabrune::data {
 class PrinterRepository {
 public:
     explicit PrinterRepository(DatabaseHelper& helper) : helper_(helper) {}
-    static PrinterRepository& instance();
 
     // Every configured printer, in the table's order.
     QCoro::Task<DbResult<std::vector<records::print::PrinterModel>>> getPrinters();
@@ -45,7 +44,6 @@ public:
     static constexpr int kFailurePageSize = 10;
 
     explicit PrinterHealthRepository(DatabaseHelper& helper) : helper_(helper) {}
-    static PrinterHealthRepository& instance();
 
     // Writes one health cycle in one transaction (each record replaces its printer's row);
     // the number of records written.

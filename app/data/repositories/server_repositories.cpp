@@ -64,33 +64,27 @@ QCoro::Task<DbResult<QStringList>> readList(QString table, QString column)
 
 // ---- SyncRepository ----
 
-SyncRepository& SyncRepository::instance()
-{
-    static SyncRepository repository;
-    return repository;
-}
-
-QCoro::Task<ApiResponse> SyncRepository::updateDeviceDetail(QString deviceDetailsJson) const
+QCoro::Task<ApiResponse> SyncRepository::updateDeviceDetail(QString deviceDetailsJson)
 {
     return send("put", AppUrl::deviceDetailUpdate(), std::move(deviceDetailsJson), false, nullptr);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchLiveOrders(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchLiveOrders(QWidget* context)
 {
     return send("get", AppUrl::getLiveOrder(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::syncOrder(QWidget* context, QString orderJson) const
+QCoro::Task<ApiResponse> SyncRepository::syncOrder(QWidget* context, QString orderJson)
 {
     return send("post", AppUrl::orderSync(), std::move(orderJson), false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::validateMenuTimestamp(QWidget* context, QString menuTimeStamp) const
+QCoro::Task<ApiResponse> SyncRepository::validateMenuTimestamp(QWidget* context, QString menuTimeStamp)
 {
     return send("get", AppUrl::MENUCHECK(menuTimeStamp), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::getCardTransactionId(QWidget* context, QString requestJson) const
+QCoro::Task<ApiResponse> SyncRepository::getCardTransactionId(QWidget* context, QString requestJson)
 {
     const QString url = AppUrl::getCardTransactionId();
     std::function<QCoro::Task<ApiResponse>()> call = [url, requestJson, context] {
@@ -99,175 +93,163 @@ QCoro::Task<ApiResponse> SyncRepository::getCardTransactionId(QWidget* context, 
     return NetworkGate::ignoringSwitch<ApiResponse>(std::move(call));
 }
 
-QCoro::Task<ApiResponse> SyncRepository::raiseCustomerRequest(QWidget* context, QString requestJson) const
+QCoro::Task<ApiResponse> SyncRepository::raiseCustomerRequest(QWidget* context, QString requestJson)
 {
     return send("post", AppUrl::raiseCustomerRequest(), std::move(requestJson), true, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::completeCustomerRequest(QWidget* context, QString requestId) const
+QCoro::Task<ApiResponse> SyncRepository::completeCustomerRequest(QWidget* context, QString requestId)
 {
     return send("put", AppUrl::completeCustomerRequest(requestId), {}, true, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::deviceIsActive(QWidget* context, QString deviceId) const
+QCoro::Task<ApiResponse> SyncRepository::deviceIsActive(QWidget* context, QString deviceId)
 {
     return send("get", AppUrl::deviceIsActive(deviceId), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchDeliveryProviderMenus(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchDeliveryProviderMenus(QWidget* context)
 {
     return send("get", AppUrl::getDeliveryProviderMenuList(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchAssignedDeliveryProviders(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchAssignedDeliveryProviders(QWidget* context)
 {
     return send("get", AppUrl::getAssignedDeliveryProviderList(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchCustomerRequestTypes(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchCustomerRequestTypes(QWidget* context)
 {
     return send("get", AppUrl::getCustomerRequestTypes(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchMenuStructure(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchMenuStructure(QWidget* context)
 {
     return send("get", AppUrl::getMenuStructure(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchMenu(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchMenu(QWidget* context)
 {
     return send("get", AppUrl::GETMENU(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchMenuBuilder(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchMenuBuilder(QWidget* context)
 {
     return send("get", AppUrl::getMenuBuilder(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchCoupons(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchCoupons(QWidget* context)
 {
     return send("get", AppUrl::getCoupon(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchPaymentTypes(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchPaymentTypes(QWidget* context)
 {
     return send("get", AppUrl::getPaymentTypeList(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchSurcharges(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchSurcharges(QWidget* context)
 {
     return send("get", AppUrl::getSurchargeList(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchDietary(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchDietary(QWidget* context)
 {
     return send("get", AppUrl::getDietary(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchComplementaryHeads(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchComplementaryHeads(QWidget* context)
 {
     return send("get", AppUrl::getComplementaryHeaders(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> SyncRepository::fetchPrinters(QWidget* context) const
+QCoro::Task<ApiResponse> SyncRepository::fetchPrinters(QWidget* context)
 {
     return send("get", AppUrl::getPrinter(), {}, false, context);
 }
 
 // ---- CustomerRepository ----
 
-CustomerRepository& CustomerRepository::instance()
-{
-    static CustomerRepository repository;
-    return repository;
-}
-
-QCoro::Task<ApiResponse> CustomerRepository::syncCustomer(QWidget* context, Json customer) const
+QCoro::Task<ApiResponse> CustomerRepository::syncCustomer(QWidget* context, Json customer)
 {
     return send("post", AppUrl::customerSync(), text(customer), false, context);
 }
 
-QCoro::Task<ApiResponse> CustomerRepository::syncAddress(QWidget* context, Json address) const
+QCoro::Task<ApiResponse> CustomerRepository::syncAddress(QWidget* context, Json address)
 {
     return send("post", AppUrl::customerAddressSync(), text(address), false, context);
 }
 
-QCoro::Task<ApiResponse> CustomerRepository::getCustomerDetail(QWidget* context, QString isdCode, QString mobile) const
+QCoro::Task<ApiResponse> CustomerRepository::getCustomerDetail(QWidget* context, QString isdCode, QString mobile)
 {
     return send("get", AppUrl::getCustomerDetail(isdCode, mobile), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> CustomerRepository::fetchCustomers(QWidget* context) const
+QCoro::Task<ApiResponse> CustomerRepository::fetchCustomers(QWidget* context)
 {
     return send("post", AppUrl::getCustomer(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> CustomerRepository::fetchCustomerAddresses(QWidget* context) const
+QCoro::Task<ApiResponse> CustomerRepository::fetchCustomerAddresses(QWidget* context)
 {
     return send("post", AppUrl::getCustomerAddress(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> CustomerRepository::fetchTokenPrefixList(QWidget* context) const
+QCoro::Task<ApiResponse> CustomerRepository::fetchTokenPrefixList(QWidget* context)
 {
     return send("get", AppUrl::getTokenPrefixList(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> CustomerRepository::fetchIsdList(QWidget* context) const
+QCoro::Task<ApiResponse> CustomerRepository::fetchIsdList(QWidget* context)
 {
     return send("get", AppUrl::getIsdList(), {}, false, context);
 }
 
-QCoro::Task<DbStatus> CustomerRepository::insertIsdList(QStringList list) const
+QCoro::Task<DbStatus> CustomerRepository::insertIsdList(QStringList list)
 {
     return storeList(db::isdCode::table, db::isdCode::isdCodeList, std::move(list));
 }
 
-QCoro::Task<DbStatus> CustomerRepository::insertTokenPrefixList(QStringList list) const
+QCoro::Task<DbStatus> CustomerRepository::insertTokenPrefixList(QStringList list)
 {
     return storeList(db::tokenPrefix::table, db::tokenPrefix::tokenPrefixList, std::move(list));
 }
 
-QCoro::Task<DbResult<QStringList>> CustomerRepository::getIsdList() const { return readList(kIsdTable, kIsdColumn); }
+QCoro::Task<DbResult<QStringList>> CustomerRepository::getIsdList() { return readList(kIsdTable, kIsdColumn); }
 
-QCoro::Task<DbResult<QStringList>> CustomerRepository::getTokenPrefixList() const
+QCoro::Task<DbResult<QStringList>> CustomerRepository::getTokenPrefixList()
 {
     return readList(kPrefixTable, kPrefixColumn);
 }
 
 // ---- CashUpRepository ----
 
-CashUpRepository& CashUpRepository::instance()
-{
-    static CashUpRepository repository;
-    return repository;
-}
-
-QCoro::Task<ApiResponse> CashUpRepository::postDayOpening(QWidget* context, QString employeeUuid, Json dayOpening) const
+QCoro::Task<ApiResponse> CashUpRepository::postDayOpening(QWidget* context, QString employeeUuid, Json dayOpening)
 {
     return send("post", AppUrl::dayOpeningApi(employeeUuid), text(dayOpening), false, context);
 }
 
-QCoro::Task<ApiResponse> CashUpRepository::postDayClosing(QWidget* context, QString employeeUuid, Json dayClosing) const
+QCoro::Task<ApiResponse> CashUpRepository::postDayClosing(QWidget* context, QString employeeUuid, Json dayClosing)
 {
     return send("post", AppUrl::dayClosingApi(employeeUuid), text(dayClosing), false, context);
 }
 
-QCoro::Task<ApiResponse> CashUpRepository::getEmployeeCashUpList(QWidget* context, QString employeeUuid) const
+QCoro::Task<ApiResponse> CashUpRepository::getEmployeeCashUpList(QWidget* context, QString employeeUuid)
 {
     return send("post", AppUrl::empCashUpList(employeeUuid), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> CashUpRepository::getDayOpeningClosingDetail(QWidget* context, QString employeeUuid) const
+QCoro::Task<ApiResponse> CashUpRepository::getDayOpeningClosingDetail(QWidget* context, QString employeeUuid)
 {
     return send("get", AppUrl::dayOpeningClosingDetailApi(employeeUuid), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> CashUpRepository::getCashUpSettlement(QWidget* context) const
+QCoro::Task<ApiResponse> CashUpRepository::getCashUpSettlement(QWidget* context)
 {
     return send("get", AppUrl::getCashUpSettlement(), {}, false, context);
 }
 
-QCoro::Task<ApiResponse> CashUpRepository::syncDayOpenClose(QWidget* context, Json dayRecord) const
+QCoro::Task<ApiResponse> CashUpRepository::syncDayOpenClose(QWidget* context, Json dayRecord)
 {
     return send("post", AppUrl::syncDayOpenClose(), text(dayRecord), false, context);
 }

@@ -530,7 +530,7 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
         if (!numeric)
             cutOff = 0;
 
-        auto statusCall = OrderSyncApi::instance().getLiveOrderStatusMap(nullptr, cutOff);
+        auto statusCall = OrderSyncApi::getLiveOrderStatusMap(nullptr, cutOff);
         const ApiResponse statusMap = co_await std::move(statusCall);
         if (statusMap.statusCode != 200 || !statusMap.data.is_object()) {
             qCDebug(lcRealtime).noquote() << "Live order status map API failed: " + statusMap.message;
@@ -614,7 +614,7 @@ QCoro::Task<QStringList> RealtimeEventService::liveOrdersMissingLocally(QStringL
 {
     QStringList missing;
     try {
-        auto call = SyncRepository::instance().fetchLiveOrders(nullptr);
+        auto call = SyncRepository::fetchLiveOrders(nullptr);
         const ApiResponse live = co_await std::move(call);
         if (live.statusCode != 200 || !live.data.is_array()) {
             qCDebug(lcRealtime).noquote() << "Live order list unavailable (" + live.message + ") — delta sync only";

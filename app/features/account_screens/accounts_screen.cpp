@@ -465,7 +465,7 @@ void AccountsScreen::selectAccount(const QString& localAccountId)
 QCoro::Task<> AccountsScreen::reload()
 {
     QPointer<AccountsScreen> self(this);
-    auto awaited1 = CustomerRepository::instance().getIsdList();
+    auto awaited1 = CustomerRepository::getIsdList();
     auto codes = co_await std::move(awaited1);
     if (!self)
         co_return;

@@ -132,7 +132,7 @@ QString AccountPushSummary::toString() const
 
 QCoro::Task<AccountPushResult> HttpAccountSyncApi::push(Json body)
 {
-    const ApiResponse r = co_await VoucherApi::instance().syncAccount(std::move(body));
+    const ApiResponse r = co_await VoucherApi::syncAccount(std::move(body));
     const int status = r.statusCode;
     if (status == 401 || status == 403)
         co_return AccountPushResult::retry(QStringLiteral("HTTP %1").arg(status));
@@ -159,7 +159,7 @@ QCoro::Task<AccountPushResult> HttpAccountSyncApi::push(Json body)
 
 QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchOne(QString accountId)
 {
-    const ApiResponse r = co_await VoucherApi::instance().getAccountDetail(accountId);
+    const ApiResponse r = co_await VoucherApi::getAccountDetail(accountId);
     if (r.statusCode < 200 || r.statusCode > 299)
         co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
     if (r.status)
@@ -171,7 +171,7 @@ QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchOne(QString accountId)
 
 QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchAll()
 {
-    const ApiResponse r = co_await VoucherApi::instance().getAccountList(nullptr);
+    const ApiResponse r = co_await VoucherApi::getAccountList(nullptr);
     if (r.statusCode < 200 || r.statusCode > 299)
         co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
     if (!r.status)

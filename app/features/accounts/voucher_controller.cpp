@@ -205,7 +205,7 @@ void VoucherDataService::filterAccounts(const QString& text)
 QCoro::Task<bool> VoucherDataService::getAccountDetails(QWidget* context)
 {
     try {
-        auto fetching = VoucherApi::instance().getAccountList(context);
+        auto fetching = VoucherApi::getAccountList(context);
         const ApiResponse answer = co_await std::move(fetching);
         if (answer.statusCode != 200 || !answer.data.is_array())
             co_return false;

@@ -106,7 +106,7 @@ QCoro::Task<QString> AuthApiService::getDeviceId()
 QCoro::Task<Login> AuthApiService::login(Json body, QWidget* context, QString brandUuid)
 {
     QPointer<QWidget> screen(context);
-    auto call = AuthApi::instance().login(context, brandUuid, std::move(body));
+    auto call = AuthApi::login(context, brandUuid, std::move(body));
     const ApiResponse answer = co_await std::move(call);
     if (!answer.status) {
         Utils::showToast(answer.message);
@@ -124,7 +124,7 @@ QCoro::Task<Login> AuthApiService::login(Json body, QWidget* context, QString br
 QCoro::Task<AuthApiService::BrandLookup> AuthApiService::brandCodeApi(QWidget* context, QString brandCode)
 {
     QPointer<QWidget> screen(context);
-    auto call = AuthApi::instance().brandCode(context, brandCode);
+    auto call = AuthApi::brandCode(context, brandCode);
     const ApiResponse answer = co_await std::move(call);
     BrandLookup lookup;
     if (!answer.status) {
@@ -150,7 +150,7 @@ QCoro::Task<AuthApiService::BrandLookup> AuthApiService::brandCodeApi(QWidget* c
 
 QCoro::Task<bool> AuthApiService::restaurantDetail(QWidget* context)
 {
-    auto call = AuthApi::instance().getRestaurantDetail(context);
+    auto call = AuthApi::getRestaurantDetail(context);
     const ApiResponse answer = co_await std::move(call);
     if (answer.statusCode != 200 || answer.data.is_null())
         co_return false;
@@ -203,7 +203,7 @@ QCoro::Task<> AuthApiService::getDevices(QWidget* context)
     if (!owner)
         co_return;
     owner->isDeviceListLoading.set(true);
-    auto call = AuthApi::instance().getDevices(context);
+    auto call = AuthApi::getDevices(context);
     const ApiResponse answer = co_await std::move(call);
     if (!owner)
         co_return;
@@ -235,7 +235,7 @@ QCoro::Task<> AuthApiService::getDevices(QWidget* context)
 QCoro::Task<DeviceBinding> AuthApiService::updateDevice(Json body, QWidget* context, QString serverDeviceId)
 {
     QPointer<LoginController> owner = controller;
-    auto call = AuthApi::instance().updateDevice(context, serverDeviceId, std::move(body));
+    auto call = AuthApi::updateDevice(context, serverDeviceId, std::move(body));
     const ApiResponse answer = co_await std::move(call);
     if (!answer.status) {
         Utils::showToast(answer.message);
@@ -307,7 +307,7 @@ void AuthApiService::navigateToWelcomeScreen()
 QCoro::Task<bool> AuthApiService::getRestaurentEmployeeList(QWidget* context)
 {
     QPointer<LoginController> owner = controller;
-    auto call = AuthApi::instance().getRestaurantEmployeeList(context);
+    auto call = AuthApi::getRestaurantEmployeeList(context);
     const ApiResponse answer = co_await std::move(call);
     if (answer.statusCode != 200) {
         Utils::showToast(answer.message);

@@ -304,7 +304,7 @@ QCoro::Task<> isDeviceActive(QWidget* context, QString serverDeviceId)
     const bool reachable = co_await NetworkGate::checkDirect();
     if (!reachable)
         co_return;
-    auto call = SyncRepository::instance().deviceIsActive(context, serverDeviceId);
+    auto call = SyncRepository::deviceIsActive(context, serverDeviceId);
     const ApiResponse answer = co_await std::move(call);
     if (!answer.status)
         co_return;

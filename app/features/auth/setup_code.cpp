@@ -155,7 +155,7 @@ QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, Pairi
     body["deviceId"] = deviceId.toStdString();
     body["appVersion"] = tillVersionText().toStdString();
     body["platform"] = "Android";
-    auto call = AuthApi::instance().devicePairingByPin(nullptr, std::move(body));
+    auto call = AuthApi::devicePairingByPin(nullptr, std::move(body));
     const ApiResponse answer = co_await std::move(call);
     if (cancelled && cancelled())
         co_return Result{SetupCodeResult::failed, QString()};

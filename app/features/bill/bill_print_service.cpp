@@ -43,7 +43,6 @@ QCoro::Task<BillPrintResult> BillPrintService::printBill(QString orderId, QStrin
                                                         QString key)
 {
     BillTicketBuilder builder(helper_, queue_);
-    builder.linkCheck = linkCheck;
     const BillSettings now = settings ? settings() : BillSettings{};
     if (key.isEmpty())
         key = QStringLiteral("bill-") + orderId;

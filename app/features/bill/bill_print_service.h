@@ -44,8 +44,6 @@ public:
     // The store's and the screen's values, taken at every bill; defaults to the cart and
     // sign-in controllers (see bill_settings_source.h).
     std::function<BillSettings()> settings;
-    // The platform's connection results (tests give their own).
-    std::function<QCoro::Task<std::optional<QStringList>>()> linkCheck;
 
     // The five bytes of the drawer kick.
     static QByteArray drawerKick();

@@ -283,13 +283,7 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
                                                           QString orderId, BillSettings settings)
 {
     // The link: refused only on a link the platform reports as mobile or none.
-    std::optional<QStringList> link;
-    if (linkCheck) {
-        auto checked = linkCheck();
-        link = co_await std::move(checked);
-    } else {
-        link = co_await ConnectivityEvents::check();
-    }
+    const std::optional<QStringList> link = co_await ConnectivityEvents::check();
     if (!linkAllowsBill(link))
         co_return BillPrintResult{BillPrintStatus::notConnected, QString(), std::nullopt};
 

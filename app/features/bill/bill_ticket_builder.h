@@ -79,8 +79,6 @@ public:
     // Whether the platform's link allows a bill: refused only when the platform positively
     // reports a mobile link or none; an unknown or unreportable link is allowed.
     static bool linkAllowsBill(const std::optional<QStringList>& results);
-    // The platform's connection results; defaults to the connectivity plug-in's answer.
-    std::function<QCoro::Task<std::optional<QStringList>>()> linkCheck;
 
 private:
     // Encodes the laid-out bill as one job on the bill printer.

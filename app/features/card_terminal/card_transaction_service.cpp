@@ -79,7 +79,7 @@ QCoro::Task<CardTxnIdResult> CardTransactionService::getCardTransactionId(QWidge
     QString thrown;
     try {
         const QString request = QString::fromStdString(body.dump());
-        const ApiResponse answer = co_await SyncRepository::instance().getCardTransactionId(context, request);
+        const ApiResponse answer = co_await SyncRepository::getCardTransactionId(context, request);
         if (answer.statusCode == 200 && answer.data.is_string() && !answer.data.get<std::string>().empty()) {
             const QString txnId = QString::fromStdString(answer.data.get<std::string>());
             state.cardTxnId.set(txnId);

@@ -76,7 +76,7 @@ QCoro::Task<> reportAdyenVerdict(nlohmann::ordered_json body, QString txnId, QSt
     s.terminalId = terminalId;
     s.requestPayload = QString::fromStdString(body.dump());
     try {
-        const ApiResponse answer = co_await OrderSyncApi::instance().updateCardTransaction(nullptr, body, false);
+        const ApiResponse answer = co_await OrderSyncApi::updateCardTransaction(nullptr, body, false);
         s.event = answer.statusCode == 200 ? PaymentLogEvent::response : PaymentLogEvent::error;
         s.httpStatus = answer.statusCode;
         s.resultText = answer.message;
@@ -117,7 +117,7 @@ QCoro::Task<> PaymentGatewayService::getAdyenPaymentStatus(QWidget* context)
 QCoro::Task<> PaymentGatewayService::updateTransaction(QWidget* context, nlohmann::ordered_json body)
 {
     try {
-        co_await OrderSyncApi::instance().updateCardTransaction(context, std::move(body), true);
+        co_await OrderSyncApi::updateCardTransaction(context, std::move(body), true);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("PaymentGatewayService.updateTransaction"), ErrorSeverity::recoverable);
     }

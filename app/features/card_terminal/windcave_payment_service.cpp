@@ -378,7 +378,7 @@ QCoro::Task<> WindcavePaymentService::updateTransactionOnServer(QWidget* context
     const QString bodyText = QString::fromStdString(body.dump());
     QString thrown;
     try {
-        const ApiResponse answer = co_await OrderSyncApi::instance().updateCardTransaction(context, body, false);
+        const ApiResponse answer = co_await OrderSyncApi::updateCardTransaction(context, body, false);
         TerminalStep s = step(answer.statusCode == 200 ? PaymentLogEvent::response : PaymentLogEvent::error,
                               PaymentLogOperation::backendUpdate, txnId);
         s.requestPayload = bodyText;

@@ -14,7 +14,7 @@ using records::customer::Item;
 QCoro::Task<DbStatus> CustomerLookupService::getCustomerDetail(QWidget* context, QString isdCode, QString mobile,
                                                                CustomerController& controller)
 {
-    const ApiResponse answer = co_await CustomerRepository::instance().getCustomerDetail(context, isdCode, mobile);
+    const ApiResponse answer = co_await CustomerRepository::getCustomerDetail(context, isdCode, mobile);
     if (answer.statusCode == 200) {
         if (answer.data.is_object() && !answer.data.empty()) {
             QString error;

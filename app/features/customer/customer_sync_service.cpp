@@ -30,7 +30,7 @@ QStringList textsOf(const nlohmann::ordered_json& list)
 // The back office's id of the pushed customer, or an empty text on failure (message toasted).
 QCoro::Task<QString> pushCustomer(QWidget* context, CustomerModel customer)
 {
-    const ApiResponse answer = co_await CustomerRepository::instance().syncCustomer(context, customer.toJson());
+    const ApiResponse answer = co_await CustomerRepository::syncCustomer(context, customer.toJson());
     if (answer.status)
         co_return idText(answer.data);
     Utils::showToast(answer.message);
@@ -42,7 +42,7 @@ QCoro::Task<QString> pushAddress(QWidget* context, AddressModel address)
 {
     const nlohmann::ordered_json payload = address.toJson();
     qDebug().noquote() << "📤 syncAddress PAYLOAD: " + QString::fromStdString(payload.dump());
-    const ApiResponse answer = co_await CustomerRepository::instance().syncAddress(context, payload);
+    const ApiResponse answer = co_await CustomerRepository::syncAddress(context, payload);
     qDebug().noquote() << QStringLiteral("📥 syncAddress RESPONSE: errorCode=%1 %2 %3")
                               .arg(answer.status ? 0 : 1)
                               .arg(answer.message, QString::fromStdString(answer.data.dump()));
@@ -130,11 +130,11 @@ QCoro::Task<QString> CustomerSyncService::syncAddress(QWidget* context, AddressM
 
 QCoro::Task<bool> CustomerSyncService::getTokenPrefixList(QWidget* context)
 {
-    const ApiResponse answer = co_await CustomerRepository::instance().fetchTokenPrefixList(context);
+    const ApiResponse answer = co_await CustomerRepository::fetchTokenPrefixList(context);
     if (answer.statusCode != 200 || !answer.data.is_array())
         co_return false;
     const QStringList list = textsOf(answer.data);
-    const DbStatus stored = co_await CustomerRepository::instance().insertTokenPrefixList(list);
+    const DbStatus stored = co_await CustomerRepository::insertTokenPrefixList(list);
     if (!stored.ok())
         co_return false;
     owner_.tokenPrefixList.set(list);
@@ -143,11 +143,11 @@ QCoro::Task<bool> CustomerSyncService::getTokenPrefixList(QWidget* context)
 
 QCoro::Task<bool> CustomerSyncService::getIsdList(QWidget* context)
 {
-    const ApiResponse answer = co_await CustomerRepository::instance().fetchIsdList(context);
+    const ApiResponse answer = co_await CustomerRepository::fetchIsdList(context);
     if (answer.statusCode != 200 || !answer.data.is_array())
         co_return false;
     const QStringList list = textsOf(answer.data);
-    const DbStatus stored = co_await CustomerRepository::instance().insertIsdList(list);
+    const DbStatus stored = co_await CustomerRepository::insertIsdList(list);
     if (!stored.ok())
         co_return false;
     owner_.isdCodeList.set(list);

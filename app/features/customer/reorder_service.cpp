@@ -255,7 +255,7 @@ QCoro::Task<DbStatus> insertReorderOrder(MenuListController& cart, const Reorder
     context.tillName = cart.tillName.get();
     context.tillUuid = cart.serverDeviceId.get();
     context.deliveryProvider = cart.thirdPartyProviderName.get();
-    auto created = co_await data::OrderEntryRepository::instance().insertOrder(order, context);
+    auto created = co_await data::OrderEntryRepository(DatabaseHelper::instance()).insertOrder(order, context);
     if (!created)
         co_return created.error();
     co_return DbStatus{};

@@ -32,7 +32,7 @@ QString AppUpdateService::versionText(const nlohmann::ordered_json& settingValue
 
 QCoro::Task<ApkModel> AppUpdateService::getApkVersion(QWidget* context)
 {
-    auto call = AuthApi::instance().getApkVersion(context);
+    auto call = AuthApi::getApkVersion(context);
     const ApiResponse answer = co_await std::move(call);
     if (answer.statusCode != 200)
         co_return ApkModel{};

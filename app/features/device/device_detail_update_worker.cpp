@@ -49,7 +49,7 @@ QCoro::Task<> sendChecked(std::shared_ptr<const DeviceDetailUpdateWorker::Source
     body["appVersion"] = (version.isEmpty() ? QStringLiteral("0.0.0") : version).toStdString();
     body["deviceSetupUuid"] = till.toStdString();
     body["online"] = online;
-    auto call = SyncRepository::instance().updateDeviceDetail(QString::fromStdString(body.dump()));
+    auto call = SyncRepository::updateDeviceDetail(QString::fromStdString(body.dump()));
     const ApiResponse answer = co_await std::move(call);
     qDebug().noquote() << QStringLiteral("[DEVICE-DETAIL] %1 sent online=%2: %3 %4 %5")
                               .arg(trigger, yesNo(online))

@@ -149,7 +149,7 @@ QCoro::Task<QList<QVariantMap>> HistoryController::reprintLines(QWidget* context
         co_return lines;
     }
     if (context && services_.canReadServer && services_.canReadServer()) {
-        auto asking = OrderSyncApi::instance().getOrderForDownSync(context, orderId);
+        auto asking = OrderSyncApi::getOrderForDownSync(context, orderId);
         const ApiResponse answer = co_await std::move(asking);
         if (answer.statusCode == 200 && answer.status && answer.data.is_object())
             lines = reprintLinesOfServerOrder(answer.data);

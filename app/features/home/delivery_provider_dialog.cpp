@@ -63,7 +63,7 @@ QCoro::Task<> DeliveryProviderDialogBody::loadCounts()
             uuids << value(row, "uuid");
     QMap<QString, qint64> counts;
     for (const QString& uuid : uuids) {
-        auto count = co_await data::DeliveryProviderRepository::instance().providerItemCount(uuid);
+        auto count = co_await data::DeliveryProviderRepository(DatabaseHelper::instance()).providerItemCount(uuid);
         if (!self)
             co_return;  // closed meanwhile: the counts are dropped
         if (!count) {

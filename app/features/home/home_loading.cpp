@@ -38,7 +38,7 @@ QCoro::Task<bool> HomeLoading::callApi()
         co_return false;
     if (!phone_) {
         if (sync::DeliveryProviderSyncService::isEnabled()) {
-            auto providers = co_await data::DeliveryProviderRepository::instance().getProviders();
+            auto providers = co_await data::DeliveryProviderRepository(DatabaseHelper::instance()).getProviders();
             if (!self)
                 co_return false;
             services_.menu.deliveryProviders.set(providers ? home::rowsAsMaps(*providers) : RowMaps{});

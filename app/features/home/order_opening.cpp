@@ -180,7 +180,7 @@ QCoro::Task<> OrderOpening::restoreThirdParty(QString provider)
         co_return;
     }
     menu->thirdPartyProviderName.set(provider);
-    auto uuid = co_await data::DeliveryProviderRepository::instance().providerUuidForTitle(provider);
+    auto uuid = co_await data::DeliveryProviderRepository(DatabaseHelper::instance()).providerUuidForTitle(provider);
     if (!uuid || !*uuid) {
         qDebug().noquote() << QStringLiteral("🛵 reopened order names provider \"%1\" but no provider row matches — "
                                              "menu left unfiltered")
@@ -191,7 +191,7 @@ QCoro::Task<> OrderOpening::restoreThirdParty(QString provider)
         co_return;
     }
     menu->thirdPartyProviderUuid.set(**uuid);
-    auto rows = co_await data::DeliveryProviderRepository::instance().providerMenuRows(**uuid);
+    auto rows = co_await data::DeliveryProviderRepository(DatabaseHelper::instance()).providerMenuRows(**uuid);
     if (!rows)
         co_return;
     QSet<QString> items;

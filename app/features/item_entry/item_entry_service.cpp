@@ -71,7 +71,7 @@ QCoro::Task<std::vector<OptionGroup>> loadOptionGroups(QStringList customization
 {
     if (customizationUuids.isEmpty())
         co_return std::vector<OptionGroup>();
-    auto& repository = OrderEntryRepository::instance();
+    OrderEntryRepository repository(DatabaseHelper::instance());
     auto rows = co_await repository.getCustomizationOptionsByUUIDs(customizationUuids);
     if (!rows) {
         AppErrors::report(rows.error().message, {}, QStringLiteral("DatabaseHelper.fetchBatchCustomizationOptions"),

@@ -216,7 +216,7 @@ QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controlle
         co_return;
     }
     // Table names of dine-in orders.
-    auto& repository = data::OrderEntryRepository::instance();
+    data::OrderEntryRepository repository(DatabaseHelper::instance());
     data::OpenOrderRepository orders(DatabaseHelper::instance());
     for (MoveTarget& t : *targets) {
         if (t.orderType != QLatin1String("DineIn"))

@@ -140,7 +140,7 @@ QCoro::Task<> LockImagesService::getEmployeeLockImagesList()
         co_return;
     }
     try {
-        auto call = AuthApi::instance().getLockCharSet(nullptr);
+        auto call = AuthApi::getLockCharSet(nullptr);
         const ApiResponse answer = co_await std::move(call);
         if (!*alive)
             co_return;

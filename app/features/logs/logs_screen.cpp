@@ -1,5 +1,6 @@
 #include "features/logs/logs_screen.h"
 
+#include "core/database/database_helper.h"
 #include "core/navigation/navigator.h"
 #include "features/logs/account_log_screen.h"
 #include "features/logs/cash_up_log_screen.h"
@@ -44,7 +45,7 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
     case LogTab::payment:
         return new PaymentLogScreen();
     case LogTab::printer:
-        return new printlog::PrinterHistoryScreen();
+        return new printlog::PrinterHistoryScreen(data::PrintJobRepository(DatabaseHelper::instance()));
     default:
         return new RoutePlaceholderPage(logTabLabel(tab));
     }

@@ -48,7 +48,7 @@ QString plainState(const DbRow& row)
 
 QCoro::Task<DbRows> localRows()
 {
-    auto rows = co_await data::OrderOutboxRepository::instance().pendingOrders();
+    auto rows = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).pendingOrders();
     if (!rows)
         throw std::runtime_error(rows.error().message.toStdString());
     co_return std::move(*rows);
@@ -56,7 +56,7 @@ QCoro::Task<DbRows> localRows()
 
 QCoro::Task<QHash<QString, data::PendingFailure>> localFailures()
 {
-    auto failures = co_await data::OrderOutboxRepository::instance().stuckByOrder();
+    auto failures = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).stuckByOrder();
     if (!failures)
         throw std::runtime_error(failures.error().message.toStdString());
     co_return std::move(*failures);

@@ -75,7 +75,7 @@ QString CatalogService::timestampForCheck(std::optional<qint64> stored)
 QCoro::Task<records::menu::MenuDownload> CatalogService::getMenuDetails(QWidget* context)
 {
     QPointer<QWidget> screen(context);
-    auto call = SyncRepository::instance().fetchMenu(screen.data());
+    auto call = SyncRepository::fetchMenu(screen.data());
     const ApiResponse answer = co_await std::move(call);
     records::menu::MenuDownload download = records::menu::menuFromDownload(answer.statusCode, answer.data);
     if (!download.ok())
@@ -92,7 +92,7 @@ QCoro::Task<DbStatus> CatalogService::insertOrUpdateMenuTimestamp(std::optional<
 QCoro::Task<std::optional<bool>> CatalogService::validateMenuData(QWidget* context, QString timestamp)
 {
     QPointer<QWidget> screen(context);
-    auto call = SyncRepository::instance().validateMenuTimestamp(screen.data(), timestamp);
+    auto call = SyncRepository::validateMenuTimestamp(screen.data(), timestamp);
     const ApiResponse answer = co_await std::move(call);
     if (answer.statusCode != 200)
         co_return std::optional<bool>(false);

@@ -19,6 +19,7 @@
 namespace tabrune {
 
 MenuListController::MenuListController() = default;
+MenuListController::MenuListController(CartPorts ports) : ports_(std::move(ports)) {}
 MenuListController::~MenuListController() = default;
 
 MenuListController& MenuListController::shared()
@@ -142,8 +143,6 @@ CartMathService& MenuListController::cartMath()
     return *cartMath_;
 }
 
-void MenuListController::setPorts(CartPorts ports) { ports_ = std::move(ports); }
-
 cartport::CartLoaderPort& MenuListController::cartLoader()
 {
     if (ports_.cartLoader)
@@ -215,7 +214,7 @@ void MenuListController::clearThirdPartyProvider()
 
 QCoro::Task<DbStatus> MenuListController::loadThirdPartyMenu(QString providerUuid)
 {
-    auto rows = co_await data::DeliveryProviderRepository::instance().providerMenuRows(providerUuid);
+    auto rows = co_await data::DeliveryProviderRepository(DatabaseHelper::instance()).providerMenuRows(providerUuid);
     if (!rows)
         co_return rows.error();
     RowMaps maps;
@@ -301,7 +300,7 @@ QCoro::Task<> MenuListController::getUserDetails(OpenOrderRequest request)
     orderId.set(id);
     openedOrderId.set(id);
     covers.set(QString::number(request.covers));
-    auto& entries = data::OrderEntryRepository::instance();
+    data::OrderEntryRepository entries(DatabaseHelper::instance());
     data::OpenOrderRepository orders(DatabaseHelper::instance());
     auto rows = co_await orders.headerRow(id);
     if (!rows) {

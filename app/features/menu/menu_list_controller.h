@@ -2,8 +2,10 @@
 // The cart and menu controller: the one object that holds the open order while staff work on
 // it, the menu they pick from, and the store's settings the order screens read. Screens rebuild
 // from its observable values; services of the order, sign-in, cash-up and account areas read
-// and write them directly. One instance per process, found through the container:
-// `MenuListController::shared()` returns the registered one or registers a new one.
+// and write them directly. The start order builds it with its ports (`CartPorts`) and hands it
+// to the areas it builds; the deeper code of those areas still finds the registered one through
+// the container (`MenuListController::shared()`, which makes a port-less one only where nothing
+// was built: tests of one area and the screen gallery).
 
 #include "core/database/db_result.h"
 #include "core/reactive/observable.h"
@@ -84,7 +86,11 @@ struct MenuItemTap {
 
 class MenuListController {
 public:
+    // A controller without neighbours: the cart reads its lines from the local store and each
+    // action that needs a port reports that it has none.
     MenuListController();
+    // The controller with the ports its order actions use, for its whole life.
+    explicit MenuListController(CartPorts ports);
     ~MenuListController();
     // Expires with this controller: a step that awaits holds it and, once resumed, touches the
     // controller only while it has not expired (a new session or a test may replace it).
@@ -131,8 +137,7 @@ public:
     CartTotalsService& cartTotals();
     CartMathService& cartMath();
 
-    // ---- the neighbours of the order actions (set once by the entry; fakes in tests) ----
-    void setPorts(CartPorts ports);
+    // ---- the neighbours of the order actions (given at construction) ----
     const CartPorts& ports() const { return ports_; }
     cartport::CartLoaderPort& cartLoader();
 

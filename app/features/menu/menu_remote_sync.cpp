@@ -92,7 +92,7 @@ QCoro::Task<ListDownloadResult<records::menu::MenuStructure>> MenuRemoteSync::ge
     QPointer<QWidget> screen(context);
     ListDownloadResult<records::menu::MenuStructure> result;
     try {
-        auto call = SyncRepository::instance().fetchMenuStructure(screen.data());
+        auto call = SyncRepository::fetchMenuStructure(screen.data());
         const ApiResponse answer = co_await std::move(call);
         if (answer.statusCode != 200) {
             qCDebug(lcDownSync).noquote() << "menu-structure error: " + answer.message;
@@ -124,7 +124,7 @@ QCoro::Task<Download<Json>> MenuRemoteSync::getMenuBuilder(QWidget* context)
     QPointer<QWidget> screen(context);
     Download<Json> result;
     try {
-        auto call = SyncRepository::instance().fetchMenuBuilder(screen.data());
+        auto call = SyncRepository::fetchMenuBuilder(screen.data());
         const ApiResponse answer = co_await std::move(call);
         if (answer.statusCode != 200) {
             qCDebug(lcDownSync).noquote() << "API Error: " + answer.message;
@@ -147,14 +147,14 @@ QCoro::Task<Download<Json>> MenuRemoteSync::getMenuBuilder(QWidget* context)
 
 QCoro::Task<ListDownloadResult<records::CouponDetails>> MenuRemoteSync::getAndStoreCoupons(QWidget* context)
 {
-    Fetch fetch = [](QWidget* c) { return SyncRepository::instance().fetchCoupons(c); };
+    Fetch fetch = [](QWidget* c) { return SyncRepository::fetchCoupons(c); };
     return downloadList<records::CouponDetails>(context, std::move(fetch),
                                                 QStringLiteral("MenuRemoteSync.getAndStoreCoupons"));
 }
 
 QCoro::Task<ListDownloadResult<records::customer::CustomerModel>> MenuRemoteSync::getAndStoreCustomer(QWidget* context)
 {
-    Fetch fetch = [](QWidget* c) { return CustomerRepository::instance().fetchCustomers(c); };
+    Fetch fetch = [](QWidget* c) { return CustomerRepository::fetchCustomers(c); };
     return downloadList<records::customer::CustomerModel>(context, std::move(fetch),
                                                           QStringLiteral("MenuRemoteSync.getAndStoreCustomer"));
 }
@@ -166,7 +166,7 @@ QCoro::Task<ListDownloadResult<records::customer::AddressModel>> MenuRemoteSync:
     // The answer is looked at once for the log (status, count, the first element's keys and
     // ids; never names, numbers or address lines), then read like every other list.
     Fetch fetch = [](QWidget* c) -> QCoro::Task<ApiResponse> {
-        auto call = CustomerRepository::instance().fetchCustomerAddresses(c);
+        auto call = CustomerRepository::fetchCustomerAddresses(c);
         ApiResponse answer = co_await std::move(call);
         qCDebug(lcDownSync).noquote() << "📥 DOWN-SYNC addresses: " + answerSummary(answer);
         if (answer.statusCode == 200 && answer.data.is_array()) {
@@ -195,21 +195,21 @@ QCoro::Task<ListDownloadResult<records::customer::AddressModel>> MenuRemoteSync:
 
 QCoro::Task<ListDownloadResult<records::payment::PaymentTypeModel>> MenuRemoteSync::getPaymentList(QWidget* context)
 {
-    Fetch fetch = [](QWidget* c) { return SyncRepository::instance().fetchPaymentTypes(c); };
+    Fetch fetch = [](QWidget* c) { return SyncRepository::fetchPaymentTypes(c); };
     return downloadList<records::payment::PaymentTypeModel>(context, std::move(fetch),
                                                             QStringLiteral("MenuRemoteSync.getPaymentList"));
 }
 
 QCoro::Task<ListDownloadResult<records::catalog::SurchargeModel>> MenuRemoteSync::getSurchargeList(QWidget* context)
 {
-    Fetch fetch = [](QWidget* c) { return SyncRepository::instance().fetchSurcharges(c); };
+    Fetch fetch = [](QWidget* c) { return SyncRepository::fetchSurcharges(c); };
     return downloadList<records::catalog::SurchargeModel>(context, std::move(fetch),
                                                           QStringLiteral("MenuRemoteSync.getSurchargeList"));
 }
 
 QCoro::Task<ListDownloadResult<records::catalog::DietaryModel>> MenuRemoteSync::getAndStoreDietary(QWidget* context)
 {
-    Fetch fetch = [](QWidget* c) { return SyncRepository::instance().fetchDietary(c); };
+    Fetch fetch = [](QWidget* c) { return SyncRepository::fetchDietary(c); };
     return downloadList<records::catalog::DietaryModel>(context, std::move(fetch),
                                                         QStringLiteral("MenuRemoteSync.getAndStoreDietary"));
 }
@@ -217,14 +217,14 @@ QCoro::Task<ListDownloadResult<records::catalog::DietaryModel>> MenuRemoteSync::
 QCoro::Task<ListDownloadResult<records::catalog::ComplementaryHead>> MenuRemoteSync::getAndStoreComplementaryHead(
     QWidget* context)
 {
-    Fetch fetch = [](QWidget* c) { return SyncRepository::instance().fetchComplementaryHeads(c); };
+    Fetch fetch = [](QWidget* c) { return SyncRepository::fetchComplementaryHeads(c); };
     return downloadList<records::catalog::ComplementaryHead>(
         context, std::move(fetch), QStringLiteral("MenuRemoteSync.getAndStoreComplementaryHead"));
 }
 
 QCoro::Task<ListDownloadResult<records::print::PrinterModel>> MenuRemoteSync::getPrinterDetails(QWidget* context)
 {
-    Fetch fetch = [](QWidget* c) { return SyncRepository::instance().fetchPrinters(c); };
+    Fetch fetch = [](QWidget* c) { return SyncRepository::fetchPrinters(c); };
     return downloadList<records::print::PrinterModel>(context, std::move(fetch),
                                                       QStringLiteral("MenuRemoteSync.getPrinterDetails"));
 }
@@ -238,7 +238,7 @@ QCoro::Task<bool> MenuRemoteSync::getAndStoreOrder(QWidget* context, std::shared
     OrderDownSyncQueue::Job job = [screen, store, stored]() -> QCoro::Task<> {
         try {
             const qint64 startMs = Clock::instance().nowMs();
-            auto call = SyncRepository::instance().fetchLiveOrders(screen.data());
+            auto call = SyncRepository::fetchLiveOrders(screen.data());
             const ApiResponse answer = co_await std::move(call);
             if (answer.statusCode != 200) {
                 qCDebug(lcDownSync).noquote() << "Error fetching API: " + answer.message;

@@ -951,7 +951,7 @@ QCoro::Task<DbStatus> OrderActionsService::deleteOrderRecords(QString orderId, b
 {
     if (announceCancel)
         co_await sendOrderCancelToKds(orderId);
-    co_return co_await data::OrderDeletionRepository::instance().deleteCascade(orderId);
+    co_return co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteCascade(orderId);
 }
 
 QCoro::Task<> OrderActionsService::deleteItemTaxRecordsByItemId(qint64 itemId)

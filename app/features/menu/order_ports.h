@@ -1,7 +1,7 @@
 #pragma once
 // What the order actions of the cart need from their neighbours, as small interfaces. The cart
-// holds one implementation of each (`CartPorts`, set once at start-up by the entry); tests hand
-// in fakes. A port left unset is reported as a failure of the step that needed it, never a crash.
+// holds one implementation of each (`CartPorts`, given when the start order builds it); tests
+// build their cart with fakes. A port left unset is reported as a failure of the step that needed it, never a crash.
 //
 //   - CartLoaderPort: the open order's stored lines and totals (a local reader is built in).
 //   - LineTaxWriter: the tax split of one line, run INSIDE the caller's transaction, so a merge,
@@ -186,7 +186,7 @@ public:
 
 }  // namespace cartport
 
-// The ports the cart uses; any may be null until the entry sets it.
+// The ports the cart uses, given at its construction; any may be null (a test's cart).
 struct CartPorts {
     std::shared_ptr<cartport::CartLoaderPort> cartLoader;  // a local reader when null
     std::shared_ptr<cartport::LineTaxWriter> lineTax;

@@ -25,8 +25,8 @@ QCoro::Task<> logProcess(MenuListController& menu)
 {
     if (menu.isUndoSettlement.get())
         co_return;
-    auto log = data::OrderEntryRepository::instance().insertOrderStatusLog(menu.orderId.get(), QStringLiteral("orderProcess"),
-                                                                           true);
+    data::OrderEntryRepository entries(DatabaseHelper::instance());
+    auto log = entries.insertOrderStatusLog(menu.orderId.get(), QStringLiteral("orderProcess"), true);
     const DbStatus logged = co_await std::move(log);
     if (!logged)
         AppErrors::report(logged.error().message, QString(), QStringLiteral("OrderEntry.insertOrderStatusLog"), ErrorSeverity::recoverable);

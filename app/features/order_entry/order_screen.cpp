@@ -143,6 +143,15 @@ QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args)
     menu->isLoading.set(false);
 }
 
+// Drops an order that never got a line nor a payment, on its own: the screen that asked may be
+// gone before the database has answered. Nothing is said either way (the order is empty).
+QCoro::Task<> dropEmptyOrder(QString orderId)
+{
+    data::OrderDeletionRepository orders(DatabaseHelper::instance());
+    const DbResult<bool> dropped = co_await orders.deleteEmptyOrder(orderId);
+    Q_UNUSED(dropped);
+}
+
 }  // namespace
 
 // ======================= the screen and its layouts =======================
@@ -906,7 +915,8 @@ QCoro::Task<> OrderScreen::closeMenu()
     // An order left with no live line is offered for deletion instead; the screen stays.
     const QString orderId = menu->orderId.get();
     if (!orderId.isEmpty()) {
-        auto exists = data::OrderMergeRepository::instance().orderRowExists(orderId);
+        data::OrderMergeRepository merges(DatabaseHelper::instance());
+        auto exists = merges.orderRowExists(orderId);
         const DbResult<bool> stored = co_await std::move(exists);
         if (!self)
             co_return;
@@ -1150,7 +1160,8 @@ void OrderScreen::pressDelete()
     // Drops an order that never got a line nor a payment, with its own rows, in one job.
     const QString orderId = menu_.orderId.get();
     menu_.cartTaxTotal.set(0);
-    data::OrderDeletionRepository::instance().deleteEmptyOrder(orderId);  // not awaited
+    auto dropping = dropEmptyOrder(orderId);  // not awaited
+    Q_UNUSED(dropping);
     popIfOnTop();
 }
 

@@ -110,7 +110,7 @@ QCoro::Task<DbStatus> CartLoaderService::clearOrderId()
     const QString id = c.orderId.get();
     // Counted and deleted in one job, so a line or a payment added meanwhile keeps its order;
     // the order's own rows (taxes, history) go with it.
-    auto dropped = co_await data::OrderDeletionRepository::instance().deleteEmptyOrder(id);
+    auto dropped = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEmptyOrder(id);
     if (!dropped)
         co_return dropped.error();
     if (*dropped) {

@@ -58,7 +58,7 @@ QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
         const QString serverId = order["orderId"].is_string() ? QString::fromStdString(order["orderId"].get<std::string>()) : QString();
         const bool accepted = co_await OrderSyncService::orderSync(nullptr, order, serverId);
         if (accepted) {
-            auto stamped = co_await data::OrderOutboxRepository::instance().acknowledgeLines(orderId, Clock::instance().nowMs());
+            auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).acknowledgeLines(orderId, Clock::instance().nowMs());
             (void)stamped;
         }
     } else if (!built) {

@@ -56,7 +56,7 @@ QCoro::Task<> ClosedElsewhereNotes::noteByBackendIds(QList<QPair<QString, QStrin
     }
     if (ids.isEmpty())
         co_return;
-    auto found = co_await data::OrderDeletionRepository::instance().orderIdentitiesByBackendIds(ids);
+    auto found = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).orderIdentitiesByBackendIds(ids);
     if (!found) {
         AppErrors::report(found.error().message, QString(), QStringLiteral("AppController.noteRemoteCloseByBackendIds"),
                           ErrorSeverity::recoverable);
@@ -68,7 +68,7 @@ QCoro::Task<> ClosedElsewhereNotes::noteByBackendIds(QList<QPair<QString, QStrin
 
 QCoro::Task<> ClosedElsewhereNotes::noteByLocalId(QString localOrderId, QString serverStatus)
 {
-    auto found = co_await data::OrderDeletionRepository::instance().orderIdentityAndStatus(localOrderId);
+    auto found = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).orderIdentityAndStatus(localOrderId);
     if (!found) {
         AppErrors::report(found.error().message, QString(), QStringLiteral("AppController.noteRemoteCloseByLocalId"),
                           ErrorSeverity::recoverable);
@@ -91,7 +91,7 @@ QCoro::Task<bool> ClosedElsewhereNotes::blockIfClosedElsewhere(QString localOrde
     const std::optional<RemotelyClosedOrder> entry = noteFor(localOrderId);
     if (!entry || !shown().contains(localOrderId))
         co_return false;
-    auto exists = co_await data::OrderMergeRepository::instance().orderRowExists(localOrderId);
+    auto exists = co_await data::OrderMergeRepository(DatabaseHelper::instance()).orderRowExists(localOrderId);
     if (exists && *exists) {
         // The order lives on this till again: an old note does not stop it.
         notes_.removeIf([&](const RemotelyClosedOrder& n) { return n.localOrderId == localOrderId; });

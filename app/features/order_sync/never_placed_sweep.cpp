@@ -9,7 +9,7 @@ namespace tabrune::order_sync {
 
 QCoro::Task<int> NeverPlacedOrderSweep::run()
 {
-    auto removed = co_await data::OrderDeletionRepository::instance().removeNeverPlacedOrders();
+    auto removed = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).removeNeverPlacedOrders();
     if (!removed) {
         AppErrors::report(removed.error().message, QString(), QStringLiteral("NeverPlacedOrderSweep.run"),
                           ErrorSeverity::expected);

@@ -70,7 +70,7 @@ QCoro::Task<> logDownSyncFailure(QString localOrderId, QString orderType, QStrin
     entry.reason = QStringLiteral("Down-sync failed: ") + message;
     entry.serverOrderId = serverOrderId;
     entry.fyInvoiceNumber = fyInvoiceNumber;
-    auto logged = co_await data::OrderOutboxRepository::instance().logOrderFailure(entry, Clock::instance().nowMs());
+    auto logged = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).logOrderFailure(entry, Clock::instance().nowMs());
     if (!logged)
         AppErrors::report(logged.error().message, QString(), QStringLiteral("AppController._logDownSyncFailure"),
                           ErrorSeverity::recoverable);
@@ -123,7 +123,7 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
     const QString id = text(copy.localOrderId);
     bool merge = false;
     if (!id.isEmpty()) {
-        auto exists = co_await data::OrderMergeRepository::instance().orderRowExists(id);
+        auto exists = co_await data::OrderMergeRepository(DatabaseHelper::instance()).orderRowExists(id);
         if (!exists)
             co_return exists.error();
         if (*exists) {
@@ -132,7 +132,7 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
                                    << "is currently active. Merging live, no rebuild.";
                 merge = true;
             } else {
-                auto ahead = co_await data::OrderMergeRepository::instance().localOrderAheadOf(id, copy);
+                auto ahead = co_await data::OrderMergeRepository(DatabaseHelper::instance()).localOrderAheadOf(id, copy);
                 if (!ahead)
                     co_return ahead.error();
                 if (*ahead)
@@ -149,15 +149,15 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
         QStringList confirmed;
         for (const ItemRequestList& line : copy.itemRequestList)
             confirmed << text(line.localItemId);
-        co_return co_await data::OrderMergeRepository::instance().confirmItemsOnServer(id, confirmed);
+        co_return co_await data::OrderMergeRepository(DatabaseHelper::instance()).confirmItemsOnServer(id, confirmed);
     }
     if (!saved->taken && !id.isEmpty()) {
         saved->taken = true;
-        auto print = co_await data::OrderDeletionRepository::instance().getLocalItemPrintStateBeforeDelete(id);
+        auto print = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).getLocalItemPrintStateBeforeDelete(id);
         if (!print)
             co_return print.error();
         saved->printState = *print;
-        auto discount = co_await data::OrderDeletionRepository::instance().getLocalDiscountBeforeDelete(id);
+        auto discount = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).getLocalDiscountBeforeDelete(id);
         if (!discount)
             co_return discount.error();
         saved->discount = *discount;
@@ -165,7 +165,7 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
     data::SocketInsertOptions options;
     options.savedItemPrintState = saved->printState;
     options.savedLocalDiscount = saved->discount;
-    auto stored = co_await data::OrderMergeRepository::instance().insertOrderFromSocket(copy, store, options);
+    auto stored = co_await data::OrderMergeRepository(DatabaseHelper::instance()).insertOrderFromSocket(copy, store, options);
     if (!stored)
         co_return stored.error();
     co_return DbStatus();
@@ -234,7 +234,7 @@ QCoro::Task<DbStatus> OrderDownSync::mergeServerCopyIntoActiveOrder(OrderDetails
     const std::optional<QString> localType = *typeRead;
     const DbValues header = headerPatch(copy, localType, applyOrderFields);
     const data::OrderStoreContext store = co_await storeContext();
-    auto merged = co_await data::OrderMergeRepository::instance().mergeActiveOrderFromSocket(copy, header, store);
+    auto merged = co_await data::OrderMergeRepository(DatabaseHelper::instance()).mergeActiveOrderFromSocket(copy, header, store);
     if (!merged)
         co_return merged.error();
     const bool typeChanged = header.contains(QStringLiteral("orderType"));
@@ -333,7 +333,7 @@ QCoro::Task<bool> OrderDownSync::orderDetailList(QPointer<QWidget> context, QStr
 {
     try {
         qDebug().noquote() << "[ORDER-FLOW] down-sync of" << ids.size() << "order(s)";
-        const ApiResponse answer = co_await OrderSyncApi::instance().getOrdersForDownSync(context.data(), body);
+        const ApiResponse answer = co_await OrderSyncApi::getOrdersForDownSync(context.data(), body);
         if (answer.statusCode != 200) {
             Utils::showErrorToast(answer.message);
             co_return false;
@@ -369,7 +369,7 @@ QCoro::Task<bool> OrderDownSync::orderDetailList(QPointer<QWidget> context, QStr
 QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
 {
     try {
-        const ApiResponse answer = co_await OrderSyncApi::instance().getOrderForDownSync(nullptr, serverOrderId);
+        const ApiResponse answer = co_await OrderSyncApi::getOrderForDownSync(nullptr, serverOrderId);
         if (answer.statusCode != 200 || !answer.data.is_object()) {
             qDebug().noquote() << "ForceOrderUpdated: down-sync-order failed for" << serverOrderId << "—" << answer.message;
             co_return false;
@@ -381,7 +381,7 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
         QString localId = text(copy->localOrderId);
         if (localId.isEmpty()) {
             const QString trimmed = serverOrderId.trimmed();
-            auto found = co_await data::OrderDeletionRepository::instance().findLocalOrderIdByBackendId(trimmed);
+            auto found = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).findLocalOrderIdByBackendId(trimmed);
             if (!found)
                 throw std::runtime_error(found.error().message.toStdString());
             if (*found) {
@@ -407,10 +407,10 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
             }
             qDebug().noquote() << "ForceOrderUpdated:" << serverOrderId << "is" << status << "— deleting locally.";
             co_await ClosedElsewhereNotes::instance().noteByLocalId(localId, status);
-            auto deleted = co_await data::OrderDeletionRepository::instance().deleteEntireOrder(localId);
+            auto deleted = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(localId);
             if (!deleted)
                 throw std::runtime_error(deleted.error().message.toStdString());
-            auto address = co_await data::OrderDeletionRepository::instance().deleteOrderDeliveryAddress(localId);
+            auto address = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteOrderDeliveryAddress(localId);
             (void)address;
             co_return true;
         }
@@ -418,7 +418,7 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
         const data::OrderStoreContext store = co_await storeContext();
         data::SocketInsertOptions options;
         options.replaceLocalCopy = true;  // one transaction; settlements merged, never deleted
-        auto stored = co_await data::OrderMergeRepository::instance().insertOrderFromSocket(*copy, store, options);
+        auto stored = co_await data::OrderMergeRepository(DatabaseHelper::instance()).insertOrderFromSocket(*copy, store, options);
         if (!stored)
             throw std::runtime_error(stored.error().message.toStdString());
         qDebug().noquote() << "Force replace complete for" << serverOrderId;
@@ -452,7 +452,7 @@ QCoro::Task<> OrderDownSync::reuploadAfterConflict(QString localOrderId)
         recent << now;
         conflictReuploads().insert(localOrderId, recent);
         qDebug().noquote() << "[SETTLEMENT-MERGE]" << localOrderId << ": re-uploading payments the server's copy was missing";
-        co_await data::OrderMergeRepository::instance().updateOrderTimestamps(localOrderId);
+        co_await data::OrderMergeRepository(DatabaseHelper::instance()).updateOrderTimestamps(localOrderId);
         auto built = co_await OrderJsonBuilder::syncConstructOrderJson1(localOrderId);
         if (!built)
             throw std::runtime_error(built.error().message.toStdString());
@@ -473,7 +473,7 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
 {
     if (serverOrderId.trimmed().isEmpty())
         co_return DownSyncOneOutcome::notFound;
-    const ApiResponse answer = co_await OrderSyncApi::instance().getOrderForDownSync(context.data(), serverOrderId);
+    const ApiResponse answer = co_await OrderSyncApi::getOrderForDownSync(context.data(), serverOrderId);
     if (answer.statusCode != 200 || !answer.status) {
         // Staff see why the back office's copy did not come (nothing for a request not sent).
         Utils::showErrorToast(answer.message);
@@ -493,7 +493,7 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     QString localId = text(order->localOrderId);
     if (localId.isEmpty()) {
         const QString trimmed = serverOrderId.trimmed();
-        auto found = co_await data::OrderDeletionRepository::instance().findLocalOrderIdByBackendId(trimmed);
+        auto found = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).findLocalOrderIdByBackendId(trimmed);
         if (found && *found) {
             localId = **found;
             order->localOrderId = localId;
@@ -501,14 +501,14 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     }
     DbResult<bool> exists(false);
     if (!localId.isEmpty())
-        exists = co_await data::OrderMergeRepository::instance().orderRowExists(localId);
+        exists = co_await data::OrderMergeRepository(DatabaseHelper::instance()).orderRowExists(localId);
     if (!exists) {
         AppErrors::report(exists.error().message, QString(), kSource, ErrorSeverity::recoverable);
         co_return DownSyncOneOutcome::failed;
     }
     if (!*exists) {
         // The till does not hold the order (any more): the server's copy is stored as it is.
-        auto stored = co_await data::OrderMergeRepository::instance().insertOrderFromSocket(*order, store);
+        auto stored = co_await data::OrderMergeRepository(DatabaseHelper::instance()).insertOrderFromSocket(*order, store);
         if (!stored) {
             AppErrors::report(stored.error().message, QString(), kSource, ErrorSeverity::recoverable);
             co_return DownSyncOneOutcome::failed;
@@ -558,8 +558,8 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
         const std::optional<double> quantity = ok ? std::optional<double>(q) : std::nullopt;
         const QString title = row.value(QStringLiteral("itemTitle")).toString();
         const QString itemKey = uuid.isEmpty() ? id : uuid;
-        auto logged = data::OrderOutboxRepository::instance().logItemSkipped(quantity, title, itemKey, localId, serverId,
-                                                                            Clock::instance().nowMs());
+        data::OrderOutboxRepository outbox(DatabaseHelper::instance());
+        auto logged = outbox.logItemSkipped(quantity, title, itemKey, localId, serverId, Clock::instance().nowMs());
         const DbStatus written = co_await std::move(logged);
         if (!written)
             AppErrors::report(written.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.logItemSkipped"),
@@ -573,7 +573,7 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
             co_await reuploadAfterConflict(localId);
     } else {
         qDebug().noquote() << "Found" << newLines << "new items from server — inserting...";
-        auto print = co_await data::OrderDeletionRepository::instance().getLocalItemPrintStateBeforeDelete(localId);
+        auto print = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).getLocalItemPrintStateBeforeDelete(localId);
         data::OrderMergeCallbacks hooks;
         hooks.reupload = [](QString id) -> QCoro::Task<bool> {
             auto built = co_await OrderJsonBuilder::syncConstructOrderJson1(id);
@@ -587,7 +587,8 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
         };
         // Lines whose local id the order already holds are left alone by the insert.
         const data::PrintStateSnapshot printState = print ? *print : data::PrintStateSnapshot{};
-        auto insert = data::OrderMergeRepository::instance().insertOnlyOrderItems(*order, store, printState, hooks);
+        data::OrderMergeRepository merges(DatabaseHelper::instance());
+        auto insert = merges.insertOnlyOrderItems(*order, store, printState, hooks);
         const DbStatus inserted = co_await std::move(insert);
         if (!inserted) {
             AppErrors::report(inserted.error().message, QString(), kSource, ErrorSeverity::recoverable);
@@ -619,7 +620,7 @@ QCoro::Task<> OrderDownSync::fetchAndStore(QPointer<QWidget> context, QString se
 
 QCoro::Task<QSet<QString>> DownSyncOrderStore::localBackendOrderIds()
 {
-    auto ids = co_await data::OrderDeletionRepository::instance().getLocalBackendOrderIds();
+    auto ids = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).getLocalBackendOrderIds();
     co_return ids ? *ids : QSet<QString>();
 }
 
@@ -647,7 +648,7 @@ QCoro::Task<> DownSyncOrderStore::noteRemoteClose(QList<QPair<QString, QString>>
 
 QCoro::Task<> DownSyncOrderStore::deleteOrders(QStringList backendIds)
 {
-    auto deleted = co_await data::OrderDeletionRepository::instance().deleteEntireOrdersByBackendIds(backendIds);
+    auto deleted = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrdersByBackendIds(backendIds);
     if (!deleted)
         AppErrors::report(deleted.error().message, QString(), QStringLiteral("DownSyncOrderStore.deleteOrders"),
                           ErrorSeverity::recoverable);

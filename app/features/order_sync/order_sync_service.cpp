@@ -65,7 +65,7 @@ QCoro::Task<> logFailure(OrderSyncFailureKind kind, int code, QString reason, QS
     entry.orderTotal = subject.orderTotal;
     entry.snapshot = std::move(snapshot);
     entry.deviceId = Session::instance().serverDeviceId;
-    auto written = co_await data::OrderOutboxRepository::instance().logOrderFailure(entry, Clock::instance().nowMs());
+    auto written = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).logOrderFailure(entry, Clock::instance().nowMs());
     if (!written)
         AppErrors::report(written.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.logOrderFailure"),
                           ErrorSeverity::recoverable);
@@ -167,7 +167,8 @@ QCoro::Task<> OrderSyncService::updateEmptyOrderFields(QString localOrderId, std
         throw std::runtime_error(written.error().message.toStdString());
     if (serverOrderId && !serverOrderId->trimmed().isEmpty()) {
         const QString serverId = *serverOrderId;
-        auto linked = data::OrderMergeRepository::instance().linkOrderDeliveryAddressServerId(localOrderId, serverId);
+        data::OrderMergeRepository merges(DatabaseHelper::instance());
+        auto linked = merges.linkOrderDeliveryAddressServerId(localOrderId, serverId);
         co_await std::move(linked);
     }
     orderIdsRevision().set(orderIdsRevision().get() + 1);
@@ -188,7 +189,7 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
                                                                   : QStringLiteral("orderSync • ") + subject.localOrderId,
                                    order);
     QPointer<QWidget> guard(context);
-    Send send = [guard, body](bool) { return SyncRepository::instance().syncOrder(guard.data(), body); };
+    Send send = [guard, body](bool) { return SyncRepository::syncOrder(guard.data(), body); };
     const ApiResponse answer = co_await sendWithRetryUsing(std::move(send), subject.localOrderId);
 
     UploadResult result;
@@ -207,7 +208,7 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
             serverId = copy.orderId;
         auto write = updateEmptyOrderFields(localId, serverId, copy.fyInvoiceNumber, copy.syncedAt);
         co_await std::move(write);
-        auto resolved = co_await data::OrderOutboxRepository::instance().markOrderResolved(localId, Clock::instance().nowMs());
+        auto resolved = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).markOrderResolved(localId, Clock::instance().nowMs());
         if (!resolved)
             AppErrors::report(resolved.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.markOrderResolved"),
                               ErrorSeverity::recoverable);

@@ -22,7 +22,7 @@ QCoro::Task<QHash<QString, data::PendingFailure>> holdsFor(bool force)
 {
     if (force)
         co_return QHash<QString, data::PendingFailure>{};
-    auto rows = co_await data::OrderOutboxRepository::instance().stuckByOrder();
+    auto rows = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).stuckByOrder();
     if (!rows) {
         AppErrors::report(rows.error().message, QString(), QStringLiteral("OrderSyncWorker._cycle"), ErrorSeverity::recoverable);
         co_return QHash<QString, data::PendingFailure>{};
@@ -136,7 +136,7 @@ QCoro::Task<> OrderSyncWorker::drainToEnd(bool force)
 QCoro::Task<> OrderSyncWorker::refreshCount()
 {
     QPointer<OrderSyncWorker> self(this);
-    auto count = co_await data::OrderOutboxRepository::instance().pendingCount();
+    auto count = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).pendingCount();
     if (!self)
         co_return;  // the worker went (a new session) while the count was read
     if (!count) {
@@ -176,7 +176,7 @@ QCoro::Task<bool> OrderSyncWorker::uploadStoredOrder(QString localOrderId)
         entry.kind = OrderSyncFailureKind::exception;
         entry.reason = built.error().message;
         entry.localOrderId = localOrderId;
-        auto logged = co_await data::OrderOutboxRepository::instance().logOrderFailure(entry, Clock::instance().nowMs());
+        auto logged = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).logOrderFailure(entry, Clock::instance().nowMs());
         (void)logged;
         AppErrors::report(built.error().message, QString(), QStringLiteral("OrderSyncWorker.build"), ErrorSeverity::recoverable);
         co_return false;
@@ -193,7 +193,7 @@ QCoro::Task<bool> OrderSyncWorker::uploadStoredOrder(QString localOrderId)
 QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
 {
     QPointer<OrderSyncWorker> self(this);
-    auto ids = co_await data::OrderOutboxRepository::instance().pendingFinishedOrderIds();
+    auto ids = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).pendingFinishedOrderIds();
     if (!ids)
         throw std::runtime_error(ids.error().message.toStdString());
     const auto holds = co_await holdsFor(force);
@@ -226,7 +226,7 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
                     co_return;
             }
             if (accepted) {
-                auto removed = co_await data::OrderDeletionRepository::instance().deleteEntireOrder(id);
+                auto removed = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(id);
                 if (!removed)
                     AppErrors::report(removed.error().message, QString(),
                                       QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::critical);
@@ -243,7 +243,7 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
 QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
 {
     QPointer<OrderSyncWorker> self(this);
-    auto ids = co_await data::OrderOutboxRepository::instance().pendingOpenOrderIds();
+    auto ids = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).pendingOpenOrderIds();
     if (!ids)
         throw std::runtime_error(ids.error().message.toStdString());
     const auto holds = co_await holdsFor(force);
@@ -262,7 +262,7 @@ QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
             AppErrors::report(e, QStringLiteral("OrderSettlementService.uploadOpenOrder"), ErrorSeverity::recoverable);
         }
         if (accepted) {
-            auto stamped = co_await data::OrderOutboxRepository::instance().acknowledgeLines(id, Clock::instance().nowMs());
+            auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).acknowledgeLines(id, Clock::instance().nowMs());
             if (!stamped)
                 AppErrors::report(stamped.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
                                   ErrorSeverity::recoverable);

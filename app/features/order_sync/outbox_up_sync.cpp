@@ -38,7 +38,7 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
     co_await worker->drainToEnd(true);
     co_await flushLogsForUpSync(controller);
     const int daysLeft = co_await pushCashUpDays(controller);
-    auto left = co_await data::OrderOutboxRepository::instance().pendingFinishedOrderIds();
+    auto left = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).pendingFinishedOrderIds();
     if (!left)
         throw std::runtime_error(left.error().message.toStdString());
     if (!left->isEmpty() || daysLeft > 0)

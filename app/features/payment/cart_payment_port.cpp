@@ -7,7 +7,12 @@
 namespace tabrune::payment {
 
 CartPaymentPort::CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments, cashup::CashUpPaymentGate* gate)
-    : orderButtonsBusy_(orderButtonsBusy), pc_(payments), gate_(gate), thirdParty_(payments)
+    : CartPaymentPort(orderButtonsBusy, payments, GateSource([gate] { return gate; }))
+{
+}
+
+CartPaymentPort::CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments, GateSource gate)
+    : orderButtonsBusy_(orderButtonsBusy), pc_(payments), gate_(std::move(gate)), thirdParty_(payments)
 {
 }
 
@@ -29,7 +34,7 @@ void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)
 {
     pc_.paymentIndex.set(Section::remainder);
     pc_.isPayTapRunning.set(false);
-    payment::openPaymentScreen(pc_, orderId, undoSettlement, gate_);
+    payment::openPaymentScreen(pc_, orderId, undoSettlement, gate_ ? gate_() : nullptr);
 }
 
 QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)

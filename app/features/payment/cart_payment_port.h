@@ -6,6 +6,8 @@
 #include "features/menu/order_ports.h"
 #include "features/payment/third_party_settle_service.h"
 
+#include <functional>
+
 namespace tabrune::cashup {
 class CashUpPaymentGate;
 }
@@ -20,6 +22,10 @@ public:
     // `payments`: the till's payment controller the payment screen opens on; `gate`: the payment
     // screens it opens take payment only while a trading day is open (none: no gate).
     CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments, cashup::CashUpPaymentGate* gate = nullptr);
+    // The gate read when a payment screen opens: the cash-up that builds the gate reads the
+    // cart's store values, so the start builds the cart (with this port) before the gate.
+    using GateSource = std::function<cashup::CashUpPaymentGate*()>;
+    CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments, GateSource gate);
 
     // The payment screen reads the bill and the remaining amount from the stored order when it
     // opens: nothing is kept here.
@@ -35,7 +41,7 @@ public:
 private:
     Observable<bool>& orderButtonsBusy_;
     PaymentController& pc_;
-    cashup::CashUpPaymentGate* gate_ = nullptr;
+    GateSource gate_;
     ThirdPartySettleService thirdParty_;
 };
 

@@ -38,7 +38,7 @@ QCoro::Task<bool> ThirdPartySettleService::settle(Order order)
             co_return false;
         }
         pc_.paymentIndex.set(Section::remainder);
-        const DbStatus stored = co_await data::OrderEntryRepository::instance().handlePaymentType(
+        const DbStatus stored = co_await data::OrderEntryRepository(DatabaseHelper::instance()).handlePaymentType(
             orderId, QStringLiteral("Other"), pc_.couponDiscountAmount.get(), order.fullBillTotal);
         if (!stored)
             throw std::runtime_error(stored.error().message.toStdString());

@@ -33,7 +33,7 @@ using namespace records::print;
 
 OrderPrintLogService& OrderPrintLogService::instance()
 {
-    static OrderPrintLogService service;
+    static OrderPrintLogService service{data::PrintJobRepository(DatabaseHelper::instance())};
     return service;
 }
 

@@ -24,7 +24,7 @@ namespace tabrune::printlog {
 
 class OrderPrintLogService {
 public:
-    explicit OrderPrintLogService(data::PrintJobRepository& repo = data::PrintJobRepository::instance()) : repo_(repo) {}
+    explicit OrderPrintLogService(data::PrintJobRepository repo) : repo_(repo) {}
     static OrderPrintLogService& instance();
 
     // The KOT jobs of the order (its local id), oldest first; none for a blank id. Throws on a
@@ -33,7 +33,7 @@ public:
     QCoro::Task<bool> hasKotJob(QString orderId);
 
 private:
-    data::PrintJobRepository& repo_;
+    data::PrintJobRepository repo_;
 };
 
 // Failed or skipped, and not left off the ticket by the administrator ("EXCLUDED_BY_ADMIN").

@@ -24,7 +24,7 @@ namespace tabrune::printlog {
 class PrinterDetailController : public QObject {
     Q_OBJECT
 public:
-    PrinterDetailController(QString printerId, data::PrinterHealthRepository& repo = data::PrinterHealthRepository::instance(),
+    PrinterDetailController(QString printerId, data::PrinterHealthRepository& repo,
                             QObject* parent = nullptr);
     ~PrinterDetailController() override;
 
@@ -87,6 +87,6 @@ QString printerIdOf(const records::print::PrinterModel& printer);
 
 // Opens the dialog over the window of `context`, loading at once; returns once it is closed.
 QCoro::Task<> showPrinterDetailDialog(QWidget* context, records::print::PrinterModel printer,
-                                      data::PrinterHealthRepository repo = data::PrinterHealthRepository::instance());
+                                      data::PrinterHealthRepository repo);
 
 }  // namespace tabrune::printlog

@@ -29,7 +29,7 @@ using namespace records::print;
 
 // ---- the controller ----
 
-PrinterHistoryController::PrinterHistoryController(data::PrintJobRepository& repo, QObject* parent) : QObject(parent), repo_(repo)
+PrinterHistoryController::PrinterHistoryController(data::PrintJobRepository repo, QObject* parent) : QObject(parent), repo_(repo)
 {
     showInvoiceNumber = [] {
         const MenuListController* menu = Container::instance().find<MenuListController>();
@@ -236,7 +236,7 @@ constexpr int kKinds = 10;
 
 }  // namespace
 
-PrinterHistoryScreen::PrinterHistoryScreen(data::PrintJobRepository& repo, QWidget* parent) : QWidget(parent)
+PrinterHistoryScreen::PrinterHistoryScreen(data::PrintJobRepository repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("printer-history"));
     controller_ = new PrinterHistoryController(repo, this);

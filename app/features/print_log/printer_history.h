@@ -34,7 +34,7 @@ using kdslog::HistoryTimeRange;
 class PrinterHistoryController : public QObject {
     Q_OBJECT
 public:
-    explicit PrinterHistoryController(data::PrintJobRepository& repo = data::PrintJobRepository::instance(), QObject* parent = nullptr);
+    explicit PrinterHistoryController(data::PrintJobRepository repo, QObject* parent = nullptr);
     ~PrinterHistoryController() override;
 
     Observable<std::vector<records::print::PrintJobSummary>> jobs;
@@ -70,7 +70,7 @@ private:
     QCoro::Task<> loadPrinters();
     void report(const QString& message, const QString& what);
 
-    data::PrintJobRepository& repo_;
+    data::PrintJobRepository repo_;
     std::optional<records::print::PrintHistoryCursor> cursor_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -82,7 +82,7 @@ class PrinterHistoryScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 kSearchPauseMs = 350;
-    explicit PrinterHistoryScreen(data::PrintJobRepository& repo = data::PrintJobRepository::instance(), QWidget* parent = nullptr);
+    explicit PrinterHistoryScreen(data::PrintJobRepository repo, QWidget* parent = nullptr);
     ~PrinterHistoryScreen() override;
 
     PrinterHistoryController& controller() { return *controller_; }

@@ -385,7 +385,7 @@ QCoro::Task<RefundOutcome> RefundService::initiate(QPointer<QWidget> context, Re
         const QString arg2_ = noteText(Json{{"request", request}});
         co_await audit(record.orderId, arg1_, arg2_);
     }
-    const ApiResponse answer = co_await OrderSyncApi::instance().initiateRefund(context.data(), request);
+    const ApiResponse answer = co_await OrderSyncApi::initiateRefund(context.data(), request);
     if (answer.statusCode != 200 || answer.data.is_null()) {
         {
             const QString arg3_ = QStringLiteral("refundInitiateFailed");
@@ -439,7 +439,7 @@ QCoro::Task<RefundOutcome> RefundService::cashOrOther(QPointer<QWidget> context,
 QCoro::Task<RefundOutcome> RefundService::reportOutcome(QPointer<QWidget> context, RefundRecord record)
 {
     const Json u = updateJson(record, QStringLiteral("Success"), record.gatewayResponse);
-    const ApiResponse answer = co_await OrderSyncApi::instance().updateRefundStatus(context.data(), u);
+    const ApiResponse answer = co_await OrderSyncApi::updateRefundStatus(context.data(), u);
     if (!confirmed(answer)) {
         co_await setStatus(record, RefundStatus::backendUpdateFailed);
         {
@@ -471,7 +471,7 @@ QCoro::Task<RefundOutcome> RefundService::ended(RefundRecord record, RefundStatu
     if (!record.refundTxnId.isEmpty() && (status == RefundStatus::failed || status == RefundStatus::cancelled) &&
         !action.isEmpty()) {
         const Json u = updateJson(record, status == RefundStatus::failed ? QStringLiteral("Failed") : QStringLiteral("Cancelled"));
-        co_await OrderSyncApi::instance().updateRefundStatus(nullptr, u);
+        co_await OrderSyncApi::updateRefundStatus(nullptr, u);
     }
     const RefundResult result = status == RefundStatus::cancelled ? RefundResult::cancelled
                                 : action == QLatin1String("refundDeclined") ? RefundResult::declined

@@ -175,13 +175,7 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handle(QString restaurantId, 
 
 QCoro::Task<PrintRequestOutcome> PushPrintHandler::dispatch(QString, QMessage message)
 {
-    std::optional<QStringList> link;
-    if (linkCheck) {
-        auto checking = linkCheck();
-        link = co_await std::move(checking);
-    } else {
-        link = co_await ConnectivityEvents::check();
-    }
+    const std::optional<QStringList> link = co_await ConnectivityEvents::check();
     qDebug().noquote() << kTag + QStringLiteral("connectivity=") + (link ? link->join(QLatin1Char(',')) : QStringLiteral("unknown"));
     if (!ConnectivityEvents::lanUsable(link))
         co_return refused(QStringLiteral("This till is not on the shop network (Wi-Fi or Ethernet)"));
@@ -198,7 +192,7 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::dispatch(QString, QMessage me
 QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage message)
 {
     // The order as the back office has it.
-    auto fetch = OrderSyncApi::instance().getOrderForDownSync(nullptr, message.orderId);
+    auto fetch = OrderSyncApi::getOrderForDownSync(nullptr, message.orderId);
     const ApiResponse answer = co_await std::move(fetch);
     qDebug().noquote() << kTag + QStringLiteral("_fetchOrder API response: errorCode=") + QString::number(answer.statusCode) +
                               QStringLiteral(", success=") + (answer.status ? QStringLiteral("true") : QStringLiteral("false"));

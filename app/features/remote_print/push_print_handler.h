@@ -38,9 +38,6 @@ public:
     // Handles one request; never throws (a failure is reported and refuses the request).
     QCoro::Task<PrintRequestOutcome> handle(QString restaurantId, QMessage message);
 
-    // The platform's link results (tests give their own); the default asks the platform.
-    std::function<QCoro::Task<std::optional<QStringList>>()> linkCheck;
-
 private:
     QCoro::Task<PrintRequestOutcome> dispatch(QString restaurantId, QMessage message);
     QCoro::Task<PrintRequestOutcome> handleKotPrint(QMessage message);

@@ -56,7 +56,7 @@ QCoro::Task<int> RemotePrintPoller::pollOnce()
     const std::shared_ptr<bool> alive = alive_;
     int answered = 0;
     try {
-        auto fetch = RemotePrintApi::instance().pendingRequests();
+        auto fetch = RemotePrintApi::pendingRequests();
         const ApiResponse pending = co_await std::move(fetch);
         if (!*alive)
             co_return 0;
@@ -119,7 +119,7 @@ QCoro::Task<> RemotePrintPoller::answer(QString requestId, PrintRequestOutcome o
     body["status"] = outcome.printed ? "PRINTED" : "REFUSED";
     body["reason"] = outcome.reason.toStdString();
     body["repeated"] = outcome.repeated;
-    auto call = RemotePrintApi::instance().answer(body);
+    auto call = RemotePrintApi::answer(body);
     const ApiResponse sent = co_await std::move(call);
     if (!sent.status)
         qDebug().noquote() << QStringLiteral("[PUSH_PRINT] answer to request ") + requestId +

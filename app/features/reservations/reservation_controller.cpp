@@ -39,7 +39,7 @@ void sayFailure(const ApiResponse& answer, const QString& what)
 
 }  // namespace
 
-ReservationController::ReservationController(ReservationApi& api, QObject* parent) : QObject(parent), api_(api) {}
+ReservationController::ReservationController(QObject* parent) : QObject(parent) {}
 
 Json ReservationController::listBody(int pageNumber)
 {
@@ -53,7 +53,7 @@ QCoro::Task<std::optional<ReservationDetails>> ReservationController::getOrderHi
     QPointer<ReservationController> self(this);
     const int pageSize = body.is_object() && body.value("pageSize", Json()).is_number_integer() ? body["pageSize"].get<int>()
                                                                                                 : kPageSize;
-    auto call = api_.getReservationList(context, listType, std::move(body), showLoader);
+    auto call = ReservationApi::getReservationList(context, listType, std::move(body), showLoader);
     const ApiResponse answer = co_await std::move(call);
     if (!self)
         co_return std::nullopt;
@@ -84,7 +84,7 @@ QCoro::Task<std::optional<ReservationDetails>> ReservationController::getOrderHi
 
 QCoro::Task<bool> ReservationController::updateReservationStatus(QWidget* context, QString uuid, Json body)
 {
-    auto call = api_.updateReservationStatus(context, uuid, std::move(body));
+    auto call = ReservationApi::updateReservationStatus(context, uuid, std::move(body));
     const ApiResponse answer = co_await std::move(call);
     if (!accepted(answer)) {
         sayFailure(answer, QStringLiteral("change the reservation"));
@@ -99,7 +99,7 @@ QCoro::Task<bool> ReservationController::saveReservationDetails(SaveReservationB
 {
     QPointer<QWidget> screen(context);
     try {
-        auto call = api_.saveReservation(context, reservation.toJson());
+        auto call = ReservationApi::saveReservation(context, reservation.toJson());
         const ApiResponse answer = co_await std::move(call);
         if (!accepted(answer)) {
             sayFailure(answer, QStringLiteral("book the table"));
@@ -118,7 +118,7 @@ QCoro::Task<bool> ReservationController::saveReservationDetails(SaveReservationB
 QCoro::Task<> ReservationController::getOccasionList(QWidget* context)
 {
     QPointer<ReservationController> self(this);
-    auto call = api_.getOccasionList(context);
+    auto call = ReservationApi::getOccasionList(context);
     const ApiResponse answer = co_await std::move(call);
     if (!self)
         co_return;

@@ -23,7 +23,6 @@ class QWidget;
 
 namespace tabrune {
 
-class ReservationApi;
 struct ApiResponse;
 
 namespace reservations {
@@ -39,7 +38,8 @@ public:
     static constexpr int kPageSize = 20;
     static constexpr const char* kSavedMessage = "Record has been created successfully.";
 
-    explicit ReservationController(ReservationApi& api, QObject* parent = nullptr);
+    // The reservations through the back office's calls (`ReservationApi`).
+    explicit ReservationController(QObject* parent = nullptr);
 
     Observable<QStringList> occasionList;
     Observable<QString> selectedOccasion;
@@ -69,7 +69,6 @@ public:
     static Json listBody(int pageNumber);
 
 private:
-    ReservationApi& api_;
 };
 
 // Whether an answer is the back office's yes: HTTP 200 and errorCode 0.

@@ -143,8 +143,8 @@ QString orNA(const std::optional<QString>& text) { return text && !text->isEmpty
 
 }  // namespace
 
-ReservationScreen::ReservationScreen(ReservationApi& api, std::function<void(QWidget*)> openDrawer, QWidget* parent)
-    : QWidget(parent), controller_(api), openDrawer_(std::move(openDrawer))
+ReservationScreen::ReservationScreen(std::function<void(QWidget*)> openDrawer, QWidget* parent)
+    : QWidget(parent), openDrawer_(std::move(openDrawer))
 {
     setObjectName(QStringLiteral("reservation-screen"));
     setAutoFillBackground(true);

@@ -21,7 +21,6 @@ class QVBoxLayout;
 namespace tabrune {
 
 class DialogRoute;
-class ReservationApi;
 
 namespace reservations {
 
@@ -29,7 +28,7 @@ class ReservationScreen : public QWidget {
     Q_OBJECT
 public:
     // `openDrawer` opens the navigation drawer from the top bar's menu icon.
-    explicit ReservationScreen(ReservationApi& api, std::function<void(QWidget*)> openDrawer = {}, QWidget* parent = nullptr);
+    explicit ReservationScreen(std::function<void(QWidget*)> openDrawer = {}, QWidget* parent = nullptr);
 
     ReservationController& controller() { return controller_; }
     // The form's text as typed.

@@ -108,7 +108,7 @@ QCoro::Task<ProviderDownload> DeliveryProviderSyncService::download(QWidget* con
     // Two calls one after another: what the sync works for is looked up again before the second.
     const sync::SyncOwner owner(context);
     qDebug().noquote() << QStringLiteral("🛵 enabled → calling ") + AppUrl::getAssignedDeliveryProviderList();
-    auto asking = SyncRepository::instance().fetchAssignedDeliveryProviders(context);
+    auto asking = SyncRepository::fetchAssignedDeliveryProviders(context);
     const ApiResponse providers = co_await std::move(asking);
     qDebug().noquote() << QStringLiteral("🛵 provider list ← http=%1 success=%2 packet=%3")
                               .arg(providers.statusCode)
@@ -126,7 +126,7 @@ QCoro::Task<ProviderDownload> DeliveryProviderSyncService::download(QWidget* con
         out.error = sync::DownSync::stoppedText();
         co_return out;
     }
-    auto askingMenus = SyncRepository::instance().fetchDeliveryProviderMenus(owner.context());
+    auto askingMenus = SyncRepository::fetchDeliveryProviderMenus(owner.context());
     const ApiResponse menus = co_await std::move(askingMenus);
     auto menuList = readList<DeliveryProviderMenuModel>(menus, error);
     if (!menuList) {

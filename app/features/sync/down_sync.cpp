@@ -94,7 +94,7 @@ QCoro::Task<> keepTillSyncSecret(QString secret)
 
 QCoro::Task<StepDownload> downloadRestaurantDetail(QWidget* context, SharedState shared)
 {
-    auto asking = AuthApi::instance().getRestaurantDetail(context);
+    auto asking = AuthApi::getRestaurantDetail(context);
     const ApiResponse answer = co_await std::move(asking);
     if (answer.statusCode != 200 || !answer.data.is_object())
         co_return StepDownload::failed(answerError(QStringLiteral("Restaurant detail"), answer));
@@ -124,7 +124,7 @@ const QString kNoStaff = QStringLiteral("Restaurent Detail Not Found");
 
 QCoro::Task<StepDownload> downloadEmployeeList(QWidget* context, SharedState)
 {
-    auto asking = AuthApi::instance().getRestaurantEmployeeList(context);
+    auto asking = AuthApi::getRestaurantEmployeeList(context);
     const ApiResponse answer = co_await std::move(asking);
     // Without its staff the till cannot be signed in to: a refused, malformed or empty list
     // fails the sync, and the list kept before stays.
@@ -146,7 +146,7 @@ QCoro::Task<StepDownload> downloadEmployeeList(QWidget* context, SharedState)
 
 QCoro::Task<StepDownload> downloadTableList(QWidget* context, SharedState)
 {
-    auto asking = TableApi::instance().getTableList(context);
+    auto asking = TableApi::getTableList(context);
     const ApiResponse answer = co_await std::move(asking);
     if (answer.statusCode != 200 || !answer.data.is_array())
         co_return StepDownload::failed(answerError(QStringLiteral("Floors and tables"), answer));
@@ -158,8 +158,8 @@ QCoro::Task<StepDownload> downloadTableList(QWidget* context, SharedState)
 
 QCoro::Task<StepDownload> downloadTextList(QWidget* context, bool isdCodes)
 {
-    auto asking = isdCodes ? CustomerRepository::instance().fetchIsdList(context)
-                           : CustomerRepository::instance().fetchTokenPrefixList(context);
+    auto asking = isdCodes ? CustomerRepository::fetchIsdList(context)
+                           : CustomerRepository::fetchTokenPrefixList(context);
     const ApiResponse answer = co_await std::move(asking);
     const QString what = isdCodes ? QStringLiteral("Country codes") : QStringLiteral("Token prefixes");
     if (answer.statusCode != 200 || !answer.data.is_array())
@@ -196,7 +196,7 @@ QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState)
         co_return StepDownload::failed(QStringLiteral("Menu builder: ") + builderAnswer.message);
     const Json builder = *builderAnswer.value;
 
-    auto askingMenu = SyncRepository::instance().fetchMenu(owner.context());
+    auto askingMenu = SyncRepository::fetchMenu(owner.context());
     const ApiResponse menuAnswer = co_await std::move(askingMenu);
     if (owner.gone())
         co_return StepDownload::failed(DownSync::stoppedText());

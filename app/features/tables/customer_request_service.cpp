@@ -123,7 +123,7 @@ QCoro::Task<bool> CustomerRequestService::raise(QWidget* context, QString tableN
                         {"requestType", type.key.toStdString()},
                         {"customerName", name.toStdString()},
                         {"customerMobile", ""}};
-        auto call = SyncRepository::instance().raiseCustomerRequest(context, QString::fromStdString(body.dump()));
+        auto call = SyncRepository::raiseCustomerRequest(context, QString::fromStdString(body.dump()));
         const ApiResponse answer = co_await std::move(call);
         qDebug().noquote() << "[RAISE-REQUEST]" << type.key << "table=" + tableNumber << "→" << answer.statusCode
                            << answer.message;
@@ -168,7 +168,7 @@ QCoro::Task<bool> CustomerRequestService::complete(QWidget* context, QString typ
         co_return false;
     }
     try {
-        auto call = SyncRepository::instance().completeCustomerRequest(context, pending.requestId);
+        auto call = SyncRepository::completeCustomerRequest(context, pending.requestId);
         const ApiResponse answer = co_await std::move(call);
         qDebug().noquote() << "[COMPLETE-REQUEST]" << pending.requestType << "table=" + tableNumber
                            << "id=" + pending.requestId << "→" << answer.statusCode << answer.message;
@@ -198,7 +198,7 @@ QCoro::Task<> CustomerRequestService::fetchAndStoreTypes(QWidget* context)
 {
     QPointer<CustomerRequestService> self(this);
     try {
-        auto call = SyncRepository::instance().fetchCustomerRequestTypes(context);
+        auto call = SyncRepository::fetchCustomerRequestTypes(context);
         const ApiResponse answer = co_await std::move(call);
         if (answer.statusCode != 200) {
             qDebug().noquote() << "[CUSTOMER-REQUEST] types error: " + answer.message;

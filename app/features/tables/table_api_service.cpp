@@ -87,7 +87,7 @@ Json TableApiService::completeFloorPlan(Json floors, QSize screen, const std::fu
 QCoro::Task<bool> TableApiService::tableListApi(QWidget* context, QSize screen)
 {
     QPointer<TableController> owner(&owner_);
-    auto call = TableApi::instance().getTableList(context);
+    auto call = TableApi::getTableList(context);
     const ApiResponse answer = co_await std::move(call);
     if (!owner || !answer.status)
         co_return false;
@@ -122,19 +122,19 @@ QCoro::Task<bool> TableApiService::tableListApi(QWidget* context, QSize screen)
 
 QCoro::Task<bool> TableApiService::addTableApi(QWidget* context, Json layout)
 {
-    auto call = TableApi::instance().upsertTables(context, std::move(layout));
+    auto call = TableApi::upsertTables(context, std::move(layout));
     co_return toastAnswer(co_await std::move(call));
 }
 
 QCoro::Task<bool> TableApiService::deleteFloor(QWidget* context, QString floorUuid)
 {
-    auto call = TableApi::instance().deleteFloor(context, std::move(floorUuid));
+    auto call = TableApi::deleteFloor(context, std::move(floorUuid));
     co_return toastAnswer(co_await std::move(call));
 }
 
 QCoro::Task<bool> TableApiService::addFloorApi(QWidget* context, Json floor)
 {
-    auto call = TableApi::instance().addFloor(context, std::move(floor));
+    auto call = TableApi::addFloor(context, std::move(floor));
     co_return toastAnswer(co_await std::move(call));
 }
 

@@ -134,11 +134,11 @@ PosReceiver& PosReceiver::instance()
 PosReceiver::PosReceiver()
 {
     markServed = [](QString address, QString orderId) -> QCoro::Task<bool> {
-        const DbStatus s = co_await data::KitchenBumpStore::instance().updateKdsServedStatus(address, orderId);
+        const DbStatus s = co_await data::KitchenBumpStore(DatabaseHelper::instance()).updateKdsServedStatus(address, orderId);
         co_return s.ok();
     };
     recallOrder = [](QString orderId) -> QCoro::Task<bool> {
-        const DbStatus s = co_await data::KitchenBumpStore::instance().resetOrderBumpStatus(orderId);
+        const DbStatus s = co_await data::KitchenBumpStore(DatabaseHelper::instance()).resetOrderBumpStatus(orderId);
         co_return s.ok();
     };
 }

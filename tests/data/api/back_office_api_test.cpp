@@ -27,77 +27,69 @@ const QByteArray kFormText = R"({"username":"ann","password":"pw"})";
 
 std::vector<Call> calls()
 {
-    AuthApi* auth = &AuthApi::instance();
-    OrderSyncApi* orders = &OrderSyncApi::instance();
-    ReservationApi* reservations = &ReservationApi::instance();
-    TableApi* tables = &TableApi::instance();
     HistoryApi* history = &HistoryApi::instance();
-    VoucherApi* vouchers = &VoucherApi::instance();
-    SyncRepository* sync = &SyncRepository::instance();
-    CustomerRepository* customers = &CustomerRepository::instance();
-    CashUpRepository* cashUp = &CashUpRepository::instance();
     const QString orderJson = QStringLiteral(R"({"orderId":"L1"})");
     return {
-        {"login", "POST", [] { return AppUrl::LOGIN("b-1"); }, [=] { return auth->login(nullptr, "b-1", kForm); }, kFormText, false},
-        {"devicePairingByPin", "POST", [] { return AppUrl::devicePairingByPin(); }, [=] { return auth->devicePairingByPin(nullptr, kForm); }, kFormText, false},
-        {"brandCode", "GET", [] { return AppUrl::BRANDCODE("KEL/01"); }, [=] { return auth->brandCode(nullptr, "KEL/01"); }, {}, false},
-        {"updateDevice", "PUT", [] { return AppUrl::updateDevice("d-9"); }, [=] { return auth->updateDevice(nullptr, "d-9", kForm); }, kFormText},
-        {"getDevices", "GET", [] { return AppUrl::getDevice(); }, [=] { return auth->getDevices(nullptr); }, {}},
-        {"getLockCharSet", "GET", [] { return AppUrl::GETLOCKCHARSET(); }, [=] { return auth->getLockCharSet(nullptr); }, {}},
-        {"getRestaurantEmployeeList", "GET", [] { return AppUrl::restaurentEmployeeList(); }, [=] { return auth->getRestaurantEmployeeList(nullptr); }, {}},
-        {"getRestaurantDetail", "GET", [] { return AppUrl::getRestaurantDetail(); }, [=] { return auth->getRestaurantDetail(nullptr); }, {}},
-        {"getApkVersion", "GET", [] { return AppUrl::getApkVersion(); }, [=] { return auth->getApkVersion(nullptr); }, {}, false},
-        {"getOrdersForDownSync", "POST", [] { return AppUrl::orderDownSyncList(); }, [=] { return orders->getOrdersForDownSync(nullptr, Json{{"orderIds", {"S1", "S2"}}}); }, R"({"orderIds":["S1","S2"]})"},
-        {"getOrderForDownSync", "POST", [] { return AppUrl::orderDownSync("S1"); }, [=] { return orders->getOrderForDownSync(nullptr, "S1"); }, {}},
-        {"getLiveOrderStatusMap", "POST", [] { return AppUrl::getLiveOrderStatusMap(); }, [=] { return orders->getLiveOrderStatusMap(nullptr, 0); }, R"({"lastDownSyncTimeStamp":0})"},
-        {"incrementBillPrintCount", "PUT", [] { return AppUrl::updateOrderBillCount("S1"); }, [=] { return orders->incrementBillPrintCount(nullptr, "S1"); }, {}},
-        {"updateCardTransaction", "POST", [] { return AppUrl::updateCardTransaction(); }, [=] { return orders->updateCardTransaction(nullptr, kForm); }, kFormText},
-        {"initiateRefund", "POST", [] { return AppUrl::initiateRefund(); }, [=] { return orders->initiateRefund(nullptr, kForm); }, kFormText},
-        {"updateRefundStatus", "POST", [] { return AppUrl::updateRefundStatus(); }, [=] { return orders->updateRefundStatus(nullptr, kForm); }, kFormText},
-        {"getReservationList", "POST", [] { return AppUrl::getReservationHistoryList("Live"); }, [=] { return reservations->getReservationList(nullptr, "Live", kForm, false); }, kFormText},
-        {"saveReservation", "POST", [] { return AppUrl::saveReservation(); }, [=] { return reservations->saveReservation(nullptr, kForm); }, kFormText},
-        {"updateReservationStatus", "PUT", [] { return AppUrl::updateReservationStatus("r-1"); }, [=] { return reservations->updateReservationStatus(nullptr, "r-1", kForm); }, kFormText},
-        {"getOccasionList", "GET", [] { return AppUrl::getReservationOccasionList(); }, [=] { return reservations->getOccasionList(nullptr); }, {}},
-        {"getTableList", "GET", [] { return AppUrl::tableList(); }, [=] { return tables->getTableList(nullptr); }, {}},
-        {"upsertTables", "POST", [] { return AppUrl::updateTableList(); }, [=] { return tables->upsertTables(nullptr, kForm); }, kFormText},
-        {"deleteFloor", "DELETE", [] { return AppUrl::floorDelete("f-1"); }, [=] { return tables->deleteFloor(nullptr, "f-1"); }, {}},
-        {"addFloor", "POST", [] { return AppUrl::addFloor(); }, [=] { return tables->addFloor(nullptr, kForm); }, kFormText},
+        {"login", "POST", [] { return AppUrl::LOGIN("b-1"); }, [=] { return AuthApi::login(nullptr, "b-1", kForm); }, kFormText, false},
+        {"devicePairingByPin", "POST", [] { return AppUrl::devicePairingByPin(); }, [=] { return AuthApi::devicePairingByPin(nullptr, kForm); }, kFormText, false},
+        {"brandCode", "GET", [] { return AppUrl::BRANDCODE("KEL/01"); }, [=] { return AuthApi::brandCode(nullptr, "KEL/01"); }, {}, false},
+        {"updateDevice", "PUT", [] { return AppUrl::updateDevice("d-9"); }, [=] { return AuthApi::updateDevice(nullptr, "d-9", kForm); }, kFormText},
+        {"getDevices", "GET", [] { return AppUrl::getDevice(); }, [=] { return AuthApi::getDevices(nullptr); }, {}},
+        {"getLockCharSet", "GET", [] { return AppUrl::GETLOCKCHARSET(); }, [=] { return AuthApi::getLockCharSet(nullptr); }, {}},
+        {"getRestaurantEmployeeList", "GET", [] { return AppUrl::restaurentEmployeeList(); }, [=] { return AuthApi::getRestaurantEmployeeList(nullptr); }, {}},
+        {"getRestaurantDetail", "GET", [] { return AppUrl::getRestaurantDetail(); }, [=] { return AuthApi::getRestaurantDetail(nullptr); }, {}},
+        {"getApkVersion", "GET", [] { return AppUrl::getApkVersion(); }, [=] { return AuthApi::getApkVersion(nullptr); }, {}, false},
+        {"getOrdersForDownSync", "POST", [] { return AppUrl::orderDownSyncList(); }, [=] { return OrderSyncApi::getOrdersForDownSync(nullptr, Json{{"orderIds", {"S1", "S2"}}}); }, R"({"orderIds":["S1","S2"]})"},
+        {"getOrderForDownSync", "POST", [] { return AppUrl::orderDownSync("S1"); }, [=] { return OrderSyncApi::getOrderForDownSync(nullptr, "S1"); }, {}},
+        {"getLiveOrderStatusMap", "POST", [] { return AppUrl::getLiveOrderStatusMap(); }, [=] { return OrderSyncApi::getLiveOrderStatusMap(nullptr, 0); }, R"({"lastDownSyncTimeStamp":0})"},
+        {"incrementBillPrintCount", "PUT", [] { return AppUrl::updateOrderBillCount("S1"); }, [=] { return OrderSyncApi::incrementBillPrintCount(nullptr, "S1"); }, {}},
+        {"updateCardTransaction", "POST", [] { return AppUrl::updateCardTransaction(); }, [=] { return OrderSyncApi::updateCardTransaction(nullptr, kForm); }, kFormText},
+        {"initiateRefund", "POST", [] { return AppUrl::initiateRefund(); }, [=] { return OrderSyncApi::initiateRefund(nullptr, kForm); }, kFormText},
+        {"updateRefundStatus", "POST", [] { return AppUrl::updateRefundStatus(); }, [=] { return OrderSyncApi::updateRefundStatus(nullptr, kForm); }, kFormText},
+        {"getReservationList", "POST", [] { return AppUrl::getReservationHistoryList("Live"); }, [=] { return ReservationApi::getReservationList(nullptr, "Live", kForm, false); }, kFormText},
+        {"saveReservation", "POST", [] { return AppUrl::saveReservation(); }, [=] { return ReservationApi::saveReservation(nullptr, kForm); }, kFormText},
+        {"updateReservationStatus", "PUT", [] { return AppUrl::updateReservationStatus("r-1"); }, [=] { return ReservationApi::updateReservationStatus(nullptr, "r-1", kForm); }, kFormText},
+        {"getOccasionList", "GET", [] { return AppUrl::getReservationOccasionList(); }, [=] { return ReservationApi::getOccasionList(nullptr); }, {}},
+        {"getTableList", "GET", [] { return AppUrl::tableList(); }, [=] { return TableApi::getTableList(nullptr); }, {}},
+        {"upsertTables", "POST", [] { return AppUrl::updateTableList(); }, [=] { return TableApi::upsertTables(nullptr, kForm); }, kFormText},
+        {"deleteFloor", "DELETE", [] { return AppUrl::floorDelete("f-1"); }, [=] { return TableApi::deleteFloor(nullptr, "f-1"); }, {}},
+        {"addFloor", "POST", [] { return AppUrl::addFloor(); }, [=] { return TableApi::addFloor(nullptr, kForm); }, kFormText},
         {"getOrderHistory", "POST", [] { return AppUrl::orderHistory(); }, [=] { return history->getOrderHistory(nullptr, kForm); }, kFormText},
         {"getOrderHistoryDetail", "GET", [] { return AppUrl::orderDetails("S1"); }, [=] { return history->getOrderHistoryDetail(nullptr, "S1"); }, {}},
         {"sendBill", "POST", [] { return AppUrl::billSend("S1"); }, [=] { return history->sendBill(nullptr, "S1", kForm); }, kFormText},
-        {"getAccountList", "GET", [] { return AppUrl::getAccountList(); }, [=] { return vouchers->getAccountList(nullptr); }, {}},
-        {"updateDeviceDetail", "PUT", [] { return AppUrl::deviceDetailUpdate(); }, [=] { return sync->updateDeviceDetail(R"({"a":1})"); }, R"({"a":1})"},
-        {"fetchLiveOrders", "GET", [] { return AppUrl::getLiveOrder(); }, [=] { return sync->fetchLiveOrders(nullptr); }, {}},
-        {"syncOrder", "POST", [] { return AppUrl::orderSync(); }, [=] { return sync->syncOrder(nullptr, orderJson); }, orderJson.toUtf8()},
-        {"validateMenuTimestamp", "GET", [] { return AppUrl::MENUCHECK("1700"); }, [=] { return sync->validateMenuTimestamp(nullptr, "1700"); }, {}},
-        {"getCardTransactionId", "POST", [] { return AppUrl::getCardTransactionId(); }, [=] { return sync->getCardTransactionId(nullptr, orderJson); }, orderJson.toUtf8()},
-        {"raiseCustomerRequest", "POST", [] { return AppUrl::raiseCustomerRequest(); }, [=] { return sync->raiseCustomerRequest(nullptr, orderJson); }, orderJson.toUtf8()},
-        {"completeCustomerRequest", "PUT", [] { return AppUrl::completeCustomerRequest("q-1"); }, [=] { return sync->completeCustomerRequest(nullptr, "q-1"); }, {}},
-        {"deviceIsActive", "GET", [] { return AppUrl::deviceIsActive("d-9"); }, [=] { return sync->deviceIsActive(nullptr, "d-9"); }, {}},
-        {"fetchDeliveryProviderMenus", "GET", [] { return AppUrl::getDeliveryProviderMenuList(); }, [=] { return sync->fetchDeliveryProviderMenus(nullptr); }, {}},
-        {"fetchAssignedDeliveryProviders", "GET", [] { return AppUrl::getAssignedDeliveryProviderList(); }, [=] { return sync->fetchAssignedDeliveryProviders(nullptr); }, {}},
-        {"fetchCustomerRequestTypes", "GET", [] { return AppUrl::getCustomerRequestTypes(); }, [=] { return sync->fetchCustomerRequestTypes(nullptr); }, {}},
-        {"fetchMenuStructure", "GET", [] { return AppUrl::getMenuStructure(); }, [=] { return sync->fetchMenuStructure(nullptr); }, {}},
-        {"fetchMenu", "GET", [] { return AppUrl::GETMENU(); }, [=] { return sync->fetchMenu(nullptr); }, {}},
-        {"fetchMenuBuilder", "GET", [] { return AppUrl::getMenuBuilder(); }, [=] { return sync->fetchMenuBuilder(nullptr); }, {}},
-        {"fetchCoupons", "GET", [] { return AppUrl::getCoupon(); }, [=] { return sync->fetchCoupons(nullptr); }, {}},
-        {"fetchPaymentTypes", "GET", [] { return AppUrl::getPaymentTypeList(); }, [=] { return sync->fetchPaymentTypes(nullptr); }, {}},
-        {"fetchSurcharges", "GET", [] { return AppUrl::getSurchargeList(); }, [=] { return sync->fetchSurcharges(nullptr); }, {}},
-        {"fetchDietary", "GET", [] { return AppUrl::getDietary(); }, [=] { return sync->fetchDietary(nullptr); }, {}},
-        {"fetchComplementaryHeads", "GET", [] { return AppUrl::getComplementaryHeaders(); }, [=] { return sync->fetchComplementaryHeads(nullptr); }, {}},
-        {"syncCustomer", "POST", [] { return AppUrl::customerSync(); }, [=] { return customers->syncCustomer(nullptr, kForm); }, kFormText},
-        {"syncAddress", "POST", [] { return AppUrl::customerAddressSync(); }, [=] { return customers->syncAddress(nullptr, kForm); }, kFormText},
-        {"getCustomerDetail", "GET", [] { return AppUrl::getCustomerDetail("+44", "7700 900"); }, [=] { return customers->getCustomerDetail(nullptr, "+44", "7700 900"); }, {}},
-        {"fetchCustomers", "POST", [] { return AppUrl::getCustomer(); }, [=] { return customers->fetchCustomers(nullptr); }, {}},
-        {"fetchCustomerAddresses", "POST", [] { return AppUrl::getCustomerAddress(); }, [=] { return customers->fetchCustomerAddresses(nullptr); }, {}},
-        {"fetchTokenPrefixList", "GET", [] { return AppUrl::getTokenPrefixList(); }, [=] { return customers->fetchTokenPrefixList(nullptr); }, {}},
-        {"fetchIsdList", "GET", [] { return AppUrl::getIsdList(); }, [=] { return customers->fetchIsdList(nullptr); }, {}},
-        {"postDayOpening", "POST", [] { return AppUrl::dayOpeningApi("e-1"); }, [=] { return cashUp->postDayOpening(nullptr, "e-1", kForm); }, kFormText},
-        {"postDayClosing", "POST", [] { return AppUrl::dayClosingApi("e-1"); }, [=] { return cashUp->postDayClosing(nullptr, "e-1", kForm); }, kFormText},
-        {"getEmployeeCashUpList", "POST", [] { return AppUrl::empCashUpList("e-1"); }, [=] { return cashUp->getEmployeeCashUpList(nullptr, "e-1"); }, {}},
-        {"getDayOpeningClosingDetail", "GET", [] { return AppUrl::dayOpeningClosingDetailApi("e-1"); }, [=] { return cashUp->getDayOpeningClosingDetail(nullptr, "e-1"); }, {}},
-        {"getCashUpSettlement", "GET", [] { return AppUrl::getCashUpSettlement(); }, [=] { return cashUp->getCashUpSettlement(nullptr); }, {}},
-        {"syncDayOpenClose", "POST", [] { return AppUrl::syncDayOpenClose(); }, [=] { return cashUp->syncDayOpenClose(nullptr, kForm); }, kFormText},
+        {"getAccountList", "GET", [] { return AppUrl::getAccountList(); }, [=] { return VoucherApi::getAccountList(nullptr); }, {}},
+        {"updateDeviceDetail", "PUT", [] { return AppUrl::deviceDetailUpdate(); }, [=] { return SyncRepository::updateDeviceDetail(R"({"a":1})"); }, R"({"a":1})"},
+        {"fetchLiveOrders", "GET", [] { return AppUrl::getLiveOrder(); }, [=] { return SyncRepository::fetchLiveOrders(nullptr); }, {}},
+        {"syncOrder", "POST", [] { return AppUrl::orderSync(); }, [=] { return SyncRepository::syncOrder(nullptr, orderJson); }, orderJson.toUtf8()},
+        {"validateMenuTimestamp", "GET", [] { return AppUrl::MENUCHECK("1700"); }, [=] { return SyncRepository::validateMenuTimestamp(nullptr, "1700"); }, {}},
+        {"getCardTransactionId", "POST", [] { return AppUrl::getCardTransactionId(); }, [=] { return SyncRepository::getCardTransactionId(nullptr, orderJson); }, orderJson.toUtf8()},
+        {"raiseCustomerRequest", "POST", [] { return AppUrl::raiseCustomerRequest(); }, [=] { return SyncRepository::raiseCustomerRequest(nullptr, orderJson); }, orderJson.toUtf8()},
+        {"completeCustomerRequest", "PUT", [] { return AppUrl::completeCustomerRequest("q-1"); }, [=] { return SyncRepository::completeCustomerRequest(nullptr, "q-1"); }, {}},
+        {"deviceIsActive", "GET", [] { return AppUrl::deviceIsActive("d-9"); }, [=] { return SyncRepository::deviceIsActive(nullptr, "d-9"); }, {}},
+        {"fetchDeliveryProviderMenus", "GET", [] { return AppUrl::getDeliveryProviderMenuList(); }, [=] { return SyncRepository::fetchDeliveryProviderMenus(nullptr); }, {}},
+        {"fetchAssignedDeliveryProviders", "GET", [] { return AppUrl::getAssignedDeliveryProviderList(); }, [=] { return SyncRepository::fetchAssignedDeliveryProviders(nullptr); }, {}},
+        {"fetchCustomerRequestTypes", "GET", [] { return AppUrl::getCustomerRequestTypes(); }, [=] { return SyncRepository::fetchCustomerRequestTypes(nullptr); }, {}},
+        {"fetchMenuStructure", "GET", [] { return AppUrl::getMenuStructure(); }, [=] { return SyncRepository::fetchMenuStructure(nullptr); }, {}},
+        {"fetchMenu", "GET", [] { return AppUrl::GETMENU(); }, [=] { return SyncRepository::fetchMenu(nullptr); }, {}},
+        {"fetchMenuBuilder", "GET", [] { return AppUrl::getMenuBuilder(); }, [=] { return SyncRepository::fetchMenuBuilder(nullptr); }, {}},
+        {"fetchCoupons", "GET", [] { return AppUrl::getCoupon(); }, [=] { return SyncRepository::fetchCoupons(nullptr); }, {}},
+        {"fetchPaymentTypes", "GET", [] { return AppUrl::getPaymentTypeList(); }, [=] { return SyncRepository::fetchPaymentTypes(nullptr); }, {}},
+        {"fetchSurcharges", "GET", [] { return AppUrl::getSurchargeList(); }, [=] { return SyncRepository::fetchSurcharges(nullptr); }, {}},
+        {"fetchDietary", "GET", [] { return AppUrl::getDietary(); }, [=] { return SyncRepository::fetchDietary(nullptr); }, {}},
+        {"fetchComplementaryHeads", "GET", [] { return AppUrl::getComplementaryHeaders(); }, [=] { return SyncRepository::fetchComplementaryHeads(nullptr); }, {}},
+        {"syncCustomer", "POST", [] { return AppUrl::customerSync(); }, [=] { return CustomerRepository::syncCustomer(nullptr, kForm); }, kFormText},
+        {"syncAddress", "POST", [] { return AppUrl::customerAddressSync(); }, [=] { return CustomerRepository::syncAddress(nullptr, kForm); }, kFormText},
+        {"getCustomerDetail", "GET", [] { return AppUrl::getCustomerDetail("+44", "7700 900"); }, [=] { return CustomerRepository::getCustomerDetail(nullptr, "+44", "7700 900"); }, {}},
+        {"fetchCustomers", "POST", [] { return AppUrl::getCustomer(); }, [=] { return CustomerRepository::fetchCustomers(nullptr); }, {}},
+        {"fetchCustomerAddresses", "POST", [] { return AppUrl::getCustomerAddress(); }, [=] { return CustomerRepository::fetchCustomerAddresses(nullptr); }, {}},
+        {"fetchTokenPrefixList", "GET", [] { return AppUrl::getTokenPrefixList(); }, [=] { return CustomerRepository::fetchTokenPrefixList(nullptr); }, {}},
+        {"fetchIsdList", "GET", [] { return AppUrl::getIsdList(); }, [=] { return CustomerRepository::fetchIsdList(nullptr); }, {}},
+        {"postDayOpening", "POST", [] { return AppUrl::dayOpeningApi("e-1"); }, [=] { return CashUpRepository::postDayOpening(nullptr, "e-1", kForm); }, kFormText},
+        {"postDayClosing", "POST", [] { return AppUrl::dayClosingApi("e-1"); }, [=] { return CashUpRepository::postDayClosing(nullptr, "e-1", kForm); }, kFormText},
+        {"getEmployeeCashUpList", "POST", [] { return AppUrl::empCashUpList("e-1"); }, [=] { return CashUpRepository::getEmployeeCashUpList(nullptr, "e-1"); }, {}},
+        {"getDayOpeningClosingDetail", "GET", [] { return AppUrl::dayOpeningClosingDetailApi("e-1"); }, [=] { return CashUpRepository::getDayOpeningClosingDetail(nullptr, "e-1"); }, {}},
+        {"getCashUpSettlement", "GET", [] { return AppUrl::getCashUpSettlement(); }, [=] { return CashUpRepository::getCashUpSettlement(nullptr); }, {}},
+        {"syncDayOpenClose", "POST", [] { return AppUrl::syncDayOpenClose(); }, [=] { return CashUpRepository::syncDayOpenClose(nullptr, kForm); }, kFormText},
     };
 }
 
@@ -145,7 +137,7 @@ TEST_F(BackOfficeApi, ServerErrorsAndRefusalsComeBackAsTheClientProducedThem)
 {
     signIn();
     backOffice.answer("GET", pathOf(AppUrl::getCoupon()), test::BackOfficeStandIn::serverError(503, "Down"));
-    const ApiResponse r = QCoro::waitFor(SyncRepository::instance().fetchCoupons(nullptr));
+    const ApiResponse r = QCoro::waitFor(SyncRepository::fetchCoupons(nullptr));
     EXPECT_EQ(r.statusCode, 503);
     EXPECT_EQ(r.message, QStringLiteral("Down"));
     EXPECT_FALSE(r.status);
@@ -154,7 +146,7 @@ TEST_F(BackOfficeApi, ServerErrorsAndRefusalsComeBackAsTheClientProducedThem)
 TEST_F(BackOfficeApi, CustomerDetailKeepsThePlusOfTheCountryCode)
 {
     signIn();
-    QCoro::waitFor(CustomerRepository::instance().getCustomerDetail(nullptr, "+44", "7700"));
+    QCoro::waitFor(CustomerRepository::getCustomerDetail(nullptr, "+44", "7700"));
     ASSERT_EQ(backOffice.requests().size(), 1);
     EXPECT_TRUE(QUrl::fromPercentEncoding(backOffice.requests()[0].path).endsWith(QStringLiteral("/+44/7700")));
 }
@@ -164,8 +156,8 @@ TEST_F(BackOfficeApi, DownSyncAnswersAreHandedToTheSyncLog)
     signIn();
     SyncJsonLog::instance().entries.set({});
     backOffice.server().setFallback(test::BackOfficeStandIn::envelope(Json::array({Json{{"orderId", "S1"}}})));
-    QCoro::waitFor(OrderSyncApi::instance().getOrderForDownSync(nullptr, "S1"));
-    QCoro::waitFor(OrderSyncApi::instance().getOrdersForDownSync(nullptr, Json{{"orderIds", {"S1"}}}));
+    QCoro::waitFor(OrderSyncApi::getOrderForDownSync(nullptr, "S1"));
+    QCoro::waitFor(OrderSyncApi::getOrdersForDownSync(nullptr, Json{{"orderIds", {"S1"}}}));
     // Newest first: the entries are the two answers' data.
     const std::vector<SyncJsonEntry> logged = SyncJsonLog::instance().entries.get();
     ASSERT_EQ(logged.size(), 2u);
@@ -180,11 +172,11 @@ TEST_F(BackOfficeApi, PaymentCallsAreMadeWhileSwitchedOffline)
     NetworkGate* gate = registerGate();
     QCoro::waitFor(gate->setManualOnline(false));
     ASSERT_FALSE(NetworkGate::allowsDirect());
-    const ApiResponse menu = QCoro::waitFor(SyncRepository::instance().fetchMenu(nullptr));
+    const ApiResponse menu = QCoro::waitFor(SyncRepository::fetchMenu(nullptr));
     EXPECT_TRUE(menu.isOffline);
-    const ApiResponse card = QCoro::waitFor(OrderSyncApi::instance().updateCardTransaction(nullptr, Json::object(), false));
+    const ApiResponse card = QCoro::waitFor(OrderSyncApi::updateCardTransaction(nullptr, Json::object(), false));
     EXPECT_EQ(card.statusCode, 200);
-    const ApiResponse id = QCoro::waitFor(SyncRepository::instance().getCardTransactionId(nullptr, "{}"));
+    const ApiResponse id = QCoro::waitFor(SyncRepository::getCardTransactionId(nullptr, "{}"));
     EXPECT_EQ(id.statusCode, 200);
 }
 
@@ -195,14 +187,13 @@ class StoredLists : public DataFixture {};
 TEST_F(StoredLists, EmptyTableOrEmptyTextGivesAnEmptyList)
 {
     emptyDatabase();
-    auto& repo = CustomerRepository::instance();
-    auto none = QCoro::waitFor(repo.getIsdList());
+    auto none = QCoro::waitFor(CustomerRepository::getIsdList());
     ASSERT_TRUE(none.ok());
     EXPECT_TRUE(none->isEmpty());
     DbValues row;
     row.set(QStringLiteral("isdCodeList"), DbValue(QString()));
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("isdCode"), row)).ok());
-    auto empty = QCoro::waitFor(repo.getIsdList());
+    auto empty = QCoro::waitFor(CustomerRepository::getIsdList());
     ASSERT_TRUE(empty.ok());
     EXPECT_TRUE(empty->isEmpty());
 }
@@ -210,23 +201,21 @@ TEST_F(StoredLists, EmptyTableOrEmptyTextGivesAnEmptyList)
 TEST_F(StoredLists, AStoredListReadsBackInItsOrder)
 {
     emptyDatabase();
-    auto& repo = CustomerRepository::instance();
-    ASSERT_TRUE(QCoro::waitFor(repo.insertIsdList({"+91", "+44", "+1"})).ok());
-    ASSERT_TRUE(QCoro::waitFor(repo.insertTokenPrefixList({"T", "A"})).ok());
-    EXPECT_EQ(QCoro::waitFor(repo.getIsdList()).value(), (QStringList{"+91", "+44", "+1"}));
-    EXPECT_EQ(QCoro::waitFor(repo.getTokenPrefixList()).value(), (QStringList{"T", "A"}));
+    ASSERT_TRUE(QCoro::waitFor(CustomerRepository::insertIsdList({"+91", "+44", "+1"})).ok());
+    ASSERT_TRUE(QCoro::waitFor(CustomerRepository::insertTokenPrefixList({"T", "A"})).ok());
+    EXPECT_EQ(QCoro::waitFor(CustomerRepository::getIsdList()).value(), (QStringList{"+91", "+44", "+1"}));
+    EXPECT_EQ(QCoro::waitFor(CustomerRepository::getTokenPrefixList()).value(), (QStringList{"T", "A"}));
 }
 
 TEST_F(StoredLists, ASecondStoredListTakesThePlaceOfTheFirst)
 {
     emptyDatabase();
-    auto& repo = CustomerRepository::instance();
-    ASSERT_TRUE(QCoro::waitFor(repo.insertIsdList({"+91", "+44"})).ok());
-    ASSERT_TRUE(QCoro::waitFor(repo.insertIsdList({"+61"})).ok());
-    ASSERT_TRUE(QCoro::waitFor(repo.insertTokenPrefixList({"T"})).ok());
-    ASSERT_TRUE(QCoro::waitFor(repo.insertTokenPrefixList({"A", "B"})).ok());
-    EXPECT_EQ(QCoro::waitFor(repo.getIsdList()).value(), (QStringList{"+61"}));
-    EXPECT_EQ(QCoro::waitFor(repo.getTokenPrefixList()).value(), (QStringList{"A", "B"}));
+    ASSERT_TRUE(QCoro::waitFor(CustomerRepository::insertIsdList({"+91", "+44"})).ok());
+    ASSERT_TRUE(QCoro::waitFor(CustomerRepository::insertIsdList({"+61"})).ok());
+    ASSERT_TRUE(QCoro::waitFor(CustomerRepository::insertTokenPrefixList({"T"})).ok());
+    ASSERT_TRUE(QCoro::waitFor(CustomerRepository::insertTokenPrefixList({"A", "B"})).ok());
+    EXPECT_EQ(QCoro::waitFor(CustomerRepository::getIsdList()).value(), (QStringList{"+61"}));
+    EXPECT_EQ(QCoro::waitFor(CustomerRepository::getTokenPrefixList()).value(), (QStringList{"A", "B"}));
     auto rows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("isdCode")));
     ASSERT_TRUE(rows.ok());
     EXPECT_EQ(rows->size(), 1u);
@@ -240,6 +229,6 @@ TEST_F(StoredLists, TextThatIsNotAJsonListIsAnErrorForTheCaller)
         DbValues row;
         row.set(QStringLiteral("tokenPrefixList"), DbValue(QString::fromLatin1(stored)));
         ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("tokenPrefix"), row)).ok());
-        EXPECT_FALSE(QCoro::waitFor(CustomerRepository::instance().getTokenPrefixList()).ok()) << stored;
+        EXPECT_FALSE(QCoro::waitFor(CustomerRepository::getTokenPrefixList()).ok()) << stored;
     }
 }

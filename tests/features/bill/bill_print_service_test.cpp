@@ -8,6 +8,7 @@
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
 #include "support/async_helpers.h"
+#include "support/connectivity_answer.h"
 #include "support/manual_clock.h"
 #include "support/tcp_sink.h"
 #include "support/temp_home.h"
@@ -53,7 +54,6 @@ protected:
         queue->kickWorker = [this] { worker->kick(); };
         service = std::make_unique<BillPrintService>(helper(), *queue);
         service->settings = [this] { return settings; };
-        service->linkCheck = [this]() -> QCoro::Task<std::optional<QStringList>> { co_return link; };
 
         settings.currencySymbol = QStringLiteral("£");
         settings.unitSubdivision = 100;
@@ -145,7 +145,8 @@ protected:
     std::unique_ptr<PrintQueueWorker> worker;
     std::unique_ptr<BillPrintService> service;
     BillSettings settings;
-    std::optional<QStringList> link;
+    // The till's connectivity plug-in (nobody answers until a test chooses: the link is unknown).
+    test::ConnectivityAnswer link;
     QString billPrinterId;
 };
 
@@ -306,7 +307,7 @@ TEST_F(BillPrintTest, OnlyAReportedMobileOrMissingLinkStopsTheBill)
         {QStringList{"none"}, BillPrintStatus::notConnected},
     };
     for (const Case& c : cases) {
-        link = c.link;
+        link.answer(c.link);
         const qint64 before = scalar("SELECT COUNT(*) FROM PrintJobs").toInt();
         const BillPrintResult result = printBill("order-1", "Cash");
         EXPECT_EQ(result.status, c.expected) << (c.link ? c.link->join(",").toStdString() : "unknown");

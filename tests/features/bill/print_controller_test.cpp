@@ -30,7 +30,6 @@ protected:
             s.currencySymbol = QStringLiteral("$");
             return s;
         };
-        controller->bills().linkCheck = []() -> QCoro::Task<std::optional<QStringList>> { co_return std::nullopt; };
         context.staffName = "Maya Chen";
         context.tillName = "Front";
         context.showPaymentStamp = false;

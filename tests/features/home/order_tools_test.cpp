@@ -21,6 +21,7 @@
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/text_builders.h"
 #include "shared/ui/toasts.h"
+#include "support/installed_cart.h"
 #include "support/async_helpers.h"
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
@@ -66,15 +67,15 @@ protected:
     void SetUp() override
     {
         TablesFixture::SetUp();
+        sync = std::make_shared<CountingSync>();
+        CartPorts ports;
+        ports.orderSync = sync;
+        MenuListController& cart = test::installCart(ports);
         records::venue::RestaurentDetailModel detail;
         detail.dineIn = true;
         detail.dineInPostPaid = true;
         detail.takeAwayPostPaid = true;
-        MenuListController::shared().restaurantDetail.set(detail);
-        sync = std::make_shared<CountingSync>();
-        CartPorts ports;
-        ports.orderSync = sync;
-        MenuListController::shared().setPorts(ports);
+        cart.restaurantDetail.set(detail);
         window = test::navigatorWindow(navigator);
         window->resize(1280, 720);
         window->show();
@@ -83,7 +84,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        MenuListController::shared().setPorts({});
+        test::installCart();
         LoginController::shared().employees.set({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TablesFixture::TearDown();

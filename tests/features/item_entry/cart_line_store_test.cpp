@@ -249,7 +249,7 @@ TEST_F(CartLineStoreTest, PricingALineTwiceNeverAddsItsTaxTwice)
     line.orderId = QStringLiteral("o");
     line.localItemId = QStringLiteral("l1");
     line.quantity = 1;
-    const qint64 itemId = QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItem(line)).value();
+    const qint64 itemId = QCoro::waitFor(data::OrderEntryRepository(DatabaseHelper::instance()).insertOrderItem(line)).value();
     CartLineStore store(DatabaseHelper::instance());
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(QCoro::waitFor(store.insertItemTax(QStringLiteral("o"), QStringLiteral("l1"), QStringLiteral("gst, city"),
@@ -279,7 +279,7 @@ protected:
         line.pack = true;
         line.removeItemIngredientList = QStringLiteral("[Sugar]");
         line.variation = data::OrderLineVariation{QStringLiteral("var"), QStringLiteral("Size"), QStringLiteral("Large"), 1, 1.0};
-        const qint64 itemId = QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItem(line)).value();
+        const qint64 itemId = QCoro::waitFor(data::OrderEntryRepository(DatabaseHelper::instance()).insertOrderItem(line)).value();
         exec(QStringLiteral("UPDATE OrderItemTable SET punchAt = ? WHERE itemId = ?"), {punchAt, itemId});
         EXPECT_TRUE(QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).insertItemTax(QStringLiteral("source"), QStringLiteral("moving"),
                                                                            QStringLiteral("gst, city"), itemId, 12.0, 15, false))
@@ -389,7 +389,7 @@ TEST_F(MoveLineTest, AMoveOrAVoidPutsTheOrdersItTouchesInTheOutbox)
                                 "VALUES (?, ?, '1699999999000', 1699999999500, 'false')"),
                  {QString::fromLatin1(order), QStringLiteral("kept-") + QString::fromLatin1(order)});
         exec(QStringLiteral("UPDATE OrderItemTable SET itemSequenceNo = 1699999999500 WHERE itemId = ?"), {itemId});
-        auto before = QCoro::waitFor(data::OrderOutboxRepository::instance().pendingOpenOrderIds());
+        auto before = QCoro::waitFor(data::OrderOutboxRepository(DatabaseHelper::instance()).pendingOpenOrderIds());
         ASSERT_TRUE(before.ok());
         EXPECT_TRUE(before->isEmpty()) << c.name;
         CartLineStore store(DatabaseHelper::instance());
@@ -400,7 +400,7 @@ TEST_F(MoveLineTest, AMoveOrAVoidPutsTheOrdersItTouchesInTheOutbox)
                                                                        QStringLiteral("1700000000000")))
                                        .ok();
         ASSERT_TRUE(done) << c.name;
-        auto after = QCoro::waitFor(data::OrderOutboxRepository::instance().pendingOpenOrderIds());
+        auto after = QCoro::waitFor(data::OrderOutboxRepository(DatabaseHelper::instance()).pendingOpenOrderIds());
         ASSERT_TRUE(after.ok());
         QStringList waiting = *after;
         waiting.sort();

@@ -9,6 +9,7 @@
 #include "features/item_entry/item_entry_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 #include "support/manual_clock.h"
 
 #include <QCoro/QCoroTask>
@@ -64,7 +65,7 @@ protected:
         // The cart's order sync: the phone's background pay stores the order's totals through it.
         CartPorts ports;
         ports.orderSync = orderSync;
-        controller().setPorts(ports);
+        test::installCart(ports);
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include "features/menu/cart_line_edits.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_ports.h"
+#include "support/installed_cart.h"
 #include "support/scripted_http_server.h"
 
 #include <QNetworkAccessManager>
@@ -199,12 +200,11 @@ protected:
     {
         DataFixture::SetUp();
         emptyDatabase();
-        cart = &MenuListController::shared();
         ports.lineTax = taxes;
         ports.orderSync = sync;
         ports.kitchenTicket = tickets;
         ports.kitchenDisplay = displays;
-        cart->setPorts(ports);
+        cart = &test::installCart(ports);
     }
 
     void openOrder(const QString& id, const QString& type = QStringLiteral("DineIn"))

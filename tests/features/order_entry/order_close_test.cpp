@@ -108,12 +108,12 @@ TEST_F(OrderCloseTest, TheCloseRoutineDecidesWhetherTheScreenLeaves)
 
 TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOpenOnAFailure)
 {
-    OrderScreen* screen = openTill();
-    add(QStringLiteral("cola"));
     auto sync = std::make_shared<CancelOnlySync>();
     CartPorts ports;
     ports.orderSync = sync;
-    menu().setPorts(ports);
+    buildCart(ports);
+    OrderScreen* screen = openTill();
+    add(QStringLiteral("cola"));
 
     QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, QStringLiteral("order-1"));
     ASSERT_NE(route, nullptr);
@@ -145,8 +145,6 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
 
 TEST_F(OrderCloseTest, WhileTheDeletionRunsTheBoxCannotBeClosedAndOkSpins)
 {
-    OrderScreen* screen = openTill();
-    add(QStringLiteral("cola"));
     // A cancel that waits on the till's clock, so the box is seen mid-deletion.
     class SlowSync final : public cartport::OrderSyncPort {
     public:
@@ -164,7 +162,9 @@ TEST_F(OrderCloseTest, WhileTheDeletionRunsTheBoxCannotBeClosedAndOkSpins)
     };
     CartPorts ports;
     ports.orderSync = std::make_shared<SlowSync>();
-    menu().setPorts(ports);
+    buildCart(ports);
+    OrderScreen* screen = openTill();
+    add(QStringLiteral("cola"));
     QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, QStringLiteral("order-1"));
     ASSERT_NE(route, nullptr);
     auto* ok = route->findChild<FilledButton*>(QStringLiteral("deleteOrderOk"));
@@ -203,6 +203,10 @@ public:
 
 TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
 {
+    auto sync = std::make_shared<UploadCountingSync>();
+    CartPorts ports;
+    ports.orderSync = sync;
+    buildCart(ports);
     auto detail = menu().restaurantDetail.get();
     detail.takeAwayPostPaid = true;
     menu().restaurantDetail.set(detail);
@@ -214,12 +218,8 @@ TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
         waiter.drawerAccess = cartport::Json::array({"voidItem"});
         LoginController::shared().employees.set(QList<RestaurentEmployeList>{waiter});
     }
-    auto sync = std::make_shared<UploadCountingSync>();
-    CartPorts ports;
-    ports.orderSync = sync;
 
     OrderScreen* screen = openTill();
-    menu().setPorts(ports);
     add(QStringLiteral("cola"));
     add(QStringLiteral("burger"));
     rows(QStringLiteral("UPDATE OrderItemTable SET punchAt = '1767260000000' WHERE orderId = ?"), {QStringLiteral("order-1")});

@@ -17,6 +17,7 @@
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 #include "support/navigator_window.h"
 
 #include <QApplication>
@@ -83,14 +84,23 @@ protected:
         DataFixture::SetUp();
         signInFully();
         emptyDatabase();
-        // The order screen's services; a tap on an item opens its dialog, as on the till.
-        services = std::make_unique<order_entry::OrderEntryServices>(menu(), actions);
-        services->openItemDialog = order_entry::itemDialogOpener(menu());
+        buildCart();
+    }
+    // The cart with `ports` (none: the port-less cart of the order screens' own tests), its
+    // order-1 over the sample menu, and the order screen's services on it; a tap on an item opens
+    // its dialog, as on the till. Built again by a test that needs its own ports, before it
+    // opens a screen.
+    void buildCart(CartPorts ports = {})
+    {
+        services.reset();
+        MenuListController& cart = test::installCart(std::move(ports));
+        services = std::make_unique<order_entry::OrderEntryServices>(cart, actions);
+        services->openItemDialog = order_entry::itemDialogOpener(cart);
         services->screensStartThemselves = false;
-        menu().orderId.set(QStringLiteral("order-1"));
-        menu().orderType.set(QStringLiteral("TakeAway"));
-        menu().serveType.set(QStringLiteral("TakeAway"));
-        fillSampleMenu(menu());
+        cart.orderId.set(QStringLiteral("order-1"));
+        cart.orderType.set(QStringLiteral("TakeAway"));
+        cart.serveType.set(QStringLiteral("TakeAway"));
+        fillSampleMenu(cart);
     }
     void TearDown() override
     {
@@ -193,7 +203,7 @@ protected:
             l.createdAt = QStringLiteral("1");
             lines.push_back(l);
         }
-        ASSERT_TRUE(QCoro::waitFor(data::OrderEntryRepository::instance().insertOrderItems(lines)).ok());
+        ASSERT_TRUE(QCoro::waitFor(data::OrderEntryRepository(DatabaseHelper::instance()).insertOrderItems(lines)).ok());
         ASSERT_TRUE(QCoro::waitFor(order_entry::loadCart(menu())).ok());
     }
 

@@ -12,6 +12,7 @@
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -72,10 +73,9 @@ TEST_F(CartOrderSyncTest, ACancelIsLoggedUploadedAndAnnouncedToTheKitchenBeforeT
     display.on("POST", "/receive-data", ScriptedResponse::json(200, "{}"));
     display.shutDown();  // the kitchen display is off when the cancel goes out
 
-    MenuListController& menu = MenuListController::shared();
     CartPorts ports;
     ports.kitchenDisplay = std::make_shared<kds::KdsDisplayPort>();
-    menu.setPorts(ports);
+    MenuListController& menu = tabrune::test::installCart(ports);
     menu.kdsDevices.set({QStringLiteral("127.0.0.1:%1").arg(display.port())});
     // The outbox's worker as the start builds it: a cancelled order's kitchen cancel goes out
     // before its rows are removed.
@@ -130,7 +130,7 @@ TEST_F(CartOrderSyncTest, ACancelIsLoggedUploadedAndAnnouncedToTheKitchenBeforeT
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return menu.orderActions().pendingKdsRetries() == 0; }));
 
     menu.kdsDevices.set({});
-    menu.setPorts(CartPorts{});
+    tabrune::test::installCart();
 }
 
 }  // namespace

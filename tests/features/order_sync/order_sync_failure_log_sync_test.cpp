@@ -43,7 +43,7 @@ protected:
         e.reason = QStringLiteral("Rejected");
         e.localOrderId = localId;
         e.snapshot = std::move(snapshot);
-        ASSERT_TRUE(QCoro::waitFor(data::OrderOutboxRepository::instance().logOrderFailure(e, clock.nowMs())).ok());
+        ASSERT_TRUE(QCoro::waitFor(data::OrderOutboxRepository(DatabaseHelper::instance()).logOrderFailure(e, clock.nowMs())).ok());
     }
 
     qint64 count(const QString& where)
@@ -89,7 +89,7 @@ TEST_F(OrderSyncFailureLogSyncTest, FailuresGoUpWithoutCustomerDetailsAndEveryNe
     // A repeated failure and a resolution are new states the back office must learn.
     clock.advance(1000);
     fail(QStringLiteral("L1"));
-    ASSERT_TRUE(QCoro::waitFor(data::OrderOutboxRepository::instance().markOrderResolved(QStringLiteral("L2"), clock.nowMs())).ok());
+    ASSERT_TRUE(QCoro::waitFor(data::OrderOutboxRepository(DatabaseHelper::instance()).markOrderResolved(QStringLiteral("L2"), clock.nowMs())).ok());
     EXPECT_EQ(count(QStringLiteral("UploadStatus = 'PENDING'")), 2);
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.uploaded, 2);
@@ -137,8 +137,9 @@ TEST_F(OrderSyncFailureLogSyncTest, TwoFailuresRecordedAtOnceLeaveOneRow)
     e.kind = records::logs::OrderSyncFailureKind::transport;
     e.reason = QStringLiteral("Offline");
     e.localOrderId = QStringLiteral("L7");
-    auto first = test::start(data::OrderOutboxRepository::instance().logOrderFailure(e, clock.nowMs()));
-    auto second = test::start(data::OrderOutboxRepository::instance().logOrderFailure(e, clock.nowMs() + 1));
+    data::OrderOutboxRepository outbox(DatabaseHelper::instance());
+    auto first = test::start(outbox.logOrderFailure(e, clock.nowMs()));
+    auto second = test::start(outbox.logOrderFailure(e, clock.nowMs() + 1));
     ASSERT_TRUE(test::waitUntil([&] { return first.done() && second.done(); }));
     EXPECT_EQ(count(QStringLiteral("LocalOrderId = 'L7'")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Attempts FROM OrderSyncFailureLogs WHERE LocalOrderId = 'L7'")).toInt(), 2);

@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(tabrune::test::waitUntil([&] { return done.done(); }));
     }
 
-    data::OrderOutboxRepository& repo() { return data::OrderOutboxRepository::instance(); }
+    data::OrderOutboxRepository repo() { return data::OrderOutboxRepository(DatabaseHelper::instance()); }
 };
 
 TEST_F(OrderOutboxTest, WhichOrdersWait)

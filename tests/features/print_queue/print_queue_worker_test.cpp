@@ -7,6 +7,7 @@
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
 #include "support/async_helpers.h"
+#include "support/connectivity_answer.h"
 #include "support/manual_clock.h"
 #include "support/tcp_sink.h"
 
@@ -305,20 +306,7 @@ TEST(PrintFailureNotice, ARemoteKitchenTicketThatFailedStaysUntilSeen)
     EXPECT_EQ(shown, QStringList{"KOT not printed"});
 }
 
-// The platform's connectivity check answering `results` for as long as it lives.
-struct ConnectivityAnswer {
-    explicit ConnectivityAnswer(QStringList results)
-    {
-        PlatformChannels::instance().setMethodHandler(
-            QString::fromLatin1(channels::kConnectivity),
-            [results](const QString& method, const QVariant&, engine::ReplyFn reply) {
-                if (method == QLatin1String("check"))
-                    return reply(engine::ChannelReply::success(results));
-                reply(engine::ChannelReply::notImplemented());
-            });
-    }
-    ~ConnectivityAnswer() { PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kConnectivity)); }
-};
+using test::ConnectivityAnswer;
 
 TEST_F(PrintWorkerTest, WithoutWifiOrEthernetTheJobFailsNoNetworkAndThePrinterIsNotContacted)
 {

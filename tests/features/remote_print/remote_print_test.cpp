@@ -16,6 +16,7 @@
 #include "features/print_queue/print_queue_worker.h"
 #include "features/remote_print/push_print_handler.h"
 #include "features/remote_print/remote_print_poller.h"
+#include "support/connectivity_answer.h"
 #include "support/tcp_sink.h"
 #include "tools/back_office/http_client.h"
 
@@ -147,8 +148,9 @@ protected:
         explicit Till(kitchen::PrintQueueManager& queue)
             : tickets(DatabaseHelper::instance(), queue), handler(DatabaseHelper::instance(), queue, tickets), poller(handler)
         {
-            handler.linkCheck = []() -> QCoro::Task<std::optional<QStringList>> { co_return QStringList{"wifi"}; };
         }
+        // The till's connectivity plug-in: on the shop's Wi-Fi.
+        test::ConnectivityAnswer link{QStringList{"wifi"}};
         kitchen::PrintController tickets;
         remote_print::PushPrintHandler handler;
         remote_print::RemotePrintPoller poller;
@@ -251,7 +253,7 @@ TEST_F(RemotePrint, TheHandlerRefusesWhatItCannotPrint)
     const auto unknownPrinter = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", orderId, {"a"}, "r-5"}));
     EXPECT_TRUE(unknownPrinter.reason.contains("Unknown printer p1")) << unknownPrinter.reason.toStdString();
     // On mobile data nothing prints.
-    till.handler.linkCheck = []() -> QCoro::Task<std::optional<QStringList>> { co_return QStringList{"mobile"}; };
+    till.link.answer(QStringList{"mobile"});
     const auto mobile = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", orderId, {"2"}, "r-6"}));
     EXPECT_TRUE(mobile.reason.contains("not on the shop network"));
     EXPECT_EQ(kotJobs(), 0);

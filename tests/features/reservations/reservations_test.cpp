@@ -186,7 +186,7 @@ protected:
 
     ReservationScreen& open()
     {
-        screen = new ReservationScreen(ReservationApi::instance(), {}, &window);
+        screen = new ReservationScreen({}, &window);
         screen->resize(window.size());
         screen->show();
         EXPECT_TRUE(test::waitUntil([&] { return !screen->controller().occasionList.get().isEmpty(); }));

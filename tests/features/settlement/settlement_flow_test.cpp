@@ -102,7 +102,7 @@ TEST_F(SettlementFlow, APartPaymentWaitsInTheOutboxUntilTheBackOfficeHasIt)
     order("o9", "Ordered");
     line("o9", 1, "L1", 17.39, 2.61, {{"itemSequenceNo", qint64(1700000000900)}});  // bill 20.00, acknowledged
     auto pendingNow = [] {
-        auto ids = QCoro::waitFor(data::OrderOutboxRepository::instance().pendingOpenOrderIds());
+        auto ids = QCoro::waitFor(data::OrderOutboxRepository(DatabaseHelper::instance()).pendingOpenOrderIds());
         EXPECT_TRUE(ids.ok());
         return ids.ok() ? *ids : QStringList{};
     };

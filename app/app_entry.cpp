@@ -36,6 +36,7 @@
 #include "features/auth/auth_screens.h"
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
+#include "features/bill/account_ticket_builder.h"
 #include "features/bill/bot_logo.h"
 #include "features/bill/print_controller.h"
 #include "features/card_recovery/payment_recovery_service.h"
@@ -712,8 +713,9 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
     case DrawerEntry::account:
         if (payments_) {
             payment::PaymentController* pc = payments_.get();
+            std::shared_ptr<bill::AccountTicketBuilder> tickets = services_ ? services_->accountTickets : nullptr;
             pushUnlessCurrent(*nav, QString::fromLatin1(account_screens::AccountsScreen::kRoute),
-                              [pc] { return makeAccountsScreen(*pc, std::nullopt); });
+                              [pc, tickets] { return makeAccountsScreen(*pc, tickets, std::nullopt); });
         }
         break;
     case DrawerEntry::cashUp:
@@ -793,12 +795,15 @@ void AppEntry::connectScreenHooks()
 {
     // The login screen's second back request ends the program.
     registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
-    // The payment state, once for the life of the process: the cart's payment port, the screens
-    // and the workers built below keep it.
+    // The customer-account tickets (payment receipts, statements, the accounts report), then the
+    // payment state, once for the life of the process: the cart's payment port, the screens and
+    // the workers built below keep it.
+    if (!services_->accountTickets)
+        services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
     if (!payments_) {
         windcave_ = std::make_unique<card_terminal::WindcavePaymentService>();
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
-        payments_ = makePaymentController({*windcave_, *adyen_});
+        payments_ = makePaymentController({*windcave_, *adyen_}, services_->accountTickets);
     }
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();

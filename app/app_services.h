@@ -38,6 +38,10 @@ namespace tabrune::account_screens {
 class AccountOrderDetailService;
 }
 
+namespace tabrune::bill {
+class AccountTicketBuilder;
+}
+
 namespace tabrune {
 
 class MenuListController;
@@ -109,6 +113,9 @@ struct AppServices {
     std::shared_ptr<order_entry::OrderActionState> orderActions;
     // What every order screen receives: the cart controller, the busy flag, the till's dialogs and actions.
     std::shared_ptr<order_entry::OrderEntryServices> orderEntry;
+    // The customer-account tickets (payment receipts, statements, the accounts report), on the
+    // till's database and print queue; shared with the payment state and the Accounts screens.
+    std::shared_ptr<bill::AccountTicketBuilder> accountTickets;
     // Refunds of past orders' settlements, built with the payment state (the order history's
     // refund dialog starts them with `RefundService::processRefund`); carries on unfinished ones.
     std::unique_ptr<refund::RefundService> refunds;

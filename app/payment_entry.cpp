@@ -2,6 +2,7 @@
 
 #include "app_entry.h"
 #include "app_services.h"
+#include "core/database/database_helper.h"
 #include "core/navigation/navigator.h"
 #include "features/account_screens/account_charge_service.h"
 #include "data/accounts/account_statement.h"
@@ -85,23 +86,26 @@ void openCashDrawerFromHome()
     Q_UNUSED(opening);
 }
 
-std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals)
+std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
+                                                                  std::shared_ptr<bill::AccountTicketBuilder> accountTickets)
 {
     auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
-    // A payment into a customer account goes to its ledger.
-    settlement::installAccountTenders(*payments);
+    // A payment into a customer account goes to its ledger, and its receipt to the bill printer.
+    settlement::installAccountTenders(*payments, accountTickets);
     // The "Account" tender charges the open order on the Accounts screen.
     payment::PaymentController* pc = payments.get();
-    account_screens::installAccountCharge(*payments, [pc](payment::PaymentState&, account_screens::AccountChargeScope scope) {
+    account_screens::installAccountCharge(*payments, [pc, accountTickets](payment::PaymentState&, account_screens::AccountChargeScope scope) {
         if (Navigator* nav = Navigator::instance())
-            nav->push(makeAccountsScreen(*pc, std::move(scope)), QString::fromLatin1(account_screens::AccountsScreen::kRoute));
+            nav->push(makeAccountsScreen(*pc, accountTickets, std::move(scope)), QString::fromLatin1(account_screens::AccountsScreen::kRoute));
     });
     return payments;
 }
 
-QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<account_screens::AccountChargeScope> charge)
+QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
+                            std::optional<account_screens::AccountChargeScope> charge)
 {
     account_screens::AccountsScreenServices services;
+    services.tickets = std::move(accountTickets);
     services.openDrawer = [](QWidget* page) { AppEntry::instance().openDrawer(page); };
     payment::PaymentController* pc = &payments;
     if (charge) {
@@ -117,8 +121,8 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<
             nav->push(screen, QStringLiteral("/account-payment"));
         };
         // The chosen account's statement, its orders and its receipts.
-        services.statement.statements = &data::AccountStatementService::instance();
-        services.statement.tickets = &bill::AccountTicketBuilder::instance();
+        services.statement.statements = std::make_shared<data::AccountStatementService>(DatabaseHelper::instance());
+        services.statement.tickets = services.tickets.get();
         if (AppServices* built = AppEntry::instance().services())
             services.statement.orderDetails = built->accountOrders.get();
     }

@@ -14,6 +14,10 @@ namespace tabrune::payment {
 class PaymentController;
 }
 
+namespace tabrune::bill {
+class AccountTicketBuilder;
+}
+
 namespace tabrune {
 
 namespace cashup {
@@ -21,15 +25,18 @@ class CashUpPaymentGate;
 }
 
 // The till's payment controller, printing its bills and opening the cash drawer through the bill
-// service.
-std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals);
+// service; payments into customer accounts print their receipts through `accountTickets`.
+std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
+                                                                  std::shared_ptr<bill::AccountTicketBuilder> accountTickets);
 // After the screens' hooks are connected: the order upload the settlement hands paid orders to.
 void connectPayment(payment::PaymentController& payments);
 // The home screen's "Cash Drawer": the same drawer kick as after a cash sale, on the default
 // printer; a kick that is not queued tells staff.
 void openCashDrawerFromHome();
 // The Accounts screen on the till's payment controller: browsing its accounts (no amount; "Take
-// Payment" opens the payment screen in account mode) or charging `charge` of the open order.
-QWidget* makeAccountsScreen(payment::PaymentController& payments, std::optional<account_screens::AccountChargeScope> charge);
+// Payment" opens the payment screen in account mode) or charging `charge` of the open order. Its
+// statement and report print through `accountTickets`.
+QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
+                            std::optional<account_screens::AccountChargeScope> charge);
 
 }  // namespace tabrune

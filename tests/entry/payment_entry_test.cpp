@@ -5,6 +5,7 @@
 // lines as printed. Every amount is worked out by hand below.
 #include "support/cash_up_objects.h"
 #include "features/settlement/settlement_fixture.h"
+#include "features/bill/account_ticket_builder.h"
 
 #include "core/navigation/navigator.h"
 #include "features/account_screens/accounts_screen.h"
@@ -119,7 +120,8 @@ protected:
 
         // The entry's joining: the cart with its ports and the payment's bill service.
         // The till's payment controller, printing through the bill service.
-        payments = makePaymentController({windcave, adyen});
+        payments = makePaymentController(
+            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         // The payment screen's opening is recorded instead of shown.
         CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr);
         ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);

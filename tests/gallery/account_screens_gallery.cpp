@@ -228,10 +228,9 @@ TABRUNE_GALLERY("dialog-account-charge-confirm", [](Stage& s) {
 // The statement dialog of "Print Statement", with a sample statement previewed.
 namespace {
 
-tabrune::account_screens::AccountSummaryData statementSample()
+tabrune::bill::AccountSummaryData statementSample()
 {
-    using namespace tabrune::account_screens;
-    AccountSummaryData d;
+    tabrune::bill::AccountSummaryData d;
     d.name = QStringLiteral("Harbour Rowing Club");
     d.accountType = QStringLiteral("Corporate");
     d.businessName = QStringLiteral("Harbour Rowing Club Inc");
@@ -251,7 +250,7 @@ tabrune::account_screens::AccountSummaryData statementSample()
 void openStatement(Stage& s, bool loaded)
 {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    auto* dialog = new AccountStatementDialog(QStringLiteral("a1"), accountRowsSample().front(),
+    auto* dialog = new AccountStatementDialog(nullptr, QStringLiteral("a1"), accountRowsSample().front(),
                                               QDateTime::fromMSecsSinceEpoch(1'765'700'000'000), false);
     if (loaded)
         dialog->showSummary(statementSample());
@@ -298,13 +297,13 @@ std::vector<tabrune::data::AccountsSummaryRow> reportRowsSample()
 
 TABRUNE_GALLERY("accounts-report", [](Stage& s) {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    auto* report = new tabrune::account_screens::AccountsReportScreen({}, false);
+    auto* report = new tabrune::account_screens::AccountsReportScreen(nullptr, {}, false);
     report->setRows(reportRowsSample());
     s.navigator->push(report, QStringLiteral("AccountsReport"));
 });
 TABRUNE_GALLERY("accounts-report-empty", [](Stage& s) {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    auto* report = new tabrune::account_screens::AccountsReportScreen({}, false);
+    auto* report = new tabrune::account_screens::AccountsReportScreen(nullptr, {}, false);
     report->setRows({});
     s.navigator->push(report, QStringLiteral("AccountsReport"));
 });

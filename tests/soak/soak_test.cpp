@@ -18,6 +18,7 @@
 // the run (scripts/soak).
 
 #include "features/settlement/settlement_fixture.h"
+#include "features/bill/account_ticket_builder.h"
 #include "support/card_terminal_fakes.h"
 #include "support/cash_up_objects.h"
 
@@ -168,7 +169,8 @@ protected:
                            R"("id":"dev-soak","otherPaymentOptionMap":{"User":"till","WindCaveKey":"k1","Url":"%1",)"
                            R"("CurrencyCode":"NZD","Station":"ST1"}}]})")
                 .arg(qEnvironmentVariable(kTerminal));
-        payments = makePaymentController({windcave, adyen});
+        payments = makePaymentController(
+            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
                                     std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance()));
         ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);

@@ -3,8 +3,10 @@
 #include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
+#include "core/database/sqlite_statement.h"
 #include "core/time/clock.h"
 #include "data/repositories/column_text.h"
+#include "data/repositories/db_jobs.h"
 #include "domain/entities/account/account_rules.h"
 
 #include <QTime>
@@ -97,6 +99,78 @@ DbArgs threeArgs(const QString& id, qint64 from, qint64 to)
     return args;
 }
 
+// The statement's reads on the worker's connection: the balance before the period, then every
+// row of the period in order with its running balance.
+DbResult<AccountStatement> readStatement(SqliteConnection& c, AccountStatement statement, const QString& localAccountId)
+{
+    const qint64 fromMs = statement.from ? statement.from->toMSecsSinceEpoch() : 0;
+    const qint64 toMs = statement.to.toMSecsSinceEpoch();
+    const QString created = QStringLiteral("CAST(%1 AS INTEGER)").arg(n(txn::createdOn));
+    if (statement.from) {
+        auto opening = SqliteStatement::prepare(
+            c.handle(), QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %1 = 'LESS' THEN %2 END), 0),"
+                                       " COALESCE(SUM(CASE WHEN %1 = 'ADD' THEN %2 END), 0) FROM %3 WHERE %4 = ? AND %5 < ?")
+                            .arg(n(txn::transactionType), n(txn::transactionAmount), n(txn::table), n(txn::localAccountId), created));
+        if (!opening)
+            return opening.error();
+        if (auto bound = opening->bind(twoArgs(localAccountId, fromMs)); !bound)
+            return bound.error();
+        auto step = opening->step();
+        if (!step)
+            return step.error();
+        if (*step == SqliteStatement::Step::Row)
+            statement.openingBalance =
+                accounts::round2(AccountStatementService::num(opening->column(0)) - AccountStatementService::num(opening->column(1)));
+    }
+    // The columns in the statement's order.
+    enum { cId, cOrder, cType, cPayment, cOther, cAmount, cNote, cCreated, cRemark, cDiscount };
+    auto rows = SqliteStatement::prepare(
+        c.handle(), QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10 FROM %11 WHERE %12 = ? AND %13 BETWEEN ? AND ?"
+                                   " ORDER BY %13 ASC, rowid ASC")
+                        .arg(n(txn::localAccountTransactionId), n(txn::orderID), n(txn::transactionType), n(txn::paymentType),
+                             n(txn::otherPaymentType), n(txn::transactionAmount), n(txn::note), n(txn::createdOn), n(txn::remark))
+                        .arg(n(txn::discountAmount), n(txn::table), n(txn::localAccountId), created));
+    if (!rows)
+        return rows.error();
+    if (auto bound = rows->bind(threeArgs(localAccountId, fromMs, toMs)); !bound)
+        return bound.error();
+    double running = statement.openingBalance;
+    const QString less = QString::fromLatin1(accounts::kLess);
+    const QString clearBalance = QString::fromLatin1(accounts::kClearBalance);
+    for (;;) {
+        auto step = rows->step();
+        if (!step)
+            return step.error();
+        if (*step == SqliteStatement::Step::Done)
+            break;
+        AccountStatementEntry e;
+        e.id = cleanText(rows->column(cId));
+        const DbValue stamp = rows->column(cCreated);
+        bool whole = false;
+        const qint64 ms = stamp.isInteger() ? *stamp.integer() : stamp.toString().trimmed().toLongLong(&whole);
+        e.createdOn = stamp.isInteger() || whole ? ms : 0;
+        const QString paymentType = cleanText(rows->column(cPayment));
+        const DbValue type = rows->column(cType);
+        const bool charge = type.isText() && *type.text() == less;
+        e.kind = charge ? AccountStatementKind::charge : paymentType == clearBalance ? AccountStatementKind::writeOff : AccountStatementKind::payment;
+        e.amount = AccountStatementService::num(rows->column(cAmount));
+        e.remark = cleanText(rows->column(cRemark));
+        if (charge) {
+            e.orderId = cleanText(rows->column(cOrder));
+            e.note = cleanText(rows->column(cNote));
+            e.discountAmount = AccountStatementService::num(rows->column(cDiscount));
+            running = accounts::round2(running + e.amount);
+        } else {
+            e.paymentType = paymentType;
+            e.otherPaymentType = cleanText(rows->column(cOther));
+            running = accounts::round2(running - e.amount);
+        }
+        e.runningBalance = running;
+        statement.entries.push_back(std::move(e));
+    }
+    return statement;
+}
+
 }  // namespace account_statement_impl
 
 using namespace account_statement_impl;
@@ -159,12 +233,6 @@ std::pair<double, double> AccountStatement::lineAmounts(const QVariantMap& line,
     return {round2(gross), round2(gross * percent / 100.0)};
 }
 
-AccountStatementService& AccountStatementService::instance()
-{
-    static AccountStatementService service(DatabaseHelper::instance());
-    return service;
-}
-
 QDateTime AccountStatementService::endOfDay(const QDateTime& day) { return QDateTime(day.date(), QTime(23, 59, 59, 999)); }
 
 double AccountStatementService::num(const DbValue& value)
@@ -188,71 +256,16 @@ double AccountStatementService::num(const QVariant& value)
 QCoro::Task<DbResult<AccountStatement>> AccountStatementService::load(QString localAccountId, std::optional<QDateTime> start,
                                                                       std::optional<QDateTime> to)
 {
-    AccountStatement statement;
-    statement.to = endOfDay(to ? *to : Clock::instance().now());
+    AccountStatement shell;
+    shell.to = endOfDay(to ? *to : Clock::instance().now());
     if (start)
-        statement.from = QDateTime(start->date(), QTime(0, 0));
-    const qint64 fromMs = statement.from ? statement.from->toMSecsSinceEpoch() : 0;
-    const qint64 toMs = statement.to.toMSecsSinceEpoch();
-    const QString created = QStringLiteral("CAST(%1 AS INTEGER)").arg(n(txn::createdOn));
-    if (statement.from) {
-        auto opening = co_await helper_.rawQuery(
-            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %1 = 'LESS' THEN %2 END), 0) AS less,"
-                           " COALESCE(SUM(CASE WHEN %1 = 'ADD' THEN %2 END), 0) AS added FROM %3 WHERE %4 = ? AND %5 < ?")
-                .arg(n(txn::transactionType), n(txn::transactionAmount), n(txn::table), n(txn::localAccountId), created),
-            twoArgs(localAccountId, fromMs));
-        if (!opening)
-            co_return opening.error();
-        if (!opening->empty())
-            statement.openingBalance = accounts::round2(num(opening->front().value(QStringLiteral("less"))) -
-                                                        num(opening->front().value(QStringLiteral("added"))));
-    }
-    auto rows = co_await helper_.rawQuery(
-        QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10 FROM %11 WHERE %12 = ? AND %13 BETWEEN ? AND ?"
-                       " ORDER BY %13 ASC, rowid ASC")
-            .arg(n(txn::localAccountTransactionId), n(txn::orderID), n(txn::transactionType), n(txn::paymentType),
-                 n(txn::otherPaymentType), n(txn::transactionAmount), n(txn::note), n(txn::createdOn), n(txn::remark))
-            .arg(n(txn::discountAmount), n(txn::table), n(txn::localAccountId), created),
-        threeArgs(localAccountId, fromMs, toMs));
-    if (!rows)
-        co_return rows.error();
-    double running = statement.openingBalance;
-    statement.entries.reserve(rows->size());
-    // The cells in the statement's column order (no look-up by name per row).
-    enum { cId, cOrder, cType, cPayment, cOther, cAmount, cNote, cCreated, cRemark, cDiscount, cCount };
-    for (const DbRow& r : *rows) {
-        const auto& cells = r.cells();
-        if (cells.size() < std::size_t(cCount))
-            continue;
-        const auto at = [&cells](int i) -> const DbValue& { return cells[std::size_t(i)].second; };
-        AccountStatementEntry e;
-        e.id = cleanText(at(cId));
-        const DbValue& stamp = at(cCreated);
-        bool whole = false;
-        const qint64 ms = stamp.isInteger() ? *stamp.integer() : stamp.toString().trimmed().toLongLong(&whole);
-        e.createdOn = stamp.isInteger() || whole ? ms : 0;
-        const QString paymentType = cleanText(at(cPayment));
-        const DbValue& type = at(cType);
-        const bool charge = type.isText() && *type.text() == QLatin1String(accounts::kLess);
-        e.kind = charge ? AccountStatementKind::charge
-                 : paymentType == QLatin1String(accounts::kClearBalance) ? AccountStatementKind::writeOff
-                                                                         : AccountStatementKind::payment;
-        e.amount = num(at(cAmount));
-        e.remark = cleanText(at(cRemark));
-        if (charge) {
-            e.orderId = cleanText(at(cOrder));
-            e.note = cleanText(at(cNote));
-            e.discountAmount = num(at(cDiscount));
-            running = accounts::round2(running + e.amount);
-        } else {
-            e.paymentType = paymentType;
-            e.otherPaymentType = cleanText(at(cOther));
-            running = accounts::round2(running - e.amount);
-        }
-        e.runningBalance = running;
-        statement.entries.push_back(std::move(e));
-    }
-    co_return statement;
+        shell.from = QDateTime(start->date(), QTime(0, 0));
+    // Both reads and the walk over the rows run in one job on the database worker, straight from
+    // the statements' columns: a long ledger is never copied into rows of named cells first.
+    auto job = runJob(helper_, [shell = std::move(shell), localAccountId](SqliteConnection& c) -> DbResult<AccountStatement> {
+        return readStatement(c, shell, localAccountId);
+    });
+    co_return co_await std::move(job);
 }
 
 QCoro::Task<DbResult<QHash<QString, QVariantList>>> AccountStatementService::localOrderItems(QString localAccountId)

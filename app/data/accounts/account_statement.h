@@ -56,7 +56,6 @@ struct AccountStatement {
 
 class AccountStatementService {
 public:
-    static AccountStatementService& instance();
     explicit AccountStatementService(DatabaseHelper& helper) : helper_(helper) {}
 
     // The statement from the start of `start`'s day (none: all time) to the end of `to`'s day (the

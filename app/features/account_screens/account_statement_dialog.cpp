@@ -156,9 +156,10 @@ QString AccountStatementDialog::countText(int lines)
            QStringLiteral(" in this period. The ticket on the right is exactly what prints.");
 }
 
-AccountStatementDialog::AccountStatementDialog(QString localAccountId, DbRow account, QDateTime openedAt, bool load, QWidget* parent)
-    : QWidget(parent), localAccountId_(std::move(localAccountId)), account_(std::move(account)), openedAt_(std::move(openedAt)),
-      loadOnChange_(load)
+AccountStatementDialog::AccountStatementDialog(bill::AccountTicketBuilder* tickets, QString localAccountId, DbRow account, QDateTime openedAt,
+                                               bool load, QWidget* parent)
+    : QWidget(parent), tickets_(tickets), localAccountId_(std::move(localAccountId)), account_(std::move(account)),
+      openedAt_(std::move(openedAt)), loadOnChange_(load && tickets)
 {
     setObjectName(QStringLiteral("accountStatementDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -336,14 +337,16 @@ QCoro::Task<> AccountStatementDialog::reload()
     const int seq = ++loadSeq_;
     loading_ = true;
     rebuildPreview();
-    auto loading = AccountSummaryTickets::instance().loadSummary(localAccountId_, QDateTime(start_, QTime(0, 0)), QDateTime(end_, QTime(0, 0)));
-    std::optional<AccountSummaryData> summary = co_await std::move(loading);
+    if (!tickets_)
+        co_return;
+    auto loading = tickets_->loadSummary(localAccountId_, QDateTime(start_, QTime(0, 0)), QDateTime(end_, QTime(0, 0)));
+    std::optional<bill::AccountSummaryData> summary = co_await std::move(loading);
     if (!self || seq != loadSeq_)
         co_return;  // gone, or a later range was chosen meanwhile
     showSummary(std::move(summary));
 }
 
-void AccountStatementDialog::showSummary(std::optional<AccountSummaryData> summary)
+void AccountStatementDialog::showSummary(std::optional<bill::AccountSummaryData> summary)
 {
     loading_ = false;
     summary_ = std::move(summary);
@@ -437,7 +440,7 @@ void AccountStatementDialog::rebuildPreview()
         missing->setStyleSheet(QStringLiteral("font-size: 15px; color: #9E9E9E;"));
         col->addWidget(missing, 1);
     } else {
-        paper_ = new TicketPaper(AccountSummaryTickets::statementLines(*summary_, openedAt_, TicketShopInfo::fromControllers(),
+        paper_ = new TicketPaper(bill::AccountTicketBuilder::summaryLines(*summary_, openedAt_, bill::AccountTicketBuilder::ticketShopInfo(),
                                                                         Session::instance().employeeFullName(),
                                                                         MenuListController::shared().currencySymbol.get()));
         paper_->fitWidth(previewScroll_->viewport()->width() - 8);
@@ -483,9 +486,12 @@ void AccountStatementDialog::fitPaperLater()
     });
 }
 
-QCoro::Task<std::optional<bool>> AccountStatementDialog::printStatement(QWidget* context, QString localAccountId, DbRow account)
+QCoro::Task<std::optional<bool>> AccountStatementDialog::printStatement(QWidget* context, std::shared_ptr<bill::AccountTicketBuilder> tickets,
+                                                                       QString localAccountId, DbRow account)
 {
-    auto* dialog = new AccountStatementDialog(localAccountId, std::move(account), Clock::instance().now());
+    if (!tickets)
+        co_return std::nullopt;
+    auto* dialog = new AccountStatementDialog(tickets.get(), localAccountId, std::move(account), Clock::instance().now());
     DialogRoute::Options options;
     options.barrierDismissible = false;
     applyStatementSize(context, dialog, options);
@@ -503,7 +509,7 @@ QCoro::Task<std::optional<bool>> AccountStatementDialog::printStatement(QWidget*
         co_return std::nullopt;
     const QDate start = range->first;
     const QDate end = range->second;
-    auto printing = AccountSummaryTickets::instance().printSummary(localAccountId, QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(0, 0)));
+    auto printing = tickets->printSummary(localAccountId, QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(0, 0)));
     const bool printed = co_await std::move(printing);
     Utils::showToast(printed ? QStringLiteral("Account statement sent to printer") : QStringLiteral("Couldn't print the account statement"));
     co_return printed;

@@ -5,6 +5,7 @@
 // Every opening starts again from the last 15 days; the dialog changes nothing of the account.
 
 #include "core/database/db_value.h"
+#include "features/bill/account_ticket_builder.h"
 #include "features/account_screens/ticket_preview_kit.h"
 #include "shared/ui/dialog_route.h"
 
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QBoxLayout;
@@ -42,8 +44,10 @@ public:
     };
     static const std::vector<QuickRange>& quickRanges();
 
-    // `account` is the account's row as the screen lists it (empty when it is not listed).
-    AccountStatementDialog(QString localAccountId, DbRow account, QDateTime openedAt, bool load = true, QWidget* parent = nullptr);
+    // `account` is the account's row as the screen lists it (empty when it is not listed). The
+    // statement is loaded through `tickets`; without it (previews) it is only shown when given.
+    AccountStatementDialog(bill::AccountTicketBuilder* tickets, QString localAccountId, DbRow account, QDateTime openedAt, bool load = true,
+                           QWidget* parent = nullptr);
 
     // The first day of "All time": the day the account was created (milliseconds as text), 1
     // January 2020 when that is missing, not a whole number or below 1, today when after today.
@@ -64,12 +68,13 @@ public:
     void pickedStart(const QDate& day);
     void pickedEnd(const QDate& day);
     // Shows a finished load (previews and tests).
-    void showSummary(std::optional<AccountSummaryData> summary);
+    void showSummary(std::optional<bill::AccountSummaryData> summary);
     void requestPrint();
 
     // Opens the dialog over `context`; after "Print" queues the statement of the last range and
     // tells the outcome. Answers whether it was queued (none: closed without printing).
-    static QCoro::Task<std::optional<bool>> printStatement(QWidget* context, QString localAccountId, DbRow account);
+    static QCoro::Task<std::optional<bool>> printStatement(QWidget* context, std::shared_ptr<bill::AccountTicketBuilder> tickets,
+                                                           QString localAccountId, DbRow account);
 
 Q_SIGNALS:
     void closeRequested();
@@ -86,6 +91,7 @@ private:
     void placeBody();
     void fitPaperLater();
 
+    bill::AccountTicketBuilder* tickets_ = nullptr;
     QString localAccountId_;
     DbRow account_;
     QDateTime openedAt_;
@@ -94,7 +100,7 @@ private:
     QString preset_;
     bool loading_ = true;
     std::optional<int> shownCount_;
-    std::optional<AccountSummaryData> summary_;
+    std::optional<bill::AccountSummaryData> summary_;
     int loadSeq_ = 0;
     bool printRequested_ = false;
     bool loadOnChange_ = true;

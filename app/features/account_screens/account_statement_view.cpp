@@ -411,7 +411,7 @@ QCoro::Task<> AccountStatementView::load()
         co_return;
     const int seq = ++loadSeq_;
     QPointer<AccountStatementView> self(this);
-    data::AccountStatementService* statements = services_.statements;
+    std::shared_ptr<data::AccountStatementService> statements = services_.statements;
     const QString id = localAccountId_;
     const std::optional<QDateTime> start = rangeStart(range_, Clock::instance().now());
     auto loading = statements->load(id, start);

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -33,7 +34,7 @@ namespace tabrune::account_screens {
 class AccountOrderDetailService;
 
 struct AccountStatementViewServices {
-    data::AccountStatementService* statements = nullptr;  // none: the statement is given (previews)
+    std::shared_ptr<data::AccountStatementService> statements;  // none: the statement is given (previews)
     AccountOrderDetailService* orderDetails = nullptr;    // the orders behind the charges
     bill::AccountTicketBuilder* tickets = nullptr;        // the payment receipts
     std::function<void(QString)> notice;                  // what staff are told (a toast when empty)

@@ -6,8 +6,8 @@
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/account_screens/account_statement_dialog.h"
-#include "features/account_screens/accounts_report_ticket.h"
 #include "features/account_screens/ticket_preview_kit.h"
+#include "features/bill/account_ticket_builder.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
@@ -135,8 +135,9 @@ QString AccountsReportScreen::money(double v) const
     return MenuListController::shared().currencySymbol.get() + money::fixed(v, 2, money::Rounding::decimal);
 }
 
-AccountsReportScreen::AccountsReportScreen(std::function<void(QString)> picked, bool load, QWidget* parent)
-    : QWidget(parent), picked_(std::move(picked)), loadOnChange_(load)
+AccountsReportScreen::AccountsReportScreen(std::shared_ptr<bill::AccountTicketBuilder> tickets, std::function<void(QString)> picked, bool load,
+                                           QWidget* parent)
+    : QWidget(parent), tickets_(std::move(tickets)), picked_(std::move(picked)), loadOnChange_(load)
 {
     setObjectName(QStringLiteral("AccountsReport"));
     setAttribute(Qt::WA_StyledBackground);
@@ -700,8 +701,11 @@ QCoro::Task<> AccountsReportScreen::print()
     const auto data = answer->value<std::shared_ptr<AccountsSummaryData>>();
     if (!data)
         co_return;
+    const std::shared_ptr<bill::AccountTicketBuilder> tickets = tickets_;
+    if (!tickets)
+        co_return;  // a preview prints nothing
     printing_ = true;
-    auto queuing = AccountsReportTickets::instance().printAccountsSummary(*data);
+    auto queuing = tickets->printAccountsSummary(*data);
     const bool printed = co_await std::move(queuing);
     if (self)
         self->printing_ = false;
@@ -874,7 +878,7 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
         auto* paperHost = new QWidget;
         auto* ph = new QVBoxLayout(paperHost);
         const AccountsSummaryData picked = chosen(*shared, *selected);
-        auto* paper = new TicketPaper(AccountsReportTickets::reportLines(picked, printedAt, TicketShopInfo::fromControllers(),
+        auto* paper = new TicketPaper(bill::AccountTicketBuilder::accountsSummaryLines(picked, printedAt, bill::AccountTicketBuilder::ticketShopInfo(),
                                                                          Session::instance().employeeFullName(), symbol));
         paper->fitWidth(wide ? host->width() - 330 - 80 : host->width() - 64);
         ph->addWidget(paper, 0, Qt::AlignHCenter | Qt::AlignTop);

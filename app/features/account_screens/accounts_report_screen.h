@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -26,6 +27,10 @@ namespace tabrune {
 class DialogRoute;
 }
 
+namespace tabrune::bill {
+class AccountTicketBuilder;
+}
+
 namespace tabrune::account_screens {
 
 class AccountsReportScreen : public QWidget {
@@ -34,8 +39,10 @@ public:
     enum class Period { today, days7, days30, thisMonth, days90, custom };
     enum class Sort { name, charged, paid, available, due };
 
-    // `picked` hears the local id of a tapped row; `load` false: the rows are given (previews).
-    explicit AccountsReportScreen(std::function<void(QString)> picked, bool load = true, QWidget* parent = nullptr);
+    // `tickets` prints the report (none in previews); `picked` hears the local id of a tapped row;
+    // `load` false: the rows are given (previews).
+    AccountsReportScreen(std::shared_ptr<bill::AccountTicketBuilder> tickets, std::function<void(QString)> picked, bool load = true,
+                         QWidget* parent = nullptr);
 
     // Today as the screen counts it (the clock's local date).
     static QDate today();
@@ -70,6 +77,7 @@ private:
     void rebuildResults();
     QString money(double v) const;
 
+    std::shared_ptr<bill::AccountTicketBuilder> tickets_;
     std::function<void(QString)> picked_;
     bool loadOnChange_ = true;
     Period period_ = Period::today;

@@ -787,7 +787,7 @@ void AccountsScreen::openReportTap()
     if (!nav)
         return;
     QPointer<AccountsScreen> self(this);
-    nav->push(new AccountsReportScreen([self](const QString& id) {
+    nav->push(new AccountsReportScreen(services_.tickets, [self](const QString& id) {
                   if (self)
                       self->selectAccount(id);
               }),
@@ -798,7 +798,7 @@ void AccountsScreen::printStatementTap()
 {
     if (selectedId_.isEmpty())
         return;
-    auto printing = AccountStatementDialog::printStatement(this, selectedId_, selectedRow());  // not awaited: it owns its arguments
+    auto printing = AccountStatementDialog::printStatement(this, services_.tickets, selectedId_, selectedRow());  // not awaited: it owns its arguments
     Q_UNUSED(printing);
 }
 

@@ -28,6 +28,10 @@ namespace tabrune {
 class DialogRoute;
 }
 
+namespace tabrune::bill {
+class AccountTicketBuilder;
+}
+
 namespace tabrune::account_screens {
 
 class AccountChargeService;
@@ -38,6 +42,7 @@ struct AccountsScreenServices {
     std::shared_ptr<AccountChargeService> charge;   // with `chargeAmount`: charge mode
     std::optional<double> chargeAmount;
     std::function<void(QWidget* from, double due)> takePayment;  // browse mode's "Take Payment"
+    std::shared_ptr<bill::AccountTicketBuilder> tickets;          // the statement and report tickets (none: previews)
     bool loadOnOpen = true;                          // false: the rows are given (previews)
     // The chosen account's statement in browse mode (its currency fields are the store's, filled
     // by the screen); its order details are purged of old copies when the screen opens.

@@ -27,7 +27,7 @@ int paperPixelSize()
         f.setStyleHint(QFont::Monospace);
         for (int px = 12; px > 6; --px) {
             f.setPixelSize(px);
-            if (QFontMetricsF(f).horizontalAdvance(QString(TicketLines::kRuleWidth + 1, QLatin1Char('-'))) <= TicketPaper::kWidth - 2 * 14)
+            if (QFontMetricsF(f).horizontalAdvance(QString(bill::TicketLines::kRuleWidth + 1, QLatin1Char('-'))) <= TicketPaper::kWidth - 2 * 14)
                 return px;
         }
         return 7;

@@ -3,13 +3,16 @@
 // pixels wide in a monospace font, each row on the printer's twelve-part grid (a cell's text on
 // one line, cut at its edge), centred texts wrapping. Shrunk, never enlarged, to a given width.
 
-#include "features/account_screens/account_statement_ticket.h"
+#include "features/bill/account_ticket_lines.h"
 
 #include <QWidget>
 
 #include <vector>
 
 namespace tabrune::account_screens {
+
+using bill::TicketCell;
+using bill::TicketLine;
 
 class TicketPaper : public QWidget {
 public:

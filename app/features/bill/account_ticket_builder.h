@@ -1,22 +1,32 @@
 #pragma once
-// The tickets of customer accounts, printed on the bill printer through the print queue. The
-// payment receipt ("ACCOUNT PAYMENT", job "account_payment_receipt") shows one payment into an
-// account: the balance before and after it, the tender, the orders still (partly) unpaid after
-// it (oldest first, at most fifteen rows and one "Earlier" row), the credit limit and what is
-// available. A reprint carries "DUPLICATE RECEIPT".
+// The tickets of customer accounts, printed on the bill printer through the print queue, each
+// built as one list of ticket lines (account_ticket_lines.h) that the screens also draw as their
+// preview:
+// - the payment receipt ("ACCOUNT PAYMENT", job "account_payment_receipt") shows one payment into
+//   an account: the balance before and after it, the tender, the orders still (partly) unpaid
+//   after it (oldest first, at most fifteen rows and one "Earlier" row), the credit limit and
+//   what is available. A reprint carries "DUPLICATE RECEIPT";
+// - the statement ("ACCOUNT STATEMENT", job "account_summary") of one account for a period: its
+//   last 30 ledger lines (the earlier ones folded into one row), the period's totals, the balance
+//   due, the credit limit and what is available;
+// - the accounts report ("ACCOUNTS REPORT", job "all_accounts_summary"): the accounts chosen for
+//   paper with their limit, credit available and due, then the period's totals.
 //
 // The payment is always named by its ledger row id, also right after it was taken: a receipt
 // never prints "the latest payment" of an account, which another till's or a quick second
 // payment could have replaced. Everything the receipt shows of the ledger is worked out up to
 // that row's position (its time, then the order it was stored in).
 //
-// The text rules are shared with the on-screen previews: `money`, `ascii`, `currency`,
-// `ticketShopInfo`.
+// The text rules are shared with the on-screen previews and the part-payment receipt: `money`,
+// `ascii`, `balanceCell`, `currency`, `ticketShopInfo`.
 
 #include "core/database/db_value.h"
+#include "data/accounts/accounts_summary.h"
+#include "features/bill/account_ticket_lines.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -29,6 +39,7 @@ class DatabaseHelper;
 namespace tabrune::kitchen {
 class PrintQueueManager;
 }
+
 
 namespace tabrune::bill {
 
@@ -65,22 +76,47 @@ struct AccountPaymentData {
     double available() const;
 };
 
-// The shop's texts on the account tickets (each trimmed; "null" and a tax number "0" empty).
-struct AccountShopInfo {
+// One line of the statement: a charge (amount above 0), a payment or a write-off (negative; a
+// write-off is labelled "Written off").
+struct AccountStatementLine {
+    qint64 at = 0;
+    QString label;
+    double amount = 0.0;
+    double balance = 0.0;
+    QString second;  // "Acct disc 1.50" on a discounted charge
+};
+
+// The data of one account's statement ticket.
+struct AccountSummaryData {
     QString name;
-    QString address;
+    QString accountType;
+    QString businessName;
+    QString billingAddress;
     QString phone;
-    QString signOff;
     QString taxNumber;
+    QString status;
+    qint64 fromMs = 0;
+    qint64 toMs = 0;
+    double creditLimit = 0.0;
+    double openingBalance = 0.0;
+    std::vector<AccountStatementLine> lines;
+
+    double balanceDue() const;
+    int chargeCount() const;
+    int paymentCount() const;
+    static double sum(const std::vector<const AccountStatementLine*>& lines);
 };
 
 class AccountTicketBuilder {
 public:
     static constexpr const char* kPaymentEncoder = "account_payment_receipt";
+    static constexpr const char* kSummaryEncoder = "account_summary";
+    static constexpr const char* kAccountsSummaryEncoder = "all_accounts_summary";
+    // The statement lines a ticket shows; the earlier ones fold into one row.
+    static constexpr int kShownStatementLines = 30;
 
+    // Built once in the start order, on the till's database and print queue.
     AccountTicketBuilder(DatabaseHelper& helper, kitchen::PrintQueueManager& queue) : helper_(helper), queue_(queue) {}
-    // The till's builder, on its database and print queue.
-    static AccountTicketBuilder& instance();
 
     // Queues the receipt of the payment `localAccountTransactionId` just taken into the account.
     // True when a job was stored. Never throws.
@@ -91,17 +127,36 @@ public:
     QCoro::Task<std::optional<AccountPaymentData>> loadPayment(QString localAccountId, QString localAccountTransactionId,
                                                                bool duplicate);
 
+    // The account's identity and its statement from `start`'s day to the end of `end`'s day; none
+    // when the account does not exist or cannot be read (a failure is reported).
+    QCoro::Task<std::optional<AccountSummaryData>> loadSummary(QString localAccountId, QDateTime start, QDateTime end);
+    // Loads the same data and queues the statement ticket for the bill printer: true once queued.
+    QCoro::Task<bool> printSummary(QString localAccountId, QDateTime start, QDateTime end);
+    // Queues the accounts report of `data` (no further read): true once queued; a failure is
+    // reported.
+    QCoro::Task<bool> printAccountsSummary(data::AccountsSummaryData data);
+
+    // The tickets' lines, header to footer, as printed and previewed.
+    static std::vector<TicketLine> paymentLines(const AccountPaymentData& data, const TicketShopInfo& shop, const QString& currency,
+                                                const QString& cashier);
+    static std::vector<TicketLine> summaryLines(const AccountSummaryData& data, const QDateTime& printedAt, const TicketShopInfo& shop,
+                                                const QString& cashier, const QString& currency);
+    static std::vector<TicketLine> accountsSummaryLines(const data::AccountsSummaryData& data, const QDateTime& printedAt,
+                                                        const TicketShopInfo& shop, const QString& cashier, const QString& currency);
+
     // One receipt ticket, with the job-id footer when `jobId` is not empty.
-    static QByteArray encodePaymentReceipt(const AccountPaymentData& data, const AccountShopInfo& shop, const QString& currency,
+    static QByteArray encodePaymentReceipt(const AccountPaymentData& data, const TicketShopInfo& shop, const QString& currency,
                                            const QString& cashier, const QString& jobId);
 
-    // The shop header of the account tickets (name, address, phone, tax number, the time, the
-    // title) and their footer (the separator and the sign-off).
-    static QByteArray shopHeader(const AccountShopInfo& shop, const QString& title, qint64 timeMs);
-    static QByteArray shopFooter(const AccountShopInfo& shop);
+    // The shop header (name, address, phone, tax number, the time, the title) and footer (the
+    // separator and the sign-off) as printer bytes, for receipts built beside these tickets.
+    static QByteArray shopHeader(const TicketShopInfo& shop, const QString& title, qint64 timeMs);
+    static QByteArray shopFooter(const TicketShopInfo& shop);
 
     // Two decimals, no symbol, never "-0.00".
     static QString money(double x);
+    // A balance: money when 0 or more, else "Adv " and the absolute value.
+    static QString balanceCell(double balance);
     // Every character below 32 or above 126 becomes "?".
     static QString ascii(const QString& text);
     // "ClearBalance" is "Cleared", an empty tender "Payment".
@@ -110,10 +165,14 @@ public:
     static double num(const DbValue& value);
     // The store's currency symbol; empty when none is set.
     static QString currency();
-    static AccountShopInfo ticketShopInfo();
+    // The shop's texts from the printer setup of the restaurant the till holds (its title when
+    // the setup has no name).
+    static TicketShopInfo ticketShopInfo();
 
 private:
     QCoro::Task<bool> print(QString localAccountId, QString localAccountTransactionId, bool duplicate);
+    // Queues `lines` as one bill-printer ticket under `encoderName`.
+    QCoro::Task<bool> enqueue(std::vector<TicketLine> lines, QString encoderName, QString what);
 
     DatabaseHelper& helper_;
     kitchen::PrintQueueManager& queue_;

@@ -143,8 +143,10 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
         auto updating = updateAccountLimit(localAccountId, clearBalance, amount);
         co_await std::move(updating);
         // The receipt of this payment (never "the account's latest"); it reports its own failures.
-        auto printing = bill::AccountTicketBuilder::instance().printPayment(localAccountId, paymentId);
-        co_await std::move(printing);
+        if (const std::shared_ptr<bill::AccountTicketBuilder> tickets = tickets_) {
+            auto printing = tickets->printPayment(localAccountId, paymentId);
+            co_await std::move(printing);
+        }
         co_return true;
     } catch (const std::exception& error) {
         AppErrors::report(error, QStringLiteral("AccountTransactionService.payIntoAccount"), ErrorSeverity::critical);
@@ -153,9 +155,9 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
     }
 }
 
-void installAccountTenders(payment::PaymentState& pc)
+void installAccountTenders(payment::PaymentState& pc, std::shared_ptr<bill::AccountTicketBuilder> tickets)
 {
-    auto service = std::make_shared<AccountTransactionService>(pc);
+    auto service = std::make_shared<AccountTransactionService>(pc, std::move(tickets));
     const auto slot = [service](bool clearBalance) {
         return [service, clearBalance](QString label, DispatchArgs) -> QCoro::Task<> {
             const QString account = accounts::VoucherController::shared().selectedAccountId.get();

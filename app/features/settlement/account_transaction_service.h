@@ -14,17 +14,27 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tabrune::payment {
 class PaymentState;
 }
 
+namespace tabrune::bill {
+class AccountTicketBuilder;
+}
+
 namespace tabrune::settlement {
 
 class AccountTransactionService {
 public:
-    explicit AccountTransactionService(payment::PaymentState& pc, DatabaseHelper* helper = nullptr) : pc_(pc), helper_(helper) {}
+    // `tickets` prints the receipt of each payment taken (none: no receipt).
+    explicit AccountTransactionService(payment::PaymentState& pc, std::shared_ptr<bill::AccountTicketBuilder> tickets = nullptr,
+                                       DatabaseHelper* helper = nullptr)
+        : pc_(pc), tickets_(std::move(tickets)), helper_(helper)
+    {
+    }
 
     // True when the row was written. `mode` "Assign" is a charge; anything else a payment of
     // `paymentType`. A payment above what is owed (by more than 0.005) or into a settled
@@ -57,6 +67,7 @@ private:
     };
 
     payment::PaymentState& pc_;
+    std::shared_ptr<bill::AccountTicketBuilder> tickets_;
     DatabaseHelper* helper_;
     std::optional<Pending> lastPayment_;
     QString lastWrittenId_;  // the ledger id of the row written last
@@ -64,6 +75,6 @@ private:
 
 // Sets the dispatch's "Account mode" and "Clear Balance" slots of `pc` to pay into the account
 // the accounts controller has selected.
-void installAccountTenders(payment::PaymentState& pc);
+void installAccountTenders(payment::PaymentState& pc, std::shared_ptr<bill::AccountTicketBuilder> tickets);
 
 }  // namespace tabrune::settlement

@@ -178,7 +178,7 @@ QCoro::Task<std::optional<PaymentReceiptData>> PaymentReceiptBuilder::load(QStri
     }
 }
 
-QByteArray PaymentReceiptBuilder::encodeReceipt(const PaymentReceiptData& data, const bill::AccountShopInfo& shop, const QString& currency,
+QByteArray PaymentReceiptBuilder::encodeReceipt(const PaymentReceiptData& data, const bill::TicketShopInfo& shop, const QString& currency,
                                                 const QString& signedIn, const QString& jobId)
 {
     ReceiptTicket t;
@@ -264,7 +264,7 @@ QCoro::Task<ReceiptPrint> PaymentReceiptBuilder::printReceipt(QString orderId, q
     if (!data)
         co_return ReceiptPrint::nothing;
     try {
-        const bill::AccountShopInfo shop = AccountTicketBuilder::ticketShopInfo();
+        const bill::TicketShopInfo shop = AccountTicketBuilder::ticketShopInfo();
         const QString currency = AccountTicketBuilder::currency();
         const QString signedIn = Session::instance().employeeFullName();
         kitchen::SingleJob job;

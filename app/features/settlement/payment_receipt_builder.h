@@ -27,7 +27,7 @@ class PrintQueueManager;
 }
 
 namespace tabrune::bill {
-struct AccountShopInfo;
+struct TicketShopInfo;
 }
 
 namespace tabrune::settlement {
@@ -86,7 +86,7 @@ public:
     QCoro::Task<std::optional<PaymentReceiptData>> load(QString orderId, qint64 seqId, PaymentSummary summary);
 
     // One receipt ticket; `signedIn` names the cashier when the order names none.
-    static QByteArray encodeReceipt(const PaymentReceiptData& data, const bill::AccountShopInfo& shop, const QString& currency,
+    static QByteArray encodeReceipt(const PaymentReceiptData& data, const bill::TicketShopInfo& shop, const QString& currency,
                                     const QString& signedIn, const QString& jobId);
 
     bool busy() const { return busy_; }

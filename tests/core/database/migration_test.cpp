@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(84));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(80));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -198,7 +198,7 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
         EXPECT_EQ(after.objects.erase("index " + name + " on " + table), 1u) << name;
         EXPECT_EQ(after.indexSql.erase(name), 1u) << name;
     }
-    // Version 84: the finished orders by when they were settled, for the history's first page.
+    // Version 80: the finished orders by when they were settled, for the history's first page.
     EXPECT_EQ(after.objects.erase("index idx_order_history_newest on OrderTable"), 1u);
     EXPECT_EQ(after.indexSql.erase("idx_order_history_newest"), 1u);
     EXPECT_EQ(before, after) << differences(before, after);

@@ -43,7 +43,7 @@ TEST_F(NewFileSchemaTest, HasEveryTableAtTheCurrentVersion)
     EXPECT_EQ(expected.size(), 58);
     expected.sort();
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(84));
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(80));
 }
 
 TEST_F(NewFileSchemaTest, ColumnCountsOfTheMainTables)

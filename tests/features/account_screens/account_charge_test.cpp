@@ -4,6 +4,8 @@
 // account's balance and the account's order record are checked. The refusals (over the limit by
 // a cent, an account waiting for approval) write nothing.
 #include "features/settlement/settlement_fixture.h"
+#include "features/bill/account_ticket_builder.h"
+#include "features/print_queue/print_queue_manager.h"
 
 #include "core/navigation/navigator.h"
 #include "data/accounts/account_charge.h"
@@ -395,6 +397,8 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
                                        {"createdOn", QString::number(tabrune::Clock::instance().nowMs())}});
     AccountsScreenServices services;
     services.notice = [this](const QString& m) { notices << m; };
+    services.tickets = std::make_shared<tabrune::bill::AccountTicketBuilder>(tabrune::DatabaseHelper::instance(),
+                                                                             tabrune::kitchen::PrintQueueManager::instance());
     auto* screen = new AccountsScreen(std::move(services));
     navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-1"); }));

@@ -3,7 +3,7 @@
 // its golden bytes at a loopback printer, a missing printer, and the statement dialog's ranges.
 #include "data/repositories/repository_fixtures.h"
 #include "features/account_screens/account_statement_dialog.h"
-#include "features/account_screens/account_statement_ticket.h"
+#include "features/bill/account_ticket_builder.h"
 #include "features/account_screens/ticket_preview_kit.h"
 #include "features/bill/golden.h"
 #include "features/print_queue/print_failure_notice.h"
@@ -24,6 +24,9 @@ namespace tabrune::testing {
 namespace account_statement_ticket_test {
 
 using namespace account_screens;
+using bill::AccountSummaryData;
+using bill::AccountTicketBuilder;
+using bill::TicketShopInfo;
 
 QStringList textsOf(const std::vector<TicketLine>& lines) { return TicketPaper(lines).texts(); }
 
@@ -52,7 +55,7 @@ protected:
     }
     static QStringList lines(const AccountSummaryData& d, const QString& cashier = {})
     {
-        return textsOf(AccountSummaryTickets::statementLines(d, QDateTime(QDate(2026, 3, 20), QTime(10, 5)), TicketShopInfo{}, cashier, "$"));
+        return textsOf(AccountTicketBuilder::summaryLines(d, QDateTime(QDate(2026, 3, 20), QTime(10, 5)), TicketShopInfo{}, cashier, "$"));
     }
 };
 
@@ -83,7 +86,7 @@ TEST_F(StatementTicketTest, AccountRowsLabelsAndMoney)
     d.lines.push_back({d.fromMs, QStringLiteral("Order 1234567890123456"), 5.0, -7.5, QStringLiteral("Acct disc 0.50")});
     d.lines.push_back({d.fromMs, QStringLiteral("Written off"), -2.0, -9.5, QString()});
     const QStringList t = lines(d, QStringLiteral("  Maya Chen "));
-    for (const char* expected : {"Account: | Harbour Café Ltd", " | Ana Lopez (Customer)", "Address: | 1 Quay St", " | Wharf", " | Auckland",
+    for (const char* expected : {"Account: | Harbour Caf? Ltd", " | Ana Lopez (Customer)", "Address: | 1 Quay St", " | Wharf", " | Auckland",
                                  "Phone: | +64 21 555", "Status: | Active", "Period: | 05 Mar 2026 - 20 Mar 2026", "Cashier: | Maya Chen",
                                  "05 Mar | Payment - Other ?be | 0.00 | Adv 12.50", "05 Mar | Order 1234567890123 | 5.00 | Adv 7.50",
                                  " | Acct disc 0.50 |  | ", "Payments (1) | 0.00", "Written off | -2.00", "BALANCE DUE | $0.00",
@@ -104,7 +107,7 @@ TEST_F(StatementTicketTest, AccountRowsLabelsAndMoney)
 TEST_F(StatementTicketTest, TheDialogsRangesFollowTheChipsAndThePickedDates)
 {
     DbRow account({{"localAccountId", "acc-1"}, {"name", "Ana Lopez"}, {"createdOn", QString::number(QDateTime(QDate(2023, 6, 3), QTime(15, 0)).toMSecsSinceEpoch())}});
-    AccountStatementDialog dialog("acc-1", account, QDateTime(QDate(2026, 3, 20), QTime(18, 30)), false);
+    AccountStatementDialog dialog(nullptr, "acc-1", account, QDateTime(QDate(2026, 3, 20), QTime(18, 30)), false);
     EXPECT_EQ(dialog.startDate(), QDate(2026, 3, 5));
     EXPECT_EQ(dialog.endDate(), QDate(2026, 3, 20));
     EXPECT_EQ(dialog.preset(), "Last 15 days");
@@ -191,7 +194,7 @@ protected:
 TEST_F(StatementPrintTest, TheLoopbackPrinterReceivesTheGoldenStatement)
 {
     insertRow("PrinterTable", DbValues({{"id", "p-1"}, {"name", "Counter"}, {"defaultPrinter", 1}, {"ipAddress", "127.0.0.1"}}));
-    AccountSummaryTickets tickets(*queue, helper());
+    AccountTicketBuilder tickets(helper(), *queue);
     const QDateTime from(QDate(2026, 3, 5), QTime(0, 0));
     const QDateTime to(QDate(2026, 3, 20), QTime(0, 0));
     const std::optional<AccountSummaryData> data = await(tickets.loadSummary("acc-1", from, to));
@@ -207,6 +210,11 @@ TEST_F(StatementPrintTest, TheLoopbackPrinterReceivesTheGoldenStatement)
     const QByteArray bytes = stored.blob().value_or(stored.toString().toUtf8());
     ASSERT_TRUE(test::waitUntil([&] { return sink.connections().contains(bytes); }));
     expectGolden(QStringLiteral("account_statement"), bytes, id);
+    // The preview's lines are the printed ticket, byte for byte.
+    EXPECT_EQ(bill::TicketLines::encode(AccountTicketBuilder::summaryLines(*data, clock.now(), AccountTicketBuilder::ticketShopInfo(), QString(),
+                                                                           AccountTicketBuilder::currency()),
+                                        id),
+              bytes);
     const QString text = kitchen::PrintText::decodeCp437(bytes);
     for (const char* figure : {"ACCOUNT STATEMENT", "Order A-1042", "Acct disc 4.50", "Payment - Card", "-60.00", "Written off", "-5.25",
                                "BALANCE DUE", "9.75", "190.25", "Please settle the balance due."})
@@ -215,7 +223,7 @@ TEST_F(StatementPrintTest, TheLoopbackPrinterReceivesTheGoldenStatement)
 
 TEST_F(StatementPrintTest, NoPrinterOrNoAccountPrintsNothingAndSaysSo)
 {
-    AccountSummaryTickets tickets(*queue, helper());
+    AccountTicketBuilder tickets(helper(), *queue);
     const QDateTime day(QDate(2026, 3, 20), QTime(0, 0));
     EXPECT_FALSE(await(tickets.printSummary("acc-1", day, day)));  // no printer configured
     EXPECT_FALSE(await(tickets.loadSummary("nobody", day, day)).has_value());
@@ -227,7 +235,6 @@ TEST_F(StatementPrintTest, NoPrinterOrNoAccountPrintsNothingAndSaysSo)
 }  // namespace tabrune::testing
 
 #include "features/account_screens/accounts_report_screen.h"
-#include "features/account_screens/accounts_report_ticket.h"
 
 namespace tabrune::testing {
 namespace accounts_report_ticket_test {
@@ -261,7 +268,7 @@ AccountsSummaryData reportSample(AccountActivityFilter filter)
 
 QStringList reportTexts(const AccountsSummaryData& d)
 {
-    return TicketPaper(AccountsReportTickets::reportLines(d, QDateTime(QDate(2026, 3, 20), QTime(9, 0)), TicketShopInfo{}, {}, "$")).texts();
+    return TicketPaper(bill::AccountTicketBuilder::accountsSummaryLines(d, QDateTime(QDate(2026, 3, 20), QTime(9, 0)), bill::TicketShopInfo{}, {}, "$")).texts();
 }
 
 TEST(AccountsReportTicket, LinesByFilterAndTheChosenAccountsOnly)
@@ -296,7 +303,7 @@ TEST(AccountsReportScreenView, FiltersSortAndPeriods)
 {
     qputenv("TZ", "UTC");
     tzset();
-    AccountsReportScreen screen({}, false);
+    AccountsReportScreen screen(nullptr, {}, false);
     std::vector<AccountsSummaryRow> rows = reportSample(AccountActivityFilter::all).rows;
     rows[0].accountType = "Customer";
     rows[1].accountType = "customer";

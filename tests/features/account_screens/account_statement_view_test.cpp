@@ -37,7 +37,7 @@ protected:
         DataFixture::SetUp();
         emptyDatabase();
         signInFully();
-        statements = std::make_unique<data::AccountStatementService>(DatabaseHelper::instance());
+        statements = std::make_shared<data::AccountStatementService>(DatabaseHelper::instance());
         orders = std::make_unique<AccountOrderDetailService>(DatabaseHelper::instance(), HistoryApi::instance());
         tickets = std::make_unique<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
         // 14 December 2025, 10:00 UTC.
@@ -93,7 +93,7 @@ protected:
     std::unique_ptr<AccountStatementView> view(const QString& account = QStringLiteral("acc-1"), int revision = 0)
     {
         AccountStatementViewServices s;
-        s.statements = statements.get();
+        s.statements = statements;
         s.orderDetails = orders.get();
         s.tickets = tickets.get();
         s.notice = [this](QString message) { told << message; };
@@ -131,7 +131,7 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
     }
 
-    std::unique_ptr<data::AccountStatementService> statements;
+    std::shared_ptr<data::AccountStatementService> statements;
     std::unique_ptr<AccountOrderDetailService> orders;
     std::unique_ptr<bill::AccountTicketBuilder> tickets;
     QStringList told;

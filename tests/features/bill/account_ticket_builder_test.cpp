@@ -194,7 +194,7 @@ TEST(AccountReceiptRules, APaymentAboveTheBalanceKeepsAnAdvance)
     data.creditLimit = 100.0;
     data.dueOrders = AccountDueOrder::oldestFirst({{50.0, 0, "101"}}, 60.0);
     EXPECT_TRUE(data.dueOrders.empty());
-    bill::AccountShopInfo shop;
+    bill::TicketShopInfo shop;
     shop.name = "Harbour Kitchen";
     shop.signOff = "Thank you";
     const QString text = printed(AccountTicketBuilder::encodePaymentReceipt(data, shop, "$", "Maya Chen", QString()));
@@ -202,6 +202,51 @@ TEST(AccountReceiptRules, APaymentAboveTheBalanceKeepsAnAdvance)
                                  "Available 110.00", "PAID", "Advance kept on account.", "Thank you"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("GST:"));
+}
+
+// The three account tickets share one shop header and footer, read from the printer setup the
+// till holds: texts trimmed, "null" and a tax number of "0" empty, stored texts in ASCII.
+TEST(AccountTicketLines, EveryAccountTicketOpensWithTheSameShopHeaderAndClosesWithItsFooter)
+{
+    qputenv("TZ", "UTC");
+    tzset();
+    records::venue::RestaurentDetailModel restaurant;
+    restaurant.restaurantTitle = QStringLiteral("Title only");
+    records::venue::PrinterSetup setup;
+    setup.restaurantName = QStringLiteral("  Café Harbour ");
+    setup.restaurantAddress = QStringLiteral("1 Quay St");
+    setup.restaurantPhoneNumber = QStringLiteral("null");
+    setup.signOffMessage = QStringLiteral("Thank you");
+    setup.taxNumber = QStringLiteral("0");
+    restaurant.printerSetup = setup;
+    MenuListController::shared().restaurantDetail.set(restaurant);
+    const bill::TicketShopInfo shop = AccountTicketBuilder::ticketShopInfo();
+    EXPECT_EQ(shop.name, QString::fromUtf8("Café Harbour"));
+    EXPECT_EQ(shop.phone, "");
+    EXPECT_EQ(shop.taxNumber, "");
+
+    const QDateTime at(QDate(2026, 3, 20), QTime(10, 5));
+    AccountPaymentData payment;
+    payment.paymentTime = at.toMSecsSinceEpoch();
+    bill::AccountSummaryData statement;
+    data::AccountsSummaryData report;
+    const struct {
+        const char* title;
+        std::vector<bill::TicketLine> lines;
+    } tickets[] = {
+        {"ACCOUNT PAYMENT", AccountTicketBuilder::paymentLines(payment, shop, "$", "")},
+        {"ACCOUNT STATEMENT", AccountTicketBuilder::summaryLines(statement, at, shop, "", "$")},
+        {"ACCOUNTS REPORT", AccountTicketBuilder::accountsSummaryLines(report, at, shop, "", "$")},
+    };
+    for (const auto& ticket : tickets) {
+        const QString text = printed(bill::TicketLines::encode(ticket.lines, QString()));
+        const QString expectedStart = QStringLiteral("Caf? Harbour|1 Quay St|Friday 20 Mar 2026, 10:05AM|") + QLatin1String(ticket.title) + "|";
+        EXPECT_TRUE(text.startsWith(expectedStart)) << ticket.title << "\n" << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("|-----------------------------------------------|Thank you"))) << text.toStdString();
+        EXPECT_FALSE(text.contains("Ph:"));
+        EXPECT_FALSE(text.contains("GST:"));
+    }
+    MenuListController::shared().restaurantDetail.set(records::venue::RestaurentDetailModel{});
 }
 
 }  // namespace account_ticket_builder_test

@@ -4,6 +4,8 @@
 #include "features/settlement/settlement_fixture.h"
 
 #include "features/accounts/voucher_controller.h"
+#include "features/bill/account_ticket_builder.h"
+#include "features/print_queue/print_queue_manager.h"
 #include "features/settlement/account_transaction_service.h"
 
 namespace {
@@ -15,7 +17,8 @@ protected:
     void SetUp() override
     {
         SettlementFixture::SetUp();
-        settlement::installAccountTenders(pc());
+        settlement::installAccountTenders(
+            pc(), std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         auto db = QCoro::waitFor(DatabaseHelper::instance().database());
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(

@@ -335,7 +335,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {77, [this] { return createRefundRecordsSchema(); }},
         {78, [this] { return createRemotePrintRequestsSchema(); }},
         {79, [this] { return execAll(orderRowsIndexSql()); }},
-        {84, [this] { return exec(orderHistoryIndexSql()); }},
+        {80, [this] { return exec(orderHistoryIndexSql()); }},
     };
 }
 

@@ -249,6 +249,33 @@ QString formatWhole(qint64 units, int decimals)
 // fits a 64-bit integer; that is the exact binary value rounded.
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
+// The fast form of the binary mode: |value| × 10^decimals of the exact binary value, rounded half
+// away from zero, with its sign. The product's rounding error is recovered exactly with a fused
+// multiply-add (a×p = s + e), so the half is judged on the exact product. None when the product
+// reaches 2^50, where its error could reach a quarter (the digit-string path takes those).
+std::optional<qint64> fastBinaryScaled(double value, int decimals)
+{
+    if (decimals < 0 || decimals > 15)
+        return std::nullopt;
+    const double p = powerOfTen(decimals);  // exact up to 10^22
+    const double a = std::fabs(value);
+    const double s = a * p;
+    if (!(s < 1125899906842624.0))  // 2^50; also NaN
+        return std::nullopt;
+    if (s < 0.25)
+        return 0;  // the exact product is below 0.375: no residual needed (nor one that underflows)
+    const double e = std::fma(a, p, -s);  // exact, |e| <= 1/8 below 2^50
+    const double whole = std::floor(s);
+    const double fraction = s - whole;  // exact
+    double n = whole;
+    // From a quarter up, fraction - 0.5 is exact; the exact product's fraction reaches the half
+    // when (fraction - 0.5) + e >= 0.
+    if (fraction >= 0.25 && fraction - 0.5 >= -e)
+        n = whole + 1;
+    const auto magnitude = static_cast<qint64>(n);
+    return value < 0 ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 namespace exact {
@@ -318,6 +345,9 @@ QString fixed(double value, int decimals, Rounding mode)
                     return formatWhole(*units, decimals);
         } else if (mode == Rounding::binary && decimals == 0 && std::fabs(value) < kTwoTo63) {
             return formatWhole(static_cast<qint64>(std::round(value)), 0);
+        } else if (mode == Rounding::binary) {
+            if (const auto units = fastBinaryScaled(value, decimals))
+                return formatWhole(*units, decimals);
         }
     }
     return exact::fixed(value, decimals, mode);
@@ -340,6 +370,14 @@ double rounded(double value, int decimals, Rounding mode)
     if (isArithmetic(mode)) {
         const double whole = arithmeticWhole(value, p, mode);
         return std::isfinite(whole) ? whole / p : 0.0;
+    }
+    if (mode == Rounding::binary) {
+        // The whole number over 10^decimals: one correctly rounded division, the double nearest
+        // the decimal result, as reading its text would give.
+        if (const auto units = fastBinaryScaled(value, decimals)) {
+            const double r = static_cast<double>(*units) / p;
+            return r == 0.0 ? 0.0 : r;
+        }
     }
     const double r = QString(fixed(value, decimals, mode)).toDouble();
     return r == 0.0 ? 0.0 : r;

@@ -120,7 +120,8 @@ TEST(MoneyRounding, ShortRoadEqualsTheDigitStringPath)
         0.49999999999999994, 4503599627370495.5, 4503599627370496.0, 9007199254740993.0, 123456789.125,
         1e-20, -1e-20, 5e-324, 2.2250738585072014e-308, 1e15 + 0.5, 92233720368547.75, 92233720368547.76,
         9.2233720368547758e18, 9.2233720368547748e18, -9.2233720368547758e18, 1e19, -1e19, 1e21, 1e300,
-        1.7976931348623157e308, -1.7976931348623157e308, 0.015, 0.025, 1.115, 8.345, 1.45, 3.0e-7,
+        1.7976931348623157e308, -1.7976931348623157e308, 0.015, 0.025, 1.115, 8.345, 1.45, 3.0e-7, 0.625, -0.375, 10.125, 0.0049999999999999992, 0.0050000000000000001,
+        11258999068426.235, 11258999068426.24, 112589990684262.5,
         std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     // Amounts across the magnitudes a till meets, from a fixed seed.
     unsigned long long seed = 0x9E3779B97F4A7C15ULL;
@@ -141,5 +142,11 @@ TEST(MoneyRounding, ShortRoadEqualsTheDigitStringPath)
                 EXPECT_EQ(scaled(v, m, mode), exact::scaled(v, m, mode))
                     << v << " times " << m << " mode " << static_cast<int>(mode);
         }
+        // The rounded double of the binary mode is the one its digits read back as.
+        for (int decimals : {0, 1, 2, 3, 4, 8})
+            if (std::isfinite(v)) {
+                const double viaText = exact::fixed(v, decimals, Rounding::binary).toDouble();
+                EXPECT_EQ(rounded(v, decimals, Rounding::binary), viaText == 0.0 ? 0.0 : viaText) << v << " places " << decimals;
+            }
     }
 }

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScroller>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -238,6 +239,7 @@ AccountStatementView::AccountStatementView(AccountStatementViewServices services
     chipScroll->setFixedHeight(44);
     chipScroll->setStyleSheet(QStringLiteral("QScrollArea#statementChips { background: transparent; }"));
     chipScroll->viewport()->setAutoFillBackground(false);
+    QScroller::grabGesture(chipScroll->viewport(), QScroller::LeftMouseButtonGesture);  // swiped on a phone
     chipsHost_ = new QWidget;
     chipsHost_->setObjectName(QStringLiteral("statementChipRow"));
     chipsHost_->setStyleSheet(QStringLiteral("#statementChipRow { background: transparent; }"));

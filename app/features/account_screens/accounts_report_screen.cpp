@@ -119,6 +119,29 @@ std::optional<Badge> badgeFor(const QString& status)
     return std::nullopt;
 }
 
+// A chooser tick whose lines are shortened with "…" to the width it gets, so a long account name
+// never runs into the amount beside it.
+class ElidedCheckBox : public QCheckBox {
+public:
+    explicit ElidedCheckBox(QString full) : full_(std::move(full)) { setToolTip(full_); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QCheckBox::resizeEvent(event);
+        const int room = width() - 32;  // the tick and its gap
+        QStringList lines = full_.split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = fontMetrics().elidedText(line, Qt::ElideRight, std::max(room, 20));
+        const QString text = lines.join(QLatin1Char('\n'));
+        if (text != this->text())
+            setText(text);
+    }
+
+private:
+    QString full_;
+};
+
 QString plural(int n, const char* one, const char* many)
 {
     return n == 1 ? QString::fromLatin1(one) : QString::number(n) + QString::fromLatin1(many);
@@ -831,12 +854,12 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
         const QString symbol = MenuListController::shared().currencySymbol.get();
         for (const auto& r : shared->rows) {
             const QString id = r.localAccountId;
-            auto* tick = new QCheckBox;
-            tick->setObjectName(QStringLiteral("chooserTick-") + id);
-            tick->setChecked(selected->count(id) > 0);
             QString text = r.displayName().isEmpty() ? QStringLiteral("—") : r.displayName();
             if (!r.businessName.isEmpty() && !r.name.isEmpty())
                 text += QStringLiteral("\n") + r.name;
+            auto* tick = new ElidedCheckBox(text);
+            tick->setObjectName(QStringLiteral("chooserTick-") + id);
+            tick->setChecked(selected->count(id) > 0);
             tick->setText(text);
             tick->setMinimumWidth(1);
             tick->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -850,6 +873,8 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
                     QTimer::singleShot(0, *f);
             });
             auto* entry = new QHBoxLayout;
+            entry->setSpacing(10);
+            entry->setContentsMargins(0, 0, 10, 0);
             entry->addWidget(tick, 1);
             auto* due = new QLabel(symbol + money::fixed(r.due(), 2, money::Rounding::decimal));
             due->setStyleSheet(QStringLiteral("font-size: 14px; color: #212121;"));

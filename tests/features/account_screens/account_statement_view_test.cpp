@@ -206,6 +206,12 @@ TEST_F(AccountStatementViewTest, RowsNewestFirstWithTheirFiguresAndTheClosingRow
     v->chooseRange(AccountStatementRange::days15);  // already chosen: nothing happens
     v->chooseRange(AccountStatementRange::days30);
     v->chooseRange(AccountStatementRange::days15);
+    // A load reads the database in two steps: two round trips through its worker after the
+    // last load started mean it has landed.
+    for (int trip = 0; trip < 2; ++trip) {
+        auto roundTrip = test::start(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT 1")));
+        ASSERT_TRUE(test::waitUntil([&] { return roundTrip.done(); }));
+    }
     ASSERT_TRUE(test::waitUntil([&] { return !texts(v.get(), QStringLiteral("statementEmpty")).isEmpty(); }));
     EXPECT_EQ(v->range(), AccountStatementRange::days15);
     EXPECT_EQ(texts(v.get(), QStringLiteral("statementEmpty")), QStringList{"No transactions in this period"});
@@ -265,6 +271,12 @@ TEST_F(AccountStatementViewTest, AChargeOpensToItsStoredLinesOrToTheBackOfficesC
     ASSERT_TRUE(test::waitUntil([&] { return !texts(v.get(), QStringLiteral("statementItem")).isEmpty(); }));
     EXPECT_EQ(v->expandedKey(), QStringLiteral("t2"));
     v->setAccount(QStringLiteral("acc-2"), 1);
+    // A load reads the database in two steps: two round trips through its worker after the
+    // last load started mean it has landed.
+    for (int trip = 0; trip < 2; ++trip) {
+        auto roundTrip = test::start(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT 1")));
+        ASSERT_TRUE(test::waitUntil([&] { return roundTrip.done(); }));
+    }
     ASSERT_TRUE(test::waitUntil([&] { return !texts(v.get(), QStringLiteral("statementEmpty")).isEmpty(); }));
     EXPECT_FALSE(v->expandedKey());
 }

@@ -11,6 +11,7 @@
 #include "shared/ui/scroll_area.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
+#include "shared/ui/layouts.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -195,19 +196,6 @@ protected:
 private:
     std::function<void()> onTap_;
 };
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 }  // namespace statement_view_impl
 

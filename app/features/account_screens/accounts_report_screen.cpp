@@ -12,6 +12,7 @@
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
+#include "shared/ui/layouts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -46,19 +47,6 @@ namespace accounts_report_impl {
 
 const int kColumnWeights[] = {26, 11, 11, 14, 14, 12, 12, 13};
 constexpr int kTableMinWidth = 820;
-
-void emptyLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            emptyLayout(inner);
-        }
-        delete item;
-    }
-}
 
 QPushButton* reportChip(const QString& text, bool on)
 {
@@ -400,7 +388,7 @@ void AccountsReportScreen::rebuild()
 
 void AccountsReportScreen::rebuildFilters()
 {
-    emptyLayout(filtersLayout_);
+    clearLayout(filtersLayout_);
     filtersHost_->setVisible(!loading_);
     searchRow_->setVisible(!loading_);
     printButton_->setEnabled(!loading_);
@@ -513,7 +501,7 @@ void AccountsReportScreen::rebuildFilters()
 
 void AccountsReportScreen::rebuildResults()
 {
-    emptyLayout(resultsLayout_);
+    clearLayout(resultsLayout_);
     if (loading_) {
         auto* spin = new QProgressBar;
         spin->setObjectName(QStringLiteral("reportLoading"));
@@ -800,7 +788,7 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
         if (!host)
             return;
         if (QLayout* old = host->layout()) {
-            emptyLayout(old);
+            clearLayout(old);
             delete old;
         }
         const bool wide = host->width() >= 640 || host->width() == 0;

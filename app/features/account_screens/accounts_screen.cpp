@@ -21,6 +21,7 @@
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
+#include "shared/ui/layouts.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -120,19 +121,6 @@ QPushButton* barButton(const QString& text, bool primary)
                              : QStringLiteral("QPushButton { background: white; color: #212121; border: 1px solid #D0D0D0; border-radius: 6px;"
                                               " padding: 0 14px; font-size: 14px; font-weight: 500; }"));
     return b;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();  // gone at once, deleted once the event loop runs
-            w->deleteLater();
-        }
-        else if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
 }
 
 QWidget* valueRow(const QString& label, const QString& value, bool bold, const QString& name = {}, const QString& valueColor = {})

@@ -3,6 +3,7 @@
 #include "features/kds/kds_order_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/button_builders.h"
+#include "shared/ui/layouts.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -29,15 +30,6 @@ QLabel* label(const QString& text, int px, const QColor& color, bool bold = fals
     l->setFont(sized(px, bold));
     l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
     return l;
-}
-
-void clearLayout(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
 }
 
 FilledButton* button(const QString& text, const QColor& fill, std::function<void()> onTap)

@@ -237,19 +237,6 @@ QWidget* deviceTable(const NetworkSnapshot& s)
     return box;
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 QCoro::Task<> guarded(QCoro::Task<> part, QString what, std::shared_ptr<QStringList> failures)
 {
     try {

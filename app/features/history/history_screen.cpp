@@ -602,9 +602,17 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
         first->addWidget(rowPart(tableOrToken, "history-row-table"));
     const bool phone = phoneSized(this);
     const auto settledAt = d.orderSettledDateTimestamp ? d.orderSettledDateTimestamp : d.createdAtTimestamp;
-    if (phone)  // on a phone the time sits under the row's columns, and the app is left out
-        rowColumn->addWidget(rowPart(historyTimeText(settledAt), "history-row-when"));
-    line->addLayout(first, phone ? 36 : 27);
+    // On a phone the time and the status chip sit under the row's columns, and the app is left out.
+    QHBoxLayout* under = nullptr;
+    if (phone) {
+        under = new QHBoxLayout;
+        under->setContentsMargins(0, 0, 0, 0);
+        under->addWidget(rowPart(historyTimeText(settledAt), "history-row-when"));
+        under->addStretch(1);
+        rowColumn->addLayout(under);
+    }
+    line->setSpacing(8);
+    line->addLayout(first, phone ? 40 : 27);
 
     auto* second = new QVBoxLayout;
     if (!phone)
@@ -612,7 +620,10 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     second->addWidget(rowPart(orderTypeLabel(d.orderType.value_or(QString())), "history-row-type"));
     if (!d.deliveryProvider.value_or(QString()).trimmed().isEmpty())
         second->addWidget(rowPart(d.deliveryProvider->trimmed(), "history-row-chip"), 0, Qt::AlignLeft);
-    line->addLayout(second, 17);
+    line->addLayout(second, phone ? 37 : 17);
+    // A row is as tall as its tallest column (three lines with a table or a delivery provider).
+    const int lines = std::max(first->count(), second->count()) + (phone ? 1 : 0);
+    row->setMinimumHeight(std::max(64, 14 + 19 * lines));
 
     // Local orders carry their total in major units; the back office's in minor units.
     QString amount;
@@ -624,18 +635,19 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
         amount = minorAmountText(*d.orderTotal - (d.localOrderId.value_or(QString()).isEmpty() ? 0.0 : d.discountValue.value_or(0)),
                                  store.unitSubdivision);
     auto* total = rowPart(store.currencySymbol + amount, "history-row-total");
-    line->addWidget(total, 17);
+    line->addWidget(total, phone ? 23 : 17);
 
-    auto* fourth = new QVBoxLayout;
-    if (!d.orderStatus.value_or(QString()).isEmpty())
-        fourth->addWidget(rowPart(*d.orderStatus, "history-row-chip"), 0, Qt::AlignLeft);
-    if (!phone) {
+    if (phone) {
+        if (!d.orderStatus.value_or(QString()).isEmpty())
+            under->addWidget(rowPart(*d.orderStatus, "history-row-chip"));
+    } else {
+        auto* fourth = new QVBoxLayout;
+        if (!d.orderStatus.value_or(QString()).isEmpty())
+            fourth->addWidget(rowPart(*d.orderStatus, "history-row-chip"), 0, Qt::AlignLeft);
         fourth->addWidget(rowPart(historyTimeText(settledAt), "history-row-time"));
         line->addSpacing(20);
+        line->addLayout(fourth, 22);
     }
-    if (phone)
-        fourth->addStretch();  // the status chip keeps its height
-    line->addLayout(fourth, phone ? 14 : 22);
 
     if (store.sendBillOnMessage && !offline) {
         auto* send = new QPushButton(QStringLiteral("✉"));

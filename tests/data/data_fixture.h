@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <utility>
+#include <vector>
+
 inline QString dataTestDatabaseFolder()
 {
     static QTemporaryDir folder;
@@ -40,6 +43,13 @@ protected:
             auto removed = QCoro::waitFor(db.deleteAll(row.value(QStringLiteral("name")).toString()));
             ASSERT_TRUE(removed.ok());
         }
+    }
+
+    // One row written to a table of the till, its cells by column name.
+    void insert(const QString& table, std::vector<std::pair<QString, tabrune::DbValue>> cells)
+    {
+        auto done = QCoro::waitFor(tabrune::DatabaseHelper::instance().insert(table, tabrune::DbValues(std::move(cells))));
+        ASSERT_TRUE(done.ok()) << table.toStdString() << ": " << done.error().message.toStdString();
     }
 
     qint64 rowCount(const QString& table)

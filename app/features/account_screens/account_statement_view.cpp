@@ -2,16 +2,17 @@
 
 #include "core/time/clock.h"
 #include "domain/entities/account/account_rules.h"
+#include "domain/entities/record/json_field_text.h"
 #include "features/account_screens/account_order_detail_service.h"
 #include "features/account_screens/account_view_text.h"
 #include "features/bill/account_ticket_builder.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/button_builders.h"
+#include "shared/ui/layouts.h"
 #include "shared/ui/scroll_area.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
-#include "shared/ui/layouts.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -607,11 +608,8 @@ std::pair<double, double> AccountStatementView::adjustmentsFor(const AccountStat
     if (services_.orderDetails && !entry.orderId.isEmpty())
         if (auto detail = services_.orderDetails->cached(entry.orderId)) {
             const double unit = services_.subdivision == 0 ? 1.0 : static_cast<double>(services_.subdivision);
-            const auto amount = [](const nlohmann::ordered_json& j) {
-                if (j.is_number())
-                    return j.get<double>();
-                return j.is_string() ? AccountStatementService::num(QVariant(QString::fromStdString(j.get<std::string>()))) : 0.0;
-            };
+            // A number or its text, read through the one JSON text reader.
+            const auto amount = [](const records::Json& j) { return num(QVariant(records::jsonFieldText(j))); };
             return {accounts::round2(amount(detail->couponDiscountAmount) / unit), accounts::round2(amount(detail->orderSurchargeAmount) / unit)};
         }
     return {0.0, 0.0};

@@ -11,8 +11,8 @@
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
-#include "shared/ui/toasts.h"
 #include "shared/ui/layouts.h"
+#include "shared/ui/toasts.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -10,8 +10,8 @@
 #include "features/account_screens/account_form.h"
 #include "features/account_screens/account_order_detail_service.h"
 #include "features/account_screens/account_statement_dialog.h"
-#include "features/account_screens/accounts_report_screen.h"
 #include "features/account_screens/account_view_text.h"
+#include "features/account_screens/accounts_report_screen.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/settlement/payment_state.h"
@@ -20,8 +20,8 @@
 #include "shared/ui/app_color.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/dialog_route.h"
-#include "shared/ui/toasts.h"
 #include "shared/ui/layouts.h"
+#include "shared/ui/toasts.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -24,12 +24,6 @@ protected:
         DataFixture::TearDown();
     }
 
-    void insert(const QString& table, std::vector<std::pair<QString, DbValue>> cells)
-    {
-        auto done = QCoro::waitFor(DatabaseHelper::instance().insert(table, DbRow(std::move(cells))));
-        ASSERT_TRUE(done.ok()) << table.toStdString() << ": " << done.error().message.toStdString();
-    }
-
     // An order the back office has accepted, one it has not, a payment, a print job and a log.
     void fillDatabase(bool withUnsent)
     {

@@ -48,15 +48,6 @@ protected:
                                 {"ipAddress", QStringLiteral("127.0.0.1")}});
     }
 
-    void insert(const char* table, std::vector<std::pair<QString, DbValue>> cells)
-    {
-        DbValues row;
-        for (auto& [name, value] : cells)
-            row.set(name, value);
-        auto done = QCoro::waitFor(DatabaseHelper::instance().insert(QString::fromLatin1(table), row));
-        ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
-    }
-
     static qint64 at(int day, int hour) { return QDateTime(QDate(2025, 12, day), QTime(hour, 0)).toMSecsSinceEpoch(); }
 
     void ledger(const QString& id, const char* type, double amount, qint64 when, std::vector<std::pair<QString, DbValue>> more = {})

@@ -204,15 +204,6 @@ protected:
         signIn(token);
     }
 
-    void insert(const char* table, std::vector<std::pair<QString, DbValue>> cells)
-    {
-        DbValues row;
-        for (auto& [name, value] : cells)
-            row.set(name, value);
-        auto done = QCoro::waitFor(DatabaseHelper::instance().insert(QString::fromLatin1(table), row));
-        ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
-    }
-
     // A finished order of this till: two lines (one voided), GST 10 % included, paid by card.
     void storeLocalOrder(const QString& id, qint64 sno, qint64 settledAt)
     {
@@ -249,6 +240,17 @@ protected:
             return store;
         };
         return s;
+    }
+
+    // The history screen at tablet size, shown, over the history's services.
+    std::unique_ptr<HistoryScreen> shownScreen(bool readable)
+    {
+        HistoryScreenServices s;
+        s.data = services(readable);
+        auto screen = std::make_unique<HistoryScreen>(s);
+        screen->resize(1280, 800);
+        screen->show();
+        return screen;
     }
 
     QTemporaryDir dir;
@@ -508,11 +510,7 @@ TEST_F(History, WithTheBackOfficeDownTheScreenShowsItsOfflineTexts)
         emptyDatabase();
         if (c.withLocalOrder)
             storeLocalOrder(QStringLiteral("L-5"), 12, 1'700'000'400'000);
-        HistoryScreenServices s;
-        s.data = services(c.readable);
-        auto screen = std::make_unique<HistoryScreen>(s);
-        screen->resize(1280, 800);
-        screen->show();
+        auto screen = shownScreen(c.readable);
         ASSERT_TRUE(test::waitUntil([&] { return !screen->controller().isDetailLoading.get() && clock.pendingTimers() > 0; }));
         const auto texts = [&] {
             return visibleTexts(screen.get(), "history-section") + visibleTexts(screen.get(), "history-empty");
@@ -541,11 +539,7 @@ TEST_F(History, AnOrderFromTheBackOfficeWithMissingFieldsShows)
     const auto stored = test::httpCall("POST", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/sync-order"),
                                        QByteArray::fromStdString(bare.dump()), token.toUtf8());
     ASSERT_EQ(stored.status, 200);
-    HistoryScreenServices s;
-    s.data = services(true);
-    auto screen = std::make_unique<HistoryScreen>(s);
-    screen->resize(1280, 800);
-    screen->show();
+    auto screen = shownScreen(true);
     HistoryController& controller = screen->controller();
     ASSERT_TRUE(test::waitUntil([&] { return controller.showOnlineOrders.get() && !controller.isDetailLoading.get(); }));
     // the newest order, the bare one, is selected: nothing local is listed
@@ -584,11 +578,7 @@ TEST_F(History, NoCustomerDetailReachesTheLogs)
             *lines << m;
     });
     {
-        HistoryScreenServices s;
-        s.data = services(true);
-        auto screen = std::make_unique<HistoryScreen>(s);
-        screen->resize(1280, 800);
-        screen->show();
+        auto screen = shownScreen(true);
         HistoryController& controller = screen->controller();
         ASSERT_TRUE(test::waitUntil([&] { return controller.showOnlineOrders.get() && !controller.isDetailLoading.get(); }));
         Datum withCustomer;

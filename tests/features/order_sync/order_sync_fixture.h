@@ -41,12 +41,6 @@ protected:
         ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
     }
 
-    void insert(const QString& table, std::vector<std::pair<QString, tabrune::DbValue>> cells)
-    {
-        auto done = QCoro::waitFor(tabrune::DatabaseHelper::instance().insert(table, tabrune::DbValues(std::move(cells))));
-        ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
-    }
-
     void currency(tabrune::DbValue subdivision = tabrune::DbValue(qint64(100)))
     {
         insert("currencyTable", {{"uuid", "cur-1"}, {"currencyTitle", "Dollar"}, {"currencySubUnitTitle", "Cent"},

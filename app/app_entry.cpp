@@ -42,7 +42,6 @@
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/payment_gateway_service.h"
-#include "features/card_terminal/sektor_recovery_query.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/refund/refund_service.h"
 #include "features/remote_print/remote_print_poller.h"
@@ -1143,25 +1142,8 @@ void AppEntry::startWorkers()
         });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
-        QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable, [this] {
-            using records::logs::PaymentGateway;
-            auto recovery = std::make_unique<cardrecovery::PaymentRecoveryService>();
-            payment::PaymentController* payments = payments_.get();
-            recovery->paymentScreenHoldsCard = [payments] { return payments && !payments->card.cardTxnId.get().isEmpty(); };
-            if (payments)
-                recovery->notice = payments->notice;
-            if (payments) {
-                card_terminal::PaymentGatewayService* gateway = &payments->gateway;
-                recovery->setTerminalQuery(PaymentGateway::windcave, [gateway](records::logs::PaymentTransactionLog row) {
-                    return gateway->queryWindcaveOutcome(std::move(row));
-                });
-                recovery->setTerminalQuery(PaymentGateway::adyen, [gateway](records::logs::PaymentTransactionLog row) {
-                    return gateway->queryAdyenOutcome(std::move(row));
-                });
-            }
-            recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());
-            return recovery;
-        });
+        QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
+        [this] { return makePaymentRecovery(payments_.get()); });
     // The customer upload leaves customers taken from other tills to the till that has them; the
     // days go up through the cash-up of the running start.
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(

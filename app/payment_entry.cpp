@@ -11,6 +11,8 @@
 #include "features/bill/bill_print_service.h"
 #include "features/home/home_screen.h"
 #include "features/bill/print_controller.h"
+#include "features/card_recovery/payment_recovery_service.h"
+#include "features/card_terminal/sektor_recovery_query.h"
 #include "features/settlement/account_transaction_service.h"
 #include "features/settlement/bill_print_port.h"
 #include "features/order_sync/order_sync_worker.h"
@@ -132,6 +134,25 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
 void connectPayment(payment::PaymentController& payments)
 {
     payments.orderUpload = order_sync::OrderOutbox::upload();
+}
+
+std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(payment::PaymentController* payments)
+{
+    using records::logs::PaymentGateway;
+    auto recovery = std::make_unique<cardrecovery::PaymentRecoveryService>();
+    recovery->paymentScreenHoldsCard = [payments] { return payments && !payments->card.cardTxnId.get().isEmpty(); };
+    if (payments) {
+        recovery->notice = payments->notice;
+        card_terminal::PaymentGatewayService* gateway = &payments->gateway;
+        recovery->setTerminalQuery(PaymentGateway::windcave, [gateway](records::logs::PaymentTransactionLog row) {
+            return gateway->queryWindcaveOutcome(std::move(row));
+        });
+        recovery->setTerminalQuery(PaymentGateway::adyen, [gateway](records::logs::PaymentTransactionLog row) {
+            return gateway->queryAdyenOutcome(std::move(row));
+        });
+    }
+    recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());
+    return recovery;
 }
 
 }  // namespace tabrune

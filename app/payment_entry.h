@@ -18,6 +18,10 @@ namespace tabrune::bill {
 class AccountTicketBuilder;
 }
 
+namespace tabrune::cardrecovery {
+class PaymentRecoveryService;
+}
+
 namespace tabrune {
 
 namespace cashup {
@@ -28,6 +32,10 @@ class CashUpPaymentGate;
 // service; payments into customer accounts print their receipts through `accountTickets`.
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets);
+// The recovery of interrupted card payments, asking each gateway's terminal through the
+// payment controller's gateway (Sektor terminals through their own query); staff are told
+// through the controller's notice. Not started.
+std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(payment::PaymentController* payments);
 // After the screens' hooks are connected: the order upload the settlement hands paid orders to.
 void connectPayment(payment::PaymentController& payments);
 // The home screen's "Cash Drawer": the same drawer kick as after a cash sale, on the default

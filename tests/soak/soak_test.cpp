@@ -24,6 +24,7 @@
 
 #include "core/session/session.h"
 
+#include "features/card_recovery/payment_recovery_service.h"
 #include "features/item_entry/move_item_dialog.h"
 #include "features/kds/kds_display_port.h"
 #include "features/kds_log/kds_send_log.h"
@@ -81,6 +82,14 @@ constexpr const char* kStartMs = "TABRUNE_SOAK_CHILD_START_MS";
 constexpr const char* kDisplay = "TABRUNE_SOAK_CHILD_KDS";
 constexpr const char* kTerminal = "TABRUNE_SOAK_CHILD_TERMINAL";
 constexpr const char* kTxnIdPath = "/pos/v1/restaurant-employee/generate-transaction-id";
+// Card purchases whose outcome the till has not yet settled: no tender carries them and the
+// recovery has not closed them.
+constexpr const char* kStrandedCards =
+    "SELECT COUNT(*) FROM PaymentTransactionLogs l WHERE l.Operation = 'PURCHASE' AND l.SettlementLinked = 0 "
+    "AND l.Status IN ('APPROVED', 'IN_PROGRESS', 'TIMEOUT', 'ERROR') "
+    "AND l.RecoveryStatus IN ('NOT_APPLICABLE', 'PENDING_RECOVERY', 'RECOVERING') "
+    "AND NOT EXISTS (SELECT 1 FROM OrderBillSettlement s WHERE s.paymentTransactionId = l.TxnId) "
+    "AND EXISTS (SELECT 1 FROM OrderTable o WHERE o.orderId = l.OrderId OR o.orderId1 = l.OrderId)";
 
 // The menu of the soak: each price with its tax comes to whole ten cents, so cash needs no
 // rounding and a tender's amount is the amount due.
@@ -187,6 +196,10 @@ protected:
         menu.restaurantDetail.set(store);
         cashUp = std::make_unique<test::CashUpObjects>();
         connectPayment(*payments);
+        // Card payments a killed till left between the terminal's approval and its record: the
+        // recovery asks the terminal, as the start has it do.
+        recovery = makePaymentRecovery(payments.get());
+        recovery->start();
         // The displays known: the sends an earlier run left unfinished go out again, as the
         // start does once a scan finds them.
         resumingDisplays = resumeDisplaySendsWhenFound(menu);
@@ -540,6 +553,9 @@ protected:
     // shows as failed.
     void drain()
     {
+        // The card payments cut short are asked about first: their tenders go up with their orders.
+        for (int round = 0; round < 600 && scalar(kStrandedCards).toInt() > 0; ++round)
+            idle(1000);
         pumpVoid(outbox->drainToEnd(true));
         auto pendingJobs = [this] {
             return scalar("SELECT COUNT(*) FROM PrintJobs WHERE Status IN ('QUEUED', 'PROCESSING')").toInt();
@@ -577,6 +593,7 @@ protected:
             test::waitUntil([this] { return worker->activeLanes() == 0; });
         }
         outbox.reset();
+        recovery.reset();
         delete resumingDisplays.data();
         kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
         queue.billPrinterId = nullptr;
@@ -595,6 +612,7 @@ protected:
     card_terminal::WindcavePaymentService windcave;
     card_terminal::AdyenTerminalClient adyen;
     std::unique_ptr<payment::PaymentController> payments;
+    std::unique_ptr<cardrecovery::PaymentRecoveryService> recovery;
     std::unique_ptr<test::CashUpObjects> cashUp;
     order_entry::OrderActionState orderActions;
     std::unique_ptr<order_sync::OrderSyncWorker> outbox;
@@ -1146,7 +1164,15 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     // Every card the terminal approved is a tender at the back office, under the transaction id
     // the till reserved for it.
     for (const auto& [ref, cents] : approvals) {
-        if (!references.count(ref.toStdString()))
+        if (references.count(ref.toStdString()))
+            continue;
+        // The recovery found the order paid by other means once it learnt of the approval.
+        if (scalar("SELECT COUNT(*) FROM PaymentTransactionLogs WHERE TxnId = ? AND RecoveryFailureReason = 'POSSIBLE_DOUBLE_CHARGE'",
+                   {ref})
+                .toInt() > 0)
+            problem(QStringLiteral("card %1 approved for %2 cents after its order was paid otherwise (flagged to staff)").arg(ref).arg(cents),
+                    &duplicated);
+        else
             problem(QStringLiteral("card %1 approved at the terminal for %2 cents, no tender at the back office").arg(ref).arg(cents),
                     &lost);
     }

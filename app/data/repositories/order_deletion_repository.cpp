@@ -25,6 +25,7 @@ namespace otx = db::OrderTaxTable;
 namespace sl = db::OrderStatusLogTable;
 namespace st = db::OrderBillSettlement;
 namespace addr = db::OrderDeliveryAddress;
+namespace marks = db::OrderOutboxMarks;
 
 using column_text::n;
 
@@ -74,7 +75,8 @@ DbStatus deleteCascadeIn(SqliteConnection& c, const QString& localOrderId)
     const QString sub = ofLinesWhere(kByOrder);
     TABRUNE_DB_TRY(c.remove(n(opt::table), sub, {localOrderId}));
     TABRUNE_DB_TRY(c.remove(n(tx::table), sub, {localOrderId}));
-    return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table)}, kByOrder, {localOrderId});
+    return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table), n(marks::table)}, kByOrder,
+                           {localOrderId});
 }
 
 }  // namespace
@@ -206,8 +208,8 @@ DbStatus OrderDeletionRepository::deleteEntireOrderIn(SqliteConnection& c, const
     const QString sub = ofLinesWhere(kByOrder);
     TABRUNE_DB_TRY(c.remove(n(tx::table), sub, {localOrderId}));
     TABRUNE_DB_TRY(c.remove(n(opt::table), sub, {localOrderId}));
-    return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table), n(st::table)}, kByOrder,
-                           {localOrderId});
+    return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table), n(st::table), n(marks::table)},
+                           kByOrder, {localOrderId});
 }
 
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrder(QString localOrderId)
@@ -238,7 +240,8 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrdersByBackendIds(QS
         const QString sub = ofLinesWhere(in);
         TABRUNE_DB_TRY(c.remove(n(tx::table), sub, local));
         TABRUNE_DB_TRY(c.remove(n(opt::table), sub, local));
-        return deleteOrderRows(c, {n(li::table), n(otx::table), n(sl::table), n(st::table), n(ot::table)}, in, local);
+        return deleteOrderRows(c, {n(li::table), n(otx::table), n(sl::table), n(st::table), n(ot::table), n(marks::table)}, in,
+                               local);
     };
     co_return co_await runTransaction(helper_, std::move(job3));
 }

@@ -128,15 +128,41 @@ DbResult<qint64> OrderOutboxRepository::holdForUpload(SqliteConnection& c, const
     return c.execute(sql, {localOrderId});
 }
 
-QCoro::Task<DbResult<qint64>> OrderOutboxRepository::acknowledgeLines(QString localOrderId, qint64 nowMs)
+namespace {
+
+DbResult<qint64> changeMarkIn(SqliteConnection& c, const QString& localOrderId)
 {
-    auto job = [localOrderId, nowMs](SqliteConnection& c) -> DbResult<qint64> {
+    namespace m = db::OrderOutboxMarks;
+    auto mark = c.scalar(QStringLiteral("SELECT IFNULL(MAX(%1), 0) FROM %2 WHERE %3 = ?")
+                             .arg(QString::fromLatin1(m::mark), QString::fromLatin1(m::table), QString::fromLatin1(m::orderId)),
+                         {localOrderId});
+    if (!mark)
+        return mark.error();
+    return mark->toInt(0);
+}
+
+}  // namespace
+
+QCoro::Task<DbResult<qint64>> OrderOutboxRepository::changeMark(QString localOrderId)
+{
+    auto job = [localOrderId](SqliteConnection& c) { return changeMarkIn(c, localOrderId); };
+    co_return co_await runJob(helper_, job);
+}
+
+QCoro::Task<DbResult<qint64>> OrderOutboxRepository::acknowledgeLines(QString localOrderId, qint64 nowMs, qint64 markBefore)
+{
+    auto job = [localOrderId, nowMs, markBefore](SqliteConnection& c) -> DbResult<qint64> {
+        auto mark = changeMarkIn(c, localOrderId);
+        if (!mark)
+            return mark.error();
+        if (*mark != markBefore)
+            return qint64(0);
         DbValues values;
         values.set(QString::fromLatin1(db::OrderItemTable::itemSequenceNo), DbValue(nowMs));
         return c.update(QString::fromLatin1(db::OrderItemTable::table), values,
                         QStringLiteral("orderId = ? AND IFNULL(itemSequenceNo, 0) = 0"), {localOrderId});
     };
-    co_return co_await runJob(helper_, job);
+    co_return co_await runTransaction(helper_, job);
 }
 
 QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry entry, qint64 nowMs)

@@ -61,9 +61,15 @@ public:
     // office acknowledges the order again. Answers the number of lines changed.
     static DbResult<qint64> holdForUpload(SqliteConnection& c, const QString& localOrderId);
 
+    // Where the order's change count stands now (0 when it never changed). Read it before the
+    // upload's copy of the order is built, and hand it to acknowledgeLines.
+    QCoro::Task<DbResult<qint64>> changeMark(QString localOrderId);
+
     // Stamps the order's lines that have no sequence number with `nowMs` (the back office has
-    // acknowledged them). Answers the number of lines stamped.
-    QCoro::Task<DbResult<qint64>> acknowledgeLines(QString localOrderId, qint64 nowMs);
+    // acknowledged them), only when the order has not changed since `markBefore` was read: a line
+    // added or changed while the upload was on its way was not in it, so the order stays owed and
+    // goes again. Answers the number of lines stamped (0 when the order changed meanwhile).
+    QCoro::Task<DbResult<qint64>> acknowledgeLines(QString localOrderId, qint64 nowMs, qint64 markBefore);
 
     // ---- failure log (order scope) ----
     // Writes a new pending row for the order and this kind of failure, or, when one is pending

@@ -5,6 +5,8 @@
 #include "data/repositories/db_jobs.h"
 #include "domain/entities/record/record.h"
 
+#include <algorithm>
+
 namespace tabrune::data {
 
 using namespace records::logs;
@@ -27,15 +29,23 @@ constexpr qint64 kScreenQuietMs = 120'000;
 }  // namespace
 
 QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryRepository::findStrandedTransactions(
-    bool paymentScreenOpen, QDateTime now)
+    bool paymentScreenOpen, QDateTime now, std::optional<QDateTime> runStartedAt)
 {
+    // A row last touched before this run of the till started belongs to no flow of this run: it
+    // is stranded at once, whatever the quiet time.
+    const auto quietCutoff = [&](qint64 quietMs) {
+        qint64 cutoff = now.toMSecsSinceEpoch() - quietMs;
+        if (runStartedAt)
+            cutoff = std::max(cutoff, runStartedAt->toMSecsSinceEpoch());
+        return QString::number(cutoff);
+    };
     QString inProgress = QStringLiteral("%1 = 'IN_PROGRESS'").arg(n(logs::Status));
     DbArgs args{msText(now, kLookBackMs)};
     if (paymentScreenOpen) {
         inProgress = QStringLiteral("(%1 = 'IN_PROGRESS' AND %2 < ?)").arg(n(logs::Status), n(logs::UpdatedAt));
-        args.emplace_back(msText(now, kScreenQuietMs));
+        args.emplace_back(quietCutoff(kScreenQuietMs));
     }
-    args.emplace_back(msText(now, kQuietMs));
+    args.emplace_back(quietCutoff(kQuietMs));
     const QString sql = QStringLiteral(
         "SELECT * FROM %1 WHERE %2 = 0 "
         "AND (%3 IN ('NOT_APPLICABLE', 'PENDING_RECOVERY') "

@@ -23,9 +23,11 @@ public:
     // Purchases of the last 24 hours without a linked settlement, not updated for 30 seconds,
     // approved, timed out, failed or still in progress (while a payment screen is open, only
     // those in progress without an update for 120 seconds), in a state that may be recovered;
-    // oldest first. A row that cannot be read is left out.
+    // oldest first. A row that cannot be read is left out. With `runStartedAt`, a row last updated
+    // before that moment (left by an earlier run of the till, which no flow of this run holds)
+    // needs no quiet time.
     QCoro::Task<DbResult<std::vector<records::logs::PaymentTransactionLog>>> findStrandedTransactions(
-        bool paymentScreenOpen, QDateTime now);
+        bool paymentScreenOpen, QDateTime now, std::optional<QDateTime> runStartedAt = std::nullopt);
     QCoro::Task<DbResult<std::optional<records::logs::PaymentTransactionLog>>> findByTxnId(QString txnId);
 
     QCoro::Task<DbStatus> updateTransactionStatus(QString txnId, records::logs::PaymentTxnStatus status,

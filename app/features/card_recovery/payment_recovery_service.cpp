@@ -89,6 +89,8 @@ void PaymentRecoveryService::start()
     if (started_)
         return;
     started_ = true;
+    if (!startedAt_)
+        startedAt_ = Clock::instance().now();
     cycle();
     armTimer();
 }
@@ -132,7 +134,7 @@ QCoro::Task<> PaymentRecoveryService::cycle()
                 check(reset);
             }
             const bool screen = paymentScreenHoldsCard && paymentScreenHoldsCard();
-            auto found = co_await repository_.findStrandedTransactions(screen, Clock::instance().now());
+            auto found = co_await repository_.findStrandedTransactions(screen, Clock::instance().now(), startedAt_);
             if (!*alive)
                 co_return;
             const std::vector<PaymentTransactionLog> rows = checked(std::move(found));

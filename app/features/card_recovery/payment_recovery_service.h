@@ -10,7 +10,8 @@
 //   - declined or cancelled: the row is closed with that status;
 //   - still in progress: asked again next cycle (never taken as declined);
 //   - no answer: asked again, and after ten failed attempts closed as "TERMINAL_UNREACHABLE".
-// A recovery cut short by a stopped till is taken up again at the next start.
+// A recovery cut short by a stopped till is taken up again at the next start, and a purchase
+// an earlier run left unfinished is asked about at once, without waiting for its quiet time.
 
 #include "features/card_terminal/terminal_status_port.h"
 #include "features/settlement/notice.h"
@@ -92,6 +93,10 @@ private:
     bool started_ = false;
     bool running_ = false;
     bool resumed_ = false;
+    // When this run first started the service: what the payment log holds from before is
+    // stranded without waiting for its quiet time (a till that died mid-payment is asked about
+    // at once, before staff take the order's payment again).
+    std::optional<QDateTime> startedAt_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -51,14 +51,19 @@ QCoro::Task<cartport::Json> CartOrderSync::kdsOrderJson(QString orderId)
 
 QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
 {
+    // Where the order stood before its copy was built: what changes during the upload goes again.
+    auto mark = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).changeMark(orderId);
     // The open order carries its screens' values (coupon, tip, notes); any other its rows alone.
     auto built = co_await OrderJsonBuilder::constructOrderJson1(orderId, &payments_);
-    if (built && built->has_value()) {
+    if (!mark) {
+        AppErrors::report(mark.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
+                          ErrorSeverity::recoverable);
+    } else if (built && built->has_value()) {
         const Json order = **built;
         const QString serverId = order["orderId"].is_string() ? QString::fromStdString(order["orderId"].get<std::string>()) : QString();
         const bool accepted = co_await OrderSyncService::orderSync(nullptr, order, serverId);
         if (accepted) {
-            auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).acknowledgeLines(orderId, Clock::instance().nowMs());
+            auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).acknowledgeLines(orderId, Clock::instance().nowMs(), *mark);
             (void)stamped;
         }
     } else if (!built) {

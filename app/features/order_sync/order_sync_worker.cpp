@@ -255,6 +255,15 @@ QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
             continue;
         if (!workerLinkUp())
             break;
+        // Where the order stood before its copy was built: what changes during the upload goes again.
+        auto mark = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).changeMark(id);
+        if (!self)
+            co_return;
+        if (!mark) {
+            AppErrors::report(mark.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
+                              ErrorSeverity::recoverable);
+            continue;
+        }
         bool accepted = false;
         try {
             accepted = co_await uploadOne(id);
@@ -262,7 +271,8 @@ QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
             AppErrors::report(e, QStringLiteral("OrderSettlementService.uploadOpenOrder"), ErrorSeverity::recoverable);
         }
         if (accepted) {
-            auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).acknowledgeLines(id, Clock::instance().nowMs());
+            auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance())
+                               .acknowledgeLines(id, Clock::instance().nowMs(), *mark);
             if (!stamped)
                 AppErrors::report(stamped.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
                                   ErrorSeverity::recoverable);

@@ -85,7 +85,9 @@ QCoro::Task<TableSwitchOutcome> moveOrder(TableController& owner, QString orderI
         outcome.error = QStringLiteral("The order is no longer at that table");
         co_return outcome;
     }
-    if (upload) {
+    // Where the order stood before its copy was built: what changes during the upload goes again.
+    auto mark = co_await data::OrderOutboxRepository(helper).changeMark(orderId);
+    if (upload && mark) {
         try {
             auto uploading = upload(orderId);
             outcome.uploaded = co_await std::move(uploading);
@@ -96,7 +98,7 @@ QCoro::Task<TableSwitchOutcome> moveOrder(TableController& owner, QString orderI
     if (outcome.uploaded) {
         // The back office has the order at its new table: out of the outbox.
         data::OrderOutboxRepository outbox(helper);
-        auto acknowledged = co_await outbox.acknowledgeLines(orderId, Clock::instance().nowMs());
+        auto acknowledged = co_await outbox.acknowledgeLines(orderId, Clock::instance().nowMs(), *mark);
         if (!acknowledged)
             AppErrors::report(acknowledged.error().message, {}, QStringLiteral("TabsScreen.switchTable.outbox"),
                               ErrorSeverity::recoverable);

@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(80));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(81));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -201,6 +201,19 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     // Version 80: the finished orders by when they were settled, for the history's first page.
     EXPECT_EQ(after.objects.erase("index idx_order_history_newest on OrderTable"), 1u);
     EXPECT_EQ(after.indexSql.erase("idx_order_history_newest"), 1u);
+    // Version 81: the order outbox's change marks and one trigger per change of a line table.
+    int markObjects = 0;
+    for (auto it = after.objects.begin(); it != after.objects.end();) {
+        if (it->find("OrderOutboxMarks") != std::string::npos || it->find("outboxMark_") != std::string::npos) {
+            ++markObjects;
+            it = after.objects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    EXPECT_EQ(markObjects, 2 + 9);
+    EXPECT_EQ(after.columns.erase("OrderOutboxMarks"), 1u);
+    after.rules.erase("OrderOutboxMarks");
     EXPECT_EQ(before, after) << differences(before, after);
 }
 

@@ -40,10 +40,10 @@ TEST_F(NewFileSchemaTest, HasEveryTableAtTheCurrentVersion)
     for (const auto& row : names)
         actual << row.value(QStringLiteral("name")).toString();
     QStringList expected = schema::SchemaBuilder::tableNames();
-    EXPECT_EQ(expected.size(), 58);
+    EXPECT_EQ(expected.size(), 59);
     expected.sort();
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(80));
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(81));
 }
 
 TEST_F(NewFileSchemaTest, ColumnCountsOfTheMainTables)

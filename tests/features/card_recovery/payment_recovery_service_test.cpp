@@ -175,6 +175,31 @@ TEST_F(PaymentRecoveryTest, TheSurchargeJoinsTheOrderAndMissingOrdersWaitForThei
     EXPECT_EQ(logCell("TXN-LOST", "RecoveryStatus").toString(), "RECOVERY_FAILED");
 }
 
+// A purchase the last run of the till left behind belongs to no flow of this run: it is asked
+// about at the first cycle, before staff can take the order's payment again. One touched in
+// this run waits its quiet time, since a payment screen may still be working on it.
+TEST_F(PaymentRecoveryTest, APurchaseLeftByTheLastRunIsAskedAboutAtOnce)
+{
+    windcave.verdicts = {approvedFor(23.0), TerminalVerdict::of(TerminalVerdictKind::declined)};
+    stranded(kTxn, "IN_PROGRESS");
+    exec(QStringLiteral("UPDATE PaymentTransactionLogs SET UpdatedAt = '%1'").arg(clock.nowMs() - 5'000));  // just before the kill
+    runCycle();
+    EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "RECOVERED");
+    EXPECT_EQ(cardSettlements().size(), 1u);
+
+    clock.advance(1'000);
+    stranded("TXN-NOW", "TIMEOUT");
+    exec(QStringLiteral("UPDATE PaymentTransactionLogs SET UpdatedAt = '%1' WHERE TxnId = 'TXN-NOW'").arg(clock.nowMs()));
+    clock.advance(1'000);
+    runCycle();
+    EXPECT_EQ(windcave.asked.size(), 1u);
+    EXPECT_EQ(logCell("TXN-NOW", "RecoveryStatus").toString(), "NOT_APPLICABLE");
+    clock.advance(30'000);
+    runCycle();
+    EXPECT_EQ(windcave.asked.size(), 2u);
+    EXPECT_EQ(logCell("TXN-NOW", "RecoveryFailureReason").toString(), "TERMINAL_DECLINED");
+}
+
 TEST_F(PaymentRecoveryTest, NothingHappensWhileTheBackOfficeCannotBeReached)
 {
     service->reachable = []() -> QCoro::Task<bool> { co_return false; };

@@ -135,6 +135,57 @@ TEST_F(OrderOutboxTest, AnOrderThatCannotBeBuiltDoesNotBlockTheOthers)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'broken'").toInt(), 1);
 }
 
+// A change made while the order's upload is on its way was not in that upload: the answer must
+// not mark it sent, so the order goes again with it.
+TEST_F(OrderOutboxTest, AChangeMadeWhileTheUploadIsOnItsWayGoesAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* line;      // the line the change touched
+        int quantityThere;     // that line's quantity in the last upload
+    };
+    const std::vector<Case> cases{
+        {"a line added", [this] { line("open", 2, "O2", 7, 0); }, "O2", 1},
+        {"a line not yet acknowledged changed",
+         [this] { exec(QStringLiteral("UPDATE OrderItemTable SET quantity = 3 WHERE localItemId = 'O1'")); }, "O1", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM OrderItemTable"));
+        exec(QStringLiteral("DELETE FROM OrderTable"));
+        backOffice.server().clearRecords();
+        order("open", "Ordered");
+        line("open", 1, "O1", 5, 0);
+        bool changed = false;
+        backOffice.server().handle("POST", kSyncOrder, [&c, &changed](const tabrune::test::RecordedRequest& r) {
+            if (!changed) {
+                changed = true;
+                c.change();  // the staff's change lands before the back office answers
+            }
+            const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+            Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-open"},
+                      {"orderSyncedDateTimestamp", 1700000009000}};
+            return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(copy));
+        });
+        OrderSyncWorker worker({.openOrderIds = [] { return QSet<QString>(); }});
+        runCycle(worker);
+        // The answer came after the change: the order is still owed.
+        EXPECT_EQ(*QCoro::waitFor(repo().pendingOpenOrderIds()), QStringList{QStringLiteral("open")});
+        runCycle(worker);
+        const auto uploads = backOffice.server().requestsTo("POST", kSyncOrder);
+        ASSERT_EQ(uploads.size(), 2);  // the second carries the change
+        const Json last = Json::parse(uploads.back().body.toStdString(), nullptr, false);
+        int quantity = 0;
+        for (const Json& l : last.value("itemRequestList", Json::array()))
+            if (l.value("localItemId", "") == c.line)
+                quantity = l.contains("quantity") && l["quantity"].is_number() ? l["quantity"].get<int>() : -1;
+        EXPECT_EQ(quantity, c.quantityThere);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable WHERE IFNULL(itemSequenceNo, 0) = 0").toInt(), 0);
+        EXPECT_EQ(*QCoro::waitFor(repo().pendingCount()), 0);
+    }
+}
+
 TEST_F(OrderOutboxTest, AnOrderOpenOnAScreenIsLeftToIt)
 {
     order("open", "Ordered");

@@ -712,6 +712,16 @@ inline constexpr char seq[] = "seq";
 inline constexpr char orderId[] = "orderId";
 }  // namespace TillSyncChanges
 
+// The order outbox's change mark: one row per order, raised by triggers at every change of the
+// order's lines, their taxes and their options (and so by every hold for upload). An upload
+// reads it before its copy of the order is built; the back office's acceptance marks the lines
+// sent only when it has not moved since.
+namespace OrderOutboxMarks {
+inline constexpr char table[] = "OrderOutboxMarks";
+inline constexpr char orderId[] = "orderId";
+inline constexpr char mark[] = "mark";
+}  // namespace OrderOutboxMarks
+
 // Holds one row while a copy of another till's order is being stored, inside that transaction:
 // the triggers then leave the change sequence alone, so a copy is never announced back.
 namespace TillSyncQuiet {

@@ -362,4 +362,47 @@ QStringList tillSyncChangeSql()
     return sql;
 }
 
+const TableDef& orderOutboxMarks()
+{
+    static const TableDef def{db::OrderOutboxMarks::table,
+                              {
+                                  {db::OrderOutboxMarks::orderId, "TEXT PRIMARY KEY"},
+                                  {db::OrderOutboxMarks::mark, "INTEGER NOT NULL"},
+                              },
+                              {}};
+    return def;
+}
+
+QStringList orderOutboxMarkSql()
+{
+    namespace m = db::OrderOutboxMarks;
+    // A line's taxes and options reach their order through the line.
+    const QString viaLine = QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = %4.%3)")
+                                .arg(QLatin1String(db::OrderItemTable::orderId), QLatin1String(db::OrderItemTable::table),
+                                     QLatin1String(db::OrderItemTable::itemId));
+    struct Watched {
+        const char* table;
+        QString order;  // the order id of a row, its lowest free marker standing for NEW or OLD
+    };
+    const std::vector<Watched> watched{{db::OrderItemTable::table, QStringLiteral("%1.orderId")},
+                                       {db::ItemTaxTable::table, viaLine},
+                                       {db::ItemCustomizationTable::table, viaLine}};
+    struct Event {
+        const char* name;
+        const char* row;
+    };
+    QStringList sql;
+    for (const Watched& w : watched) {
+        for (const Event e : {Event{"INSERT", "NEW"}, Event{"UPDATE", "NEW"}, Event{"DELETE", "OLD"}}) {
+            const QString order = w.order.arg(QLatin1String(e.row));
+            sql << QStringLiteral("CREATE TRIGGER IF NOT EXISTS outboxMark_%1_%2 AFTER %3 ON %1 BEGIN "
+                                  "INSERT INTO %4 (%5, %6) SELECT %7, 1 WHERE IFNULL(%7, '') != '' "
+                                  "ON CONFLICT(%5) DO UPDATE SET %6 = %6 + 1; END")
+                       .arg(QLatin1String(w.table), QString::fromLatin1(e.name).toLower(), QLatin1String(e.name),
+                            QLatin1String(m::table), QLatin1String(m::orderId), QLatin1String(m::mark), order);
+        }
+    }
+    return sql;
+}
+
 }  // namespace tabrune::schema

@@ -71,6 +71,8 @@ QStringList SchemaBuilder::tableNames()
         db::DeliveryProviderMenuItemTable::table,
         // the till-sync change sequence
         db::TillSyncChanges::table, db::TillSyncQuiet::table,
+        // the order outbox's change marks
+        db::OrderOutboxMarks::table,
         // refunds of past orders
         db::RefundRecords::table,
         // print requests of the back office already handled
@@ -161,6 +163,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(createRemotePrintRequestsSchema());
     DB_TRY(execAll(orderRowsIndexSql()));
     DB_TRY(exec(orderHistoryIndexSql()));
+    DB_TRY(createOrderOutboxMarks());
     return {};
 }
 
@@ -336,6 +339,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {78, [this] { return createRemotePrintRequestsSchema(); }},
         {79, [this] { return execAll(orderRowsIndexSql()); }},
         {80, [this] { return exec(orderHistoryIndexSql()); }},
+        {81, [this] { return createOrderOutboxMarks(); }},
     };
 }
 
@@ -809,6 +813,13 @@ DbStatus SchemaBuilder::createTillSyncChangeLog()
     DB_TRY(create(tillSyncChanges()));
     DB_TRY(create(tillSyncQuiet()));
     return execAll(tillSyncChangeSql());
+}
+
+// The order tables' line triggers raise an order's outbox mark at every change of its lines.
+DbStatus SchemaBuilder::createOrderOutboxMarks()
+{
+    DB_TRY(create(orderOutboxMarks()));
+    return execAll(orderOutboxMarkSql());
 }
 
 DbStatus SchemaBuilder::createCustomerRequestSchema()

@@ -106,6 +106,7 @@ private:
     DbStatus addItemExcludeColumns();
     DbStatus addCashUpTipColumns();
     DbStatus createTillSyncChangeLog();
+    DbStatus createOrderOutboxMarks();
 
     SqliteConnection& c_;
     QString deviceId_;

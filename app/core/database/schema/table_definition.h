@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 80;
+inline constexpr int kCurrentVersion = 81;
 
 struct ColumnDef {
     QString name;

@@ -81,6 +81,8 @@ const TableDef& tillSyncChanges();
 const TableDef& tillSyncQuiet();
 // The index and the triggers that keep the till-sync change sequence.
 QStringList tillSyncChangeSql();
+const TableDef& orderOutboxMarks();
+QStringList orderOutboxMarkSql();
 QStringList printJobsIndexSql();
 QStringList cashUpLogIndexSql();
 QStringList accountLogIndexSql();

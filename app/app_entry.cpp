@@ -28,6 +28,7 @@
 #include "domain/entities/record/record_report.h"
 #include "features/kds/end_drawer.h"
 #include "features/kds/kds_order_controller.h"
+#include "features/kds/kds_scan.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_sync_memos.h"
 #include "features/till_sync/pos_receiver.h"
@@ -565,8 +566,11 @@ void AppEntry::buildCart()
     services_->cart = container.put<MenuListController>(std::make_unique<MenuListController>(std::move(ports)));
     // Once a scan finds the kitchen displays, the sends a kill or an outage cut short go out again.
     resumeDisplaySendsWhenFound(*services_->cart);
+    // The order's customer form, shared by the home and order screens.
+    services_->customers = std::make_unique<CustomerController>();
     // What every order screen receives (the order screens on the stack keep theirs).
-    services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(*services_->cart, *services_->orderActions);
+    services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(*services_->cart, *services_->orderActions,
+                                                                              *services_->customers);
 }
 
 void AppEntry::buildHomeServices()
@@ -585,7 +589,7 @@ void AppEntry::buildHomeServices()
         services_->customerRequests = std::make_unique<CustomerRequestService>(nullptr, std::move(links));
     }
     HomeServices home{*services_->tables, *services_->customerRequests, *services_->cart,
-                      CustomerController::shared(), &till_sync::PosReceiver::instance().receivedOrders};
+                      *services_->customers, &till_sync::PosReceiver::instance().receivedOrders};
     home.createScreen = [](const QString& route) { return createScreen(route); };
     home.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     // The bell counts the lines the kitchen displays sent back and opens the list of those orders.
@@ -673,7 +677,7 @@ void AppEntry::openDrawer(QWidget* context)
         const auto& detail = MenuListController::shared().restaurantDetail.get();
         state.dineIn = detail.dineIn.value_or(false);
         state.showInReservation = detail.showInReservation.value_or(false);
-        state.menuSyncPending = SyncController::shared().menuSyncPending.get();
+        state.menuSyncPending = services->syncState && services->syncState->menuSyncPending.get();
         if (services->customerRequests)
             for (const auto& requests : services->customerRequests->pendingByTable.get())
                 state.pendingCustomerRequests += static_cast<int>(requests.size());
@@ -723,7 +727,8 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
                           [] { return RouteRegistry::create(QString::fromLatin1(cashup::CashUpScreen::kRoute)); });
         break;
     case DrawerEntry::syncDevice:
-        SyncController::shared().isSyncing.set(true);
+        if (services_->syncState)
+            services_->syncState->isSyncing.set(true);
         pushRoute(phone ? QStringLiteral("SyncMobilePage") : QStringLiteral("SyncPage"));
         break;
     case DrawerEntry::reservation:
@@ -756,7 +761,11 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [] { return new history::HistoryScreen(historyScreenServices()); });
         break;
     case DrawerEntry::printersAndKds:
-        pushUnlessCurrent(*nav, routes::printers, [] { return new printers::PrintersScreen([](QWidget* page) { openDrawerMenu(page); }); });
+        if (!services_->kdsHealth)
+            break;
+        pushUnlessCurrent(*nav, routes::printers, [kdsHealth = services_->kdsHealth.get()] {
+            return new printers::PrintersScreen(*kdsHealth, [](QWidget* page) { openDrawerMenu(page); });
+        });
         break;
     }
 }
@@ -786,7 +795,9 @@ StoreInfoServices AppEntry::storeInfoServices()
                                 [](bool value) -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::setEnabled(value); }};
     info.gate = NetworkGate::instance();
     // The Network tab reads the services registered in the running till when it is chosen.
-    info.networkTab = [] { return new network_info::StoreNetworkInfo(network_info::NetworkInfoSources::running(networkModeServices())); };
+    info.networkTab = [kdsHealth = services_ ? services_->kdsHealth.get() : nullptr] {
+        return new network_info::StoreNetworkInfo(network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth));
+    };
     info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     return info;
 }
@@ -795,6 +806,11 @@ void AppEntry::connectScreenHooks()
 {
     // The login screen's second back request ends the program.
     registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
+    // The one watch over the kitchen displays, shown by the printers' and the network's screens.
+    services_->kdsHealth = std::make_unique<kds::KdsHealth>();
+    // The sync runs' state and the stored "menu update waits" flag, shared by the sync screens,
+    // the drawer's badge and the realtime events.
+    services_->syncState = SyncController::restored();
     // The customer-account tickets (payment receipts, statements, the accounts report), then the
     // payment state, once for the life of the process: the cart's payment port, the screens and
     // the workers built below keep it.
@@ -830,7 +846,7 @@ void AppEntry::connectScreenHooks()
         co_return;
     };
     // The sync pages' menu button opens the same drawer as the home screen's.
-    services_->sync = std::make_unique<SyncServices>(SyncServices{orderStore, services_->home->openDrawer});
+    services_->sync = std::make_unique<SyncServices>(SyncServices{services_->syncState.get(), orderStore, services_->home->openDrawer});
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
@@ -858,8 +874,9 @@ void AppEntry::connectScreenHooks()
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
     realtime.askMenuUpdate = &askMenuUpdate;
     // Through the sync controller, so that the drawer's badge follows at once.
-    realtime.markMenuSyncPending = [] { SyncController::shared().markMenuSyncPending(); };
-    realtime.clearMenuSyncPending = [] { SyncController::shared().clearMenuSyncPending(); };
+    SyncController* syncState = services_->syncState.get();
+    realtime.markMenuSyncPending = [syncState] { syncState->markMenuSyncPending(); };
+    realtime.clearMenuSyncPending = [syncState] { syncState->clearMenuSyncPending(); };
     CustomerRequestService* requests = services_->customerRequests.get();
     realtime.applyCustomerRequest = [requests](const EventMap& event) {
         requests->apply(event);  // not awaited
@@ -1114,10 +1131,10 @@ void AppEntry::startWorkers()
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
     });
     startPermanentWorker<kdslog::KdsLogSyncWorker>(QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<kdslog::KdsLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+        return std::make_unique<kdslog::KdsLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
     startPermanentWorker<cashup::CashUpLogSyncWorker>(QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<cashup::CashUpLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+        return std::make_unique<cashup::CashUpLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
     // Customer accounts: uploads of local changes, the back office's copies pulled (also by the
     // data sync), the other tills told of every change.
@@ -1139,7 +1156,7 @@ void AppEntry::startWorkers()
         });
     startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
         QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
-            return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+            return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
         });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
@@ -1188,7 +1205,7 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     if (!accountSync_)
         accountSync_ = std::make_unique<accounts::AccountSyncService>();
     if (!accountLogSync_)
-        accountLogSync_ = std::make_unique<accounts::AccountLogSyncService>(data::AccountLogService::instance());
+        accountLogSync_ = std::make_unique<accounts::AccountLogSyncService>(data::AccountLogService(DatabaseHelper::instance()));
     for (auto& step : steps) {
         std::exception_ptr failure;
         try {

@@ -4,6 +4,9 @@
 #include "features/cashup/cash_up_controller.h"
 #include "features/cashup/day_cycle.h"
 #include "features/cashup/payment_gate.h"
+#include "features/customer/customer_controller.h"
+#include "features/kds/kds_scan.h"
+#include "features/sync/sync_controller.h"
 #include "features/refund/refund_service.h"
 #include "features/remote_print/remote_print_poller.h"
 

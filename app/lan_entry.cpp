@@ -112,7 +112,7 @@ QObject* resumeDisplaySendsWhenFound(MenuListController& menu)
 
 std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink()
 {
-    return std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
+    return std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance()));
 }
 
 void connectLan(TableController& tables)

@@ -21,6 +21,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_entry_services.h"
 #include "features/payment/payment_screen.h"
+#include "features/sync/sync_controller.h"
 #include "features/sync/sync_screen.h"
 #include "order_screen_wiring.h"
 #include "entry/entry_services.h"
@@ -370,6 +371,16 @@ TEST_F(Entry, AScreenReplacementWaitsUntilThePaymentScreenCloses)
     nav()->pop();
     EXPECT_EQ(topName(), QStringLiteral("SyncScreen"));
     EXPECT_EQ(nav()->depth(), 1);
+    // The screen shows the start's one sync state, which the drawer's badge and the sync hub read too.
+    SyncController* state = AppEntry::instance().services()->syncState.get();
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(AppEntry::instance().services()->sync, nullptr);
+    EXPECT_EQ(AppEntry::instance().services()->sync->controller, state);
+    state->isSyncing.set(true);
+    state->statusText.set(QStringLiteral("Fetching menu..."));
+    auto* status = nav()->top()->findChild<QLabel*>(QStringLiteral("syncStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Fetching menu..."));
 }
 
 TEST_F(Entry, TheLockActionShowsTheNoticeThenTheEmployeeSignIn)
@@ -508,6 +519,11 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     const std::shared_ptr<order_entry::OrderEntryServices> services = AppEntry::instance().services()->orderEntry;
     ASSERT_NE(services, nullptr);
     EXPECT_EQ(&services->menu, &MenuListController::shared());
+    // The order screens and the home screens fill the one customer form the start built.
+    ASSERT_NE(AppEntry::instance().services()->customers, nullptr);
+    EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());
+    ASSERT_NE(AppEntry::instance().services()->home, nullptr);
+    EXPECT_EQ(&AppEntry::instance().services()->home->customers, AppEntry::instance().services()->customers.get());
     EXPECT_TRUE(services->openItemDialog && services->editLine && services->moveLine && services->openMiscItem &&
                 services->openTabInfo && services->openCustomerDialog && services->saveOrder && services->payOrder &&
                 services->syncOrderDetailsChange && services->closeOrder && services->deleteOrder && services->floors);

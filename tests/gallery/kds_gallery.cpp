@@ -28,7 +28,7 @@ QWidget* page()
 TABRUNE_GALLERY("kds-devices-status", [](Stage& s) {
     MenuListController::shared().kdsDevices.set(
         {QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42"), QStringLiteral("192.168.1.57")});
-    kds::KdsHealth& health = kds::KdsHealth::instance();
+    static kds::KdsHealth health;
     health.results.set({{QStringLiteral("192.168.1.41"), kds::KdsCheck{true, 12}},
                         {QStringLiteral("192.168.1.42"), kds::KdsCheck{false, std::nullopt}}});
     health.lastCheckedAt.set(QDateTime(QDate(2026, 12, 16), QTime(21, 14, 5)).toMSecsSinceEpoch());

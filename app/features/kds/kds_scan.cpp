@@ -148,11 +148,6 @@ QCoro::Task<bool> KdsScan::checkIfKDSDevice(QString ip)
     co_return true;
 }
 
-KdsHealth& KdsHealth::instance()
-{
-    return *Container::instance().findOrCreate<KdsHealth>();
-}
-
 QStringList KdsHealth::devices()
 {
     auto* menu = Container::instance().find<MenuListController>();

@@ -67,10 +67,10 @@ private:
     QNetworkAccessManager network_;
 };
 
-// Whether the known displays answer, while a screen shows it: every 10 s, all at once.
+// Whether the known displays answer, while a screen shows it: every 10 s, all at once. The start
+// builds the till's one (`AppServices::kdsHealth`) and hands it to the screens that show it.
 class KdsHealth {
 public:
-    static KdsHealth& instance();
     static QStringList devices();
 
     Observable<std::map<QString, KdsCheck>> results;

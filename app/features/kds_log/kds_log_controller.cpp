@@ -5,7 +5,7 @@
 
 namespace tabrune::kdslog {
 
-KdsLogController::KdsLogController(KdsSendLog& log, QObject* parent) : QObject(parent), log_(log) {}
+KdsLogController::KdsLogController(KdsSendLog log, QObject* parent) : QObject(parent), log_(std::move(log)) {}
 
 KdsLogController::~KdsLogController() { *alive_ = false; }
 

@@ -197,7 +197,7 @@ QString AccountLogScreen::money(double amount) const
 }
 
 AccountLogScreen::AccountLogScreen(data::AccountLogService* log, QWidget* parent)
-    : QWidget(parent), controller_(log ? *log : data::AccountLogService::instance())
+    : QWidget(parent), controller_(log ? *log : data::AccountLogService(DatabaseHelper::instance()))
 {
     setObjectName(QStringLiteral("accountLog"));
     auto* column = new QVBoxLayout(this);

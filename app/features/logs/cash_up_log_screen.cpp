@@ -114,7 +114,7 @@ QString CashUpLogScreen::shortId(const QString& id)
 }
 
 CashUpLogScreen::CashUpLogScreen(cashup::CashUpLogService* log, QWidget* parent)
-    : QWidget(parent), controller_(log ? *log : cashup::CashUpLogService::instance())
+    : QWidget(parent), controller_(log ? *log : cashup::CashUpLogService(DatabaseHelper::instance()))
 {
     setObjectName(QStringLiteral("cashUpLog"));
     auto* column = new QVBoxLayout(this);

@@ -110,7 +110,7 @@ TEST_F(KdsScanTest, ReachabilityIsProbedEveryTenSecondsWhileAScreenWatches)
     up.on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"KDS_DEVICE"})"));
     ScriptedHttpServer odd;
     odd.on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"READY"})"));
-    KdsHealth& health = KdsHealth::instance();
+    KdsHealth health;
 
     // No display known: a run changes nothing.
     auto none = start(health.checkAll());

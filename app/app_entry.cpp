@@ -588,21 +588,25 @@ void AppEntry::buildHomeServices()
         links.toast = [](const QString& message) { Utils::showToast(message); };
         services_->customerRequests = std::make_unique<CustomerRequestService>(nullptr, std::move(links));
     }
+    // The lines kitchen displays report back, held for the home screen's bell and its drawer.
+    if (!services_->kdsOrders)
+        services_->kdsOrders = std::make_unique<kds::KdsOrderController>();
+    kds::KdsOrderController* kdsOrders = services_->kdsOrders.get();
     HomeServices home{*services_->tables, *services_->customerRequests, *services_->cart,
                       *services_->customers, &till_sync::PosReceiver::instance().receivedOrders};
     home.createScreen = [](const QString& route) { return createScreen(route); };
     home.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     // The bell counts the lines the kitchen displays sent back and opens the list of those orders.
-    home.kdsLineCount = [] {
+    home.kdsLineCount = [kdsOrders] {
         int lines = 0;
-        for (const auto& [orderId, orderLines] : kds::KdsOrderController::instance().orderLines.get())
+        for (const auto& [orderId, orderLines] : kdsOrders->orderLines.get())
             lines += static_cast<int>(orderLines.size());
         return lines;
     };
     // The bell opens the order status drawer; a tap on one of its orders shows that order's lines.
-    home.openStatusDrawer = [](QWidget* context) {
+    home.openStatusDrawer = [kdsOrders](QWidget* context) {
         QPointer<HomeScreen> screen = dynamic_cast<HomeScreen*>(context);
-        kds::openEndDrawer(context, kds::KdsOrderController::instance(), [screen](QString localOrderId) {
+        kds::openEndDrawer(context, *kdsOrders, [screen](QString localOrderId) {
             if (!screen)
                 return;
             auto showing = screen->showOrderItems(localOrderId);  // not awaited: the dialog lives on its own
@@ -746,7 +750,8 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
             const std::optional<bool> sure = co_await std::move(asking);
             if (!sure || !*sure)
                 co_return;
-            kds::KdsOrderController::instance().clearAllOrders();
+            if (AppServices* started = AppEntry::instance().services(); started && started->kdsOrders)
+                started->kdsOrders->clearAllOrders();
             if (Navigator* n = Navigator::instance()) {
                 SyncScreenMode mode;
                 mode.isLogout = true;
@@ -917,7 +922,7 @@ void AppEntry::connectScreenHooks()
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
-    kds::KdsOrderController::instance().follow(till_sync::PosReceiver::instance().receivedOrders);
+    services_->kdsOrders->follow(till_sync::PosReceiver::instance().receivedOrders);
     // Bills and the cash drawer for the payment screens.
     connectPayment(payments);
 }
@@ -1011,7 +1016,12 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                      if (services_->printRequests)
                          services_->printRequests->stop();
                  },
-                 [] { IdleLockService::instance().disarm(); }, [](bool clearMemos) { return till_sync::resetTillSync(clearMemos, [] { kds::KdsOrderController::instance().clearAllOrders(); }); }, &sync::DownSync::stopRunning,
+                 [] { IdleLockService::instance().disarm(); }, [this](bool clearMemos) {
+                     return till_sync::resetTillSync(clearMemos, [this] {
+                         if (services_ && services_->kdsOrders)
+                             services_->kdsOrders->clearAllOrders();
+                     });
+                 }, &sync::DownSync::stopRunning,
                  [](const QString& notice) { showToast(notice, 15000); }});
              co_return;
          }},

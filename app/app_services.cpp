@@ -5,6 +5,7 @@
 #include "features/cashup/day_cycle.h"
 #include "features/cashup/payment_gate.h"
 #include "features/customer/customer_controller.h"
+#include "features/kds/kds_order_controller.h"
 #include "features/kds/kds_scan.h"
 #include "features/sync/sync_controller.h"
 #include "features/refund/refund_service.h"

@@ -44,6 +44,7 @@ class AccountTicketBuilder;
 
 namespace tabrune::kds {
 class KdsHealth;
+class KdsOrderController;
 }
 
 namespace tabrune {
@@ -119,6 +120,9 @@ struct AppServices {
     std::unique_ptr<SyncController> syncState;
     // What the sync screens receive: the sync state, the order store of the bulk sync and the drawer.
     std::unique_ptr<SyncServices> sync;
+    // The lines kitchen displays report back (in memory): the home screen's bell and its drawer;
+    // logout and the full reset clear them.
+    std::unique_ptr<kds::KdsOrderController> kdsOrders;
     // What the home screens use; their routes build each screen with a copy.
     std::unique_ptr<HomeServices> home;
     // The busy flag of the order screen's buttons (cleared also by the cart's payment port).

@@ -18,6 +18,7 @@
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/print/print_job.h"
 #include "features/kds/kds_display_port.h"
+#include "features/kds/kds_order_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_entry_services.h"
 #include "features/payment/payment_screen.h"
@@ -524,6 +525,14 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());
     ASSERT_NE(AppEntry::instance().services()->home, nullptr);
     EXPECT_EQ(&AppEntry::instance().services()->home->customers, AppEntry::instance().services()->customers.get());
+    // The home screen's bell counts the kitchen lines the start's one list holds.
+    kds::KdsOrderController* kdsOrders = AppEntry::instance().services()->kdsOrders.get();
+    ASSERT_NE(kdsOrders, nullptr);
+    ASSERT_TRUE(AppEntry::instance().services()->home->kdsLineCount);
+    const int linesBefore = AppEntry::instance().services()->home->kdsLineCount();
+    kdsOrders->addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
+    EXPECT_EQ(AppEntry::instance().services()->home->kdsLineCount(), linesBefore + 1);
+    kdsOrders->clearAllOrders();
     EXPECT_TRUE(services->openItemDialog && services->editLine && services->moveLine && services->openMiscItem &&
                 services->openTabInfo && services->openCustomerDialog && services->saveOrder && services->payOrder &&
                 services->syncOrderDetailsChange && services->closeOrder && services->deleteOrder && services->floors);

@@ -341,6 +341,13 @@ AppEntry& AppEntry::instance()
 AppEntry::AppEntry() = default;
 AppEntry::~AppEntry() = default;
 
+RealtimeEventService& AppEntry::realtimeEvents()
+{
+    if (!realtimeEvents_)
+        realtimeEvents_ = std::make_unique<RealtimeEventService>();
+    return *realtimeEvents_;
+}
+
 void AppEntry::resetForTests()
 {
     services_.reset();
@@ -617,7 +624,7 @@ void AppEntry::buildHomeServices()
     home.openCashDrawer = &openCashDrawerFromHome;
     // The home screen has the restaurant's detail: the realtime events, then the LAN server.
     home.startRealtime = [this](const QString& restaurantUuid) {
-        RealtimeEventService::instance().startListening(restaurantUuid);
+        realtimeEvents().startListening(restaurantUuid);
         // The desktop has no push messages: the back office's print requests come by this poll.
         if (services_->printRequests)
             services_->printRequests->start(restaurantUuid);
@@ -918,7 +925,7 @@ void AppEntry::connectScreenHooks()
     services_->binding = std::make_unique<AuthApiService::Link>(std::move(binding));
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
-    connectLan(*tables);
+    connectLan(*tables, realtimeEvents());
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
@@ -1012,7 +1019,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              // unsent work when the tables were emptied is said long enough to be read.
              services_->reset = std::make_unique<AppResetService::Link>(AppResetService::Neighbours{
                  [this] {
-                     RealtimeEventService::instance().stopListening();
+                     realtimeEvents().stopListening();
                      if (services_->printRequests)
                          services_->printRequests->stop();
                  },
@@ -1093,9 +1100,9 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              startWorkers();
              co_return;
          }},
-        {QStringLiteral("reconnectCatchUp"), []() -> QCoro::Task<> {
+        {QStringLiteral("reconnectCatchUp"), [this]() -> QCoro::Task<> {
              if (NetworkGate* gate = NetworkGate::instance())
-                 ReconnectCatchUp::start(gate->isOpen);
+                 ReconnectCatchUp::start(gate->isOpen, realtimeEvents());
              co_return;
          }},
         {QStringLiteral("idleLock"), [this]() -> QCoro::Task<> {
@@ -1212,6 +1219,7 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     rootShown_ = false;
     trace_.clear();
     services_ = std::make_unique<AppServices>();
+    realtimeEvents();
     if (!accountSync_)
         accountSync_ = std::make_unique<accounts::AccountSyncService>();
     if (!accountLogSync_)

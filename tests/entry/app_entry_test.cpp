@@ -367,7 +367,7 @@ TEST_F(Entry, AScreenReplacementWaitsUntilThePaymentScreenCloses)
     payment->setProperty(kHoldsStackProperty, true);
     nav()->push(payment, QStringLiteral("PaymentScreen"));
     signInFully();
-    RealtimeEventService::instance().handleEventMessage(Json{{"message", "ForceMenuUpdated"}}, QStringLiteral("FCM"));
+    AppEntry::instance().realtimeEvents().handleEventMessage(Json{{"message", "ForceMenuUpdated"}}, QStringLiteral("FCM"));
     EXPECT_EQ(topName(), QStringLiteral("PaymentScreen"));
     nav()->pop();
     EXPECT_EQ(topName(), QStringLiteral("SyncScreen"));
@@ -471,7 +471,7 @@ TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
 {
     ASSERT_TRUE(runEntry());
     signInFully();
-    auto& realtime = RealtimeEventService::instance();
+    auto& realtime = AppEntry::instance().realtimeEvents();
     realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));
     clock.advance(11000);
     realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));  // prompt open: ignored

@@ -142,9 +142,10 @@ QCoro::Task<> KdsDevicesTab::refresh()
     const std::shared_ptr<bool> alive = alive_;
     refreshing_ = true;
     auto checks = health_.checkAll();
+    kdslog::KdsSendLog log = log_;  // a copy in this frame: the read may outlive the owner
     try {
         for (const QString& ip : devices) {
-            KdsDeviceStats stats = co_await log_.statsFor(ip);
+            KdsDeviceStats stats = co_await log.statsFor(ip);
             if (!*alive)
                 co_return;
             stats_[ip] = std::move(stats);

@@ -462,10 +462,10 @@ void openDrawerMenu(QWidget* context) { AppEntry::instance().openDrawer(context)
 // The order history as the running till builds it: the back office read directly or through the
 // master till, the store's currency and switches from the cart controller, the bill reprinted
 // from the order's stored rows.
-history::HistoryScreenServices historyScreenServices()
+history::HistoryScreenServices historyScreenServices(HistoryApi& api)
 {
     history::HistoryScreenServices services;
-    services.data.api = &HistoryApi::instance();
+    services.data.api = &api;
     services.data.database = &DatabaseHelper::instance();
     services.data.canReadServer = [] { return till_sync::MasterPos::canSyncNow(); };
     services.data.store = [] {
@@ -770,7 +770,9 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     }
     case DrawerEntry::history:
-        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [] { return new history::HistoryScreen(historyScreenServices()); });
+        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [api = services_->historyApi.get()] {
+            return new history::HistoryScreen(historyScreenServices(*api));
+        });
         break;
     case DrawerEntry::printersAndKds:
         if (!services_->kdsHealth)
@@ -863,10 +865,12 @@ void AppEntry::connectScreenHooks()
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
+    // The back office's order history, read by the history screen and the account statements.
+    services_->historyApi = std::make_unique<HistoryApi>();
     // The orders behind the account statements' charges, read by the Accounts screen.
     if (!services_->accountOrders)
         services_->accountOrders = std::make_unique<account_screens::AccountOrderDetailService>(DatabaseHelper::instance(),
-                                                                                                HistoryApi::instance());
+                                                                                                *services_->historyApi);
     if (!services_->refunds) {
         services_->refunds = std::make_unique<refund::RefundService>(card_terminal::TerminalClients{*windcave_, *adyen_}, nullptr);
         services_->refunds->startRecovery();  // refunds a stopped till left unfinished, then every minute

@@ -50,6 +50,7 @@ class KdsOrderController;
 namespace tabrune {
 
 class CustomerController;
+class HistoryApi;
 class SyncController;
 class MenuListController;
 
@@ -139,6 +140,9 @@ struct AppServices {
     // realtime events bring); the poll fetches and answers them beside the realtime events.
     std::unique_ptr<remote_print::PushPrintHandler> pushPrint;
     std::unique_ptr<remote_print::RemotePrintPoller> printRequests;
+    // The back office's order history (it holds nothing): the history screen's route and the
+    // account orders below read the back office through it.
+    std::unique_ptr<HistoryApi> historyApi;
     // The back office's copies of the orders charged to customer accounts (the account
     // statement's order lines and bill reprints), kept in memory and for 15 days on disk.
     std::unique_ptr<account_screens::AccountOrderDetailService> accountOrders;

@@ -525,6 +525,9 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());
     ASSERT_NE(AppEntry::instance().services()->home, nullptr);
     EXPECT_EQ(&AppEntry::instance().services()->home->customers, AppEntry::instance().services()->customers.get());
+    // The order history's and the account orders' reads of the back office are the start's.
+    EXPECT_NE(AppEntry::instance().services()->historyApi, nullptr);
+    EXPECT_NE(AppEntry::instance().services()->accountOrders, nullptr);
     // The home screen's bell counts the kitchen lines the start's one list holds.
     kds::KdsOrderController* kdsOrders = AppEntry::instance().services()->kdsOrders.get();
     ASSERT_NE(kdsOrders, nullptr);

@@ -28,6 +28,7 @@
 #include "domain/entities/record/record_report.h"
 #include "features/kds/end_drawer.h"
 #include "features/kds/kds_order_controller.h"
+#include "features/kds/kds_scan.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_sync_memos.h"
 #include "features/till_sync/pos_receiver.h"
@@ -339,6 +340,13 @@ AppEntry& AppEntry::instance()
 AppEntry::AppEntry() = default;
 AppEntry::~AppEntry() = default;
 
+RealtimeEventService& AppEntry::realtimeEvents()
+{
+    if (!realtimeEvents_)
+        realtimeEvents_ = std::make_unique<RealtimeEventService>();
+    return *realtimeEvents_;
+}
+
 void AppEntry::resetForTests()
 {
     services_.reset();
@@ -453,10 +461,10 @@ void openDrawerMenu(QWidget* context) { AppEntry::instance().openDrawer(context)
 // The order history as the running till builds it: the back office read directly or through the
 // master till, the store's currency and switches from the cart controller, the bill reprinted
 // from the order's stored rows.
-history::HistoryScreenServices historyScreenServices()
+history::HistoryScreenServices historyScreenServices(HistoryApi& api)
 {
     history::HistoryScreenServices services;
-    services.data.api = &HistoryApi::instance();
+    services.data.api = &api;
     services.data.database = &DatabaseHelper::instance();
     services.data.canReadServer = [] { return till_sync::MasterPos::canSyncNow(); };
     services.data.store = [] {
@@ -564,8 +572,11 @@ void AppEntry::buildCart()
     services_->cart = container.put<MenuListController>(std::make_unique<MenuListController>(std::move(ports)));
     // Once a scan finds the kitchen displays, the sends a kill or an outage cut short go out again.
     resumeDisplaySendsWhenFound(*services_->cart);
+    // The order's customer form, shared by the home and order screens.
+    services_->customers = std::make_unique<CustomerController>();
     // What every order screen receives (the order screens on the stack keep theirs).
-    services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(*services_->cart, *services_->orderActions);
+    services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(*services_->cart, *services_->orderActions,
+                                                                              *services_->customers);
 }
 
 void AppEntry::buildHomeServices()
@@ -583,21 +594,25 @@ void AppEntry::buildHomeServices()
         links.toast = [](const QString& message) { Utils::showToast(message); };
         services_->customerRequests = std::make_unique<CustomerRequestService>(nullptr, std::move(links));
     }
+    // The lines kitchen displays report back, held for the home screen's bell and its drawer.
+    if (!services_->kdsOrders)
+        services_->kdsOrders = std::make_unique<kds::KdsOrderController>();
+    kds::KdsOrderController* kdsOrders = services_->kdsOrders.get();
     HomeServices home{*services_->tables, *services_->customerRequests, *services_->cart,
-                      CustomerController::shared(), &till_sync::PosReceiver::instance().receivedOrders};
+                      *services_->customers, &till_sync::PosReceiver::instance().receivedOrders};
     home.createScreen = [](const QString& route) { return createScreen(route); };
     home.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     // The bell counts the lines the kitchen displays sent back and opens the list of those orders.
-    home.kdsLineCount = [] {
+    home.kdsLineCount = [kdsOrders] {
         int lines = 0;
-        for (const auto& [orderId, orderLines] : kds::KdsOrderController::instance().orderLines.get())
+        for (const auto& [orderId, orderLines] : kdsOrders->orderLines.get())
             lines += static_cast<int>(orderLines.size());
         return lines;
     };
     // The bell opens the order status drawer; a tap on one of its orders shows that order's lines.
-    home.openStatusDrawer = [](QWidget* context) {
+    home.openStatusDrawer = [kdsOrders](QWidget* context) {
         QPointer<HomeScreen> screen = dynamic_cast<HomeScreen*>(context);
-        kds::openEndDrawer(context, kds::KdsOrderController::instance(), [screen](QString localOrderId) {
+        kds::openEndDrawer(context, *kdsOrders, [screen](QString localOrderId) {
             if (!screen)
                 return;
             auto showing = screen->showOrderItems(localOrderId);  // not awaited: the dialog lives on its own
@@ -608,7 +623,7 @@ void AppEntry::buildHomeServices()
     home.openCashDrawer = &openCashDrawerFromHome;
     // The home screen has the restaurant's detail: the realtime events, then the LAN server.
     home.startRealtime = [this](const QString& restaurantUuid) {
-        RealtimeEventService::instance().startListening(restaurantUuid);
+        realtimeEvents().startListening(restaurantUuid);
         // The desktop has no push messages: the back office's print requests come by this poll.
         if (services_->printRequests)
             services_->printRequests->start(restaurantUuid);
@@ -672,7 +687,7 @@ void AppEntry::openDrawer(QWidget* context)
         const auto& detail = MenuListController::shared().restaurantDetail.get();
         state.dineIn = detail.dineIn.value_or(false);
         state.showInReservation = detail.showInReservation.value_or(false);
-        state.menuSyncPending = SyncController::shared().menuSyncPending.get();
+        state.menuSyncPending = services->syncState && services->syncState->menuSyncPending.get();
         if (services->customerRequests)
             for (const auto& requests : services->customerRequests->pendingByTable.get())
                 state.pendingCustomerRequests += static_cast<int>(requests.size());
@@ -722,7 +737,8 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
                           [] { return RouteRegistry::create(QString::fromLatin1(cashup::CashUpScreen::kRoute)); });
         break;
     case DrawerEntry::syncDevice:
-        SyncController::shared().isSyncing.set(true);
+        if (services_->syncState)
+            services_->syncState->isSyncing.set(true);
         pushRoute(phone ? QStringLiteral("SyncMobilePage") : QStringLiteral("SyncPage"));
         break;
     case DrawerEntry::reservation:
@@ -740,7 +756,8 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
             const std::optional<bool> sure = co_await std::move(asking);
             if (!sure || !*sure)
                 co_return;
-            kds::KdsOrderController::instance().clearAllOrders();
+            if (AppServices* started = AppEntry::instance().services(); started && started->kdsOrders)
+                started->kdsOrders->clearAllOrders();
             if (Navigator* n = Navigator::instance()) {
                 SyncScreenMode mode;
                 mode.isLogout = true;
@@ -752,10 +769,16 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     }
     case DrawerEntry::history:
-        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [] { return new history::HistoryScreen(historyScreenServices()); });
+        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [api = services_->historyApi.get()] {
+            return new history::HistoryScreen(historyScreenServices(*api));
+        });
         break;
     case DrawerEntry::printersAndKds:
-        pushUnlessCurrent(*nav, routes::printers, [] { return new printers::PrintersScreen([](QWidget* page) { openDrawerMenu(page); }); });
+        if (!services_->kdsHealth)
+            break;
+        pushUnlessCurrent(*nav, routes::printers, [kdsHealth = services_->kdsHealth.get()] {
+            return new printers::PrintersScreen(*kdsHealth, [](QWidget* page) { openDrawerMenu(page); });
+        });
         break;
     }
 }
@@ -785,7 +808,9 @@ StoreInfoServices AppEntry::storeInfoServices()
                                 [](bool value) -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::setEnabled(value); }};
     info.gate = NetworkGate::instance();
     // The Network tab reads the services registered in the running till when it is chosen.
-    info.networkTab = [] { return new network_info::StoreNetworkInfo(network_info::NetworkInfoSources::running(networkModeServices())); };
+    info.networkTab = [kdsHealth = services_ ? services_->kdsHealth.get() : nullptr] {
+        return new network_info::StoreNetworkInfo(network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth));
+    };
     info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     return info;
 }
@@ -794,6 +819,11 @@ void AppEntry::connectScreenHooks()
 {
     // The login screen's second back request ends the program.
     registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
+    // The one watch over the kitchen displays, shown by the printers' and the network's screens.
+    services_->kdsHealth = std::make_unique<kds::KdsHealth>();
+    // The sync runs' state and the stored "menu update waits" flag, shared by the sync screens,
+    // the drawer's badge and the realtime events.
+    services_->syncState = SyncController::restored();
     // The customer-account tickets (payment receipts, statements, the accounts report), then the
     // payment state, once for the life of the process: the cart's payment port, the screens and
     // the workers built below keep it.
@@ -829,15 +859,17 @@ void AppEntry::connectScreenHooks()
         co_return;
     };
     // The sync pages' menu button opens the same drawer as the home screen's.
-    services_->sync = std::make_unique<SyncServices>(SyncServices{orderStore, services_->home->openDrawer});
+    services_->sync = std::make_unique<SyncServices>(SyncServices{services_->syncState.get(), orderStore, services_->home->openDrawer});
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
+    // The back office's order history, read by the history screen and the account statements.
+    services_->historyApi = std::make_unique<HistoryApi>();
     // The orders behind the account statements' charges, read by the Accounts screen.
     if (!services_->accountOrders)
         services_->accountOrders = std::make_unique<account_screens::AccountOrderDetailService>(DatabaseHelper::instance(),
-                                                                                                HistoryApi::instance());
+                                                                                                *services_->historyApi);
     if (!services_->refunds) {
         services_->refunds = std::make_unique<refund::RefundService>(card_terminal::TerminalClients{*windcave_, *adyen_}, nullptr);
         services_->refunds->startRecovery();  // refunds a stopped till left unfinished, then every minute
@@ -857,8 +889,9 @@ void AppEntry::connectScreenHooks()
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
     realtime.askMenuUpdate = &askMenuUpdate;
     // Through the sync controller, so that the drawer's badge follows at once.
-    realtime.markMenuSyncPending = [] { SyncController::shared().markMenuSyncPending(); };
-    realtime.clearMenuSyncPending = [] { SyncController::shared().clearMenuSyncPending(); };
+    SyncController* syncState = services_->syncState.get();
+    realtime.markMenuSyncPending = [syncState] { syncState->markMenuSyncPending(); };
+    realtime.clearMenuSyncPending = [syncState] { syncState->clearMenuSyncPending(); };
     CustomerRequestService* requests = services_->customerRequests.get();
     realtime.applyCustomerRequest = [requests](const EventMap& event) {
         requests->apply(event);  // not awaited
@@ -895,11 +928,11 @@ void AppEntry::connectScreenHooks()
     services_->binding = std::make_unique<AuthApiService::Link>(std::move(binding));
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
-    connectLan(*tables);
+    connectLan(*tables, realtimeEvents());
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
-    kds::KdsOrderController::instance().follow(till_sync::PosReceiver::instance().receivedOrders);
+    services_->kdsOrders->follow(till_sync::PosReceiver::instance().receivedOrders);
     // Bills and the cash drawer for the payment screens.
     connectPayment(payments);
 }
@@ -989,11 +1022,16 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              // unsent work when the tables were emptied is said long enough to be read.
              services_->reset = std::make_unique<AppResetService::Link>(AppResetService::Neighbours{
                  [this] {
-                     RealtimeEventService::instance().stopListening();
+                     realtimeEvents().stopListening();
                      if (services_->printRequests)
                          services_->printRequests->stop();
                  },
-                 [] { IdleLockService::instance().disarm(); }, [](bool clearMemos) { return till_sync::resetTillSync(clearMemos, [] { kds::KdsOrderController::instance().clearAllOrders(); }); }, &sync::DownSync::stopRunning,
+                 [] { IdleLockService::instance().disarm(); }, [this](bool clearMemos) {
+                     return till_sync::resetTillSync(clearMemos, [this] {
+                         if (services_ && services_->kdsOrders)
+                             services_->kdsOrders->clearAllOrders();
+                     });
+                 }, &sync::DownSync::stopRunning,
                  [](const QString& notice) { showToast(notice, 15000); }});
              co_return;
          }},
@@ -1065,9 +1103,9 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              startWorkers();
              co_return;
          }},
-        {QStringLiteral("reconnectCatchUp"), []() -> QCoro::Task<> {
+        {QStringLiteral("reconnectCatchUp"), [this]() -> QCoro::Task<> {
              if (NetworkGate* gate = NetworkGate::instance())
-                 ReconnectCatchUp::start(gate->isOpen);
+                 ReconnectCatchUp::start(gate->isOpen, realtimeEvents());
              co_return;
          }},
         {QStringLiteral("idleLock"), [this]() -> QCoro::Task<> {
@@ -1113,10 +1151,10 @@ void AppEntry::startWorkers()
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
     });
     startPermanentWorker<kdslog::KdsLogSyncWorker>(QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<kdslog::KdsLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+        return std::make_unique<kdslog::KdsLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
     startPermanentWorker<cashup::CashUpLogSyncWorker>(QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<cashup::CashUpLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+        return std::make_unique<cashup::CashUpLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
     // Customer accounts: uploads of local changes, the back office's copies pulled (also by the
     // data sync), the other tills told of every change.
@@ -1138,7 +1176,7 @@ void AppEntry::startWorkers()
         });
     startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
         QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
-            return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+            return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
         });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
@@ -1167,10 +1205,11 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     rootShown_ = false;
     trace_.clear();
     services_ = std::make_unique<AppServices>();
+    realtimeEvents();
     if (!accountSync_)
         accountSync_ = std::make_unique<accounts::AccountSyncService>();
     if (!accountLogSync_)
-        accountLogSync_ = std::make_unique<accounts::AccountLogSyncService>(data::AccountLogService::instance());
+        accountLogSync_ = std::make_unique<accounts::AccountLogSyncService>(data::AccountLogService(DatabaseHelper::instance()));
     for (auto& step : steps) {
         std::exception_ptr failure;
         try {

@@ -131,6 +131,8 @@ public:
 
     // What the start built and owns (empty before the start and after `resetForTests`).
     AppServices* services() const { return services_.get(); }
+    // The realtime events of the process, built once (at the first start, or by a test before it).
+    RealtimeEventService& realtimeEvents();
     // The idle lock's action: toast, 1.5 s, then the employee sign-in screen on top.
     QCoro::Task<> lockAction();
 
@@ -171,6 +173,10 @@ private:
     std::unique_ptr<accounts::AccountSyncService> accountSync_;
     // The account log's upload, built once the same way (its worker and the sync screen's upload).
     std::unique_ptr<accounts::AccountLogSyncService> accountLogSync_;
+    // The one listener of the back office's pushed events and its order catch-ups, built once the
+    // same way: the LAN server's master events, the reconnect catch-up, the home screen's start
+    // and the reset reach it; queued order downloads keep pointing at it across starts.
+    std::unique_ptr<RealtimeEventService> realtimeEvents_;
     // Builds the cash-up's objects into `services_` (before the screens that use them).
     void buildCashUp();
     // Runs a drawer entry after the drawer closed.

@@ -1,11 +1,16 @@
 #include "app_services.h"
 
+#include "data/api/back_office_api.h"
 #include "features/account_screens/account_order_detail_service.h"
 #include "features/cashup/cash_up_controller.h"
 #include "features/cashup/day_cycle.h"
 #include "features/cashup/payment_gate.h"
+#include "features/customer/customer_controller.h"
+#include "features/kds/kds_order_controller.h"
+#include "features/kds/kds_scan.h"
 #include "features/refund/refund_service.h"
 #include "features/remote_print/remote_print_poller.h"
+#include "features/sync/sync_controller.h"
 
 namespace tabrune {
 

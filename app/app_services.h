@@ -42,8 +42,16 @@ namespace tabrune::bill {
 class AccountTicketBuilder;
 }
 
+namespace tabrune::kds {
+class KdsHealth;
+class KdsOrderController;
+}
+
 namespace tabrune {
 
+class CustomerController;
+class HistoryApi;
+class SyncController;
 class MenuListController;
 
 namespace order_entry {
@@ -77,6 +85,9 @@ struct AppServices {
     // container while the deeper code of the order areas still finds it by type (see
     // docs/architecture.md, "What stays process-wide").
     MenuListController* cart = nullptr;
+    // The order's customer form: what staff type about a takeaway, delivery or tab customer and
+    // the token prefix chosen last (the home and order screens).
+    std::unique_ptr<CustomerController> customers;
     // The trading day's local records, back-office calls, tips and round-off (the cash-up).
     std::unique_ptr<cashup::CashUpController> cashUp;
     // Whether a trading day is open, with the once-per-run repair of duplicate open days.
@@ -105,8 +116,14 @@ struct AppServices {
     std::unique_ptr<CustomerRequestService> customerRequests;
     // The floor-plan editor's state: the floor chosen last outlasts the screen.
     std::unique_ptr<FloorEditorController> floorEditor;
-    // What the sync screens receive: the order store of the bulk sync and the drawer.
+    // Whether a sync runs and how the last one ended, and whether a menu update waits (the sync
+    // screens, the drawer's badge and the realtime events).
+    std::unique_ptr<SyncController> syncState;
+    // What the sync screens receive: the sync state, the order store of the bulk sync and the drawer.
     std::unique_ptr<SyncServices> sync;
+    // The lines kitchen displays report back (in memory): the home screen's bell and its drawer;
+    // logout and the full reset clear them.
+    std::unique_ptr<kds::KdsOrderController> kdsOrders;
     // What the home screens use; their routes build each screen with a copy.
     std::unique_ptr<HomeServices> home;
     // The busy flag of the order screen's buttons (cleared also by the cart's payment port).
@@ -123,9 +140,15 @@ struct AppServices {
     // realtime events bring); the poll fetches and answers them beside the realtime events.
     std::unique_ptr<remote_print::PushPrintHandler> pushPrint;
     std::unique_ptr<remote_print::RemotePrintPoller> printRequests;
+    // The back office's order history (it holds nothing): the history screen's route and the
+    // account orders below read the back office through it.
+    std::unique_ptr<HistoryApi> historyApi;
     // The back office's copies of the orders charged to customer accounts (the account
     // statement's order lines and bill reprints), kept in memory and for 15 days on disk.
     std::unique_ptr<account_screens::AccountOrderDetailService> accountOrders;
+    // Whether the kitchen displays answer, checked while a screen shows it (the "KDS" tab of
+    // "Printers & KDS" and the store's network tab).
+    std::unique_ptr<kds::KdsHealth> kdsHealth;
 };
 
 }  // namespace tabrune

@@ -112,19 +112,17 @@ QObject* resumeDisplaySendsWhenFound(MenuListController& menu)
 
 std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink()
 {
-    return std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance());
+    return std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance()));
 }
 
-void connectLan(TableController& tables)
+void connectLan(TableController& tables, RealtimeEventService& events)
 {
     using Json = nlohmann::ordered_json;
 
     // What the kitchen displays and the master till send to this till's LAN server.
     till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();
     receiver.receivedOrders.onOrderReceived = [](const Json& message) { OrderUpdateReceiver::deliver(message); };
-    receiver.onMasterEvent = [](const Json& event) {
-        RealtimeEventService::instance().handleEventMessage(event, QStringLiteral("master"));
-    };
+    receiver.onMasterEvent = [events = &events](const Json& event) { events->handleEventMessage(event, QStringLiteral("master")); };
 
     // The exchange of orders between the tills, over this till's order store.
     till_sync::DatabaseTillOrderStore& store = tillOrderStore();

@@ -400,8 +400,8 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
         });
         Q_UNUSED(open);
     };
-    services.openCustomerDialog = [menu](QWidget* screen, QString orderType) {
-        return order_entry::openCustomerDialog(screen, menu, std::move(orderType));
+    services.openCustomerDialog = [menu, customers = &services.customers](QWidget* screen, QString orderType) {
+        return order_entry::openCustomerDialog(screen, menu, customers, std::move(orderType));
     };
     services.saveOrder = [menu](QString undoSettlement) { return saveOrder(menu, std::move(undoSettlement)); };
     services.payOrder = [menu](QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement) {

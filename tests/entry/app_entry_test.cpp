@@ -18,9 +18,11 @@
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/print/print_job.h"
 #include "features/kds/kds_display_port.h"
+#include "features/kds/kds_order_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_entry_services.h"
 #include "features/payment/payment_screen.h"
+#include "features/sync/sync_controller.h"
 #include "features/sync/sync_screen.h"
 #include "order_screen_wiring.h"
 #include "entry/entry_services.h"
@@ -365,11 +367,21 @@ TEST_F(Entry, AScreenReplacementWaitsUntilThePaymentScreenCloses)
     payment->setProperty(kHoldsStackProperty, true);
     nav()->push(payment, QStringLiteral("PaymentScreen"));
     signInFully();
-    RealtimeEventService::instance().handleEventMessage(Json{{"message", "ForceMenuUpdated"}}, QStringLiteral("FCM"));
+    AppEntry::instance().realtimeEvents().handleEventMessage(Json{{"message", "ForceMenuUpdated"}}, QStringLiteral("FCM"));
     EXPECT_EQ(topName(), QStringLiteral("PaymentScreen"));
     nav()->pop();
     EXPECT_EQ(topName(), QStringLiteral("SyncScreen"));
     EXPECT_EQ(nav()->depth(), 1);
+    // The screen shows the start's one sync state, which the drawer's badge and the sync hub read too.
+    SyncController* state = AppEntry::instance().services()->syncState.get();
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(AppEntry::instance().services()->sync, nullptr);
+    EXPECT_EQ(AppEntry::instance().services()->sync->controller, state);
+    state->isSyncing.set(true);
+    state->statusText.set(QStringLiteral("Fetching menu..."));
+    auto* status = nav()->top()->findChild<QLabel*>(QStringLiteral("syncStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Fetching menu..."));
 }
 
 TEST_F(Entry, TheLockActionShowsTheNoticeThenTheEmployeeSignIn)
@@ -459,7 +471,7 @@ TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
 {
     ASSERT_TRUE(runEntry());
     signInFully();
-    auto& realtime = RealtimeEventService::instance();
+    auto& realtime = AppEntry::instance().realtimeEvents();
     realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));
     clock.advance(11000);
     realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));  // prompt open: ignored
@@ -508,6 +520,22 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     const std::shared_ptr<order_entry::OrderEntryServices> services = AppEntry::instance().services()->orderEntry;
     ASSERT_NE(services, nullptr);
     EXPECT_EQ(&services->menu, &MenuListController::shared());
+    // The order screens and the home screens fill the one customer form the start built.
+    ASSERT_NE(AppEntry::instance().services()->customers, nullptr);
+    EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());
+    ASSERT_NE(AppEntry::instance().services()->home, nullptr);
+    EXPECT_EQ(&AppEntry::instance().services()->home->customers, AppEntry::instance().services()->customers.get());
+    // The order history's and the account orders' reads of the back office are the start's.
+    EXPECT_NE(AppEntry::instance().services()->historyApi, nullptr);
+    EXPECT_NE(AppEntry::instance().services()->accountOrders, nullptr);
+    // The home screen's bell counts the kitchen lines the start's one list holds.
+    kds::KdsOrderController* kdsOrders = AppEntry::instance().services()->kdsOrders.get();
+    ASSERT_NE(kdsOrders, nullptr);
+    ASSERT_TRUE(AppEntry::instance().services()->home->kdsLineCount);
+    const int linesBefore = AppEntry::instance().services()->home->kdsLineCount();
+    kdsOrders->addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
+    EXPECT_EQ(AppEntry::instance().services()->home->kdsLineCount(), linesBefore + 1);
+    kdsOrders->clearAllOrders();
     EXPECT_TRUE(services->openItemDialog && services->editLine && services->moveLine && services->openMiscItem &&
                 services->openTabInfo && services->openCustomerDialog && services->saveOrder && services->payOrder &&
                 services->syncOrderDetailsChange && services->closeOrder && services->deleteOrder && services->floors);

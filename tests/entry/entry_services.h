@@ -20,7 +20,7 @@ inline void freshEntryServices(const QString& backOfficeBase)
     AppEntry::instance().resetForTests();
     AppEntry::instance().setClientConfig(std::make_shared<LoopbackEdition>(backOfficeBase));
     ReconnectCatchUp::resetForTests();
-    RealtimeEventService::instance().resetForTests();
+    AppEntry::instance().realtimeEvents().resetForTests();
     OrderDownSyncQueue::instance().resetForTests();
 }
 
@@ -30,7 +30,7 @@ inline void endEntryServices()
     AppEntry::instance().resetForTests();
     AppEntry::instance().setClientConfig(nullptr);
     ReconnectCatchUp::resetForTests();
-    RealtimeEventService::instance().resetForTests();
+    AppEntry::instance().realtimeEvents().resetForTests();
 }
 
 }  // namespace tabrune::test

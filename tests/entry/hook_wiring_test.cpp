@@ -16,6 +16,7 @@
 #include "core/navigation/route_registry.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
+#include "features/kds/kds_scan.h"
 #include "features/navigation/drawer.h"
 #include "features/printers/printers_screen.h"
 #include "features/store_info/store_info_screen.h"
@@ -373,8 +374,13 @@ TEST_F(HookWiring, TheStartsDrawerOpensThePrintersScreenOnceAndItsKdsTab)
     screen->selectKds(true);
     EXPECT_TRUE(screen->showsKds());
     EXPECT_FALSE(screen->refreshButton()->isVisible());
+    // The "KDS" tab watches the displays through the start's one watch.
+    kds::KdsHealth* kdsHealth = AppEntry::instance().services()->kdsHealth.get();
+    ASSERT_NE(kdsHealth, nullptr);
+    EXPECT_EQ(kdsHealth->watchers(), 1);
     nav->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(kdsHealth->watchers(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the stack show (the outbox leaves them alone; the closed-elsewhere dialog opens only for
 // them) and the kitchen display messages of a line moved to another order, against the
 // back-office stand-in and fake kitchen displays on loopback.
+#include "features/customer/customer_controller.h"
 #include "features/order_sync/order_sync_fixture.h"
 
 #include "core/navigation/navigator.h"
@@ -80,7 +81,7 @@ protected:
     {
         services.reset();
         MenuListController& cart = test::installCart(cartPorts(actions, payments(), {}, std::move(display)));
-        services = std::make_unique<order_entry::OrderEntryServices>(cart, actions);
+        services = std::make_unique<order_entry::OrderEntryServices>(cart, actions, customers);
         services->screensStartThemselves = false;
         wireOrderScreens(*services, tables);
         return cart;
@@ -163,6 +164,7 @@ protected:
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
     order_entry::OrderActionState actions;
+    CustomerController customers;  // the order's customer form, as the start builds it
     std::unique_ptr<order_entry::OrderEntryServices> services;
 };
 

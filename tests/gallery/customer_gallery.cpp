@@ -44,6 +44,12 @@ CustomerOrderModel pastOrder(const char* id, const char* type, double total, qin
     return o;
 }
 
+CustomerController& galleryCustomers()
+{
+    static CustomerController customers;
+    return customers;
+}
+
 void sampleCustomer(bool delivery)
 {
     MenuListController& menu = MenuListController::shared();
@@ -51,7 +57,7 @@ void sampleCustomer(bool delivery)
     auto detail = menu.restaurantDetail.get();
     detail.scheduleOrder = true;
     menu.restaurantDetail.set(detail);
-    CustomerController& form = CustomerController::shared();
+    CustomerController& form = galleryCustomers();
     form.clearAll();
     form.isdCodeList.set({QStringLiteral("+61"), QStringLiteral("+64")});
     form.selectedIsdCode.set(QStringLiteral("+61"));
@@ -80,7 +86,7 @@ TABRUNE_GALLERY("dialog-customer-delivery", [](Stage& s) {
     CustomerDialogRequest request;
     request.delivery = true;
     request.resetCountryCode = false;
-    auto open = showTakeawayDeliveryDialog(s.screen, CustomerController::shared(), request, {});
+    auto open = showTakeawayDeliveryDialog(s.screen, galleryCustomers(), request, {});
     Q_UNUSED(open);
 });
 
@@ -95,12 +101,12 @@ TABRUNE_GALLERY("dialog-customer-delivery-many-addresses", [](Stage& s) {
     for (int i = 1; i < 50; ++i)
         many << address(QByteArray("a-" + QByteArray::number(i)).constData(), i % 3 ? "Office" : "Home",
                         QByteArray(QByteArray::number(i) + " Harbour Street").constData(), "Sydney");
-    CustomerController::shared().addressList.set(many);
-    CustomerController::shared().selectedAddress.set(longOne);
+    galleryCustomers().addressList.set(many);
+    galleryCustomers().selectedAddress.set(longOne);
     CustomerDialogRequest request;
     request.delivery = true;
     request.resetCountryCode = false;
-    auto open = showTakeawayDeliveryDialog(s.screen, CustomerController::shared(), request, {});
+    auto open = showTakeawayDeliveryDialog(s.screen, galleryCustomers(), request, {});
     Q_UNUSED(open);
 });
 
@@ -108,13 +114,13 @@ TABRUNE_GALLERY("dialog-customer-takeaway", [](Stage& s) {
     sampleCustomer(false);
     CustomerDialogRequest request;
     request.resetCountryCode = false;
-    auto open = showTakeawayDeliveryDialog(s.screen, CustomerController::shared(), request, {});
+    auto open = showTakeawayDeliveryDialog(s.screen, galleryCustomers(), request, {});
     Q_UNUSED(open);
 });
 
 TABRUNE_GALLERY("dialog-add-address", [](Stage& s) {
     sampleCustomer(true);
-    CustomerController& form = CustomerController::shared();
+    CustomerController& form = galleryCustomers();
     form.addressLine1Field.setText(QStringLiteral("12 Harbour Street"));
     form.countryField.setText(QStringLiteral("Australia"));
     form.stateField.setText(QStringLiteral("New South Wales"));

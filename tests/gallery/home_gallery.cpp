@@ -28,6 +28,12 @@ TableController& galleryTables()
     return tables;
 }
 
+CustomerController& galleryCustomers()
+{
+    static CustomerController customers;
+    return customers;
+}
+
 CustomerRequestService& galleryRequests()
 {
     static CustomerRequestService requests;
@@ -141,7 +147,7 @@ HomeScreen* showHome(Stage& s, bool list)
     }
     requests.pendingByTable.set(pending);
     auto* home = new HomeScreen(HomeScreen::Options{.phone = s.phone(), .startOnShow = false},
-                                test::homeServicesFor(galleryTables(), galleryRequests()));
+                                test::homeServicesFor(galleryTables(), galleryRequests(), galleryCustomers()));
     s.navigator->push(home, s.phone() ? routes::homeMobile : routes::home);
     home->setListView(list);
     home->rebuild();

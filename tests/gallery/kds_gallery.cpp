@@ -28,7 +28,7 @@ QWidget* page()
 TABRUNE_GALLERY("kds-devices-status", [](Stage& s) {
     MenuListController::shared().kdsDevices.set(
         {QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42"), QStringLiteral("192.168.1.57")});
-    kds::KdsHealth& health = kds::KdsHealth::instance();
+    static kds::KdsHealth health;
     health.results.set({{QStringLiteral("192.168.1.41"), kds::KdsCheck{true, 12}},
                         {QStringLiteral("192.168.1.42"), kds::KdsCheck{false, std::nullopt}}});
     health.lastCheckedAt.set(QDateTime(QDate(2026, 12, 16), QTime(21, 14, 5)).toMSecsSinceEpoch());
@@ -39,8 +39,14 @@ TABRUNE_GALLERY("kds-devices-status", [](Stage& s) {
     s.navigator->push(w, QStringLiteral("KdsDevicesStatus"));
 });
 
+kds::KdsOrderController& galleryKdsOrders()
+{
+    static kds::KdsOrderController orders;
+    return orders;
+}
+
 TABRUNE_GALLERY("order-status-drawer", [](Stage& s) {
-    kds::KdsOrderController& orders = kds::KdsOrderController::instance();
+    kds::KdsOrderController& orders = galleryKdsOrders();
     orders.clearAllOrders();
     const struct {
         const char* orderId;
@@ -65,10 +71,10 @@ TABRUNE_GALLERY("order-status-drawer", [](Stage& s) {
 });
 
 TABRUNE_GALLERY("order-status-drawer-empty", [](Stage& s) {
-    kds::KdsOrderController::instance().clearAllOrders();
+    galleryKdsOrders().clearAllOrders();
     auto* w = page();
     s.navigator->push(w, QStringLiteral("Home"));
-    kds::openEndDrawer(w, kds::KdsOrderController::instance(), {});
+    kds::openEndDrawer(w, galleryKdsOrders(), {});
 });
 
 }  // namespace

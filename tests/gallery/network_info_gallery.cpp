@@ -58,9 +58,10 @@ QWidget* networkTab()
     s.mode.gate = &networkTabGate();
     s.discovery = &networkTabTills();
     // No health worker here: the printers show as not checked yet.
-    s.kdsHealth = &kds::KdsHealth::instance();
+    static kds::KdsHealth kdsHealth;
+    s.kdsHealth = &kdsHealth;
     MenuListController::shared().kdsDevices.set({QStringLiteral("192.168.1.40"), QStringLiteral("192.168.1.41")});
-    kds::KdsHealth::instance().results.set({{QStringLiteral("192.168.1.40"), kds::KdsCheck{true, 35}},
+    kdsHealth.results.set({{QStringLiteral("192.168.1.40"), kds::KdsCheck{true, 35}},
                                             {QStringLiteral("192.168.1.41"), kds::KdsCheck{false, std::nullopt}}});
     s.deviceName = [] { return QStringLiteral("Front Till"); };
     s.serverDeviceId = [] { return QStringLiteral("dev-front"); };

@@ -3,6 +3,7 @@
 // the phone's "Counter Order" dialog and the "Delete this order?" confirmation.
 #include "gallery.h"
 
+#include "features/customer/customer_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_screen.h"
 #include "core/session/session.h"
@@ -59,9 +60,10 @@ RowMap line(int id, const char* title, int qty, double price, const char* extra 
 order_entry::OrderEntryServices& services()
 {
     static order_entry::OrderActionState actions;
+    static CustomerController customers;
     static std::unique_ptr<order_entry::OrderEntryServices> built;
     if (!built || &built->menu != &MenuListController::shared()) {
-        built = std::make_unique<order_entry::OrderEntryServices>(MenuListController::shared(), actions);
+        built = std::make_unique<order_entry::OrderEntryServices>(MenuListController::shared(), actions, customers);
         // The sample order is put into the controller: the screens do not load one.
         built->screensStartThemselves = false;
     }

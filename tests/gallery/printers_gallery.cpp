@@ -145,10 +145,16 @@ kdslog::KdsSendLog& devicesLog()
     return log;
 }
 
+kds::KdsHealth& galleryKdsHealth()
+{
+    static kds::KdsHealth health;
+    return health;
+}
+
 void sampleDevices()
 {
     MenuListController::shared().kdsDevices.set({QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42")});
-    kds::KdsHealth& health = kds::KdsHealth::instance();
+    kds::KdsHealth& health = galleryKdsHealth();
     health.results.set({{QStringLiteral("192.168.1.41"), kds::KdsCheck{true, 12}},
                         {QStringLiteral("192.168.1.42"), kds::KdsCheck{false, std::nullopt}}});
     health.lastCheckedAt.set(Clock::instance().nowMs());
@@ -163,8 +169,8 @@ QWidget* sampleLogTab(logs::LogTab tab)
 
 printers::PrintersScreen* printersScreen(Stage& s)
 {
-    auto* screen = new printers::PrintersScreen({}, &printDb());
-    screen->makeKdsTab = [] { return new printers::KdsDevicesTab(devicesLog()); };
+    auto* screen = new printers::PrintersScreen(galleryKdsHealth(), {}, &printDb());
+    screen->makeKdsTab = [] { return new printers::KdsDevicesTab(galleryKdsHealth(), devicesLog()); };
     s.navigator->push(screen, QStringLiteral("printerScreen"));
     test::waitUntil([screen] { return screen->rows().size() == 3; });
     return screen;

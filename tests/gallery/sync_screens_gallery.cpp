@@ -12,11 +12,13 @@ namespace {
 void syncScreenIn(Stage& s, bool syncing, const QString& status, const QString& failure, SyncScreenMode mode = {})
 {
     SyncScreen::startsByItself = false;
-    auto& controller = SyncController::shared();
+    static SyncController controller;
     controller.isSyncing.set(syncing);
     controller.statusText.set(status);
     controller.failureText.set(failure);
-    s.navigator->push(new SyncScreen(mode), QStringLiteral("SyncScreen"));
+    SyncServices services;
+    services.controller = &controller;
+    s.navigator->push(new SyncScreen(mode, services), QStringLiteral("SyncScreen"));
 }
 
 TABRUNE_GALLERY("sync-hub", [](Stage& s) {

@@ -181,7 +181,7 @@ protected:
         payments = makePaymentController(
             {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
-                                    std::make_shared<kds::KdsDisplayPort>(&kdslog::KdsSendLog::instance()));
+                                    std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())));
         ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
         MenuListController& menu = test::installCart(ports);
         menu.currencySymbol.set(QStringLiteral("$"));

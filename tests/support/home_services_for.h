@@ -12,9 +12,9 @@
 
 namespace tabrune::test {
 
-inline HomeServices homeServicesFor(TableController& tables, CustomerRequestService& requests)
+inline HomeServices homeServicesFor(TableController& tables, CustomerRequestService& requests, CustomerController& customers)
 {
-    return HomeServices{tables, requests, MenuListController::shared(), CustomerController::shared(),
+    return HomeServices{tables, requests, MenuListController::shared(), customers,
                         &till_sync::PosReceiver::instance().receivedOrders};
 }
 

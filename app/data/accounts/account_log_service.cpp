@@ -88,12 +88,6 @@ DbArgs argsOf(const QString& text, qint64 number)
 
 using namespace account_log_impl;
 
-AccountLogService& AccountLogService::instance()
-{
-    static AccountLogService service(DatabaseHelper::instance());
-    return service;
-}
-
 std::optional<Json> AccountLogService::normalised(const QString& key, const DbValue& value)
 {
     for (const ProfileField& f : kProfile) {

@@ -21,7 +21,7 @@ public:
     static constexpr int kPageSize = 100;
     static constexpr qint64 kRetentionMs = 86'400'000;
 
-    static AccountLogService& instance();
+    // Holds nothing but the helper it runs on: a plain value, made where it is used.
     explicit AccountLogService(DatabaseHelper& helper) : helper_(helper) {}
 
     // `account`: the new "accountTable" row as stored.

@@ -189,12 +189,6 @@ QCoro::Task<ApiResponse> TableApi::addFloor(QWidget* context, Json floor)
 
 // ---- HistoryApi ----
 
-HistoryApi& HistoryApi::instance()
-{
-    static HistoryApi api;
-    return api;
-}
-
 QCoro::Task<ApiResponse> HistoryApi::getOrderHistory(QWidget* context, Json filter) const
 {
     return send("post", AppUrl::orderHistory(), text(filter), Loader::no, context, Token::yes);

@@ -67,9 +67,10 @@ public:
     static QCoro::Task<ApiResponse> addFloor(QWidget* context, Json floor);
 };
 
+// Holds nothing: the start keeps the till's one (`AppServices::historyApi`) for the screens and
+// services that are handed it; elsewhere it is a plain value made where it is used.
 class HistoryApi {
 public:
-    static HistoryApi& instance();
     QCoro::Task<ApiResponse> getOrderHistory(QWidget* context, Json filter) const;
     QCoro::Task<ApiResponse> getOrderHistoryDetail(QWidget* context, QString orderId) const;
     // recipient: {"isdCode", "mobile", "email"}

@@ -73,12 +73,6 @@ bool isNoId(const QString& id) { return id.isEmpty() || id == QLatin1String("nul
 
 }  // namespace
 
-CustomerStore& CustomerStore::instance()
-{
-    static CustomerStore store(DatabaseHelper::instance());
-    return store;
-}
-
 // ---- customers and addresses ------------------------------------------------------------------
 
 QCoro::Task<DbResult<std::optional<StoredCustomer>>> CustomerStore::findCustomer(QString isdCode, QString mobile)

@@ -48,7 +48,6 @@ public:
     static constexpr qint64 kDeliveryAddressKeepMs = 15'552'000LL * 1000;
 
     explicit CustomerStore(DatabaseHelper& helper) : helper_(helper) {}
-    static CustomerStore& instance();
 
     // ---- customers and addresses ------------------------------------------------------------
     // The first customer with this mobile number and ISD code (the number alone when the code

@@ -70,12 +70,6 @@ QString idText(const EventMap& v)
 
 }  // namespace
 
-RealtimeEventService& RealtimeEventService::instance()
-{
-    static RealtimeEventService service;
-    return service;
-}
-
 void RealtimeEventService::resetForTests()
 {
     stopListening();

@@ -4,7 +4,9 @@
 // "master") and, where a platform delivers pushes, from the background push channel
 // ("FCM-background"). A 30 s poll runs the order bulk sync and the table layout refresh.
 //
-// One instance for the whole process. What the dispatcher does in other areas (screens, table
+// One instance for the whole process, built once by the start (`AppEntry::realtimeEvents`) and
+// handed to what feeds it (the LAN server's master events, the reconnect catch-up) and what
+// starts and stops it (the home screen, the reset). What the dispatcher does in other areas (screens, table
 // and cart controllers, master till, account sync, printing) it reaches through hooks that the
 // application entry and those areas set; an absent hook means that area is not present.
 
@@ -34,7 +36,7 @@ enum class AppLifecycleState { resumed, inactive, paused };
 class RealtimeEventService : public QObject {
     Q_OBJECT
 public:
-    static RealtimeEventService& instance();
+    RealtimeEventService() = default;
 
     // What the events ask of the areas above the data layer; the start builds the `Link` with
     // them and owns it (a test builds its own). An unset one is skipped.
@@ -105,7 +107,6 @@ public:
     void resetForTests();
 
 private:
-    RealtimeEventService() = default;
     struct HandledEvent {
         QString source;
         qint64 atMs = 0;

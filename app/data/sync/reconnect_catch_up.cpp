@@ -21,6 +21,7 @@ struct State {
     bool routeSeen = false;
     qint64 startMs = 0;
     Observable<bool>* route = nullptr;
+    RealtimeEventService* events = nullptr;
     std::unique_ptr<QObject> subscription;
 };
 State& state()
@@ -48,7 +49,7 @@ bool hasNavigationContext()
 }
 }  // namespace
 
-void ReconnectCatchUp::start(Observable<bool>& route)
+void ReconnectCatchUp::start(Observable<bool>& route, RealtimeEventService& events)
 {
     auto& s = state();
     if (s.started)
@@ -57,6 +58,7 @@ void ReconnectCatchUp::start(Observable<bool>& route)
     ++s.startCount;
     s.startMs = Clock::instance().nowMs();
     s.route = &route;
+    s.events = &events;
     s.subscription = std::make_unique<QObject>();
     route.listen(s.subscription.get(), [](bool canSync) {
         if (canSync)
@@ -117,8 +119,8 @@ QCoro::Task<> ReconnectCatchUp::runWhenReady(qint64 spanMs, int triesLeft)
             const QString minutes = QString::number(spanMs / 60000);
             qCDebug(lcReconnect).noquote() << "[RECONNECT] back after " + minutes +
                                                   " min without the server — full order catch-up";
-            RealtimeEventService::instance().enqueueFullOrderCatchUp(QStringLiteral("back after ") + minutes +
-                                                                     QStringLiteral(" min"));
+            if (s.events)
+                s.events->enqueueFullOrderCatchUp(QStringLiteral("back after ") + minutes + QStringLiteral(" min"));
             co_return;
         }
         if (triesLeft <= 0)

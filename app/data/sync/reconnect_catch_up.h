@@ -13,6 +13,8 @@
 
 namespace tabrune {
 
+class RealtimeEventService;
+
 class ReconnectCatchUp {
 public:
     static constexpr const char* kOfflineSinceKey = "reconnect_offline_since";
@@ -20,8 +22,9 @@ public:
     static constexpr qint64 kRetryMs = 5000;
     static constexpr int kTries = 12;
 
-    // Starts once for the process; later calls do nothing.
-    static void start(Observable<bool>& route);
+    // Starts once for the process; later calls do nothing. The catch-up is queued on `events`
+    // (the till's realtime events, which the start builds once).
+    static void start(Observable<bool>& route, RealtimeEventService& events);
     static bool started();
     static int startCount();  // how many times start actually started (0 or 1)
 

@@ -117,11 +117,12 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
 
     const data::LedgerMovement& m = written->movement;
     try {
-        auto awaited3 = data::AccountLogService::instance().logTransaction(m.row);
+        data::AccountLogService accountLog(DatabaseHelper::instance());
+        auto awaited3 = accountLog.logTransaction(m.row);
         co_await std::move(awaited3);
-        auto awaited4 = data::AccountLogService::instance().logStatusChange(m.limit, m.statusBefore, localAccountId, QStringLiteral("After a charge"),
-                                                                     records::logs::AccountLogSource::system, m.owedAfter, m.owedBefore,
-                                                                     m.statusAfter, r.orderId);
+        auto awaited4 = accountLog.logStatusChange(m.limit, m.statusBefore, localAccountId, QStringLiteral("After a charge"),
+                                                   records::logs::AccountLogSource::system, m.owedAfter, m.owedBefore,
+                                                   m.statusAfter, r.orderId);
         co_await std::move(awaited4);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("AccountChargeService.charge.log"), ErrorSeverity::recoverable);

@@ -127,7 +127,7 @@ DbValues accountFormColumns(const AccountFormValues& v, qint64 nowMs)
 
 QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std::optional<bool> autoApprove)
 {
-    data::CustomerStore& store = data::CustomerStore::instance();
+    data::CustomerStore store(DatabaseHelper::instance());
     auto awaited1 = store.isUsernameExists(values.email);
     auto taken = co_await std::move(awaited1);
     if (!taken || *taken)
@@ -150,7 +150,8 @@ QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std:
     auto inserted = co_await std::move(awaited2);
     if (!inserted)
         co_return std::nullopt;
-    auto awaited3 = data::AccountLogService::instance().logCreated(row);
+    data::AccountLogService accountLog(DatabaseHelper::instance());
+    auto awaited3 = accountLog.logCreated(row);
     co_await std::move(awaited3);
     accounts::AccountSyncWorker::kickIfRunning();
     co_return id;
@@ -158,7 +159,7 @@ QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std:
 
 QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId)
 {
-    data::CustomerStore& store = data::CustomerStore::instance();
+    data::CustomerStore store(DatabaseHelper::instance());
     auto awaited4 = store.isUsernameExists(values.email, localAccountId);
     auto taken = co_await std::move(awaited4);
     if (!taken || *taken)
@@ -184,10 +185,11 @@ QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId
     if (!updated)
         co_return false;
     if (!before.isEmpty()) {
-        auto awaited7 = data::AccountLogService::instance().logEdited(row, before, localAccountId);
+        data::AccountLogService accountLog(DatabaseHelper::instance());
+        auto awaited7 = accountLog.logEdited(row, before, localAccountId);
         co_await std::move(awaited7);
-        auto awaited8 = data::AccountLogService::instance().logStatusChange(limit, statusBefore, localAccountId, QStringLiteral("Credit limit changed"),
-                                                                     records::logs::AccountLogSource::system, used, used, status);
+        auto awaited8 = accountLog.logStatusChange(limit, statusBefore, localAccountId, QStringLiteral("Credit limit changed"),
+                                                   records::logs::AccountLogSource::system, used, used, status);
         co_await std::move(awaited8);
     }
     accounts::AccountSyncWorker::kickIfRunning();
@@ -480,7 +482,8 @@ QCoro::Task<> AccountFormDialog::save()
     saving_ = true;
     const AccountFormValues v = values();
     const QString id = localAccountId_;
-    auto awaited9 = data::CustomerStore::instance().isUsernameExists(
+    data::CustomerStore store(DatabaseHelper::instance());
+    auto awaited9 = store.isUsernameExists(
         v.email, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     auto taken = co_await std::move(awaited9);
     if (!self)

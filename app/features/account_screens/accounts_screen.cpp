@@ -482,7 +482,8 @@ QCoro::Task<> AccountsScreen::reload()
                     chargeLines_.push_back(line);
         }
     }
-    auto awaited3 = data::CustomerStore::instance().fetchAllAccount();
+    data::CustomerStore store(DatabaseHelper::instance());
+    auto awaited3 = store.fetchAllAccount();
     auto rows = co_await std::move(awaited3);
     if (!self)
         co_return;
@@ -497,7 +498,8 @@ QCoro::Task<> AccountsScreen::reload()
 QCoro::Task<> AccountsScreen::loadDetails(QString localAccountId)
 {
     QPointer<AccountsScreen> self(this);
-    auto awaited5 = data::CustomerStore::instance().fetchTransactionsByAccountId(localAccountId);
+    data::CustomerStore store(DatabaseHelper::instance());
+    auto awaited5 = store.fetchTransactionsByAccountId(localAccountId);
     auto rows = co_await std::move(awaited5);
     if (!self || selectedId_ != localAccountId)
         co_return;
@@ -904,7 +906,8 @@ QCoro::Task<> AccountsScreen::assign()
         co_return;
     }
     // The confirmation with the account as stored now.
-    auto awaited7 = data::CustomerStore::instance().fetchAccountByRecordId(id);
+    data::CustomerStore store(DatabaseHelper::instance());
+    auto awaited7 = store.fetchAccountByRecordId(id);
     auto stored = co_await std::move(awaited7);
     if (!self || !stored || stored->isEmpty())
         co_return;

@@ -18,7 +18,7 @@ const char* const kPersonal[] = {"name", "email", "businessName", "phone", "isdC
 
 class AccountLogSource final : public logupload::LogUploadSource {
 public:
-    explicit AccountLogSource(data::AccountLogService& log) : log_(log) {}
+    explicit AccountLogSource(data::AccountLogService log) : log_(log) {}
 
     QCoro::Task<int> purge() override { co_return static_cast<int>(co_await log_.purgeOldSynced()); }
 
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    data::AccountLogService& log_;
+    data::AccountLogService log_;
 };
 
 }  // namespace account_log_sync_impl
@@ -79,7 +79,7 @@ logupload::LogUploadMember AccountLogSyncService::member()
     return m;
 }
 
-AccountLogSyncService::AccountLogSyncService(data::AccountLogService& log)
+AccountLogSyncService::AccountLogSyncService(data::AccountLogService log)
     : LogUploadService(member(), std::make_unique<AccountLogSource>(log))
 {
 }

@@ -19,7 +19,7 @@ public:
     // The upload object of one entry, without personal details.
     static nlohmann::ordered_json uploadJson(const records::logs::AccountLog& entry, qint64 multiplier);
 
-    explicit AccountLogSyncService(data::AccountLogService& log);
+    explicit AccountLogSyncService(data::AccountLogService log);
 };
 
 class AccountLogSyncWorker : public logupload::LogUploadWorker {

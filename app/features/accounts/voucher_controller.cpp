@@ -46,7 +46,8 @@ QCoro::Task<> VoucherDataService::storeAccountInLocalDB(std::vector<AccountModel
             continue;
         }
         if (const std::optional<data::AccountStatusChange> change = *merged) {
-            auto logging = data::AccountLogService::instance().logStatusChange(
+            data::AccountLogService accountLog(db);
+            auto logging = accountLog.logStatusChange(
                 change->limit, change->from, change->localAccountId, QStringLiteral("Changed in the Admin Panel"),
                 records::logs::AccountLogSource::admin, change->owed, change->owed, change->to);
             co_await std::move(logging);

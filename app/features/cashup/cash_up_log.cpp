@@ -1,5 +1,6 @@
 #include "features/cashup/cash_up_log.h"
 
+#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/app_url.h"
 #include "core/session/session.h"
@@ -53,12 +54,6 @@ QString logText(const Json& values, const char* key)
 }
 
 }  // namespace
-
-CashUpLogService& CashUpLogService::instance()
-{
-    static CashUpLogService service(DatabaseHelper::instance());
-    return service;
-}
 
 CashUpLog CashUpLogService::newRow(CashUpLogType type, bool bySystem, QString employeeName, QString employeeUuid)
 {
@@ -244,7 +239,7 @@ using LogRows = std::vector<CashUpLog>;
 
 class CashUpLogUploadSource final : public logupload::LogUploadSource {
 public:
-    explicit CashUpLogUploadSource(CashUpLogService& log) : log_(log) {}
+    explicit CashUpLogUploadSource(CashUpLogService log) : log_(log) {}
 
     QCoro::Task<int> purge() override { co_return co_await log_.purgeOldSynced(); }
 
@@ -272,7 +267,7 @@ public:
     }
 
 private:
-    CashUpLogService& log_;
+    CashUpLogService log_;
 };
 
 }  // namespace
@@ -290,25 +285,22 @@ logupload::LogUploadMember CashUpLogSyncService::member()
     return m;
 }
 
-CashUpLogSyncService& CashUpLogSyncService::instance()
-{
-    static CashUpLogSyncService service(CashUpLogService::instance());
-    return service;
-}
-
-CashUpLogSyncService::CashUpLogSyncService(CashUpLogService& log)
+CashUpLogSyncService::CashUpLogSyncService(CashUpLogService log)
     : LogUploadService(member(), std::make_unique<CashUpLogUploadSource>(log))
 {
 }
 
-CashUpLogSyncWorker::CashUpLogSyncWorker(CashUpLogSyncService* service, logupload::SyncReach reach)
-    : LogUploadWorker(service ? *service : CashUpLogSyncService::instance(), logupload::LogUploadTiming{}, std::move(reach))
+CashUpLogSyncWorker::CashUpLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach)
+    : LogUploadWorker(std::make_unique<CashUpLogSyncService>(CashUpLogService(helper)), logupload::LogUploadTiming{}, std::move(reach))
 {
 }
 
 QCoro::Task<logupload::LogUploadResult> CashUpLogSyncWorker::flushBeforeLogout()
 {
-    co_return co_await CashUpLogSyncService::instance().flushAll();
+    if (auto* worker = Container::instance().find<CashUpLogSyncWorker>())
+        co_return co_await worker->service().flushAll();
+    CashUpLogSyncService service{CashUpLogService(DatabaseHelper::instance())};
+    co_return co_await service.flushAll();
 }
 
 }  // namespace tabrune::cashup

@@ -27,8 +27,7 @@ using records::logs::CashUpLogType;
 
 class CashUpLogService {
 public:
-    // The till's one log, on the till's database.
-    static CashUpLogService& instance();
+    // Holds nothing but its repository: a plain value, made where it is used.
     explicit CashUpLogService(DatabaseHelper& helper) : repository_(helper) {}
 
     QCoro::Task<> logAutoOpenDay(qint64 openedAt, QString employeeName, QString employeeUuid);
@@ -70,15 +69,16 @@ public:
     static const QString kSummaryLabel;  // "cash-up log sync"
     static logupload::LogUploadMember member();
 
-    static CashUpLogSyncService& instance();
-    explicit CashUpLogSyncService(CashUpLogService& log);
+    explicit CashUpLogSyncService(CashUpLogService log);
 };
 
 // Runs the upload every 60 s, when the back office becomes reachable, and backs off after failures.
+// The worker owns the log's one upload.
 class CashUpLogSyncWorker : public logupload::LogUploadWorker {
 public:
-    explicit CashUpLogSyncWorker(CashUpLogSyncService* service = nullptr, logupload::SyncReach reach = {});
-    // Every pending row at once (the sync screen's upload, before a logout).
+    explicit CashUpLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach = {});
+    // Every pending row at once (the sync screen's upload, before a logout), through the running
+    // worker's upload so that one pass runs at a time.
     static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
 };
 

@@ -14,11 +14,6 @@ namespace tabrune {
 CustomerController::CustomerController() = default;
 CustomerController::~CustomerController() = default;
 
-CustomerController& CustomerController::shared()
-{
-    return *Container::instance().findOrCreate<CustomerController>();
-}
-
 void CustomerController::clearAll()
 {
     for (TextController* field : {&mobileField, &nameField, &dateTimeField, &emailField, &instructionField,
@@ -123,7 +118,8 @@ QCoro::Task<DbStatus> CustomerController::saveTypedCustomer(bool lastNameEdited)
     const QString mobile = mobileField.text().trimmed();
     if (mobile.isEmpty())
         co_return DbError{1, QStringLiteral("Please enter the number")};
-    auto saved = co_await data::CustomerStore::instance().insertOrUpdateCustomer(
+    data::CustomerStore store(DatabaseHelper::instance());
+    auto saved = co_await store.insertOrUpdateCustomer(
         givenText(emailField.text()), givenText(nameField.text()), selectedIsdCode.get(), mobile, Clock::instance().nowMs());
     if (!saved)
         co_return saved.error();
@@ -133,7 +129,8 @@ QCoro::Task<DbStatus> CustomerController::saveTypedCustomer(bool lastNameEdited)
 QCoro::Task<DbStatus> CustomerController::loadTypedCustomer()
 {
     const QString mobile = mobileField.text().trimmed();
-    auto found = co_await data::CustomerStore::instance().findCustomer(selectedIsdCode.get(), mobile);
+    data::CustomerStore store(DatabaseHelper::instance());
+    auto found = co_await store.findCustomer(selectedIsdCode.get(), mobile);
     if (!found)
         co_return found.error();
     if (!*found)

@@ -1,8 +1,8 @@
 #pragma once
 // The customer side of the order screens: what staff type about a takeaway, delivery or tab
 // customer, the lists to choose from, and the result of a customer look-up (the customer, the
-// customer's addresses and past orders, and the order and address chosen from them). One per
-// process, found through the container (`CustomerController::shared()`).
+// customer's addresses and past orders, and the order and address chosen from them). The start
+// builds the till's one (`AppServices::customers`) and hands it to the home and order screens.
 
 #include "core/database/db_result.h"
 #include "core/reactive/observable.h"
@@ -40,8 +40,6 @@ public:
     ~CustomerController();
     CustomerController(const CustomerController&) = delete;
     CustomerController& operator=(const CustomerController&) = delete;
-
-    static CustomerController& shared();
 
     Observable<QSet<QString>> expandedOrderIds;
     Observable<std::optional<CustomerModel>> foundCustomer;

@@ -395,8 +395,7 @@ TakeawayDeliveryPanel::~TakeawayDeliveryPanel()
         return;
     if (auto* menu = Container::instance().find<MenuListController>())
         menu->scheduleDateTime.set(openSchedule_);
-    if (auto* form = Container::instance().find<CustomerController>())
-        form->dateTimeField.setText(openDateTimeText_);
+    form_.dateTimeField.setText(openDateTimeText_);
 }
 
 void TakeawayDeliveryPanel::rebuildAddresses()

@@ -76,7 +76,8 @@ QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerContro
     address.postCode = form.pinCodeField.text();
     address.state = form.stateField.text();
     const qint64 now = Clock::instance().nowMs();
-    auto stored = co_await data::CustomerStore::instance().insertCustomerAddress(address, now);
+    data::CustomerStore store(DatabaseHelper::instance());
+    auto stored = co_await store.insertCustomerAddress(address, now);
     if (!stored)
         co_return stored.error();
     AddressModel model;

@@ -1,5 +1,6 @@
 #include "features/event_log/event_log_sync.h"
 
+#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/app_url.h"
 #include "core/session/session.h"
@@ -90,25 +91,22 @@ logupload::LogUploadMember FirebaseEventLogSyncService::member()
     return m;
 }
 
-FirebaseEventLogSyncService& FirebaseEventLogSyncService::instance()
-{
-    static FirebaseEventLogSyncService service;
-    return service;
-}
-
 FirebaseEventLogSyncService::FirebaseEventLogSyncService(DatabaseHelper& helper)
     : LogUploadService(member(), std::make_unique<EventLogSource>(helper))
 {
 }
 
-FirebaseEventLogSyncWorker::FirebaseEventLogSyncWorker(FirebaseEventLogSyncService* service, logupload::SyncReach reach)
-    : LogUploadWorker(service ? *service : FirebaseEventLogSyncService::instance(), {}, std::move(reach))
+FirebaseEventLogSyncWorker::FirebaseEventLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach)
+    : LogUploadWorker(std::make_unique<FirebaseEventLogSyncService>(helper), {}, std::move(reach))
 {
 }
 
 QCoro::Task<logupload::LogUploadResult> FirebaseEventLogSyncWorker::flushBeforeLogout()
 {
-    co_return co_await FirebaseEventLogSyncService::instance().flushAll();
+    if (auto* worker = Container::instance().find<FirebaseEventLogSyncWorker>())
+        co_return co_await worker->service().flushAll();
+    FirebaseEventLogSyncService service(DatabaseHelper::instance());
+    co_return co_await service.flushAll();
 }
 
 }  // namespace tabrune::eventlog

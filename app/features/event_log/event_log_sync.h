@@ -19,14 +19,15 @@ class FirebaseEventLogSyncService : public logupload::LogUploadService {
 public:
     static const QString kSummaryLabel;  // "Firebase log sync"
     static logupload::LogUploadMember member();
-    static FirebaseEventLogSyncService& instance();
     explicit FirebaseEventLogSyncService(DatabaseHelper& helper = DatabaseHelper::instance());
 };
 
+// The worker owns the log's one upload.
 class FirebaseEventLogSyncWorker : public logupload::LogUploadWorker {
 public:
-    explicit FirebaseEventLogSyncWorker(FirebaseEventLogSyncService* service = nullptr, logupload::SyncReach reach = {});
-    // Every pending event row at once (before a logout or a cash-up).
+    explicit FirebaseEventLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach = {});
+    // Every pending event row at once (before a logout or a cash-up), through the running
+    // worker's upload so that one pass runs at a time.
     static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
 };
 

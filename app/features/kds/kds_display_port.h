@@ -18,8 +18,8 @@ namespace tabrune::kds {
 class KdsDisplayPort final : public cartport::KitchenDisplayPort {
 public:
     // `log`: where attempts and skipped sends are recorded (the till's own send log in the
-    // running till); null records nothing.
-    explicit KdsDisplayPort(kdslog::KdsSendLog* log = nullptr) : log_(log) {}
+    // running till); none records nothing.
+    explicit KdsDisplayPort(std::optional<kdslog::KdsSendLog> log = std::nullopt) : log_(std::move(log)) {}
 
     QCoro::Task<cartport::KdsDeviceResult> postToDevice(QString address, cartport::Json message,
                                                         cartport::KdsSendContext context) override;
@@ -38,7 +38,7 @@ public:
 
 private:
     QNetworkAccessManager network_;
-    kdslog::KdsSendLog* log_ = nullptr;
+    std::optional<kdslog::KdsSendLog> log_;
 };
 
 }  // namespace tabrune::kds

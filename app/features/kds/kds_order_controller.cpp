@@ -1,6 +1,5 @@
 #include "features/kds/kds_order_controller.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "features/till_sync/received_kds_orders.h"
 #include "domain/entities/record/json_field_text.h"
@@ -23,11 +22,6 @@ QString textOf(const json& doc, const char* key)
 }
 
 }  // namespace
-
-KdsOrderController& KdsOrderController::instance()
-{
-    return *Container::instance().findOrCreate<KdsOrderController>();
-}
 
 void KdsOrderController::forget(const QString& orderId, std::map<QString, std::vector<Line>>& lines,
                                 std::map<QString, QString>& posIds, std::map<QString, QString>& tokens)

@@ -2,7 +2,8 @@
 // The kitchen lines that displays report back to the till ("/receive-data"), in memory only:
 // per order (the display's "orderId"), the lines in arrival order, the till's order id
 // ("posId") and the token number. The home screen's header counts the orders, the drawer lists
-// them with a delete per order and a clear-all; logout clears them.
+// them with a delete per order and a clear-all; logout clears them. The start builds the till's
+// one (`AppServices::kdsOrders`) and hands it to the home screens.
 //
 // Bounded: at most `kMaxOrders` orders (the order that has waited longest goes first),
 // `kMaxLinesPerOrder` lines per order (the oldest line goes first) and `kMaxBytes` for all the
@@ -29,7 +30,6 @@ class KdsOrderController : public QObject {
 public:
     using Line = records::kds::ItemRequestList;
 
-    static KdsOrderController& instance();  // found or registered in the container
 
     Observable<std::map<QString, std::vector<Line>>> orderLines;
     Observable<std::map<QString, QString>> orderPosIds;

@@ -148,11 +148,6 @@ QCoro::Task<bool> KdsScan::checkIfKDSDevice(QString ip)
     co_return true;
 }
 
-KdsHealth& KdsHealth::instance()
-{
-    return *Container::instance().findOrCreate<KdsHealth>();
-}
-
 QStringList KdsHealth::devices()
 {
     auto* menu = Container::instance().find<MenuListController>();
@@ -164,8 +159,8 @@ void KdsHealth::arm()
     // One-shot timers: the next tick is armed from the event loop, never inside the callback.
     timer_ = Clock::instance().startTimer(kPeriodMs, [this] {
         checkAll();
-        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
-            if (watchers_ > 0)
+        QTimer::singleShot(0, QCoreApplication::instance(), [this, alive = alive_] {
+            if (*alive && watchers_ > 0)
                 arm();
         });
     });
@@ -200,6 +195,7 @@ QCoro::Task<> KdsHealth::runChecks()
     const QStringList list = devices();
     if (list.isEmpty())
         co_return;
+    const std::shared_ptr<bool> alive = alive_;
     running_ = true;
     isChecking.set(true);
     std::vector<QCoro::Task<KdsCheck>> probes;
@@ -207,6 +203,8 @@ QCoro::Task<> KdsHealth::runChecks()
         probes.push_back(KdsDeviceProbe::check(ip));
     for (qsizetype i = 0; i < list.size(); ++i) {
         const KdsCheck check = co_await std::move(probes[std::size_t(i)]);
+        if (!*alive)
+            co_return;
         std::map<QString, KdsCheck> map = results.get();
         map[list[i]] = check;
         results.set(std::move(map));
@@ -219,9 +217,12 @@ QCoro::Task<> KdsHealth::runChecks()
 
 QCoro::Task<> KdsHealth::refresh()
 {
+    const std::shared_ptr<bool> alive = alive_;
     if (devices().isEmpty()) {
         KdsScan scan;
         co_await scan.getLocalIP();
+        if (!*alive)
+            co_return;
     }
     co_await checkAll();
 }

@@ -67,10 +67,16 @@ private:
     QNetworkAccessManager network_;
 };
 
-// Whether the known displays answer, while a screen shows it: every 10 s, all at once.
+// Whether the known displays answer, while a screen shows it: every 10 s, all at once. The start
+// builds the till's one (`AppServices::kdsHealth`) and hands it to the screens that show it.
 class KdsHealth {
 public:
-    static KdsHealth& instance();
+    KdsHealth() = default;
+    // A run in progress ends at its next probe's answer without touching what is gone.
+    ~KdsHealth() { *alive_ = false; }
+    KdsHealth(const KdsHealth&) = delete;
+    KdsHealth& operator=(const KdsHealth&) = delete;
+
     static QStringList devices();
 
     Observable<std::map<QString, KdsCheck>> results;
@@ -94,6 +100,7 @@ private:
     bool running_ = false;
     quint64 runsEnded_ = 0;
     std::unique_ptr<ClockTimer> timer_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tabrune::kds

@@ -5,7 +5,7 @@
 
 namespace tabrune::kdslog {
 
-KdsLogController::KdsLogController(KdsSendLog& log, QObject* parent) : QObject(parent), log_(log) {}
+KdsLogController::KdsLogController(KdsSendLog log, QObject* parent) : QObject(parent), log_(std::move(log)) {}
 
 KdsLogController::~KdsLogController() { *alive_ = false; }
 
@@ -48,7 +48,8 @@ QCoro::Task<> KdsLogController::loadIps()
 {
     const std::shared_ptr<bool> alive = alive_;
     try {
-        QStringList found = co_await log_.kdsIps();
+        KdsSendLog log = log_;  // a copy in this frame: the read may outlive the owner
+        QStringList found = co_await log.kdsIps();
         if (*alive)
             kdsIps.set(std::move(found));
     } catch (const std::exception& e) {
@@ -62,7 +63,8 @@ QCoro::Task<> KdsLogController::refreshList()
     const std::shared_ptr<bool> alive = alive_;
     loading.set(true);
     try {
-        KdsLogPage page = co_await log_.page(filter(), pageSize);
+        KdsSendLog log = log_;  // a copy in this frame: the read may outlive the owner
+        KdsLogPage page = co_await log.page(filter(), pageSize);
         if (!*alive)
             co_return;
         if (!entries.set(std::move(page.entries)))
@@ -84,7 +86,8 @@ QCoro::Task<> KdsLogController::loadMore()
     const std::shared_ptr<bool> alive = alive_;
     loadingMore.set(true);
     try {
-        KdsLogPage page = co_await log_.page(filter(), pageSize, entries.get().back());
+        KdsSendLog log = log_;  // a copy in this frame: the read may outlive the owner
+        KdsLogPage page = co_await log.page(filter(), pageSize, entries.get().back());
         if (!*alive)
             co_return;
         std::vector<KdsLogEntry> all = entries.get();

@@ -4,6 +4,7 @@
 // filter, and the loading, paging and error flags. Setters reload only on a change; loads never
 // throw: a failure ends in `error` and keeps the entries shown.
 
+#include "core/database/database_helper.h"
 #include "core/reactive/observable.h"
 #include "features/kds_log/kds_send_log.h"
 
@@ -18,7 +19,7 @@ class KdsLogController : public QObject {
 public:
     static constexpr int pageSize = 20;
 
-    explicit KdsLogController(KdsSendLog& log = KdsSendLog::instance(), QObject* parent = nullptr);
+    explicit KdsLogController(KdsSendLog log = KdsSendLog(DatabaseHelper::instance()), QObject* parent = nullptr);
     ~KdsLogController() override;
 
     Observable<std::vector<KdsLogEntry>> entries;
@@ -50,7 +51,7 @@ private:
     QCoro::Task<> loadIps();
     void report(const std::exception& error, const QString& what);
 
-    KdsSendLog& log_;
+    KdsSendLog log_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

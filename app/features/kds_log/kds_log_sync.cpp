@@ -1,5 +1,6 @@
 #include "features/kds_log/kds_log_sync.h"
 
+#include "core/database/database_helper.h"
 #include "core/di/container.h"
 #include "core/network/app_url.h"
 
@@ -12,7 +13,7 @@ namespace {
 // The send log as a log of the upload mechanism.
 class KdsLogSource final : public logupload::LogUploadSource {
 public:
-    explicit KdsLogSource(KdsSendLog& log) : log_(log) {}
+    explicit KdsLogSource(KdsSendLog log) : log_(std::move(log)) {}
 
     QCoro::Task<int> purge() override { co_return co_await log_.purgeOldSynced(); }
 
@@ -33,7 +34,7 @@ public:
     }
 
 private:
-    KdsSendLog& log_;
+    KdsSendLog log_;
 };
 
 }  // namespace
@@ -52,16 +53,10 @@ logupload::LogUploadMember KdsLogSyncService::member()
     return m;
 }
 
-KdsLogSyncService& KdsLogSyncService::instance()
-{
-    static KdsLogSyncService service(KdsSendLog::instance());
-    return service;
-}
+KdsLogSyncService::KdsLogSyncService(KdsSendLog log) : LogUploadService(member(), std::make_unique<KdsLogSource>(std::move(log))) {}
 
-KdsLogSyncService::KdsLogSyncService(KdsSendLog& log) : LogUploadService(member(), std::make_unique<KdsLogSource>(log)) {}
-
-KdsLogSyncWorker::KdsLogSyncWorker(KdsLogSyncService* service, logupload::SyncReach reach)
-    : LogUploadWorker(service ? *service : KdsLogSyncService::instance(), logupload::LogUploadTiming{}, std::move(reach))
+KdsLogSyncWorker::KdsLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach)
+    : LogUploadWorker(std::make_unique<KdsLogSyncService>(KdsSendLog(helper)), logupload::LogUploadTiming{}, std::move(reach))
 {
 }
 
@@ -69,7 +64,8 @@ QCoro::Task<logupload::LogUploadResult> KdsLogSyncWorker::flushBeforeLogout()
 {
     if (auto* worker = Container::instance().find<KdsLogSyncWorker>())
         co_return co_await worker->service().flushAll();
-    co_return co_await KdsLogSyncService::instance().flushAll();
+    KdsLogSyncService service{KdsSendLog(DatabaseHelper::instance())};
+    co_return co_await service.flushAll();
 }
 
 }  // namespace tabrune::kdslog

@@ -17,13 +17,13 @@ public:
     static const QString kSummaryLabel;  // "KDS log sync"
     static logupload::LogUploadMember member();
 
-    static KdsLogSyncService& instance();
-    explicit KdsLogSyncService(KdsSendLog& log);
+    explicit KdsLogSyncService(KdsSendLog log);
 };
 
+// The worker owns the log's one upload.
 class KdsLogSyncWorker : public logupload::LogUploadWorker {
 public:
-    explicit KdsLogSyncWorker(KdsLogSyncService* service = nullptr, logupload::SyncReach reach = {});
+    explicit KdsLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach = {});
     // Every pending row at once, through the registered worker's service.
     static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
 };

@@ -251,12 +251,6 @@ std::optional<double> KdsDeviceStats::successRate() const
     return double(sentCount) / double(all);
 }
 
-KdsSendLog& KdsSendLog::instance()
-{
-    static KdsSendLog log(DatabaseHelper::instance());
-    return log;
-}
-
 KdsSendLog::KdsSendLog(DatabaseHelper& helper) : helper_(helper)
 {
     menu = [] { return Container::instance().find<MenuListController>(); };

@@ -113,8 +113,8 @@ public:
     static constexpr int kErrorTextMax = 512;
     static inline const QString kNotFoundHere = QStringLiteral("Order not found on this till");
 
-    // The log of the till's own database.
-    static KdsSendLog& instance();
+    // Holds nothing but the helper it runs on and where it finds the menu: a plain value, made
+    // where it is used (the till's own database in the running till).
     explicit KdsSendLog(DatabaseHelper& helper);
 
     // Whose restaurant, displays and invoice preference the rows record; the registered menu

@@ -59,7 +59,7 @@ bool pictureExists(const QString& path)
 }  // namespace
 
 LockImagesService::LockImagesService(Sink sink, data::CustomerStore* store)
-    : sink_(std::move(sink)), store_(store ? store : &data::CustomerStore::instance())
+    : sink_(std::move(sink)), store_(store ? *store : data::CustomerStore(DatabaseHelper::instance()))
 {
 }
 
@@ -97,7 +97,8 @@ void LockImagesService::publish(Cards cards)
 
 QCoro::Task<LockImagesService::Cards> LockImagesService::readStored()
 {
-    auto read = store_->getEmployeeLockImages();
+    data::CustomerStore store = store_;  // outlives the service while the read runs
+    auto read = store.getEmployeeLockImages();
     const auto stored = co_await std::move(read);
     if (!stored.ok())
         throw std::runtime_error(stored.error().message.toStdString());
@@ -177,7 +178,8 @@ QCoro::Task<> LockImagesService::getEmployeeLockImagesList()
             else if (card.characterSeq && previous.contains(*card.characterSeq))
                 card.characterImageUrl = previous.value(*card.characterSeq);
         }
-        auto write = store_->insertTableEmployeeLockImages(cards);
+        data::CustomerStore store = store_;  // outlives the service while the write runs
+        auto write = store.insertTableEmployeeLockImages(cards);
         const auto written = co_await std::move(write);
         if (!*alive)
             co_return;

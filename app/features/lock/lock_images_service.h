@@ -70,7 +70,7 @@ private:
     void removeUnusedCardPictures(const Cards& kept);
 
     Sink sink_;
-    data::CustomerStore* store_;
+    data::CustomerStore store_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a loading may outlive the service
 };
 

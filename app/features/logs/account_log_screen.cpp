@@ -100,7 +100,8 @@ QCoro::Task<> AccountLogController::load()
     loading = true;
     loadingMore = false;
     Q_EMIT changed();
-    auto reading = log_.recent(search, type, 0);
+    data::AccountLogService log = log_;  // a copy in this frame: the read may outlive the owner
+    auto reading = log.recent(search, type, 0);
     std::vector<AccountLog> page = co_await std::move(reading);
     if (!self || generation != generation_)
         co_return;
@@ -118,7 +119,8 @@ QCoro::Task<> AccountLogController::loadMore()
     const int generation = generation_;
     loadingMore = true;
     Q_EMIT changed();
-    auto reading = log_.recent(search, type, int(logs.size()));
+    data::AccountLogService log = log_;  // a copy in this frame: the read may outlive the owner
+    auto reading = log.recent(search, type, int(logs.size()));
     std::vector<AccountLog> page = co_await std::move(reading);
     if (!self || generation != generation_)
         co_return;
@@ -197,7 +199,7 @@ QString AccountLogScreen::money(double amount) const
 }
 
 AccountLogScreen::AccountLogScreen(data::AccountLogService* log, QWidget* parent)
-    : QWidget(parent), controller_(log ? *log : data::AccountLogService::instance())
+    : QWidget(parent), controller_(log ? *log : data::AccountLogService(DatabaseHelper::instance()))
 {
     setObjectName(QStringLiteral("accountLog"));
     auto* column = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 // More"), filtered by type chips and by account name (the search waits 350 ms after the last
 // keystroke). A row opens the entry's detail dialog.
 
+#include "data/accounts/account_log_service.h"
 #include "domain/entities/logs/account_log.h"
 
 #include <QCoro/QCoroTask>
@@ -24,9 +25,6 @@ namespace tabrune {
 class ClockTimer;
 class DialogRoute;
 }
-namespace tabrune::data {
-class AccountLogService;
-}
 
 namespace tabrune::logs {
 
@@ -34,7 +32,7 @@ class AccountLogController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPage = 100;
-    explicit AccountLogController(data::AccountLogService& log) : log_(log) {}
+    explicit AccountLogController(data::AccountLogService log) : log_(log) {}
 
     std::vector<records::logs::AccountLog> logs;
     std::optional<records::logs::AccountLogType> type;
@@ -54,7 +52,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    data::AccountLogService& log_;
+    data::AccountLogService log_;
     int generation_ = 0;
 };
 

@@ -61,12 +61,13 @@ QCoro::Task<> CashUpLogController::load()
     loading = true;
     hasMore = true;
     Q_EMIT changed();
-    std::vector<CashUpLog> page = co_await log_.recent(type, 0);
+    cashup::CashUpLogService log = log_;  // a copy in this frame: the read may outlive the owner
+    std::vector<CashUpLog> page = co_await log.recent(type, 0);
     if (!self || generation != generation_)
         co_return;
     logs = std::move(page);
     hasMore = int(logs.size()) == kPage;
-    auto pending = co_await log_.pendingCount();
+    auto pending = co_await log.pendingCount();
     if (!self || generation != generation_)
         co_return;
     pendingCount = pending ? *pending : pendingCount;
@@ -82,7 +83,8 @@ QCoro::Task<> CashUpLogController::loadMore()
     const int generation = generation_;
     loadingMore = true;
     Q_EMIT changed();
-    std::vector<CashUpLog> page = co_await log_.recent(type, int(logs.size()));
+    cashup::CashUpLogService log = log_;  // a copy in this frame: the read may outlive the owner
+    std::vector<CashUpLog> page = co_await log.recent(type, int(logs.size()));
     if (!self || generation != generation_)
         co_return;
     hasMore = int(page.size()) == kPage;
@@ -114,7 +116,7 @@ QString CashUpLogScreen::shortId(const QString& id)
 }
 
 CashUpLogScreen::CashUpLogScreen(cashup::CashUpLogService* log, QWidget* parent)
-    : QWidget(parent), controller_(log ? *log : cashup::CashUpLogService::instance())
+    : QWidget(parent), controller_(log ? *log : cashup::CashUpLogService(DatabaseHelper::instance()))
 {
     setObjectName(QStringLiteral("cashUpLog"));
     auto* column = new QVBoxLayout(this);

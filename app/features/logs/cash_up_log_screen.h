@@ -5,6 +5,7 @@
 // not yet uploaded. Entries open no detail: a card shows everything.
 
 #include "domain/entities/logs/cash_up_log.h"
+#include "features/cashup/cash_up_log.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -19,10 +20,6 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
-namespace tabrune::cashup {
-class CashUpLogService;
-}
-
 namespace tabrune::logs {
 
 // The list's values; `changed` after each step of a load.
@@ -30,7 +27,7 @@ class CashUpLogController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPage = 100;
-    explicit CashUpLogController(cashup::CashUpLogService& log) : log_(log) {}
+    explicit CashUpLogController(cashup::CashUpLogService log) : log_(log) {}
 
     std::vector<records::logs::CashUpLog> logs;
     std::optional<records::logs::CashUpLogType> type;  // none: all events
@@ -47,7 +44,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    cashup::CashUpLogService& log_;
+    cashup::CashUpLogService log_;
     int generation_ = 0;
 };
 

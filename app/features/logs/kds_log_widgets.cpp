@@ -282,10 +282,10 @@ QCoro::Task<> showKdsLogDetailDialog(QWidget* context, KdsLogEntry e)
 
 // ---- the screen ----
 
-KdsLogScreen::KdsLogScreen(kdslog::KdsSendLog& log, QWidget* parent) : QWidget(parent)
+KdsLogScreen::KdsLogScreen(kdslog::KdsSendLog log, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("kds-log"));
-    controller_ = new kdslog::KdsLogController(log, this);
+    controller_ = new kdslog::KdsLogController(std::move(log), this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(8);

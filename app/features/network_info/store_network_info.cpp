@@ -250,7 +250,7 @@ QCoro::Task<> guarded(QCoro::Task<> part, QString what, std::shared_ptr<QStringL
 
 }  // namespace
 
-NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode)
+NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::KdsHealth* kdsHealth)
 {
     NetworkInfoSources s;
     s.gate = NetworkGate::instance();
@@ -258,7 +258,7 @@ NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode)
     s.outbox = order_sync::OrderSyncWorker::instance();
     s.discovery = till_sync::TillDiscoveryService::instance();
     s.printerHealth = Container::instance().find<kitchen::PrinterHealthWorker>();
-    s.kdsHealth = &kds::KdsHealth::instance();
+    s.kdsHealth = kdsHealth;
     s.tillSync = till_sync::TillSyncService::instance();
     s.inbox = till_sync::TillSyncInbox::instance();
     s.deviceName = [] { return Session::instance().deviceName; };

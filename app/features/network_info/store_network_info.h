@@ -58,8 +58,9 @@ struct NetworkInfoSources {
     std::function<QCoro::Task<std::vector<records::print::PrinterModel>>()> printers;
     std::function<std::optional<QString>()> myAddress;
 
-    // The services registered in the running till, with `mode` for the switch.
-    static NetworkInfoSources running(NetworkModeServices mode);
+    // The services registered in the running till, with `mode` for the switch and the start's
+    // watch over the kitchen displays.
+    static NetworkInfoSources running(NetworkModeServices mode, kds::KdsHealth* kdsHealth);
 };
 
 class StoreNetworkInfo : public QWidget {

@@ -14,12 +14,13 @@ namespace {
 
 // "Checkout" of the dialog: the order takes the chosen type, the typed name and the number;
 // the edit is then synced with the pre-paid flag read before the change.
-QCoro::Task<> applyCheckout(std::shared_ptr<bool> ran, MenuListController* controller, QString orderType, QString mobile)
+QCoro::Task<> applyCheckout(std::shared_ptr<bool> ran, MenuListController* controller, CustomerController* form, QString orderType,
+                            QString mobile)
 {
     *ran = true;
     MenuListController& menu = *controller;
     const bool prePaid = menu.isPrePaidOrder();
-    auto apply = applyOrderType(menu, orderType, CustomerController::shared().nameField.text().trimmed(), mobile);
+    auto apply = applyOrderType(menu, orderType, form->nameField.text().trimmed(), mobile);
     const DbStatus applied = co_await std::move(apply);
     if (!applied)
         co_return;
@@ -29,11 +30,11 @@ QCoro::Task<> applyCheckout(std::shared_ptr<bool> ran, MenuListController* contr
 
 }  // namespace
 
-QCoro::Task<bool> openCustomerDialog(QWidget* screen, MenuListController* controller, QString orderType)
+QCoro::Task<bool> openCustomerDialog(QWidget* screen, MenuListController* controller, CustomerController* customers, QString orderType)
 {
     QPointer<QWidget> guard(screen);
     MenuListController& menu = *controller;
-    CustomerController& form = CustomerController::shared();
+    CustomerController& form = *customers;
     const QString mobile = menu.mobileNumber.get().trimmed();
     const QString name = menu.customerName.get().trimmed();
     if (!mobile.isEmpty())
@@ -54,8 +55,8 @@ QCoro::Task<bool> openCustomerDialog(QWidget* screen, MenuListController* contro
     request.userUuid = menu.employeeUuid.get();
     request.resetCountryCode = false;
     auto ran = std::make_shared<bool>(false);
-    auto show = showTakeawayDeliveryDialog(guard, form, request, [ran, controller](QString type, QString number) {
-        return applyCheckout(ran, controller, std::move(type), std::move(number));
+    auto show = showTakeawayDeliveryDialog(guard, form, request, [ran, controller, customers](QString type, QString number) {
+        return applyCheckout(ran, controller, customers, std::move(type), std::move(number));
     });
     (void)co_await std::move(show);
     co_return *ran;

@@ -8,12 +8,13 @@
 #include <QWidget>
 
 namespace tabrune {
+class CustomerController;
 class MenuListController;
 }
 
 namespace tabrune::order_entry {
 
 // True when the dialog's "Checkout" ran.
-QCoro::Task<bool> openCustomerDialog(QWidget* screen, MenuListController* menu, QString orderType);
+QCoro::Task<bool> openCustomerDialog(QWidget* screen, MenuListController* menu, CustomerController* customers, QString orderType);
 
 }  // namespace tabrune::order_entry

@@ -124,7 +124,7 @@ QCoro::Task<> saveToken(QPointer<DialogRoute> route, QPointer<QLineEdit> number,
         co_return;
     MenuListController* menu = &services->menu;
     const QStringList prefixes = services->prefixes();
-    const QString prefix = prefixes.isEmpty() ? QString() : CustomerController::shared().selectedTokenPrefix.get();
+    const QString prefix = prefixes.isEmpty() ? QString() : services->customers.selectedTokenPrefix.get();
     const TokenChoice choice = composeToken(prefix, number->text(), prefixes);
     if (!choice.error.isEmpty()) {
         Utils::showSnackBar1(number, choice.error);
@@ -270,7 +270,7 @@ DialogRoute* showTokenOrTableDialog(QWidget* context, OrderEntryServices& servic
     const QStringList prefixes = services.prefixes();
     const TokenParts parts = splitToken(menu.tokenNumber.get(), prefixes);
     if (!parts.prefix.isEmpty())
-        CustomerController::shared().selectedTokenPrefix.set(parts.prefix);
+        services.customers.selectedTokenPrefix.set(parts.prefix);
 
     Frame f = frame(dineIn ? QStringLiteral("Token / Table") : QStringLiteral("Token No."), dineIn ? widthOf(0.60, 340) : widthOf(0.30, 320));
     auto* tokenForm = new QWidget;
@@ -283,10 +283,10 @@ DialogRoute* showTokenOrTableDialog(QWidget* context, OrderEntryServices& servic
         picker->setObjectName(QStringLiteral("tokenPrefix"));
         picker->setMinimumHeight(48);
         picker->addItems(prefixes);
-        const int at = prefixes.indexOf(CustomerController::shared().selectedTokenPrefix.get());
+        const int at = prefixes.indexOf(services.customers.selectedTokenPrefix.get());
         picker->setCurrentIndex(at);
         QObject::connect(picker, &QComboBox::currentTextChanged, picker,
-                         [](const QString& p) { CustomerController::shared().selectedTokenPrefix.set(p); });
+                         [customers = &services.customers](const QString& p) { customers->selectedTokenPrefix.set(p); });
         row->addWidget(picker);
     }
     QLineEdit* number = field(parts.number, QStringLiteral("Enter token number"));

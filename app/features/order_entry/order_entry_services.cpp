@@ -43,7 +43,7 @@ QStringList OrderEntryServices::prefixes() const
 {
     if (tokenPrefixes)
         return tokenPrefixes();
-    return CustomerController::shared().tokenPrefixList.get();
+    return customers.tokenPrefixList.get();
 }
 
 QList<FloorChoice> OrderEntryServices::floorChoices() const { return floors ? floors() : QList<FloorChoice>(); }

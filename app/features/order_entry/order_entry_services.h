@@ -19,6 +19,10 @@
 
 #include <functional>
 
+namespace tabrune {
+class CustomerController;
+}
+
 namespace tabrune::order_entry {
 
 struct TableChoice {
@@ -56,10 +60,15 @@ public:
 };
 
 struct OrderEntryServices {
-    OrderEntryServices(MenuListController& menu, OrderActionState& actions) : menu(menu), actions(actions) {}
+    OrderEntryServices(MenuListController& menu, OrderActionState& actions, CustomerController& customers)
+        : menu(menu), actions(actions), customers(customers)
+    {
+    }
 
     MenuListController& menu;
     OrderActionState& actions;
+    // The order's customer form and the token prefix chosen last.
+    CustomerController& customers;
     // An order screen loads the menu and its order by itself after its first frame (`start`);
     // off where the controller is filled beforehand (the screen gallery, tests).
     bool screensStartThemselves = true;

@@ -31,12 +31,6 @@ namespace tabrune::printlog {
 using namespace records;
 using namespace records::print;
 
-OrderPrintLogService& OrderPrintLogService::instance()
-{
-    static OrderPrintLogService service{data::PrintJobRepository(DatabaseHelper::instance())};
-    return service;
-}
-
 QCoro::Task<std::vector<PrintJobSummary>> OrderPrintLogService::kotJobs(QString orderId)
 {
     orderId = orderId.trimmed();
@@ -118,7 +112,7 @@ QString kotPrinterName(const PrintJobSummary& job)
 
 }  // namespace
 
-OrderPrintLogPanel::OrderPrintLogPanel(QString orderId, OrderPrintLogService& service, kitchen::PrintQueueManager& queue,
+OrderPrintLogPanel::OrderPrintLogPanel(QString orderId, OrderPrintLogService service, kitchen::PrintQueueManager& queue,
                                        std::function<void()> close)
     : toast([](const QString& text) { Utils::showToast1(text); }), orderId_(std::move(orderId)), service_(service), queue_(queue)
 {
@@ -186,8 +180,9 @@ QCoro::Task<> OrderPrintLogPanel::load()
 {
     const std::shared_ptr<bool> alive = alive_;
     std::vector<PrintJobSummary> jobs;
+    OrderPrintLogService service = service_;  // outlives the panel while the read runs
     try {
-        jobs = co_await service_.kotJobs(orderId_);
+        jobs = co_await service.kotJobs(orderId_);
     } catch (const std::exception&) {
         co_return;  // the last list stays; the next refresh tries again
     }
@@ -362,7 +357,7 @@ QList<QWidget*> OrderPrintLogPanel::rows() const
 
 QString OrderPrintLogPanel::emptyText() const { return empty_->isHidden() ? QString() : empty_->text(); }
 
-QCoro::Task<> showOrderPrintLogDialog(QWidget* context, QString orderId, OrderPrintLogService& service, kitchen::PrintQueueManager& queue)
+QCoro::Task<> showOrderPrintLogDialog(QWidget* context, QString orderId, OrderPrintLogService service, kitchen::PrintQueueManager& queue)
 {
     if (!context)
         co_return;
@@ -382,7 +377,7 @@ QCoro::Task<> showOrderPrintLogDialog(QWidget* context, QString orderId, OrderPr
 
 // ---- the button ----
 
-OrderPrintLogButton::OrderPrintLogButton(QString orderId, OrderPrintLogService& service, QWidget* parent)
+OrderPrintLogButton::OrderPrintLogButton(QString orderId, OrderPrintLogService service, QWidget* parent)
     : QWidget(parent), orderId_(std::move(orderId)), service_(service)
 {
     setObjectName(QStringLiteral("order-print-log-button"));
@@ -424,8 +419,9 @@ QCoro::Task<> OrderPrintLogButton::refresh()
         co_return;
     const std::shared_ptr<bool> alive = alive_;
     bool has = false;
+    OrderPrintLogService service = service_;  // outlives the button while the read runs
     try {
-        has = co_await service_.hasKotJob(orderId_);
+        has = co_await service.hasKotJob(orderId_);
     } catch (const std::exception&) {
         co_return;  // keeps its state; the next poll asks again
     }
@@ -466,7 +462,7 @@ void OrderPrintLogButton::mouseReleaseEvent(QMouseEvent* event)
     if (!rect().contains(event->position().toPoint()))
         return;
     auto open = [](QPointer<OrderPrintLogButton> self, QString orderId) -> QCoro::Task<> {
-        co_await showOrderPrintLogDialog(self, orderId);
+        co_await showOrderPrintLogDialog(self, orderId, self->service_);
         if (self)
             co_await self->refresh();
     };

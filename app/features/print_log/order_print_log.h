@@ -3,6 +3,7 @@
 // open order with their outcome, a "Reprint" for a failed one through the print queue, and the
 // button that opens the log once the order has a KOT job.
 
+#include "core/database/database_helper.h"
 #include "data/repositories/print_job_repository.h"
 #include "features/print_queue/print_queue_manager.h"
 
@@ -22,10 +23,12 @@ class ClockTimer;
 
 namespace tabrune::printlog {
 
+// Holds nothing but its repository: a plain value, copied by what uses it.
 class OrderPrintLogService {
 public:
     explicit OrderPrintLogService(data::PrintJobRepository repo) : repo_(repo) {}
-    static OrderPrintLogService& instance();
+    // The log of the till's own database.
+    explicit OrderPrintLogService(DatabaseHelper& helper) : repo_(helper) {}
 
     // The KOT jobs of the order (its local id), oldest first; none for a blank id. Throws on a
     // failed read.
@@ -52,7 +55,7 @@ class OrderPrintLogPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 kPollMs = 2000;
-    OrderPrintLogPanel(QString orderId, OrderPrintLogService& service, kitchen::PrintQueueManager& queue, std::function<void()> close);
+    OrderPrintLogPanel(QString orderId, OrderPrintLogService service, kitchen::PrintQueueManager& queue, std::function<void()> close);
     ~OrderPrintLogPanel() override;
 
     QCoro::Task<> load();
@@ -72,7 +75,7 @@ private:
     QWidget* row(const records::print::PrintJobSummary& job);
 
     QString orderId_;
-    OrderPrintLogService& service_;
+    OrderPrintLogService service_;
     kitchen::PrintQueueManager& queue_;
     std::vector<records::print::PrintJobSummary> jobs_;
     bool loading_ = true;
@@ -89,7 +92,7 @@ private:
 };
 
 QCoro::Task<> showOrderPrintLogDialog(QWidget* context, QString orderId,
-                                      OrderPrintLogService& service = OrderPrintLogService::instance(),
+                                      OrderPrintLogService service = OrderPrintLogService(DatabaseHelper::instance()),
                                       kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance());
 
 // "KOT Printing Logs": takes no space until the order has a KOT job (checked every 5 s).
@@ -97,7 +100,7 @@ class OrderPrintLogButton : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 kPollMs = 5000;
-    explicit OrderPrintLogButton(QString orderId, OrderPrintLogService& service = OrderPrintLogService::instance(),
+    explicit OrderPrintLogButton(QString orderId, OrderPrintLogService service = OrderPrintLogService(DatabaseHelper::instance()),
                                  QWidget* parent = nullptr);
     ~OrderPrintLogButton() override;
     void setOrderId(QString orderId);
@@ -111,7 +114,7 @@ protected:
 private:
     void arm();
     QString orderId_;
-    OrderPrintLogService& service_;
+    OrderPrintLogService service_;
     bool hasKot_ = false;
     std::unique_ptr<ClockTimer> poll_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -61,8 +61,8 @@ QString kdsSuccessRate(const KdsDeviceStats& stats)
     return rate ? money::fixed(*rate * 100.0, 1, money::Rounding::decimal) + QLatin1Char('%') : QStringLiteral("—");
 }
 
-KdsDevicesTab::KdsDevicesTab(kdslog::KdsSendLog& log, kds::KdsHealth& health, QWidget* parent)
-    : QWidget(parent), log_(log), health_(health)
+KdsDevicesTab::KdsDevicesTab(kds::KdsHealth& health, kdslog::KdsSendLog log, QWidget* parent)
+    : QWidget(parent), log_(std::move(log)), health_(health)
 {
     setObjectName(QStringLiteral("kds-devices-tab"));
     scan = []() -> QCoro::Task<> {
@@ -142,9 +142,10 @@ QCoro::Task<> KdsDevicesTab::refresh()
     const std::shared_ptr<bool> alive = alive_;
     refreshing_ = true;
     auto checks = health_.checkAll();
+    kdslog::KdsSendLog log = log_;  // a copy in this frame: the read may outlive the owner
     try {
         for (const QString& ip : devices) {
-            KdsDeviceStats stats = co_await log_.statsFor(ip);
+            KdsDeviceStats stats = co_await log.statsFor(ip);
             if (!*alive)
                 co_return;
             stats_[ip] = std::move(stats);
@@ -309,7 +310,7 @@ namespace {
 
 class KdsDeviceDetailPanel : public QWidget {
 public:
-    KdsDeviceDetailPanel(std::optional<qint64> checkedAt, QString ip, kds::KdsReachability reachability, kdslog::KdsSendLog& log,
+    KdsDeviceDetailPanel(std::optional<qint64> checkedAt, QString ip, kds::KdsReachability reachability, kdslog::KdsSendLog log,
                          std::function<void()> close)
         : ip_(std::move(ip)), reachability_(reachability), checkedAt_(checkedAt)
     {
@@ -328,13 +329,13 @@ public:
         spinner->setTextVisible(false);
         spinner->setFixedSize(64, 6);
         body_->addWidget(spinner, 0, Qt::AlignCenter);
-        auto started = load(log);
+        auto started = load(std::move(log));
         Q_UNUSED(started);
     }
     ~KdsDeviceDetailPanel() override { *alive_ = false; }
 
 private:
-    QCoro::Task<> load(kdslog::KdsSendLog& log)
+    QCoro::Task<> load(kdslog::KdsSendLog log)
     {
         const std::shared_ptr<bool> alive = alive_;
         std::optional<KdsDeviceStats> stats;
@@ -460,12 +461,12 @@ private:
 }  // namespace
 
 QCoro::Task<> showKdsDeviceDetailDialog(QWidget* context, std::optional<qint64> lastCheckedAt, QString ip,
-                                        kds::KdsReachability reachability, kdslog::KdsSendLog& log)
+                                        kds::KdsReachability reachability, kdslog::KdsSendLog log)
 {
     if (!context)
         co_return;
     QPointer<DialogRoute> route;
-    auto* panel = new KdsDeviceDetailPanel(lastCheckedAt, std::move(ip), reachability, log, [&route] {
+    auto* panel = new KdsDeviceDetailPanel(lastCheckedAt, std::move(ip), reachability, std::move(log), [&route] {
         if (route)
             route->dismiss();
     });

@@ -3,6 +3,7 @@
 // send, its sent and failed counts from the send log and whether it answers now; a scan of the
 // local network for displays; and a display's detail dialog with its ten newest failed sends.
 
+#include "core/database/database_helper.h"
 #include "features/kds/kds_widgets.h"
 #include "features/kds_log/kds_send_log.h"
 
@@ -22,7 +23,8 @@ namespace tabrune::printers {
 class KdsDevicesTab : public QWidget {
     Q_OBJECT
 public:
-    explicit KdsDevicesTab(kdslog::KdsSendLog& log = kdslog::KdsSendLog::instance(), kds::KdsHealth& health = kds::KdsHealth::instance(),
+    // `health`: the till's one watch over the displays (the start's).
+    explicit KdsDevicesTab(kds::KdsHealth& health, kdslog::KdsSendLog log = kdslog::KdsSendLog(DatabaseHelper::instance()),
                            QWidget* parent = nullptr);
     ~KdsDevicesTab() override;
 
@@ -44,7 +46,7 @@ private:
     void showToolbar();
     QWidget* row(const QString& ip);
 
-    kdslog::KdsSendLog& log_;
+    kdslog::KdsSendLog log_;
     kds::KdsHealth& health_;
     std::map<QString, kdslog::KdsDeviceStats> stats_;
     bool scanning_ = false;
@@ -63,6 +65,6 @@ QString kdsSuccessRate(const kdslog::KdsDeviceStats& stats);
 
 // The display's dialog, with the reachability and check time of the moment it was tapped.
 QCoro::Task<> showKdsDeviceDetailDialog(QWidget* context, std::optional<qint64> lastCheckedAt, QString ip,
-                                        kds::KdsReachability reachability, kdslog::KdsSendLog& log = kdslog::KdsSendLog::instance());
+                                        kds::KdsReachability reachability, kdslog::KdsSendLog log = kdslog::KdsSendLog(DatabaseHelper::instance()));
 
 }  // namespace tabrune::printers

@@ -54,8 +54,9 @@ public:
 
 }  // namespace
 
-PrintersScreen::PrintersScreen(std::function<void(QWidget*)> openMenu, DatabaseHelper* helper, QWidget* parent)
-    : QWidget(parent), helper_(helper ? helper : &DatabaseHelper::instance())
+PrintersScreen::PrintersScreen(kds::KdsHealth& kdsHealth, std::function<void(QWidget*)> openMenu, DatabaseHelper* helper,
+                               QWidget* parent)
+    : QWidget(parent), helper_(helper ? helper : &DatabaseHelper::instance()), kdsHealth_(kdsHealth)
 {
     setObjectName(QStringLiteral("printers"));
     setAutoFillBackground(true);
@@ -204,7 +205,7 @@ void PrintersScreen::selectKds(bool kds)
     list_ = nullptr;
     header_ = nullptr;
     if (kds) {
-        page_ = makeKdsTab ? makeKdsTab() : new KdsDevicesTab();
+        page_ = makeKdsTab ? makeKdsTab() : new KdsDevicesTab(kdsHealth_, kdslog::KdsSendLog(*helper_));
     } else {
         page_ = new QWidget;
         auto* v = new QVBoxLayout(page_);

@@ -23,14 +23,19 @@ class DatabaseHelper;
 namespace tabrune::kitchen {
 class PrinterHealthWorker;
 }
+namespace tabrune::kds {
+class KdsHealth;
+}
 
 namespace tabrune::printers {
 
 class PrintersScreen : public QWidget {
     Q_OBJECT
 public:
-    // `openMenu` opens the navigation drawer over the screen.
-    explicit PrintersScreen(std::function<void(QWidget*)> openMenu = {}, DatabaseHelper* helper = nullptr, QWidget* parent = nullptr);
+    // `openMenu` opens the navigation drawer over the screen; `kdsHealth` is the till's one watch
+    // over the kitchen displays, which the "KDS" tab shows.
+    explicit PrintersScreen(kds::KdsHealth& kdsHealth, std::function<void(QWidget*)> openMenu = {}, DatabaseHelper* helper = nullptr,
+                            QWidget* parent = nullptr);
     ~PrintersScreen() override;
 
     // Builds the "KDS" page (the till's kitchen-display tab unless replaced).
@@ -57,6 +62,7 @@ private:
     kitchen::PrinterHealthWorker* health() const;
 
     DatabaseHelper* helper_;
+    kds::KdsHealth& kdsHealth_;
     bool showKds_ = false;
     kitchen::PrinterHealthWorker* watched_ = nullptr;
     QToolButton* refresh_ = nullptr;

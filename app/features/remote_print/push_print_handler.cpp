@@ -308,7 +308,8 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage messa
 QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleBotPrint(QString orderId)
 {
     qDebug().noquote() << kTag + QStringLiteral("BOT orderId=") + orderId;
-    auto fetch = HistoryApi::instance().getOrderHistoryDetail(nullptr, orderId);
+    const HistoryApi history;
+    auto fetch = history.getOrderHistoryDetail(nullptr, orderId);
     const ApiResponse answer = co_await std::move(fetch);
     if (answer.statusCode != 200 || !answer.status || !answer.data.is_object())
         co_return refused(QStringLiteral("The back office does not know order ") + orderId.left(64) + QStringLiteral(" (") +

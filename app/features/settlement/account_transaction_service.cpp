@@ -97,7 +97,8 @@ QCoro::Task<bool> AccountTransactionService::insertAccountTransactionTable(QStri
         lastPayment_ = Pending{localAccountId, written->owedBefore, written->owedAfter, written->limit, written->statusBefore,
                                written->statusAfter};
     }
-    auto logging = data::AccountLogService::instance().logTransaction(written->row);
+    data::AccountLogService accountLog(DatabaseHelper::instance());
+    auto logging = accountLog.logTransaction(written->row);
     co_await std::move(logging);
     accounts::AccountSyncWorker::kickIfRunning();
     co_return true;
@@ -110,9 +111,10 @@ QCoro::Task<> AccountTransactionService::updateAccountLimit(QString localAccount
         co_return;  // no account row: nothing changes
     const Pending p = *lastPayment_;
     lastPayment_.reset();
-    auto logging = data::AccountLogService::instance().logStatusChange(p.limit, p.statusBefore, localAccountId, QStringLiteral("After a payment"),
-                                                                       records::logs::AccountLogSource::system, p.owedAfter,
-                                                                       accounts::round2(p.owedAfter + amount), p.statusAfter);
+    data::AccountLogService accountLog(DatabaseHelper::instance());
+    auto logging = accountLog.logStatusChange(p.limit, p.statusBefore, localAccountId, QStringLiteral("After a payment"),
+                                              records::logs::AccountLogSource::system, p.owedAfter,
+                                              accounts::round2(p.owedAfter + amount), p.statusAfter);
     co_await std::move(logging);
     accounts::AccountSyncWorker::kickIfRunning();
     accounts::VoucherController::shared().selectedOwed.set(p.owedAfter);

@@ -451,7 +451,7 @@ std::vector<DownSyncStep> DownSync::menuSyncSteps()
 // ---- the run -----------------------------------------------------------------------------
 
 QCoro::Task<DownSyncOutcome> DownSync::run(QWidget* context, std::vector<DownSyncStep> steps, QStringList stageTexts,
-                                           void (*showStage)(const QString&), DatabaseHelper* database)
+                                           std::function<void(const QString&)> showStage, DatabaseHelper* database)
 {
     const SyncOwner owner(context);
     const DownSyncOutcome stopped{false, QString(), stoppedText(), true};

@@ -104,7 +104,7 @@ public:
     // in one transaction on `database`.
     // `showStage` (may be null) gets each stage's text as the stage starts.
     static QCoro::Task<DownSyncOutcome> run(QWidget* context, std::vector<DownSyncStep> steps, QStringList stageTexts,
-                                            void (*showStage)(const QString&), DatabaseHelper* database);
+                                            std::function<void(const QString&)> showStage, DatabaseHelper* database);
 
     // Stops every run in progress: each ends at its next wait with `stopped`, writing nothing.
     // The reset calls it before it empties the tables.

@@ -1,20 +1,17 @@
 #include "features/sync/sync_controller.h"
 
-#include "core/di/container.h"
 #include "core/settings/shared_pref.h"
 
 #include <QDebug>
 
 namespace tabrune {
 
-SyncController& SyncController::shared()
+std::unique_ptr<SyncController> SyncController::restored()
 {
-    auto& container = Container::instance();
-    if (SyncController* found = container.find<SyncController>())
-        return *found;
-    SyncController* created = container.put<SyncController>(std::make_unique<SyncController>(), Lifetime::Route);
-    created->restoreMenuSyncPending();  // not awaited
-    return *created;
+    auto created = std::make_unique<SyncController>();
+    auto restoring = created->restoreMenuSyncPending();  // not awaited
+    Q_UNUSED(restoring);
+    return created;
 }
 
 QCoro::Task<> SyncController::restoreMenuSyncPending()

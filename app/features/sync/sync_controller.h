@@ -1,6 +1,6 @@
 #pragma once
 // The one controller the sync hub, the navigation drawer, the sync screen and the realtime
-// event service share: whether a sync run is in progress and at which stage, how the last run
+// event service share (the start builds it, `AppServices::syncState`, and hands it to them): whether a sync run is in progress and at which stage, how the last run
 // ended, and whether a menu update announced by the back office still waits on this till
 // (mirrored in the settings key "menuSyncPending", so the drawer's badge survives restarts).
 
@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+
+#include <memory>
 
 namespace tabrune {
 
@@ -17,9 +19,8 @@ public:
     SyncController(const SyncController&) = delete;
     SyncController& operator=(const SyncController&) = delete;
 
-    // The registered controller, or a new one registered now (not permanently); a new one
-    // starts reading the stored pending flag at once.
-    static SyncController& shared();
+    // A new controller that starts reading the stored pending flag at once.
+    static std::unique_ptr<SyncController> restored();
 
     Observable<bool> isSyncing{true};
     Observable<QString> statusText;

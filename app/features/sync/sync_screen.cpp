@@ -39,8 +39,11 @@ const QString kWelcomeMobile = QStringLiteral("WelcomeMobileScreen");
 const QString kLogin = QStringLiteral("LoginScreen");
 const QString kCashUp = QStringLiteral("CashUpScreen");
 
-// Stage texts go to whichever controller is registered when the stage starts.
-void showStage(const QString& text) { SyncController::shared().statusText.set(text); }
+// Stage texts go to the screen's sync controller.
+std::function<void(const QString&)> stagesOn(SyncController& state)
+{
+    return [controller = &state](const QString& text) { controller->statusText.set(text); };
+}
 
 QWidget* screenFor(const QString& route)
 {
@@ -107,7 +110,8 @@ SyncScreen::SyncScreen(SyncScreenMode mode, SyncServices services, QWidget* pare
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     MenuListController::shared();
-    controller_ = &SyncController::shared();
+    controller_ = services_.controller;
+    Q_ASSERT_X(controller_, "SyncScreen", "built without the till's sync controller");
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 24, 16, 24);
@@ -182,7 +186,7 @@ SyncScreen::SyncScreen(SyncScreenMode mode, SyncServices services, QWidget* pare
 
 void SyncScreen::refreshView()
 {
-    const SyncController* controller = &SyncController::shared();
+    const SyncController* controller = controller_;
     const bool syncing = controller->isSyncing.get();
     const bool failed = !syncing && !controller->failureText.get().isEmpty();
     spinner_->setVisible(syncing);
@@ -253,6 +257,7 @@ void SyncScreen::paintEvent(QPaintEvent* event)
 
 QCoro::Task<> SyncScreen::start()
 {
+    SyncController& state = *controller_;  // outlives the screen: the start owns it
     QPointer<SyncScreen> self(this);
     auto checking = NetworkGate::checkDirect();
     const bool direct = co_await std::move(checking);
@@ -267,8 +272,8 @@ QCoro::Task<> SyncScreen::start()
             co_return;
         // A till that cannot be used without this sync stays on the failed state (Retry).
         if (!canContinue_)
-            SyncController::shared().failureText.set(offline);
-        SyncController::shared().isSyncing.set(false);
+            state.failureText.set(offline);
+        state.isSyncing.set(false);
         if (canContinue_)
             navigateNewScreen();
         Q_EMIT runFinished();
@@ -292,6 +297,7 @@ void SyncScreen::retry()
 
 QCoro::Task<> SyncScreen::apiCall()
 {
+    SyncController& state = *controller_;  // outlives the screen: the start owns it
     if (running_)
         co_return;
     running_ = true;
@@ -303,11 +309,11 @@ QCoro::Task<> SyncScreen::apiCall()
         ok = self && outcome_.ok;
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("SyncScreen.apiCall"), ErrorSeverity::critical, true);
-        SyncController::shared().failureText.set(QString::fromUtf8(e.what()));
+        state.failureText.set(QString::fromUtf8(e.what()));
     }
     if (!ok && self)
         co_await weighContinue();
-    SyncController::shared().isSyncing.set(false);
+    state.isSyncing.set(false);
     if (!self)
         co_return;
     running_ = false;
@@ -319,9 +325,10 @@ QCoro::Task<> SyncScreen::apiCall()
 
 QCoro::Task<> SyncScreen::apiCallInner()
 {
+    SyncController& state = *controller_;  // outlives the screen: the start owns it
     QPointer<SyncScreen> self(this);
-    SyncController::shared().failureText.set(QString());
-    SyncController::shared().isSyncing.set(true);
+    state.failureText.set(QString());
+    state.isSyncing.set(true);
     outcome_ = {};
     auto resetting = SharedPref::write(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("0"));
     const PrefResult reset = co_await std::move(resetting);
@@ -329,7 +336,7 @@ QCoro::Task<> SyncScreen::apiCallInner()
         throw std::runtime_error(reset.error.toStdString());
     std::optional<std::pair<int, int>> unsent;  // orders, cash-up days
     try {
-        auto uploading = UpSync::current().run(self.data(), SyncController::shared());
+        auto uploading = UpSync::current().run(self.data(), state);
         co_await std::move(uploading);
     } catch (const UnsentOrdersError& e) {
         if (!mode_.isLogout && !mode_.isUpSyncOnly)
@@ -356,7 +363,7 @@ QCoro::Task<> SyncScreen::apiCallInner()
     co_await downSyncApiCall();
     if (!self || !outcome_.ok)
         co_return;
-    co_await SyncController::shared().clearMenuSyncPending();
+    co_await state.clearMenuSyncPending();
     if (self && mode_.isFirstSync)
         co_await storeRecordId();
 }
@@ -396,6 +403,7 @@ QCoro::Task<bool> SyncScreen::askGoOnWithout(int unsentOrders, int unsentDays)
 
 QCoro::Task<> SyncScreen::downSyncApiCall()
 {
+    SyncController& state = *controller_;  // outlives the screen: the start owns it
     QPointer<SyncScreen> self(this);
     if (mode_.isLogout) {
         auto leaving = AppResetService::logout();
@@ -408,7 +416,7 @@ QCoro::Task<> SyncScreen::downSyncApiCall()
         co_return;
     }
     std::vector<sync::DownSyncStep> steps = sync::DownSync::fullSyncSteps(services_.orderStore);
-    auto running = sync::DownSync::run(self.data(), std::move(steps), sync::DownSync::fullSyncStageTexts(), &showStage,
+    auto running = sync::DownSync::run(self.data(), std::move(steps), sync::DownSync::fullSyncStageTexts(), stagesOn(state),
                                        &DatabaseHelper::instance());
     const sync::DownSyncOutcome outcome = co_await std::move(running);
     if (outcome.stopped) {
@@ -421,7 +429,7 @@ QCoro::Task<> SyncScreen::downSyncApiCall()
     if (!outcome.ok) {
         const QString why = outcome.error;
         AppErrors::report(why, {}, QStringLiteral("SyncScreen.apiCall"), ErrorSeverity::critical, true);
-        SyncController::shared().failureText.set(why);
+        state.failureText.set(why);
     }
     if (self)
         outcome_ = outcome;
@@ -451,6 +459,7 @@ QCoro::Task<> SyncScreen::storeRecordId()
 
 QCoro::Task<> SyncScreen::menuUpdate()
 {
+    SyncController& state = *controller_;  // outlives the screen: the start owns it
     if (running_)
         co_return;
     running_ = true;
@@ -460,11 +469,11 @@ QCoro::Task<> SyncScreen::menuUpdate()
         co_await std::move(inner);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("SyncScreen.menuUpdate"), ErrorSeverity::recoverable);
-        SyncController::shared().failureText.set(QString::fromUtf8(e.what()));
+        state.failureText.set(QString::fromUtf8(e.what()));
     }
     if (self && !outcome_.ok)
         co_await weighContinue();
-    SyncController::shared().isSyncing.set(false);
+    state.isSyncing.set(false);
     if (!self)
         co_return;
     running_ = false;
@@ -473,24 +482,25 @@ QCoro::Task<> SyncScreen::menuUpdate()
 
 QCoro::Task<> SyncScreen::menuUpdateInner()
 {
+    SyncController& state = *controller_;  // outlives the screen: the start owns it
     QPointer<SyncScreen> self(this);
-    SyncController::shared().failureText.set(QString());
-    SyncController::shared().isSyncing.set(true);
+    state.failureText.set(QString());
+    state.isSyncing.set(true);
     outcome_ = {};
     auto running = sync::DownSync::run(self.data(), sync::DownSync::menuSyncSteps(), {QStringLiteral("Fetching menu...")},
-                                       &showStage, &DatabaseHelper::instance());
+                                       stagesOn(state), &DatabaseHelper::instance());
     const sync::DownSyncOutcome outcome = co_await std::move(running);
     if (self)
         outcome_ = outcome;
     if (!outcome.ok) {
         AppErrors::report(outcome.error, {}, QStringLiteral("SyncScreen.menuUpdate"), ErrorSeverity::recoverable);
-        SyncController::shared().failureText.set(outcome.error);
+        state.failureText.set(outcome.error);
         co_return;
     }
     co_await reloadCaches();
     if (self)
         navigateNewScreen();
-    co_await SyncController::shared().clearMenuSyncPending();
+    co_await state.clearMenuSyncPending();
 }
 
 void SyncScreen::navigateNewScreen()

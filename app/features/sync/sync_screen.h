@@ -81,7 +81,7 @@ private:
 
     SyncScreenMode mode_;
     SyncServices services_;
-    SyncController* controller_ = nullptr;  // for the listeners only: runs find the registered one
+    SyncController* controller_ = nullptr;  // the start's, from the services
     sync::DownSyncOutcome outcome_;
     bool started_ = false;
     bool running_ = false;

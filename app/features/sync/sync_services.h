@@ -9,8 +9,12 @@
 namespace tabrune {
 
 class ServerOrderStore;
+class SyncController;
 
 struct SyncServices {
+    // The state of the sync runs the screens show (and the drawer's badge reads); a sync screen
+    // needs it.
+    SyncController* controller = nullptr;
     // The store the full sync's live-order step hands the orders to; without one (and without
     // the realtime events' order store) the full sync has no live-order stage.
     std::shared_ptr<ServerOrderStore> orderStore;

@@ -27,7 +27,8 @@ const QByteArray kFormText = R"({"username":"ann","password":"pw"})";
 
 std::vector<Call> calls()
 {
-    HistoryApi* history = &HistoryApi::instance();
+    static HistoryApi api;  // holds nothing; the calls below keep its address
+    HistoryApi* history = &api;
     const QString orderJson = QStringLiteral(R"({"orderId":"L1"})");
     return {
         {"login", "POST", [] { return AppUrl::LOGIN("b-1"); }, [=] { return AuthApi::login(nullptr, "b-1", kForm); }, kFormText, false},

@@ -90,7 +90,8 @@ protected:
         DataFixture::TearDown();
     }
 
-    static RealtimeEventService& service() { return RealtimeEventService::instance(); }
+    RealtimeEventService& service() { return events; }
+    RealtimeEventService events;  // the till's realtime events, as the start builds them
     // What the events ask of the till, as the start gives it: a link built with `neighbours`.
     void relink()
     {

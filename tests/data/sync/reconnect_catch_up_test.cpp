@@ -16,7 +16,7 @@ protected:
     {
         DataFixture::SetUp();
         ReconnectCatchUp::resetForTests();
-        RealtimeEventService::instance().resetForTests();
+        events.resetForTests();
         OrderDownSyncQueue::instance().resetForTests();
         RealtimeEventService::Neighbours neighbours;
         neighbours.hasNavigationContext = [this] { return context; };
@@ -28,9 +28,10 @@ protected:
     {
         link.reset();
         ReconnectCatchUp::resetForTests();
-        RealtimeEventService::instance().resetForTests();
+        events.resetForTests();
         DataFixture::TearDown();
     }
+    RealtimeEventService events;  // the till's realtime events, as the start builds them
     std::optional<RealtimeEventService::Link> link;
     bool stored() { return SharedPref::preferences()->contains(QLatin1String(ReconnectCatchUp::kOfflineSinceKey)); }
     // The catch-ups queued so far: each writes the cut-off "0" first.
@@ -53,8 +54,8 @@ protected:
 
 TEST_F(Reconnect, BackWithin29MinutesClearsTheMarkWithoutACatchUp)
 {
-    ReconnectCatchUp::start(route);
-    ReconnectCatchUp::start(route);
+    ReconnectCatchUp::start(route, events);
+    ReconnectCatchUp::start(route, events);
     EXPECT_EQ(ReconnectCatchUp::startCount(), 1);
     armCutOff();
     route.set(false);
@@ -69,7 +70,7 @@ TEST_F(Reconnect, BackWithin29MinutesClearsTheMarkWithoutACatchUp)
 
 TEST_F(Reconnect, BackAfter31MinutesQueuesAFullCatchUpAndTheFirstLossCounts)
 {
-    ReconnectCatchUp::start(route);
+    ReconnectCatchUp::start(route, events);
     armCutOff();
     route.set(false);
     clock.advance(10 * 60000);
@@ -89,7 +90,7 @@ TEST_F(Reconnect, BackAfter31MinutesQueuesAFullCatchUpAndTheFirstLossCounts)
 TEST_F(Reconnect, ATillThatStartsWithoutTheBackOfficeCountsFromItsStart)
 {
     route.set(false);
-    ReconnectCatchUp::start(route);
+    ReconnectCatchUp::start(route, events);
     armCutOff();
     clock.advance(45 * 60000);
     route.set(true);
@@ -100,7 +101,7 @@ TEST_F(Reconnect, WithoutANavigationContextItTriesAgainEveryFiveSeconds)
 {
     context = false;
     route.set(false);
-    ReconnectCatchUp::start(route);
+    ReconnectCatchUp::start(route, events);
     armCutOff();
     clock.advance(40 * 60000);
     route.set(true);
@@ -118,7 +119,7 @@ TEST_F(Reconnect, ARetryStillWaitingEndsWhenTheWatchIsReset)
 {
     context = false;
     route.set(false);
-    ReconnectCatchUp::start(route);
+    ReconnectCatchUp::start(route, events);
     armCutOff();
     clock.advance(40 * 60000);
     route.set(true);

@@ -17,6 +17,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// The back office's order history, as the start keeps it (it holds nothing).
+HistoryApi orderDetailHistoryReads;
+
 constexpr qint64 kDayMs = 86'400'000;
 const QByteArray kPath = "/pos/v1/restaurant-employee/get-order-details/ORD-1";
 
@@ -40,7 +43,7 @@ protected:
 
     std::unique_ptr<AccountOrderDetailService> service()
     {
-        return std::make_unique<AccountOrderDetailService>(DatabaseHelper::instance(), HistoryApi::instance());
+        return std::make_unique<AccountOrderDetailService>(DatabaseHelper::instance(), orderDetailHistoryReads);
     }
 
     static std::size_t linesOf(const std::optional<AccountOrderDetailService::OrderDetail>& detail)

@@ -26,6 +26,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// The back office's order history, as the start keeps it (it holds nothing).
+HistoryApi statementHistoryReads;
+
 const QByteArray kServerOrderPath = "/pos/v1/restaurant-employee/get-order-details/SRV-1";
 
 class AccountStatementViewTest : public DataFixture {
@@ -38,7 +41,7 @@ protected:
         emptyDatabase();
         signInFully();
         statements = std::make_shared<data::AccountStatementService>(DatabaseHelper::instance());
-        orders = std::make_unique<AccountOrderDetailService>(DatabaseHelper::instance(), HistoryApi::instance());
+        orders = std::make_unique<AccountOrderDetailService>(DatabaseHelper::instance(), statementHistoryReads);
         tickets = std::make_unique<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
         // 14 December 2025, 10:00 UTC.
         clock.setNow(QDateTime(QDate(2025, 12, 14), QTime(10, 0)).toMSecsSinceEpoch());

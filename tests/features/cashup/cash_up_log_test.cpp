@@ -1,5 +1,6 @@
 #include "features/cashup/cash_up_log.h"
 
+#include "core/di/container.h"
 #include "core/network/network_fixture.h"
 
 #include <QTemporaryDir>
@@ -241,6 +242,24 @@ TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
     EXPECT_EQ(synced(), 100);
+}
+
+// The flush before a logout goes through the running worker's own upload: it waits for the pass
+// in progress, so no row is posted twice.
+TEST_F(CashUpLogTest, AFlushBeforeLogoutWaitsForTheWorkersPassAndPostsEachRowOnce)
+{
+    openings(250);
+    auto* worker = Container::instance().put(std::make_unique<CashUpLogSyncWorker>(*helper));
+    worker->service().online = [] { return true; };
+    auto pass = test::start(worker->service().runOnce());
+    auto flush = test::start(CashUpLogSyncWorker::flushBeforeLogout());
+    ASSERT_TRUE(test::waitUntil([&] { return pass.done() && flush.done(); }, 20000));
+    EXPECT_EQ(pass.result().summary(CashUpLogSyncService::kSummaryLabel), "cash-up log sync: 250 row(s) uploaded");
+    EXPECT_EQ(flush.result().outcome, LogUploadOutcome::idle)
+        << flush.result().summary(CashUpLogSyncService::kSummaryLabel).toStdString();
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{100, 100, 50}));
+    EXPECT_EQ(synced(), 250);
+    Container::instance().remove<CashUpLogSyncWorker>();
 }
 
 }  // namespace cash_up_log_test

@@ -107,7 +107,8 @@ protected:
         auto task = [](QString* out, cashup::CashUpDaySync* days) -> QCoro::Task<> {
             try {
                 order_sync::OutboxUpSync upload({}, [days] { return days; });
-                co_await upload.run(nullptr, SyncController::shared());
+                SyncController state;
+                co_await upload.run(nullptr, state);
             } catch (const std::exception& e) {
                 *out = QString::fromUtf8(e.what());
             }

@@ -32,7 +32,7 @@ protected:
     {
         CartFixture::SetUp();
         signInFully();
-        form = &CustomerController::shared();
+        form = &customers;
         form->clearAll();
         form->selectedIsdCode.set(QStringLiteral("+64"));
         window = tabrune::test::navigatorWindow(navigator);
@@ -75,6 +75,7 @@ protected:
     }
     static QCoro::Task<> noStep() { co_return; }
 
+    CustomerController customers;  // the order's customer form, as the start builds it
     CustomerController* form = nullptr;
     // What the dialog hands back: kept by the fixture, since a dialog a test leaves open answers
     // only when the window closes in TearDown, after the test's own locals are gone.

@@ -15,9 +15,10 @@ protected:
     {
         CartFixture::SetUp();
         signInFully();
-        customers = &CustomerController::shared();
+        customers = &form;
         customers->selectedIsdCode.set(QStringLiteral("+64"));
     }
+    CustomerController form;  // the order's customer form, as the start builds it
     CustomerController* customers = nullptr;
 };
 

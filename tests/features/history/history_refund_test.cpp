@@ -31,6 +31,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// The back office's order history, as the start keeps it (it holds nothing).
+HistoryApi refundHistoryReads;
+
 constexpr qint64 kNow = 1'765'950'000'000;
 constexpr qint64 kHour = 3'600'000;
 
@@ -174,7 +177,7 @@ protected:
     HistoryScreen* screen(bool mayRefund, bool storeAllows = true)
     {
         HistoryScreenServices s;
-        s.data.api = &HistoryApi::instance();
+        s.data.api = &refundHistoryReads;
         s.data.database = &DatabaseHelper::instance();
         s.data.canReadServer = [] { return true; };
         s.data.store = [storeAllows] {
@@ -287,7 +290,7 @@ TEST_F(HistoryRefund, WithoutTheRightOrTheStoresSwitchNoRefundIsOffered)
     // the right withdrawn after the dialog opened: the refund does not start
     bool right = true;
     HistoryScreenServices svc;
-    svc.data.api = &HistoryApi::instance();
+    svc.data.api = &refundHistoryReads;
     svc.data.database = &DatabaseHelper::instance();
     svc.data.canReadServer = [] { return true; };
     svc.data.store = [] {

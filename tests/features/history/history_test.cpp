@@ -33,6 +33,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// The back office's order history, as the start keeps it (it holds nothing).
+HistoryApi historyReads;
+
 Datum entry(const char* orderId, qint64 settledAt, const char* localOrderId = nullptr)
 {
     Datum d;
@@ -231,7 +234,7 @@ protected:
     HistoryServices services(bool readable)
     {
         HistoryServices s;
-        s.api = &HistoryApi::instance();
+        s.api = &historyReads;
         s.database = &DatabaseHelper::instance();
         s.canReadServer = [readable] { return readable; };
         s.store = [] {

@@ -48,7 +48,7 @@ protected:
         window->resize(1280, 720);
         window->show();
         screen = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false},
-                                test::homeServicesFor(controller, requests));
+                                test::homeServicesFor(controller, requests, customers));
         navigator->push(screen, routes::home);
         refresh();
     }
@@ -93,6 +93,7 @@ protected:
         return nullptr;
     }
 
+    CustomerController customers;  // the order's customer form, as the start builds it
     CustomerRequestService requests;
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;

@@ -167,6 +167,7 @@ protected:
     }
 
     data::CartLineRepository repository{DatabaseHelper::instance()};
+    CustomerController customers;  // the order's customer form, as the start builds it
     CustomerRequestService requests;
     std::shared_ptr<CountingSync> sync;
     std::unique_ptr<QWidget> window;
@@ -413,7 +414,7 @@ TEST_F(OrderTools, OnlyStaffWithTheDeleteRightCanDeleteAnOrderOnAnyScreen)
             box->dismiss();
         QCoreApplication::processEvents();
         for (const bool phone : {false, true}) {
-            HomeScreen screen(HomeScreen::Options{.phone = phone, .startOnShow = false}, test::homeServicesFor(controller, requests));
+            HomeScreen screen(HomeScreen::Options{.phone = phone, .startOnShow = false}, test::homeServicesFor(controller, requests, customers));
             const OrderRow zero{{QStringLiteral("orderId"), QStringLiteral("o-1")}, {QStringLiteral("orderTotal"), 0.0}};
             const OrderRow full{{QStringLiteral("orderId"), QStringLiteral("o-1")}, {QStringLiteral("orderTotal"), 12.5}};
             EXPECT_EQ(screen.actions().offersDelete(zero), role.allowed) << phone;
@@ -434,7 +435,7 @@ TEST_F(OrderTools, TheHomeCardDeletesWithItsTitleTakesTheOrderOffTheListAndReads
     order(QStringLiteral("o-2"), QStringLiteral("DineIn"));
     (void)QCoro::waitFor(controller.printAllOrders());
     HomeScreen* screen = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false},
-                                        test::homeServicesFor(controller, requests));
+                                        test::homeServicesFor(controller, requests, customers));
     navigator->push(screen, routes::home);
     QCoreApplication::processEvents();
     OrderRow first = controller.openOrders.get().front();

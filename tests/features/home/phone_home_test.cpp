@@ -60,7 +60,7 @@ protected:
         window = test::navigatorWindow(navigator);
         window->resize(GetParam(), 740);
         window->show();
-        screen = new HomeScreen(HomeScreen::Options{.phone = true, .startOnShow = false}, test::homeServicesFor(controller, requests));
+        screen = new HomeScreen(HomeScreen::Options{.phone = true, .startOnShow = false}, test::homeServicesFor(controller, requests, customers));
         navigator->push(screen, routes::homeMobile);
         refresh();
     }
@@ -103,6 +103,7 @@ protected:
         }
     }
 
+    CustomerController customers;  // the order's customer form, as the start builds it
     CustomerRequestService requests;
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
@@ -304,7 +305,7 @@ TEST_P(PhoneHome, TheSwitchSitsUnderTheHeaderAndAnEmptyListShowsItsPictureOnlyWh
     QCoreApplication::processEvents();
     EXPECT_FALSE(row->isVisible());
     MenuListController::shared().homeViewIndex.set(1);
-    auto* again = new HomeScreen(HomeScreen::Options{.phone = true, .startOnShow = false}, test::homeServicesFor(controller, requests));
+    auto* again = new HomeScreen(HomeScreen::Options{.phone = true, .startOnShow = false}, test::homeServicesFor(controller, requests, customers));
     navigator->push(again, routes::homeMobile);
     QCoreApplication::processEvents();
     EXPECT_TRUE(again->isListView()) << "the view chosen last";

@@ -9,6 +9,8 @@
 #include "support/manual_clock.h"
 #include "support/scripted_http_server.h"
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 using namespace tabrune;
@@ -110,7 +112,7 @@ TEST_F(KdsScanTest, ReachabilityIsProbedEveryTenSecondsWhileAScreenWatches)
     up.on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"KDS_DEVICE"})"));
     ScriptedHttpServer odd;
     odd.on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"READY"})"));
-    KdsHealth& health = KdsHealth::instance();
+    KdsHealth health;
 
     // No display known: a run changes nothing.
     auto none = start(health.checkAll());
@@ -146,6 +148,26 @@ TEST_F(KdsScanTest, ReachabilityIsProbedEveryTenSecondsWhileAScreenWatches)
     health.endWatching();
     EXPECT_EQ(health.watchers(), 0);
     EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+// The start builds a new watch at each start: a run still waiting for a display when its watch
+// goes ends at the answer without touching what is gone.
+TEST_F(KdsScanTest, ARunOutlivesItsWatchWithoutTouchingIt)
+{
+    QTcpServer silent;  // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    KdsScan::port = silent.serverPort();
+    MenuListController::shared().kdsDevices.set({QStringLiteral("127.0.0.1")});
+    auto health = std::make_unique<KdsHealth>();
+    health->beginWatching();
+    auto run = start(health->checkAll());
+    ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+    EXPECT_TRUE(health->isChecking.get());
+    health.reset();
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(KdsDeviceProbe::kTimeoutMs);  // the probe's time-out, on the till's clock
+        return run.done();
+    }));
 }
 
 }  // namespace

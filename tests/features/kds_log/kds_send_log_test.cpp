@@ -115,7 +115,7 @@ TEST_F(KdsSendLogTest, EachAttemptAgainstTwoDisplaysIsWrittenWithWhatTheDisplayA
     taking.on("POST", "/receive-data", ScriptedResponse::json(200, R"({"status":"success"})"));
     ScriptedHttpServer refusing;
     refusing.on("POST", "/receive-data", ScriptedResponse::json(500, R"({"status":"error","message":"bump queue full"})"));
-    kds::KdsDisplayPort port(log.get());
+    kds::KdsDisplayPort port(*log);
     const Json message{{"tableTitle", "Table 4"},
                        {"itemRequestList",
                         Json::array({{{"localItemId", "I1"}, {"title", "Soup"}, {"quantity", 2},
@@ -170,7 +170,7 @@ TEST_F(KdsSendLogTest, ARowIsWrittenOnlyOnceTheDisplayHasAnsweredOrTimedOut)
 {
     ScriptedHttpServer slow;
     slow.on("POST", "/receive-data", ScriptedResponse::json(200, "{}").after(30'000));
-    kds::KdsDisplayPort port(log.get());
+    kds::KdsDisplayPort port(*log);
     auto sent = test::start(port.postToDevice(QStringLiteral("127.0.0.1:%1").arg(slow.port()), Json{{"posId", "L-8"}},
                                               {KdsLogAction::itemVoid, KdsLogMessage::orderUpdate, QStringLiteral("L-8")}));
     ASSERT_TRUE(test::waitUntil([&] { return slow.count("POST", "/receive-data") == 1; }));

@@ -181,7 +181,7 @@ TEST_F(LockImagesServiceTest, NoCardSetFromTheBackOfficeKeepsTheStoredTableAndEn
     backOffice.answer("GET", kCardSetPath, test::BackOfficeStandIn::envelope(Json(), 1, "No cards"));
     load();
     EXPECT_EQ(shown.size(), 3);
-    auto stored = QCoro::waitFor(data::CustomerStore::instance().getEmployeeLockImages());
+    auto stored = QCoro::waitFor(data::CustomerStore(DatabaseHelper::instance()).getEmployeeLockImages());
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored->size(), 3u);
 }

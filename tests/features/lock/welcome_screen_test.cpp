@@ -70,7 +70,7 @@ protected:
             card.characterImageUrl = path;
             cards.push_back(card);
         }
-        ASSERT_TRUE(QCoro::waitFor(data::CustomerStore::instance().insertTableEmployeeLockImages(cards)).ok());
+        ASSERT_TRUE(QCoro::waitFor(data::CustomerStore(DatabaseHelper::instance()).insertTableEmployeeLockImages(cards)).ok());
     }
     WelcomeScreen* open()
     {

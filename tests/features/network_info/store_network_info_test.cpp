@@ -233,7 +233,7 @@ protected:
         s.mode.gate = gate;
         s.discovery = discovery.get();
         s.printerHealth = health.get();
-        s.kdsHealth = &kds::KdsHealth::instance();
+        s.kdsHealth = &kdsHealth;
         s.deviceName = [] { return QStringLiteral("Front Till"); };
         s.serverDeviceId = [] { return QStringLiteral("me"); };
         DatabaseHelper* helper = db.get();
@@ -292,6 +292,7 @@ protected:
     std::unique_ptr<DatabaseHelper> db;
     NetworkGate* gate = nullptr;
     std::unique_ptr<kitchen::PrinterHealthWorker> health;
+    kds::KdsHealth kdsHealth;  // the till's watch over the displays, as the start builds it
     std::unique_ptr<till_sync::TillDiscoveryService> discovery;
     QWidget window;
     QPointer<StoreNetworkInfo> tab;
@@ -311,12 +312,12 @@ TEST_F(NetworkTab, ShowsLoopbackPrintersAndDisplaysWatchesWhileOpenAndARefreshTh
     display.on("GET", "/kds-check", test::ScriptedResponse::json(200, R"({"status":"KDS_DEVICE"})"));
     kds::KdsScan::port = display.port();
     MenuListController::shared().kdsDevices.set({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.3")});
-    kds::KdsHealth::instance().results.set({});
+    kdsHealth.results.set({});
 
     open();
     EXPECT_EQ(gate->watcherCount(), 1);
     EXPECT_EQ(health->watchers(), 1);
-    EXPECT_EQ(kds::KdsHealth::instance().watchers(), 1);
+    EXPECT_EQ(kdsHealth.watchers(), 1);
     ASSERT_TRUE(test::waitUntil([&] {
         return card("Printers").contains(QStringLiteral(" of 2 online")) && card("KDS").contains(QStringLiteral(" of 2 reachable"));
     }, 10000)) << card("Printers").toStdString() << " / " << card("KDS").toStdString();
@@ -353,7 +354,7 @@ TEST_F(NetworkTab, ShowsLoopbackPrintersAndDisplaysWatchesWhileOpenAndARefreshTh
     delete tab;
     EXPECT_EQ(gate->watcherCount(), 0);
     EXPECT_EQ(health->watchers(), 0);
-    EXPECT_EQ(kds::KdsHealth::instance().watchers(), 0);
+    EXPECT_EQ(kdsHealth.watchers(), 0);
 }
 
 TEST_F(NetworkTab, FiftyTillsOddPrintersAndANarrowScreenShowWhatTheyCan)

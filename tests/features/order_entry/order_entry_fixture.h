@@ -7,6 +7,7 @@
 #include "core/navigation/navigator.h"
 #include "data/data_fixture.h"
 #include "data/repositories/order_entry_repository.h"
+#include "features/customer/customer_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/item_entry/item_dialog.h"
 #include "features/order_entry/item_tap.h"
@@ -94,7 +95,7 @@ protected:
     {
         services.reset();
         MenuListController& cart = test::installCart(std::move(ports));
-        services = std::make_unique<order_entry::OrderEntryServices>(cart, actions);
+        services = std::make_unique<order_entry::OrderEntryServices>(cart, actions, customers);
         services->openItemDialog = order_entry::itemDialogOpener(cart);
         services->screensStartThemselves = false;
         cart.orderId.set(QStringLiteral("order-1"));
@@ -231,6 +232,7 @@ protected:
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
     order_entry::OrderActionState actions;
+    CustomerController customers;  // the order's customer form, as the start builds it
     std::unique_ptr<order_entry::OrderEntryServices> services;
 };
 

@@ -242,7 +242,7 @@ TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
     ASSERT_TRUE(test::waitUntil([&] { return screen->tabName() == QLatin1String("Window seat"); }));
 
     services->tokenPrefixes = [] { return QStringList{QStringLiteral("A"), QStringLiteral("B")}; };
-    CustomerController::shared().selectedTokenPrefix.set(QStringLiteral("A"));
+    services->customers.selectedTokenPrefix.set(QStringLiteral("A"));
     screen->tapTokenChip();
     auto* token = window->findChild<QLineEdit*>(QStringLiteral("tokenField"));
     ASSERT_NE(token, nullptr);
@@ -359,7 +359,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Container::instance().reset();
         // The new cart controller gets services of its own, as the start builds them for it.
-        services = std::make_unique<order_entry::OrderEntryServices>(menu(), actions);
+        services = std::make_unique<order_entry::OrderEntryServices>(menu(), actions, customers);
         services->openItemDialog = order_entry::itemDialogOpener(menu());
         services->screensStartThemselves = false;
         auto detail = menu().restaurantDetail.get();

@@ -32,26 +32,27 @@ protected:
                 ids.push_back(row["logId"]);
             return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}}));
         });
-        SyncController::shared().statusText.listen(&watch, [this](const QString& text) { texts << text; });
+        syncState.statusText.listen(&watch, [this](const QString& text) { texts << text; });
     }
 
     // Runs the up-sync; the failure's text when it stops.
     QString run()
     {
         QString failure;
-        auto task = [](QString* out) -> QCoro::Task<> {
+        auto task = [](QString* out, SyncController* state) -> QCoro::Task<> {
             try {
                 OutboxUpSync upSync;
-                co_await upSync.run(nullptr, SyncController::shared());
+                co_await upSync.run(nullptr, *state);
             } catch (const std::exception& e) {
                 *out = QString::fromUtf8(e.what());
             }
         };
-        auto started = tabrune::test::start(task(&failure));
+        auto started = tabrune::test::start(task(&failure, &syncState));
         EXPECT_TRUE(tabrune::test::waitUntil([&] { return started.done(); }, 20000));
         return failure;
     }
 
+    SyncController syncState;  // the sync runs' state, as the start builds it
     QObject watch;
     QStringList texts;
 };

@@ -38,7 +38,8 @@ TEST_F(PrintersScreenTest, RowsFollowTheStoredPrintersAndTheTabsSwitchPages)
     stored[2].ipAddress = "  ";
     ASSERT_TRUE(await(data::PrinterRepository(helper()).storePrinters(stored)).ok());
 
-    PrintersScreen screen({}, &helper());
+    kds::KdsHealth kdsHealth;
+    PrintersScreen screen(kdsHealth, {}, &helper());
     screen.resize(1200, 700);
     screen.show();
     ASSERT_TRUE(test::waitUntil([&] { return screen.rows().size() == 3; }));
@@ -79,14 +80,15 @@ TEST_F(PrintersScreenTest, TheKdsTabCountsEachDisplaysSendsAndSaysWhenNoneIsKnow
 
     MenuListController& menu = MenuListController::shared();
     menu.kdsDevices.set({});
+    kds::KdsHealth kdsHealth;
     {
-        KdsDevicesTab none(log);
+        KdsDevicesTab none(kdsHealth, log);
         none.resize(1000, 600);
         EXPECT_EQ(none.toolbarText(), "0 KDS found");
         EXPECT_EQ(none.emptyText(), "No KDS found.");
     }
     menu.kdsDevices.set({QStringLiteral("10.9.0.1"), QStringLiteral("10.9.0.2")});
-    KdsDevicesTab tab(log);
+    KdsDevicesTab tab(kdsHealth, log);
     tab.resize(1000, 600);
     tab.show();
     ASSERT_TRUE(test::waitUntil([&] { return tab.stats().size() == 2; }));

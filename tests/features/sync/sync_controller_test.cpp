@@ -21,18 +21,19 @@ protected:
     QStringList writes;
 };
 
-TEST_F(SyncControllerTest, AStoredPendingFlagIsRestoredWhenTheControllerIsRegistered)
+TEST_F(SyncControllerTest, AStoredPendingFlagIsRestoredWhenTheControllerIsBuilt)
 {
     QCoro::waitFor(SharedPref::write(SharedPref::menuSyncPending(), true));
-    SyncController& controller = SyncController::shared();
+    const std::unique_ptr<SyncController> built = SyncController::restored();
+    SyncController& controller = *built;
     ASSERT_TRUE(test::waitUntil([&] { return controller.menuSyncPending.get(); }));
-    EXPECT_EQ(&SyncController::shared(), &controller);  // one controller
     EXPECT_TRUE(controller.isSyncing.get());
 }
 
 TEST_F(SyncControllerTest, ClearingAFlagThatIsNotSetWritesNothing)
 {
-    SyncController& controller = SyncController::shared();
+    const std::unique_ptr<SyncController> built = SyncController::restored();
+    SyncController& controller = *built;
     QCoro::waitFor(controller.restoreMenuSyncPending());
     writes.clear();
     QCoro::waitFor(controller.clearMenuSyncPending());

@@ -46,9 +46,17 @@ protected:
         SyncFixture::TearDown();
     }
 
+    // The sync screens' services as the start builds them, with the fixture's sync state.
+    SyncServices syncServices()
+    {
+        SyncServices services;
+        services.controller = &syncState;
+        return services;
+    }
+
     SyncScreen* open(SyncScreenMode mode = {})
     {
-        auto* screen = new SyncScreen(mode);
+        auto* screen = new SyncScreen(mode, syncServices());
         navigator->push(screen, QStringLiteral("SyncScreen"));
         return screen;
     }
@@ -66,20 +74,21 @@ protected:
         return w && w->isVisible();
     }
 
+    SyncController syncState;  // the sync runs' state, as the start builds it
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
 };
 
 TEST_F(SyncScreenTest, AFullSyncEndsOnTheEmployeeSignInScreen)
 {
-    QCoro::waitFor(SyncController::shared().markMenuSyncPending());
+    QCoro::waitFor(syncState.markMenuSyncPending());
     SyncScreen* screen = open();
     run(screen);
     EXPECT_TRUE(screen->lastOutcome().ok) << screen->lastOutcome().error.toStdString();
-    EXPECT_FALSE(SyncController::shared().isSyncing.get());
-    EXPECT_FALSE(SyncController::shared().menuSyncPending.get());
+    EXPECT_FALSE(syncState.isSyncing.get());
+    EXPECT_FALSE(syncState.menuSyncPending.get());
     EXPECT_TRUE(navigator->top()->objectName().startsWith(QStringLiteral("Welcome"))) << navigator->top()->objectName().toStdString();
-    EXPECT_EQ(SyncController::shared().statusText.get(), QStringLiteral("Fetching customers & vouchers..."));
+    EXPECT_EQ(syncState.statusText.get(), QStringLiteral("Fetching customers & vouchers..."));
     EXPECT_EQ(rowCount(QStringLiteral("itemTable")), 6);
     // The order screens' copies follow the new tables.
     EXPECT_TRUE(MenuListController::shared().restaurantDetail.get().posAllowedThirdPartyDeliveryProvider);
@@ -182,7 +191,7 @@ TEST_F(SyncScreenTest, OfflineAFirstSyncStaysOnItsFailedStateAndATillWithDataGoe
     SyncScreen::startsByItself = true;
     for (const bool firstSync : {true, false}) {
         SCOPED_TRACE(firstSync ? "first sync" : "full sync");
-        auto* screen = new SyncScreen(SyncScreenMode{.isFirstSync = firstSync});
+        auto* screen = new SyncScreen(SyncScreenMode{.isFirstSync = firstSync}, syncServices());
         bool finished = false;
         QObject::connect(screen, &SyncScreen::runFinished, screen, [&] { finished = true; });
         navigator->push(screen, QStringLiteral("SyncScreen"));
@@ -203,7 +212,7 @@ TEST_F(SyncScreenTest, OfflineAFirstSyncStaysOnItsFailedStateAndATillWithDataGoe
 
 TEST_F(SyncScreenTest, TheHubButtonOpensAFullSync)
 {
-    auto* hub = new SyncPage;
+    auto* hub = new SyncPage(syncServices());
     navigator->push(hub, QStringLiteral("SyncPage"));
     QApplication::processEvents();
     QWidget* button = hub->findChild<QWidget*>(QStringLiteral("syncDeviceButton"));
@@ -344,7 +353,7 @@ TEST_F(SyncScreenTest, WithOrdersLeftUnsentALogoutOrCashUpSaysHowManyAndAsksFirs
         finish([&] { return first.done(); });
         // Cancelled: the failed state says how many; nothing went on.
         EXPECT_FALSE(screen->lastOutcome().ok);
-        EXPECT_EQ(SyncController::shared().failureText.get(), "2 finished order(s) could not be uploaded");
+        EXPECT_EQ(syncState.failureText.get(), "2 finished order(s) could not be uploaded");
         EXPECT_EQ(navigator->top(), screen);
 
         auto second = test::start(screen->apiCall());

@@ -199,13 +199,14 @@ TEST_F(TillExchangeTest, LogoutForgetsCursorsAndDisplayLinesAndAFullResetTheMemo
     ASSERT_TRUE(pumpUntil([&] { return pulled.done(); }));
     ASSERT_GT(serviceA->cursorFor(QStringLiteral("till-A")), 0);
     FinishedOrdersMemo::remember(QStringLiteral("L-2"), QStringLiteral("Delivered"));
-    kds::KdsOrderController::instance().addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
+    kds::KdsOrderController kdsOrders;  // the till's, as the start builds it
+    kdsOrders.addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
 
-    QCoro::waitFor(resetTillSync(false, [] { kds::KdsOrderController::instance().clearAllOrders(); }));
+    QCoro::waitFor(resetTillSync(false, [&kdsOrders] { kdsOrders.clearAllOrders(); }));
     EXPECT_EQ(serviceA->cursorFor(QStringLiteral("till-A")), 0);
-    EXPECT_TRUE(kds::KdsOrderController::instance().orderLines.get().empty());
+    EXPECT_TRUE(kdsOrders.orderLines.get().empty());
     EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("L-2"))) << "a logout keeps the memos";
-    QCoro::waitFor(resetTillSync(true, [] { kds::KdsOrderController::instance().clearAllOrders(); }));
+    QCoro::waitFor(resetTillSync(true, [&kdsOrders] { kdsOrders.clearAllOrders(); }));
     EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-2")));
 }
 

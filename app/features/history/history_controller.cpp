@@ -163,6 +163,7 @@ QCoro::Task<QList<QVariantMap>> HistoryController::reprintLines(QWidget* context
 QCoro::Task<> HistoryController::load(QWidget* context)
 {
     const quint64 generation = ++loadGeneration_;
+    QPointer<HistoryController> self(this);  // the screen may close, and take its controller, at any wait
     QPointer<QWidget> screen(context);
     if (services_.store)
         store_ = services_.store();
@@ -174,7 +175,7 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     if (readable) {
         auto asking = serverHistory(context);
         server = co_await std::move(asking);
-        if (generation != loadGeneration_)
+        if (!self || generation != loadGeneration_)
             co_return;
     }
 
@@ -189,7 +190,7 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     if (historyOrders.get().empty()) {
         auto reading = data::OrderHistoryRepository(db).newestLocalHistory(kFirstPageRows);
         const DbResult<data::LocalHistoryRows> newest = co_await std::move(reading);
-        if (generation != loadGeneration_)
+        if (!self || generation != loadGeneration_)
             co_return;
         if (newest && !newest->orders.empty()) {
             if (server)
@@ -197,13 +198,13 @@ QCoro::Task<> HistoryController::load(QWidget* context)
             applyMerged(merge(*newest));
             auto selecting = ensureSelection(screen);
             co_await std::move(selecting);
-            if (generation != loadGeneration_)
+            if (!self || generation != loadGeneration_)
                 co_return;
         }
     }
     auto reading = data::OrderHistoryRepository(db).localHistory();
     const DbResult<data::LocalHistoryRows> rows = co_await std::move(reading);
-    if (generation != loadGeneration_)
+    if (!self || generation != loadGeneration_)
         co_return;
     if (!rows) {
         AppErrors::report(rows.error().message, QString(), QStringLiteral("HistoryDataService.localHistory"),
@@ -252,6 +253,7 @@ QCoro::Task<> HistoryController::ensureSelection(QWidget* context)
 QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
 {
     const quint64 generation = ++selectGeneration_;
+    QPointer<HistoryController> self(this);
     const QString id = entry.orderId.value_or(QString());
     const bool online = !localIds_.contains(id);
     hasSelection_ = true;
@@ -269,7 +271,7 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
     if (online && services_.canReadServer && services_.canReadServer()) {
         auto asking = serverDetail(context, id);
         detail = co_await std::move(asking);
-        if (generation != selectGeneration_)
+        if (!self || generation != selectGeneration_)
             co_return;
         if (detail) {
             mode = settlementLabel(detail->orderBillSettlementList);
@@ -288,7 +290,7 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
             localId = id;
         auto reading = data::OrderHistoryRepository(db).orderByEitherId(localId);
         const DbResult<std::optional<data::OrderRows>> rows = co_await std::move(reading);
-        if (generation != selectGeneration_)
+        if (!self || generation != selectGeneration_)
             co_return;
         if (rows && *rows) {
             OrderDetailModel local = localOrderDetail(**rows, localContext);

@@ -146,7 +146,9 @@ TEST_F(AccountReceipt, AChargeMadeAtThePaymentsTimeCountsOnlyWhenStoredBeforeIt)
 {
     ledger("c-3", "LESS", 7.0, "103", "1765000200000");  // the payment's time, stored after it
     const QString text = printedReceipt(true, "pay-1");
-    EXPECT_FALSE(text.contains("103")) << text.toStdString();
+    // Not among the orders due (the ticket's job id at its foot is random, so match the row).
+    EXPECT_FALSE(text.contains(" Dec 103 ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" Dec 102 ")) << text.toStdString();
     EXPECT_TRUE(text.contains("BALANCE DUE EUR15.00")) << text.toStdString();
 }
 

@@ -301,6 +301,20 @@ TEST_F(History, TheNewestOrdersAreReadFirstWithTheirOwnSettlements)
     EXPECT_EQ(controller.selectedOrderId.get(), "L-11");
 }
 
+// Staff close the history while its first load waits on the database or the back office: the
+// load ends quietly instead of writing into the controller that went with the screen.
+TEST_F(History, ALoadOutlivesItsControllerWithoutTouchingIt)
+{
+    for (const bool readable : {false, true}) {
+        SCOPED_TRACE(readable ? "with the back office" : "local only");
+        storeLocalOrder(QStringLiteral("L-%1").arg(readable ? 31 : 30), readable ? 31 : 30, 1'700'000'100'000);
+        auto controller = std::make_unique<HistoryController>(services(readable));
+        auto loading = test::start(controller->load(nullptr));
+        controller.reset();  // the screen closed at once
+        ASSERT_TRUE(test::waitUntil([&] { return loading.done(); }));
+    }
+}
+
 // The first page is read by the same key the whole list is sorted by, whichever of the settle,
 // change and creation times an order holds, and through the index (no sort of every order).
 TEST_F(History, TheFirstPageIsTheNewestOfTheWholeListReadThroughTheIndex)

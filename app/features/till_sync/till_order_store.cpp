@@ -69,6 +69,14 @@ QCoro::Task<order_sync::StoredOrderContext> DatabaseTillOrderStore::context()
     co_return co_await order_sync::currentStoredOrderContext();
 }
 
+QCoro::Task<QString> DatabaseTillOrderStore::ownDeviceId()
+{
+    // The context awaited into a named value first: a member read straight off an awaited
+    // temporary is not safe with every compiler.
+    const order_sync::StoredOrderContext ctx = co_await context();
+    co_return ctx.serverDeviceId;
+}
+
 bool DatabaseTillOrderStore::isPlacedLine(const Json& line)
 {
     if (!line.is_object())
@@ -226,7 +234,7 @@ QCoro::Task<bool> DatabaseTillOrderStore::hasUnsentPayment(QString localOrderId)
 {
     if (localOrderId.isEmpty())
         co_return false;
-    const QString own = (co_await context()).serverDeviceId;
+    const QString own = co_await ownDeviceId();
     auto job = [localOrderId, own](SqliteConnection& c) { return TillOrderRepository::hasUnsentPayment(c, localOrderId, own); };
     auto found = co_await data::runJob(helper_, std::move(job));
     if (!found) {
@@ -246,7 +254,7 @@ QCoro::Task<bool> DatabaseTillOrderStore::removeFinished(QString localOrderId)
         bool removed = false;
         LocalRow before;
     };
-    const QString own = (co_await context()).serverDeviceId;
+    const QString own = co_await ownDeviceId();
     // The check and the removal in one transaction: a payment taken meanwhile cannot slip between.
     auto job = [localOrderId, own](SqliteConnection& c) -> DbResult<Removed> {
         return quietly(c, [&]() -> DbResult<Removed> {
@@ -311,7 +319,9 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
     const qint64 now = Clock::instance().nowMs();
     const OrderDetails& order = *copy;
     // Whose payments are this till's own (a finished copy goes unless this till holds one unsent).
-    const QString own = finished ? (co_await context()).serverDeviceId : QString();
+    QString own;
+    if (finished)
+        own = co_await ownDeviceId();
 
     auto job = [&order, id, finished, now, own](SqliteConnection& c) -> DbResult<ApplyOutcome> {
         return quietly(c, [&]() -> DbResult<ApplyOutcome> {

@@ -68,14 +68,19 @@ void startTillSyncDriver()
 
 void startLanServer(const QString& restaurantUuid)
 {
+    startLanServer(restaurantUuid, QHostAddress::AnyIPv4, quint16(Constant::kdsPort), quint16(Constant::tillSyncPort));
+}
+
+void startLanServer(const QString& restaurantUuid, const QHostAddress& address, quint16 kdsPort, quint16 tillPort)
+{
     till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();
     if (receiver.kdsServer() && receiver.tillServer()) {
-        qDebug().noquote() << QStringLiteral("⚠️ KDS server already running on port %1").arg(Constant::kdsPort);
+        qDebug().noquote() << QStringLiteral("⚠️ KDS server already running on port %1").arg(receiver.kdsPort());
         return;
     }
     receiver.ownRestaurantUuid = restaurantUuid;
-    if (!receiver.startServer(QHostAddress::AnyIPv4, quint16(Constant::kdsPort), quint16(Constant::tillSyncPort)))
-        AppErrors::report(QStringLiteral("PosReceiver: could not open port %1 or %2").arg(Constant::kdsPort).arg(Constant::tillSyncPort),
+    if (!receiver.startServer(address, kdsPort, tillPort))
+        AppErrors::report(QStringLiteral("PosReceiver: could not open port %1 or %2").arg(kdsPort).arg(tillPort),
                           {}, QStringLiteral("TabsScreen.startKdsServer"), ErrorSeverity::recoverable);
     startTillSyncDriver();
 }

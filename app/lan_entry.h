@@ -6,6 +6,7 @@
 
 #include "data/sync/realtime_event_service.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -40,5 +41,7 @@ void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime);
 // Binds whichever of the two LAN ports is not bound yet; a failure is reported and the caller
 // goes on.
 void startLanServer(const QString& restaurantUuid);
+// The same on the address and ports given (a till of a test run beside another on one machine).
+void startLanServer(const QString& restaurantUuid, const QHostAddress& address, quint16 kdsPort, quint16 tillPort);
 
 }  // namespace tabrune

@@ -1,5 +1,7 @@
 #include "order_screen_wiring.h"
 
+#include "features/till_sync/till_sync_service.h"
+
 #include "core/database/database_helper.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
@@ -234,6 +236,18 @@ QCoro::Task<> announceCancelBeforeRemoval(QString orderId)
     co_await std::move(announce);
 }
 
+// A finished order the back office has accepted, before its rows go: the kitchen displays hear
+// of a cancel, and the other tills that it finished (remembered too, for a till that catches up
+// later: once the rows are gone nothing else would tell it).
+QCoro::Task<> announceFinishedBeforeRemoval(QString orderId)
+{
+    co_await announceCancelBeforeRemoval(orderId);
+    if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance()) {
+        auto told = tills->orderChanged(orderId);
+        co_await std::move(told);
+    }
+}
+
 QList<order_entry::FloorChoice> floorsOfHome(const TableController& tables)
 {
     QList<order_entry::FloorChoice> floors;
@@ -363,7 +377,7 @@ void wireClosedElsewhere()
 
 order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours()
 {
-    return {&openOrderIds, &announceCancelBeforeRemoval};
+    return {&openOrderIds, &announceFinishedBeforeRemoval};
 }
 
 CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::PaymentController& payments,

@@ -20,6 +20,10 @@
 #include "features/order_sync/order_closed_elsewhere_dialog.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/till_sync/till_order_store.h"
+#include "features/till_sync/till_sync_memos.h"
+#include "features/till_sync/till_sync_service.h"
+#include "core/di/container.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
@@ -440,6 +444,39 @@ TEST_F(OrderScreenWiringTest, ADisplaySendCutShortGoesOutAgainOnceTheDisplaysAre
     ASSERT_TRUE(test::drainPosted());
     EXPECT_EQ(display.count("POST", "/receive-data"), 2);
     delete listening.data();
+}
+
+// The outbox as the start builds it, with the LAN's order exchange registered: a finished order
+// the back office accepted is announced to the other tills before its rows go, and remembered as
+// finished, so a till that catches up later (nobody listens now) hears of it too.
+TEST_F(OrderScreenWiringTest, AFinishedOrderTheBackOfficeAcceptedIsRememberedForTheOtherTillsBeforeItsRowsGo)
+{
+    backOffice.server().handle("POST", kSyncOrder, [](const RecordedRequest& r) {
+        const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+        Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-" + sent.value("localOrderId", std::string())},
+                  {"orderSyncedDateTimestamp", 1700000009000}};
+        return std::optional<test::ScriptedResponse>(BackOfficeStandIn::envelope(copy));
+    });
+    till_sync::FinishedOrdersMemo::unload();
+    till_sync::FinishedOrdersMemo::forget(QStringLiteral("f1"));
+    till_sync::DatabaseTillOrderStore store(DatabaseHelper::instance());
+    till_sync::TillSyncInbox inbox(store);
+    Container::instance().put(std::make_unique<till_sync::TillSyncService>(store, inbox));
+    order("f1", "Delivered", {{"orderSettledDateTime", "1700000005000"}});
+    line("f1", 1, "f1-a", 10.0, 1.5);
+    order("open", "Ordered");
+    line("open", 2, "open-a", 10.0, 1.5);
+
+    order_sync::OrderSyncWorker outbox(orderSyncWorkerNeighbours());
+    auto drained = test::start(outbox.drainToEnd(true));
+    ASSERT_TRUE(test::waitUntil([&] { return drained.done(); }));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'f1'").toInt(), 0);  // accepted: gone
+    const auto finished = till_sync::FinishedOrdersMemo::lookup(QStringLiteral("f1"));
+    ASSERT_TRUE(finished.has_value());
+    EXPECT_EQ(finished->status, QStringLiteral("Delivered"));
+    EXPECT_FALSE(till_sync::FinishedOrdersMemo::lookup(QStringLiteral("open")).has_value());  // still open here
+    Container::instance().reset();
+    till_sync::FinishedOrdersMemo::forget(QStringLiteral("f1"));
 }
 
 }  // namespace

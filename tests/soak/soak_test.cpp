@@ -12,9 +12,15 @@
 // actions, inside a save, inside a payment, inside a kitchen send and inside a table switch, each
 // followed by a restart. Time runs on the child's injected clock, moved on while it waits.
 //
-// Once the faults stop and the till has drained its queues, the parent checks what the staff
-// were told against the back office, the printer, the display, the terminal and the till's
-// database, and prints one line of figures. TABRUNE_SOAK_SEED and TABRUNE_SOAK_OPERATIONS choose
+// A second till, the first one's slave on the LAN, runs beside it on a database of its own and
+// takes a modest share (it opens a table's order, adds lines and sends them); each till's server
+// is reached by the other through a relay the schedule cuts and restores, and the second till is
+// killed now and then too.
+//
+// Once the faults stop and the tills have drained their queues, the parent checks what the staff
+// were told against the back office, the printer, the display, the terminal and the tills'
+// databases, that both tills hold the same open orders once they have caught up from each other,
+// and prints one line of figures. TABRUNE_SOAK_SEED and TABRUNE_SOAK_OPERATIONS choose
 // the run (scripts/soak).
 
 #include "features/settlement/settlement_fixture.h"
@@ -23,6 +29,7 @@
 #include "support/cash_up_objects.h"
 
 #include "core/session/session.h"
+#include "core/settings/shared_pref.h"
 
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/item_entry/move_item_dialog.h"
@@ -47,7 +54,15 @@
 #include "support/installed_cart.h"
 #include "support/child_run.h"
 #include "support/tcp_sink.h"
+#include "support/tcp_proxy.h"
+#include "features/till_sync/lan_fixture.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/till_discovery.h"
+#include "features/till_sync/till_sync_driver.h"
+#include "core/network/network_gate.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -79,8 +94,21 @@ constexpr const char* kKillAt = "TABRUNE_SOAK_CHILD_KILL_AT";
 constexpr const char* kChildSeed = "TABRUNE_SOAK_CHILD_SEED";
 constexpr const char* kDrain = "TABRUNE_SOAK_CHILD_DRAIN";
 constexpr const char* kStartMs = "TABRUNE_SOAK_CHILD_START_MS";
+constexpr const char* kPrefsFile = "TABRUNE_SOAK_CHILD_PREFS";
+constexpr const char* kPrinterAddress = "TABRUNE_SOAK_CHILD_PRINTER";
+constexpr const char* kAnchorMs = "TABRUNE_SOAK_CHILD_ANCHOR_MS";
 constexpr const char* kDisplay = "TABRUNE_SOAK_CHILD_KDS";
 constexpr const char* kTerminal = "TABRUNE_SOAK_CHILD_TERMINAL";
+// The LAN between the two tills: this till's role ("master" or "slave"), the port its till
+// server binds, the port it reaches the other till at (through the parent's relay, which the
+// schedule cuts), and the file whose presence ends the second till's run.
+constexpr const char* kRole = "TABRUNE_SOAK_CHILD_ROLE";
+constexpr const char* kTillPort = "TABRUNE_SOAK_CHILD_TILL_PORT";
+constexpr const char* kPeerPort = "TABRUNE_SOAK_CHILD_PEER_PORT";
+constexpr const char* kStopFile = "TABRUNE_SOAK_CHILD_STOP";
+constexpr const char* kOpenOrdersFile = "TABRUNE_SOAK_CHILD_OPEN_ORDERS";
+constexpr const char* kMasterId = "till-master";
+constexpr const char* kSlaveId = "till-slave";
 constexpr const char* kTxnIdPath = "/pos/v1/restaurant-employee/generate-transaction-id";
 // Card purchases whose outcome the till has not yet settled: no tender carries them and the
 // recovery has not closed them.
@@ -154,12 +182,27 @@ protected:
         if (qEnvironmentVariableIsEmpty(kFolder))
             GTEST_SKIP();
         startChildTill(kFolder, kUrl);
+        // The till's preferences store lives on across its restarts, as on a real till (the
+        // memo of finished orders, the catch-up cursors, the master's address).
+        if (const QString prefs = qEnvironmentVariable(kPrefsFile); !prefs.isEmpty()) {
+            SharedPref::unload();
+            QCoro::waitFor(SharedPref::warmUp(prefs));
+        }
         // The wall clock goes on across restarts: the parent starts each till after the last
         // time the one before wrote down.
         if (const qint64 startMs = qEnvironmentVariable(kStartMs).toLongLong(); startMs > clock.nowMs())
             clock.setNow(startMs);
+        timelineStartMs = clock.nowMs();
+        anchorMs = qEnvironmentVariable(kAnchorMs).toLongLong();
         journal = std::make_unique<Journal>(qEnvironmentVariable(kJournal));
         seed = qEnvironmentVariable(kChildSeed).toUInt();
+        // A till of its own database (the second one) is set up as the first: the currency and
+        // the kitchen printer.
+        if (scalar("SELECT COUNT(*) FROM currencyTable").toInt() == 0) {
+            currency();
+            insert("PrinterTable", {{"id", "p1"}, {"name", "Kitchen"}, {"defaultPrinter", qint64(1)},
+                                    {"ipAddress", qEnvironmentVariable(kPrinterAddress)}});
+        }
 
         kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
         queue.billPrinterId = [] { return QString(); };
@@ -193,6 +236,7 @@ protected:
         store.autoPrintKot = true;
         store.dineInPostPaid = true;
         store.kds = true;
+        store.uuid = test::harbourKey().restaurantUuid;
         menu.restaurantDetail.set(store);
         cashUp = std::make_unique<test::CashUpObjects>();
         connectPayment(*payments);
@@ -206,9 +250,60 @@ protected:
         menu.kdsDevices.set({qEnvironmentVariable(kDisplay)});
         // What the start does before the first screen: the orders never placed go.
         QCoro::waitFor(order_sync::NeverPlacedOrderSweep::run());
-        outbox = std::make_unique<order_sync::OrderSyncWorker>();
+        // The outbox as the start builds it (no order is open on a screen here).
+        order_sync::OrderSyncWorker::Neighbours neighbours = orderSyncWorkerNeighbours();
+        neighbours.openOrderIds = {};
+        outbox = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
         outbox->start();
+        startLan();
     }
+
+    // The till's LAN side as the start joins it, on the ports the parent chose: master or slave
+    // as the back office names them, the other till found by a scan (through the parent's relay).
+    void startLan()
+    {
+        slave = qEnvironmentVariable(kRole) == QLatin1String("slave");
+        prefix = slave ? QStringLiteral("s") : QStringLiteral("o");
+        const quint16 tillPort = static_cast<quint16>(qEnvironmentVariableIntValue(kTillPort));
+        const quint16 peerPort = static_cast<quint16>(qEnvironmentVariableIntValue(kPeerPort));
+        if (tillPort == 0 || peerPort == 0)
+            return;
+        Session& session = Session::instance();
+        const till_sync::KeyMaterial key = test::harbourKey();
+        session.loggedIn = true;
+        session.brandCodeValue = key.brandCode;
+        session.brandUuid = key.brandUuid;
+        session.tillSyncSecret = key.lanSecret;
+        session.serverDeviceId = QString::fromLatin1(slave ? kSlaveId : kMasterId);
+        session.deviceName = slave ? QStringLiteral("Terrace") : QStringLiteral("Front Counter");
+        till_sync::MasterPos::tillPort = peerPort;
+        till_sync::TillDiscoveryInputs inputs = till_sync::masterTillDiscoveryInputs();
+        inputs.ownAddress = [this] { return std::optional<QString>(slave ? QStringLiteral("127.0.0.78") : QStringLiteral("127.0.0.77")); };
+        inputs.sweepHosts = [peerPort](const QString&) { return std::vector<LanHost>{LanHost{QStringLiteral("127.0.0.1"), peerPort}}; };
+        Container::instance().put(std::make_unique<till_sync::TillDiscoveryService>(std::move(inputs)));
+        till_sync::MasterPos::applyFromPacket(
+            nlohmann::ordered_json{{"masterPosDeviceId", kMasterId}, {"masterPosDeviceName", "Front Counter"}});
+        till_sync::MasterPos::watch();
+        connectLan(floors);
+        startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort);
+        lanStarted = true;
+        // The home screen's first scan; staff start once the till has counted its changes so far
+        // (those go to the other tills by their catch-up, the ones after by pushes).
+        till_sync::TillDiscoveryService::scanNow();
+        for (int i = 0; i < 500; ++i) {
+            auto* driver = Container::instance().find<till_sync::TillSyncDriver>();
+            if (!driver || driver->announced() >= 0)
+                break;
+            step();
+        }
+        // A slave's staff start once it has found its master (until then its changes go to no
+        // till: the back office carries them).
+        for (int i = 0; slave && i < 300 && !till_sync::MasterPos::masterReachable().get(); ++i)
+            step();
+    }
+    bool slave = false;
+    bool lanStarted = false;
+    QString prefix = QStringLiteral("o");
 
     // One step of the till's time: 2 ms of real time for its events, then 100 ms more on its
     // clock (time-outs, retries and the workers' timers run on it, fifty times as fast as real
@@ -225,11 +320,19 @@ protected:
                 wake.start(static_cast<int>(std::max<qint64>(1, slice.remainingTime())));
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         } while (!slice.hasExpired());
-        clock.advance(100);
+        // Both tills keep to one time line, fifty times as fast as the wall clock from the
+        // moment the parent gave (their requests to each other carry their time): a till whose
+        // steps took longer catches up.
+        qint64 by = 100;
+        if (anchorMs > 0)
+            by = std::max<qint64>(by, timelineStartMs + 50 * (QDateTime::currentMSecsSinceEpoch() - anchorMs) - clock.nowMs());
+        clock.advance(by);
         if (++steps % 100 == 0)
             journal->write(QStringLiteral("clock %1").arg(clock.nowMs()));
     }
     qint64 steps = 0;
+    qint64 timelineStartMs = 0;
+    qint64 anchorMs = 0;
     // Runs `task` to its end while the clock moves on. A task that does not end in a minute of
     // real time is a hang.
     template <class T>
@@ -287,7 +390,7 @@ protected:
     // the local save, the kitchen ticket and the upload.
     void newOrder(int op, std::mt19937& rng)
     {
-        const QString id = QStringLiteral("o%1").arg(op);
+        const QString id = prefix + QString::number(op);
         order(id, "Accepted", {{"sno", qint64(op)}, {"tableUuid", QStringLiteral("table-%1").arg(op % 12)}});
         addLinesAndSave(op, id, 1 + static_cast<int>(rng() % 4), rng);
     }
@@ -295,13 +398,16 @@ protected:
     void addLinesAndSave(int op, const QString& id, int count, std::mt19937& rng)
     {
         QStringList told;
+        // Row ids after the highest one: copies from the other till take row ids of their own.
+        const qint64 firstRow = scalar("SELECT IFNULL(MAX(itemId), 0) + 1 FROM OrderItemTable").toInt();
         for (int i = 0; i < count; ++i) {
             const Dish& dish = kDishes[rng() % std::size(kDishes)];
-            const QString local = QStringLiteral("o%1-%2").arg(op).arg(i);
-            line(id, op * 10 + i, local, dish.priceCents / 100.0, dish.taxCents / 100.0,
-                 {{"punchAt", ""}, {"itemTitle", marker(op, i) + QLatin1Char(' ') + QLatin1String(dish.name)},
+            const QString local = QStringLiteral("%1%2-%3").arg(prefix).arg(op).arg(i);
+            const QString mark = slave ? QStringLiteral("S%1-%2").arg(op).arg(i) : marker(op, i);
+            line(id, firstRow + i, local, dish.priceCents / 100.0, dish.taxCents / 100.0,
+                 {{"punchAt", ""}, {"itemTitle", mark + QLatin1Char(' ') + QLatin1String(dish.name)},
                   {"orderItemStatus", "Pending"}});
-            told << QStringLiteral("line %1 %2 %3 %4").arg(id, local, marker(op, i)).arg(dish.priceCents + dish.taxCents);
+            told << QStringLiteral("line %1 %2 %3 %4").arg(id, local, mark).arg(dish.priceCents + dish.taxCents);
         }
         MenuListController& menu = MenuListController::shared();
         menu.orderType.set(QStringLiteral("DineIn"));
@@ -405,15 +511,22 @@ protected:
 
     void runOperation(int op)
     {
-        std::mt19937 rng(seed * 1'000'003u + static_cast<unsigned>(op));
+        std::mt19937 rng((slave ? 7'919u : 1u) * (seed * 1'000'003u + static_cast<unsigned>(op)));
         const int roll = static_cast<int>(rng() % 100);
+        // Staff work on the orders of their own till (copies from the other till are shown too).
         const QStringList open = column(QStringLiteral(
             "SELECT orderId FROM OrderTable WHERE orderStatus IN ('Accepted', 'Ordered', 'Preparing', 'Ready') "
-            "AND IFNULL(paymentStatus, '') <> 'Completed' ORDER BY orderId"));
+            "AND IFNULL(paymentStatus, '') <> 'Completed' AND substr(orderId, 1, 1) = ? ORDER BY orderId"), {prefix});
         const QString some = open.isEmpty() ? QString() : open[static_cast<int>(rng() % open.size())];
         journal->write(QStringLiteral("begin %1").arg(op));
         killHere(op, QStringLiteral("between"));
-        if (roll < 30 || some.isEmpty() || open.size() < 3) {
+        if (slave) {
+            // The second till's share: open a table's order, or add to one of its own and send.
+            if (roll < 50 || some.isEmpty())
+                newOrder(op, rng);
+            else
+                addLinesAndSave(op, some, 1 + static_cast<int>(rng() % 2), rng);
+        } else if (roll < 30 || some.isEmpty() || open.size() < 3) {
             newOrder(op, rng);
         } else if (roll < 42) {
             addLinesAndSave(op, some, 1 + static_cast<int>(rng() % 2), rng);
@@ -497,7 +610,13 @@ protected:
         const auto targets = pump(store.moveTargets(id));
         if (!targets.ok() || targets->empty())
             return;
-        const QString target = (*targets)[rng() % targets->size()].orderId;
+        std::vector<QString> own;
+        for (const auto& t : *targets)
+            if (t.orderId.startsWith(prefix))
+                own.push_back(t.orderId);
+        if (own.empty())
+            return;
+        const QString target = own[rng() % own.size()];
         const QString title = line->value(QStringLiteral("itemTitle")).toString();
         MenuListController& menu = MenuListController::shared();
         if (!pump(item_entry::moveItem(menu, id, line->value(QStringLiteral("itemId")).toLongLong(), target,
@@ -575,7 +694,9 @@ protected:
         auto owedToDisplay = [this] {
             return scalar("SELECT COUNT(*) FROM OrderItemTable i JOIN OrderTable o ON o.orderId = i.orderId "
                           "WHERE IFNULL(i.punchAt, '') NOT IN ('', '0') AND IFNULL(i.isKotSend, '') <> 'true' "
-                          "AND IFNULL(i.deleteFlag, '') <> 'true' AND IFNULL(o.orderStatus, '') <> 'Delivered'")
+                          "AND IFNULL(i.deleteFlag, '') <> 'true' AND IFNULL(o.orderStatus, '') <> 'Delivered' "
+                          "AND substr(o.orderId, 1, 1) = ?",
+                          {prefix})
                 .toInt();
         };
         for (int round = 0; round < 300 && (owedToDisplay() > 0 || MenuListController::shared().orderActions().pendingKdsRetries() > 0);
@@ -586,11 +707,62 @@ protected:
         journal->write(QStringLiteral("drained"));
     }
 
+    // Waits on the till's clock (its LAN server answering meanwhile) until `path` exists, at
+    // most ten minutes of real time.
+    void idleUntilFile(const QString& path)
+    {
+        QDeadlineTimer deadline(600'000);
+        while (!QFile::exists(path) && !deadline.hasExpired())
+            idle(1000);
+    }
+
+    // After the drain, once the other till has drained too: the pushes get time to land, then
+    // the open orders as this till holds them, one a line ("<id> <placed live lines> <cents>"),
+    // after the database's integrity check ("integrity <answer>").
+    void writeOpenOrders()
+    {
+        const QString path = qEnvironmentVariable(kOpenOrdersFile);
+        if (path.isEmpty())
+            return;
+        QFile(path + QStringLiteral(".drained")).open(QIODevice::WriteOnly);
+        idleUntilFile(qEnvironmentVariable(kStopFile) + QStringLiteral(".go"));
+        // At the close staff switch the till offline: each till, seeing the other offline, catches
+        // up from it over the LAN.
+        if (lanStarted) {
+            NetworkGate* gate = NetworkGate::instance();
+            if (!gate)
+                gate = Container::instance().put(std::make_unique<NetworkGate>());
+            pumpVoid(gate->setManualOnline(false));
+        }
+        idle(60'000);
+        QStringList out{QStringLiteral("integrity ") + scalar("PRAGMA integrity_check").toString()};
+        for (const DbRow& row : rows(
+                 "SELECT o.orderId AS id, IFNULL(GROUP_CONCAT(i.localItemId, ','), '') AS lines, "
+                 "CAST(ROUND(IFNULL(SUM(i.itemTotalPrice), 0) * 100) AS INTEGER) AS cents FROM OrderTable o "
+                 "LEFT JOIN (SELECT * FROM OrderItemTable WHERE IFNULL(deleteFlag, '') <> 'true' "
+                 "AND IFNULL(punchAt, '') NOT IN ('', '0') ORDER BY localItemId) i ON i.orderId = o.orderId "
+                 "WHERE o.orderStatus IN ('Accepted', 'Ordered', 'Preparing', 'Ready') GROUP BY o.orderId ORDER BY o.orderId"))
+            out << row.value("id").toString() + QLatin1Char(' ') + row.value("lines").toString() + QLatin1Char(' ') +
+                       row.value("cents").toString();
+        QFile file(path + QStringLiteral(".part"));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(out.join(QLatin1Char('\n')).toUtf8() + '\n');
+            file.close();
+            file.rename(path);
+        }
+        idleUntilFile(qEnvironmentVariable(kStopFile));
+    }
+
     void TearDown() override
     {
         if (worker) {
             worker->stop();
             test::waitUntil([this] { return worker->activeLanes() == 0; });
+        }
+        if (lanStarted) {
+            if (auto* discovery = till_sync::TillDiscoveryService::instance())
+                discovery->onClose();
+            till_sync::MasterPos::unwatch();
         }
         outbox.reset();
         recovery.reset();
@@ -601,6 +773,14 @@ protected:
         queue.notifyFailure = nullptr;
         test::installCart();
         ChildTillFixture::TearDown();
+        // The till is closed: what it did is on disk. The process ends here rather than through
+        // the application's teardown, whose font database clean-up at exit can fail in a child
+        // that printed (the exit code would then read as a kill).
+        if (!HasFailure() && !qEnvironmentVariableIsEmpty(kFolder)) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(0);
+        }
     }
 
     std::unique_ptr<Journal> journal;
@@ -624,6 +804,7 @@ TEST_F(SoakTill, DISABLED_RunsItsShare)
 {
     if (qEnvironmentVariable(kDrain) == QLatin1String("1")) {
         drain();
+        writeOpenOrders();
         return;
     }
     const int from = qEnvironmentVariableIntValue(kFrom);
@@ -633,8 +814,11 @@ TEST_F(SoakTill, DISABLED_RunsItsShare)
         // The workers get a moment between the staff's taps.
         idle(2000);
     }
-    // A shift change: the queues get time before the till is closed.
+    // A shift change: the queues get time before the till is closed. The second till stays
+    // on until the first one's run ends.
     idle(10'000);
+    if (slave)
+        idleUntilFile(qEnvironmentVariable(kStopFile));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -714,6 +898,15 @@ protected:
         insert("PrinterTable", {{"id", "p1"}, {"name", "Kitchen"}, {"defaultPrinter", qint64(1)},
                                 {"ipAddress", printer.address()}});
         journalPath = journalDir.filePath(QStringLiteral("journal.txt"));
+        secondJournal.path = journalDir.filePath(QStringLiteral("second-journal.txt"));
+        stopPath = journalDir.filePath(QStringLiteral("stop"));
+        // Each till's LAN server on a port of its own, each reached by the other through a relay
+        // the schedule cuts.
+        masterPort = freePort();
+        secondPort = freePort();
+        ASSERT_TRUE(masterPort != 0 && secondPort != 0 && masterPort != secondPort);
+        ASSERT_TRUE(toMaster.listen(masterPort));
+        ASSERT_TRUE(toSecond.listen(secondPort));
         // The back office keeps each order by the till's local id (a later upload replaces it).
         backOffice.server().handle("POST", kSyncOrder, [this](const test::RecordedRequest& r) {
             if (auto fault = faultAnswer())
@@ -801,53 +994,104 @@ protected:
         killPoints << where;
     }
 
+    // The time line of the tills started next: an hour after the last time either till wrote
+    // down, from now on the wall clock.
+    void newTimeline()
+    {
+        qint64 lastClock = 0;
+        for (const QList<QByteArray>& lines : {journalLines(), secondJournal.lines()})
+            for (const QByteArray& l : lines)
+                if (l.startsWith("clock "))
+                    lastClock = std::max(lastClock, l.mid(6).toLongLong());
+        timelineStartMs = lastClock > 0 ? lastClock + 3'600'000 : 1'700'000'000'000;
+        anchorMs = QDateTime::currentMSecsSinceEpoch();
+    }
+    qint64 timelineStartMs = 0;
+    qint64 anchorMs = 0;
+
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : quint16(0);
+    }
+
     // Runs the till once; -9 when it was killed, its exit code otherwise.
     int runTill(const std::vector<std::pair<QString, QString>>& extra)
     {
-        child = std::make_unique<QProcess>();
+        child = launch(false, extra);
+        return child ? waitExit(*child) : -1;
+    }
+
+    // Starts the first till (the master) or the second one (the slave, with its own database
+    // and journal).
+    std::unique_ptr<QProcess> launch(bool second, const std::vector<std::pair<QString, QString>>& extra)
+    {
+        auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kFolder), dataTestDatabaseFolder());
+        env.insert(QString::fromLatin1(kFolder), second ? secondDatabase.path() : dataTestDatabaseFolder());
+        env.insert(QString::fromLatin1(kRole), second ? QStringLiteral("slave") : QStringLiteral("master"));
+        env.insert(QString::fromLatin1(kTillPort), QString::number(second ? secondPort : masterPort));
+        env.insert(QString::fromLatin1(kPeerPort), QString::number(second ? toMaster.port() : toSecond.port()));
+        env.insert(QString::fromLatin1(kStopFile), stopPath);
+        env.insert(QString::fromLatin1(kPrefsFile),
+                   journalDir.filePath(second ? QStringLiteral("second-prefs.ini") : QStringLiteral("first-prefs.ini")));
+        env.insert(QString::fromLatin1(kPrinterAddress), printer.address());
         env.insert(QString::fromLatin1(kUrl), backOffice.baseUrl());
         env.insert(QString::fromLatin1(kTerminal), terminal.baseUrl() + QStringLiteral("/pos"));
         env.insert(QString::fromLatin1(kDisplay), QStringLiteral("127.0.0.1:%1").arg(display.port()));
-        env.insert(QString::fromLatin1(kJournal), journalPath);
+        env.insert(QString::fromLatin1(kJournal), second ? secondJournal.path : journalPath);
         env.insert(QString::fromLatin1(kChildSeed), QString::number(seed));
-        // An hour after the last time the till before wrote down.
-        qint64 lastClock = 0;
-        for (const QByteArray& l : journalLines())
-            if (l.startsWith("clock "))
-                lastClock = std::max(lastClock, l.mid(6).toLongLong());
-        if (lastClock > 0)
-            env.insert(QString::fromLatin1(kStartMs), QString::number(lastClock + 3'600'000));
+        if (timelineStartMs > 0) {
+            env.insert(QString::fromLatin1(kStartMs), QString::number(timelineStartMs));
+            env.insert(QString::fromLatin1(kAnchorMs), QString::number(anchorMs));
+        }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         if (!verbose)  // thousands of actions: the till's debug lines only when asked for
             env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false;*.info=false"));
         for (const auto& [name, value] : extra)
             env.insert(name, value);
-        child->setProcessEnvironment(env);
-        child->setProcessChannelMode(verbose ? QProcess::ForwardedChannels : QProcess::ForwardedErrorChannel);
-        child->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=SoakTill.DISABLED_RunsItsShare"),
-                      QStringLiteral("--gtest_also_run_disabled_tests")});
-        if (!child->waitForStarted())
-            return -1;
-        // The peers answer on this thread's events meanwhile; the wait sleeps between them.
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(verbose ? QProcess::ForwardedChannels : QProcess::ForwardedErrorChannel);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=SoakTill.DISABLED_RunsItsShare"),
+                        QStringLiteral("--gtest_also_run_disabled_tests")});
+        if (!process->waitForStarted())
+            return nullptr;
+        return process;
+    }
+
+    // Waits for a till to end (the peers answer on this thread's events meanwhile; the wait
+    // sleeps between them); -9 when it was killed, -2 when it ran past the limit.
+    int waitExit(QProcess& process, int realMs = 600'000)
+    {
         {
             QEventLoop waiting;
             QTimer limit;
             limit.setSingleShot(true);
             QObject::connect(&limit, &QTimer::timeout, &waiting, &QEventLoop::quit);
-            QObject::connect(child.get(), &QProcess::finished, &waiting, &QEventLoop::quit);
-            limit.start(600'000);
-            if (child->state() != QProcess::NotRunning)
+            QObject::connect(&process, &QProcess::finished, &waiting, &QEventLoop::quit);
+            limit.start(realMs);
+            if (process.state() != QProcess::NotRunning)
                 waiting.exec();
         }
-        if (child->state() != QProcess::NotRunning) {
-            child->kill();
-            child->waitForFinished();
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
             return -2;
         }
-        return child->exitStatus() == QProcess::CrashExit ? -9 : child->exitCode();
+        return process.exitStatus() == QProcess::CrashExit ? -9 : process.exitCode();
+    }
+
+    // Serves the peers until `done` holds (checked every 20 ms), at most `realMs`.
+    bool serveUntil(const std::function<bool()>& done, int realMs = 600'000)
+    {
+        QDeadlineTimer deadline(realMs);
+        while (!done() && !deadline.hasExpired()) {
+            QEventLoop waiting;
+            QTimer::singleShot(20, &waiting, &QEventLoop::quit);
+            waiting.exec();
+        }
+        return done();
     }
 
     // The journal's whole lines so far. Read on from where the last call stopped: the journal
@@ -869,6 +1113,44 @@ protected:
     qint64 journalRead = 0;
     QByteArray journalTail;
     QList<QByteArray> journalRows;
+
+    // The second till's journal, read on in the same way.
+    struct JournalReader {
+        QString path;
+        qint64 read = 0;
+        QByteArray tail;
+        QList<QByteArray> rows;
+        QList<QByteArray> lines()
+        {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly) && f.seek(read)) {
+                const QByteArray more = f.readAll();
+                read += more.size();
+                tail += more;
+                if (const qsizetype end = tail.lastIndexOf('\n'); end >= 0) {
+                    rows += tail.left(end).split('\n');
+                    tail.remove(0, end + 1);
+                }
+            }
+            return rows;
+        }
+        int lastBegun()
+        {
+            int last = -1;
+            for (const QByteArray& l : lines())
+                if (l.startsWith("begin "))
+                    last = std::max(last, l.mid(6).toInt());
+            return last;
+        }
+    };
+    JournalReader secondJournal;
+    QTemporaryDir secondDatabase;
+    QString stopPath;
+    quint16 masterPort = 0;
+    quint16 secondPort = 0;
+    test::TcpProxy toMaster;  // the LAN as the second till reaches the first
+    test::TcpProxy toSecond;  // and the other way
+    std::unique_ptr<QProcess> second;
 
     // The last operation the journal shows begun, -1 for none.
     int lastBegun() { return lastWith("begin "); }
@@ -917,6 +1199,10 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     int runs = 0;
     int kills = 0;
     int next = 0;
+    int secondNext = 0;  // the second till's operations are numbered on their own
+    int secondRuns = 0;
+    int secondKills = 0;
+    int lanCuts = 0;
     QStringList childFailures;
     while (next < operations) {
         const int to = std::min(operations, next + 4 + static_cast<int>(rng() % 20));
@@ -963,11 +1249,56 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                 env.push_back({QString::fromLatin1(kKillAt), point});
             env.push_back({QString::fromLatin1(kKillOp), QString::number(killOp + 1)});
         }
+        // The second till's share of the stretch (one or two operations), now and then killed,
+        // and the LAN between the tills now and then cut for a while.
+        const int secondTo = secondNext + 1 + static_cast<int>(rng() % 3 == 0);
+        QFile::remove(stopPath);
+        newTimeline();
+        second = launch(true, {{QString::fromLatin1(kFrom), QString::number(secondNext)},
+                               {QString::fromLatin1(kTo), QString::number(secondTo)}});
+        ++secondRuns;
+        QObject guard;  // the stretch's timers go with it
+        bool secondKilled = false;
+        if (chance(25)) {
+            QTimer::singleShot(200 + static_cast<int>(rng() % 6000), &guard, [this, &secondKilled] {
+                if (second && second->state() == QProcess::Running) {
+                    ::kill(static_cast<pid_t>(second->processId()), SIGKILL);
+                    secondKilled = true;
+                }
+            });
+        }
+        if (chance(25)) {
+            const int cutAt = static_cast<int>(rng() % 4000);
+            const int restoreAt = cutAt + 500 + static_cast<int>(rng() % 5000);
+            QTimer::singleShot(cutAt, &guard, [this, &lanCuts, &faults] {
+                toMaster.cut();
+                toSecond.cut();
+                ++lanCuts;
+                ++faults;
+            });
+            QTimer::singleShot(restoreAt, &guard, [this] {
+                toMaster.restore();
+                toSecond.restore();
+            });
+        }
         if (verbose)
             std::cout << "[soak] operations " << next << ".." << to << " back office " << nameOf(backOfficeFault)
                       << ", printer " << static_cast<int>(printerFault) << ", kill at " << killOp << std::endl;
         const int exit = runTill(env);
         ++runs;
+        // The first till's stretch ended: the second one ends its own.
+        QFile(stopPath).open(QIODevice::WriteOnly);
+        const int secondExit = second ? waitExit(*second, 180'000) : -1;
+        ASSERT_TRUE(toMaster.restore() && toSecond.restore());
+        if (secondExit == -9 && secondKilled) {
+            secondNext = std::max(secondNext, secondJournal.lastBegun() + 1);
+            ++secondKills;
+        } else if (secondExit == 0) {
+            secondNext = secondTo;
+        } else {
+            childFailures << QStringLiteral("the second till's operations %1..%2 ended with %3").arg(secondNext).arg(secondTo).arg(secondExit);
+            break;
+        }
         if (exit == -9) {
             // Killed: the staff start again with the action after the one cut off.
             next = std::max(next, lastBegun() + 1);
@@ -993,8 +1324,28 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     ASSERT_TRUE(printer.relisten());
     printer.setMode(test::TcpSink::Mode::Keep);
     ASSERT_TRUE(display.resume());
-    const int drained = runTill({{QString::fromLatin1(kDrain), QStringLiteral("1")}});
+    ASSERT_TRUE(toMaster.restore() && toSecond.restore());
+    // Both tills drain side by side; once both have, each says which orders it holds open.
+    QFile::remove(stopPath);
+    const QString masterOpen = journalDir.filePath(QStringLiteral("open-master.txt"));
+    const QString secondOpen = journalDir.filePath(QStringLiteral("open-second.txt"));
+    newTimeline();
+    child = launch(false, {{QString::fromLatin1(kDrain), QStringLiteral("1")}, {QString::fromLatin1(kOpenOrdersFile), masterOpen}});
+    second = launch(true, {{QString::fromLatin1(kDrain), QStringLiteral("1")}, {QString::fromLatin1(kOpenOrdersFile), secondOpen}});
+    ASSERT_TRUE(child && second);
+    auto ended = [](const std::unique_ptr<QProcess>& p) { return p->state() == QProcess::NotRunning; };
+    const bool bothDrained = serveUntil([&] {
+        return (QFile::exists(masterOpen + QStringLiteral(".drained")) || ended(child)) &&
+               (QFile::exists(secondOpen + QStringLiteral(".drained")) || ended(second));
+    });
+    QFile(stopPath + QStringLiteral(".go")).open(QIODevice::WriteOnly);
+    serveUntil([&] { return (QFile::exists(masterOpen) || ended(child)) && (QFile::exists(secondOpen) || ended(second)); });
+    QFile(stopPath).open(QIODevice::WriteOnly);
+    const int drained = waitExit(*child);
+    const int secondDrained = waitExit(*second);
+    EXPECT_TRUE(bothDrained) << replay;
     EXPECT_EQ(drained, 0) << replay;
+    EXPECT_EQ(secondDrained, 0) << replay;
     EXPECT_TRUE(childFailures.isEmpty()) << childFailures.join('\n').toStdString() << "\n" << replay;
 
     // What the staff were told.
@@ -1183,6 +1534,14 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     // Every line sent to the kitchen reached the printer on a whole ticket; a second unmarked
     // copy only after a copy whose outcome the till could not know (a dropped connection).
     const QList<QByteArray> connections = printer.connections();
+    if (qEnvironmentVariableIsSet("TABRUNE_SOAK_DATABASES")) {  // both tills' databases, for a look by eye
+        const QDir to(qEnvironmentVariable("TABRUNE_SOAK_DATABASES"));
+        to.mkpath(QStringLiteral("."));
+        for (const auto& [from, name] : {std::pair{dataTestDatabaseFolder(), QStringLiteral("first")},
+                                         std::pair{secondDatabase.path(), QStringLiteral("second")}})
+            for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files))
+                QFile::copy(f.filePath(), to.filePath(name + QLatin1Char('-') + f.fileName()));
+    }
     if (qEnvironmentVariableIsSet("TABRUNE_SOAK_JOURNAL"))  // what the staff were told, for a look by eye
         QFile::copy(journalPath, qEnvironmentVariable("TABRUNE_SOAK_JOURNAL"));
     if (qEnvironmentVariableIsSet("TABRUNE_SOAK_PAPER")) {  // what the printer received, for a look by eye
@@ -1268,7 +1627,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     for (const DbRow& row : rows("SELECT i.itemTitle AS title, IFNULL(i.isKotSend, '') AS sent, "
                                  "IFNULL(o.orderStatus, '') AS status, o.orderId AS orderId FROM OrderItemTable i "
                                  "JOIN OrderTable o ON o.orderId = i.orderId "
-                                 "WHERE IFNULL(i.deleteFlag, 'false') <> 'true' AND IFNULL(i.punchAt, '') NOT IN ('', '0')")) {
+                                 "WHERE IFNULL(i.deleteFlag, 'false') <> 'true' AND IFNULL(i.punchAt, '') NOT IN ('', '0') "
+                                 "AND substr(o.orderId, 1, 1) = 'o'")) {
         const QByteArray m = row.value("title").toString().section(QLatin1Char(' '), 0, 0).toUtf8();
         if (row.value("sent").toString() != QLatin1String("true")) {
             ++notOnDisplay;
@@ -1280,6 +1640,82 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
             problem(QStringLiteral("kitchen line %1 marked as on the display, never sent there").arg(QString::fromUtf8(m)), &lost);
         }
     }
+
+    // The second till: every order staff were told was saved there is at the back office, with
+    // each line they were told of, once.
+    std::map<std::string, std::set<std::string>> secondSaved;  // order → lines told
+    std::set<std::string> secondOrders;
+    int secondOperations = 0;
+    for (const QByteArray& raw : secondJournal.lines()) {
+        const QList<QByteArray> w = raw.split(' ');
+        if (w.first() == "line" && w.size() == 5)
+            secondSaved[w[1].toStdString()].insert(w[2].toStdString());
+        else if (w.first() == "saved" && w.size() == 2)
+            secondOrders.insert(w[1].toStdString());
+        else if (w.first() == "done")
+            ++secondOperations;
+        else if (w.first() == "hang")
+            ADD_FAILURE() << "the second till hung\n" << replay;
+    }
+    for (const std::string& id : secondOrders) {
+        const auto found = kept.find(id);
+        if (found == kept.end()) {
+            problem(QStringLiteral("order %1 saved on the second till but never at the back office").arg(QString::fromStdString(id)), &lost);
+            continue;
+        }
+        std::map<std::string, int> linesThere;
+        for (const Json& l : jsonList(found->second, "itemRequestList"))
+            if (jsonText(l, "deleteFlag") != "true")
+                ++linesThere[jsonText(l, "localItemId")];
+        for (const std::string& local : secondSaved[id]) {
+            const int n = linesThere.count(local) ? linesThere[local] : 0;
+            if (n != 1)
+                problem(QStringLiteral("line %1 of %2 (second till) %3 times at the back office")
+                            .arg(QString::fromStdString(local), QString::fromStdString(id))
+                            .arg(n),
+                        n == 0 ? &lost : &duplicated);
+        }
+    }
+
+    // Both tills agree on the open orders: the same orders, each with the same placed lines and
+    // total; each database is whole.
+    auto openOrders = [&](const QString& path, const char* till) {
+        std::map<QString, QString> open;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            problem(QStringLiteral("the %1 till never said which orders it holds open").arg(QLatin1String(till)), nullptr);
+            return open;
+        }
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        if (lines.value(0) != "integrity ok")
+            problem(QStringLiteral("the %1 till's database: %2").arg(QLatin1String(till), QString::fromUtf8(lines.value(0))), nullptr);
+        for (const QByteArray& l : lines.mid(1)) {
+            const QList<QByteArray> w = l.split(' ');
+            if (w.size() != 3)
+                continue;
+            QStringList items = QString::fromUtf8(w[1]).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            items.sort();
+            open[QString::fromUtf8(w[0])] = items.join(QLatin1Char(',')) + QStringLiteral(" for ") + QString::fromUtf8(w[2]);
+        }
+        return open;
+    };
+    const std::map<QString, QString> openOnMaster = openOrders(masterOpen, "first");
+    const std::map<QString, QString> openOnSecond = openOrders(secondOpen, "second");
+    int agreed = 0;
+    int disagreed = 0;
+    for (const auto& [id, what] : openOnMaster) {
+        const auto there = openOnSecond.find(id);
+        if (there == openOnSecond.end())
+            problem(QStringLiteral("order %1 open on the first till (%2), not on the second").arg(id, what), &disagreed);
+        else if (there->second != what)
+            problem(QStringLiteral("order %1: the first till holds %2, the second %3").arg(id, what, there->second), &disagreed);
+        else
+            ++agreed;
+    }
+    for (const auto& [id, what] : openOnSecond)
+        if (!openOnMaster.count(id))
+            problem(QStringLiteral("order %1 open on the second till (%2), not on the first").arg(id, what), &disagreed);
+    lost += disagreed;
 
     // The database is whole; what is left explains itself.
     EXPECT_EQ(scalar("PRAGMA integrity_check").toString(), "ok") << replay;
@@ -1310,7 +1746,10 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
               << tenders.size() << " (" << tendersThere << " at the back office), kitchen lines " << kitchenLines
               << ", card approvals " << approvals.size() << ", voids " << voidedByStaff.size() << ", moves " << moved << ", table switches " << switches
               << ", till runs " << runs << ", kills " << kills << " (" << killPoints.join(',').toStdString()
-              << "), faults injected " << faults << ", lost " << lost << ", duplicated " << duplicated << std::endl;
+              << "), second till operations " << secondOperations << " in " << secondRuns << " runs, second till kills "
+              << secondKills << ", LAN cuts " << lanCuts << ", open orders the tills agree on " << agreed << " (differing "
+              << disagreed << ")"
+              << ", faults injected " << faults << ", lost " << lost << ", duplicated " << duplicated << std::endl;
     std::cout << "[soak] left: " << leftovers.join("; ").toStdString() << std::endl;
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString() << "\n" << replay;
     if (HasFailure())

@@ -22,14 +22,15 @@ QString finishedIn()
     return quoted.join(QStringLiteral(", "));
 }
 
-// An open order with a placed line not yet acknowledged and no line still being entered.
+// An open order with a placed line not yet acknowledged and no line still being entered. A line
+// another till placed (brought over the LAN) is that till's to upload, not this one's.
 QString openPendingWhere()
 {
     return QStringLiteral(
                "o.orderStatus NOT IN (%1) AND IFNULL(o.orderStatus, '') != '' "
                "AND EXISTS (SELECT 1 FROM OrderItemTable i WHERE i.orderId = o.orderId "
                "AND IFNULL(i.itemSequenceNo, 0) = 0 AND IFNULL(i.punchAt, '') NOT IN ('', '0') "
-               "AND IFNULL(i.deleteFlag, '') != 'true') "
+               "AND IFNULL(i.deleteFlag, '') != 'true' AND IFNULL(i.lanPending, 0) != 1) "
                "AND NOT EXISTS (SELECT 1 FROM OrderItemTable i WHERE i.orderId = o.orderId "
                "AND IFNULL(i.punchAt, '') IN ('', '0') AND IFNULL(i.deleteFlag, '') != 'true')")
         .arg(finishedIn());

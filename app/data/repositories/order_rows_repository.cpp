@@ -316,17 +316,19 @@ QCoro::Task<DbStatus> OrderRowsRepository::markSentToKitchenDisplays(QStringList
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenDisplays(bool placedGoesToKitchen)
+QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenDisplays(bool placedGoesToKitchen, QString ownDeviceId)
 {
-    auto job = [placedGoesToKitchen](SqliteConnection& c) -> DbResult<QStringList> {
-        auto rows = c.query(QStringLiteral("SELECT o.%1 AS id, IFNULL(o.%2, '') AS status FROM %3 o WHERE EXISTS (SELECT 1 FROM %4 i "
+    auto job = [placedGoesToKitchen, ownDeviceId](SqliteConnection& c) -> DbResult<QStringList> {
+        auto rows = c.query(QStringLiteral("SELECT o.%1 AS id, IFNULL(o.%2, '') AS status FROM %3 o WHERE IFNULL(o.%11, '') IN ('', ?) "
+                                           "AND EXISTS (SELECT 1 FROM %4 i "
                                            "WHERE i.%5 = o.%1 AND IFNULL(i.%7, '') <> 'true' AND IFNULL(i.%8, '') <> 'true' "
+                                           "AND IFNULL(i.%10, 0) != 1 "
                                            "AND (IFNULL(i.%6, '') = 'true' OR (? AND IFNULL(i.%9, '') NOT IN ('', '0')))) "
                                            "ORDER BY o.rowid")
                                 .arg(n(rows_ot::orderId), n(rows_ot::orderStatus), n(rows_ot::table), n(rows_li::table),
                                      n(rows_li::orderId), n(rows_li::isKotPrint), n(rows_li::isKotSend), n(rows_li::deleteFlag),
-                                     n(rows_li::punchAt)),
-                            {qint64(placedGoesToKitchen ? 1 : 0)});
+                                     n(rows_li::punchAt), n(rows_li::lanPending), n(rows_ot::tillUuid)),
+                            {ownDeviceId, qint64(placedGoesToKitchen ? 1 : 0)});
         if (!rows)
             return rows.error();
         QStringList ids;

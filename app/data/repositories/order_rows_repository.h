@@ -96,8 +96,9 @@ public:
     // the kitchen displays have not: a display send that never finished (cut by the end of the
     // program, or given up while the displays were unreachable). A line was sent to the kitchen
     // once printed there, or, when `placedGoesToKitchen` (kitchen tickets print by themselves),
-    // once placed. Oldest order first.
-    QCoro::Task<DbResult<QStringList>> ordersOwedToKitchenDisplays(bool placedGoesToKitchen);
+    // once placed. Oldest order first. Only this till's own orders and lines (`ownDeviceId`, or
+    // none named): what another till placed, and its orders copied here, are that till's to send.
+    QCoro::Task<DbResult<QStringList>> ordersOwedToKitchenDisplays(bool placedGoesToKitchen, QString ownDeviceId);
 
 private:
     DatabaseHelper& helper_;

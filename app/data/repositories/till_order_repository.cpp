@@ -112,14 +112,17 @@ DbResult<bool> TillOrderRepository::hasUnsentLine(SqliteConnection& c, const QSt
                   localOrderId);
 }
 
-DbResult<bool> TillOrderRepository::hasUnsentPayment(SqliteConnection& c, const QString& localOrderId)
+DbResult<bool> TillOrderRepository::hasUnsentPayment(SqliteConnection& c, const QString& localOrderId, const QString& ownDeviceId)
 {
-    return anyRow(c,
-                  QStringLiteral("SELECT 1 FROM %1 s JOIN %2 o ON o.%3 = s.%4 WHERE s.%4 = ? "
-                                 "AND CAST(IFNULL(s.%5, '0') AS INTEGER) > CAST(IFNULL(o.%6, '0') AS INTEGER) LIMIT 1")
-                      .arg(n(till_bs::table), n(till_ot::table), n(till_ot::orderId), n(till_bs::orderId), n(till_bs::createdAt),
-                           n(till_ot::orderSyncedAtTimestamp)),
-                  localOrderId);
+    auto rows = c.query(QStringLiteral("SELECT 1 FROM %1 s JOIN %2 o ON o.%3 = s.%4 WHERE s.%4 = ? "
+                                       "AND CAST(IFNULL(s.%5, '0') AS INTEGER) > CAST(IFNULL(o.%6, '0') AS INTEGER) "
+                                       "AND IFNULL(s.%7, '') IN ('', ?) LIMIT 1")
+                            .arg(n(till_bs::table), n(till_ot::table), n(till_ot::orderId), n(till_bs::orderId), n(till_bs::createdAt),
+                                 n(till_ot::orderSyncedAtTimestamp), n(till_bs::deviceId)),
+                        {localOrderId, ownDeviceId});
+    if (!rows)
+        return rows.error();
+    return !rows->empty();
 }
 
 DbStatus TillOrderRepository::markLanPending(SqliteConnection& c, const QString& localOrderId, const QStringList& localItemIds)

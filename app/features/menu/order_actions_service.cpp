@@ -461,7 +461,7 @@ QCoro::Task<int> OrderActionsService::resumeDisplaySends()
         co_return 0;
     std::shared_ptr<bool> alive = d_->alive;
     data::OrderRowsRepository rows(DatabaseHelper::instance());
-    const DbResult<QStringList> owed = co_await rows.ordersOwedToKitchenDisplays(autoKotOn(c));
+    const DbResult<QStringList> owed = co_await rows.ordersOwedToKitchenDisplays(autoKotOn(c), c.serverDeviceId.get());
     if (!*alive)
         co_return 0;
     if (!owed.ok()) {

@@ -335,6 +335,7 @@ QCoro::Task<LanReply> PosReceiver::posCheck(LanRequest r)
     if (auto* discovery = TillDiscoveryService::instance(); discovery && !r.remoteAddress.isEmpty()) {
         NearbyTill caller;
         caller.ip = r.remoteAddress;
+        caller.port = MasterPos::tillPort;  // every till of the restaurant listens on the till port
         caller.deviceId = QString::fromUtf8(r.header("x-pos-device-id")).left(128);
         const QByteArray name = r.header("x-pos-device-name");
         caller.name = name.isEmpty() ? r.remoteAddress : QString::fromLatin1(name).left(128);

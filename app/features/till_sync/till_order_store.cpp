@@ -69,6 +69,14 @@ QCoro::Task<order_sync::StoredOrderContext> DatabaseTillOrderStore::context()
     co_return co_await order_sync::currentStoredOrderContext();
 }
 
+QCoro::Task<QString> DatabaseTillOrderStore::ownDeviceId()
+{
+    // The context awaited into a named value first: a member read straight off an awaited
+    // temporary is not safe with every compiler.
+    const order_sync::StoredOrderContext ctx = co_await context();
+    co_return ctx.serverDeviceId;
+}
+
 bool DatabaseTillOrderStore::isPlacedLine(const Json& line)
 {
     if (!line.is_object())
@@ -226,7 +234,8 @@ QCoro::Task<bool> DatabaseTillOrderStore::hasUnsentPayment(QString localOrderId)
 {
     if (localOrderId.isEmpty())
         co_return false;
-    auto job = [localOrderId](SqliteConnection& c) { return TillOrderRepository::hasUnsentPayment(c, localOrderId); };
+    const QString own = co_await ownDeviceId();
+    auto job = [localOrderId, own](SqliteConnection& c) { return TillOrderRepository::hasUnsentPayment(c, localOrderId, own); };
     auto found = co_await data::runJob(helper_, std::move(job));
     if (!found) {
         // When in doubt the order is kept.
@@ -245,15 +254,16 @@ QCoro::Task<bool> DatabaseTillOrderStore::removeFinished(QString localOrderId)
         bool removed = false;
         LocalRow before;
     };
+    const QString own = co_await ownDeviceId();
     // The check and the removal in one transaction: a payment taken meanwhile cannot slip between.
-    auto job = [localOrderId](SqliteConnection& c) -> DbResult<Removed> {
+    auto job = [localOrderId, own](SqliteConnection& c) -> DbResult<Removed> {
         return quietly(c, [&]() -> DbResult<Removed> {
             auto row = TillOrderRepository::localOrder(c, localOrderId);
             if (!row)
                 return row.error();
             if (!*row || isTerminalStatus((*row)->status))
                 return Removed{};  // nothing here, or finished here and waiting for its upload
-            auto payment = TillOrderRepository::hasUnsentPayment(c, localOrderId);
+            auto payment = TillOrderRepository::hasUnsentPayment(c, localOrderId, own);
             if (!payment)
                 return payment.error();
             auto line = TillOrderRepository::hasUnsentLine(c, localOrderId);
@@ -308,8 +318,12 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
     const bool finished = isTerminalStatus(status);
     const qint64 now = Clock::instance().nowMs();
     const OrderDetails& order = *copy;
+    // Whose payments are this till's own (a finished copy goes unless this till holds one unsent).
+    QString own;
+    if (finished)
+        own = co_await ownDeviceId();
 
-    auto job = [&order, id, finished, now](SqliteConnection& c) -> DbResult<ApplyOutcome> {
+    auto job = [&order, id, finished, now, own](SqliteConnection& c) -> DbResult<ApplyOutcome> {
         return quietly(c, [&]() -> DbResult<ApplyOutcome> {
             ApplyOutcome out;
             data::OrderStoreContext store;
@@ -357,7 +371,7 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
             if (!before)
                 return before.error();
             if (finished) {
-                auto payment = TillOrderRepository::hasUnsentPayment(c, id);
+                auto payment = TillOrderRepository::hasUnsentPayment(c, id, own);
                 if (!payment)
                     return payment.error();
                 auto line = TillOrderRepository::hasUnsentLine(c, id);

@@ -72,6 +72,8 @@ public:
 
 private:
     QCoro::Task<order_sync::StoredOrderContext> context();
+    // This till's device id (the context's): whose payments on an order are its own.
+    QCoro::Task<QString> ownDeviceId();
 
     DatabaseHelper& helper_;
     ContextSource context_;

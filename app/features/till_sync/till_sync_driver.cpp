@@ -66,15 +66,17 @@ QCoro::Task<int> TillSyncDriver::pushChanges()
             co_return 0;
         if (changed) {
             // Nobody to tell: the changes are taken as told (a till that comes later catches up).
-            if (!service_.audience({}, true).empty()) {
-                for (const auto& [seq, orderId] : changed->orders) {
-                    (void)seq;
-                    auto pushing = service_.orderChanged(orderId);
-                    co_await std::move(pushing);
-                    if (!self)
-                        co_return pushed;
+            // Each still passes through `orderChanged`, which remembers an order finished here:
+            // once uploaded it leaves this till, and only that memo tells a later catch-up of it.
+            const bool listening = !service_.audience({}, true).empty();
+            for (const auto& [seq, orderId] : changed->orders) {
+                (void)seq;
+                auto pushing = service_.orderChanged(orderId);
+                co_await std::move(pushing);
+                if (!self)
+                    co_return pushed;
+                if (listening)
                     ++pushed;
-                }
             }
             announced_ = changed->sequence;
         }

@@ -94,5 +94,37 @@ TEST_F(OrderRowsRepositoryTest, MarkingLinesSentToKitchenDisplaysTouchesOnlyThos
     EXPECT_EQ(texts(lines->lines, "isKotSend"), (QStringList{"true", ""}));
 }
 
+// The orders whose display send a restart resumes: this till's own open orders with a live line
+// the kitchen had and the displays did not. Another till's order copied here, or a line another
+// till placed, is that till's to send.
+TEST_F(OrderRowsRepositoryTest, TheDisplaysAreOwedOnlyThisTillsOwnKitchenLines)
+{
+    struct Case {
+        const char* order;
+        const char* till;
+        const char* status;
+        const char* sent;
+        const char* voided;
+        qint64 lanPending;
+    };
+    const Case cases[] = {{"own", "till-1", "Ordered", "", "false", 0},
+                          {"unnamed", "", "Ordered", "false", "false", 0},
+                          {"sent", "till-1", "Ordered", "true", "false", 0},
+                          {"voided", "till-1", "Ordered", "", "true", 0},
+                          {"closed", "till-1", "Delivered", "", "false", 0},
+                          {"otherTills", "till-2", "Ordered", "", "false", 0},
+                          {"lineFromLan", "till-1", "Ordered", "", "false", 1}};
+    for (const Case& c : cases) {
+        insertRow("OrderTable", values({{"orderId", c.order}, {"tillUuid", c.till}, {"orderStatus", c.status}}));
+        insertRow("OrderItemTable", values({{"orderId", c.order}, {"localItemId", QString::fromLatin1(c.order) + "-1"},
+                                            {"isKotPrint", "true"}, {"isKotSend", c.sent}, {"deleteFlag", c.voided},
+                                            {"lanPending", c.lanPending}}));
+    }
+    data::OrderRowsRepository repository(helper());
+    const auto owed = await(repository.ordersOwedToKitchenDisplays(false, QStringLiteral("till-1")));
+    ASSERT_TRUE(owed.ok()) << owed.error().message.toStdString();
+    EXPECT_EQ(*owed, (QStringList{"own", "unnamed"}));
+}
+
 }  // namespace
 }  // namespace tabrune::testing

@@ -59,11 +59,16 @@ TEST_F(OrderOutboxTest, WhichOrdersWait)
     line("voidedOnly", 5, "V1", 5, 0, {{"deleteFlag", "true"}});
     order("noStatus", "");
     line("noStatus", 6, "N1", 5, 0);
+    order("copy", "Ordered");                                        // another till's order as the LAN brought it:
+    line("copy", 7, "C1", 5, 0, {{"lanPending", qint64(1)}});        // that till uploads it
     EXPECT_EQ(*QCoro::waitFor(repo().pendingCount()), 2);
     EXPECT_EQ(*QCoro::waitFor(repo().pendingOpenOrderIds()), QStringList{QStringLiteral("placed")});
     // Placing the second line makes the order wait.
     exec(QStringLiteral("UPDATE OrderItemTable SET punchAt = '1' WHERE localItemId = 'E2'"));
     EXPECT_EQ(*QCoro::waitFor(repo().pendingCount()), 3);
+    // A line added here to the other till's order: this till uploads the order.
+    line("copy", 8, "C2", 5, 0);
+    EXPECT_EQ(*QCoro::waitFor(repo().pendingCount()), 4);
 }
 
 TEST_F(OrderOutboxTest, FinishedOrdersGoOldestFirstAndAreDeletedOnceAccepted)

@@ -24,11 +24,11 @@ namespace {
 
 // One till's database and order store.
 struct Till {
-    explicit Till(const QString& file)
-        : db(file), store(db, []() -> QCoro::Task<order_sync::StoredOrderContext> {
+    explicit Till(const QString& file, QString deviceId)
+        : db(file), store(db, [deviceId]() -> QCoro::Task<order_sync::StoredOrderContext> {
               order_sync::StoredOrderContext context;
               context.currencySymbol = QStringLiteral("$");
-              context.serverDeviceId = QStringLiteral("till-A");
+              context.serverDeviceId = deviceId;
               co_return context;
           })
     {
@@ -85,11 +85,14 @@ struct Till {
                                 {"taxDescription", "Goods and services"}, {"taxPercentage", 15.0}, {"taxAmount", tax},
                                 {"taxDiscountAmount", 0.0}});
     }
-    void payment(const QString& orderId, const QString& createdAtMs)
+    // A cash payment, taken on the till named (none: no till named, as older rows are).
+    void payment(const QString& orderId, const QString& createdAtMs, const QString& deviceId = QString())
     {
-        insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"createdAt", createdAtMs}, {"settlementSection", "Remainder"},
-                                       {"settlementType", "Cash"}, {"amount", 11.5}, {"orderId", orderId},
-                                       {"paymentStatus", "Success"}});
+        Cells cells{{"seqId", qint64(1)}, {"createdAt", createdAtMs}, {"settlementSection", "Remainder"},
+                    {"settlementType", "Cash"}, {"amount", 11.5}, {"orderId", orderId}, {"paymentStatus", "Success"}};
+        if (!deviceId.isEmpty())
+            cells.push_back({"deviceId", deviceId});
+        insert("OrderBillSettlement", std::move(cells));
     }
     QStringList lineIds(const QString& orderId)
     {
@@ -116,8 +119,8 @@ protected:
     {
         LanTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        a = std::make_unique<Till>(dir.filePath(QStringLiteral("a.db")));
-        b = std::make_unique<Till>(dir.filePath(QStringLiteral("b.db")));
+        a = std::make_unique<Till>(dir.filePath(QStringLiteral("a.db")), QStringLiteral("till-A"));
+        b = std::make_unique<Till>(dir.filePath(QStringLiteral("b.db")), QStringLiteral("till-B"));
         a->createdAt = b->createdAt = clock.nowMs() - 3'600'000;
         a->currency();
         b->currency();
@@ -210,6 +213,70 @@ TEST_F(TillOrderStoreTest, AFinishedOrderIsRemovedOnTheOtherTillUnlessItHoldsAnU
     EXPECT_TRUE(b->hasOrder("L-6"));
     EXPECT_FALSE(b->hasOrder("L-7"));
     EXPECT_EQ(b->sequence(), seqB);  // removing a finished order announces nothing
+}
+
+// The payment on a copy that the other till took is that till's to send: the order finished
+// there goes here too. One taken here (or on a row that names no till) keeps it for upload.
+TEST_F(TillOrderStoreTest, APaymentTheOtherTillTookDoesNotKeepItsFinishedOrderHere)
+{
+    struct Case {
+        const char* id;
+        const char* paidOn;  // the till that took the payment ("" none named)
+        const char* paidWhere;  // the database it is in
+        bool kept;
+    };
+    const Case cases[] = {{"L-10", "till-A", "a", false}, {"L-11", "till-B", "b", true}, {"L-12", "", "b", true}};
+    for (const Case& c : cases) {
+        a->order(c.id, "1700000000200");
+        a->line(c.id, QStringLiteral("%1-a").arg(c.id), 10.0, "1700000000500", 1);
+    }
+    for (const Case& c : cases)
+        if (QLatin1String(c.paidWhere) == QLatin1String("a"))
+            a->payment(c.id, "1700000000700", c.paidOn);
+    ASSERT_TRUE(pullFromA());
+    for (const Case& c : cases) {
+        ASSERT_TRUE(b->hasOrder(c.id)) << c.id;
+        if (QLatin1String(c.paidWhere) == QLatin1String("b"))
+            b->payment(c.id, "1700000000700", c.paidOn);
+        EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = ?", {c.id}).toInt(), 1) << c.id;
+        EXPECT_EQ(QCoro::waitFor(b->store.hasUnsentPayment(c.id)), c.kept) << c.id;
+    }
+    a->exec("UPDATE OrderTable SET orderStatus = 'Delivered', modifiedAt = '1700000000800' WHERE orderId IN ('L-10', 'L-11', 'L-12')");
+    ASSERT_TRUE(pullFromA());
+    for (const Case& c : cases)
+        EXPECT_EQ(b->hasOrder(c.id), c.kept) << c.id;
+    // A "finished elsewhere" entry follows the same rule.
+    a->order("L-13", "1700000000200");
+    a->line("L-13", "L-13-a", 10.0, "1700000000500", 1);
+    a->payment("L-13", "1700000000700", "till-A");
+    ASSERT_TRUE(pullFromA());
+    ASSERT_TRUE(b->hasOrder("L-13"));
+    auto finished = start(inboxB->receive("Front Counter", "L-13", "finished", json()));
+    ASSERT_TRUE(pumpUntil([&] { return finished.done(); }));
+    EXPECT_TRUE(finished.result());
+    EXPECT_FALSE(b->hasOrder("L-13"));
+}
+
+// Till A finishes an order while no till listens, and its outbox removes it once uploaded: the
+// catch-up of till B, later, still hears that it finished and drops its open copy.
+TEST_F(TillOrderStoreTest, AnOrderFinishedWhileNoTillListensIsStillReportedFinishedToALaterCatchUp)
+{
+    a->order("L-20", "1700000000200");
+    a->line("L-20", "L-20-a", 10.0, "1700000000500", 1);
+    ASSERT_TRUE(pullFromA());
+    ASSERT_TRUE(b->hasOrder("L-20"));
+    TillSyncDriver driver(a->store, *serviceA);  // till A's list is empty: nobody listens
+    auto started = start(driver.start());
+    ASSERT_TRUE(pumpUntil([&] { return started.done(); }));
+    a->exec("UPDATE OrderTable SET orderStatus = 'Delivered', modifiedAt = '1700000000900' WHERE orderId = 'L-20'");
+    auto round = start(driver.pushChanges());
+    ASSERT_TRUE(pumpUntil([&] { return round.done(); }));
+    EXPECT_EQ(round.result(), 0);
+    a->exec("DELETE FROM OrderItemTable WHERE orderId = 'L-20'");
+    a->exec("DELETE FROM OrderTable WHERE orderId = 'L-20'");
+    ASSERT_TRUE(pullFromA());
+    EXPECT_FALSE(b->hasOrder("L-20"));
+    driver.stop();
 }
 
 TEST_F(TillOrderStoreTest, TheCatchUpAfterATillWasGoneBringsWhatChangedMeanwhile)

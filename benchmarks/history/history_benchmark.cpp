@@ -12,12 +12,20 @@
 #include "features/history/history_screen.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -184,9 +192,59 @@ void BM_HistoryFirstPageOver20000Orders(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryFirstPageOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// From the tap: the screen is made and shown, and the time runs until its first page of rows and
-// the newest order's detail are built, laid out and drawn. The rest of the history then loads
-// untimed before the screen goes; the baseline (raw SQLite reading what the first page shows) is
+// The till's window: notes when each frame has been painted in full, and whether it showed an
+// order row, or the selected order's number strip (its detail pane filled).
+class FrameWatch : public QWidget {
+public:
+    using Steady = std::chrono::steady_clock;
+    std::optional<Steady::time_point> rowFrame;
+    std::optional<Steady::time_point> detailFrame;
+
+    FrameWatch() { qApp->installEventFilter(this); }
+    ~FrameWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString name = watched->objectName();
+            rowPainted_ = rowPainted_ || name == QLatin1String("history-row");
+            detailPainted_ = detailPainted_ || name == QLatin1String("history-detail-number");
+        }
+        return false;
+    }
+    bool event(QEvent* event) override
+    {
+        // A window's frame is painted while it handles its update request.
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::UpdateRequest) {
+            if (rowPainted_ && !rowFrame)
+                rowFrame = Steady::now();
+            if (detailPainted_ && !detailFrame)
+                detailFrame = Steady::now();
+        }
+        return handled;
+    }
+
+private:
+    bool rowPainted_ = false;
+    bool detailPainted_ = false;
+};
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// From the tap: the screen is made and shown, and the event loop runs as the till's would. Two
+// moments: the first frame painted with the first page's rows ("page"), and the frame painted
+// with the selected (newest) order's detail as well (the benchmark's time). The rest of the
+// history then loads untimed before the screen goes; the baseline (raw SQLite reading what the
+// first page shows: the newest orders, their settlements, the selected order's row and lines) is
 // timed after it, in the same iteration.
 void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
 {
@@ -194,36 +252,37 @@ void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
     HistoryOf20000Orders till;
     int rows = 0;
     size_t listed = 0;
-    double screenSeconds = 0;
+    std::vector<double> pageMs;
+    std::vector<double> detailMs;
     double baselineSeconds = 0;
     for (auto _ : state) {
+        auto window = std::make_unique<FrameWatch>();
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        window->resize(1280, 800);
+        window->show();
+        QCoreApplication::processEvents();  // the screen the history opens over, drawn
         const auto t0 = Steady::now();
         history::HistoryScreenServices services;
         services.data = till.services();
-        auto screen = std::make_unique<history::HistoryScreen>(services);
-        screen->resize(1280, 800);
+        auto* screen = new history::HistoryScreen(services);
+        column->addWidget(screen);
         screen->show();
-        history::HistoryController& controller = screen->controller();
-        const auto shown = [&] {
-            return !controller.historyOrders.get().empty() && !controller.isDetailLoading.get()
-                   && !controller.selectedOrderId.get().isEmpty();
-        };
-        while (!shown())
+        while (!window->detailFrame)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        // The shown rows and detail laid out and drawn, as the first frame would; nothing else
-        // that waits in the event loop (the rows below the screen, the rest of the history).
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QPixmap frame = screen->grab();
-        benchmark::DoNotOptimize(frame.cacheKey());
-        const double op = std::chrono::duration<double>(Steady::now() - t0).count();
+        const auto msTo = [t0](Steady::time_point t) { return std::chrono::duration<double, std::milli>(t - t0).count(); };
+        const double page = msTo(*window->rowFrame);
+        const double detail = msTo(*window->detailFrame);
+        pageMs.push_back(page);
+        detailMs.push_back(detail);
+        state.SetIterationTime(detail / 1000);
         rows = static_cast<int>(screen->findChildren<QPushButton*>(QStringLiteral("history-row")).size());
-        state.SetIterationTime(op);
-        screenSeconds += op;
         state.PauseTiming();
+        history::HistoryController& controller = screen->controller();
         while (controller.historyOrders.get().size() < static_cast<size_t>(kOrders))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         listed = controller.historyOrders.get().size();
-        screen.reset();
+        window.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
         const auto t1 = Steady::now();
@@ -234,8 +293,14 @@ void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
         baselineSeconds += std::chrono::duration<double>(Steady::now() - t1).count();
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["baseline_us"] = n > 0 ? baselineSeconds / n * 1e6 : 0;
-    state.counters["x_baseline"] = baselineSeconds > 0 ? screenSeconds / baselineSeconds : 0;
+    const double baselineMs = n > 0 ? baselineSeconds / n * 1e3 : 0;
+    state.counters["baseline_us"] = baselineMs * 1e3;
+    state.counters["page_median_ms"] = medianOf(pageMs);
+    state.counters["page_max_ms"] = pageMs.empty() ? 0 : *std::max_element(pageMs.begin(), pageMs.end());
+    state.counters["detail_median_ms"] = medianOf(detailMs);
+    state.counters["detail_max_ms"] = detailMs.empty() ? 0 : *std::max_element(detailMs.begin(), detailMs.end());
+    state.counters["page_x_baseline"] = baselineMs > 0 ? medianOf(pageMs) / baselineMs : 0;
+    state.counters["x_baseline"] = baselineMs > 0 ? medianOf(detailMs) / baselineMs : 0;
     if (rows < 1 || listed != static_cast<size_t>(kOrders))
         state.SkipWithError("the screen shows no rows, or the history not every order");
     state.counters["rows"] = rows;
@@ -267,6 +332,30 @@ void BM_HistorySearchOver20000Orders(benchmark::State& state)
 }
 BENCHMARK(BM_HistorySearchOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
+// The till draws its own screens (with the same kinds of widgets) long before anyone opens the
+// history: the toolkit's one-time costs of a process (its font database, its styles) are paid
+// here, untimed, by drawing a plain form once.
+void warmUpTheToolkit()
+{
+    QWidget form;
+    auto* column = new QVBoxLayout(&form);
+    auto* title = new QLabel(QStringLiteral("Tables"));
+    title->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700; color: #212121;"));
+    column->addWidget(title);
+    column->addWidget(new QLineEdit(QStringLiteral("Search")));
+    auto* choice = new QComboBox;
+    choice->addItem(QStringLiteral("All"));
+    column->addWidget(choice);
+    column->addWidget(new QCheckBox(QStringLiteral("Only mine")));
+    auto* button = new QPushButton(QStringLiteral("Ok"));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #424242; border-radius: 8px; font-size: 15px; }"));
+    column->addWidget(button);
+    form.resize(640, 480);
+    form.show();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(form.grab().cacheKey());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -274,6 +363,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    warmUpTheToolkit();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

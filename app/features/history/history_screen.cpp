@@ -64,6 +64,14 @@ QLabel* label(const QString& text, const QString& style)
     return l;
 }
 
+// A label of the detail pane, styled by the pane's one sheet under its kind.
+QLabel* detailPart(const QString& text, const char* kind)
+{
+    auto* l = new QLabel(text);
+    l->setProperty("historyPart", QLatin1String(kind));
+    return l;
+}
+
 // A part of an order row, styled by the list's sheet under its name.
 QLabel* rowPart(const QString& text, const char* name)
 {
@@ -94,14 +102,45 @@ QString orderRowSheet()
         .arg(mainHex());
 }
 
+// The detail pane's look, set once on the pane: its labels and buttons carry a kind (or a name)
+// instead of a sheet of their own, so a new selection builds no style sheets. The lines' list is
+// on a light grey ground, every label in it too.
+QString detailSheet()
+{
+    return QStringLiteral(
+               "#history-detail { background: white; border-left: 1px solid #E0E0E0; }"
+               "QLabel[historyPart=\"loading\"] { font-size: 16px; color: #616161; }"
+               "QLabel#history-detail-number { background: #263238; color: white; font-weight: 700; font-size: 15px; padding: 8px;"
+               " border-radius: 6px; }"
+               "QWidget#history-lines, QWidget#history-lines QWidget { background: #FAFAFA; }"
+               "QLabel[historyPart=\"no-items\"] { font-size: 14px; color: #757575; }"
+               "QLabel[historyPart=\"quantity\"] { font-weight: 700; color: #757575; }"
+               "QLabel[historyPart=\"item\"] { font-size: 14px; font-weight: 600; color: #212121; }"
+               "QLabel[historyPart=\"item-deleted\"] { font-size: 14px; color: #BDBDBD; text-decoration: line-through; }"
+               "QLabel[historyPart=\"price\"] { font-size: 14px; color: #212121; }"
+               "QLabel[historyPart=\"price-deleted\"] { color: #BDBDBD; }"
+               "QLabel[historyPart=\"option\"] { font-size: 12px; color: #616161; }"
+               "QLabel[historyPart=\"note\"] { font-size: 12px; color: #757575; }"
+               "QLabel[historyPart=\"removed-head\"] { font-size: 12px; color: %1; }"
+               "QLabel[historyPart=\"total\"] { font-size: 14px; color: #424242; }"
+               "QLabel[historyPart=\"total-bold\"] { font-size: 16px; font-weight: 700; color: #212121; }"
+               "QFrame#history-total-rule { color: #BDBDBD; border-top: 1px dashed #9E9E9E; }"
+               "QPushButton#history-print-bill { background: %1; color: white; border: none; border-radius: 8px; font-size: 15px;"
+               " font-weight: 700; }"
+               "QPushButton#history-print-kot { background: #00695C; color: white; border: none; border-radius: 8px; font-size: 15px;"
+               " font-weight: 700; }"
+               "QPushButton#history-refund { background: #D32F2F; color: white; border: none; border-radius: 8px;"
+               " font-size: 15px; font-weight: 700; }")
+        .arg(mainHex());
+}
+
 QHBoxLayout* totalRow(QVBoxLayout* into, const QString& name, const QString& amount, bool bold = false)
 {
     auto* row = new QHBoxLayout;
-    const QString style = bold ? QStringLiteral("font-size: 16px; font-weight: 700; color: #212121;")
-                               : QStringLiteral("font-size: 14px; color: #424242;");
-    row->addWidget(label(name, style));
+    const char* kind = bold ? "total-bold" : "total";
+    row->addWidget(detailPart(name, kind));
     row->addStretch();
-    auto* value = label(amount, style);
+    auto* value = detailPart(amount, kind);
     value->setObjectName(QStringLiteral("total-") + name);
     row->addWidget(value);
     into->addLayout(row);
@@ -188,8 +227,10 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
 
     detailPane_ = new QWidget;
     detailPane_->setObjectName(QStringLiteral("history-detail"));
-    detailPane_->setStyleSheet(QStringLiteral("#history-detail { background: white; border-left: 1px solid #E0E0E0; }"));
+    detailPane_->setStyleSheet(detailSheet());
     detailLayout_ = new QVBoxLayout(detailPane_);
+    listBody_->installEventFilter(this);
+    detailPane_->installEventFilter(this);
     detailLayout_->setContentsMargins(10, 10, 10, 10);
     root->addWidget(panes_, 1);
     // A narrow window never widens for the rows: what does not fit is cut.
@@ -212,7 +253,7 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
         connect(n, &ObservableNotifier::changed, this, [this] { rebuildDetail(); });
     connect(controller_.isDetailLoading.notifier(), &ObservableNotifier::changed, this, [this] { scheduleLaterRows(); });
     rebuildList();
-    rebuildDetail();
+    // The detail pane is built when the screen first shows: it opens on its loading text.
 }
 
 void HistoryScreen::buildTopBar(QVBoxLayout* root)
@@ -371,7 +412,8 @@ void HistoryScreen::showEvent(QShowEvent* event)
     if (loaded_)
         return;
     loaded_ = true;
-    controller_.isDetailLoading.set(true);
+    if (!controller_.isDetailLoading.set(true))
+        rebuildDetail();
     auto running = reload();  // not awaited
     Q_UNUSED(running);
 }
@@ -431,13 +473,30 @@ void HistoryScreen::showSelection()
 
 void HistoryScreen::scheduleLaterRows()
 {
-    // The selected order's detail comes first; the rows below the first screenful after it.
+    // The selected order's detail comes first; the rows below the first screenful once the frame
+    // that shows it is painted (at the latest a moment later, should no frame be painted).
     if (laterRows_.empty() || controller_.isDetailLoading.get())
         return;
-    QTimer::singleShot(0, this, [this, generation = listGeneration_] {
-        if (generation == listGeneration_)
+    laterRowsAfterPaint_ = true;
+    QTimer::singleShot(kLaterRowsAtLatestMs, this, [this, generation = listGeneration_] {
+        if (generation == listGeneration_ && laterRowsAfterPaint_) {
+            laterRowsAfterPaint_ = false;
             addLaterRows();
+        }
     });
+}
+
+bool HistoryScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && laterRowsAfterPaint_ && (watched == listBody_ || watched == detailPane_)) {
+        laterRowsAfterPaint_ = false;
+        // after the frame being painted
+        QTimer::singleShot(0, this, [this, generation = listGeneration_] {
+            if (generation == listGeneration_)
+                addLaterRows();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HistoryScreen::addLaterRows()
@@ -464,6 +523,7 @@ void HistoryScreen::rebuildList()
     shownSelection_ = controller_.selectedOrderId.get();
     ++listGeneration_;
     laterRows_.clear();
+    laterRowsAfterPaint_ = false;
     // Rows that fit the screen are built now; the rest of the page once the detail shows.
     // (a row and its gap are 70 pixels high; the bars above the list about 130)
     const int firstRows = std::clamp((height() - 130) / 70 + 1, 6, static_cast<int>(kRowsPerPage));
@@ -729,6 +789,15 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
 
 void HistoryScreen::rebuildDetail()
 {
+    // Before the screen first shows, nothing: the first show builds the pane.
+    if (!loaded_)
+        return;
+    // A detail still loading keeps its loading text as it is.
+    if (controller_.isDetailLoading.get() && detailLayout_->count() == 1) {
+        QWidget* shown = detailLayout_->itemAt(0)->widget();
+        if (shown && shown->objectName() == QLatin1String("history-detail-loading"))
+            return;
+    }
     while (QLayoutItem* item = detailLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();  // gone from the screen at once, deleted when the event loop runs
@@ -746,7 +815,7 @@ void HistoryScreen::rebuildDetail()
         delete item;
     }
     if (controller_.isDetailLoading.get()) {
-        auto* busy = label(QStringLiteral("Loading…"), QStringLiteral("font-size: 16px; color: #616161;"));
+        auto* busy = detailPart(QStringLiteral("Loading…"), "loading");
         busy->setObjectName(QStringLiteral("history-detail-loading"));
         busy->setAlignment(Qt::AlignCenter);
         detailLayout_->addWidget(busy, 1);
@@ -764,8 +833,7 @@ void HistoryScreen::rebuildDetail()
         number = d.fyInvoiceNumber.value_or(QString());
     else
         number = d.orderId.value_or(QString());
-    auto* strip = label(number, QStringLiteral("background: #263238; color: white; font-weight: 700; font-size: 15px; padding: 8px;"
-                                               " border-radius: 6px;"));
+    auto* strip = new QLabel(number);
     strip->setObjectName(QStringLiteral("history-detail-number"));
     detailLayout_->addWidget(strip);
 
@@ -773,46 +841,43 @@ void HistoryScreen::rebuildDetail()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* lines = new QWidget;
-    lines->setStyleSheet(QStringLiteral("background: #FAFAFA;"));
+    lines->setObjectName(QStringLiteral("history-lines"));
     auto* linesLayout = new QVBoxLayout(lines);
     linesLayout->setContentsMargins(6, 6, 6, 6);
     if (d.foodOrderItems.empty()) {
-        linesLayout->addWidget(label(QStringLiteral("No items available"), QStringLiteral("font-size: 14px; color: #757575;")), 0,
-                               Qt::AlignCenter);
+        linesLayout->addWidget(detailPart(QStringLiteral("No items available"), "no-items"), 0, Qt::AlignCenter);
     }
     for (const auto& item : d.foodOrderItems) {
         const bool deleted = item.orderItemStatus.value_or(QString()) == QLatin1String("Deleted");
         auto* head = new QHBoxLayout;
         const double quantity = numberOf(item.quantity);
         if (quantity > 1)
-            head->addWidget(label(QStringLiteral("x%1").arg(static_cast<qint64>(quantity)), QStringLiteral("font-weight: 700; color: #757575;")));
+            head->addWidget(detailPart(QStringLiteral("x%1").arg(static_cast<qint64>(quantity)), "quantity"));
         QString name = item.itemDetail.is_object() ? records::jsonText(item.itemDetail.value("parentTitle", Json())) : QString();
         if (name.isEmpty())
             name = QStringLiteral("Unknown Item");
-        auto* title = label(name, deleted ? QStringLiteral("font-size: 14px; color: #BDBDBD; text-decoration: line-through;")
-                                          : QStringLiteral("font-size: 14px; font-weight: 600; color: #212121;"));
+        auto* title = detailPart(name, deleted ? "item-deleted" : "item");
         title->setWordWrap(true);
         head->addWidget(title, 1);
-        head->addWidget(label(store.currencySymbol + minorAmountText(numberOf(item.itemTotalPrice), store.unitSubdivision),
-                              deleted ? QStringLiteral("color: #BDBDBD;") : QStringLiteral("font-size: 14px; color: #212121;")));
+        head->addWidget(detailPart(store.currencySymbol + minorAmountText(numberOf(item.itemTotalPrice), store.unitSubdivision),
+                                   deleted ? "price-deleted" : "price"));
         linesLayout->addLayout(head);
         for (const auto& group : item.itemCustomizations)
             for (const auto& option : group.customizationOptions) {
                 auto* opt = new QHBoxLayout;
-                opt->addWidget(label(QStringLiteral("• ") + option.title.value_or(QString()), QStringLiteral("font-size: 12px; color: #616161;")), 1);
-                opt->addWidget(label(option.price.is_null() ? store.currencySymbol : money2(numberOf(option.price)),
-                                     QStringLiteral("font-size: 12px; color: #616161;")));
+                opt->addWidget(detailPart(QStringLiteral("• ") + option.title.value_or(QString()), "option"), 1);
+                opt->addWidget(detailPart(option.price.is_null() ? store.currencySymbol : money2(numberOf(option.price)), "option"));
                 linesLayout->addLayout(opt);
             }
         if (!item.itemSpecialInstruction.value_or(QString()).trimmed().isEmpty())
-            linesLayout->addWidget(label(*item.itemSpecialInstruction, QStringLiteral("font-size: 12px; color: #757575;")));
+            linesLayout->addWidget(detailPart(*item.itemSpecialInstruction, "note"));
         if (!item.removeItemIngredientList.empty()) {
-            linesLayout->addWidget(label(QStringLiteral("Remove Ingredients:"), QStringLiteral("font-size: 12px; color: %1;").arg(mainHex())));
+            linesLayout->addWidget(detailPart(QStringLiteral("Remove Ingredients:"), "removed-head"));
             for (const QString& ingredient : item.removeItemIngredientList) {
                 QString clean = ingredient;
                 clean.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
                 if (!clean.trimmed().isEmpty())
-                    linesLayout->addWidget(label(QStringLiteral("• ") + clean.trimmed(), QStringLiteral("font-size: 12px; color: #757575;")));
+                    linesLayout->addWidget(detailPart(QStringLiteral("• ") + clean.trimmed(), "note"));
             }
         }
     }
@@ -857,7 +922,7 @@ void HistoryScreen::rebuildDetail()
         totalRow(t, QStringLiteral("Card Surcharge"), money2(charge));
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: #BDBDBD; border-top: 1px dashed #9E9E9E;"));
+    rule->setObjectName(QStringLiteral("history-total-rule"));
     t->addWidget(rule);
     totalRow(t, QStringLiteral("Total Bill"), money2(numberOf(d.orderTotal) / D + roundOff + charge), true);
     totalRow(t, QStringLiteral("Payment Mode"), controller_.paymentMode.get());
@@ -867,9 +932,6 @@ void HistoryScreen::rebuildDetail()
     auto* print = new QPushButton(QStringLiteral("Print Bill"));
     print->setObjectName(QStringLiteral("history-print-bill"));
     print->setMinimumHeight(48);
-    print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; font-size: 15px;"
-                                        " font-weight: 700; }")
-                             .arg(mainHex()));
     connect(print, &QPushButton::clicked, this, [this] {
         auto printing = printSelectedBill();  // not awaited
         Q_UNUSED(printing);
@@ -878,8 +940,6 @@ void HistoryScreen::rebuildDetail()
     auto* kot = new QPushButton(QStringLiteral("Print KOT"));
     kot->setObjectName(QStringLiteral("history-print-kot"));
     kot->setMinimumHeight(48);
-    kot->setStyleSheet(QStringLiteral("QPushButton { background: #00695C; color: white; border: none; border-radius: 8px; font-size: 15px;"
-                                      " font-weight: 700; }"));
     connect(kot, &QPushButton::clicked, this, [this] {
         auto printing = printSelectedKot();  // not awaited
         Q_UNUSED(printing);
@@ -889,8 +949,6 @@ void HistoryScreen::rebuildDetail()
         auto* refundButton = new QPushButton(QStringLiteral("Refund"));
         refundButton->setObjectName(QStringLiteral("history-refund"));
         refundButton->setMinimumHeight(48);
-        refundButton->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; border: none; border-radius: 8px;"
-                                                   " font-size: 15px; font-weight: 700; }"));
         connect(refundButton, &QPushButton::clicked, this, [this] { showRefundDialog(); });
         actions->addWidget(refundButton);
     }

@@ -88,7 +88,12 @@ public:
     // refund.
     RefundDialog* showRefundDialog();
 
+    // The rows of a page below the first screenful are built at the latest this long after the
+    // rows above them (sooner: once the frame showing those is painted).
+    static constexpr int kLaterRowsAtLatestMs = 100;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -124,6 +129,7 @@ private:
         std::vector<int> positions;  // their entries in the section's list
     };
     std::vector<LaterRows> laterRows_;
+    bool laterRowsAfterPaint_ = false;
     quint64 listGeneration_ = 0;
     int shownOffline_ = kRowsPerPage;
     int shownOnline_ = kRowsPerPage;

@@ -398,8 +398,13 @@ protected:
     void addLinesAndSave(int op, const QString& id, int count, std::mt19937& rng)
     {
         QStringList told;
-        // Row ids after the highest one: copies from the other till take row ids of their own.
-        const qint64 firstRow = scalar("SELECT IFNULL(MAX(itemId), 0) + 1 FROM OrderItemTable").toInt();
+        // Row ids as the till's own numbering gives them: after every id ever given (copies from
+        // the other till take ids of their own; an id of a removed line is never given again, or
+        // that line's leftovers would join the new one).
+        const qint64 firstRow =
+            scalar("SELECT MAX(IFNULL((SELECT seq FROM sqlite_sequence WHERE name = 'OrderItemTable'), 0), "
+                   "IFNULL((SELECT MAX(itemId) FROM OrderItemTable), 0)) + 1")
+                .toInt();
         for (int i = 0; i < count; ++i) {
             const Dish& dish = kDishes[rng() % std::size(kDishes)];
             const QString local = QStringLiteral("%1%2-%3").arg(prefix).arg(op).arg(i);
@@ -1537,6 +1542,10 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     if (qEnvironmentVariableIsSet("TABRUNE_SOAK_DATABASES")) {  // both tills' databases, for a look by eye
         const QDir to(qEnvironmentVariable("TABRUNE_SOAK_DATABASES"));
         to.mkpath(QStringLiteral("."));
+        QFile bodies(to.filePath(QStringLiteral("back-office-orders.json")));  // the orders as the back office kept them
+        if (bodies.open(QIODevice::WriteOnly))
+            for (const auto& [id, body] : kept)
+                bodies.write(QByteArray::fromStdString(body.dump()) + '\n');
         for (const auto& [from, name] : {std::pair{dataTestDatabaseFolder(), QStringLiteral("first")},
                                          std::pair{secondDatabase.path(), QStringLiteral("second")}})
             for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files))

@@ -31,6 +31,7 @@
 #include "core/session/session.h"
 #include "core/settings/shared_pref.h"
 
+#include "data/repositories/db_jobs.h"
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/item_entry/move_item_dialog.h"
 #include "features/kds/kds_display_port.h"
@@ -284,7 +285,7 @@ protected:
         till_sync::MasterPos::applyFromPacket(
             nlohmann::ordered_json{{"masterPosDeviceId", kMasterId}, {"masterPosDeviceName", "Front Counter"}});
         till_sync::MasterPos::watch();
-        connectLan(floors);
+        connectLan(floors, realtimeEvents);
         startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort);
         lanStarted = true;
         // The home screen's first scan; staff start once the till has counted its changes so far
@@ -395,23 +396,48 @@ protected:
         addLinesAndSave(op, id, 1 + static_cast<int>(rng() % 4), rng);
     }
 
+    // A line being entered, with its tax, as the till's item entry writes it: one transaction, the
+    // row id from the table's own numbering. (A row id worked out beforehand could meet a line the
+    // other till's copy stored meanwhile, and an insert that replaced it would inherit its tax.)
+    bool placeLine(const QString& orderId, const QString& localId, const QString& title, qint64 priceCents, qint64 taxCents)
+    {
+        const double price = priceCents / 100.0;
+        const double tax = taxCents / 100.0;
+        auto job = [=](SqliteConnection& c) -> DbStatus {
+            DbValues line;
+            for (const auto& [column, value] : std::vector<std::pair<QString, DbValue>>{
+                     {"localItemId", localId}, {"orderId", orderId}, {"itemUuid", "item-" + localId}, {"itemTitle", title},
+                     {"quantity", qint64(1)}, {"itemPrice", price}, {"itemTotalPrice", QString::number(price + tax, 'f', 2)},
+                     {"deleteFlag", "false"}, {"punchAt", ""}, {"itemSequenceNo", qint64(0)}, {"createdAt", "1700000000000"},
+                     {"modifiedAt", "1700000000100"}, {"parentTitle", "Mains"}, {"orderItemStatus", "Pending"}})
+                line.set(column, value);
+            auto itemId = c.insert(QStringLiteral("OrderItemTable"), line);
+            if (!itemId)
+                return itemId.error();
+            if (taxCents == 0)
+                return {};
+            DbValues taxRow;
+            for (const auto& [column, value] : std::vector<std::pair<QString, DbValue>>{
+                     {"itemId", *itemId}, {"localItemId", localId}, {"taxUuid", "tax-gst"}, {"taxTitle", "GST"},
+                     {"taxDescription", "Goods and services"}, {"taxPercentage", 15.0}, {"taxAmount", tax},
+                     {"taxDiscountAmount", 0.0}})
+                taxRow.set(column, value);
+            return DbStatus(c.insert(QStringLiteral("ItemTaxTable"), taxRow));
+        };
+        return pump(data::runTransaction(DatabaseHelper::instance(), job)).ok();
+    }
+
     void addLinesAndSave(int op, const QString& id, int count, std::mt19937& rng)
     {
         QStringList told;
-        // Row ids as the till's own numbering gives them: after every id ever given (copies from
-        // the other till take ids of their own; an id of a removed line is never given again, or
-        // that line's leftovers would join the new one).
-        const qint64 firstRow =
-            scalar("SELECT MAX(IFNULL((SELECT seq FROM sqlite_sequence WHERE name = 'OrderItemTable'), 0), "
-                   "IFNULL((SELECT MAX(itemId) FROM OrderItemTable), 0)) + 1")
-                .toInt();
         for (int i = 0; i < count; ++i) {
             const Dish& dish = kDishes[rng() % std::size(kDishes)];
             const QString local = QStringLiteral("%1%2-%3").arg(prefix).arg(op).arg(i);
             const QString mark = slave ? QStringLiteral("S%1-%2").arg(op).arg(i) : marker(op, i);
-            line(id, firstRow + i, local, dish.priceCents / 100.0, dish.taxCents / 100.0,
-                 {{"punchAt", ""}, {"itemTitle", mark + QLatin1Char(' ') + QLatin1String(dish.name)},
-                  {"orderItemStatus", "Pending"}});
+            if (!placeLine(id, local, mark + QLatin1Char(' ') + QLatin1String(dish.name), dish.priceCents, dish.taxCents)) {
+                journal->write(QStringLiteral("refused %1 line").arg(op));
+                return;
+            }
             told << QStringLiteral("line %1 %2 %3 %4").arg(id, local, mark).arg(dish.priceCents + dish.taxCents);
         }
         MenuListController& menu = MenuListController::shared();
@@ -803,6 +829,7 @@ protected:
     std::unique_ptr<order_sync::OrderSyncWorker> outbox;
     QPointer<QObject> resumingDisplays;  // the listener of the displays found (the cart's)
     TableController floors;
+    RealtimeEventService realtimeEvents;  // the till's realtime events, as the start builds them
 };
 
 TEST_F(SoakTill, DISABLED_RunsItsShare)
@@ -965,7 +992,14 @@ protected:
             }
             return ScriptedResponse::text(200, test::windcaveRunning(), "application/xml");
         });
-        display.on("POST", "/receive-data", ScriptedResponse::json(200, R"({"status":"received"})"));
+        // The display keeps its port while it is down (another run could take a port let go) and
+        // drops each connection unanswered; what it took while up is what it shows.
+        display.handle("POST", "/receive-data", [this](const test::RecordedRequest& r) -> std::optional<ScriptedResponse> {
+            if (displayDown)
+                return ScriptedResponse::closed();
+            displayShown += r.body;
+            return ScriptedResponse::json(200, R"({"status":"received"})");
+        });
         QObject::connect(&printer, &test::TcpSink::bytesReceived, &printer, [this] {
             // A kitchen ticket on its way (its lines' markers in the bytes so far).
             static const QRegularExpression kitchenLine(QStringLiteral("K\\d+-\\d+"));
@@ -1080,6 +1114,10 @@ protected:
                 waiting.exec();
         }
         if (process.state() != QProcess::NotRunning) {
+            // Neither finished nor caught by its own watch: what each of its threads was doing.
+            std::cerr << "[soak] a till overran its share; its threads:" << std::endl;
+            QProcess::execute(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(process.processId()), QStringLiteral("-batch"),
+                                                      QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30")});
             process.kill();
             process.waitForFinished();
             return -2;
@@ -1178,6 +1216,8 @@ protected:
     bool verbose = qEnvironmentVariableIsSet("TABRUNE_SOAK_VERBOSE");
     test::TcpSink printer;
     test::ScriptedHttpServer display;   // the kitchen display
+    bool displayDown = false;           // its connections dropped
+    QByteArray displayShown;            // the bodies it took while up
     test::ScriptedHttpServer terminal;  // the card terminal
     int reservations = 0;
     std::map<QString, qint64> purchases;  // the terminal's: transaction reference → cents asked
@@ -1223,12 +1263,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                                                              : PrinterFault::cutHalfWay;
         faults += printerFault != PrinterFault::none;
         // The kitchen display unreachable: its connections refused.
-        const bool displayDown = static_cast<int>(rng() % 100) < 20;
+        displayDown = static_cast<int>(rng() % 100) < 20;
         faults += displayDown;
-        if (displayDown)
-            display.shutDown();
-        else
-            ASSERT_TRUE(display.resume());
         if (printerFault == PrinterFault::refusing) {
             printer.close();
         } else {
@@ -1328,7 +1364,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     killInPaymentArmed = killInKitchenArmed = killInSwitchArmed = false;
     ASSERT_TRUE(printer.relisten());
     printer.setMode(test::TcpSink::Mode::Keep);
-    ASSERT_TRUE(display.resume());
+    displayDown = false;
     ASSERT_TRUE(toMaster.restore() && toSecond.restore());
     // Both tills drain side by side; once both have, each says which orders it holds open.
     QFile::remove(stopPath);
@@ -1626,9 +1662,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
 
     // A line the till holds as shown on the kitchen display reached it; those it does not are
     // left with the display send log's reasons.
-    QByteArray shown;
-    for (const test::RecordedRequest& r : display.requestsTo("POST", "/receive-data"))
-        shown += r.body;
+    const QByteArray& shown = displayShown;
     // A placed line of an open order (kitchen tickets print by themselves here: it went to the
     // kitchen) reached the display too, once it was back (a send cut by a kill goes out again
     // at the next start).

@@ -1,10 +1,12 @@
 // Opening the order history and searching it on a till that kept 20,000 finished orders with
 // 100,000 lines and 20,000 settlements, the back office out of reach: the whole load (the newest
 // orders and the first order's detail, then every order: the local read, the merge, the sort);
-// from the tap, up to the screen's first page of rows and the selected order's detail built; and
-// a search over every entry. Each against raw SQLite reading the same rows and columns on a connection of its
-// own, in the same iterations: every order for the whole load, the newest page with its settlements
-// and the selected order's rows for the first page. Read the figures from a Release build.
+// from the tap, up to the painted frames that show the screen's first page of rows and the
+// selected order's detail (medians and the slowest open, the first of the process, as counters);
+// and a search over every entry. Each against raw SQLite reading the same rows and columns on a
+// connection of its own, in the same iterations: every order for the whole load, the newest page
+// with its settlements and the selected order's rows for the first page. Read the figures from a
+// Release build.
 #include "../support/baseline.h"
 #include "core/database/schema/tables.h"
 #include "data/repositories/db_jobs.h"

@@ -528,8 +528,10 @@ void HistoryScreen::rebuildList()
     // (a row and its gap are 70 pixels high; the bars above the list about 130)
     const int firstRows = std::clamp((height() - 130) / 70 + 1, 6, static_cast<int>(kRowsPerPage));
     int built = 0;
-    ordersTab_->setStyleSheet(pill(controller_.tabIndex.get() == 0, phoneSized(this)));
-    transactionsTab_->setStyleSheet(pill(controller_.tabIndex.get() == 1, phoneSized(this)));
+    // A tab's sheet is set again only when it changes (a new sheet restyles the button).
+    for (auto [tab, on] : {std::pair{ordersTab_, controller_.tabIndex.get() == 0}, std::pair{transactionsTab_, controller_.tabIndex.get() == 1}})
+        if (const QString sheet = pill(on, phoneSized(this)); tab->styleSheet() != sheet)
+            tab->setStyleSheet(sheet);
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();  // gone from the screen at once, deleted when the event loop runs

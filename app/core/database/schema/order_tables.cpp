@@ -324,41 +324,49 @@ const TableDef& tillSyncQuiet()
     return def;
 }
 
+namespace {
+
+// One AFTER trigger for each insert, change and delete of each of `tables` (order tables: a row
+// of OrderTable or one carrying an orderId, or a line's taxes and options, which reach their
+// order through the line), named `<prefix>_<table>_<event>`. `body` runs with %1 standing for
+// the order id of the row; `when`, if not empty, is the trigger's condition.
+QStringList orderRowTriggers(const QString& prefix, std::initializer_list<const char*> tables, const QString& when,
+                             const QString& body)
+{
+    const QString viaLine = QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = %4.%3)")
+                                .arg(QLatin1String(db::OrderItemTable::orderId), QLatin1String(db::OrderItemTable::table),
+                                     QLatin1String(db::OrderItemTable::itemId));
+    struct Event {
+        const char* name;
+        const char* row;
+    };
+    QStringList sql;
+    for (const char* table : tables) {
+        const bool ofLine = QLatin1String(table) == QLatin1String(db::ItemTaxTable::table) ||
+                            QLatin1String(table) == QLatin1String(db::ItemCustomizationTable::table);
+        for (const Event e : {Event{"INSERT", "NEW"}, Event{"UPDATE", "NEW"}, Event{"DELETE", "OLD"}}) {
+            const QString order = (ofLine ? viaLine : QStringLiteral("%1.orderId")).arg(QLatin1String(e.row));
+            sql << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_%2_%3 AFTER %4 ON %2 %5BEGIN %6 END")
+                       .arg(prefix, QLatin1String(table), QString::fromLatin1(e.name).toLower(), QLatin1String(e.name),
+                            when.isEmpty() ? QString() : QStringLiteral("WHEN %1 ").arg(when), body.arg(order));
+        }
+    }
+    return sql;
+}
+
+}  // namespace
+
 QStringList tillSyncChangeSql()
 {
     const QString changes = QString::fromLatin1(db::TillSyncChanges::table);
     const QString seqOrder = QString::fromLatin1(db::TillSyncChanges::orderId);
     QStringList sql{QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_%2 ON %1 (%2)").arg(changes, seqOrder)};
-    // A line's taxes and options reach their order through the line.
-    const QString viaLine = QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = %4.%3)")
-                                .arg(QLatin1String(db::OrderItemTable::orderId), QLatin1String(db::OrderItemTable::table),
-                                     QLatin1String(db::OrderItemTable::itemId));
-    struct Watched {
-        const char* table;
-        QString order;  // the order id of a row, its lowest free marker standing for NEW or OLD
-    };
-    const QString direct = QStringLiteral("%1.orderId");
-    const std::vector<Watched> watched{{db::OrderTable::table, direct},
-                                       {db::OrderItemTable::table, direct},
-                                       {db::OrderTaxTable::table, direct},
-                                       {db::OrderBillSettlement::table, direct},
-                                       {db::ItemTaxTable::table, viaLine},
-                                       {db::ItemCustomizationTable::table, viaLine}};
-    struct Event {
-        const char* name;
-        const char* row;
-    };
-    for (const Watched& w : watched) {
-        for (const Event e : {Event{"INSERT", "NEW"}, Event{"UPDATE", "NEW"}, Event{"DELETE", "OLD"}}) {
-            const QString order = w.order.arg(QLatin1String(e.row));
-            sql << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tillSync_%1_%2 AFTER %3 ON %1 "
-                                  "WHEN NOT EXISTS (SELECT 1 FROM %4) BEGIN "
-                                  "DELETE FROM %5 WHERE %6 = %7; "
-                                  "INSERT INTO %5 (%6) SELECT %7 WHERE IFNULL(%7, '') != ''; END")
-                       .arg(QLatin1String(w.table), QString::fromLatin1(e.name).toLower(), QLatin1String(e.name),
-                            QLatin1String(db::TillSyncQuiet::table), changes, seqOrder, order);
-        }
-    }
+    sql << orderRowTriggers(QStringLiteral("tillSync"),
+                            {db::OrderTable::table, db::OrderItemTable::table, db::OrderTaxTable::table,
+                             db::OrderBillSettlement::table, db::ItemTaxTable::table, db::ItemCustomizationTable::table},
+                            QStringLiteral("NOT EXISTS (SELECT 1 FROM %1)").arg(QLatin1String(db::TillSyncQuiet::table)),
+                            QStringLiteral("DELETE FROM %1 WHERE %2 = %3; INSERT INTO %1 (%2) SELECT %3 WHERE IFNULL(%3, '') != '';")
+                                .arg(changes, seqOrder, QStringLiteral("%1")));
     return sql;
 }
 
@@ -376,33 +384,11 @@ const TableDef& orderOutboxMarks()
 QStringList orderOutboxMarkSql()
 {
     namespace m = db::OrderOutboxMarks;
-    // A line's taxes and options reach their order through the line.
-    const QString viaLine = QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = %4.%3)")
-                                .arg(QLatin1String(db::OrderItemTable::orderId), QLatin1String(db::OrderItemTable::table),
-                                     QLatin1String(db::OrderItemTable::itemId));
-    struct Watched {
-        const char* table;
-        QString order;  // the order id of a row, its lowest free marker standing for NEW or OLD
-    };
-    const std::vector<Watched> watched{{db::OrderItemTable::table, QStringLiteral("%1.orderId")},
-                                       {db::ItemTaxTable::table, viaLine},
-                                       {db::ItemCustomizationTable::table, viaLine}};
-    struct Event {
-        const char* name;
-        const char* row;
-    };
-    QStringList sql;
-    for (const Watched& w : watched) {
-        for (const Event e : {Event{"INSERT", "NEW"}, Event{"UPDATE", "NEW"}, Event{"DELETE", "OLD"}}) {
-            const QString order = w.order.arg(QLatin1String(e.row));
-            sql << QStringLiteral("CREATE TRIGGER IF NOT EXISTS outboxMark_%1_%2 AFTER %3 ON %1 BEGIN "
-                                  "INSERT INTO %4 (%5, %6) SELECT %7, 1 WHERE IFNULL(%7, '') != '' "
-                                  "ON CONFLICT(%5) DO UPDATE SET %6 = %6 + 1; END")
-                       .arg(QLatin1String(w.table), QString::fromLatin1(e.name).toLower(), QLatin1String(e.name),
-                            QLatin1String(m::table), QLatin1String(m::orderId), QLatin1String(m::mark), order);
-        }
-    }
-    return sql;
+    return orderRowTriggers(QStringLiteral("outboxMark"),
+                            {db::OrderItemTable::table, db::ItemTaxTable::table, db::ItemCustomizationTable::table}, QString(),
+                            QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %4, 1 WHERE IFNULL(%4, '') != '' "
+                                           "ON CONFLICT(%2) DO UPDATE SET %3 = %3 + 1;")
+                                .arg(QLatin1String(m::table), QLatin1String(m::orderId), QLatin1String(m::mark), QStringLiteral("%1")));
 }
 
 }  // namespace tabrune::schema

@@ -404,25 +404,13 @@ protected:
         const double price = priceCents / 100.0;
         const double tax = taxCents / 100.0;
         auto job = [=](SqliteConnection& c) -> DbStatus {
-            DbValues line;
-            for (const auto& [column, value] : std::vector<std::pair<QString, DbValue>>{
-                     {"localItemId", localId}, {"orderId", orderId}, {"itemUuid", "item-" + localId}, {"itemTitle", title},
-                     {"quantity", qint64(1)}, {"itemPrice", price}, {"itemTotalPrice", QString::number(price + tax, 'f', 2)},
-                     {"deleteFlag", "false"}, {"punchAt", ""}, {"itemSequenceNo", qint64(0)}, {"createdAt", "1700000000000"},
-                     {"modifiedAt", "1700000000100"}, {"parentTitle", "Mains"}, {"orderItemStatus", "Pending"}})
-                line.set(column, value);
-            auto itemId = c.insert(QStringLiteral("OrderItemTable"), line);
+            auto itemId = c.insert(QStringLiteral("OrderItemTable"),
+                                   DbValues(lineCells(orderId, localId, price, tax, {{"punchAt", ""}, {"itemTitle", title}})));
             if (!itemId)
                 return itemId.error();
             if (taxCents == 0)
                 return {};
-            DbValues taxRow;
-            for (const auto& [column, value] : std::vector<std::pair<QString, DbValue>>{
-                     {"itemId", *itemId}, {"localItemId", localId}, {"taxUuid", "tax-gst"}, {"taxTitle", "GST"},
-                     {"taxDescription", "Goods and services"}, {"taxPercentage", 15.0}, {"taxAmount", tax},
-                     {"taxDiscountAmount", 0.0}})
-                taxRow.set(column, value);
-            return DbStatus(c.insert(QStringLiteral("ItemTaxTable"), taxRow));
+            return DbStatus(c.insert(QStringLiteral("ItemTaxTable"), DbValues(taxCells(*itemId, localId, tax))));
         };
         return pump(data::runTransaction(DatabaseHelper::instance(), job)).ok();
     }
@@ -930,6 +918,7 @@ protected:
         insert("PrinterTable", {{"id", "p1"}, {"name", "Kitchen"}, {"defaultPrinter", qint64(1)},
                                 {"ipAddress", printer.address()}});
         journalPath = journalDir.filePath(QStringLiteral("journal.txt"));
+        firstJournal.path = journalPath;
         secondJournal.path = journalDir.filePath(QStringLiteral("second-journal.txt"));
         stopPath = journalDir.filePath(QStringLiteral("stop"));
         // Each till's LAN server on a port of its own, each reached by the other through a relay
@@ -1137,27 +1126,8 @@ protected:
         return done();
     }
 
-    // The journal's whole lines so far. Read on from where the last call stopped: the journal
-    // of a long run is megabytes, asked for at every upload with a payment.
-    QList<QByteArray> journalLines()
-    {
-        QFile f(journalPath);
-        if (f.open(QIODevice::ReadOnly) && f.seek(journalRead)) {
-            const QByteArray more = f.readAll();
-            journalRead += more.size();
-            journalTail += more;
-            if (const qsizetype end = journalTail.lastIndexOf('\n'); end >= 0) {
-                journalRows += journalTail.left(end).split('\n');
-                journalTail.remove(0, end + 1);
-            }
-        }
-        return journalRows;
-    }
-    qint64 journalRead = 0;
-    QByteArray journalTail;
-    QList<QByteArray> journalRows;
-
-    // The second till's journal, read on in the same way.
+    // A till's journal, its whole lines so far. Read on from where the last call stopped: the
+    // journal of a long run is megabytes, asked for at every upload with a payment.
     struct JournalReader {
         QString path;
         qint64 read = 0;
@@ -1186,6 +1156,8 @@ protected:
             return last;
         }
     };
+    JournalReader firstJournal;
+    QList<QByteArray> journalLines() { return firstJournal.lines(); }
     JournalReader secondJournal;
     QTemporaryDir secondDatabase;
     QString stopPath;

@@ -8,6 +8,7 @@
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
+#include "shared/ui/layouts.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -29,19 +30,6 @@ namespace tabrune::account_screens {
 namespace statement_dialog_impl {
 
 const QDate kEarliest(2020, 1, 1);
-
-void clearBox(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearBox(inner);
-        }
-        delete item;
-    }
-}
 
 QString dateBoxText(const QDate& d) { return QLocale(QLocale::English).toString(d, QStringLiteral("dd MMM yyyy")); }
 
@@ -358,7 +346,7 @@ void AccountStatementDialog::showSummary(std::optional<bill::AccountSummaryData>
 
 void AccountStatementDialog::rebuildControls()
 {
-    clearBox(controlsLayout_);
+    clearLayout(controlsLayout_);
     auto* quick = new QLabel(QStringLiteral("Quick range"));
     quick->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
     controlsLayout_->addWidget(quick);

@@ -14,6 +14,7 @@
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
+#include "shared/ui/layouts.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -52,19 +53,6 @@ QLabel* mergeHeading(const QString& s, QWidget* parent)
                                     "padding-bottom: 2px;")
                          .arg(AppColor::css(AppColor::mainColor())));
     return l;
-}
-
-void clearMergeLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearMergeLayout(inner);
-        }
-        delete item;
-    }
 }
 
 QList<QVariantMap> mergeMaps(const DbRows& rows) { return home::rowsAsMaps(rows); }
@@ -176,8 +164,8 @@ void MergeOrderBody::fitText(QAbstractButton* button, const QString& full) const
 
 void MergeOrderBody::rebuild()
 {
-    clearMergeLayout(left_);
-    clearMergeLayout(right_);
+    clearLayout(left_);
+    clearLayout(right_);
     const QString main = AppColor::css(AppColor::mainColor());
     QPointer<MergeOrderBody> self(this);
 

@@ -56,29 +56,14 @@ protected:
             {"orderStatus", status.isEmpty() ? tabrune::DbValue() : tabrune::DbValue(status)},
             {"tableUuid", "table-9"}, {"couponDiscountAmount", 0.0}, {"tipAmount", 0.0}, {"empUuid", "emp-7"},
             {"createdAt", "1700000000000"}, {"modifiedAt", "1700000000200"}, {"pointOfSale", "PosApp"}};
-        for (auto& cell : more) {
-            bool replaced = false;
-            for (auto& c : cells)
-                if (c.first == cell.first) {
-                    c.second = cell.second;
-                    replaced = true;
-                }
-            if (!replaced)
-                cells.push_back(cell);
-        }
-        insert("OrderTable", std::move(cells));
+        insert("OrderTable", withOverrides(std::move(cells), std::move(more)));
     }
 
-    // A placed line (punch time set, no sequence number) with one tax row.
-    void line(const QString& orderId, qint64 rowId, const QString& localId, double price, double tax,
-              std::vector<std::pair<QString, tabrune::DbValue>> more = {})
+    using Cells = std::vector<std::pair<QString, tabrune::DbValue>>;
+
+    // `cells` with each of `more` in place of the cell of its name, or added.
+    static Cells withOverrides(Cells cells, Cells more)
     {
-        std::vector<std::pair<QString, tabrune::DbValue>> cells{
-            {"itemId", rowId}, {"localItemId", localId}, {"orderId", orderId}, {"itemUuid", "item-" + localId},
-            {"itemTitle", "Dish " + localId}, {"quantity", qint64(1)}, {"itemPrice", price},
-            {"itemTotalPrice", QString::number(price + tax, 'f', 2)}, {"deleteFlag", "false"},
-            {"punchAt", "1700000000500"}, {"itemSequenceNo", qint64(0)}, {"createdAt", "1700000000000"},
-            {"modifiedAt", "1700000000100"}, {"parentTitle", "Mains"}, {"orderItemStatus", "Pending"}};
         for (auto& cell : more) {
             bool replaced = false;
             for (auto& c : cells)
@@ -89,11 +74,34 @@ protected:
             if (!replaced)
                 cells.push_back(cell);
         }
+        return cells;
+    }
+
+    // The cells of a placed line (punch time set, no sequence number), without its row id.
+    static Cells lineCells(const QString& orderId, const QString& localId, double price, double tax, Cells more = {})
+    {
+        return withOverrides({{"localItemId", localId}, {"orderId", orderId}, {"itemUuid", "item-" + localId},
+                              {"itemTitle", "Dish " + localId}, {"quantity", qint64(1)}, {"itemPrice", price},
+                              {"itemTotalPrice", QString::number(price + tax, 'f', 2)}, {"deleteFlag", "false"},
+                              {"punchAt", "1700000000500"}, {"itemSequenceNo", qint64(0)}, {"createdAt", "1700000000000"},
+                              {"modifiedAt", "1700000000100"}, {"parentTitle", "Mains"}, {"orderItemStatus", "Pending"}},
+                             std::move(more));
+    }
+    // The cells of a line's one tax row.
+    static Cells taxCells(qint64 rowId, const QString& localId, double tax)
+    {
+        return {{"itemId", rowId}, {"localItemId", localId}, {"taxUuid", "tax-gst"}, {"taxTitle", "GST"},
+                {"taxDescription", "Goods and services"}, {"taxPercentage", 15.0}, {"taxAmount", tax}, {"taxDiscountAmount", 0.0}};
+    }
+
+    // A placed line with one tax row, under the row id given.
+    void line(const QString& orderId, qint64 rowId, const QString& localId, double price, double tax, Cells more = {})
+    {
+        Cells cells = lineCells(orderId, localId, price, tax, std::move(more));
+        cells.insert(cells.begin(), {"itemId", rowId});
         insert("OrderItemTable", std::move(cells));
         if (tax != 0.0)
-            insert("ItemTaxTable", {{"itemId", rowId}, {"localItemId", localId}, {"taxUuid", "tax-gst"},
-                                    {"taxTitle", "GST"}, {"taxDescription", "Goods and services"},
-                                    {"taxPercentage", 15.0}, {"taxAmount", tax}, {"taxDiscountAmount", 0.0}});
+            insert("ItemTaxTable", taxCells(rowId, localId, tax));
     }
 
     qint64 failureRows(const QString& orderId)

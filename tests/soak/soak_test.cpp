@@ -1531,8 +1531,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         if (references.count(ref.toStdString()))
             continue;
         // The recovery found the order paid by other means once it learnt of the approval.
-        if (scalar("SELECT COUNT(*) FROM PaymentTransactionLogs WHERE TxnId = ? AND RecoveryFailureReason = 'POSSIBLE_DOUBLE_CHARGE'",
-                   {ref})
+        if (scalar("SELECT COUNT(*) FROM PaymentTransactionLogs WHERE TxnId = ? AND RecoveryFailureReason = ?",
+                   {ref, QString::fromLatin1(cardrecovery::PaymentRecoveryService::kPossibleDoubleCharge)})
                 .toInt() > 0)
             problem(QStringLiteral("card %1 approved for %2 cents after its order was paid otherwise (flagged to staff)").arg(ref).arg(cents),
                     &duplicated);

@@ -40,6 +40,7 @@
 #include "features/order_entry/order_entry_services.h"
 #include "features/order_entry/order_entry_store.h"
 #include "features/order_sync/never_placed_sweep.h"
+#include "features/order_sync/order_down_sync.h"
 #include "features/payment/card_recording.h"
 #include "features/payment/card_status_dialog.h"
 #include "features/payment/card_status_flow.h"
@@ -51,6 +52,7 @@
 #include "lan_entry.h"
 #include "order_screen_wiring.h"
 #include "payment_entry.h"
+#include "back_office/back_office_server.h"
 #include "support/async_helpers.h"
 #include "support/installed_cart.h"
 #include "support/child_run.h"
@@ -110,7 +112,6 @@ constexpr const char* kStopFile = "TABRUNE_SOAK_CHILD_STOP";
 constexpr const char* kOpenOrdersFile = "TABRUNE_SOAK_CHILD_OPEN_ORDERS";
 constexpr const char* kMasterId = "till-master";
 constexpr const char* kSlaveId = "till-slave";
-constexpr const char* kTxnIdPath = "/pos/v1/restaurant-employee/generate-transaction-id";
 // Card purchases whose outcome the till has not yet settled: no tender carries them and the
 // recovery has not closed them.
 constexpr const char* kStrandedCards =
@@ -182,6 +183,12 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty(kFolder))
             GTEST_SKIP();
+        // Each debug line says which till wrote it (both tills write to the one console).
+        static const QByteArray role = qEnvironmentVariable(kRole).toUtf8();
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            const QByteArray line = '[' + role + "] " + message.toUtf8() + '\n';
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+        });
         startChildTill(kFolder, kUrl);
         // The till's preferences store lives on across its restarts, as on a real till (the
         // memo of finished orders, the catch-up cursors, the master's address).
@@ -231,6 +238,10 @@ protected:
         menu.currencySymbol.set(QStringLiteral("$"));
         menu.unitSubdivision.set(100);
         menu.tillDeviceType.set(QStringLiteral("Till"));
+        // The till's own device, as the home screen's loading gives it: the orders taken here
+        // name it, and this till resumes the kitchen-display sends of those orders only.
+        Session::instance().serverDeviceId = QString::fromLatin1(qEnvironmentVariable(kRole) == QLatin1String("slave") ? kSlaveId : kMasterId);
+        menu.serverDeviceId.set(Session::instance().serverDeviceId);
         RestaurentDetailModel store;
         store.autoPrintBot = true;
         store.kot = true;
@@ -288,6 +299,15 @@ protected:
         connectLan(floors, realtimeEvents);
         startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort);
         lanStarted = true;
+        // The back office is the tills' meeting point, as on the home screen: a full order
+        // catch-up now, then the bulk order sync every 30 seconds, into the store the start gives it.
+        RealtimeEventService::Neighbours realtime;
+        realtime.restaurantUuid = [uuid = key.restaurantUuid] { return uuid; };
+        realtime.hasNavigationContext = [] { return true; };
+        realtime.orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
+        addLanEventNeighbours(realtime);
+        realtimeLink = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
+        realtimeEvents.startListening(key.restaurantUuid);
         // The home screen's first scan; staff start once the till has counted its changes so far
         // (those go to the other tills by their catch-up, the ones after by pushes).
         till_sync::TillDiscoveryService::scanNow();
@@ -818,6 +838,7 @@ protected:
     QPointer<QObject> resumingDisplays;  // the listener of the displays found (the cart's)
     TableController floors;
     RealtimeEventService realtimeEvents;  // the till's realtime events, as the start builds them
+    std::unique_ptr<RealtimeEventService::Link> realtimeLink;
 };
 
 TEST_F(SoakTill, DISABLED_RunsItsShare)
@@ -928,7 +949,17 @@ protected:
         ASSERT_TRUE(masterPort != 0 && secondPort != 0 && masterPort != secondPort);
         ASSERT_TRUE(toMaster.listen(masterPort));
         ASSERT_TRUE(toSecond.listen(secondPort));
-        // The back office keeps each order by the till's local id (a later upload replaces it).
+        // The local back office, reached through the stand-in, which puts the schedule's faults
+        // in front of it. Its clock is the tills' time line (a little ahead, never behind, so
+        // that an order uploaded after a till's down-sync began is newer than that down-sync).
+        back_office::RestaurantData restaurant;
+        restaurant.devices = Json::array({{{"key", kMasterId}, {"value", "Front Counter"}}, {{"key", kSlaveId}, {"value", "Terrace"}}});
+        office = std::make_unique<back_office::BackOfficeServer>(std::move(restaurant));
+        ASSERT_TRUE(office->start(journalDir.filePath(QStringLiteral("back-office.db")))) << office->errorString().toStdString();
+        office->now = [this] { return timelineStartMs + 50 * (QDateTime::currentMSecsSinceEpoch() - anchorMs) + 5000; };
+        ASSERT_TRUE(QCoro::waitFor(office->store().saveToken(QStringLiteral("tok-1"), QStringLiteral("access"), 0)).ok());
+        // The soak keeps each order the back office took by the till's local id (a later upload
+        // replaces it).
         backOffice.server().handle("POST", kSyncOrder, [this](const test::RecordedRequest& r) {
             if (auto fault = faultAnswer())
                 return fault;
@@ -946,22 +977,19 @@ protected:
                 killChild(QStringLiteral("switch"));
                 return std::optional<ScriptedResponse>(ScriptedResponse::closed());
             }
-            kept[id] = sent;
-            ++uploads[id];
-            Json copy{{"localOrderId", id}, {"orderId", "srv-" + id}, {"orderSyncedDateTimestamp", 1700000009000}};
-            return std::optional<ScriptedResponse>(test::BackOfficeStandIn::envelope(copy));
+            ScriptedResponse relayed = ScriptedResponse::forward(office->baseUrl());
+            relayed.relayed = [this, id, sent](int status, const QByteArray&) {
+                if (status != 200)
+                    return;
+                kept[id] = sent;
+                ++uploads[id];
+            };
+            return std::optional<ScriptedResponse>(relayed);
         });
         backOffice.server().handleUnmatched([this](const test::RecordedRequest&) {
             if (auto fault = faultAnswer())
                 return fault;
-            return std::optional<ScriptedResponse>(test::BackOfficeStandIn::envelope(Json::object()));
-        });
-        // The back office reserves each card payment's transaction id.
-        backOffice.server().handle("POST", kTxnIdPath, [this](const test::RecordedRequest&) {
-            if (auto fault = faultAnswer())
-                return fault;
-            const std::string id = "TXN-" + std::to_string(seed) + "-" + std::to_string(++reservations);
-            return std::optional<ScriptedResponse>(test::BackOfficeStandIn::envelope(Json(id)));
+            return std::optional<ScriptedResponse>(ScriptedResponse::forward(office->baseUrl()));
         });
         // The card terminal: a purchase is running until its first status query, which approves
         // it with the terminal's own reference.
@@ -1022,16 +1050,18 @@ protected:
         killPoints << where;
     }
 
-    // The time line of the tills started next: an hour after the last time either till wrote
-    // down, from now on the wall clock.
-    void newTimeline()
+    // The time line of the tills started next: `gapMs` after the last time either till wrote
+    // down, from now on the wall clock. Restarts within the day come a minute apart, so that
+    // the day's hundreds of restarts stay within one trading day; the final drain comes an
+    // hour later, past every retry's wait.
+    void newTimeline(qint64 gapMs = 60'000)
     {
         qint64 lastClock = 0;
         for (const QList<QByteArray>& lines : {journalLines(), secondJournal.lines()})
             for (const QByteArray& l : lines)
                 if (l.startsWith("clock "))
                     lastClock = std::max(lastClock, l.mid(6).toLongLong());
-        timelineStartMs = lastClock > 0 ? lastClock + 3'600'000 : 1'700'000'000'000;
+        timelineStartMs = lastClock > 0 ? lastClock + gapMs : 1'700'000'000'000;
         anchorMs = QDateTime::currentMSecsSinceEpoch();
     }
     qint64 timelineStartMs = 0;
@@ -1191,7 +1221,7 @@ protected:
     bool displayDown = false;           // its connections dropped
     QByteArray displayShown;            // the bodies it took while up
     test::ScriptedHttpServer terminal;  // the card terminal
-    int reservations = 0;
+    std::unique_ptr<back_office::BackOfficeServer> office;  // the local back office behind the stand-in
     std::map<QString, qint64> purchases;  // the terminal's: transaction reference → cents asked
     std::map<QString, qint64> approvals;  // those it approved
     QTemporaryDir journalDir;
@@ -1342,7 +1372,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     QFile::remove(stopPath);
     const QString masterOpen = journalDir.filePath(QStringLiteral("open-master.txt"));
     const QString secondOpen = journalDir.filePath(QStringLiteral("open-second.txt"));
-    newTimeline();
+    newTimeline(3'600'000);
     child = launch(false, {{QString::fromLatin1(kDrain), QStringLiteral("1")}, {QString::fromLatin1(kOpenOrdersFile), masterOpen}});
     second = launch(true, {{QString::fromLatin1(kDrain), QStringLiteral("1")}, {QString::fromLatin1(kOpenOrdersFile), secondOpen}});
     ASSERT_TRUE(child && second);
@@ -1558,6 +1588,10 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                                          std::pair{secondDatabase.path(), QStringLiteral("second")}})
             for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files))
                 QFile::copy(f.filePath(), to.filePath(name + QLatin1Char('-') + f.fileName()));
+        // The back office's own file and both tills' journals.
+        for (const QString& name : {QStringLiteral("back-office.db"), QStringLiteral("back-office.db-wal"), QStringLiteral("back-office.db-shm"),
+                                    QStringLiteral("journal.txt"), QStringLiteral("second-journal.txt")})
+            QFile::copy(journalDir.filePath(name), to.filePath(name));
     }
     if (qEnvironmentVariableIsSet("TABRUNE_SOAK_JOURNAL"))  // what the staff were told, for a look by eye
         QFile::copy(journalPath, qEnvironmentVariable("TABRUNE_SOAK_JOURNAL"));

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -65,6 +68,13 @@ ScriptedResponse ScriptedResponse::closed()
 {
     ScriptedResponse r;
     r.hangUp = true;
+    return r;
+}
+
+ScriptedResponse ScriptedResponse::forward(QString baseUrl)
+{
+    ScriptedResponse r;
+    r.forwardTo = std::move(baseUrl);
     return r;
 }
 
@@ -254,6 +264,10 @@ void ScriptedHttpServer::dispatch(const std::shared_ptr<Connection>& connection,
     const ScriptedResponse response = pick(request);
     if (response.stall)
         return;  // this connection never answers again
+    if (!response.forwardTo.isEmpty()) {
+        relay(connection, request, response);
+        return;
+    }
     if (response.delayMs > 0) {
         std::weak_ptr<Connection> weak = connection;
         connection->delay = Clock::instance().startTimer(response.delayMs, [this, weak, request, response] {
@@ -266,6 +280,37 @@ void ScriptedHttpServer::dispatch(const std::shared_ptr<Connection>& connection,
         return;
     }
     respond(connection, request, response);
+}
+
+void ScriptedHttpServer::relay(const std::shared_ptr<Connection>& connection, const RecordedRequest& request,
+                               const ScriptedResponse& response)
+{
+    if (!upstream_)
+        upstream_ = new QNetworkAccessManager(this);
+    QNetworkRequest out(QUrl(response.forwardTo + QString::fromLatin1(request.target)));
+    static const QList<QByteArray> hopByHop{"host", "content-length", "connection", "accept-encoding", "keep-alive"};
+    for (const auto& h : request.headers)
+        if (!hopByHop.contains(h.first.toLower()))
+            out.setRawHeader(h.first, h.second);
+    QNetworkReply* reply = upstream_->sendCustomRequest(out, request.method, request.body);
+    std::weak_ptr<Connection> weak = connection;
+    connect(reply, &QNetworkReply::finished, this, [this, weak, request, reply, relayed = response.relayed] {
+        reply->deleteLater();
+        ScriptedResponse answer;
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.body = reply->readAll();
+        if (answer.status == 0) {
+            answer.status = 502;
+            answer.body = reply->errorString().toUtf8();
+        }
+        const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        if (!type.isEmpty())
+            answer.headers.append({"Content-Type", type});
+        if (relayed)
+            relayed(answer.status, answer.body);
+        if (auto c = weak.lock())
+            respond(c, request, answer);
+    });
 }
 
 namespace {

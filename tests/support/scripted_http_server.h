@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class QNetworkAccessManager;
 class QTcpSocket;
 
 namespace tabrune::test {
@@ -46,11 +47,16 @@ struct ScriptedResponse {
     qint64 delayMs = 0;   // measured on Clock::instance()
     bool stall = false;   // never answer
     bool hangUp = false;  // close the connection without answering
+    // Relays the request to the server at this base address and passes its answer back (a
+    // fault proxy in front of a real server); `relayed` sees that answer first.
+    QString forwardTo;
+    std::function<void(int status, const QByteArray& body)> relayed;
 
     static ScriptedResponse json(int status, QByteArray body);
     static ScriptedResponse text(int status, QByteArray body, QByteArray contentType = "text/plain");
     static ScriptedResponse stalled();
     static ScriptedResponse closed();
+    static ScriptedResponse forward(QString baseUrl);
     ScriptedResponse& after(qint64 ms)
     {
         delayMs = ms;
@@ -116,6 +122,8 @@ private:
     void respond(const std::shared_ptr<Connection>& connection, const RecordedRequest& request,
                  const ScriptedResponse& response);
     ScriptedResponse pick(const RecordedRequest& request);
+    void relay(const std::shared_ptr<Connection>& connection, const RecordedRequest& request,
+               const ScriptedResponse& response);
 
     ScriptedTcpServer server_;
     quint16 port_ = 0;
@@ -127,6 +135,7 @@ private:
     Handler unmatched_;
     QHash<QTcpSocket*, std::shared_ptr<Connection>> connections_;
     quint64 nextConnectionId_ = 1;
+    QNetworkAccessManager* upstream_ = nullptr;  // the relay's client, made at its first use
 };
 
 }  // namespace tabrune::test

@@ -357,9 +357,9 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
     if (call.is("POST", kEmployee + QStringLiteral("sync-order")))
         co_return co_await syncOrder(call);
     if (call.is("GET", kEmployee + QStringLiteral("get-restaurant-live-order-list")))
-        co_return co_await liveOrders(false);
+        co_return co_await liveOrders();
     if (call.is("POST", kEmployee + QStringLiteral("get-restaurant-live-order-status-map")))
-        co_return co_await liveOrders(true);
+        co_return co_await orderStatusMap(call);
     if (call.is("POST", kEmployee + QStringLiteral("down-sync-orders"))) {
         QStringList ids;
         for (const auto& id : call.body.value("orderIds", Json::array()))
@@ -1013,7 +1013,17 @@ QCoro::Task<HttpAnswer> BackOfficeServer::syncOrder(Call& call)
     const DbStatus kept = co_await store_.recordUpload(kOrderKind, call.path, call.request.body, now());
     if (!kept)
         co_return failure(500, kept.error().message);
-    auto copy = co_await store_.storeOrder(call.body, now());
+    // The uploading till, as its request names it.
+    const QString deviceId = QString::fromUtf8(call.request.header("posDeviceId")).trimmed();
+    Json origin;
+    if (!deviceId.isEmpty()) {
+        QString title;
+        for (const Json& device : restaurant_.devices)
+            if (textOf(device, "key") == deviceId)
+                title = textOf(device, "posDeviceTitle").isEmpty() ? textOf(device, "value") : textOf(device, "posDeviceTitle");
+        origin = Json{{"parentUuid", deviceId.toStdString()}, {"parentTitle", title.toStdString()}};
+    }
+    auto copy = co_await store_.storeOrder(call.body, now(), std::move(origin));
     if (!copy)
         co_return failure(400, copy.error().message);
     co_return envelope(*copy, 200, QStringLiteral("Order synced"));
@@ -1219,23 +1229,32 @@ QCoro::Task<HttpAnswer> BackOfficeServer::sendBill(Call& call, QString orderId)
     co_return kept.status == 200 ? envelope(packet, 200, QStringLiteral("Bill sent successfully")) : kept;
 }
 
-QCoro::Task<HttpAnswer> BackOfficeServer::liveOrders(bool statusMap)
+QCoro::Task<HttpAnswer> BackOfficeServer::liveOrders()
 {
     auto ids = co_await store_.liveOrderIds();
     if (!ids)
         co_return failure(500, ids.error().message);
-    if (!statusMap) {
-        Json list = Json::array();
-        for (const auto& id : *ids)
-            list.push_back(id.toStdString());
-        co_return envelope(list);
-    }
-    auto orders = co_await store_.orders(*ids);
-    if (!orders)
-        co_return failure(500, orders.error().message);
+    Json list = Json::array();
+    for (const auto& id : *ids)
+        list.push_back(id.toStdString());
+    co_return envelope(list);
+}
+
+QCoro::Task<HttpAnswer> BackOfficeServer::orderStatusMap(const Call& call)
+{
+    // The orders changed since the till's last down-sync, finished ones included, so that a
+    // till hears of an order another till closed.
+    // Without a cut-off, every live order.
+    const Json since = call.body.is_object() && call.body.contains("lastDownSyncTimeStamp") ? call.body["lastDownSyncTimeStamp"] : Json(0);
+    if (!since.is_number())
+        co_return failure(400, QStringLiteral("lastDownSyncTimeStamp must be a number"));
+    const qint64 sinceMs = since.is_number_integer() ? since.get<qint64>() : static_cast<qint64>(since.get<double>());
+    auto statuses = co_await store_.orderStatusesSince(sinceMs);
+    if (!statuses)
+        co_return failure(500, statuses.error().message);
     Json map = Json::object();
-    for (const auto& order : *orders)
-        map[textOf(order, "orderId").toStdString()] = order.value("orderStatus", Json());
+    for (const auto& [id, status] : *statuses)
+        map[id.toStdString()] = status.toStdString();
     co_return envelope(map);
 }
 

@@ -91,7 +91,8 @@ private:
     QCoro::Task<HttpAnswer> initiateRefund(Call& call);
     QCoro::Task<HttpAnswer> logs(Call& call, QString kind);
     QCoro::Task<HttpAnswer> downSyncOrders(QStringList ids, bool single);
-    QCoro::Task<HttpAnswer> liveOrders(bool statusMap);
+    QCoro::Task<HttpAnswer> liveOrders();
+    QCoro::Task<HttpAnswer> orderStatusMap(const Call& call);
     QCoro::Task<HttpAnswer> customerDetails(QString isdCode, QString mobile);
     HttpAnswer media(const QByteArray& path) const;
     Json deviceDetail(const Json& device) const;

@@ -91,23 +91,32 @@ QCoro::Task<DbStatus> UploadStore::recordUpload(QString kind, QString path, QByt
     co_return co_await future;
 }
 
-QCoro::Task<DbResult<Json>> UploadStore::storeOrder(Json order, qint64 nowMs)
+QCoro::Task<DbResult<Json>> UploadStore::storeOrder(Json order, qint64 nowMs, Json origin)
 {
-    auto future = worker_->submit([order, nowMs](SqliteConnection& c) mutable -> DbResult<Json> {
+    auto future = worker_->submit([order, nowMs, origin](SqliteConnection& c) mutable -> DbResult<Json> {
         const QString localId = textOf(order.value("localOrderId", Json()));
         if (localId.isEmpty())
             return DbError{1, QStringLiteral("The order has no localOrderId")};
         DbResult<Json> outcome = DbError{1, QStringLiteral("not stored")};
         const DbStatus done = c.transaction([&]() -> DbStatus {
-            auto known = c.query(QStringLiteral("SELECT orderId, invoiceNumber FROM orders WHERE localOrderId = ?"),
+            auto known = c.query(QStringLiteral("SELECT orderId, invoiceNumber, body FROM orders WHERE localOrderId = ?"),
                                  {localId});
             if (!known)
                 return known.error();
             QString orderId;
             qint64 invoice = 0;
+            // The till the order was first uploaded from, unless the order names one itself.
+            auto namesTill = [](const Json& o) {
+                return o.is_object() && o.contains("posDeviceDetail") && o["posDeviceDetail"].is_object() &&
+                       !textOf(o["posDeviceDetail"].value("parentUuid", Json())).isEmpty();
+            };
+            Json firstTill = origin;
             if (!known->empty()) {
                 orderId = known->front().value(QStringLiteral("orderId")).toString();
                 invoice = known->front().value(QStringLiteral("invoiceNumber")).toInt();
+                auto before = readBoundedJson(known->front().value(QStringLiteral("body")).toString().toUtf8());
+                if (before.ok() && namesTill(*before))
+                    firstTill = (*before)["posDeviceDetail"];
             } else {
                 auto last = c.scalar(QStringLiteral("SELECT COALESCE(MAX(invoiceNumber), 1000) FROM orders"));
                 if (!last)
@@ -115,6 +124,8 @@ QCoro::Task<DbResult<Json>> UploadStore::storeOrder(Json order, qint64 nowMs)
                 invoice = last->toInt() + 1;
                 orderId = QStringLiteral("BO-%1").arg(invoice);
             }
+            if (!namesTill(order) && namesTill(Json{{"posDeviceDetail", firstTill}}))
+                order["posDeviceDetail"] = firstTill;
             order["orderId"] = orderId.toStdString();
             order["fyInvoiceNumber"] = QString::number(invoice).toStdString();
             order["orderSyncedDateTimestamp"] = static_cast<long long>(nowMs);
@@ -168,6 +179,25 @@ QCoro::Task<DbResult<QStringList>> UploadStore::liveOrderIds()
         for (const auto& row : *rows)
             ids << row.value(QStringLiteral("orderId")).toString();
         return ids;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<DbResult<std::vector<std::pair<QString, QString>>>> UploadStore::orderStatusesSince(qint64 sinceMs)
+{
+    using Statuses = std::vector<std::pair<QString, QString>>;
+    auto future = worker_->submit([sinceMs](SqliteConnection& c) -> DbResult<Statuses> {
+        QString sql = QStringLiteral("SELECT orderId, orderStatus FROM orders WHERE syncedAt >= ?");
+        if (sinceMs <= 0)
+            sql += QStringLiteral(" AND (orderStatus IS NULL OR orderStatus NOT IN ") + QLatin1String(kFinishedStates) +
+                   QStringLiteral(")");
+        auto rows = c.query(sql + QStringLiteral(" ORDER BY invoiceNumber"), {sinceMs});
+        if (!rows)
+            return rows.error();
+        Statuses out;
+        for (const auto& row : *rows)
+            out.emplace_back(row.value(QStringLiteral("orderId")).toString(), row.value(QStringLiteral("orderStatus")).toString());
+        return out;
     });
     co_return co_await future;
 }

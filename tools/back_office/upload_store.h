@@ -42,7 +42,9 @@ public:
     // Keeps an uploaded order and answers the back office's copy: the order with its back-office
     // "orderId" (given on the first upload, kept afterwards), "fyInvoiceNumber" and
     // "orderSyncedDateTimestamp". Orders are matched by their "localOrderId".
-    QCoro::Task<DbResult<Json>> storeOrder(Json order, qint64 nowMs);
+    // `origin` ({"parentUuid", "parentTitle"}) names the till that uploads it: an order keeps
+    // the till of its first upload as its "posDeviceDetail", whichever till uploads it later.
+    QCoro::Task<DbResult<Json>> storeOrder(Json order, qint64 nowMs, Json origin = Json());
     // Keeps an uploaded customer account (matched by "localAccountId", else "accountId"; numbered
     // "ACC-…" on its first upload) and answers the kept copy: its ledger is the rows kept before
     // plus the new ones (by "localAccountTransactionId"), each numbered, and its totals follow it.
@@ -55,6 +57,10 @@ public:
     QCoro::Task<DbResult<std::vector<Json>>> orders(QStringList orderIds);
     // The back-office ids of the stored orders that are not finished.
     QCoro::Task<DbResult<QStringList>> liveOrderIds();
+    // The status of each order uploaded at or after `sinceMs`, by back-office id: the live ones,
+    // and the finished ones too unless `sinceMs` is 0 (a till that starts over needs only the
+    // orders still live).
+    QCoro::Task<DbResult<std::vector<std::pair<QString, QString>>>> orderStatusesSince(qint64 sinceMs);
     // Every stored order, in the order they were first uploaded.
     QCoro::Task<DbResult<std::vector<Json>>> allOrders();
 

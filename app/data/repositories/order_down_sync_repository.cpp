@@ -15,18 +15,38 @@ namespace down_fl = db::OrderSyncFailureLogs;
 
 using column_text::n;
 
+// Orders (as "o") here finished but not yet accepted by the back office, or holding a payment
+// taken after the last accepted upload.
+QString unsentFinishOrPayment()
+{
+    return QStringLiteral("(o.%1 IN ('Delivered','CancelByAdmin','CancelByRestaurant','CancelByPos','CancelByCustomer') "
+                          "OR EXISTS (SELECT 1 FROM %2 s WHERE s.%3 = o.%4 "
+                          "AND CAST(IFNULL(s.%5, '0') AS INTEGER) > CAST(IFNULL(o.%6, '0') AS INTEGER)))")
+        .arg(n(down_ot::orderStatus), n(down_st::table), n(down_st::orderId), n(down_ot::orderId), n(down_st::createdAt),
+             n(down_ot::orderSyncedAtTimestamp));
+}
+
 // Orders (as "o") here that hold work the back office has not got: a finished order not yet
 // accepted, a placed line not yet acknowledged, or a payment taken after the last accepted upload.
 QString unsentWork()
 {
-    return QStringLiteral("(o.%1 IN ('Delivered','CancelByAdmin','CancelByRestaurant','CancelByPos','CancelByCustomer') "
-                          "OR EXISTS (SELECT 1 FROM %2 i WHERE i.%3 = o.%4 AND IFNULL(i.%5, 0) = 0 "
-                          "AND IFNULL(i.%6, '') NOT IN ('', '0') AND IFNULL(i.%7, '') != 'true') "
-                          "OR EXISTS (SELECT 1 FROM %8 s WHERE s.%9 = o.%4 "
-                          "AND CAST(IFNULL(s.%10, '0') AS INTEGER) > CAST(IFNULL(o.%11, '0') AS INTEGER)))")
-        .arg(n(down_ot::orderStatus), n(down_li::table), n(down_li::orderId), n(down_ot::orderId), n(down_li::itemSequenceNo),
-             n(down_li::punchAt), n(down_li::deleteFlag), n(down_st::table), n(down_st::orderId))
-        .arg(n(down_st::createdAt), n(down_ot::orderSyncedAtTimestamp));
+    return QStringLiteral("(%1 OR EXISTS (SELECT 1 FROM %2 i WHERE i.%3 = o.%4 AND IFNULL(i.%5, 0) = 0 "
+                          "AND IFNULL(i.%6, '') NOT IN ('', '0') AND IFNULL(i.%7, '') != 'true'))")
+        .arg(unsentFinishOrPayment(), n(down_li::table), n(down_li::orderId), n(down_ot::orderId), n(down_li::itemSequenceNo),
+             n(down_li::punchAt), n(down_li::deleteFlag));
+}
+
+QCoro::Task<DbResult<bool>> orderMatches(DatabaseHelper& helper, QString localOrderId, QString condition)
+{
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM %1 o WHERE o.%2 = ? AND %3").arg(n(down_ot::table), n(down_ot::orderId), condition);
+    auto job = [sql, localOrderId](SqliteConnection& c) -> DbResult<bool> {
+        auto count = c.scalar(sql, {localOrderId});
+        if (!count)
+            return count.error();
+        return count->toInt() > 0;
+    };
+    co_return co_await runJob(helper, std::move(job));
 }
 
 }  // namespace
@@ -43,15 +63,12 @@ QCoro::Task<OrderStoreContext> OrderDownSyncRepository::storeContext()
 
 QCoro::Task<DbResult<bool>> OrderDownSyncRepository::holdsUnsentWork(QString localOrderId)
 {
-    const QString sql =
-        QStringLiteral("SELECT COUNT(*) FROM %1 o WHERE o.%2 = ? AND %3").arg(n(down_ot::table), n(down_ot::orderId), unsentWork());
-    auto job = [sql, localOrderId](SqliteConnection& c) -> DbResult<bool> {
-        auto count = c.scalar(sql, {localOrderId});
-        if (!count)
-            return count.error();
-        return count->toInt() > 0;
-    };
-    co_return co_await runJob(helper_, std::move(job));
+    co_return co_await orderMatches(helper_, std::move(localOrderId), unsentWork());
+}
+
+QCoro::Task<DbResult<bool>> OrderDownSyncRepository::holdsUnsentFinishOrPayment(QString localOrderId)
+{
+    co_return co_await orderMatches(helper_, std::move(localOrderId), unsentFinishOrPayment());
 }
 
 QCoro::Task<DbResult<QStringList>> OrderDownSyncRepository::withUnsentWork(QStringList backendIds)

@@ -24,6 +24,9 @@ public:
     // accepted, a placed line not yet acknowledged, or a payment taken after the last accepted
     // upload.
     QCoro::Task<DbResult<bool>> holdsUnsentWork(QString localOrderId);
+    // Finished here but not yet accepted by the back office, or paid here after its last
+    // accepted upload: the order's status and payment state are this till's to tell.
+    QCoro::Task<DbResult<bool>> holdsUnsentFinishOrPayment(QString localOrderId);
     // The back-office ids (trimmed) among `backendIds` of orders here that hold such work.
     QCoro::Task<DbResult<QStringList>> withUnsentWork(QStringList backendIds);
     // The order's pending down-sync failures are resolved at `nowMs` (and their resolution waits

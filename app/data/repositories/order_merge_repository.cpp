@@ -6,6 +6,7 @@
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "data/repositories/discount_distribution_repository.h"
+#include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/settlement_merge_repository.h"
 #include "data/repositories/db_jobs.h"
 #include "domain/entities/record/converters.h"
@@ -450,6 +451,10 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
                 localId = newUuid();
         }
         out.result.localOrderId = localId;
+        // What this till still owes the back office of the order stays owed, whatever the copy.
+        auto owed = OrderOutboxRepository::owesLines(c, localId);
+        if (!owed)
+            return owed.error();
         if (options.replaceLocalCopy) {
             // A forced replacement: the local lines, order taxes and history go in this same
             // transaction, so a failure leaves the local copy whole. Settlements are merged below,
@@ -535,22 +540,32 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
 
         // The lines the till still holds under the same local ids (an order not deleted first):
         // their punched state counts as saved state, and they are replaced, not doubled.
-        auto existing = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 = ?")
+        auto existing = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM %8 WHERE %9 = ?")
                                     .arg(n(li::itemId), n(li::localItemId), n(li::punchAt), n(li::isKotPrint),
-                                         n(li::isKotSend), n(li::table), n(li::orderId)),
+                                         n(li::isKotSend), n(li::modifiedAt), n(li::deleteFlag), n(li::table), n(li::orderId)),
                                 {localId});
         if (!existing)
             return existing.error();
-        QSet<QString> incomingIds;
+        QHash<QString, const ItemRequestList*> incoming;
         for (const ItemRequestList& line : order.itemRequestList)
             if (isValidLineId(line.localItemId))
-                incomingIds.insert(*line.localItemId);
+                incoming.insert(*line.localItemId, &line);
         QHash<QString, KitchenPrintState> present;
+        QSet<QString> keptHere;
         std::vector<qint64> replaced;
         for (const DbRow& row : *existing) {
             const QString id = row.value(n(li::localItemId)).toString();
-            if (!incomingIds.contains(id))
+            const auto theirs = incoming.constFind(id);
+            if (theirs == incoming.constEnd())
                 continue;
+            // A line changed here after the copy's (a void, a move, a new quantity) stays as it
+            // is here, and a line voided here never comes back to life from an older copy.
+            const bool voidedHere = isTrueFlag(row.value(n(li::deleteFlag)));
+            const bool liveThere = textOr((*theirs)->deleteFlag).trimmed().toLower() != QLatin1String("true");
+            if (wholeOf(row.value(n(li::modifiedAt))) > (*theirs)->modifiedAtTimestamp.value_or(0) || (voidedHere && liveThere)) {
+                keptHere.insert(id);
+                continue;
+            }
             present.insert(id, KitchenPrintState{row.value(n(li::punchAt)), row.value(n(li::isKotPrint)),
                                                  row.value(n(li::isKotSend))});
             replaced.push_back(row.value(n(li::itemId)).toInt());
@@ -562,6 +577,8 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
         const PrintStateSnapshot* snapshot = options.savedItemPrintState ? &*options.savedItemPrintState : nullptr;
         for (const ItemRequestList& line : order.itemRequestList) {
             const QString lineId = isValidLineId(line.localItemId) ? *line.localItemId : newUuid();
+            if (keptHere.contains(lineId))
+                continue;
             const KitchenPrintState* saved = takeLocalPrintState(snapshot, lineId, textOr(line.itemId), pick);
             if (written.contains(lineId))  // the same id twice in one copy: the last one counts
                 TABRUNE_DB_TRY(removeLineCopies(c, localId, lineId));
@@ -584,6 +601,11 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
         if (!settlements)
             return settlements.error();
         out.result.settlementsInserted = settlements->inserted;
+        if (*owed) {
+            auto held = OrderOutboxRepository::holdForUpload(c, localId);
+            if (!held)
+                return held.error();
+        }
         return out;
     };
     return job(connection);
@@ -709,6 +731,10 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
     const MinorUnits rule(context.divisor());
     auto job3 = [&order, &headerPatch, localId,
                                         rule](SqliteConnection& c) -> DbResult<ActiveMergeResult> {
+        // What this till still owes the back office of the order stays owed after the merge.
+        auto owed = OrderOutboxRepository::owesLines(c, localId);
+        if (!owed)
+            return owed.error();
         struct LocalLine {
             qint64 itemId;
             DbValue modifiedAt, punchAt, isKotPrint, isKotSend, itemDiscount;
@@ -863,9 +889,24 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                 balanceTaken = true;
             }
         }
-        if (!headerPatch.isEmpty())
-            TABRUNE_DB_TRY(c.update(kOrderTable, headerPatch, kByOrder, {localId}));
+        // The order's modification time never goes back: an older copy merged in does not make
+        // the changes made here since look older than that copy.
+        DbValues header;
+        auto localModified = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n(ot::modifiedAt), n(ot::table), n(ot::orderId)),
+                                      {localId});
+        if (!localModified)
+            return localModified.error();
+        for (const auto& [column, value] : headerPatch.cells())
+            if (column != n(ot::modifiedAt) || wholeOf(value) >= wholeOf(*localModified))
+                header.set(column, value);
+        if (!header.isEmpty())
+            TABRUNE_DB_TRY(c.update(kOrderTable, header, kByOrder, {localId}));
 
+        if (*owed) {
+            auto held = OrderOutboxRepository::holdForUpload(c, localId);
+            if (!held)
+                return held.error();
+        }
         result.paymentsChanged = settlements->inserted > 0 || balanceTaken || discountsTaken > 0;
         qDebug().noquote() << "[ACTIVE-MERGE]" << localId << ": inserted=" << result.inserted
                            << "updated=" << result.updated << "settlementsIn=" << settlements->inserted

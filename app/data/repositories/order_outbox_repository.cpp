@@ -119,6 +119,17 @@ QCoro::Task<DbResult<QStringList>> OrderOutboxRepository::pendingFinishedOrderId
     co_return co_await runJob(helper_, job);
 }
 
+DbResult<bool> OrderOutboxRepository::owesLines(SqliteConnection& c, const QString& localOrderId)
+{
+    auto n = c.scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable i WHERE i.orderId = ? "
+                                     "AND IFNULL(i.itemSequenceNo, 0) = 0 AND IFNULL(i.punchAt, '') NOT IN ('', '0') "
+                                     "AND IFNULL(i.deleteFlag, '') != 'true' AND IFNULL(i.lanPending, 0) != 1"),
+                      {localOrderId});
+    if (!n)
+        return n.error();
+    return n->toInt() > 0;
+}
+
 DbResult<qint64> OrderOutboxRepository::holdForUpload(SqliteConnection& c, const QString& localOrderId)
 {
     namespace I = db::OrderItemTable;

@@ -60,6 +60,10 @@ public:
     // office must hear of): its placed and live lines lose their sequence number until the back
     // office acknowledges the order again. Answers the number of lines changed.
     static DbResult<qint64> holdForUpload(SqliteConnection& c, const QString& localOrderId);
+    // Whether the order holds one of this till's placed lines not yet acknowledged, so that the
+    // outbox owes the back office an upload of it. A copy from the back office or another till
+    // stored over the order keeps that debt (`holdForUpload` again).
+    static DbResult<bool> owesLines(SqliteConnection& c, const QString& localOrderId);
 
     // Where the order's change count stands now (0 when it never changed). Read it before the
     // upload's copy of the order is built, and hand it to acknowledgeLines.

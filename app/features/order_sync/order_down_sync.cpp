@@ -122,6 +122,7 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
 {
     const QString id = text(copy.localOrderId);
     bool merge = false;
+    bool keepHeader = false;
     if (!id.isEmpty()) {
         auto exists = co_await data::OrderMergeRepository(DatabaseHelper::instance()).orderRowExists(id);
         if (!exists)
@@ -140,10 +141,23 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
                                        << "is ahead of the server's copy here. Merging, no rebuild.";
                 merge = *ahead;
             }
+            // Finished here, or paid here after its last accepted upload, and the server's copy
+            // does not know yet: the copy's lines and payments are merged, the local status and
+            // payment state stay (taken from the server copy, the order would look open again
+            // and its payment would never be uploaded). So also for the order open on screen.
+            auto unsent = co_await downSyncRows().holdsUnsentFinishOrPayment(id);
+            if (!unsent)
+                co_return unsent.error();
+            if (*unsent) {
+                qDebug().noquote() << "[ORDER-FLOW] DOWN-SYNC MERGE —" << id
+                                   << "holds a finish or a payment the server lacks. Merging, its status kept.";
+                merge = true;
+                keepHeader = true;
+            }
         }
     }
     if (merge) {
-        const DbStatus merged = co_await OrderDownSync::mergeServerCopyIntoActiveOrder(copy, true);
+        const DbStatus merged = co_await OrderDownSync::mergeServerCopyIntoActiveOrder(copy, !keepHeader);
         if (!merged)
             co_return merged;
         QStringList confirmed;

@@ -1,5 +1,7 @@
 #include "features/order_sync/order_sync_worker.h"
 
+#include "data/sync/order_down_sync_queue.h"
+
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
@@ -226,10 +228,17 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
                     co_return;
             }
             if (accepted) {
-                auto removed = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(id);
-                if (!removed)
-                    AppErrors::report(removed.error().message, QString(),
-                                      QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::critical);
+                // On the queue of the order downloads: a download under way may hold the back
+                // office's copy from before this finish, and storing it after the removal would
+                // bring the order back open. Queued behind it, the removal comes last.
+                OrderDownSyncQueue::Job removal = [id]() -> QCoro::Task<> {
+                    auto removed = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(id);
+                    if (!removed)
+                        AppErrors::report(removed.error().message, QString(),
+                                          QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::critical);
+                };
+                auto removing = OrderDownSyncQueue::instance().run(QStringLiteral("remove finished ") + id, std::move(removal));
+                co_await std::move(removing);
             }
         }
         if (!self)

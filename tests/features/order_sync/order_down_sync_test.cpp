@@ -3,9 +3,11 @@
 #include "order_sync_fixture.h"
 
 #include "core/settings/shared_pref.h"
+#include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_store_fixtures.h"
 #include "data/sync/order_down_sync_queue.h"
 #include "features/home/home_cells.h"
+#include "features/menu/menu_list_controller.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_json_builder.h"
 #include "features/tables/table_controller.h"
@@ -126,6 +128,53 @@ TEST_F(OrderDownSyncTest, AForcedReplacementTakesTheServersLinesAndKeepsAPayment
     EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"))));
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1'"), 0);
+}
+
+// A bulk down-sync brings the server's copy of an order that this till finished, took a
+// payment for, or holds for upload, before that reached the back office: the server still says
+// "Accepted" and holds the lines as they were. The copy's lines and payments merge in; a local
+// finish or payment keeps the local status, and the outbox still owes the order, so what the
+// back office lacks is uploaded.
+TEST_F(OrderDownSyncTest, AServerCopyNeverClearsWhatThisTillStillOwesTheBackOffice)
+{
+    struct Case {
+        const char* name;
+        const char* status;
+        const char* paymentStatus;
+        bool paid;             // a payment taken after the last accepted upload
+        qint64 lineSequence;   // 0: the line is held for upload
+        const char* statusAfter;
+        bool owedFinished;
+        bool owedOpen;
+        bool onScreen = false;  // the order is the one open on the order screen
+    };
+    const std::vector<Case> cases = {
+        {"finished here", "Delivered", "Completed", true, 1, "Delivered", true, false},
+        {"finished here while still on screen", "Delivered", "Completed", true, 1, "Delivered", true, false, true},
+        {"paid in part here", "Ordered", "Pending", true, 0, "Ordered", false, true},
+        {"held by a move", "Ordered", "Pending", false, 0, "Accepted", false, true},
+        {"nothing owed", "Ordered", "Pending", false, 1, "Accepted", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        currency();
+        order("order-2", c.status, {{"orderId1", "srv-2"}, {"orderSyncedAtTimestamp", "1700000000000"}, {"paymentStatus", c.paymentStatus}});
+        line("order-2", 1, "L1", 10.0, 1.5, {{"itemSequenceNo", c.lineSequence}});
+        if (c.paid)
+            payment("order-2", 1, 11.5);  // taken at ...900, after the last accepted upload
+        Json copy = serverOrder("order-2", "srv-2", Json::array({serverLine("L1", "item-L1", 1000)}));
+        copy["itemRequestList"][0]["modifiedAtTimestamp"] = 1'700'000'000'300;  // the server's line is the newer
+        MenuListController::shared().orderId.set(c.onScreen ? QStringLiteral("order-2") : QString());
+        EXPECT_TRUE(QCoro::waitFor(OrderDownSync::storeDownSyncedOrder(copy)));
+        MenuListController::shared().orderId.set(QString());
+        EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'order-2'").toString(), QString::fromLatin1(c.statusAfter));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-2'"), c.paid ? 1 : 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-2' AND localItemId = 'L1'"), 1);
+        data::OrderOutboxRepository outbox(DatabaseHelper::instance());
+        EXPECT_EQ(QCoro::waitFor(outbox.pendingFinishedOrderIds()).valueOr({}).contains(QStringLiteral("order-2")), c.owedFinished);
+        EXPECT_EQ(QCoro::waitFor(outbox.pendingOpenOrderIds()).valueOr({}).contains(QStringLiteral("order-2")), c.owedOpen);
+    }
 }
 
 TEST_F(OrderDownSyncTest, AForcedReplacementThatFailsHalfwayLeavesTheLocalOrderWhole)

@@ -4,7 +4,13 @@
 #include "core/di/container.h"
 #include "core/network/network_gate.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "data/repositories/order_store_fixtures.h"
+#include "data/sync/order_down_sync_queue.h"
+#include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_worker.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -85,6 +91,34 @@ TEST_F(OrderOutboxTest, FinishedOrdersGoOldestFirstAndAreDeletedOnceAccepted)
     EXPECT_EQ(scalar("SELECT itemSequenceNo FROM OrderItemTable WHERE localItemId = 'O1'").toInt(), clock.nowMs());
     EXPECT_EQ(worker.pendingCount.get(), 0);
     EXPECT_EQ(worker.lastDrainAt.get(), std::optional<qint64>(clock.nowMs()));
+}
+
+// An order download is under way with the back office's copy of an order from before its
+// finish reached the back office. The finish is accepted meanwhile: the order leaves the till
+// only after the download stored its copy, so the older copy never brings it back open.
+TEST_F(OrderOutboxTest, AFinishedOrderLeavesOnlyAfterTheOrderDownloadUnderWay)
+{
+    order("done", "Delivered", {{"orderId1", "srv-done"}, {"orderSettledDateTime", "100"}});
+    line("done", 1, "D1", 5, 0, {{"itemSequenceNo", qint64(1700000000600)}});
+    QTimer gate;  // the download's answer
+    gate.setSingleShot(true);
+    OrderDownSyncQueue::Job download = [&gate]() -> QCoro::Task<> {
+        co_await qCoro(&gate, &QTimer::timeout);
+        const Json older = tabrune::testing::serverOrder("done", "srv-done", Json::array({tabrune::testing::serverLine("D1", "item-D1", 500)}));
+        co_await OrderDownSync::storeDownSyncedOrder(older);  // "Accepted", as the back office had it
+    };
+    auto downloading = tabrune::test::start(OrderDownSyncQueue::instance().run(QStringLiteral("bulk"), std::move(download)));
+    OrderSyncWorker worker({.openOrderIds = [] { return QSet<QString>(); }});
+    auto drained = tabrune::test::start(worker.drainToEnd(false));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return backOffice.server().count("POST", kSyncOrder) == 1; }));
+    // The accepted answer taken in: the removal waits its turn (or, done at once, the order went).
+    ASSERT_TRUE(tabrune::test::waitUntil([&] {
+        return OrderDownSyncQueue::instance().waiting() == 1 || scalar("SELECT COUNT(*) FROM OrderTable").toInt() == 0;
+    }));
+    gate.start(0);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return drained.done() && downloading.done(); }));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'done'").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'done'").toInt(), 0);
 }
 
 TEST_F(OrderOutboxTest, ARefusedOrderIsHeldBackSixtyThenThreeHundredSeconds)

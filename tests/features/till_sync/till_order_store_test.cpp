@@ -337,6 +337,35 @@ TEST_F(TillOrderStoreTest, AnOlderCopyAddsOnlyWhatThisTillLacksAndACopyWithoutId
     EXPECT_EQ(b->sequence(), before);
 }
 
+// Another till's copy, newer as a whole, was built before two changes made here: a line voided
+// (or moved away) and a line changed later. Both stay as they are here; the copy's other lines
+// are taken.
+TEST_F(TillOrderStoreTest, ANewerCopyNeverRevivesALineVoidedHereNorUndoesALaterChange)
+{
+    a->order("L-2", "1700000000200");
+    a->line("L-2", "A1", 10.0);
+    a->line("L-2", "A2", 4.0);
+    a->line("L-2", "A3", 6.0);
+    auto payload = QCoro::waitFor(a->store.orderPayload("L-2"));
+    ASSERT_TRUE(payload.has_value());
+    json newer = *payload;
+    newer["modifiedAtTimestamp"] = 1'700'000'009'000;
+    for (json& l : newer["itemRequestList"])
+        l["itemPrice"] = 1100;  // the copy's price of every line
+
+    b->order("L-2", "1700000000900");
+    b->line("L-2", "A1", 10.0);
+    b->line("L-2", "A2", 4.0);
+    b->line("L-2", "A3", 6.0);
+    b->exec("UPDATE OrderItemTable SET deleteFlag = 'true', modifiedAt = '1700000000800' WHERE localItemId = 'A2'");
+    b->exec("UPDATE OrderItemTable SET quantity = 3, modifiedAt = '1700000000800' WHERE localItemId = 'A3'");
+    EXPECT_TRUE(QCoro::waitFor(b->store.applyOrder(newer, "Front Counter")));
+    EXPECT_EQ(b->lineIds("L-2"), (QStringList{"A1", "A2", "A3"}));
+    EXPECT_EQ(b->scalar("SELECT deleteFlag FROM OrderItemTable WHERE localItemId = 'A2'").toString(), "true");
+    EXPECT_EQ(b->scalar("SELECT quantity FROM OrderItemTable WHERE localItemId = 'A3'").toInt(), 3);
+    EXPECT_EQ(b->scalar("SELECT itemPrice FROM OrderItemTable WHERE localItemId = 'A1'").toDouble(), 11.0);
+}
+
 TEST_F(TillOrderStoreTest, TheDriverPushesLocalChangesOnceAndNeverACopyItStored)
 {
     noteAsSeenByAnotherTill(*discovery, tillA);

@@ -474,6 +474,55 @@ TEST_F(BackOffice, UploadsAndTokensAreKeptAcrossARestart)
     EXPECT_TRUE(call("GET", kEmp + "get-restaurant-live-order-list", {}, token).packet().empty());
 }
 
+// The status map names the orders uploaded since the till's last down-sync, finished ones too:
+// that is how a till hears of an order another till closed. A till that starts over (0) gets
+// only the live ones.
+TEST_F(BackOffice, TheStatusMapNamesTheOrdersChangedSinceTheCutOffFinishedOnesToo)
+{
+    const QByteArray token = signIn();
+    qint64 clockMs = 1'000'000;
+    server->now = [&clockMs] { return clockMs; };
+    auto upload = [&](const char* localId, const char* status) {
+        const HttpReply r = call("POST", kEmp + "sync-order", text({{"localOrderId", localId}, {"orderStatus", status}}), token);
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        return r.packet().value("orderId", std::string());
+    };
+    const std::string early = upload("early", "Placed");
+    const std::string closedEarly = upload("closed-early", "Delivered");
+    clockMs = 2'000'000;
+    const std::string later = upload("later", "Placed");
+    const std::string closedLater = upload("closed-later", "Delivered");
+    auto map = [&](Json since) { return call("POST", kEmp + "get-restaurant-live-order-status-map", text({{"lastDownSyncTimeStamp", since}}), token); };
+
+    EXPECT_EQ(map(2'000'000).packet(), Json({{later, "Placed"}, {closedLater, "Delivered"}}));
+    EXPECT_EQ(map(0).packet(), Json({{early, "Placed"}, {later, "Placed"}}));
+    EXPECT_TRUE(map(2'000'001).packet().empty());
+    EXPECT_EQ(map("soon").status, 400);
+    (void)closedEarly;
+}
+
+// An order belongs to the till that first uploaded it: its copy names that till however many
+// other tills upload it later, so a till that downloads it knows it is not its own.
+TEST_F(BackOffice, AnOrderCopyNamesTheTillThatFirstUploadedIt)
+{
+    const QByteArray token = signIn();
+    auto upload = [&](const char* deviceKey) {
+        HttpRequest r;
+        r.method = "POST";
+        r.path = r.target = (kEmp + "sync-order").toUtf8();
+        r.headers = {{"Authorization", token}, {"posDeviceId", deviceKey}};
+        r.body = text({{"localOrderId", "shared-1"}, {"orderStatus", "Placed"}, {"posDeviceDetail", nullptr}});
+        const HttpAnswer answer = QCoro::waitFor(server->handle(r));
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        return Json::parse(answer.body.toStdString())["responsePacket"];
+    };
+    const RestaurantData d = sample();
+    const std::string first = d.devices.at(0).value("key", std::string());
+    const std::string second = d.devices.at(1).value("key", std::string());
+    EXPECT_EQ(upload(first.c_str())["posDeviceDetail"], Json({{"parentUuid", first}, {"parentTitle", "Front Counter"}}));
+    EXPECT_EQ(upload(second.c_str())["posDeviceDetail"], Json({{"parentUuid", first}, {"parentTitle", "Front Counter"}}));
+}
+
 TEST_F(BackOffice, TheFloorPlanSavedFromTheTillIsServedAgainAfterARestart)
 {
     const QByteArray token = signIn();

@@ -27,6 +27,7 @@
 #include "features/bill/account_ticket_builder.h"
 #include "support/card_terminal_fakes.h"
 #include "support/cash_up_objects.h"
+#include "features/cashup/cash_up_totals.h"
 
 #include "core/session/session.h"
 #include "core/settings/shared_pref.h"
@@ -251,6 +252,9 @@ protected:
         store.uuid = test::harbourKey().restaurantUuid;
         menu.restaurantDetail.set(store);
         cashUp = std::make_unique<test::CashUpObjects>();
+        // The Cash Up screen the day's uploads are made from (never shown: no dialog opens on it).
+        dayScreen = std::make_unique<QWidget>();
+        cashUp->screen = [this] { return dayScreen.get(); };
         connectPayment(*payments);
         // Card payments a killed till left between the terminal's approval and its record: the
         // recovery asks the terminal, as the start has it do.
@@ -559,7 +563,10 @@ protected:
         const QString some = open.isEmpty() ? QString() : open[static_cast<int>(rng() % open.size())];
         journal->write(QStringLiteral("begin %1").arg(op));
         killHere(op, QStringLiteral("between"));
-        if (slave) {
+        if (!slave && op % 100 == 40) {
+            // The day's close and the next day's opening (the first time: the day's opening).
+            closeAndOpenDay(op);
+        } else if (slave) {
             // The second till's share: open a table's order, or add to one of its own and send.
             if (roll < 50 || some.isEmpty())
                 newOrder(op, rng);
@@ -693,6 +700,43 @@ protected:
     }
 
     // From the print log: a failed kitchen ticket first, any other one otherwise.
+    // The day, as staff run it on the Cash Up screen without the back office: with no day open,
+    // one is opened with its float; else the open day is counted and closed here, kept for
+    // upload, and once that cash-up has landed at the back office the next day opens.
+    void closeAndOpenDay(int op)
+    {
+        cashup::CashUpController& c = *cashUp->controller;
+        auto openDay = [&] {
+            if (!pump(c.openDayByHand(dayScreen.get(), 100.0)))
+                journal->write(QStringLiteral("refused %1 day open").arg(op));
+            else if (const std::optional<qint64> at = pump(cashUp->dayState->openedAt()))
+                journal->write(QStringLiteral("day opened %1").arg(*at));
+        };
+        const std::optional<qint64> openedAt = pump(cashUp->dayState->openedAt());
+        if (!openedAt) {
+            openDay();
+            return;
+        }
+        pumpVoid(c.loadLocalDay());
+        cashup::ClosingInputs inputs;
+        inputs.day = c.activeCashUp.get();
+        if (!pump(c.closeDayCounted(inputs, cashup::closingTotals(inputs), cashup::ClosingExtras{}))) {
+            journal->write(QStringLiteral("refused %1 day close").arg(op));
+            return;
+        }
+        journal->write(QStringLiteral("day closed %1").arg(*openedAt));
+        for (int round = 0; round < 30; ++round) {
+            pumpVoid(c.daySync().pushPending());
+            const std::optional<int> waiting = pump(c.daySync().pendingCount());
+            if (waiting && *waiting == 0) {
+                openDay();
+                return;
+            }
+            idle(2000);
+        }
+        journal->write(QStringLiteral("day landing waits %1").arg(op));
+    }
+
     void reprintKitchenTicket(int op, std::mt19937& rng)
     {
         QStringList jobs = column(QStringLiteral(
@@ -715,6 +759,14 @@ protected:
         for (int round = 0; round < 600 && scalar(kStrandedCards).toInt() > 0; ++round)
             idle(1000);
         pumpVoid(outbox->drainToEnd(true));
+        // The days waiting for the back office go up.
+        for (int round = 0; round < 60; ++round) {
+            pumpVoid(cashUp->controller->daySync().pushPending());
+            const std::optional<int> waiting = pump(cashUp->controller->daySync().pendingCount());
+            if (waiting && *waiting == 0)
+                break;
+            idle(1000);
+        }
         auto pendingJobs = [this] {
             return scalar("SELECT COUNT(*) FROM PrintJobs WHERE Status IN ('QUEUED', 'PROCESSING')").toInt();
         };
@@ -832,6 +884,7 @@ protected:
     card_terminal::AdyenTerminalClient adyen;
     std::unique_ptr<payment::PaymentController> payments;
     std::unique_ptr<cardrecovery::PaymentRecoveryService> recovery;
+    std::unique_ptr<QWidget> dayScreen;
     std::unique_ptr<test::CashUpObjects> cashUp;
     order_entry::OrderActionState orderActions;
     std::unique_ptr<order_sync::OrderSyncWorker> outbox;
@@ -1788,6 +1841,36 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     }
     for (const DbRow& row : rows("SELECT COUNT(*) AS n FROM OrderSyncFailureLogs"))
         leftovers << QStringLiteral("%1 order-sync failures logged").arg(row.value("n").toString());
+
+    // Every day staff closed is at the back office, closed; every day they opened is there;
+    // each once.
+    std::map<qint64, std::pair<int, bool>> daysThere;  // opening time → copies, closed
+    const auto days = QCoro::waitFor(office->store().days(QString()));
+    if (!days)
+        problem(QStringLiteral("the back office's days could not be read: %1").arg(days.error().message), nullptr);
+    else
+        for (const Json& day : *days) {
+            auto& [copies, closed] = daysThere[jsonWhole(day, "dayOpeningAtTimeStamp")];
+            ++copies;
+            closed = closed || (day.contains("dayClosing") && day["dayClosing"] == true);
+        }
+    int daysClosed = 0;
+    for (const QByteArray& l : journalLines()) {
+        const bool closing = l.startsWith("day closed ");
+        if (!closing && !l.startsWith("day opened "))
+            continue;
+        const qint64 at = l.mid(11).toLongLong();
+        const auto there = daysThere.find(at);
+        if (closing)
+            ++daysClosed;
+        if (there == daysThere.end())
+            problem(QStringLiteral("the day opened at %1 is not at the back office").arg(at), &lost);
+        else if (closing && !there->second.second)
+            problem(QStringLiteral("the day opened at %1 was closed at the till, not at the back office").arg(at), &lost);
+    }
+    for (const auto& [at, day] : daysThere)
+        if (day.first > 1)
+            problem(QStringLiteral("the day opened at %1 is %2 times at the back office").arg(at).arg(day.first), &duplicated);
     for (const DbRow& row : rows("SELECT Status AS status, FailureReason AS reason FROM PrintJobs WHERE Status IN ('QUEUED', 'PROCESSING')"))
         problem(QStringLiteral("a print job still %1 after the drain").arg(row.value("status").toString()), nullptr);
 
@@ -1797,7 +1880,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
               << ", till runs " << runs << ", kills " << kills << " (" << killPoints.join(',').toStdString()
               << "), second till operations " << secondOperations << " in " << secondRuns << " runs, second till kills "
               << secondKills << ", LAN cuts " << lanCuts << ", open orders the tills agree on " << agreed << " (differing "
-              << disagreed << ")"
+              << disagreed << "), days closed " << daysClosed
               << ", faults injected " << faults << ", lost " << lost << ", duplicated " << duplicated << std::endl;
     std::cout << "[soak] left: " << leftovers.join("; ").toStdString() << std::endl;
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString() << "\n" << replay;

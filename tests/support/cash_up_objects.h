@@ -16,6 +16,9 @@
 #include "features/menu/menu_list_controller.h"
 #include "support/async_helpers.h"
 
+#include <QWidget>
+
+#include <functional>
 #include <memory>
 
 namespace tabrune::test {
@@ -24,7 +27,12 @@ struct CashUpObjects {
     explicit CashUpObjects(QTimeZone zone = QTimeZone::systemTimeZone(), DatabaseHelper& db = DatabaseHelper::instance())
     {
         cashup::CashUpServices services{db, MenuListController::shared(), [this] { return online; },
-                                        [] { return Navigator::instance() ? Navigator::instance()->top() : nullptr; }, zone};
+                                        [this]() -> QWidget* {
+                                            if (screen)
+                                                return screen();
+                                            return Navigator::instance() ? Navigator::instance()->top() : nullptr;
+                                        },
+                                        zone};
         controller = std::make_unique<cashup::CashUpController>(std::move(services));
         dayState = std::make_unique<cashup::DayStateService>(*controller);
         dayCycle = std::make_unique<cashup::DayAutoCycleService>(*controller, *dayState);
@@ -62,6 +70,8 @@ struct CashUpObjects {
     }
 
     bool online = false;
+    // The screen the cash-up's back-office calls are made from (none: the navigator's top one).
+    std::function<QWidget*()> screen;
     std::unique_ptr<cashup::CashUpController> controller;
     std::unique_ptr<cashup::DayStateService> dayState;
     std::unique_ptr<cashup::DayAutoCycleService> dayCycle;

@@ -186,8 +186,8 @@ protected:
             GTEST_SKIP();
         // Each debug line says which till wrote it (both tills write to the one console).
         static const QByteArray role = qEnvironmentVariable(kRole).toUtf8();
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            const QByteArray line = '[' + role + "] " + message.toUtf8() + '\n';
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            const QByteArray line = '[' + role + "] " + qFormatLogMessage(type, context, message).toUtf8() + '\n';
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
         });
         startChildTill(kFolder, kUrl);

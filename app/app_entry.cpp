@@ -78,6 +78,7 @@
 #include "features/order_entry/order_screen.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
 #include "features/logs/logs_screen.h"
@@ -565,7 +566,7 @@ void AppEntry::buildCart()
     // cash-up reads the cart's store values, so the cart comes first).
     AppServices* services = services_.get();
     CartPorts ports = cartPorts(*services_->orderActions, *payments_, [services] { return services->paymentGate.get(); },
-                                kitchenDisplayLink());
+                                kitchenDisplayLink(), *closedElsewhere_);
     // One cart per start: a controller made before it (by something that ran first) had no ports.
     auto& container = Container::instance();
     container.remove<MenuListController>();
@@ -834,6 +835,10 @@ void AppEntry::connectScreenHooks()
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
         payments_ = makePaymentController({*windcave_, *adyen_}, services_->accountTickets);
     }
+    // The notes of orders closed elsewhere, once for the life of the process: the order screens'
+    // check, the cart's order sync, the down-sync and the other tills' order store use them.
+    if (!closedElsewhere_)
+        closedElsewhere_ = makeClosedElsewhereNotes();
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();
     // The trading day: its records, its automatic cycle and the payment gate.
@@ -852,7 +857,7 @@ void AppEntry::connectScreenHooks()
     QPointer<TableController> tables(services_->tables);
     // Orders changed elsewhere: the store of the bulk sync, the full sync's live-order download
     // and the realtime events.
-    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
+    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>(*closedElsewhere_);
     orderStore->refreshScreens = [tables]() -> QCoro::Task<> {
         if (tables)
             tables->raiseOrderEvent();
@@ -877,7 +882,7 @@ void AppEntry::connectScreenHooks()
     payment::PaymentController& payments = *payments_;
     // The order screen's services joined to the item dialogs, the order sync and the tables, and
     // handed to its routes.
-    wireOrderScreens(*services_->orderEntry, *services_->tables);
+    wireOrderScreens(*services_->orderEntry, *services_->tables, *closedElsewhere_);
     order_entry::registerOrderEntryScreens(services_->orderEntry);
     payment::registerPaymentScreens(payments, services_->paymentGate.get());
 
@@ -903,7 +908,10 @@ void AppEntry::connectScreenHooks()
     // An account changed elsewhere: pulled (after this till's own changes went up), not awaited.
     accounts::AccountSyncService* accountSync = accountSync_.get();
     realtime.accountEvent = [accountSync](const AccountEventMessage& message) { accountSync->onAccountEvent(message); };
-    realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
+    order_sync::ClosedElsewhereNotes* closedElsewhere = closedElsewhere_.get();
+    realtime.forceOrderReplace = [closedElsewhere](QString serverOrderId) {
+        return order_sync::OrderDownSync::forceOrderReplace(serverOrderId, *closedElsewhere);
+    };
     realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
     // The back office's print requests: checked, recorded by id and printed here.
@@ -928,7 +936,7 @@ void AppEntry::connectScreenHooks()
     services_->binding = std::make_unique<AuthApiService::Link>(std::move(binding));
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
-    connectLan(*tables, realtimeEvents());
+    connectLan(*tables, realtimeEvents(), *closedElsewhere_);
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
@@ -1018,6 +1026,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              AppColor::applyEdition(config);  // the main colour of buttons, title bands and toasts
              // The back-office client's link to the screens, for the life of the process.
              services_->backOfficeScreens = std::make_unique<NetworkingManager::ScreensLink>(backOfficeScreens());
+             services_->syncPayloads = std::make_unique<SyncJsonLog>();
+             services_->syncPayloadsLink = std::make_unique<SyncJsonLog::Link>(services_->syncPayloads.get());
              // What logout and full reset stop and forget above the data layer; what became of
              // unsent work when the tables were emptied is said long enough to be read.
              services_->reset = std::make_unique<AppResetService::Link>(AppResetService::Neighbours{
@@ -1172,7 +1182,7 @@ void AppEntry::startWorkers()
     });
     startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
         QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
-            return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+            return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
         });
     startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
         QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {

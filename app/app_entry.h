@@ -41,6 +41,9 @@ namespace accounts {
 class AccountLogSyncService;
 class AccountSyncService;
 }  // namespace accounts
+namespace order_sync {
+class ClosedElsewhereNotes;
+}
 
 class AppViewController;
 struct AppServices;
@@ -177,6 +180,9 @@ private:
     // same way: the LAN server's master events, the reconnect catch-up, the home screen's start
     // and the reset reach it; queued order downloads keep pointing at it across starts.
     std::unique_ptr<RealtimeEventService> realtimeEvents_;
+    // The notes of orders closed on another till or in the back office, built once the same way:
+    // the other tills' order store (once per process) and the cart's order sync keep them.
+    std::unique_ptr<order_sync::ClosedElsewhereNotes> closedElsewhere_;
     // Builds the cash-up's objects into `services_` (before the screens that use them).
     void buildCashUp();
     // Runs a drawer entry after the drawer closed.

@@ -14,7 +14,6 @@
 #include "features/customer/customer_sync_service.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/sync/down_sync.h"
@@ -121,8 +120,6 @@ std::vector<DeclaredHook> declaredHooks()
                         kitchenTicket, kitchenDisplay, payment);
 
     // ---- hooks of process-wide services ----
-    TABRUNE_HOOK(out, "ClosedElsewhereNotes.openOrderIds", order_sync::ClosedElsewhereNotes::instance().openOrderIds);
-    TABRUNE_HOOK(out, "ClosedElsewhereNotes.showDialog", order_sync::ClosedElsewhereNotes::instance().showDialog);
     TABRUNE_HOOK(out, "PosReceiver.markServed", till_sync::PosReceiver::instance().markServed);
     TABRUNE_HOOK(out, "PosReceiver.recallOrder", till_sync::PosReceiver::instance().recallOrder);
     TABRUNE_HOOK(out, "PosReceiver.ownDeviceId", till_sync::PosReceiver::instance().ownDeviceId);

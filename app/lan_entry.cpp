@@ -27,10 +27,11 @@ namespace tabrune {
 
 namespace {
 
-// The till's orders as the other tills see them: the process's one database.
-till_sync::DatabaseTillOrderStore& tillOrderStore()
+// The till's orders as the other tills see them: the process's one database. Built once, at the
+// first connection of the LAN, with the process's notes of orders closed elsewhere.
+std::unique_ptr<till_sync::DatabaseTillOrderStore>& tillOrderStore()
 {
-    static till_sync::DatabaseTillOrderStore store(DatabaseHelper::instance());
+    static std::unique_ptr<till_sync::DatabaseTillOrderStore> store;
     return store;
 }
 
@@ -54,9 +55,9 @@ void startTillSyncDriver()
     try {
         Container& c = Container::instance();
         auto* service = till_sync::TillSyncService::instance();
-        if (!service || c.find<till_sync::TillSyncDriver>())
+        if (!service || !tillOrderStore() || c.find<till_sync::TillSyncDriver>())
             return;
-        auto* driver = c.put(std::make_unique<till_sync::TillSyncDriver>(tillOrderStore(), *service));
+        auto* driver = c.put(std::make_unique<till_sync::TillSyncDriver>(*tillOrderStore(), *service));
         auto starting = driver->start();  // not awaited
         (void)starting;
     } catch (const std::exception& e) {
@@ -120,7 +121,7 @@ std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink()
     return std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance()));
 }
 
-void connectLan(TableController& tables, RealtimeEventService& events)
+void connectLan(TableController& tables, RealtimeEventService& events, order_sync::ClosedElsewhereNotes& closedElsewhere)
 {
     using Json = nlohmann::ordered_json;
 
@@ -130,7 +131,11 @@ void connectLan(TableController& tables, RealtimeEventService& events)
     receiver.onMasterEvent = [events = &events](const Json& event) { events->handleEventMessage(event, QStringLiteral("master")); };
 
     // The exchange of orders between the tills, over this till's order store.
-    till_sync::DatabaseTillOrderStore& store = tillOrderStore();
+    if (!tillOrderStore())
+        tillOrderStore() = std::make_unique<till_sync::DatabaseTillOrderStore>(DatabaseHelper::instance(),
+                                                                             till_sync::DatabaseTillOrderStore::ContextSource{},
+                                                                             &closedElsewhere);
+    till_sync::DatabaseTillOrderStore& store = *tillOrderStore();
     QPointer<TableController> shownTables(&tables);
     store.onStored = [shownTables](const QString& localOrderId) {
         auto shown = showStoredOrder(localOrderId, shownTables);  // not awaited

@@ -18,6 +18,10 @@ namespace tabrune {
 class TableController;
 class MenuListController;
 
+namespace order_sync {
+class ClosedElsewhereNotes;
+}
+
 namespace cartport {
 class KitchenDisplayPort;
 }
@@ -26,8 +30,9 @@ class KitchenDisplayPort;
 // with what was not sent kept in the kitchen-display send log.
 std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink();
 // After the screens' hooks are connected (again after each new connection of them); an order
-// stored from another till raises `tables`' order event.
-void connectLan(TableController& tables, RealtimeEventService& events);
+// stored from another till raises `tables`' order event, and one removed because another till
+// finished it is noted in `closedElsewhere` (the process's one, kept by the first connection).
+void connectLan(TableController& tables, RealtimeEventService& events, order_sync::ClosedElsewhereNotes& closedElsewhere);
 // Once the kitchen displays are known (a scan found them), the display sends a kill or an
 // outage cut short go out again: the open orders' lines the kitchen printer has had and the
 // displays have not. Each call replaces the listener of the one before; the listener's

@@ -39,6 +39,7 @@
 #include "features/order_entry/order_entry_rules.h"
 #include "features/order_entry/order_entry_services.h"
 #include "features/order_entry/order_entry_store.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/payment/card_recording.h"
 #include "features/payment/card_status_dialog.h"
@@ -225,7 +226,8 @@ protected:
         payments = makePaymentController(
             {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
-                                    std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())));
+                                    std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())),
+                                    *closedElsewhere);
         ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
         MenuListController& menu = test::installCart(ports);
         menu.currencySymbol.set(QStringLiteral("$"));
@@ -285,7 +287,7 @@ protected:
         till_sync::MasterPos::applyFromPacket(
             nlohmann::ordered_json{{"masterPosDeviceId", kMasterId}, {"masterPosDeviceName", "Front Counter"}});
         till_sync::MasterPos::watch();
-        connectLan(floors, realtimeEvents);
+        connectLan(floors, realtimeEvents, *closedElsewhere);
         startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort);
         lanStarted = true;
         // The home screen's first scan; staff start once the till has counted its changes so far
@@ -818,6 +820,8 @@ protected:
     QPointer<QObject> resumingDisplays;  // the listener of the displays found (the cart's)
     TableController floors;
     RealtimeEventService realtimeEvents;  // the till's realtime events, as the start builds them
+    // The notes of orders closed elsewhere, as the start builds them.
+    std::unique_ptr<order_sync::ClosedElsewhereNotes> closedElsewhere = makeClosedElsewhereNotes();
 };
 
 TEST_F(SoakTill, DISABLED_RunsItsShare)

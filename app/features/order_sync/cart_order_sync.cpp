@@ -75,7 +75,7 @@ QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
 
 QCoro::Task<bool> CartOrderSync::blockIfClosedElsewhere(QString orderId)
 {
-    co_return co_await ClosedElsewhereNotes::instance().blockIfClosedElsewhere(orderId);
+    co_return co_await closedElsewhere_.blockIfClosedElsewhere(orderId);
 }
 
 QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString cancelNote, bool printDeletedKot,

@@ -724,7 +724,9 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         webPage(QStringLiteral("Customer Request"), AppUrl::posCustomerRequest(Session::instance().authToken, employee));
         break;
     case DrawerEntry::tableBuilder: openFloorEditor(context); break;
-    case DrawerEntry::logs: pushUnlessCurrent(*nav, routes::logs, [] { return new logs::LogsScreen; }); break;
+    case DrawerEntry::logs:
+        pushUnlessCurrent(*nav, routes::logs, [this] { return new logs::LogsScreen(logs::LogsScreen::tillScreens(outbox_.get())); });
+        break;
     case DrawerEntry::account:
         if (payments_) {
             payment::PaymentController* pc = payments_.get();
@@ -809,8 +811,9 @@ StoreInfoServices AppEntry::storeInfoServices()
                                 [](bool value) -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::setEnabled(value); }};
     info.gate = NetworkGate::instance();
     // The Network tab reads the services registered in the running till when it is chosen.
-    info.networkTab = [kdsHealth = services_ ? services_->kdsHealth.get() : nullptr] {
-        return new network_info::StoreNetworkInfo(network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth));
+    info.networkTab = [this, kdsHealth = services_ ? services_->kdsHealth.get() : nullptr] {
+        return new network_info::StoreNetworkInfo(
+            network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth, outbox_.get()));
     };
     info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     return info;
@@ -839,6 +842,10 @@ void AppEntry::connectScreenHooks()
     // check, the cart's order sync, the down-sync and the other tills' order store use them.
     if (!closedElsewhere_)
         closedElsewhere_ = makeClosedElsewhereNotes();
+    // The order outbox's worker, once for the life of the process: it leaves the orders of the
+    // open screens to them and announces a cancelled order's kitchen cancel before its rows go.
+    if (!outbox_)
+        outbox_ = std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours());
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();
     // The trading day: its records, its automatic cycle and the payment gate.
@@ -882,7 +889,7 @@ void AppEntry::connectScreenHooks()
     payment::PaymentController& payments = *payments_;
     // The order screen's services joined to the item dialogs, the order sync and the tables, and
     // handed to its routes.
-    wireOrderScreens(*services_->orderEntry, *services_->tables, *closedElsewhere_);
+    wireOrderScreens(*services_->orderEntry, *services_->tables, *closedElsewhere_, *outbox_);
     order_entry::registerOrderEntryScreens(services_->orderEntry);
     payment::registerPaymentScreens(payments, services_->paymentGate.get());
 
@@ -942,7 +949,7 @@ void AppEntry::connectScreenHooks()
     // The lines kitchen displays report back, held for the header count and the drawer list.
     services_->kdsOrders->follow(till_sync::PosReceiver::instance().receivedOrders);
     // Bills and the cash drawer for the payment screens.
-    connectPayment(payments);
+    connectPayment(payments, outbox_.get());
 }
 
 std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
@@ -1197,11 +1204,15 @@ void AppEntry::startWorkers()
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(
         [] { return till_sync::ForeignCustomersMemo::uuids(); },
         [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; },
-        accountSync_.get(), accountLogSync_.get()));
-    // The outbox leaves the orders of the open screens to them and announces a cancelled
-    // order's kitchen cancel before its rows go.
-    startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"), ErrorSeverity::critical,
-                                                      [] { return std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours()); });
+        accountSync_.get(), accountLogSync_.get(), outbox_.get()));
+    // The order outbox's worker the start built (starting it again does nothing).
+    if (outbox_) {
+        try {
+            outbox_->start();
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("main.startOrderSyncWorker"), ErrorSeverity::critical);
+        }
+    }
     startPermanentWorker<DeviceDetailUpdateWorker>(
         QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [] {
             return std::make_unique<DeviceDetailUpdateWorker>(DeviceDetailUpdateWorker::Sources{

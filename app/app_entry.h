@@ -43,7 +43,8 @@ class AccountSyncService;
 }  // namespace accounts
 namespace order_sync {
 class ClosedElsewhereNotes;
-}
+class OrderSyncWorker;
+}  // namespace order_sync
 
 class AppViewController;
 struct AppServices;
@@ -183,6 +184,10 @@ private:
     // The notes of orders closed on another till or in the back office, built once the same way:
     // the other tills' order store (once per process) and the cart's order sync keep them.
     std::unique_ptr<order_sync::ClosedElsewhereNotes> closedElsewhere_;
+    // The order outbox's upload worker, built once the same way (started with the workers): the
+    // payment state's order upload, the closing order screens, the sync screen's upload, the
+    // outbox tab of the logs and the store's network tab keep it.
+    std::unique_ptr<order_sync::OrderSyncWorker> outbox_;
     // Builds the cash-up's objects into `services_` (before the screens that use them).
     void buildCashUp();
     // Runs a drawer entry after the drawer closed.

@@ -442,9 +442,11 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     };
 }
 
-void wireOrderScreens(OrderEntryServices& services, TableController& tables, order_sync::ClosedElsewhereNotes& closedElsewhere)
+void wireOrderScreens(OrderEntryServices& services, TableController& tables, order_sync::ClosedElsewhereNotes& closedElsewhere,
+                      order_sync::OrderSyncWorker& outbox)
 {
     joinOrderScreens(services, tables);
+    services.queueUpload = [upload = order_sync::OrderOutbox::upload(outbox)](const QString& orderId) { upload.queue(orderId); };
     watchNavigator();
     checkTopWhenItChanges(closedElsewhere);
 }

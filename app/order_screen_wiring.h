@@ -48,9 +48,10 @@ CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::Paymen
 void joinOrderScreens(order_entry::OrderEntryServices& services, TableController& tables);
 // The services' functions, and the closed-elsewhere side (the register of the
 // orders the screens on the navigation stack show, kept on every push, pop and replacement, and
-// the check of `closedElsewhere` when an order screen comes on top); idempotent.
+// the check of `closedElsewhere` when an order screen comes on top), and the closing screen's
+// order queued on `outbox`; idempotent.
 void wireOrderScreens(order_entry::OrderEntryServices& services, TableController& tables,
-                      order_sync::ClosedElsewhereNotes& closedElsewhere);
+                      order_sync::ClosedElsewhereNotes& closedElsewhere, order_sync::OrderSyncWorker& outbox);
 // The notes of orders closed elsewhere as the start builds them: they ask the register which
 // orders the screens show, and a note about one of them opens the closed-elsewhere dialog.
 std::unique_ptr<order_sync::ClosedElsewhereNotes> makeClosedElsewhereNotes();

@@ -547,7 +547,8 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     EXPECT_EQ(payloads->entries.get().size(), payloadsBefore + 1);
     EXPECT_TRUE(services->openItemDialog && services->editLine && services->moveLine && services->openMiscItem &&
                 services->openTabInfo && services->openCustomerDialog && services->saveOrder && services->payOrder &&
-                services->syncOrderDetailsChange && services->closeOrder && services->deleteOrder && services->floors);
+                services->syncOrderDetailsChange && services->closeOrder && services->deleteOrder && services->floors &&
+                services->queueUpload);
 
     // Pay ends in the payment screen.
     ports.payment->openPaymentScreen(QStringLiteral("order-7"), QStringLiteral("true"));

@@ -95,7 +95,7 @@ protected:
         MenuListController& cart = test::installCart(cartPorts(actions, payments(), {}, std::move(display), closedElsewhere()));
         services = std::make_unique<order_entry::OrderEntryServices>(cart, actions, customers);
         services->screensStartThemselves = false;
-        wireOrderScreens(*services, tables, closedElsewhere());
+        wireOrderScreens(*services, tables, closedElsewhere(), outboxWorker);
         return cart;
     }
 
@@ -170,6 +170,8 @@ protected:
     }
 
     TableController tables;  // the home screen's floors the order screen offers
+    // The order outbox's worker as the start builds it (not started: no cycle runs by itself).
+    order_sync::OrderSyncWorker outboxWorker{orderSyncWorkerNeighbours()};
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
     order_entry::OrderActionState actions;

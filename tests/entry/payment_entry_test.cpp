@@ -138,7 +138,7 @@ protected:
         store.dineInPostPaid = true;
         menu.restaurantDetail.set(store);
         cashUp = std::make_unique<test::CashUpObjects>();  // after the fixture chose the database
-        connectPayment(pc());
+        connectPayment(pc(), nullptr);  // no outbox worker runs here: a test drains its own
     }
 
     void TearDown() override

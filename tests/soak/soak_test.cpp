@@ -242,7 +242,12 @@ protected:
         store.uuid = test::harbourKey().restaurantUuid;
         menu.restaurantDetail.set(store);
         cashUp = std::make_unique<test::CashUpObjects>();
-        connectPayment(*payments);
+        // The outbox as the start builds it (no order is open on a screen here), which the
+        // payment state's order upload asks for a cycle; started below.
+        order_sync::OrderSyncWorker::Neighbours neighbours = orderSyncWorkerNeighbours();
+        neighbours.openOrderIds = {};
+        outbox = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
+        connectPayment(*payments, outbox.get());
         // Card payments a killed till left between the terminal's approval and its record: the
         // recovery asks the terminal, as the start has it do.
         recovery = makePaymentRecovery(payments.get());
@@ -253,10 +258,6 @@ protected:
         menu.kdsDevices.set({qEnvironmentVariable(kDisplay)});
         // What the start does before the first screen: the orders never placed go.
         QCoro::waitFor(order_sync::NeverPlacedOrderSweep::run());
-        // The outbox as the start builds it (no order is open on a screen here).
-        order_sync::OrderSyncWorker::Neighbours neighbours = orderSyncWorkerNeighbours();
-        neighbours.openOrderIds = {};
-        outbox = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
         outbox->start();
         startLan();
     }

@@ -250,12 +250,13 @@ QCoro::Task<> guarded(QCoro::Task<> part, QString what, std::shared_ptr<QStringL
 
 }  // namespace
 
-NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::KdsHealth* kdsHealth)
+NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::KdsHealth* kdsHealth,
+                                               order_sync::OrderSyncWorker* outbox)
 {
     NetworkInfoSources s;
     s.gate = NetworkGate::instance();
     s.mode = std::move(mode);
-    s.outbox = order_sync::OrderSyncWorker::instance();
+    s.outbox = outbox;
     s.discovery = till_sync::TillDiscoveryService::instance();
     s.printerHealth = Container::instance().find<kitchen::PrinterHealthWorker>();
     s.kdsHealth = kdsHealth;

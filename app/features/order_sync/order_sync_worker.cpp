@@ -1,6 +1,5 @@
 #include "features/order_sync/order_sync_worker.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
 #include "core/time/clock.h"
@@ -43,16 +42,6 @@ OrderSyncWorker::OrderSyncWorker(Neighbours neighbours) : neighbours_(std::move(
 OrderSyncWorker::~OrderSyncWorker()
 {
     QObject::disconnect(gateConnection_);
-}
-
-OrderSyncWorker* OrderSyncWorker::instance() { return Container::instance().find<OrderSyncWorker>(); }
-
-void OrderSyncWorker::refreshNow()
-{
-    if (OrderSyncWorker* worker = instance()) {
-        auto started = worker->refreshCount();
-        (void)started;
-    }
 }
 
 bool OrderSyncWorker::isBackingOff(const std::optional<data::PendingFailure>& row, qint64 nowMs)
@@ -280,20 +269,23 @@ QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
     }
 }
 
-void OrderOutbox::enqueue(const QString& localOrderId)
+settlement::OrderUpload OrderOutbox::upload(OrderSyncWorker& worker)
 {
-    (void)localOrderId;  // the outbox is the order tables: the next cycle finds the order
-    if (OrderSyncWorker* worker = OrderSyncWorker::instance()) {
-        auto started = worker->kick(false);
-        (void)started;
-    }
-}
-
-settlement::OrderUpload OrderOutbox::upload()
-{
+    QPointer<OrderSyncWorker> outbox(&worker);
     settlement::OrderUpload upload;
-    upload.enqueue = &OrderOutbox::enqueue;
-    upload.refreshWaiting = &OrderSyncWorker::refreshNow;
+    upload.enqueue = [outbox](const QString& localOrderId) {
+        (void)localOrderId;  // the outbox is the order tables: the next cycle finds the order
+        if (outbox) {
+            auto started = outbox->kick(false);
+            (void)started;
+        }
+    };
+    upload.refreshWaiting = [outbox] {
+        if (outbox) {
+            auto started = outbox->refreshCount();
+            (void)started;
+        }
+    };
     return upload;
 }
 

@@ -261,7 +261,7 @@ NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::Kd
     s.printerHealth = Container::instance().find<kitchen::PrinterHealthWorker>();
     s.kdsHealth = kdsHealth;
     s.tillSync = till_sync::TillSyncService::instance();
-    s.inbox = till_sync::TillSyncInbox::instance();
+    s.inbox = s.tillSync ? &s.tillSync->inbox() : nullptr;
     s.deviceName = [] { return Session::instance().deviceName; };
     s.serverDeviceId = [] { return Session::instance().serverDeviceId; };
     s.printers = []() -> QCoro::Task<std::vector<records::print::PrinterModel>> {

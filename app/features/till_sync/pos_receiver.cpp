@@ -382,10 +382,9 @@ QCoro::Task<LanReply> PosReceiver::tillPush(LanRequest r)
     const QString id = textOf(doc, "id");
     const QString kind = textOf(doc, "kind");
     const json payload = doc.contains("payload") ? doc["payload"] : json();
-    if (auto* inbox = TillSyncInbox::instance()) {
-        inbox->receive(fromName, id, kind, payload);
-        if (auto* service = TillSyncService::instance())
-            service->forwardFromTill(kind, id, payload, textOf(from, "deviceId"));
+    if (auto* service = TillSyncService::instance()) {
+        service->inbox().receive(fromName, id, kind, payload);
+        service->forwardFromTill(kind, id, payload, textOf(from, "deviceId"));
     }
     co_return LanReply::json(200, {{"status", "ok"}});
 }

@@ -60,11 +60,6 @@ bool isTerminalStatus(const QString& status)
     return terminal.contains(status);
 }
 
-TillSyncInbox* TillSyncInbox::instance()
-{
-    return Container::instance().find<TillSyncInbox>();
-}
-
 QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString kind, json payload)
 {
     static const QStringList known{QStringLiteral("order"), QStringLiteral("customers"), QStringLiteral("accounts"),

@@ -341,6 +341,8 @@ AppEntry& AppEntry::instance()
 AppEntry::AppEntry() = default;
 AppEntry::~AppEntry() = default;
 
+till_sync::TillSyncService* AppEntry::tillsNow() const { return lan_ ? lan_->tills.get() : nullptr; }
+
 RealtimeEventService& AppEntry::realtimeEvents()
 {
     if (!realtimeEvents_)
@@ -628,7 +630,7 @@ void AppEntry::buildHomeServices()
         // The desktop has no push messages: the back office's print requests come by this poll.
         if (services_->printRequests)
             services_->printRequests->start(restaurantUuid);
-        startLanServer(restaurantUuid);
+        startLanServer(restaurantUuid, *lan_);
     };
     // The other tills of the store: one scan when the home screen has loaded.
     home.scanTills = [] { till_sync::TillDiscoveryService::scanNow(); };
@@ -813,7 +815,7 @@ StoreInfoServices AppEntry::storeInfoServices()
     // The Network tab reads the services registered in the running till when it is chosen.
     info.networkTab = [this, kdsHealth = services_ ? services_->kdsHealth.get() : nullptr] {
         return new network_info::StoreNetworkInfo(
-            network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth, outbox_.get()));
+            network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth, outbox_.get(), tillsNow()));
     };
     info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     return info;
@@ -842,10 +844,13 @@ void AppEntry::connectScreenHooks()
     // check, the cart's order sync, the down-sync and the other tills' order store use them.
     if (!closedElsewhere_)
         closedElsewhere_ = makeClosedElsewhereNotes();
+    // The exchange of orders with the other tills, once for the life of the process.
+    if (!lan_)
+        lan_ = std::make_unique<LanServices>(*closedElsewhere_);
     // The order outbox's worker, once for the life of the process: it leaves the orders of the
     // open screens to them and announces a cancelled order's kitchen cancel before its rows go.
     if (!outbox_)
-        outbox_ = std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours());
+        outbox_ = std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours([this] { return tillsNow(); }));
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();
     // The trading day: its records, its automatic cycle and the payment gate.
@@ -943,7 +948,7 @@ void AppEntry::connectScreenHooks()
     services_->binding = std::make_unique<AuthApiService::Link>(std::move(binding));
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
-    connectLan(*tables, realtimeEvents(), *closedElsewhere_);
+    connectLan(*tables, realtimeEvents(), *lan_);
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
@@ -1044,7 +1049,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                          services_->printRequests->stop();
                  },
                  [] { IdleLockService::instance().disarm(); }, [this](bool clearMemos) {
-                     return till_sync::resetTillSync(clearMemos, [this] {
+                     return till_sync::resetTillSync(tillsNow(), clearMemos, [this] {
                          if (services_ && services_->kdsOrders)
                              services_->kdsOrders->clearAllOrders();
                      });
@@ -1181,9 +1186,9 @@ void AppEntry::startWorkers()
         sync::DownSync::extraFullSyncSteps().push_back({QStringLiteral("storeAccount"), 3, &fetchAccountsForSync});
     }
     accounts::AccountSyncService* accountSync = accountSync_.get();
-    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [accountSync] {
-        return std::make_unique<accounts::AccountSyncWorker>(*accountSync, till_sync::masterSyncReach(), [] {
-            if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance())
+    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [this, accountSync] {
+        return std::make_unique<accounts::AccountSyncWorker>(*accountSync, till_sync::masterSyncReach(), [this] {
+            if (till_sync::TillSyncService* tills = tillsNow())
                 tills->accountsChanged();
         });
     });

@@ -45,6 +45,10 @@ namespace order_sync {
 class ClosedElsewhereNotes;
 class OrderSyncWorker;
 }  // namespace order_sync
+namespace till_sync {
+class TillSyncService;
+}
+struct LanServices;
 
 class AppViewController;
 struct AppServices;
@@ -188,6 +192,11 @@ private:
     // payment state's order upload, the closing order screens, the sync screen's upload, the
     // outbox tab of the logs and the store's network tab keep it.
     std::unique_ptr<order_sync::OrderSyncWorker> outbox_;
+    // The order exchange between the tills, built once the same way (its store with the notes
+    // above; its inbox and sync service at the first connection of the LAN).
+    std::unique_ptr<LanServices> lan_;
+    // The sync service of the exchange with the other tills, once the LAN has built it.
+    till_sync::TillSyncService* tillsNow() const;
     // Builds the cash-up's objects into `services_` (before the screens that use them).
     void buildCashUp();
     // Runs a drawer entry after the drawer closed.

@@ -124,6 +124,7 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "PosReceiver.recallOrder", till_sync::PosReceiver::instance().recallOrder);
     TABRUNE_HOOK(out, "PosReceiver.ownDeviceId", till_sync::PosReceiver::instance().ownDeviceId);
     TABRUNE_HOOK(out, "PosReceiver.onMasterEvent", till_sync::PosReceiver::instance().onMasterEvent);
+    TABRUNE_HOOK(out, "PosReceiver.tills", till_sync::PosReceiver::instance().tills);
     TABRUNE_HOOK(out, "PosReceiver.receivedOrders.onOrderReceived",
                  till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
 

@@ -239,10 +239,10 @@ QCoro::Task<> announceCancelBeforeRemoval(QString orderId)
 // A finished order the back office has accepted, before its rows go: the kitchen displays hear
 // of a cancel, and the other tills that it finished (remembered too, for a till that catches up
 // later: once the rows are gone nothing else would tell it).
-QCoro::Task<> announceFinishedBeforeRemoval(QString orderId)
+QCoro::Task<> announceFinishedBeforeRemoval(std::function<till_sync::TillSyncService*()> tillsNow, QString orderId)
 {
     co_await announceCancelBeforeRemoval(orderId);
-    if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance()) {
+    if (till_sync::TillSyncService* tills = tillsNow ? tillsNow() : nullptr) {
         auto told = tills->orderChanged(orderId);
         co_await std::move(told);
     }
@@ -386,9 +386,9 @@ std::unique_ptr<order_sync::ClosedElsewhereNotes> makeClosedElsewhereNotes()
     return notes;
 }
 
-order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours()
+order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours(std::function<till_sync::TillSyncService*()> tills)
 {
-    return {&openOrderIds, &announceFinishedBeforeRemoval};
+    return {&openOrderIds, [tills](QString orderId) { return announceFinishedBeforeRemoval(tills, std::move(orderId)); }};
 }
 
 CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::PaymentController& payments,

@@ -24,6 +24,9 @@ class CashUpPaymentGate;
 namespace tabrune::order_sync {
 class ClosedElsewhereNotes;
 }
+namespace tabrune::till_sync {
+class TillSyncService;
+}
 
 namespace tabrune {
 
@@ -58,8 +61,9 @@ std::unique_ptr<order_sync::ClosedElsewhereNotes> makeClosedElsewhereNotes();
 
 // What the order outbox's worker asks of the order screens: the orders the screens on the
 // navigation stack show (left to them), and the kitchen cancel of a cancelled order announced
-// before its rows go.
-order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours();
+// before its rows go, with its finish told to the other tills through the sync service `tills`
+// gives then (none: not told).
+order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours(std::function<till_sync::TillSyncService*()> tills);
 
 // After a line moved out of the open order: the source's kitchen displays hear of the void, the
 // target's of its new line, the target is uploaded and the source syncs its voids (not awaited).

@@ -131,7 +131,7 @@ protected:
 
     static QSet<QString> outboxLeavesAlone()
     {
-        return orderSyncWorkerNeighbours().openOrderIds();
+        return orderSyncWorkerNeighbours({}).openOrderIds();
     }
 
     static QAbstractButton* startNewOrderButton()
@@ -171,7 +171,7 @@ protected:
 
     TableController tables;  // the home screen's floors the order screen offers
     // The order outbox's worker as the start builds it (not started: no cycle runs by itself).
-    order_sync::OrderSyncWorker outboxWorker{orderSyncWorkerNeighbours()};
+    order_sync::OrderSyncWorker outboxWorker{orderSyncWorkerNeighbours({})};
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
     order_entry::OrderActionState actions;
@@ -468,13 +468,13 @@ TEST_F(OrderScreenWiringTest, AFinishedOrderTheBackOfficeAcceptedIsRememberedFor
     till_sync::FinishedOrdersMemo::forget(QStringLiteral("f1"));
     till_sync::DatabaseTillOrderStore store(DatabaseHelper::instance());
     till_sync::TillSyncInbox inbox(store);
-    Container::instance().put(std::make_unique<till_sync::TillSyncService>(store, inbox));
+    till_sync::TillSyncService tills(store, inbox);
     order("f1", "Delivered", {{"orderSettledDateTime", "1700000005000"}});
     line("f1", 1, "f1-a", 10.0, 1.5);
     order("open", "Ordered");
     line("open", 2, "open-a", 10.0, 1.5);
 
-    order_sync::OrderSyncWorker outbox(orderSyncWorkerNeighbours());
+    order_sync::OrderSyncWorker outbox(orderSyncWorkerNeighbours([&tills] { return &tills; }));
     auto drained = test::start(outbox.drainToEnd(true));
     ASSERT_TRUE(test::waitUntil([&] { return drained.done(); }));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'f1'").toInt(), 0);  // accepted: gone

@@ -242,9 +242,11 @@ protected:
         store.uuid = test::harbourKey().restaurantUuid;
         menu.restaurantDetail.set(store);
         cashUp = std::make_unique<test::CashUpObjects>();
+        // The order exchange with the other till, as the start builds it (joined to the LAN below).
+        lan = std::make_unique<LanServices>(*closedElsewhere);
         // The outbox as the start builds it (no order is open on a screen here), which the
         // payment state's order upload asks for a cycle; started below.
-        order_sync::OrderSyncWorker::Neighbours neighbours = orderSyncWorkerNeighbours();
+        order_sync::OrderSyncWorker::Neighbours neighbours = orderSyncWorkerNeighbours([this] { return lan ? lan->tills.get() : nullptr; });
         neighbours.openOrderIds = {};
         outbox = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
         connectPayment(*payments, outbox.get());
@@ -288,14 +290,14 @@ protected:
         till_sync::MasterPos::applyFromPacket(
             nlohmann::ordered_json{{"masterPosDeviceId", kMasterId}, {"masterPosDeviceName", "Front Counter"}});
         till_sync::MasterPos::watch();
-        connectLan(floors, realtimeEvents, *closedElsewhere);
-        startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort);
+        connectLan(floors, realtimeEvents, *lan);
+        startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort, *lan);
         lanStarted = true;
         // The home screen's first scan; staff start once the till has counted its changes so far
         // (those go to the other tills by their catch-up, the ones after by pushes).
         till_sync::TillDiscoveryService::scanNow();
         for (int i = 0; i < 500; ++i) {
-            auto* driver = Container::instance().find<till_sync::TillSyncDriver>();
+            till_sync::TillSyncDriver* driver = lan->driver.get();
             if (!driver || driver->announced() >= 0)
                 break;
             step();
@@ -823,6 +825,8 @@ protected:
     RealtimeEventService realtimeEvents;  // the till's realtime events, as the start builds them
     // The notes of orders closed elsewhere, as the start builds them.
     std::unique_ptr<order_sync::ClosedElsewhereNotes> closedElsewhere = makeClosedElsewhereNotes();
+    // The order exchange with the other till, as the start builds it (on the till's database).
+    std::unique_ptr<LanServices> lan;
 };
 
 TEST_F(SoakTill, DISABLED_RunsItsShare)

@@ -382,7 +382,7 @@ QCoro::Task<LanReply> PosReceiver::tillPush(LanRequest r)
     const QString id = textOf(doc, "id");
     const QString kind = textOf(doc, "kind");
     const json payload = doc.contains("payload") ? doc["payload"] : json();
-    if (auto* service = TillSyncService::instance()) {
+    if (TillSyncService* service = tills) {
         service->inbox().receive(fromName, id, kind, payload);
         service->forwardFromTill(kind, id, payload, textOf(from, "deviceId"));
     }
@@ -391,7 +391,7 @@ QCoro::Task<LanReply> PosReceiver::tillPush(LanRequest r)
 
 QCoro::Task<LanReply> PosReceiver::tillChanges(LanRequest r)
 {
-    auto* service = TillSyncService::instance();
+    TillSyncService* service = tills;
     if (!service)
         co_return LanReply::json(503, {{"status", "not ready"}});
     bool ok = false;

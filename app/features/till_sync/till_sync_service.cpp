@@ -212,11 +212,6 @@ QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kin
     co_return stored;
 }
 
-TillSyncService* TillSyncService::instance()
-{
-    return Container::instance().find<TillSyncService>();
-}
-
 std::vector<NearbyTill> TillSyncService::audience(const QString& except, bool hub) const
 {
     if (TillSyncKey::current().isEmpty())

@@ -91,7 +91,6 @@ class TillSyncService : public QObject {
     Q_OBJECT
 public:
     TillSyncService(TillOrderStore& store, TillSyncInbox& inbox) : store_(store), inbox_(inbox) {}
-    static TillSyncService* instance();
     // Where what the other tills push is received (the LAN server hands it there).
     TillSyncInbox& inbox() const { return inbox_; }
 

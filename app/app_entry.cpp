@@ -602,7 +602,7 @@ void AppEntry::buildHomeServices()
         services_->kdsOrders = std::make_unique<kds::KdsOrderController>();
     kds::KdsOrderController* kdsOrders = services_->kdsOrders.get();
     HomeServices home{*services_->tables, *services_->customerRequests, *services_->cart,
-                      *services_->customers, &till_sync::PosReceiver::instance().receivedOrders};
+                      *services_->customers, &lan_->receiver->receivedOrders};
     home.createScreen = [](const QString& route) { return createScreen(route); };
     home.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     // The bell counts the lines the kitchen displays sent back and opens the list of those orders.
@@ -952,7 +952,7 @@ void AppEntry::connectScreenHooks()
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
-    services_->kdsOrders->follow(till_sync::PosReceiver::instance().receivedOrders);
+    services_->kdsOrders->follow(lan_->receiver->receivedOrders);
     // Bills and the cash drawer for the payment screens.
     connectPayment(payments, outbox_.get());
 }

@@ -141,6 +141,8 @@ public:
     AppServices* services() const { return services_.get(); }
     // The realtime events of the process, built once (at the first start, or by a test before it).
     RealtimeEventService& realtimeEvents();
+    // The LAN side the start built once for the process (none before the first start's screens).
+    LanServices* lan() const { return lan_.get(); }
     // The idle lock's action: toast, 1.5 s, then the employee sign-in screen on top.
     QCoro::Task<> lockAction();
 

@@ -58,7 +58,8 @@ void startTillSyncDriver(LanServices& lan)
 }  // namespace
 
 LanServices::LanServices(order_sync::ClosedElsewhereNotes& closedElsewhere)
-    : orders(std::make_unique<till_sync::DatabaseTillOrderStore>(
+    : receiver(std::make_unique<till_sync::PosReceiver>()),
+      orders(std::make_unique<till_sync::DatabaseTillOrderStore>(
           DatabaseHelper::instance(), till_sync::DatabaseTillOrderStore::ContextSource{}, &closedElsewhere))
 {
 }
@@ -73,7 +74,7 @@ void startLanServer(const QString& restaurantUuid, LanServices& lan)
 void startLanServer(const QString& restaurantUuid, const QHostAddress& address, quint16 kdsPort, quint16 tillPort,
                     LanServices& lan)
 {
-    till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();
+    till_sync::PosReceiver& receiver = *lan.receiver;
     if (receiver.kdsServer() && receiver.tillServer()) {
         qDebug().noquote() << QStringLiteral("⚠️ KDS server already running on port %1").arg(receiver.kdsPort());
         return;
@@ -125,7 +126,7 @@ void connectLan(TableController& tables, RealtimeEventService& events, LanServic
     using Json = nlohmann::ordered_json;
 
     // What the kitchen displays and the master till send to this till's LAN server.
-    till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();
+    till_sync::PosReceiver& receiver = *lan.receiver;
     receiver.receivedOrders.onOrderReceived = [](const Json& message) { OrderUpdateReceiver::deliver(message); };
     receiver.onMasterEvent = [events = &events](const Json& event) { events->handleEventMessage(event, QStringLiteral("master")); };
 

@@ -24,23 +24,26 @@ class ClosedElsewhereNotes;
 
 namespace till_sync {
 class DatabaseTillOrderStore;
+class PosReceiver;
 class TillSyncDriver;
 class TillSyncInbox;
 class TillSyncService;
 }  // namespace till_sync
 
-// The order exchange between the tills, built once for the process: this till's orders as the
-// other tills see them (an open order another till finished is noted in the notes of orders
-// closed elsewhere), then, at the first connection of the LAN, the inbox of what the other tills
-// push and the sync service, and once the LAN server runs, the driver of the pushes and
-// catch-ups. The LAN server, the outbox, the account sync, the reset and the network tab are
-// handed the sync service.
+// The LAN side of the till, built once for the process: its LAN server (the kitchen displays'
+// and the other tills' port; the lines the displays report go to the home screen's bell and
+// drawer), this till's orders as the other tills see them (an open order another till finished
+// is noted in the notes of orders closed elsewhere), then, at the first connection of the LAN,
+// the inbox of what the other tills push and the sync service, and once the LAN server runs, the
+// driver of the pushes and catch-ups. The LAN server, the outbox, the account sync, the reset and
+// the network tab are handed the sync service.
 struct LanServices {
     explicit LanServices(order_sync::ClosedElsewhereNotes& closedElsewhere);
     ~LanServices();
     LanServices(const LanServices&) = delete;
     LanServices& operator=(const LanServices&) = delete;
 
+    std::unique_ptr<till_sync::PosReceiver> receiver;
     std::unique_ptr<till_sync::DatabaseTillOrderStore> orders;
     std::unique_ptr<till_sync::TillSyncInbox> inbox;
     std::unique_ptr<till_sync::TillSyncService> tills;

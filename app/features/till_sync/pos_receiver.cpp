@@ -125,12 +125,6 @@ int queryNumber(const QUrlQuery& query, const char* name, int fallback)
 
 }  // namespace
 
-PosReceiver& PosReceiver::instance()
-{
-    static PosReceiver receiver;
-    return receiver;
-}
-
 PosReceiver::PosReceiver()
 {
     markServed = [](QString address, QString orderId) -> QCoro::Task<bool> {

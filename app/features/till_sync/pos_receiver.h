@@ -33,7 +33,6 @@ class TillSyncService;
 class PosReceiver : public QObject {
     Q_OBJECT
 public:
-    static PosReceiver& instance();
     PosReceiver();
     ~PosReceiver() override;
 

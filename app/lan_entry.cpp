@@ -2,7 +2,6 @@
 
 #include "core/config/constant.h"
 #include "core/database/database_helper.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "data/sync/realtime_event_service.h"
 #include "features/auth/auth_api_service.h"

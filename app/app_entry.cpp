@@ -78,6 +78,7 @@
 #include "features/order_entry/order_screen.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
 #include "features/logs/logs_screen.h"
@@ -340,6 +341,8 @@ AppEntry& AppEntry::instance()
 AppEntry::AppEntry() = default;
 AppEntry::~AppEntry() = default;
 
+till_sync::TillSyncService* AppEntry::tillsNow() const { return lan_ ? lan_->tills.get() : nullptr; }
+
 RealtimeEventService& AppEntry::realtimeEvents()
 {
     if (!realtimeEvents_)
@@ -565,7 +568,7 @@ void AppEntry::buildCart()
     // cash-up reads the cart's store values, so the cart comes first).
     AppServices* services = services_.get();
     CartPorts ports = cartPorts(*services_->orderActions, *payments_, [services] { return services->paymentGate.get(); },
-                                kitchenDisplayLink());
+                                kitchenDisplayLink(), *closedElsewhere_);
     // One cart per start: a controller made before it (by something that ran first) had no ports.
     auto& container = Container::instance();
     container.remove<MenuListController>();
@@ -599,7 +602,7 @@ void AppEntry::buildHomeServices()
         services_->kdsOrders = std::make_unique<kds::KdsOrderController>();
     kds::KdsOrderController* kdsOrders = services_->kdsOrders.get();
     HomeServices home{*services_->tables, *services_->customerRequests, *services_->cart,
-                      *services_->customers, &till_sync::PosReceiver::instance().receivedOrders};
+                      *services_->customers, &lan_->receiver->receivedOrders};
     home.createScreen = [](const QString& route) { return createScreen(route); };
     home.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     // The bell counts the lines the kitchen displays sent back and opens the list of those orders.
@@ -627,7 +630,7 @@ void AppEntry::buildHomeServices()
         // The desktop has no push messages: the back office's print requests come by this poll.
         if (services_->printRequests)
             services_->printRequests->start(restaurantUuid);
-        startLanServer(restaurantUuid);
+        startLanServer(restaurantUuid, *lan_);
     };
     // The other tills of the store: one scan when the home screen has loaded.
     home.scanTills = [] { till_sync::TillDiscoveryService::scanNow(); };
@@ -723,7 +726,9 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         webPage(QStringLiteral("Customer Request"), AppUrl::posCustomerRequest(Session::instance().authToken, employee));
         break;
     case DrawerEntry::tableBuilder: openFloorEditor(context); break;
-    case DrawerEntry::logs: pushUnlessCurrent(*nav, routes::logs, [] { return new logs::LogsScreen; }); break;
+    case DrawerEntry::logs:
+        pushUnlessCurrent(*nav, routes::logs, [this] { return new logs::LogsScreen(logs::LogsScreen::tillScreens(outbox_.get())); });
+        break;
     case DrawerEntry::account:
         if (payments_) {
             payment::PaymentController* pc = payments_.get();
@@ -808,8 +813,9 @@ StoreInfoServices AppEntry::storeInfoServices()
                                 [](bool value) -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::setEnabled(value); }};
     info.gate = NetworkGate::instance();
     // The Network tab reads the services registered in the running till when it is chosen.
-    info.networkTab = [kdsHealth = services_ ? services_->kdsHealth.get() : nullptr] {
-        return new network_info::StoreNetworkInfo(network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth));
+    info.networkTab = [this, kdsHealth = services_ ? services_->kdsHealth.get() : nullptr] {
+        return new network_info::StoreNetworkInfo(
+            network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth, outbox_.get(), tillsNow()));
     };
     info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     return info;
@@ -834,6 +840,17 @@ void AppEntry::connectScreenHooks()
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
         payments_ = makePaymentController({*windcave_, *adyen_}, services_->accountTickets);
     }
+    // The notes of orders closed elsewhere, once for the life of the process: the order screens'
+    // check, the cart's order sync, the down-sync and the other tills' order store use them.
+    if (!closedElsewhere_)
+        closedElsewhere_ = makeClosedElsewhereNotes();
+    // The exchange of orders with the other tills, once for the life of the process.
+    if (!lan_)
+        lan_ = std::make_unique<LanServices>(*closedElsewhere_);
+    // The order outbox's worker, once for the life of the process: it leaves the orders of the
+    // open screens to them and announces a cancelled order's kitchen cancel before its rows go.
+    if (!outbox_)
+        outbox_ = std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours([this] { return tillsNow(); }));
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();
     // The trading day: its records, its automatic cycle and the payment gate.
@@ -852,7 +869,7 @@ void AppEntry::connectScreenHooks()
     QPointer<TableController> tables(services_->tables);
     // Orders changed elsewhere: the store of the bulk sync, the full sync's live-order download
     // and the realtime events.
-    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
+    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>(*closedElsewhere_);
     orderStore->refreshScreens = [tables]() -> QCoro::Task<> {
         if (tables)
             tables->raiseOrderEvent();
@@ -877,7 +894,7 @@ void AppEntry::connectScreenHooks()
     payment::PaymentController& payments = *payments_;
     // The order screen's services joined to the item dialogs, the order sync and the tables, and
     // handed to its routes.
-    wireOrderScreens(*services_->orderEntry, *services_->tables);
+    wireOrderScreens(*services_->orderEntry, *services_->tables, *closedElsewhere_, *outbox_);
     order_entry::registerOrderEntryScreens(services_->orderEntry);
     payment::registerPaymentScreens(payments, services_->paymentGate.get());
 
@@ -903,7 +920,10 @@ void AppEntry::connectScreenHooks()
     // An account changed elsewhere: pulled (after this till's own changes went up), not awaited.
     accounts::AccountSyncService* accountSync = accountSync_.get();
     realtime.accountEvent = [accountSync](const AccountEventMessage& message) { accountSync->onAccountEvent(message); };
-    realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
+    order_sync::ClosedElsewhereNotes* closedElsewhere = closedElsewhere_.get();
+    realtime.forceOrderReplace = [closedElsewhere](QString serverOrderId) {
+        return order_sync::OrderDownSync::forceOrderReplace(serverOrderId, *closedElsewhere);
+    };
     realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
     // The back office's print requests: checked, recorded by id and printed here.
@@ -928,13 +948,13 @@ void AppEntry::connectScreenHooks()
     services_->binding = std::make_unique<AuthApiService::Link>(std::move(binding));
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
-    connectLan(*tables, realtimeEvents());
+    connectLan(*tables, realtimeEvents(), *lan_);
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
-    services_->kdsOrders->follow(till_sync::PosReceiver::instance().receivedOrders);
+    services_->kdsOrders->follow(lan_->receiver->receivedOrders);
     // Bills and the cash drawer for the payment screens.
-    connectPayment(payments);
+    connectPayment(payments, outbox_.get());
 }
 
 std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
@@ -1018,6 +1038,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              AppColor::applyEdition(config);  // the main colour of buttons, title bands and toasts
              // The back-office client's link to the screens, for the life of the process.
              services_->backOfficeScreens = std::make_unique<NetworkingManager::ScreensLink>(backOfficeScreens());
+             services_->syncPayloads = std::make_unique<SyncJsonLog>();
+             services_->syncPayloadsLink = std::make_unique<SyncJsonLog::Link>(services_->syncPayloads.get());
              // What logout and full reset stop and forget above the data layer; what became of
              // unsent work when the tables were emptied is said long enough to be read.
              services_->reset = std::make_unique<AppResetService::Link>(AppResetService::Neighbours{
@@ -1027,7 +1049,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                          services_->printRequests->stop();
                  },
                  [] { IdleLockService::instance().disarm(); }, [this](bool clearMemos) {
-                     return till_sync::resetTillSync(clearMemos, [this] {
+                     return till_sync::resetTillSync(tillsNow(), clearMemos, [this] {
                          if (services_ && services_->kdsOrders)
                              services_->kdsOrders->clearAllOrders();
                      });
@@ -1164,15 +1186,15 @@ void AppEntry::startWorkers()
         sync::DownSync::extraFullSyncSteps().push_back({QStringLiteral("storeAccount"), 3, &fetchAccountsForSync});
     }
     accounts::AccountSyncService* accountSync = accountSync_.get();
-    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [accountSync] {
-        return std::make_unique<accounts::AccountSyncWorker>(*accountSync, till_sync::masterSyncReach(), [] {
-            if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance())
+    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [this, accountSync] {
+        return std::make_unique<accounts::AccountSyncWorker>(*accountSync, till_sync::masterSyncReach(), [this] {
+            if (till_sync::TillSyncService* tills = tillsNow())
                 tills->accountsChanged();
         });
     });
     startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
         QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
-            return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+            return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
         });
     startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
         QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
@@ -1187,11 +1209,15 @@ void AppEntry::startWorkers()
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(
         [] { return till_sync::ForeignCustomersMemo::uuids(); },
         [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; },
-        accountSync_.get(), accountLogSync_.get()));
-    // The outbox leaves the orders of the open screens to them and announces a cancelled
-    // order's kitchen cancel before its rows go.
-    startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"), ErrorSeverity::critical,
-                                                      [] { return std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours()); });
+        accountSync_.get(), accountLogSync_.get(), outbox_.get()));
+    // The order outbox's worker the start built (starting it again does nothing).
+    if (outbox_) {
+        try {
+            outbox_->start();
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("main.startOrderSyncWorker"), ErrorSeverity::critical);
+        }
+    }
     startPermanentWorker<DeviceDetailUpdateWorker>(
         QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [] {
             return std::make_unique<DeviceDetailUpdateWorker>(DeviceDetailUpdateWorker::Sources{

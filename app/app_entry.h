@@ -41,6 +41,14 @@ namespace accounts {
 class AccountLogSyncService;
 class AccountSyncService;
 }  // namespace accounts
+namespace order_sync {
+class ClosedElsewhereNotes;
+class OrderSyncWorker;
+}  // namespace order_sync
+namespace till_sync {
+class TillSyncService;
+}
+struct LanServices;
 
 class AppViewController;
 struct AppServices;
@@ -133,6 +141,8 @@ public:
     AppServices* services() const { return services_.get(); }
     // The realtime events of the process, built once (at the first start, or by a test before it).
     RealtimeEventService& realtimeEvents();
+    // The LAN side the start built once for the process (none before the first start's screens).
+    LanServices* lan() const { return lan_.get(); }
     // The idle lock's action: toast, 1.5 s, then the employee sign-in screen on top.
     QCoro::Task<> lockAction();
 
@@ -177,6 +187,18 @@ private:
     // same way: the LAN server's master events, the reconnect catch-up, the home screen's start
     // and the reset reach it; queued order downloads keep pointing at it across starts.
     std::unique_ptr<RealtimeEventService> realtimeEvents_;
+    // The notes of orders closed on another till or in the back office, built once the same way:
+    // the other tills' order store (once per process) and the cart's order sync keep them.
+    std::unique_ptr<order_sync::ClosedElsewhereNotes> closedElsewhere_;
+    // The order outbox's upload worker, built once the same way (started with the workers): the
+    // payment state's order upload, the closing order screens, the sync screen's upload, the
+    // outbox tab of the logs and the store's network tab keep it.
+    std::unique_ptr<order_sync::OrderSyncWorker> outbox_;
+    // The order exchange between the tills, built once the same way (its store with the notes
+    // above; its inbox and sync service at the first connection of the LAN).
+    std::unique_ptr<LanServices> lan_;
+    // The sync service of the exchange with the other tills, once the LAN has built it.
+    till_sync::TillSyncService* tillsNow() const;
     // Builds the cash-up's objects into `services_` (before the screens that use them).
     void buildCashUp();
     // Runs a drawer entry after the drawer closed.

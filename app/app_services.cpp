@@ -1,6 +1,7 @@
 #include "app_services.h"
 
 #include "data/api/back_office_api.h"
+#include "data/sync/sync_json_log.h"
 #include "features/account_screens/account_order_detail_service.h"
 #include "features/cashup/cash_up_controller.h"
 #include "features/cashup/day_cycle.h"

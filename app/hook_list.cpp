@@ -1,6 +1,7 @@
 #include "hook_list.h"
 
 #include "app_entry.h"
+#include "lan_entry.h"
 #include "order_screen_wiring.h"
 
 #include "core/network/networking_manager.h"
@@ -14,7 +15,6 @@
 #include "features/customer/customer_sync_service.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/menu/menu_list_controller.h"
-#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/sync/down_sync.h"
@@ -92,6 +92,13 @@ void addMembers(std::vector<DeclaredHook>& out, const QString& label, Access acc
                          {TABRUNE_HOOK_FOR_EACH(TABRUNE_HOOK_MEMBER, Type, __VA_ARGS__)});                        \
     } while (false)
 
+// The LAN server the start built (none before its first start).
+static till_sync::PosReceiver* startReceiver()
+{
+    LanServices* lan = AppEntry::instance().lan();
+    return lan ? lan->receiver.get() : nullptr;
+}
+
 // Single hooks of a service or a static callback: `name` is how the list calls it.
 #define TABRUNE_HOOK(out, name, expression) \
     out.push_back({QStringLiteral(name), [] { return static_cast<bool>(expression); }})
@@ -121,14 +128,14 @@ std::vector<DeclaredHook> declaredHooks()
                         kitchenTicket, kitchenDisplay, payment);
 
     // ---- hooks of process-wide services ----
-    TABRUNE_HOOK(out, "ClosedElsewhereNotes.openOrderIds", order_sync::ClosedElsewhereNotes::instance().openOrderIds);
-    TABRUNE_HOOK(out, "ClosedElsewhereNotes.showDialog", order_sync::ClosedElsewhereNotes::instance().showDialog);
-    TABRUNE_HOOK(out, "PosReceiver.markServed", till_sync::PosReceiver::instance().markServed);
-    TABRUNE_HOOK(out, "PosReceiver.recallOrder", till_sync::PosReceiver::instance().recallOrder);
-    TABRUNE_HOOK(out, "PosReceiver.ownDeviceId", till_sync::PosReceiver::instance().ownDeviceId);
-    TABRUNE_HOOK(out, "PosReceiver.onMasterEvent", till_sync::PosReceiver::instance().onMasterEvent);
+    // ---- hooks of the LAN server the start built ----
+    TABRUNE_HOOK(out, "PosReceiver.markServed", startReceiver() && startReceiver()->markServed);
+    TABRUNE_HOOK(out, "PosReceiver.recallOrder", startReceiver() && startReceiver()->recallOrder);
+    TABRUNE_HOOK(out, "PosReceiver.ownDeviceId", startReceiver() && startReceiver()->ownDeviceId);
+    TABRUNE_HOOK(out, "PosReceiver.onMasterEvent", startReceiver() && startReceiver()->onMasterEvent);
+    TABRUNE_HOOK(out, "PosReceiver.tills", startReceiver() && startReceiver()->tills);
     TABRUNE_HOOK(out, "PosReceiver.receivedOrders.onOrderReceived",
-                 till_sync::PosReceiver::instance().receivedOrders.onOrderReceived);
+                 startReceiver() && startReceiver()->receivedOrders.onOrderReceived);
 
     return out;
 }

@@ -2,7 +2,6 @@
 
 #include "core/config/constant.h"
 #include "core/database/database_helper.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "data/sync/realtime_event_service.h"
 #include "features/auth/auth_api_service.h"
@@ -27,13 +26,6 @@ namespace tabrune {
 
 namespace {
 
-// The till's orders as the other tills see them: the process's one database.
-till_sync::DatabaseTillOrderStore& tillOrderStore()
-{
-    static till_sync::DatabaseTillOrderStore store(DatabaseHelper::instance());
-    return store;
-}
-
 // A copy from another till was stored or an order removed: the open cart and the home screen
 // show it.
 QCoro::Task<> showStoredOrder(QString localOrderId, QPointer<TableController> tables)
@@ -49,15 +41,13 @@ QCoro::Task<> showStoredOrder(QString localOrderId, QPointer<TableController> ta
 
 // The pushes of this till's order changes and the catch-up from the other tills, once a
 // signed-in till has its LAN server.
-void startTillSyncDriver()
+void startTillSyncDriver(LanServices& lan)
 {
     try {
-        Container& c = Container::instance();
-        auto* service = till_sync::TillSyncService::instance();
-        if (!service || c.find<till_sync::TillSyncDriver>())
+        if (!lan.tills || lan.driver)
             return;
-        auto* driver = c.put(std::make_unique<till_sync::TillSyncDriver>(tillOrderStore(), *service));
-        auto starting = driver->start();  // not awaited
+        lan.driver = std::make_unique<till_sync::TillSyncDriver>(*lan.orders, *lan.tills);
+        auto starting = lan.driver->start();  // not awaited
         (void)starting;
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("main.startTillSync"), ErrorSeverity::recoverable);
@@ -66,14 +56,24 @@ void startTillSyncDriver()
 
 }  // namespace
 
-void startLanServer(const QString& restaurantUuid)
+LanServices::LanServices(order_sync::ClosedElsewhereNotes& closedElsewhere)
+    : receiver(std::make_unique<till_sync::PosReceiver>()),
+      orders(std::make_unique<till_sync::DatabaseTillOrderStore>(
+          DatabaseHelper::instance(), till_sync::DatabaseTillOrderStore::ContextSource{}, &closedElsewhere))
 {
-    startLanServer(restaurantUuid, QHostAddress::AnyIPv4, quint16(Constant::kdsPort), quint16(Constant::tillSyncPort));
 }
 
-void startLanServer(const QString& restaurantUuid, const QHostAddress& address, quint16 kdsPort, quint16 tillPort)
+LanServices::~LanServices() = default;
+
+void startLanServer(const QString& restaurantUuid, LanServices& lan)
 {
-    till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();
+    startLanServer(restaurantUuid, QHostAddress::AnyIPv4, quint16(Constant::kdsPort), quint16(Constant::tillSyncPort), lan);
+}
+
+void startLanServer(const QString& restaurantUuid, const QHostAddress& address, quint16 kdsPort, quint16 tillPort,
+                    LanServices& lan)
+{
+    till_sync::PosReceiver& receiver = *lan.receiver;
     if (receiver.kdsServer() && receiver.tillServer()) {
         qDebug().noquote() << QStringLiteral("⚠️ KDS server already running on port %1").arg(receiver.kdsPort());
         return;
@@ -82,7 +82,7 @@ void startLanServer(const QString& restaurantUuid, const QHostAddress& address, 
     if (!receiver.startServer(address, kdsPort, tillPort))
         AppErrors::report(QStringLiteral("PosReceiver: could not open port %1 or %2").arg(kdsPort).arg(tillPort),
                           {}, QStringLiteral("TabsScreen.startKdsServer"), ErrorSeverity::recoverable);
-    startTillSyncDriver();
+    startTillSyncDriver(lan);
 }
 
 void applyMasterPosPacket(const nlohmann::ordered_json& packet) { till_sync::MasterPos::applyFromPacket(packet); }
@@ -120,23 +120,29 @@ std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink()
     return std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance()));
 }
 
-void connectLan(TableController& tables, RealtimeEventService& events)
+void connectLan(TableController& tables, RealtimeEventService& events, LanServices& lan)
 {
     using Json = nlohmann::ordered_json;
 
     // What the kitchen displays and the master till send to this till's LAN server.
-    till_sync::PosReceiver& receiver = till_sync::PosReceiver::instance();
+    till_sync::PosReceiver& receiver = *lan.receiver;
     receiver.receivedOrders.onOrderReceived = [](const Json& message) { OrderUpdateReceiver::deliver(message); };
     receiver.onMasterEvent = [events = &events](const Json& event) { events->handleEventMessage(event, QStringLiteral("master")); };
 
     // The exchange of orders between the tills, over this till's order store.
-    till_sync::DatabaseTillOrderStore& store = tillOrderStore();
+    till_sync::DatabaseTillOrderStore& store = *lan.orders;
     QPointer<TableController> shownTables(&tables);
     store.onStored = [shownTables](const QString& localOrderId) {
         auto shown = showStoredOrder(localOrderId, shownTables);  // not awaited
         (void)shown;
     };
-    till_sync::startTillSync(store);
+    // The master relay, then the inbox and the sync service (once), handed to the LAN server.
+    till_sync::startMasterRelay();
+    if (!lan.tills) {
+        lan.inbox = std::make_unique<till_sync::TillSyncInbox>(store);
+        lan.tills = std::make_unique<till_sync::TillSyncService>(store, *lan.inbox);
+    }
+    receiver.tills = lan.tills.get();
     // Discovery of the other tills: its timers now.
     if (auto* discovery = till_sync::TillDiscoveryService::instance())
         discovery->start();

@@ -18,6 +18,38 @@ namespace tabrune {
 class TableController;
 class MenuListController;
 
+namespace order_sync {
+class ClosedElsewhereNotes;
+}
+
+namespace till_sync {
+class DatabaseTillOrderStore;
+class PosReceiver;
+class TillSyncDriver;
+class TillSyncInbox;
+class TillSyncService;
+}  // namespace till_sync
+
+// The LAN side of the till, built once for the process: its LAN server (the kitchen displays'
+// and the other tills' port; the lines the displays report go to the home screen's bell and
+// drawer), this till's orders as the other tills see them (an open order another till finished
+// is noted in the notes of orders closed elsewhere), then, at the first connection of the LAN,
+// the inbox of what the other tills push and the sync service, and once the LAN server runs, the
+// driver of the pushes and catch-ups. The LAN server, the outbox, the account sync, the reset and
+// the network tab are handed the sync service.
+struct LanServices {
+    explicit LanServices(order_sync::ClosedElsewhereNotes& closedElsewhere);
+    ~LanServices();
+    LanServices(const LanServices&) = delete;
+    LanServices& operator=(const LanServices&) = delete;
+
+    std::unique_ptr<till_sync::PosReceiver> receiver;
+    std::unique_ptr<till_sync::DatabaseTillOrderStore> orders;
+    std::unique_ptr<till_sync::TillSyncInbox> inbox;
+    std::unique_ptr<till_sync::TillSyncService> tills;
+    std::unique_ptr<till_sync::TillSyncDriver> driver;
+};
+
 namespace cartport {
 class KitchenDisplayPort;
 }
@@ -26,8 +58,9 @@ class KitchenDisplayPort;
 // with what was not sent kept in the kitchen-display send log.
 std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink();
 // After the screens' hooks are connected (again after each new connection of them); an order
-// stored from another till raises `tables`' order event.
-void connectLan(TableController& tables, RealtimeEventService& events);
+// stored from another till raises `tables`' order event. The first connection builds `lan`'s
+// inbox and sync service and hands them to the LAN server.
+void connectLan(TableController& tables, RealtimeEventService& events, LanServices& lan);
 // Once the kitchen displays are known (a scan found them), the display sends a kill or an
 // outage cut short go out again: the open orders' lines the kitchen printer has had and the
 // displays have not. Each call replaces the listener of the one before; the listener's
@@ -38,10 +71,11 @@ QObject* resumeDisplaySendsWhenFound(MenuListController& menu);
 void applyMasterPosPacket(const nlohmann::ordered_json& packet);
 // The LAN's part of what the realtime events ask: the master till and the forwarding to tills.
 void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime);
-// Binds whichever of the two LAN ports is not bound yet; a failure is reported and the caller
-// goes on.
-void startLanServer(const QString& restaurantUuid);
+// Binds whichever of the two LAN ports is not bound yet (a failure is reported and the caller
+// goes on), then starts `lan`'s driver of the pushes and catch-ups once.
+void startLanServer(const QString& restaurantUuid, LanServices& lan);
 // The same on the address and ports given (a till of a test run beside another on one machine).
-void startLanServer(const QString& restaurantUuid, const QHostAddress& address, quint16 kdsPort, quint16 tillPort);
+void startLanServer(const QString& restaurantUuid, const QHostAddress& address, quint16 kdsPort, quint16 tillPort,
+                    LanServices& lan);
 
 }  // namespace tabrune

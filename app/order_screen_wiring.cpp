@@ -239,10 +239,10 @@ QCoro::Task<> announceCancelBeforeRemoval(QString orderId)
 // A finished order the back office has accepted, before its rows go: the kitchen displays hear
 // of a cancel, and the other tills that it finished (remembered too, for a till that catches up
 // later: once the rows are gone nothing else would tell it).
-QCoro::Task<> announceFinishedBeforeRemoval(QString orderId)
+QCoro::Task<> announceFinishedBeforeRemoval(std::function<till_sync::TillSyncService*()> tillsNow, QString orderId)
 {
     co_await announceCancelBeforeRemoval(orderId);
-    if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance()) {
+    if (till_sync::TillSyncService* tills = tillsNow ? tillsNow() : nullptr) {
         auto told = tills->orderChanged(orderId);
         co_await std::move(told);
     }
@@ -302,22 +302,37 @@ void registerScreensOf(Navigator* nav)
     }
 }
 
-QCoro::Task<> checkClosedElsewhere(QString orderId)
+QCoro::Task<> checkClosedElsewhere(order_sync::ClosedElsewhereNotes* notes, QString orderId)
 {
-    auto check = order_sync::ClosedElsewhereNotes::instance().blockIfClosedElsewhere(orderId);
+    auto check = notes->blockIfClosedElsewhere(orderId);
     co_await std::move(check);  // the check opens the dialog itself
 }
 
-void onStackChanged(Navigator* nav)
+void onStackChanged(Navigator* nav) { registerScreensOf(nav); }
+
+// An order screen back on top (or newly shown) stops at once when its order was closed
+// elsewhere. Connected after the register's watch, so the register is current when it runs;
+// the connection goes with `notes` (each wiring replaces the one before).
+void checkTopWhenItChanges(order_sync::ClosedElsewhereNotes& notes)
 {
-    registerScreensOf(nav);
-    // An order screen back on top (or newly shown) stops at once when its order was closed elsewhere.
-    QWidget* top = nav ? nav->top() : nullptr;
-    if (auto shown = shownOrderOf(top)) {
-        const QString id = shown();
-        if (!id.isEmpty())
-            checkClosedElsewhere(id);  // not awaited
-    }
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    static const QString kName = QStringLiteral("closedElsewhereCheck");
+    for (QObject* old : nav->findChildren<QObject*>(kName, Qt::FindDirectChildrenOnly))
+        delete old;
+    auto* context = new QObject(nav);
+    context->setObjectName(kName);
+    order_sync::ClosedElsewhereNotes* checked = &notes;
+    const QMetaObject::Connection check = QObject::connect(nav, &Navigator::topChanged, context, [nav, checked](QWidget*) {
+        QWidget* top = nav->top();
+        if (auto shown = shownOrderOf(top)) {
+            const QString id = shown();
+            if (!id.isEmpty())
+                checkClosedElsewhere(checked, id);  // not awaited
+        }
+    });
+    QObject::connect(notes.notice.notifier(), &QObject::destroyed, context, [check] { QObject::disconnect(check); });
 }
 
 // Follows the navigator of the till's window (set again when a new one exists).
@@ -348,46 +363,43 @@ void startNewOrderAfterClose()
     replaceStackWhenFree(nav->layout() == LayoutKind::Phone ? routes::homeMobile : routes::home);
 }
 
-void wireClosedElsewhere()
+}  // namespace
+
+std::unique_ptr<order_sync::ClosedElsewhereNotes> makeClosedElsewhereNotes()
 {
-    auto& notes = order_sync::ClosedElsewhereNotes::instance();
-    notes.openOrderIds = &openOrderIds;
-    notes.showDialog = [](const order_sync::RemotelyClosedOrder& note) {
-        Navigator* nav = Navigator::instance();
-        auto shown = order_sync::OrderClosedElsewhereDialog::show(note, nav ? nav->top() : nullptr, openOrderIds(),
-                                                                  &startNewOrderAfterClose);
-        Q_UNUSED(shown);  // not awaited
-    };
-    static bool listening = false;
-    if (listening)
-        return;
-    listening = true;
-    notes.notice.listen(QCoreApplication::instance(), [](const std::optional<order_sync::RemotelyClosedOrder>& note) {
+    auto notes = std::make_unique<order_sync::ClosedElsewhereNotes>(
+        &openOrderIds, [](const order_sync::RemotelyClosedOrder& note) {
+            Navigator* nav = Navigator::instance();
+            auto shown = order_sync::OrderClosedElsewhereDialog::show(note, nav ? nav->top() : nullptr, openOrderIds(),
+                                                                      &startNewOrderAfterClose);
+            Q_UNUSED(shown);  // not awaited
+        });
+    // A note about an order on screen opens its dialog at once; the listening goes with the notes.
+    order_sync::ClosedElsewhereNotes* n = notes.get();
+    n->notice.listen(n->notice.notifier(), [n](const std::optional<order_sync::RemotelyClosedOrder>& note) {
         if (!note)
             return;
         const order_sync::RemotelyClosedOrder copy = *note;
-        auto& n = order_sync::ClosedElsewhereNotes::instance();
-        n.notice.set(std::nullopt);  // the same note may be shown again later
-        if (n.showDialog)
-            n.showDialog(copy);
+        n->notice.set(std::nullopt);  // the same note may be shown again later
+        n->showDialog(copy);
     });
+    return notes;
 }
 
-}  // namespace
-
-order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours()
+order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours(std::function<till_sync::TillSyncService*()> tills)
 {
-    return {&openOrderIds, &announceFinishedBeforeRemoval};
+    return {&openOrderIds, [tills](QString orderId) { return announceFinishedBeforeRemoval(tills, std::move(orderId)); }};
 }
 
 CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::PaymentController& payments,
                     std::function<cashup::CashUpPaymentGate*()> gate,
-                    std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplay)
+                    std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplay,
+                    order_sync::ClosedElsewhereNotes& closedElsewhere)
 {
     CartPorts ports;
     ports.kitchenDisplay = std::move(kitchenDisplay);
     ports.lineTax = std::make_shared<item_entry::LineTaxSplitWriter>();
-    ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments);
+    ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments, closedElsewhere);
     ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>();
     ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy, payments, std::move(gate));
     return ports;
@@ -430,11 +442,13 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     };
 }
 
-void wireOrderScreens(OrderEntryServices& services, TableController& tables)
+void wireOrderScreens(OrderEntryServices& services, TableController& tables, order_sync::ClosedElsewhereNotes& closedElsewhere,
+                      order_sync::OrderSyncWorker& outbox)
 {
     joinOrderScreens(services, tables);
-    wireClosedElsewhere();
+    services.queueUpload = [upload = order_sync::OrderOutbox::upload(outbox)](const QString& orderId) { upload.queue(orderId); };
     watchNavigator();
+    checkTopWhenItChanges(closedElsewhere);
 }
 
 }  // namespace tabrune

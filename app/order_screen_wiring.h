@@ -21,6 +21,12 @@ class PaymentController;
 namespace tabrune::cashup {
 class CashUpPaymentGate;
 }
+namespace tabrune::order_sync {
+class ClosedElsewhereNotes;
+}
+namespace tabrune::till_sync {
+class TillSyncService;
+}
 
 namespace tabrune {
 
@@ -38,19 +44,26 @@ struct OrderEntryServices;
 // and the LAN area's kitchen display link.
 CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::PaymentController& payments,
                     std::function<cashup::CashUpPaymentGate*()> gate,
-                    std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplay);
+                    std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplay,
+                    order_sync::ClosedElsewhereNotes& closedElsewhere);
 // Fills the till's functions of the order screen's services; the floors offered are those of
 // `tables`.
 void joinOrderScreens(order_entry::OrderEntryServices& services, TableController& tables);
 // The services' functions, and the closed-elsewhere side (the register of the
 // orders the screens on the navigation stack show, kept on every push, pop and replacement, and
-// the dialog); idempotent.
-void wireOrderScreens(order_entry::OrderEntryServices& services, TableController& tables);
+// the check of `closedElsewhere` when an order screen comes on top), and the closing screen's
+// order queued on `outbox`; idempotent.
+void wireOrderScreens(order_entry::OrderEntryServices& services, TableController& tables,
+                      order_sync::ClosedElsewhereNotes& closedElsewhere, order_sync::OrderSyncWorker& outbox);
+// The notes of orders closed elsewhere as the start builds them: they ask the register which
+// orders the screens show, and a note about one of them opens the closed-elsewhere dialog.
+std::unique_ptr<order_sync::ClosedElsewhereNotes> makeClosedElsewhereNotes();
 
 // What the order outbox's worker asks of the order screens: the orders the screens on the
 // navigation stack show (left to them), and the kitchen cancel of a cancelled order announced
-// before its rows go.
-order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours();
+// before its rows go, with its finish told to the other tills through the sync service `tills`
+// gives then (none: not told).
+order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours(std::function<till_sync::TillSyncService*()> tills);
 
 // After a line moved out of the open order: the source's kitchen displays hear of the void, the
 // target's of its new line, the target is uploaded and the source syncs its voids (not awaited).

@@ -131,9 +131,9 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
     return new account_screens::AccountsScreen(std::move(services));
 }
 
-void connectPayment(payment::PaymentController& payments)
+void connectPayment(payment::PaymentController& payments, order_sync::OrderSyncWorker* outbox)
 {
-    payments.orderUpload = order_sync::OrderOutbox::upload();
+    payments.orderUpload = outbox ? order_sync::OrderOutbox::upload(*outbox) : settlement::OrderUpload{};
 }
 
 std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(payment::PaymentController* payments)
@@ -143,6 +143,9 @@ std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(paymen
     recovery->paymentScreenHoldsCard = [payments] { return payments && !payments->card.cardTxnId.get().isEmpty(); };
     if (payments) {
         recovery->notice = payments->notice;
+        // An order the recovery finishes goes to the payment state's outbox as it is then.
+        recovery->orderUpload = settlement::OrderUpload{[payments](const QString& orderId) { payments->orderUpload.queue(orderId); },
+                                                        [payments] { payments->orderUpload.refresh(); }};
         card_terminal::PaymentGatewayService* gateway = &payments->gateway;
         recovery->setTerminalQuery(PaymentGateway::windcave, [gateway](records::logs::PaymentTransactionLog row) {
             return gateway->queryWindcaveOutcome(std::move(row));

@@ -18,6 +18,10 @@ namespace tabrune::bill {
 class AccountTicketBuilder;
 }
 
+namespace tabrune::order_sync {
+class OrderSyncWorker;
+}
+
 namespace tabrune::cardrecovery {
 class PaymentRecoveryService;
 }
@@ -36,8 +40,9 @@ std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal:
 // payment controller's gateway (Sektor terminals through their own query); staff are told
 // through the controller's notice. Not started.
 std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(payment::PaymentController* payments);
-// After the screens' hooks are connected: the order upload the settlement hands paid orders to.
-void connectPayment(payment::PaymentController& payments);
+// After the screens' hooks are connected: the order upload the settlement hands paid orders to,
+// the cycles of `outbox` (none: paid orders wait for an outbox's own timing).
+void connectPayment(payment::PaymentController& payments, order_sync::OrderSyncWorker* outbox);
 // The home screen's "Cash Drawer": the same drawer kick as after a cash sale, on the default
 // printer; a kick that is not queued tells staff.
 void openCashDrawerFromHome();

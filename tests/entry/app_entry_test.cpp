@@ -14,6 +14,7 @@
 #include "data/repositories/server_repositories.h"
 #include "data/reset/app_reset_service.h"
 #include "data/sync/order_down_sync_queue.h"
+#include "data/sync/sync_json_log.h"
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/print/print_job.h"
@@ -536,9 +537,18 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     kdsOrders->addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
     EXPECT_EQ(AppEntry::instance().services()->home->kdsLineCount(), linesBefore + 1);
     kdsOrders->clearAllOrders();
+    // The order downloads run on the realtime events' one queue, and what the order upload and
+    // down-sync exchange is kept in the sync payload log the start keeps.
+    EXPECT_EQ(OrderDownSyncQueue::Link::current(), &AppEntry::instance().realtimeEvents().orderDownloads());
+    SyncJsonLog* payloads = AppEntry::instance().services()->syncPayloads.get();
+    ASSERT_NE(payloads, nullptr);
+    const std::size_t payloadsBefore = payloads->entries.get().size();
+    QCoro::waitFor(OrderSyncApi::getOrderForDownSync(nullptr, QStringLiteral("S-77")));
+    EXPECT_EQ(payloads->entries.get().size(), payloadsBefore + 1);
     EXPECT_TRUE(services->openItemDialog && services->editLine && services->moveLine && services->openMiscItem &&
                 services->openTabInfo && services->openCustomerDialog && services->saveOrder && services->payOrder &&
-                services->syncOrderDetailsChange && services->closeOrder && services->deleteOrder && services->floors);
+                services->syncOrderDetailsChange && services->closeOrder && services->deleteOrder && services->floors &&
+                services->queueUpload);
 
     // Pay ends in the payment screen.
     ports.payment->openPaymentScreen(QStringLiteral("order-7"), QStringLiteral("true"));

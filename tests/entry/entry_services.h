@@ -5,7 +5,6 @@
 
 #include "app_entry.h"
 #include "data/reset/app_reset_service.h"
-#include "data/sync/order_down_sync_queue.h"
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "support/loopback_edition.h"
@@ -21,7 +20,6 @@ inline void freshEntryServices(const QString& backOfficeBase)
     AppEntry::instance().setClientConfig(std::make_shared<LoopbackEdition>(backOfficeBase));
     ReconnectCatchUp::resetForTests();
     AppEntry::instance().realtimeEvents().resetForTests();
-    OrderDownSyncQueue::instance().resetForTests();
 }
 
 // After a test, once its view has gone.

@@ -17,6 +17,8 @@
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
 #include "features/kds/kds_scan.h"
+#include "features/logs/logs_screen.h"
+#include "features/logs/order_outbox_screen.h"
 #include "features/navigation/drawer.h"
 #include "features/printers/printers_screen.h"
 #include "features/store_info/store_info_screen.h"
@@ -30,6 +32,7 @@
 #include "entry/entry_services.h"
 
 #include <QDirIterator>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QFile>
@@ -344,6 +347,34 @@ TEST_F(HookWiring, TheStartsDrawerOpensTheStoreInformationWithItsNetworkTab)
     // The start hands the store screen the real Network tab.
     EXPECT_EQ(screen->tabView()->objectName(), QStringLiteral("store-network-info"));
     screen->select(StoreInfoTab::employee);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(HookWiring, TheStartsDrawerOpensTheLogsWhoseOutboxTabShowsTheStartsWorker)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    Navigator* nav = Navigator::instance();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_NE(nav->top(), nullptr);
+    AppEntry::instance().openDrawer(nav->top());
+    QPointer<Drawer> drawer = openDrawerOf(nav->top());
+    ASSERT_NE(drawer, nullptr);
+    int index = 0;
+    while (drawerTable()[static_cast<std::size_t>(index)].entry != DrawerEntry::logs)
+        ++index;
+    auto running = drawer->navigateToPage(index);
+    Q_UNUSED(running);
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<logs::LogsScreen*>(nav->top()) != nullptr; }));
+    auto* screen = qobject_cast<logs::LogsScreen*>(nav->top());
+    screen->select(logs::LogTab::orderOutbox);
+    auto* outbox = qobject_cast<logs::OrderOutboxScreen*>(screen->tabScreen());
+    ASSERT_NE(outbox, nullptr);
+    // The tab follows the start's outbox worker, which ran its first cycle when the workers
+    // started (a tab without the worker names no attempt).
+    auto* lastRun = outbox->findChild<QLabel*>(QStringLiteral("last-run"));
+    ASSERT_NE(lastRun, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return lastRun->text().startsWith(QStringLiteral("Last attempt: ")); }));
+    nav->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -60,6 +60,14 @@ payment::PaymentController& payments()
     return controller;
 }
 
+// The notes of orders closed elsewhere as the start builds them, for the whole run like the
+// payment state (the cart's ports keep them).
+order_sync::ClosedElsewhereNotes& closedElsewhere()
+{
+    static const std::unique_ptr<order_sync::ClosedElsewhereNotes> notes = makeClosedElsewhereNotes();
+    return *notes;
+}
+
 class OrderScreenWiringTest : public OrderSyncFixture {
 protected:
     void SetUp() override
@@ -84,10 +92,10 @@ protected:
     MenuListController& buildCart(std::shared_ptr<cartport::KitchenDisplayPort> display)
     {
         services.reset();
-        MenuListController& cart = test::installCart(cartPorts(actions, payments(), {}, std::move(display)));
+        MenuListController& cart = test::installCart(cartPorts(actions, payments(), {}, std::move(display), closedElsewhere()));
         services = std::make_unique<order_entry::OrderEntryServices>(cart, actions, customers);
         services->screensStartThemselves = false;
-        wireOrderScreens(*services, tables);
+        wireOrderScreens(*services, tables, closedElsewhere(), outboxWorker);
         return cart;
     }
 
@@ -103,10 +111,7 @@ protected:
         ASSERT_TRUE(test::drainPosted());
         services.reset();
         test::installCart();  // a cart without ports, as the next test finds it
-        auto& notes = order_sync::ClosedElsewhereNotes::instance();
-        notes.clear();
-        notes.openOrderIds = nullptr;
-        notes.showDialog = nullptr;
+        closedElsewhere().clear();
         order_sync::OpenOrderScreens::clear();
         RouteRegistry::setFactory(routes::home, nullptr);
         services.reset();
@@ -126,7 +131,7 @@ protected:
 
     static QSet<QString> outboxLeavesAlone()
     {
-        return orderSyncWorkerNeighbours().openOrderIds();
+        return orderSyncWorkerNeighbours({}).openOrderIds();
     }
 
     static QAbstractButton* startNewOrderButton()
@@ -160,11 +165,13 @@ protected:
         copy["orderStatus"] = "CancelByAdmin";
         backOffice.answerOnce("POST", QByteArray("/pos/v1/restaurant-employee/down-sync-order/") + serverId,
                               BackOfficeStandIn::envelope(copy));
-        EXPECT_TRUE(QCoro::waitFor(order_sync::OrderDownSync::forceOrderReplace(QString::fromLatin1(serverId))));
+        EXPECT_TRUE(QCoro::waitFor(order_sync::OrderDownSync::forceOrderReplace(QString::fromLatin1(serverId), closedElsewhere())));
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = ?", {QString::fromLatin1(id)}).toInt(), 0);
     }
 
     TableController tables;  // the home screen's floors the order screen offers
+    // The order outbox's worker as the start builds it (not started: no cycle runs by itself).
+    order_sync::OrderSyncWorker outboxWorker{orderSyncWorkerNeighbours({})};
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
     order_entry::OrderActionState actions;
@@ -188,7 +195,7 @@ TEST_F(OrderScreenWiringTest, TheScreensOnTheStackNameTheOrdersTheyShowAfterEver
     ASSERT_TRUE(navigator->pop());
     ASSERT_TRUE(navigator->pop());
     EXPECT_TRUE(outboxLeavesAlone().isEmpty()) << "popped: the order is the outbox's again";
-    EXPECT_EQ(order_sync::ClosedElsewhereNotes::instance().openOrderIds(), QSet<QString>());
+    EXPECT_EQ(closedElsewhere().shown(), QSet<QString>());
     // The payment screen shows the order it settles; an account payment shows none.
     openMenuScreen(QStringLiteral("order-3"));
     navigator->push(new payment::PaymentScreen(payments(), QStringLiteral("order-3"), false, false), QStringLiteral("PaymentScreen"));
@@ -210,7 +217,7 @@ TEST_F(OrderScreenWiringTest, AnOrderClosedInTheBackOfficeWhileOnScreenShowsTheD
 
     // An order no screen shows: noted, deleted, no dialog.
     closeOnServer("order-2", "srv-2");
-    EXPECT_TRUE(order_sync::ClosedElsewhereNotes::instance().noteFor(QStringLiteral("order-2")).has_value());
+    EXPECT_TRUE(closedElsewhere().noteFor(QStringLiteral("order-2")).has_value());
     EXPECT_EQ(startNewOrderButton(), nullptr);
     EXPECT_FALSE(order_sync::OrderClosedElsewhereDialog::isShowing());
 
@@ -461,13 +468,13 @@ TEST_F(OrderScreenWiringTest, AFinishedOrderTheBackOfficeAcceptedIsRememberedFor
     till_sync::FinishedOrdersMemo::forget(QStringLiteral("f1"));
     till_sync::DatabaseTillOrderStore store(DatabaseHelper::instance());
     till_sync::TillSyncInbox inbox(store);
-    Container::instance().put(std::make_unique<till_sync::TillSyncService>(store, inbox));
+    till_sync::TillSyncService tills(store, inbox);
     order("f1", "Delivered", {{"orderSettledDateTime", "1700000005000"}});
     line("f1", 1, "f1-a", 10.0, 1.5);
     order("open", "Ordered");
     line("open", 2, "open-a", 10.0, 1.5);
 
-    order_sync::OrderSyncWorker outbox(orderSyncWorkerNeighbours());
+    order_sync::OrderSyncWorker outbox(orderSyncWorkerNeighbours([&tills] { return &tills; }));
     auto drained = test::start(outbox.drainToEnd(true));
     ASSERT_TRUE(test::waitUntil([&] { return drained.done(); }));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'f1'").toInt(), 0);  // accepted: gone

@@ -16,6 +16,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
 #include "features/payment/card_recording.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
@@ -123,7 +124,8 @@ protected:
         payments = makePaymentController(
             {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         // The payment screen's opening is recorded instead of shown.
-        CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr);
+        CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr,
+                                    *closedElsewhere);
         ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);
         MenuListController& menu = test::installCart(ports);
         // The store values a till leaves in its cart (the fixture's were on the cart replaced).
@@ -136,7 +138,7 @@ protected:
         store.dineInPostPaid = true;
         menu.restaurantDetail.set(store);
         cashUp = std::make_unique<test::CashUpObjects>();  // after the fixture chose the database
-        connectPayment(pc());
+        connectPayment(pc(), nullptr);  // no outbox worker runs here: a test drains its own
     }
 
     void TearDown() override
@@ -206,6 +208,8 @@ protected:
     std::unique_ptr<kitchen::PrintQueueWorker> worker;
     QStringList paymentOpened;
     order_entry::OrderActionState orderActions;
+    // The notes of orders closed elsewhere, as the start builds them.
+    std::unique_ptr<order_sync::ClosedElsewhereNotes> closedElsewhere = makeClosedElsewhereNotes();
 };
 
 TEST_F(PaymentEntryTest, ACashPaidBillPrintsTheChargedTotalAndAReprintLaterShowsTheSame)

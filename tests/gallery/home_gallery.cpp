@@ -152,7 +152,7 @@ HomeScreen* showHome(Stage& s, bool list)
     home->setListView(list);
     home->rebuild();
     // Three kitchen-display lines reported: the bell's badge.
-    auto& received = till_sync::PosReceiver::instance().receivedOrders;
+    auto& received = test::receivedDisplayLines();
     received.clear();
     for (int i = 0; i < 3; ++i)
         received.add(nlohmann::ordered_json{{"orderId", "s"}, {"posId", "o"}, {"itemDetailsJson", "{}"}});

@@ -40,6 +40,7 @@
 #include "features/order_entry/order_entry_rules.h"
 #include "features/order_entry/order_entry_services.h"
 #include "features/order_entry/order_entry_store.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/payment/card_recording.h"
@@ -233,7 +234,8 @@ protected:
         payments = makePaymentController(
             {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
-                                    std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())));
+                                    std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())),
+                                    *closedElsewhere);
         ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
         MenuListController& menu = test::installCart(ports);
         menu.currencySymbol.set(QStringLiteral("$"));
@@ -255,7 +257,14 @@ protected:
         // The Cash Up screen the day's uploads are made from (never shown: no dialog opens on it).
         dayScreen = std::make_unique<QWidget>();
         cashUp->screen = [this] { return dayScreen.get(); };
-        connectPayment(*payments);
+        // The order exchange with the other till, as the start builds it (joined to the LAN below).
+        lan = std::make_unique<LanServices>(*closedElsewhere);
+        // The outbox as the start builds it (no order is open on a screen here), which the
+        // payment state's order upload asks for a cycle; started below.
+        order_sync::OrderSyncWorker::Neighbours neighbours = orderSyncWorkerNeighbours([this] { return lan ? lan->tills.get() : nullptr; });
+        neighbours.openOrderIds = {};
+        outbox = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
+        connectPayment(*payments, outbox.get());
         // Card payments a killed till left between the terminal's approval and its record: the
         // recovery asks the terminal, as the start has it do.
         recovery = makePaymentRecovery(payments.get());
@@ -266,10 +275,6 @@ protected:
         menu.kdsDevices.set({qEnvironmentVariable(kDisplay)});
         // What the start does before the first screen: the orders never placed go.
         QCoro::waitFor(order_sync::NeverPlacedOrderSweep::run());
-        // The outbox as the start builds it (no order is open on a screen here).
-        order_sync::OrderSyncWorker::Neighbours neighbours = orderSyncWorkerNeighbours();
-        neighbours.openOrderIds = {};
-        outbox = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
         outbox->start();
         startLan();
     }
@@ -300,15 +305,15 @@ protected:
         till_sync::MasterPos::applyFromPacket(
             nlohmann::ordered_json{{"masterPosDeviceId", kMasterId}, {"masterPosDeviceName", "Front Counter"}});
         till_sync::MasterPos::watch();
-        connectLan(floors, realtimeEvents);
-        startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort);
+        connectLan(floors, realtimeEvents, *lan);
+        startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort, *lan);
         lanStarted = true;
         // The back office is the tills' meeting point, as on the home screen: a full order
         // catch-up now, then the bulk order sync every 30 seconds, into the store the start gives it.
         RealtimeEventService::Neighbours realtime;
         realtime.restaurantUuid = [uuid = key.restaurantUuid] { return uuid; };
         realtime.hasNavigationContext = [] { return true; };
-        realtime.orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
+        realtime.orderStore = std::make_shared<order_sync::DownSyncOrderStore>(*closedElsewhere);
         addLanEventNeighbours(realtime);
         realtimeLink = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
         realtimeEvents.startListening(key.restaurantUuid);
@@ -316,7 +321,7 @@ protected:
         // (those go to the other tills by their catch-up, the ones after by pushes).
         till_sync::TillDiscoveryService::scanNow();
         for (int i = 0; i < 500; ++i) {
-            auto* driver = Container::instance().find<till_sync::TillSyncDriver>();
+            till_sync::TillSyncDriver* driver = lan->driver.get();
             if (!driver || driver->announced() >= 0)
                 break;
             step();
@@ -892,6 +897,10 @@ protected:
     TableController floors;
     RealtimeEventService realtimeEvents;  // the till's realtime events, as the start builds them
     std::unique_ptr<RealtimeEventService::Link> realtimeLink;
+    // The notes of orders closed elsewhere, as the start builds them.
+    std::unique_ptr<order_sync::ClosedElsewhereNotes> closedElsewhere = makeClosedElsewhereNotes();
+    // The order exchange with the other till, as the start builds it (on the till's database).
+    std::unique_ptr<LanServices> lan;
 };
 
 TEST_F(SoakTill, DISABLED_RunsItsShare)

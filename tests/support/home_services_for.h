@@ -8,14 +8,21 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
-#include "features/till_sync/pos_receiver.h"
+#include "features/till_sync/received_kds_orders.h"
 
 namespace tabrune::test {
 
+// The lines kitchen displays reported to the till's LAN server, one list for the test run (the
+// LAN server the start builds holds the till's).
+inline kds::ReceivedKdsOrders& receivedDisplayLines()
+{
+    static kds::ReceivedKdsOrders received;
+    return received;
+}
+
 inline HomeServices homeServicesFor(TableController& tables, CustomerRequestService& requests, CustomerController& customers)
 {
-    return HomeServices{tables, requests, MenuListController::shared(), customers,
-                        &till_sync::PosReceiver::instance().receivedOrders};
+    return HomeServices{tables, requests, MenuListController::shared(), customers, &receivedDisplayLines()};
 }
 
 }  // namespace tabrune::test

@@ -23,10 +23,15 @@ Q_SIGNALS:
     void finished();
 };
 
-OrderDownSyncQueue& OrderDownSyncQueue::instance()
+QCoro::Task<> OrderDownSyncQueue::runLinked(QString label, Job job)
 {
-    static OrderDownSyncQueue queue;
-    return queue;
+    OrderDownSyncQueue* queue = Link::current();
+    if (!queue) {
+        AppErrors::report(QStringLiteral("no order download queue; not run"), {},
+                          QStringLiteral("OrderDownSyncQueue(%1)").arg(label), ErrorSeverity::recoverable);
+        co_return;
+    }
+    co_await queue->run(std::move(label), std::move(job));
 }
 
 QCoro::Task<> OrderDownSyncQueue::run(QString label, Job job)

@@ -3,6 +3,12 @@
 // (bulk sync, full catch-up, force replace of one order, down-sync after an upload, changes
 // from other tills). Jobs run strictly one after another, in the order they were queued, on
 // the UI thread. A clear drops the jobs still waiting; a running job finishes normally.
+//
+// The one queue belongs to the realtime events, which the start builds once for the process
+// (jobs queued outlive a start); they link it for the order down-sync's static operations
+// (the bulk sync's live orders, the fetch after an upload conflict).
+
+#include "core/lifecycle/scoped_link.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -19,13 +25,17 @@ class OrderDownSyncQueue : public QObject {
 public:
     using Job = std::function<QCoro::Task<>()>;
 
-    static OrderDownSyncQueue& instance();
+    // The queue the static operations use: the newest live link's (a test links its own).
+    using Link = ScopedLink<OrderDownSyncQueue*>;
+
     OrderDownSyncQueue() = default;
 
     // Queues `job` under `label`. The result completes when this job has finished (its failure
     // is reported as "OrderDownSyncQueue(<label>)", recoverable, and never reaches the caller)
     // or was skipped by a clear.
     QCoro::Task<> run(QString label, Job job);
+    // Runs `job` on the linked queue; without one it is reported under `label` and not run.
+    static QCoro::Task<> runLinked(QString label, Job job);
     // Drops the jobs that are waiting; each is skipped when its turn comes.
     void clear();
 

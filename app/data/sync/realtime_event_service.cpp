@@ -73,6 +73,7 @@ QString idText(const EventMap& v)
 void RealtimeEventService::resetForTests()
 {
     stopListening();
+    downloads_.resetForTests();
     foreground_ = true;
     layoutFetchRunning_ = false;
     layoutFetchAgain_ = false;
@@ -133,7 +134,7 @@ void RealtimeEventService::stopListening()
     }
     held_.clear();  // destroying a timer cancels it
     handled_.clear();
-    OrderDownSyncQueue::instance().clear();
+    downloads_.clear();
     pendingForceIds_.clear();
 }
 
@@ -440,7 +441,7 @@ QCoro::Task<> RealtimeEventService::processForceOrderUpdate(QString serverOrderI
                               ErrorSeverity::recoverable);
         }
     };
-    auto queued = OrderDownSyncQueue::instance().run(QStringLiteral("ForceOrderUpdated ") + serverOrderId, std::move(job));
+    auto queued = downloads_.run(QStringLiteral("ForceOrderUpdated ") + serverOrderId, std::move(job));
     co_await std::move(queued);
     pendingForceIds_.remove(serverOrderId);  // skipped by a clear: it never removed itself
 }
@@ -485,7 +486,7 @@ void RealtimeEventService::enqueueFullOrderCatchUp(const QString& reason)
 {
     const QString label = QStringLiteral("Full order catch-up (") + reason + QLatin1Char(')');
     qCDebug(lcRealtime).noquote() << label + " — queued";
-    OrderDownSyncQueue::instance().run(label, [this]() -> QCoro::Task<> {
+    downloads_.run(label, [this]() -> QCoro::Task<> {
         auto reset = SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("0"));
         const PrefResult written = co_await std::move(reset);
         if (!written.ok)
@@ -497,7 +498,7 @@ void RealtimeEventService::enqueueFullOrderCatchUp(const QString& reason)
 
 void RealtimeEventService::enqueueOrderBulkSync(const QString& source)
 {
-    auto& queue = OrderDownSyncQueue::instance();
+    auto& queue = downloads_;
     qCDebug(lcRealtime).noquote() << "Bulk order sync from " + source + " — " + QString::number(queue.waiting()) +
                                          " ahead" + (queue.running() ? " + 1 running" : "");
     queue.run(QStringLiteral("OrderUpdated bulk sync"), [this]() -> QCoro::Task<> { co_await processOrderBulkSync(); });

@@ -13,6 +13,7 @@
 #include "core/lifecycle/scoped_link.h"
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
+#include "data/sync/order_down_sync_queue.h"
 #include "data/sync/realtime_messages.h"
 #include "data/sync/server_order_store.h"
 
@@ -79,6 +80,8 @@ public:
     void handleEventMessage(const QString& eventText, const QString& source, bool deferred = false);
 
     // ---- order down-sync (serial queue) ----
+    // The one queue of order downloads; linked for the order down-sync while this service lives.
+    OrderDownSyncQueue& orderDownloads() { return downloads_; }
     void enqueueFullOrderCatchUp(const QString& reason);
     void enqueueOrderBulkSync(const QString& source);
     QCoro::Task<> processOrderBulkSync();
@@ -132,6 +135,8 @@ private:
     void reportBadInput(const QString& what);
 
     static const Neighbours& neighbours() { return Link::current(); }
+    OrderDownSyncQueue downloads_;
+    OrderDownSyncQueue::Link downloadsLink_{&downloads_};
     std::unique_ptr<ClockTimer> pollTimer_;
     bool observing_ = false;
     QMetaObject::Connection lifecycleConnection_;

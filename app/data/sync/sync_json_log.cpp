@@ -21,10 +21,10 @@ QString pretty(const Json& value)
 
 }  // namespace
 
-SyncJsonLog& SyncJsonLog::instance()
+void SyncJsonLog::recordInLinked(const QString& label, const Json& payload)
 {
-    static SyncJsonLog log;
-    return log;
+    if (SyncJsonLog* log = Link::current())
+        log->record(label, payload);
 }
 
 void SyncJsonLog::record(const QString& label, const QString& payloadText)

@@ -3,7 +3,11 @@
 // office answered), newest first, pretty-printed, kept in memory only so that they can be
 // inspected while the till runs. At most 100; customer names, phones, e-mail and addresses are
 // left out like in every log of the till.
+//
+// The start keeps one and links it for the static operations that record into it (the order
+// down-sync requests and the order upload).
 
+#include "core/lifecycle/scoped_link.h"
 #include "core/reactive/observable.h"
 
 #include <QDateTime>
@@ -25,7 +29,10 @@ struct SyncJsonEntry {
 class SyncJsonLog {
 public:
     static constexpr std::size_t kMaxEntries = 100;
-    static SyncJsonLog& instance();
+    // The log the static operations record into: the newest live link's (a test links its own).
+    using Link = ScopedLink<SyncJsonLog*>;
+    // Records into the linked log; nothing is kept while none is linked.
+    static void recordInLinked(const QString& label, const nlohmann::ordered_json& payload);
 
     // A payload given as JSON text (text that is not JSON is kept as one JSON string).
     void record(const QString& label, const QString& payloadText);

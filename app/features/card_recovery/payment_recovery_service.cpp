@@ -7,7 +7,6 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_totals_repository.h"
 #include "data/repositories/settlement_repository.h"
-#include "features/order_sync/order_sync_worker.h"
 #include "features/payment/payment_controller.h"
 #include "features/order_sync/cart_order_sync.h"
 #include "features/card_terminal/adyen_terminal_client.h"
@@ -389,7 +388,7 @@ QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
         card_terminal::AdyenTerminalClient adyen;
         payment::PaymentState controller({windcave, adyen}, nullptr, notice);
         controller.tipAmount.set(0.0);
-        settlement::OrderSettlementService closing(controller, order_sync::OrderOutbox::upload());
+        settlement::OrderSettlementService closing(controller, orderUpload);
         // A pre-paid order paid by the recovered card goes to the kitchen now, as one paid on
         // the payment screen does (before its upload).
         co_await closing.sendPrePaidOrderToKitchen(localOrderId);

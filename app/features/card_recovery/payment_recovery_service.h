@@ -15,6 +15,7 @@
 
 #include "features/card_terminal/terminal_status_port.h"
 #include "features/settlement/notice.h"
+#include "features/settlement/order_upload.h"
 
 #include "core/time/clock.h"
 #include "data/repositories/payment_recovery_repository.h"
@@ -69,6 +70,9 @@ public:
     // How the staff are told of a recovered payment or a possible double charge (the start hands
     // in the payment state's; by default a toast).
     settlement::Notice notice;
+    // Where an order the recovery finishes goes to be uploaded (the start hands in the payment
+    // state's; empty: it waits for the outbox's next cycle).
+    settlement::OrderUpload orderUpload;
 
     // Recovery failure reason of an approval found after the order was paid by other means.
     static constexpr const char* kPossibleDoubleCharge = "POSSIBLE_DOUBLE_CHARGE";

@@ -51,6 +51,15 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
     }
 }
 
+LogsScreen::TabScreen LogsScreen::tillScreens(order_sync::OrderSyncWorker* outbox)
+{
+    return [outbox](LogTab tab) -> QWidget* {
+        if (tab == LogTab::orderOutbox)
+            return new OrderOutboxScreen(OrderOutboxSource::local(outbox));
+        return defaultScreenFor(tab);
+    };
+}
+
 LogsScreen::LogsScreen(TabScreen screenFor, QWidget* parent)
     : QWidget(parent), screenFor_(screenFor ? std::move(screenFor) : TabScreen(&LogsScreen::defaultScreenFor)),
       tabs_(availableLogTabs())

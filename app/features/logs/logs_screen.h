@@ -15,6 +15,10 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
+namespace tabrune::order_sync {
+class OrderSyncWorker;
+}
+
 namespace tabrune::logs {
 
 class LogsScreen : public QWidget {
@@ -30,6 +34,8 @@ public:
 
     // The till's screen of a log (a plain page for a log whose screen is not in this build).
     static QWidget* defaultScreenFor(LogTab tab);
+    // The till's screens, the outbox tab showing `outbox`'s runs and starting its uploads.
+    static TabScreen tillScreens(order_sync::OrderSyncWorker* outbox);
 
 private:
     void restyleTabs();

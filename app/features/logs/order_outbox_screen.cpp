@@ -64,9 +64,10 @@ QCoro::Task<QHash<QString, data::PendingFailure>> localFailures()
 
 }  // namespace
 
-OrderOutboxSource OrderOutboxSource::local()
+OrderOutboxSource OrderOutboxSource::local(order_sync::OrderSyncWorker* worker)
 {
     OrderOutboxSource s;
+    s.worker = worker;
     s.rows = &localRows;
     s.failures = &localFailures;
     s.currencySymbol = [] { return MenuListController::shared().currencySymbol.get(); };
@@ -81,6 +82,7 @@ OrderOutboxScreen::OrderOutboxScreen(OrderOutboxSource source, QWidget* parent) 
     column->setContentsMargins(12, 8, 12, 8);
     auto* strip = new QHBoxLayout;
     lastRun_ = new QLabel;
+    lastRun_->setObjectName(QStringLiteral("last-run"));
     lastRun_->setStyleSheet(QStringLiteral("color: grey;"));
     lastRun_->setWordWrap(true);
     strip->addWidget(lastRun_, 1);
@@ -112,7 +114,7 @@ OrderOutboxScreen::OrderOutboxScreen(OrderOutboxSource source, QWidget* parent) 
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
     column->addWidget(empty_, 1);
-    if (order_sync::OrderSyncWorker* worker = order_sync::OrderSyncWorker::instance()) {
+    if (order_sync::OrderSyncWorker* worker = source_.worker) {
         worker->pendingCount.listen(this, [this](const qint64&) { load(); });
         worker->lastDrainAt.listen(this, [this](const std::optional<qint64>&) { load(); });
     }
@@ -167,7 +169,7 @@ QCoro::Task<> OrderOutboxScreen::load()
 
 QCoro::Task<> OrderOutboxScreen::uploadNow()
 {
-    order_sync::OrderSyncWorker* worker = order_sync::OrderSyncWorker::instance();
+    order_sync::OrderSyncWorker* worker = source_.worker;
     if (!worker || uploading_)
         co_return;
     if (!till_sync::MasterPos::canSyncNow()) {
@@ -190,7 +192,7 @@ QCoro::Task<> OrderOutboxScreen::uploadNow()
 
 void OrderOutboxScreen::showRows()
 {
-    order_sync::OrderSyncWorker* worker = order_sync::OrderSyncWorker::instance();
+    order_sync::OrderSyncWorker* worker = source_.worker;
     const auto last = worker ? worker->lastDrainAt.get() : std::nullopt;
     lastRun_->setText(last ? QStringLiteral("Last attempt: ") + logTime(*last) : QString());
     const qint64 total = worker ? worker->drainTotal.get() : 0;

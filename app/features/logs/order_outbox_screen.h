@@ -17,6 +17,10 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace tabrune::order_sync {
+class OrderSyncWorker;
+}
+
 namespace tabrune::logs {
 
 struct OrderOutboxSource {
@@ -24,7 +28,11 @@ struct OrderOutboxSource {
     std::function<QCoro::Task<QHash<QString, data::PendingFailure>>()> failures;
     std::function<QString()> currencySymbol;
     std::function<QString()> tillName;
-    static OrderOutboxSource local();
+    // The upload worker whose runs the tab shows and whose forced upload "Upload now" starts
+    // (none: no runs shown, no upload).
+    order_sync::OrderSyncWorker* worker = nullptr;
+    // The till's own outbox, with its worker.
+    static OrderOutboxSource local(order_sync::OrderSyncWorker* worker = nullptr);
 };
 
 class OrderOutboxScreen : public QWidget {

@@ -278,7 +278,7 @@ QCoro::Task<bool> MenuRemoteSync::getAndStoreOrder(QWidget* context, std::shared
             AppErrors::report(e, QStringLiteral("getAndStoreOrders"), ErrorSeverity::recoverable);
         }
     };
-    auto queued = OrderDownSyncQueue::instance().run(QStringLiteral("full sync live orders"), std::move(job));
+    auto queued = OrderDownSyncQueue::runLinked(QStringLiteral("full sync live orders"), std::move(job));
     co_await std::move(queued);
     co_return *stored;
 }

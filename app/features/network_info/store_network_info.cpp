@@ -250,17 +250,18 @@ QCoro::Task<> guarded(QCoro::Task<> part, QString what, std::shared_ptr<QStringL
 
 }  // namespace
 
-NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::KdsHealth* kdsHealth)
+NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::KdsHealth* kdsHealth,
+                                               order_sync::OrderSyncWorker* outbox, till_sync::TillSyncService* tillSync)
 {
     NetworkInfoSources s;
     s.gate = NetworkGate::instance();
     s.mode = std::move(mode);
-    s.outbox = order_sync::OrderSyncWorker::instance();
+    s.outbox = outbox;
     s.discovery = till_sync::TillDiscoveryService::instance();
     s.printerHealth = Container::instance().find<kitchen::PrinterHealthWorker>();
     s.kdsHealth = kdsHealth;
-    s.tillSync = till_sync::TillSyncService::instance();
-    s.inbox = till_sync::TillSyncInbox::instance();
+    s.tillSync = tillSync;
+    s.inbox = s.tillSync ? &s.tillSync->inbox() : nullptr;
     s.deviceName = [] { return Session::instance().deviceName; };
     s.serverDeviceId = [] { return Session::instance().serverDeviceId; };
     s.printers = []() -> QCoro::Task<std::vector<records::print::PrinterModel>> {

@@ -58,9 +58,11 @@ struct NetworkInfoSources {
     std::function<QCoro::Task<std::vector<records::print::PrinterModel>>()> printers;
     std::function<std::optional<QString>()> myAddress;
 
-    // The services registered in the running till, with `mode` for the switch and the start's
-    // watch over the kitchen displays.
-    static NetworkInfoSources running(NetworkModeServices mode, kds::KdsHealth* kdsHealth);
+    // The services registered in the running till, with `mode` for the switch, the start's
+    // watch over the kitchen displays, the start's outbox worker and the sync service of the
+    // exchange with the other tills (with its inbox).
+    static NetworkInfoSources running(NetworkModeServices mode, kds::KdsHealth* kdsHealth,
+                                      order_sync::OrderSyncWorker* outbox, till_sync::TillSyncService* tillSync);
 };
 
 class StoreNetworkInfo : public QWidget {

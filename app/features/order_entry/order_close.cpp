@@ -4,7 +4,6 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/order_entry_services.h"
-#include "features/order_sync/order_sync_worker.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -38,7 +37,8 @@ QCoro::Task<bool> closeOrderRoutine(QWidget* screen, OrderEntryServices* service
             auto sync = menu.syncVoidsOnClose();
             co_await std::move(sync);
         }
-        order_sync::OrderOutbox::enqueue(orderId);
+        if (services->queueUpload)
+            services->queueUpload(orderId);
     }
     qDebug().noquote() << "✅ Closing cart view (" + toString(*outcome) + ")";
     co_return true;

@@ -92,6 +92,9 @@ struct OrderEntryServices {
     std::function<QCoro::Task<DbStatus>(QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement)> payOrder;
     // After a header edit, with the pre-paid flag read before it. Empty: nothing.
     std::function<QCoro::Task<>(bool prePaid)> syncOrderDetailsChange;
+    // The order a closing screen leaves joins the outbox's next upload cycle. Empty: it waits
+    // for the outbox's own timing.
+    std::function<void(const QString& orderId)> queueUpload;
     // Leaves the order screen after a placed order. Empty: the navigator pops it.
     std::function<void(QWidget* screen)> afterPlaceOrder;
     // "Delete" of an order with nothing live: the confirmation and the order's deletion.

@@ -70,12 +70,12 @@ QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
         AppErrors::report(built.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
                           ErrorSeverity::recoverable);
     }
-    OrderOutbox::enqueue(orderId);
+    payments_.orderUpload.queue(orderId);
 }
 
 QCoro::Task<bool> CartOrderSync::blockIfClosedElsewhere(QString orderId)
 {
-    co_return co_await ClosedElsewhereNotes::instance().blockIfClosedElsewhere(orderId);
+    co_return co_await closedElsewhere_.blockIfClosedElsewhere(orderId);
 }
 
 QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString cancelNote, bool printDeletedKot,
@@ -83,7 +83,7 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
 {
     const QString note = cancelNote.trimmed();
     const QString employee = Session::instance().employeeUuid;
-    settlement::OrderSettlementService settle(payments_, OrderOutbox::upload());
+    settlement::OrderSettlementService settle(payments_, payments_.orderUpload);
     auto cancel = settle.cancelOrder(orderId, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
                                      employee.isEmpty() ? std::nullopt : std::optional<QString>(employee));
     const DbResult<bool> cancelled = co_await std::move(cancel);

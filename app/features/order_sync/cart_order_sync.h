@@ -12,12 +12,17 @@ class PaymentState;
 
 namespace tabrune::order_sync {
 
+class ClosedElsewhereNotes;
+
 // The order's totals from its stored rows (data/repositories/order_totals_repository.h).
 using data::recalcOrderTotals;
 
 class CartOrderSync final : public cartport::OrderSyncPort {
 public:
-    explicit CartOrderSync(payment::PaymentState& payments) : payments_(payments) {}
+    CartOrderSync(payment::PaymentState& payments, ClosedElsewhereNotes& closedElsewhere)
+        : payments_(payments), closedElsewhere_(closedElsewhere)
+    {
+    }
 
     QCoro::Task<DbStatus> updateTotal(QString orderId, double orderTotal) override;
     QCoro::Task<DbStatus> recalcAndPersistOrderTotals(QString orderId) override;
@@ -30,6 +35,7 @@ public:
 
 private:
     payment::PaymentState& payments_;
+    ClosedElsewhereNotes& closedElsewhere_;
 };
 
 }  // namespace tabrune::order_sync

@@ -15,10 +15,9 @@ bool isClosedStatus(const QString& status) { return data::OrderOutboxRepository:
 
 }  // namespace
 
-ClosedElsewhereNotes& ClosedElsewhereNotes::instance()
+ClosedElsewhereNotes::ClosedElsewhereNotes(OpenOrderIds openOrderIds, ShowDialog showDialog)
+    : openOrderIds_(std::move(openOrderIds)), showDialog_(std::move(showDialog))
 {
-    static ClosedElsewhereNotes notes;
-    return notes;
 }
 
 void ClosedElsewhereNotes::note(const QString& localOrderId, const QString& backendOrderId, const QString& localStatus,
@@ -98,8 +97,7 @@ QCoro::Task<bool> ClosedElsewhereNotes::blockIfClosedElsewhere(QString localOrde
         co_return false;
     }
     qDebug().noquote() << "[ORDER-FLOW]" << localOrderId << "blocked — it was" << entry->status << "on another till";
-    if (showDialog)
-        showDialog(*entry);
+    showDialog(*entry);
     co_return true;
 }
 

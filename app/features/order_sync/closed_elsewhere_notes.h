@@ -2,6 +2,10 @@
 // The orders this till holds that were closed on another till or in the back office, so that a
 // screen still showing one can be stopped with the closed-elsewhere dialog. At most 200 notes,
 // the oldest dropped first; an order this till closed itself is never noted.
+//
+// One for the process, built by the start with what it asks of the screens and handed to what
+// notes and checks: the order down-sync, the other tills' order store, the cart's order sync and
+// the order screens' wiring.
 
 #include "core/reactive/observable.h"
 #include "features/order_sync/order_closed_elsewhere_dialog.h"
@@ -19,7 +23,11 @@ namespace tabrune::order_sync {
 
 class ClosedElsewhereNotes {
 public:
-    static ClosedElsewhereNotes& instance();
+    using OpenOrderIds = std::function<QSet<QString>()>;
+    using ShowDialog = std::function<void(const RemotelyClosedOrder&)>;
+    // `openOrderIds`: the orders the screens show at this moment (none while unset); `showDialog`
+    // opens the dialog for a note, not awaited (nothing while unset).
+    explicit ClosedElsewhereNotes(OpenOrderIds openOrderIds = {}, ShowDialog showDialog = {});
 
     // The rule: notes the order when the server status is closed and the local one is not; when a
     // screen shows the order, `notice` carries the note.
@@ -39,15 +47,20 @@ public:
 
     // The note the screens must show now (set back to none by whoever shows it).
     Observable<std::optional<RemotelyClosedOrder>> notice;
-    // The orders the screens show at this moment; none while unset.
-    std::function<QSet<QString>()> openOrderIds;
-    // Opens the dialog for a note, not awaited; nothing while unset.
-    std::function<void(const RemotelyClosedOrder&)> showDialog;
+    // The orders the screens show at this moment.
+    QSet<QString> shown() const { return openOrderIds_ ? openOrderIds_() : QSet<QString>(); }
+    // Opens the dialog for `note` (nothing without the screens' dialog).
+    void showDialog(const RemotelyClosedOrder& note) const
+    {
+        if (showDialog_)
+            showDialog_(note);
+    }
 
     static constexpr int kLimit = 200;
 
 private:
-    QSet<QString> shown() const { return openOrderIds ? openOrderIds() : QSet<QString>(); }
+    OpenOrderIds openOrderIds_;
+    ShowDialog showDialog_;
     QList<RemotelyClosedOrder> notes_;  // oldest first
 };
 

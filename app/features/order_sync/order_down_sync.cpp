@@ -380,7 +380,7 @@ QCoro::Task<bool> OrderDownSync::orderDetailList(QPointer<QWidget> context, QStr
 
 // ---- forced replacement -----------------------------------------------------------------------
 
-QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
+QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId, ClosedElsewhereNotes& closedElsewhere)
 {
     try {
         const ApiResponse answer = co_await OrderSyncApi::getOrderForDownSync(nullptr, serverOrderId);
@@ -420,7 +420,7 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId)
                 co_return false;
             }
             qDebug().noquote() << "ForceOrderUpdated:" << serverOrderId << "is" << status << "— deleting locally.";
-            co_await ClosedElsewhereNotes::instance().noteByLocalId(localId, status);
+            co_await closedElsewhere.noteByLocalId(localId, status);
             auto deleted = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(localId);
             if (!deleted)
                 throw std::runtime_error(deleted.error().message.toStdString());
@@ -626,7 +626,7 @@ QCoro::Task<> OrderDownSync::fetchAndStore(QPointer<QWidget> context, QString se
             AppErrors::report(e, kSource, ErrorSeverity::recoverable);
         }
     };
-    auto queued = OrderDownSyncQueue::instance().run(QStringLiteral("orderDetail ") + serverOrderId, std::move(job));
+    auto queued = OrderDownSyncQueue::runLinked(QStringLiteral("orderDetail ") + serverOrderId, std::move(job));
     co_await std::move(queued);
 }
 
@@ -657,7 +657,7 @@ QCoro::Task<QStringList> DownSyncOrderStore::withUnsentWork(QStringList backendI
 
 QCoro::Task<> DownSyncOrderStore::noteRemoteClose(QList<QPair<QString, QString>> idsAndStatuses)
 {
-    co_await ClosedElsewhereNotes::instance().noteByBackendIds(idsAndStatuses);
+    co_await closedElsewhere_.noteByBackendIds(idsAndStatuses);
 }
 
 QCoro::Task<> DownSyncOrderStore::deleteOrders(QStringList backendIds)

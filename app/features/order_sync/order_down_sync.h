@@ -35,6 +35,8 @@
 
 namespace tabrune::order_sync {
 
+class ClosedElsewhereNotes;
+
 enum class DownSyncOneOutcome { stored, notFound, unreadable, failed };
 
 class OrderDownSync {
@@ -52,8 +54,9 @@ public:
     // Stores one order of the answer; true when it was stored.
     static QCoro::Task<bool> storeDownSyncedOrder(Json element);
 
-    // True when the local order was replaced or deleted.
-    static QCoro::Task<bool> forceOrderReplace(QString serverOrderId);
+    // True when the local order was replaced or deleted (an order closed elsewhere is noted in
+    // `closedElsewhere` before it goes).
+    static QCoro::Task<bool> forceOrderReplace(QString serverOrderId, ClosedElsewhereNotes& closedElsewhere);
 
     // Merges a copy into an order that stays in place (header fields as the table of the merge
     // says when `applyOrderFields`), recomputes its totals and reloads the cart when it is open.
@@ -79,6 +82,9 @@ public:
 // order repositories and the down-sync above.
 class DownSyncOrderStore final : public ServerOrderStore {
 public:
+    // Orders the back office closed are noted in `closedElsewhere`.
+    explicit DownSyncOrderStore(ClosedElsewhereNotes& closedElsewhere) : closedElsewhere_(closedElsewhere) {}
+
     QCoro::Task<QSet<QString>> localBackendOrderIds() override;
     QCoro::Task<QStringList> withUnsentWork(QStringList backendIds) override;
     QCoro::Task<> noteRemoteClose(QList<QPair<QString, QString>> idsAndStatuses) override;
@@ -88,6 +94,9 @@ public:
 
     // Rebuilds the tables and home screen after a sync that changed something.
     std::function<QCoro::Task<>()> refreshScreens;
+
+private:
+    ClosedElsewhereNotes& closedElsewhere_;
 };
 
 }  // namespace tabrune::order_sync

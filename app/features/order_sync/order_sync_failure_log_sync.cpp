@@ -78,19 +78,13 @@ logupload::LogUploadMember OrderSyncFailureLogSyncService::member()
     return m;
 }
 
-OrderSyncFailureLogSyncService& OrderSyncFailureLogSyncService::instance()
-{
-    static OrderSyncFailureLogSyncService service;
-    return service;
-}
-
 OrderSyncFailureLogSyncService::OrderSyncFailureLogSyncService(DatabaseHelper& helper)
     : LogUploadService(member(), std::make_unique<OrderSyncFailureLogSource>(helper))
 {
 }
 
-OrderSyncFailureLogSyncWorker::OrderSyncFailureLogSyncWorker(OrderSyncFailureLogSyncService* service, logupload::SyncReach reach)
-    : LogUploadWorker(service ? *service : OrderSyncFailureLogSyncService::instance(), {}, std::move(reach))
+OrderSyncFailureLogSyncWorker::OrderSyncFailureLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach)
+    : LogUploadWorker(std::make_unique<OrderSyncFailureLogSyncService>(helper), {}, std::move(reach))
 {
 }
 

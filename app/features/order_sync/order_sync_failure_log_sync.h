@@ -13,13 +13,13 @@ namespace tabrune::order_sync {
 class OrderSyncFailureLogSyncService : public logupload::LogUploadService {
 public:
     static logupload::LogUploadMember member();
-    static OrderSyncFailureLogSyncService& instance();
     explicit OrderSyncFailureLogSyncService(DatabaseHelper& helper = DatabaseHelper::instance());
 };
 
+// The worker owns the log's one upload.
 class OrderSyncFailureLogSyncWorker : public logupload::LogUploadWorker {
 public:
-    explicit OrderSyncFailureLogSyncWorker(OrderSyncFailureLogSyncService* service = nullptr, logupload::SyncReach reach = {});
+    explicit OrderSyncFailureLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach = {});
 };
 
 }  // namespace tabrune::order_sync

@@ -185,9 +185,9 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
     const QString body = QString::fromStdString(order.dump());
     const Subject subject = subjectOf(order);
     // The sync payload log keeps what went out (without customer details).
-    SyncJsonLog::instance().record(subject.localOrderId.isEmpty() ? QStringLiteral("orderSync • (no order id)")
-                                                                  : QStringLiteral("orderSync • ") + subject.localOrderId,
-                                   order);
+    SyncJsonLog::recordInLinked(subject.localOrderId.isEmpty() ? QStringLiteral("orderSync • (no order id)")
+                                                               : QStringLiteral("orderSync • ") + subject.localOrderId,
+                                order);
     QPointer<QWidget> guard(context);
     Send send = [guard, body](bool) { return SyncRepository::syncOrder(guard.data(), body); };
     const ApiResponse answer = co_await sendWithRetryUsing(std::move(send), subject.localOrderId);

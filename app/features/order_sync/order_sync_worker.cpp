@@ -2,7 +2,6 @@
 
 #include "data/sync/order_down_sync_queue.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
 #include "core/time/clock.h"
@@ -45,16 +44,6 @@ OrderSyncWorker::OrderSyncWorker(Neighbours neighbours) : neighbours_(std::move(
 OrderSyncWorker::~OrderSyncWorker()
 {
     QObject::disconnect(gateConnection_);
-}
-
-OrderSyncWorker* OrderSyncWorker::instance() { return Container::instance().find<OrderSyncWorker>(); }
-
-void OrderSyncWorker::refreshNow()
-{
-    if (OrderSyncWorker* worker = instance()) {
-        auto started = worker->refreshCount();
-        (void)started;
-    }
 }
 
 bool OrderSyncWorker::isBackingOff(const std::optional<data::PendingFailure>& row, qint64 nowMs)
@@ -237,8 +226,12 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
                         AppErrors::report(removed.error().message, QString(),
                                           QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::critical);
                 };
-                auto removing = OrderDownSyncQueue::instance().run(QStringLiteral("remove finished ") + id, std::move(removal));
-                co_await std::move(removing);
+                if (OrderDownSyncQueue* queue = OrderDownSyncQueue::Link::current()) {
+                    auto removing = queue->run(QStringLiteral("remove finished ") + id, std::move(removal));
+                    co_await std::move(removing);
+                } else {
+                    co_await removal();  // no order downloads run here
+                }
             }
         }
         if (!self)
@@ -289,20 +282,23 @@ QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
     }
 }
 
-void OrderOutbox::enqueue(const QString& localOrderId)
+settlement::OrderUpload OrderOutbox::upload(OrderSyncWorker& worker)
 {
-    (void)localOrderId;  // the outbox is the order tables: the next cycle finds the order
-    if (OrderSyncWorker* worker = OrderSyncWorker::instance()) {
-        auto started = worker->kick(false);
-        (void)started;
-    }
-}
-
-settlement::OrderUpload OrderOutbox::upload()
-{
+    QPointer<OrderSyncWorker> outbox(&worker);
     settlement::OrderUpload upload;
-    upload.enqueue = &OrderOutbox::enqueue;
-    upload.refreshWaiting = &OrderSyncWorker::refreshNow;
+    upload.enqueue = [outbox](const QString& localOrderId) {
+        (void)localOrderId;  // the outbox is the order tables: the next cycle finds the order
+        if (outbox) {
+            auto started = outbox->kick(false);
+            (void)started;
+        }
+    };
+    upload.refreshWaiting = [outbox] {
+        if (outbox) {
+            auto started = outbox->refreshCount();
+            (void)started;
+        }
+    };
     return upload;
 }
 

@@ -6,8 +6,9 @@
 // last failure (a lost link holds nothing back). One order that cannot be built or sent never
 // blocks the others: its failure is recorded and the drain goes on.
 //
-// `OrderOutbox::enqueue` is what a closing order screen calls: the order is uploaded by the next
-// cycle, started at once.
+// One for the process, built by the start and handed to what asks it for a cycle: the payment
+// state's order upload (`OrderOutbox::upload`), the closing order screen, the sync screen's
+// upload, the outbox tab of the logs and the store's network tab.
 
 #include "core/reactive/observable.h"
 #include "data/repositories/order_outbox_repository.h"
@@ -60,9 +61,6 @@ public:
     // True while cycles run.
     Observable<bool> busy{false};
 
-    // The registered worker, or null.
-    static OrderSyncWorker* instance();
-    static void refreshNow();
     // True while the failure row holds its order back at `nowMs`.
     static bool isBackingOff(const std::optional<data::PendingFailure>& row, qint64 nowMs);
 
@@ -88,12 +86,11 @@ private:
     bool forcePending_ = false;
 };
 
-// What the order screens call when an order closes: the order joins the next upload cycle.
+// The outbox as the settlement and the closing order screens take it: an order queued joins
+// `worker`'s next upload cycle, started at once; the waiting count is read again.
 class OrderOutbox {
 public:
-    static void enqueue(const QString& localOrderId);
-    // The outbox as the settlement takes it: `enqueue`, and the worker's count read again.
-    static settlement::OrderUpload upload();
+    static settlement::OrderUpload upload(OrderSyncWorker& worker);
 };
 
 }  // namespace tabrune::order_sync

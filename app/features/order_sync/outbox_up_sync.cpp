@@ -31,7 +31,7 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
         AppErrors::report(error, QStringLiteral("SyncScreen.syncAccounts"), ErrorSeverity::recoverable);
     }
     controller.statusText.set(QStringLiteral("Uploading orders"));
-    OrderSyncWorker* worker = OrderSyncWorker::instance();
+    OrderSyncWorker* worker = outbox_;
     std::unique_ptr<OrderSyncWorker> own;
     if (!worker) {
         own = std::make_unique<OrderSyncWorker>();

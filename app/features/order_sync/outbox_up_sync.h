@@ -22,18 +22,21 @@ class AccountSyncService;
 
 namespace tabrune::order_sync {
 
+class OrderSyncWorker;
+
 class OutboxUpSync : public UpSync {
 public:
     // `foreignCustomers` gives the uuids of customers and addresses taken from other tills,
     // which the customer upload leaves to the till that has them (none without it).
     // `cashUpDays` gives the day upload of the running start (none: no days are sent);
     // `accounts` sends the customer accounts' local changes and `accountLog` their log (none:
-    // they are not sent here).
+    // they are not sent here); `outbox` is the till's outbox worker, whose cycles upload the
+    // orders (none: a worker of its own for this run).
     explicit OutboxUpSync(std::function<QSet<QString>()> foreignCustomers = {},
                           std::function<cashup::CashUpDaySync*()> cashUpDays = {}, accounts::AccountSyncService* accounts = nullptr,
-                          accounts::AccountLogSyncService* accountLog = nullptr)
+                          accounts::AccountLogSyncService* accountLog = nullptr, OrderSyncWorker* outbox = nullptr)
         : foreignCustomers_(std::move(foreignCustomers)), cashUpDays_(std::move(cashUpDays)), accounts_(accounts),
-          accountLog_(accountLog)
+          accountLog_(accountLog), outbox_(outbox)
     {
     }
     QCoro::Task<> run(QWidget* context, SyncController& controller) override;
@@ -46,6 +49,7 @@ private:
     std::function<cashup::CashUpDaySync*()> cashUpDays_;
     accounts::AccountSyncService* accounts_ = nullptr;
     accounts::AccountLogSyncService* accountLog_ = nullptr;
+    OrderSyncWorker* outbox_ = nullptr;
 };
 
 }  // namespace tabrune::order_sync

@@ -125,12 +125,6 @@ int queryNumber(const QUrlQuery& query, const char* name, int fallback)
 
 }  // namespace
 
-PosReceiver& PosReceiver::instance()
-{
-    static PosReceiver receiver;
-    return receiver;
-}
-
 PosReceiver::PosReceiver()
 {
     markServed = [](QString address, QString orderId) -> QCoro::Task<bool> {
@@ -382,17 +376,16 @@ QCoro::Task<LanReply> PosReceiver::tillPush(LanRequest r)
     const QString id = textOf(doc, "id");
     const QString kind = textOf(doc, "kind");
     const json payload = doc.contains("payload") ? doc["payload"] : json();
-    if (auto* inbox = TillSyncInbox::instance()) {
-        inbox->receive(fromName, id, kind, payload);
-        if (auto* service = TillSyncService::instance())
-            service->forwardFromTill(kind, id, payload, textOf(from, "deviceId"));
+    if (TillSyncService* service = tills) {
+        service->inbox().receive(fromName, id, kind, payload);
+        service->forwardFromTill(kind, id, payload, textOf(from, "deviceId"));
     }
     co_return LanReply::json(200, {{"status", "ok"}});
 }
 
 QCoro::Task<LanReply> PosReceiver::tillChanges(LanRequest r)
 {
-    auto* service = TillSyncService::instance();
+    TillSyncService* service = tills;
     if (!service)
         co_return LanReply::json(503, {{"status", "not ready"}});
     bool ok = false;

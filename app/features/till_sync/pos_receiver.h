@@ -28,11 +28,11 @@
 namespace tabrune::till_sync {
 
 class LanHttpServer;
+class TillSyncService;
 
 class PosReceiver : public QObject {
     Q_OBJECT
 public:
-    static PosReceiver& instance();
     PosReceiver();
     ~PosReceiver() override;
 
@@ -55,6 +55,8 @@ public:
     std::function<QString()> ownDeviceId;
     // A realtime event forwarded by the master.
     std::function<void(const nlohmann::ordered_json&)> onMasterEvent;
+    // The order exchange the other tills' pushes and catch-ups go to (none: "not ready").
+    TillSyncService* tills = nullptr;
 
     std::vector<LanRoute> kdsRoutes();
     std::vector<LanRoute> tillRoutes();

@@ -57,8 +57,9 @@ struct ApplyOutcome {
 
 }  // namespace
 
-DatabaseTillOrderStore::DatabaseTillOrderStore(DatabaseHelper& helper, ContextSource context)
-    : helper_(helper), context_(std::move(context))
+DatabaseTillOrderStore::DatabaseTillOrderStore(DatabaseHelper& helper, ContextSource context,
+                                               order_sync::ClosedElsewhereNotes* closedElsewhere)
+    : helper_(helper), context_(std::move(context)), closedElsewhere_(closedElsewhere)
 {
 }
 
@@ -288,8 +289,8 @@ QCoro::Task<bool> DatabaseTillOrderStore::removeFinished(QString localOrderId)
         co_return false;
     }
     qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 finished on another till — removing it here").arg(localOrderId);
-    order_sync::ClosedElsewhereNotes::instance().note(localOrderId, done->before.backendId, done->before.status,
-                                                      QStringLiteral("Delivered"));
+    if (closedElsewhere_)
+        closedElsewhere_->note(localOrderId, done->before.backendId, done->before.status, QStringLiteral("Delivered"));
     if (onStored)
         onStored(localOrderId);
     co_return true;
@@ -432,7 +433,8 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
         co_return true;
     case Applied::removed:
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 is %2 on %3 — removing it here").arg(id, status, from);
-        order_sync::ClosedElsewhereNotes::instance().note(id, done->before.backendId, done->before.status, status);
+        if (closedElsewhere_)
+            closedElsewhere_->note(id, done->before.backendId, done->before.status, status);
         break;
     case Applied::keptForUpload:
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 is %2 on %3 but this till holds items it never saw — "

@@ -28,6 +28,10 @@
 #include <functional>
 #include <optional>
 
+namespace tabrune::order_sync {
+class ClosedElsewhereNotes;
+}
+
 namespace tabrune::till_sync {
 
 class DatabaseTillOrderStore final : public TillOrderStore {
@@ -37,7 +41,10 @@ public:
     // restaurant's); the stored restaurant detail when unset.
     using ContextSource = std::function<QCoro::Task<order_sync::StoredOrderContext>()>;
 
-    explicit DatabaseTillOrderStore(DatabaseHelper& helper, ContextSource context = {});
+    // An open order removed because another till finished it is noted in `closedElsewhere`
+    // (none: not noted).
+    explicit DatabaseTillOrderStore(DatabaseHelper& helper, ContextSource context = {},
+                                    order_sync::ClosedElsewhereNotes* closedElsewhere = nullptr);
 
     QCoro::Task<std::optional<Json>> orderPayload(QString localOrderId) override;
     QCoro::Task<Page> changedSince(qint64 sequence) override;
@@ -77,6 +84,7 @@ private:
 
     DatabaseHelper& helper_;
     ContextSource context_;
+    order_sync::ClosedElsewhereNotes* closedElsewhere_;
 };
 
 }  // namespace tabrune::till_sync

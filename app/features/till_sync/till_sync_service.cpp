@@ -60,11 +60,6 @@ bool isTerminalStatus(const QString& status)
     return terminal.contains(status);
 }
 
-TillSyncInbox* TillSyncInbox::instance()
-{
-    return Container::instance().find<TillSyncInbox>();
-}
-
 QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString kind, json payload)
 {
     static const QStringList known{QStringLiteral("order"), QStringLiteral("customers"), QStringLiteral("accounts"),
@@ -215,11 +210,6 @@ QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kin
     if (stored)
         emit orderUpdated(localId);
     co_return stored;
-}
-
-TillSyncService* TillSyncService::instance()
-{
-    return Container::instance().find<TillSyncService>();
 }
 
 std::vector<NearbyTill> TillSyncService::audience(const QString& except, bool hub) const

@@ -55,7 +55,6 @@ class TillSyncInbox : public QObject {
     Q_OBJECT
 public:
     explicit TillSyncInbox(TillOrderStore& store) : store_(store) {}
-    static TillSyncInbox* instance();
 
     // Where received customers and accounts are stored (none: the till's own database).
     DatabaseHelper* database = nullptr;
@@ -92,7 +91,8 @@ class TillSyncService : public QObject {
     Q_OBJECT
 public:
     TillSyncService(TillOrderStore& store, TillSyncInbox& inbox) : store_(store), inbox_(inbox) {}
-    static TillSyncService* instance();
+    // Where what the other tills push is received (the LAN server hands it there).
+    TillSyncInbox& inbox() const { return inbox_; }
 
     Observable<int> sentToTills{0};
     // Where this till's customers and accounts are read (none: the till's own database).

@@ -24,12 +24,12 @@ void startMasterRelay()
     }
 }
 
-QCoro::Task<> resetTillSync(bool clearMemos, std::function<void()> clearDisplayLines)
+QCoro::Task<> resetTillSync(TillSyncService* tills, bool clearMemos, std::function<void()> clearDisplayLines)
 {
     if (auto* discovery = TillDiscoveryService::instance())
         discovery->reset();
-    if (auto* service = TillSyncService::instance())
-        service->reset();
+    if (tills)
+        tills->reset();
     MasterPos::clear();
     if (clearDisplayLines)
         clearDisplayLines();
@@ -38,20 +38,6 @@ QCoro::Task<> resetTillSync(bool clearMemos, std::function<void()> clearDisplayL
         ForeignCustomersMemo::clear();
     }
     co_return;
-}
-
-void startTillSync(TillOrderStore& store)
-{
-    try {
-        startMasterRelay();
-        Container& c = Container::instance();
-        if (c.find<TillSyncInbox>())
-            return;
-        auto* inbox = c.put(std::make_unique<TillSyncInbox>(store));
-        c.put(std::make_unique<TillSyncService>(store, *inbox));
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("main.startTillSync"), ErrorSeverity::recoverable);
-    }
 }
 
 }  // namespace tabrune::till_sync

@@ -2,10 +2,9 @@
 // The start-up steps of the LAN side, for the application entry.
 //
 // `startMasterRelay` registers the discovery service, restores and watches the master till and
-// installs the master relay as the back-office client's relay. `startTillSync` does the same
-// and registers the inbox and the sync service over the order store given; on a logout or a
-// full reset it also runs `clearDisplayLines` (the kitchen displays' lines go). Both run once; a
-// second call does nothing.
+// installs the master relay as the back-office client's relay; it runs once, a second call does
+// nothing. The inbox and the sync service over the till's order store are the LAN entry's
+// (`LanServices`).
 
 #include "features/till_sync/till_sync_service.h"
 
@@ -14,10 +13,10 @@
 namespace tabrune::till_sync {
 
 void startMasterRelay();
-void startTillSync(TillOrderStore& store);
-// Logout and full reset: the discovered tills and the master are forgotten, cursors start
-// again from 0 and the displays' lines go (`clearDisplayLines`); with `clearMemos` (a full reset) the memos too.
-// The start gives it to the reset's link.
-QCoro::Task<> resetTillSync(bool clearMemos, std::function<void()> clearDisplayLines);
+// Logout and full reset: the discovered tills and the master are forgotten, the cursors of
+// `tills` (none: no exchange yet) start again from 0 and the displays' lines go
+// (`clearDisplayLines`); with `clearMemos` (a full reset) the memos too. The start gives it to
+// the reset's link.
+QCoro::Task<> resetTillSync(TillSyncService* tills, bool clearMemos, std::function<void()> clearDisplayLines);
 
 }  // namespace tabrune::till_sync

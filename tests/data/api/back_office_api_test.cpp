@@ -155,16 +155,16 @@ TEST_F(BackOfficeApi, CustomerDetailKeepsThePlusOfTheCountryCode)
 TEST_F(BackOfficeApi, DownSyncAnswersAreHandedToTheSyncLog)
 {
     signIn();
-    SyncJsonLog::instance().entries.set({});
+    SyncJsonLog log;  // the log the start keeps, linked as the start links it
+    const SyncJsonLog::Link linked(&log);
     backOffice.server().setFallback(test::BackOfficeStandIn::envelope(Json::array({Json{{"orderId", "S1"}}})));
     QCoro::waitFor(OrderSyncApi::getOrderForDownSync(nullptr, "S1"));
     QCoro::waitFor(OrderSyncApi::getOrdersForDownSync(nullptr, Json{{"orderIds", {"S1"}}}));
     // Newest first: the entries are the two answers' data.
-    const std::vector<SyncJsonEntry> logged = SyncJsonLog::instance().entries.get();
+    const std::vector<SyncJsonEntry> logged = log.entries.get();
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[1].label, QStringLiteral("orderDownSync • list"));
     EXPECT_EQ(Json::parse(logged[1].payload.toStdString())[0]["orderId"], "S1");
-    SyncJsonLog::instance().entries.set({});
 }
 
 TEST_F(BackOfficeApi, PaymentCallsAreMadeWhileSwitchedOffline)

@@ -68,7 +68,6 @@ protected:
     {
         DataFixture::SetUp();
         service().resetForTests();
-        OrderDownSyncQueue::instance().resetForTests();
         store = std::make_shared<FakeOrderStore>();
         neighbours.orderStore = store;
         neighbours.hasNavigationContext = [] { return true; };
@@ -105,7 +104,7 @@ protected:
     {
         return backOffice.server().requestsTo("POST", pathOf(AppUrl::getLiveOrderStatusMap()));
     }
-    bool queueIdle() { return !OrderDownSyncQueue::instance().running() && OrderDownSyncQueue::instance().waiting() == 0; }
+    bool queueIdle() { return !events.orderDownloads().running() && events.orderDownloads().waiting() == 0; }
 
     std::shared_ptr<FakeOrderStore> store;
     QStringList accountRuns;
@@ -238,7 +237,7 @@ TEST_F(Realtime, ForceOrderUpdatesForTheSameOrderAreQueuedOnce)
     signInFully();
     const Json event{{"message", "ForceOrderUpdated"}, {"orderId", " S-9 "}, {"deviceId", ""}, {"posDeviceId", ""}};
     // Keep the queue busy so that the job waits past the suppression window.
-    auto blocker = test::start(OrderDownSyncQueue::instance().run(
+    auto blocker = test::start(events.orderDownloads().run(
         "blocker", []() -> QCoro::Task<> { co_await Clock::instance().delay(20000); }));
     service().handleEventMessage(event, QStringLiteral("FCM"));
     clock.advance(10000);

@@ -17,12 +17,11 @@ protected:
         DataFixture::SetUp();
         ReconnectCatchUp::resetForTests();
         events.resetForTests();
-        OrderDownSyncQueue::instance().resetForTests();
         RealtimeEventService::Neighbours neighbours;
         neighbours.hasNavigationContext = [this] { return context; };
         link.emplace(neighbours);
         // No order store: a queued catch-up only shows up as its label on the queue.
-        OrderDownSyncQueue::instance().clear();
+        events.orderDownloads().clear();
     }
     void TearDown() override
     {
@@ -40,9 +39,9 @@ protected:
         const auto cutOff = QCoro::waitFor(SharedPref::read(SharedPref::lastOrderDownSyncTimestamp()));
         return cutOff.value == QLatin1String("0") ? 1 : 0;
     }
-    static bool downSyncIdle()
+    bool downSyncIdle()
     {
-        return !OrderDownSyncQueue::instance().running() && OrderDownSyncQueue::instance().waiting() == 0;
+        return !events.orderDownloads().running() && events.orderDownloads().waiting() == 0;
     }
     void armCutOff() { QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("55"))); }
 

@@ -9,15 +9,14 @@ using Json = nlohmann::ordered_json;
 
 class SyncJsonLogTest : public ::testing::Test {
 protected:
-    void SetUp() override { SyncJsonLog::instance().entries.set({}); }
-    void TearDown() override { SyncJsonLog::instance().entries.set({}); }
-    const std::vector<SyncJsonEntry>& entries() { return SyncJsonLog::instance().entries.get(); }
+    const std::vector<SyncJsonEntry>& entries() { return log.entries.get(); }
+    SyncJsonLog log;
 };
 
 TEST_F(SyncJsonLogTest, KeepsTheNewestHundredFirst)
 {
     for (int i = 1; i <= 101; ++i)
-        SyncJsonLog::instance().record(QStringLiteral("orderSync • %1").arg(i), Json{{"n", i}});
+        log.record(QStringLiteral("orderSync • %1").arg(i), Json{{"n", i}});
     ASSERT_EQ(entries().size(), 100u);
     EXPECT_EQ(entries().front().label, "orderSync • 101");
     EXPECT_EQ(entries().back().label, "orderSync • 2");
@@ -35,10 +34,10 @@ TEST_F(SyncJsonLogTest, PayloadsArePrettyPrintedWithoutCustomerDetails)
         {"null", "null"},
     };
     for (const Case& c : cases) {
-        SyncJsonLog::instance().record(QStringLiteral("x"), c.text);
+        log.record(QStringLiteral("x"), c.text);
         EXPECT_EQ(entries().front().payload, c.pretty) << c.text.toStdString();
     }
-    SyncJsonLog::instance().record(QStringLiteral("x"), Json{{"a", Json::object({{"b", 1}})}});
+    log.record(QStringLiteral("x"), Json{{"a", Json::object({{"b", 1}})}});
     EXPECT_EQ(entries().front().payload, "{\n  \"a\": {\n    \"b\": 1\n  }\n}");
 }
 

@@ -299,7 +299,7 @@ TEST_F(Home, ClosingTheProviderDialogChangesNothing)
 
 TEST_F(Home, TheBellCountsTheLinesKitchenDisplaysReported)
 {
-    auto& received = till_sync::PosReceiver::instance().receivedOrders;
+    auto& received = test::receivedDisplayLines();
     received.clear();
     screen->refreshBell();
     auto* badge = screen->findChild<QLabel*>(QStringLiteral("statusBadge"));

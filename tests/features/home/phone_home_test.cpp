@@ -314,7 +314,7 @@ TEST_P(PhoneHome, TheSwitchSitsUnderTheHeaderAndAnEmptyListShowsItsPictureOnlyWh
 
 TEST_P(PhoneHome, TheBellBadgeSitsOverTheBellsCornerWithTheNumberOfLines)
 {
-    auto& received = till_sync::PosReceiver::instance().receivedOrders;
+    auto& received = test::receivedDisplayLines();
     received.clear();
     screen->refreshBell();
     auto* badge = screen->findChild<QLabel*>(QStringLiteral("statusBadge"));

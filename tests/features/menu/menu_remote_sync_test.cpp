@@ -270,7 +270,8 @@ public:
 
 TEST_F(MenuRemoteSyncTest, LiveOrdersGoToTheOrderStoreOrMoveTheCutOffWhenThereAreNone)
 {
-    OrderDownSyncQueue::instance().resetForTests();
+    OrderDownSyncQueue downloads;  // the realtime events' queue, linked as the till links it
+    const OrderDownSyncQueue::Link downloadsLink(&downloads);
     const QByteArray path = "/pos/v1/restaurant-employee/get-restaurant-live-order-list";
     auto store = std::make_shared<RecordingOrderStore>();
     auto cutOff = [] { return QCoro::waitFor(SharedPref::read(SharedPref::lastOrderDownSyncTimestamp())).value; };

@@ -13,22 +13,14 @@ protected:
     void SetUp() override
     {
         OrderSyncFixture::SetUp();
-        notes().clear();
-        notes().notice.set(std::nullopt);
-        notes().openOrderIds = [this] { return onScreen; };
-        notes().showDialog = [this](const RemotelyClosedOrder& n) { dialogs << n.localOrderId; };
     }
-    void TearDown() override
-    {
-        notes().clear();
-        notes().openOrderIds = nullptr;
-        notes().showDialog = nullptr;
-        OrderSyncFixture::TearDown();
-    }
-    static ClosedElsewhereNotes& notes() { return ClosedElsewhereNotes::instance(); }
+    ClosedElsewhereNotes& notes() { return closedElsewhere; }
 
     QSet<QString> onScreen;
     QStringList dialogs;
+    // The notes as the start builds them, asking this test which orders are on screen.
+    ClosedElsewhereNotes closedElsewhere{[this] { return onScreen; },
+                                         [this](const RemotelyClosedOrder& n) { dialogs << n.localOrderId; }};
 };
 
 TEST_F(ClosedElsewhereNotesTest, TheNewest200NotesAreKeptAndANoteAgainMovesToTheNewestPlace)

@@ -8,6 +8,7 @@
 #include "data/sync/order_down_sync_queue.h"
 #include "features/home/home_cells.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_json_builder.h"
 #include "features/tables/table_controller.h"
@@ -53,6 +54,8 @@ protected:
     }
 
     qint64 count(const QString& sql) { return scalar(sql).toInt(-1); }
+
+    ClosedElsewhereNotes closedElsewhere;  // no screen shows an order here
 };
 
 TEST_F(OrderDownSyncTest, TheCutOffMovesToAMinuteBeforeTheStartOnlyWhenEveryOrderWasStored)
@@ -107,7 +110,7 @@ TEST_F(OrderDownSyncTest, AForcedReplacementTakesTheServersLinesAndKeepsAPayment
     payment("order-1", 1, 5.0);  // taken here, not on the server yet
     const Json copy = serverOrder("order-1", "srv-1", Json::array({serverLine("S1", "item-9", 4000)}));
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
-    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"))));
+    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId = 'S1'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ItemTaxTable WHERE localItemId IN ('L1', 'L2')"), 0);
@@ -117,7 +120,7 @@ TEST_F(OrderDownSyncTest, AForcedReplacementTakesTheServersLinesAndKeepsAPayment
     Json closed = copy;
     closed["orderStatus"] = "CancelByAdmin";
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(closed));
-    EXPECT_FALSE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"))));
+    EXPECT_FALSE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-1'"), 1);
 
@@ -125,7 +128,7 @@ TEST_F(OrderDownSyncTest, AForcedReplacementTakesTheServersLinesAndKeepsAPayment
     exec("UPDATE OrderTable SET orderSyncedAtTimestamp = '1800000000000' WHERE orderId = 'order-1'");
     exec("UPDATE OrderItemTable SET itemSequenceNo = 5 WHERE orderId = 'order-1'");
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(closed));
-    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"))));
+    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1'"), 0);
 }
@@ -186,7 +189,7 @@ TEST_F(OrderDownSyncTest, AForcedReplacementThatFailsHalfwayLeavesTheLocalOrderW
          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const Json copy = serverOrder("order-1", "srv-1", Json::array({serverLine("S1", "item-9", 4000)}));
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
-    const bool replaced = QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1")));
+    const bool replaced = QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere));
     exec("DROP TRIGGER refuse_s1");
     EXPECT_FALSE(replaced);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId = 'L1'"), 1);

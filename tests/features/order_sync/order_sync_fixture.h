@@ -5,6 +5,7 @@
 #include "core/database/database_helper.h"
 #include "core/network/app_url.h"
 #include "data/data_fixture.h"
+#include "data/sync/order_down_sync_queue.h"
 #include "features/order_sync/order_sync_service.h"
 
 #include <QStringList>
@@ -19,6 +20,11 @@ protected:
         signInFully();
         emptyDatabase();
     }
+
+    // The one queue of order downloads, linked for the order down-sync as the till's realtime
+    // events link theirs.
+    tabrune::OrderDownSyncQueue downloads;
+    tabrune::OrderDownSyncQueue::Link downloadsLink{&downloads};
 
     static constexpr const char* kSyncOrder = "/pos/v1/restaurant-employee/sync-order";
 

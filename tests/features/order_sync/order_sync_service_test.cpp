@@ -162,7 +162,7 @@ TEST_F(OrderSyncServiceTest, AMissingSyncTimeIsAConflictNamingTheOrder)
     auto upload = startUpload();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
     EXPECT_EQ(upload.result().outcome, UploadOutcome::conflict);
-    ASSERT_TRUE(tabrune::test::waitUntil([&] { return !fetched().isEmpty() && !OrderDownSyncQueue::instance().running(); }));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return !fetched().isEmpty() && !downloads.running(); }));
     EXPECT_EQ(fetched(), QStringList{QStringLiteral("srv-4")});
     EXPECT_EQ(scalar("SELECT orderId1 FROM OrderTable WHERE orderId = 'order-1'").toString(), QStringLiteral("srv-4"));
     // The fixed message counts only as written.

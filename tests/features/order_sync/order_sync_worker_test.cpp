@@ -107,13 +107,15 @@ TEST_F(OrderOutboxTest, AFinishedOrderLeavesOnlyAfterTheOrderDownloadUnderWay)
         const Json older = tabrune::testing::serverOrder("done", "srv-done", Json::array({tabrune::testing::serverLine("D1", "item-D1", 500)}));
         co_await OrderDownSync::storeDownSyncedOrder(older);  // "Accepted", as the back office had it
     };
-    auto downloading = tabrune::test::start(OrderDownSyncQueue::instance().run(QStringLiteral("bulk"), std::move(download)));
+    OrderDownSyncQueue downloads;
+    const OrderDownSyncQueue::Link linked(&downloads);
+    auto downloading = tabrune::test::start(downloads.run(QStringLiteral("bulk"), std::move(download)));
     OrderSyncWorker worker({.openOrderIds = [] { return QSet<QString>(); }});
     auto drained = tabrune::test::start(worker.drainToEnd(false));
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return backOffice.server().count("POST", kSyncOrder) == 1; }));
     // The accepted answer taken in: the removal waits its turn (or, done at once, the order went).
     ASSERT_TRUE(tabrune::test::waitUntil([&] {
-        return OrderDownSyncQueue::instance().waiting() == 1 || scalar("SELECT COUNT(*) FROM OrderTable").toInt() == 0;
+        return downloads.waiting() == 1 || scalar("SELECT COUNT(*) FROM OrderTable").toInt() == 0;
     }));
     gate.start(0);
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return drained.done() && downloading.done(); }));

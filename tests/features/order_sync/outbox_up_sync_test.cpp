@@ -53,6 +53,8 @@ protected:
     }
 
     SyncController syncState;  // the sync runs' state, as the start builds it
+    SyncJsonLog payloads;      // the sync payload log the start keeps, linked as it links it
+    const SyncJsonLog::Link payloadsLink{&payloads};
     QObject watch;
     QStringList texts;
 };
@@ -71,8 +73,8 @@ TEST_F(OutboxUpSyncTest, UploadsTheOrdersThenFlushesTheLogsButNotTheFailureLog)
     EXPECT_EQ(scalar("SELECT SyncStatus FROM FirebaseEventLogs").toString(), "SYNCED");
     EXPECT_EQ(backOffice.count("POST", kFailureLogPath), 0);
     // The sync payload log kept what went out.
-    ASSERT_FALSE(SyncJsonLog::instance().entries.get().empty());
-    EXPECT_EQ(SyncJsonLog::instance().entries.get().front().label, "orderSync • done-1");
+    ASSERT_FALSE(payloads.entries.get().empty());
+    EXPECT_EQ(payloads.entries.get().front().label, "orderSync • done-1");
     EXPECT_TRUE(texts.contains("UpSyncing data..."));
     EXPECT_TRUE(texts.contains("UpSyncing printer logs..."));
     EXPECT_TRUE(texts.contains("UpSyncing Firebase logs..."));

@@ -60,7 +60,7 @@ inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(t
     payment::PaymentController& pc = *controller;
     pc.resetForScreen(false);
     pc.remainingAmount.set(0.0);
-    pc.orderUpload = order_sync::OrderOutbox::upload();
+    // No outbox worker runs here: a paid order waits (a test drains an outbox of its own).
     MenuListController& menu = MenuListController::shared();
     menu.unitSubdivision.set(100);
     menu.currencySymbol.set(QStringLiteral("€"));

@@ -194,7 +194,6 @@ TEST_F(TillExchangeTest, ReceivedRowsKeepOnlyTheTablesOwnColumnsAndFlagsAsText)
 TEST_F(TillExchangeTest, LogoutForgetsCursorsAndDisplayLinesAndAFullResetTheMemosToo)
 {
     storeA.put(QStringLiteral("L-1"), openOrder("L-1"));
-    startTillSync(storeA);  // the services exist already
     auto pulled = start(serviceA->catchUpFrom(tillA));  // till A from its own server: a cursor
     ASSERT_TRUE(pumpUntil([&] { return pulled.done(); }));
     ASSERT_GT(serviceA->cursorFor(QStringLiteral("till-A")), 0);
@@ -202,11 +201,11 @@ TEST_F(TillExchangeTest, LogoutForgetsCursorsAndDisplayLinesAndAFullResetTheMemo
     kds::KdsOrderController kdsOrders;  // the till's, as the start builds it
     kdsOrders.addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
 
-    QCoro::waitFor(resetTillSync(false, [&kdsOrders] { kdsOrders.clearAllOrders(); }));
+    QCoro::waitFor(resetTillSync(serviceA, false, [&kdsOrders] { kdsOrders.clearAllOrders(); }));
     EXPECT_EQ(serviceA->cursorFor(QStringLiteral("till-A")), 0);
     EXPECT_TRUE(kdsOrders.orderLines.get().empty());
     EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("L-2"))) << "a logout keeps the memos";
-    QCoro::waitFor(resetTillSync(true, [&kdsOrders] { kdsOrders.clearAllOrders(); }));
+    QCoro::waitFor(resetTillSync(serviceA, true, [&kdsOrders] { kdsOrders.clearAllOrders(); }));
     EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-2")));
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
+#include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_order_store.h"
@@ -30,7 +31,7 @@ struct Till {
               context.currencySymbol = QStringLiteral("$");
               context.serverDeviceId = deviceId;
               co_return context;
-          })
+          }, &closedElsewhere)
     {
     }
 
@@ -109,6 +110,10 @@ struct Till {
     qint64 sequence() { return QCoro::waitFor(store.sequence()); }
 
     qint64 createdAt = 0;
+    // The orders this till's screens show, and its notes of orders closed elsewhere as the start
+    // builds them (asking which orders are shown).
+    QSet<QString> onScreen;
+    order_sync::ClosedElsewhereNotes closedElsewhere{[this] { return onScreen; }};
     DatabaseHelper db;
     DatabaseTillOrderStore store;
 };
@@ -192,6 +197,7 @@ TEST_F(TillOrderStoreTest, AFinishedOrderIsRemovedOnTheOtherTillUnlessItHoldsAnU
     ASSERT_TRUE(b->hasOrder("L-5") && b->hasOrder("L-6") && b->hasOrder("L-7"));
     b->payment("L-6", "1700000000700");  // taken on till B, never uploaded
     const qint64 seqB = b->sequence();
+    b->onScreen = {QStringLiteral("L-5"), QStringLiteral("L-6")};
 
     a->exec("UPDATE OrderTable SET orderStatus = 'Delivered', modifiedAt = '1700000000800' WHERE orderId IN ('L-5', 'L-6')");
     ASSERT_TRUE(pullFromA());
@@ -199,6 +205,13 @@ TEST_F(TillOrderStoreTest, AFinishedOrderIsRemovedOnTheOtherTillUnlessItHoldsAnU
     EXPECT_EQ(b->lineIds("L-5"), QStringList{});
     EXPECT_TRUE(b->hasOrder("L-6"));
     EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'L-6'").toInt(), 1);
+    // The order removed is noted as closed elsewhere, and the screen showing it hears of it; the
+    // order kept is not noted.
+    ASSERT_TRUE(b->closedElsewhere.noteFor(QStringLiteral("L-5")).has_value());
+    EXPECT_EQ(b->closedElsewhere.noteFor(QStringLiteral("L-5"))->status, QStringLiteral("Delivered"));
+    ASSERT_TRUE(b->closedElsewhere.notice.get().has_value());
+    EXPECT_EQ(b->closedElsewhere.notice.get()->localOrderId, QStringLiteral("L-5"));
+    EXPECT_FALSE(b->closedElsewhere.noteFor(QStringLiteral("L-6")).has_value());
 
     // A "finished elsewhere" entry follows the same rule.
     struct Case {
@@ -212,6 +225,8 @@ TEST_F(TillOrderStoreTest, AFinishedOrderIsRemovedOnTheOtherTillUnlessItHoldsAnU
     }
     EXPECT_TRUE(b->hasOrder("L-6"));
     EXPECT_FALSE(b->hasOrder("L-7"));
+    EXPECT_TRUE(b->closedElsewhere.noteFor(QStringLiteral("L-7")).has_value());
+    EXPECT_FALSE(b->closedElsewhere.noteFor(QStringLiteral("L-6")).has_value());
     EXPECT_EQ(b->sequence(), seqB);  // removing a finished order announces nothing
 }
 

@@ -43,6 +43,7 @@ struct TwoTillWiring {
     void startA(quint16 port = 0)
     {
         receiverA = std::make_unique<till_sync::PosReceiver>();
+        receiverA->tills = serviceA;  // as the LAN's start hands it its sync service
         ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, port));
     }
 };

@@ -220,9 +220,9 @@ QCoro::Task<> afterFirstFrame(QPointer<AppStartController> controller)
 
 // The data sync's "customers & vouchers" stage also brings the back office's customer accounts;
 // a list that does not arrive leaves the sync going (the account sync catches up later).
-QCoro::Task<sync::StepDownload> fetchAccountsForSync(QWidget* context, std::shared_ptr<sync::DownSyncShared>)
+QCoro::Task<sync::StepDownload> fetchAccountsForSync(accounts::VoucherController* vouchers, QWidget* context)
 {
-    auto fetching = accounts::VoucherController::shared().data().getAccountDetails(context);
+    auto fetching = vouchers->data().getAccountDetails(context);
     if (!co_await std::move(fetching))
         AppErrors::report(QStringLiteral("The account list was not merged"), {}, QStringLiteral("SyncScreen.storeAccount"),
                           ErrorSeverity::recoverable);
@@ -581,11 +581,11 @@ void AppEntry::buildCart()
 
 void AppEntry::buildHomeServices()
 {
-    // Found by type while the order down-sync still looks it up so: both reach the same one.
-    TableController* tables = Container::instance().findOrCreate<TableController>();
-    if (tables != services_->tables) {
-        services_->tables = tables;
-        services_->floorEditor = std::make_unique<FloorEditorController>(*tables);
+    // The tables follow the orders the order down-sync's conflict follow-up stores.
+    if (!services_->tables) {
+        services_->tables = std::make_unique<TableController>();
+        order_sync::OrderDownSync::refreshTablesOnStore(*services_->tables);
+        services_->floorEditor = std::make_unique<FloorEditorController>(*services_->tables);
     }
     if (!services_->customerRequests) {
         CustomerRequestService::Links links;
@@ -667,7 +667,8 @@ void AppEntry::buildCashUp()
             co_return co_await tickets.printCashUp(std::move(day));
         };
         screen.openDrawer = []() -> QCoro::Task<bill::BillPrintResult> {
-            co_return co_await kitchen::PrintController::shared().requestCashDrawer(records::print::PrintAction::cashUpOpenDrawer);
+            kitchen::PrintController tickets;
+            co_return co_await tickets.requestCashDrawer(records::print::PrintAction::cashUpOpenDrawer);
         };
         screen.openMenu = [](QWidget* page) { openDrawerMenu(page); };
         auto* page = new cashup::CashUpScreen(std::move(screen));
@@ -849,7 +850,7 @@ void AppEntry::connectScreenHooks()
     registerWelcomeScreens(signIn);
     // The tables, the requests at tables and the floor-plan editor, and what the home screens use.
     buildHomeServices();
-    QPointer<TableController> tables(services_->tables);
+    QPointer<TableController> tables(services_->tables.get());
     // Orders changed elsewhere: the store of the bulk sync, the full sync's live-order download
     // and the realtime events.
     auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>();
@@ -908,8 +909,8 @@ void AppEntry::connectScreenHooks()
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
     // The back office's print requests: checked, recorded by id and printed here.
     if (!services_->pushPrint) {
-        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(
-            DatabaseHelper::instance(), kitchen::PrintQueueManager::instance(), kitchen::PrintController::shared());
+        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(DatabaseHelper::instance(),
+                                                                                kitchen::PrintQueueManager::instance());
         services_->printRequests = std::make_unique<remote_print::RemotePrintPoller>(*services_->pushPrint);
     }
     remote_print::PushPrintHandler* pushPrint = services_->pushPrint.get();
@@ -929,6 +930,13 @@ void AppEntry::connectScreenHooks()
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
     connectLan(*tables, realtimeEvents());
+    // Accounts another till sent were merged: the accounts screens follow.
+    QObject::disconnect(tillAccounts_);
+    if (auto* inbox = till_sync::TillSyncInbox::instance()) {
+        accounts::VoucherController* vouchers = &payments_->accounts();
+        tillAccounts_ = QObject::connect(inbox, &till_sync::TillSyncInbox::accountsUpdated, inbox,
+                                         [vouchers] { vouchers->bumpRevision(); });
+    }
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
@@ -1148,7 +1156,7 @@ void AppEntry::startWorkers()
         return std::make_unique<accounts::AccountLogSyncWorker>(*accountLogSync, till_sync::masterSyncReach());
     });
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+        return std::make_unique<paymentlog::PaymentLogSyncWorker>(paymentlog::PaymentLogService::instance(), till_sync::masterSyncReach());
     });
     startPermanentWorker<kdslog::KdsLogSyncWorker>(QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<kdslog::KdsLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
@@ -1158,12 +1166,21 @@ void AppEntry::startWorkers()
     });
     // Customer accounts: uploads of local changes, the back office's copies pulled (also by the
     // data sync), the other tills told of every change.
-    accounts::VoucherController::shared();
-    if (static bool accountsInSync = false; !accountsInSync) {
+    // The accounts are the payment state's, built once for the process like it.
+    accounts::VoucherController* vouchers = payments_ ? &payments_->accounts() : nullptr;
+    if (static bool accountsInSync = false; !accountsInSync && vouchers) {
         accountsInSync = true;
-        sync::DownSync::extraFullSyncSteps().push_back({QStringLiteral("storeAccount"), 3, &fetchAccountsForSync});
+        sync::DownSync::extraFullSyncSteps().push_back(
+            {QStringLiteral("storeAccount"), 3, [vouchers](QWidget* context, std::shared_ptr<sync::DownSyncShared>) {
+                 return fetchAccountsForSync(vouchers, context);
+             }});
     }
     accounts::AccountSyncService* accountSync = accountSync_.get();
+    // A merge of account copies (pulled or from another till) raises the accounts' revision.
+    accountSync->bumpRevision = [vouchers] {
+        if (vouchers)
+            vouchers->bumpRevision();
+    };
     startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [accountSync] {
         return std::make_unique<accounts::AccountSyncWorker>(*accountSync, till_sync::masterSyncReach(), [] {
             if (till_sync::TillSyncService* tills = till_sync::TillSyncService::instance())

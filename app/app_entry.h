@@ -159,14 +159,16 @@ private:
 
     // Builds the cart controller with its ports, and the order screens' services on it.
     void buildCart();
-    // Builds the tables' objects (once, the table controller again when it was replaced) and the
-    // home screens' services.
+    // Builds the tables' objects and the home screens' services.
     void buildHomeServices();
     // The card terminal clients and the payment state, built once for the life of the process: the
     // cart's ports, the card recovery worker and the payment screens keep them across starts.
     std::unique_ptr<card_terminal::WindcavePaymentService> windcave_;
     std::unique_ptr<card_terminal::AdyenTerminalClient> adyen_;
     std::unique_ptr<payment::PaymentController> payments_;
+    // The payment state's accounts follow the account copies another till sent (one join, renewed
+    // at each start).
+    QMetaObject::Connection tillAccounts_;
     // The customer accounts' sync with the back office, built once for the life of the process
     // (before the first start's steps): the accounts' worker, the realtime events and the sync
     // screen's upload keep it across starts.

@@ -296,7 +296,7 @@ TEST_F(HookWiring, TheStartOrderBuildsTheTablesAndGivesTheHomeScreensTheirAction
     ASSERT_NE(services.floorEditor, nullptr);
     ASSERT_NE(services.home, nullptr);
     const HomeServices& home = *services.home;
-    EXPECT_EQ(&home.tables, services.tables);
+    EXPECT_EQ(&home.tables, services.tables.get());
     EXPECT_EQ(&home.requests, services.customerRequests.get());
     EXPECT_NE(home.kitchenLines, nullptr);
     // Every action but the day cycle's (the cash-up connects that).

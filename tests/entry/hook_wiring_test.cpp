@@ -14,6 +14,7 @@
 #include "core/navigation/route_names.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_registry.h"
+#include "features/account_screens/accounts_screen.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
 #include "features/kds/kds_scan.h"
@@ -24,8 +25,10 @@
 #include "features/tables/table_switch.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_discovery.h"
+#include "features/till_sync/till_sync_service.h"
 #include "hook_list.h"
 #include "shared/ui/toasts.h"
+#include "support/async_helpers.h"
 #include "support/tcp_sink.h"
 #include "entry/entry_services.h"
 
@@ -344,6 +347,41 @@ TEST_F(HookWiring, TheStartsDrawerOpensTheStoreInformationWithItsNetworkTab)
     // The start hands the store screen the real Network tab.
     EXPECT_EQ(screen->tabView()->objectName(), QStringLiteral("store-network-info"));
     screen->select(StoreInfoTab::employee);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(HookWiring, TheDrawersAccountsScreenShowsAnAccountAnotherTillSent)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    Navigator* nav = Navigator::instance();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_NE(nav->top(), nullptr);
+    AppEntry::instance().openDrawer(nav->top());
+    QPointer<Drawer> drawer = openDrawerOf(nav->top());
+    ASSERT_NE(drawer, nullptr);
+    int index = 0;
+    while (drawerTable()[static_cast<std::size_t>(index)].entry != DrawerEntry::account)
+        ++index;
+    auto running = drawer->navigateToPage(index);
+    Q_UNUSED(running);
+    QPointer<account_screens::AccountsScreen> screen;
+    ASSERT_TRUE(test::waitUntil([&] {
+        screen = qobject_cast<account_screens::AccountsScreen*>(nav->top());
+        return screen != nullptr;
+    }));
+    EXPECT_FALSE(screen->shownIds().contains(QStringLiteral("acc-lan")));
+    // The LAN's start built the inbox; the accounts it merges reach the screen's accounts.
+    till_sync::TillSyncInbox* inbox = till_sync::TillSyncInbox::instance();
+    ASSERT_NE(inbox, nullptr);
+    const nlohmann::ordered_json account = {{"localAccountId", "acc-lan"}, {"name", "Harbour Club"},
+                                            {"accountType", "Corporate"}, {"accountStatus", "ACTIVE"},
+                                            {"accountLimit", 100.0}, {"usedLimit", 0.0},
+                                            {"createdOn", "1700000000000"}};
+    auto received = test::start(inbox->receive(QStringLiteral("Bar"), QStringLiteral("acc-lan"), QStringLiteral("accounts"),
+                                               nlohmann::ordered_json::array({account})));
+    ASSERT_TRUE(test::waitUntil([&] { return received.done() && screen && screen->shownIds().contains(QStringLiteral("acc-lan")); }));
+    EXPECT_TRUE(received.result());
+    nav->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

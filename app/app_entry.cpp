@@ -831,9 +831,9 @@ void AppEntry::connectScreenHooks()
     if (!services_->accountTickets)
         services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
     if (!payments_) {
-        windcave_ = std::make_unique<card_terminal::WindcavePaymentService>();
-        adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
-        payments_ = makePaymentController({*windcave_, *adyen_}, services_->accountTickets);
+        windcave_ = std::make_unique<card_terminal::WindcavePaymentService>(idleLock_.get());
+        adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>(idleLock_.get());
+        payments_ = makePaymentController({*windcave_, *adyen_, idleLock_.get()}, services_->accountTickets);
     }
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();
@@ -841,6 +841,7 @@ void AppEntry::connectScreenHooks()
     buildCashUp();
     SignInServices signIn;
     signIn.dayCycle = services_->dayCycle.get();
+    signIn.idleLock = idleLock_.get();
     signIn.closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();
@@ -872,7 +873,8 @@ void AppEntry::connectScreenHooks()
         services_->accountOrders = std::make_unique<account_screens::AccountOrderDetailService>(DatabaseHelper::instance(),
                                                                                                 *services_->historyApi);
     if (!services_->refunds) {
-        services_->refunds = std::make_unique<refund::RefundService>(card_terminal::TerminalClients{*windcave_, *adyen_}, nullptr);
+        services_->refunds = std::make_unique<refund::RefundService>(
+            card_terminal::TerminalClients{*windcave_, *adyen_, idleLock_.get()}, nullptr);
         services_->refunds->startRecovery();  // refunds a stopped till left unfinished, then every minute
     }
     payment::PaymentController& payments = *payments_;
@@ -1034,7 +1036,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                      if (services_->printRequests)
                          services_->printRequests->stop();
                  },
-                 [] { IdleLockService::instance().disarm(); }, [this](bool clearMemos) {
+                 [lock = idleLock_.get()] { lock->disarm(); }, [this](bool clearMemos) {
                      return till_sync::resetTillSync(clearMemos, [this] {
                          if (services_ && services_->kdsOrders)
                              services_->kdsOrders->clearAllOrders();
@@ -1119,7 +1121,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
         {QStringLiteral("idleLock"), [this]() -> QCoro::Task<> {
              services_->idleLock = std::make_unique<IdleLockService::Link>(
                  IdleLockService::LockAction{[this] { lockAction(); }});  // not awaited
-             IdleActivityDetector::install();
+             IdleActivityDetector::install(*idleLock_);
              co_return;
          }},
     };
@@ -1223,6 +1225,8 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     trace_.clear();
     services_ = std::make_unique<AppServices>();
     realtimeEvents();
+    if (!idleLock_)
+        idleLock_ = std::make_unique<IdleLockService>();
     if (!accountSync_)
         accountSync_ = std::make_unique<accounts::AccountSyncService>();
     if (!accountLogSync_)

@@ -161,6 +161,10 @@ private:
     void buildCart();
     // Builds the tables' objects and the home screens' services.
     void buildHomeServices();
+    // The till's one idle countdown, built once for the life of the process (before the first
+    // start's steps): the application-wide input filter counts into it, the sign-in screens arm
+    // and disarm it, card terminal work holds it; logout and the full reset disarm it.
+    std::unique_ptr<IdleLockService> idleLock_;
     // The card terminal clients and the payment state, built once for the life of the process: the
     // cart's ports, the card recovery worker and the payment screens keep them across starts.
     std::unique_ptr<card_terminal::WindcavePaymentService> windcave_;

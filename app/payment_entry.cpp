@@ -153,7 +153,8 @@ std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(paymen
             return gateway->queryAdyenOutcome(std::move(row));
         });
     }
-    recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());
+    recovery->setTerminalQuery(PaymentGateway::sektor,
+                               card_terminal::sektor::sektorRecoveryQuery(payments ? payments->gateway.clients().idleLock : nullptr));
     return recovery;
 }
 

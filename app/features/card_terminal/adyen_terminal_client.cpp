@@ -261,7 +261,7 @@ QCoro::Task<AdyenTerminalClient::Sent> AdyenTerminalClient::post(QString url, QS
         return httpExchange(*manager, QByteArrayLiteral("POST"), url, headers, body, timeoutMs);
     };
     const qint64 started = Clock::instance().monotonicMs();
-    const HttpOutcome out = co_await IdleLockService::instance().whileBusy<HttpOutcome>(holdTag, std::move(call));
+    const HttpOutcome out = co_await whileIdleLockHeld<HttpOutcome>(idleLock_, holdTag, std::move(call));
     sent.sent = true;
     sent.durationMs = Clock::instance().monotonicMs() - started;
     if (out.answered()) {

@@ -17,6 +17,10 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+namespace tabrune {
+class IdleLockService;
+}
+
 namespace tabrune::card_terminal {
 
 struct CardFlowState;
@@ -52,8 +56,9 @@ public:
     static constexpr qint64 kAbortTimeoutMs = 15'000;
     static constexpr int kVerdictMemory = 200;
 
-    // The start builds the till's one and hands it to the payment state's gateway.
-    AdyenTerminalClient() = default;
+    // The start builds the till's one, with the till's idle lock (held while a request waits on
+    // the terminal; none: nothing is held), and hands it to the payment state's gateway.
+    explicit AdyenTerminalClient(IdleLockService* idleLock = nullptr) : idleLock_(idleLock) {}
     AdyenTerminalClient(const AdyenTerminalClient&) = delete;
     AdyenTerminalClient& operator=(const AdyenTerminalClient&) = delete;
 
@@ -109,6 +114,7 @@ private:
                            QString holdTag);
 
     PinnedAccessManager manager_;
+    IdleLockService* idleLock_;
     QSet<QString> verdictLogged_;
     QByteArray trustPem_;
 };

@@ -14,7 +14,7 @@ using records::logs::PaymentLogEvent;
 using records::logs::PaymentLogOperation;
 
 PaymentGatewayService::PaymentGatewayService(CardFlowState& state, TerminalClients clients)
-    : state_(state), windcave_(clients.windcave), adyen_(clients.adyen)
+    : state_(state), windcave_(clients.windcave), adyen_(clients.adyen), idleLock_(clients.idleLock)
 {
 }
 

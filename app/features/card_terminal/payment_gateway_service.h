@@ -21,6 +21,10 @@
 
 class QWidget;
 
+namespace tabrune {
+class IdleLockService;
+}
+
 namespace tabrune::card_terminal {
 
 struct CardFlowState;
@@ -32,6 +36,9 @@ class AdyenTerminalClient;
 struct TerminalClients {
     WindcavePaymentService& windcave;
     AdyenTerminalClient& adyen;
+    // The till's idle lock, held while card work waits on a terminal or on staff (the Sektor
+    // clients and the signature questions take it from here; none: nothing is held).
+    IdleLockService* idleLock = nullptr;
 };
 
 class PaymentGatewayService {
@@ -41,7 +48,7 @@ public:
     PaymentGatewayService(CardFlowState& state, TerminalClients clients);
 
     CardFlowState& state() { return state_; }
-    TerminalClients clients() const { return {windcave_, adyen_}; }
+    TerminalClients clients() const { return {windcave_, adyen_, idleLock_}; }
 
     QCoro::Task<std::optional<WindcaveResponse>> sendWindCavePayment(Devices devices, double amount);
     // Sets `cardTxnId` to the refund transaction id and `isCardRefund`; the refunded
@@ -75,6 +82,7 @@ private:
     CardFlowState& state_;
     WindcavePaymentService& windcave_;
     AdyenTerminalClient& adyen_;
+    IdleLockService* idleLock_;
 };
 
 }  // namespace tabrune::card_terminal

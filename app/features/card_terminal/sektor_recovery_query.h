@@ -7,10 +7,15 @@
 #include "features/card_terminal/terminal_status_port.h"
 #include "features/card_terminal/sektor_responses.h"
 
+namespace tabrune {
+class IdleLockService;
+}
+
 namespace tabrune::card_terminal::sektor {
 
 // A session the terminal does not know is not taken for "never charged": it is unknown.
 cardrecovery::TerminalVerdict toTerminalVerdict(const SektorVerdict& verdict);
-cardrecovery::TerminalStatusQuery sektorRecoveryQuery();
+// `idleLock`: the till's, held while the terminal is asked (none: nothing is held).
+cardrecovery::TerminalStatusQuery sektorRecoveryQuery(IdleLockService* idleLock = nullptr);
 
 }  // namespace tabrune::card_terminal::sektor

@@ -181,7 +181,7 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::postXml(Win
         return httpExchange(*manager, QByteArrayLiteral("POST"), url, headers, body, timeoutMs);
     };
     const qint64 started = Clock::instance().monotonicMs();
-    const HttpOutcome out = co_await IdleLockService::instance().whileBusy<HttpOutcome>(tag, std::move(call));
+    const HttpOutcome out = co_await whileIdleLockHeld<HttpOutcome>(idleLock_, tag, std::move(call));
     const qint64 duration = Clock::instance().monotonicMs() - started;
 
     if (out.answered() && out.status == 200) {
@@ -466,8 +466,7 @@ QCoro::Task<TerminalVerdict> WindcavePaymentService::queryOutcome(records::logs:
     std::function<QCoro::Task<HttpOutcome>()> call = [manager, url, headers, body] {
         return httpExchange(*manager, QByteArrayLiteral("POST"), url, headers, body, kStatusTimeoutMs);
     };
-    const HttpOutcome out = co_await IdleLockService::instance().whileBusy<HttpOutcome>(QStringLiteral("windcave-STATUS"),
-                                                                                          std::move(call));
+    const HttpOutcome out = co_await whileIdleLockHeld<HttpOutcome>(idleLock_, QStringLiteral("windcave-STATUS"), std::move(call));
     if (!out.answered())
         co_return unknownVerdict(out.errorText);
     if (out.status != 200)

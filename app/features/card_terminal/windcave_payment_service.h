@@ -24,6 +24,10 @@
 
 class QWidget;
 
+namespace tabrune {
+class IdleLockService;
+}
+
 namespace tabrune::card_terminal {
 
 struct CardFlowState;
@@ -39,8 +43,9 @@ public:
     static constexpr qint64 kStatusTimeoutMs = 15'000;
     static constexpr int kVerdictMemory = 200;
 
-    // The start builds the till's one and hands it to the payment state's gateway.
-    WindcavePaymentService() = default;
+    // The start builds the till's one, with the till's idle lock (held while a request waits on
+    // the terminal; none: nothing is held), and hands it to the payment state's gateway.
+    explicit WindcavePaymentService(IdleLockService* idleLock = nullptr) : idleLock_(idleLock) {}
     WindcavePaymentService(const WindcavePaymentService&) = delete;
     WindcavePaymentService& operator=(const WindcavePaymentService&) = delete;
 
@@ -72,6 +77,7 @@ private:
 
     QSet<QString> verdictLoggedTxnIds_;
     QNetworkAccessManager manager_;
+    IdleLockService* idleLock_;
 };
 
 // Copies an answer into the card-flow state.

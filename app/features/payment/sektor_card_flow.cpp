@@ -60,7 +60,7 @@ SektorCardFlow::SektorCardFlow(SektorPaymentRequest request, SektorFlowPorts por
     context->amount = request_.amountDue;
     const int port = SectorPaymentService::portFrom(request_.portText);
     context->terminalId = request_.ip + QLatin1Char(':') + QString::number(port);
-    client_ = std::make_shared<SectorPaymentService>(request_.ip, port, context, std::move(trust));
+    client_ = std::make_shared<SectorPaymentService>(request_.ip, port, context, std::move(trust), ports_.idleLock);
 }
 
 SektorCardFlow::~SektorCardFlow()
@@ -208,7 +208,7 @@ QCoro::Task<> SektorCardFlow::poll(QString sessionId)
                 auto ask = ports_.askSignature;
                 const QString image = q.digitalSig;
                 auto run = [ask, image]() { return ask(image); };
-                approved = co_await IdleLockService::instance().whileBusy<bool>(QStringLiteral("signature-verification"), run);
+                approved = co_await whileIdleLockHeld<bool>(ports_.idleLock, QStringLiteral("signature-verification"), run);
             }
             statusLine.set(approved ? QStringLiteral("Signature approved, finalizing...") : QStringLiteral("Signature rejected"));
             const PaxResult<ApproveSignatureResponse> sent = co_await client_->approveSignature(approved, sessionId);

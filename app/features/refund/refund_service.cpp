@@ -231,7 +231,7 @@ std::optional<QString> refundRequestProblem(const RefundRequest& r)
 RefundService::RefundService(card_terminal::TerminalClients clients, std::shared_ptr<data::RefundRepository> repository,
                              QObject* parent)
     : QObject(parent),
-      windcave_(clients.windcave),
+      windcave_(clients.windcave), idleLock_(clients.idleLock),
       card_(std::make_unique<card_terminal::CardFlowState>()),
       repository_(repository ? std::move(repository) : std::make_shared<data::RefundRepository>())
 {
@@ -588,7 +588,7 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
     log->orderId = record.orderId;
     log->amount = refundUnits(record.amountMinor, 100);
     log->terminalId = ip + QLatin1Char(':') + QString::number(port);
-    auto client = std::make_shared<card_terminal::sektor::SectorPaymentService>(ip, port, log);
+    auto client = std::make_shared<card_terminal::sektor::SectorPaymentService>(ip, port, log, std::nullopt, idleLock_);
     {
         const QString arg30_ = QStringLiteral("refundTerminalSent");
         const QString arg31_ = terminalSentNote(kSektorName, record.refundTxnId, refundUnits(record.amountMinor, 100), ip + QLatin1Char(':') + o.sektorPort.value_or(QString()));

@@ -41,6 +41,7 @@ class RefundRepository;
 
 namespace tabrune {
 class ClockTimer;
+class IdleLockService;
 }
 
 namespace tabrune::refund {
@@ -126,6 +127,7 @@ private:
     void tell(const QString& message) const;
 
     card_terminal::WindcavePaymentService& windcave_;
+    IdleLockService* idleLock_;  // the till's, held while a Sektor refund waits on the terminal
     std::unique_ptr<card_terminal::CardFlowState> card_;
     std::shared_ptr<data::RefundRepository> repository_;
     bool running_ = false;

@@ -29,14 +29,12 @@ protected:
         DataFixture::SetUp();
         signInFully();
         emptyDatabase();
-        tabrune::IdleLockService::instance().resetForTests();
     }
 
     void TearDown() override
     {
         // Work started and not awaited (a report, a purchase) finishes before the fixture goes.
         tabrune::test::drainPosted();
-        tabrune::IdleLockService::instance().resetForTests();
         DataFixture::TearDown();
     }
 
@@ -107,10 +105,11 @@ protected:
         EXPECT_TRUE(tabrune::test::waitUntil([&] { return started.done(); }));
     }
 
-    // The terminal clients as the start builds them, and the front over them.
-    tabrune::card_terminal::WindcavePaymentService windcave;
-    tabrune::card_terminal::AdyenTerminalClient adyen;
+    // The terminal clients as the start builds them, with the till's idle lock, and the front over them.
+    tabrune::IdleLockService idleLock;
+    tabrune::card_terminal::WindcavePaymentService windcave{&idleLock};
+    tabrune::card_terminal::AdyenTerminalClient adyen{&idleLock};
     tabrune::card_terminal::CardFlowState state;
-    tabrune::card_terminal::PaymentGatewayService front{state, {windcave, adyen}};
+    tabrune::card_terminal::PaymentGatewayService front{state, {windcave, adyen, &idleLock}};
     tabrune::test::ScriptedHttpServer terminal;
 };

@@ -27,7 +27,6 @@ protected:
         DataFixture::SetUp();
         emptyDatabase();
         SectorPaymentService::forgetAllCachedMerchantIds();
-        IdleLockService::instance().resetForTests();
     }
     void TearDown() override
     {
@@ -47,7 +46,7 @@ protected:
 
     SectorPaymentService& make(SektorTrust trust = SektorTrust{{TestTlsIdentity::terminal().certificate()}})
     {
-        client = std::make_shared<SectorPaymentService>(terminal.ip(), terminal.port(), context(), trust);
+        client = std::make_shared<SectorPaymentService>(terminal.ip(), terminal.port(), context(), trust, &idleLock);
         return *client;
     }
 
@@ -91,6 +90,7 @@ protected:
     }
 
     SektorFakeTerminal terminal;
+    IdleLockService idleLock;  // the till's, handed to the client as the payment flows hand it
     std::shared_ptr<SectorPaymentService> client;
 };
 
@@ -217,13 +217,13 @@ TEST_F(SektorClientTest, ASilentTransactionTimesOutAfter120SecondsAndForgetsTheM
     clock.advance(119'000);
     EXPECT_TRUE(tabrune::test::drainPosted());
     EXPECT_FALSE(started.done());
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 1);  // "sektor-purchase" while it waits
+    EXPECT_EQ(idleLock.holdCount(), 1);  // "sektor-purchase" while it waits
     clock.advance(1'000);
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return started.done(); }));
     ASSERT_FALSE(started.result().ok());
     EXPECT_EQ(started.result().failure().message, "Transaction timeout - terminal did not respond");
     EXPECT_EQ(started.result().failure().kind, PaxFailure::Kind::timeout);
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 0);
+    EXPECT_EQ(idleLock.holdCount(), 0);
     EXPECT_TRUE(waitForLog("TIMEOUT"));
     // The next payment asks the terminal for its merchant again.
     ASSERT_TRUE(run(c.resolveMerchantId()).ok());

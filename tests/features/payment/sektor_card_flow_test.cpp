@@ -27,7 +27,6 @@ protected:
     {
         SettlementFixture::SetUp();
         SectorPaymentService::forgetAllCachedMerchantIds();
-        IdleLockService::instance().resetForTests();
         order("s1", "Ordered");
         line("s1", 1, "L1", 10.00, 2.50);
         openForPayment("s1");
@@ -136,7 +135,7 @@ TEST_F(SektorCardFlowTest, AnApprovedPaymentIsRecordedOnceAndOnlyThenShownAsSucc
     EXPECT_DOUBLE_EQ(rows[0].value("cashIn").toDouble(), 0.55);
     EXPECT_EQ(terminal.count("transaction"), 1);
     EXPECT_EQ(logStatus(txn), "APPROVED");
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 0);
+    EXPECT_EQ(idleLock.holdCount(), 0);
 }
 
 TEST_F(SektorCardFlowTest, ADeclineLeavesTheDialogFailedWithRetryAndRecordsNothing)

@@ -57,13 +57,13 @@ protected:
     void SetUp() override
     {
         startChildTill(kChildFolder, kChildUrl);
-        IdleLockService::instance().resetForTests();
         Session::instance().employeeUuid = QStringLiteral("emp-7");
         Session::instance().posPaymentDeviceIds = terminalsOf(qEnvironmentVariable(kChildTerminal));
-        service = std::make_unique<RefundService>(card_terminal::TerminalClients{windcave, adyen}, nullptr);
+        service = std::make_unique<RefundService>(card_terminal::TerminalClients{windcave, adyen, &idleLock}, nullptr);
     }
-    card_terminal::WindcavePaymentService windcave;
-    card_terminal::AdyenTerminalClient adyen;
+    IdleLockService idleLock;
+    card_terminal::WindcavePaymentService windcave{&idleLock};
+    card_terminal::AdyenTerminalClient adyen{&idleLock};
     std::unique_ptr<RefundService> service;
 };
 

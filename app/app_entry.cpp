@@ -81,6 +81,7 @@
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
 #include "features/logs/logs_screen.h"
+#include "features/payment_log/payment_log_service.h"
 #include "features/history/history_screen.h"
 #include "features/reservations/reservation_screen.h"
 #include "data/sync/sync_json_log.h"
@@ -724,7 +725,11 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         webPage(QStringLiteral("Customer Request"), AppUrl::posCustomerRequest(Session::instance().authToken, employee));
         break;
     case DrawerEntry::tableBuilder: openFloorEditor(context); break;
-    case DrawerEntry::logs: pushUnlessCurrent(*nav, routes::logs, [] { return new logs::LogsScreen; }); break;
+    case DrawerEntry::logs: {
+        paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
+        pushUnlessCurrent(*nav, routes::logs, [paymentLog] { return new logs::LogsScreen(logs::LogsScreen::tillScreens(*paymentLog)); });
+        break;
+    }
     case DrawerEntry::account:
         if (payments_) {
             payment::PaymentController* pc = payments_.get();
@@ -831,9 +836,9 @@ void AppEntry::connectScreenHooks()
     if (!services_->accountTickets)
         services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
     if (!payments_) {
-        windcave_ = std::make_unique<card_terminal::WindcavePaymentService>(idleLock_.get());
-        adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>(idleLock_.get());
-        payments_ = makePaymentController({*windcave_, *adyen_, idleLock_.get()}, services_->accountTickets);
+        windcave_ = std::make_unique<card_terminal::WindcavePaymentService>(idleLock_.get(), paymentLog_.get());
+        adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>(idleLock_.get(), paymentLog_.get());
+        payments_ = makePaymentController({*windcave_, *adyen_, idleLock_.get(), paymentLog_.get()}, services_->accountTickets);
     }
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();
@@ -874,7 +879,7 @@ void AppEntry::connectScreenHooks()
                                                                                                 *services_->historyApi);
     if (!services_->refunds) {
         services_->refunds = std::make_unique<refund::RefundService>(
-            card_terminal::TerminalClients{*windcave_, *adyen_, idleLock_.get()}, nullptr);
+            card_terminal::TerminalClients{*windcave_, *adyen_, idleLock_.get(), paymentLog_.get()}, nullptr);
         services_->refunds->startRecovery();  // refunds a stopped till left unfinished, then every minute
     }
     payment::PaymentController& payments = *payments_;
@@ -1157,8 +1162,9 @@ void AppEntry::startWorkers()
     startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
         return std::make_unique<accounts::AccountLogSyncWorker>(*accountLogSync, till_sync::masterSyncReach());
     });
-    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<paymentlog::PaymentLogSyncWorker>(paymentlog::PaymentLogService::instance(), till_sync::masterSyncReach());
+    paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
+    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
+        return std::make_unique<paymentlog::PaymentLogSyncWorker>(*paymentLog, till_sync::masterSyncReach());
     });
     startPermanentWorker<kdslog::KdsLogSyncWorker>(QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<kdslog::KdsLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
@@ -1227,6 +1233,8 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     realtimeEvents();
     if (!idleLock_)
         idleLock_ = std::make_unique<IdleLockService>();
+    if (!paymentLog_)
+        paymentLog_ = std::make_unique<paymentlog::PaymentLogService>(DatabaseHelper::instance());
     if (!accountSync_)
         accountSync_ = std::make_unique<accounts::AccountSyncService>();
     if (!accountLogSync_)

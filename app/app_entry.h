@@ -37,6 +37,9 @@ class AdyenTerminalClient;
 namespace payment {
 class PaymentController;
 }  // namespace payment
+namespace paymentlog {
+class PaymentLogService;
+}  // namespace paymentlog
 namespace accounts {
 class AccountLogSyncService;
 class AccountSyncService;
@@ -165,6 +168,9 @@ private:
     // start's steps): the application-wide input filter counts into it, the sign-in screens arm
     // and disarm it, card terminal work holds it; logout and the full reset disarm it.
     std::unique_ptr<IdleLockService> idleLock_;
+    // The till's one payment log, built once the same way: the card terminal clients write every
+    // step of a card transaction to it, the payment log screen reads it and its worker uploads it.
+    std::unique_ptr<paymentlog::PaymentLogService> paymentLog_;
     // The card terminal clients and the payment state, built once for the life of the process: the
     // cart's ports, the card recovery worker and the payment screens keep them across starts.
     std::unique_ptr<card_terminal::WindcavePaymentService> windcave_;

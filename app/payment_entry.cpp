@@ -154,7 +154,9 @@ std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(paymen
         });
     }
     recovery->setTerminalQuery(PaymentGateway::sektor,
-                               card_terminal::sektor::sektorRecoveryQuery(payments ? payments->gateway.clients().idleLock : nullptr));
+                               payments ? card_terminal::sektor::sektorRecoveryQuery(payments->gateway.clients().idleLock,
+                                                                                     payments->gateway.clients().paymentLog)
+                                        : card_terminal::sektor::sektorRecoveryQuery());
     return recovery;
 }
 

@@ -122,7 +122,7 @@ protected:
         // The entry's joining: the cart with its ports and the payment's bill service.
         // The till's payment controller, printing through the bill service.
         payments = makePaymentController(
-            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
+            {windcave, adyen, &idleLock, &paymentLog}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         // The payment screen's opening is recorded instead of shown.
         CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr);
         ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);

@@ -21,6 +21,10 @@ namespace tabrune {
 class IdleLockService;
 }
 
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::card_terminal {
 
 struct CardFlowState;
@@ -57,8 +61,12 @@ public:
     static constexpr int kVerdictMemory = 200;
 
     // The start builds the till's one, with the till's idle lock (held while a request waits on
-    // the terminal; none: nothing is held), and hands it to the payment state's gateway.
-    explicit AdyenTerminalClient(IdleLockService* idleLock = nullptr) : idleLock_(idleLock) {}
+    // the terminal; none: nothing is held) and payment log (where each step is written; none:
+    // nothing is written), and hands it to the payment state's gateway.
+    explicit AdyenTerminalClient(IdleLockService* idleLock = nullptr, paymentlog::PaymentLogService* paymentLog = nullptr)
+        : idleLock_(idleLock), paymentLog_(paymentLog)
+    {
+    }
     AdyenTerminalClient(const AdyenTerminalClient&) = delete;
     AdyenTerminalClient& operator=(const AdyenTerminalClient&) = delete;
 
@@ -115,6 +123,7 @@ private:
 
     PinnedAccessManager manager_;
     IdleLockService* idleLock_;
+    paymentlog::PaymentLogService* paymentLog_;
     QSet<QString> verdictLogged_;
     QByteArray trustPem_;
 };

@@ -590,7 +590,8 @@ QCoro::Task<SektorVerdict> SectorPaymentService::verdictOf(QString sessionId)
 }
 
 QCoro::Task<SektorVerdict> SectorPaymentService::queryOutcome(QString terminalId, QString sessionId, QString txnId,
-                                                               std::optional<SektorTrust> trust, IdleLockService* idleLock)
+                                                               std::optional<SektorTrust> trust, IdleLockService* idleLock,
+                                                               paymentlog::PaymentLogService* paymentLog)
 {
     const int colon = terminalId.lastIndexOf(QLatin1Char(':'));
     const QString ip = colon > 0 ? terminalId.left(colon) : terminalId;
@@ -602,6 +603,7 @@ QCoro::Task<SektorVerdict> SectorPaymentService::queryOutcome(QString terminalId
         co_return verdict;
     }
     auto context = std::make_shared<paymentlog::PaymentLogContext>();
+    context->service = paymentLog;
     context->gateway = records::logs::PaymentGateway::sektor;
     context->correlationId = txnId;
     context->terminalId = ip + QLatin1Char(':') + QString::number(port);

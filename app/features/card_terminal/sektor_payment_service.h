@@ -29,6 +29,7 @@ class QNetworkAccessManager;
 
 namespace tabrune::paymentlog {
 class PaymentLogContext;
+class PaymentLogService;
 }
 
 namespace tabrune {
@@ -107,7 +108,8 @@ public:
     // `txnId` the log row's transaction id (the query is logged under it).
     static QCoro::Task<SektorVerdict> queryOutcome(QString terminalId, QString sessionId, QString txnId,
                                                    std::optional<SektorTrust> trust = std::nullopt,
-                                                   IdleLockService* idleLock = nullptr);
+                                                   IdleLockService* idleLock = nullptr,
+                                                   paymentlog::PaymentLogService* paymentLog = nullptr);
     // The verdict of one session through this client.
     QCoro::Task<SektorVerdict> verdictOf(QString sessionId);
 

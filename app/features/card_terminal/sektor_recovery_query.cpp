@@ -34,19 +34,20 @@ TerminalVerdict toTerminalVerdict(const SektorVerdict& v)
 namespace {
 
 // A plain coroutine: the query's lambda captures the lock and only forwards to it.
-QCoro::Task<TerminalVerdict> askSektor(records::logs::PaymentTransactionLog row, IdleLockService* idleLock)
+QCoro::Task<TerminalVerdict> askSektor(records::logs::PaymentTransactionLog row, IdleLockService* idleLock,
+                                       paymentlog::PaymentLogService* paymentLog)
 {
     const SektorVerdict verdict = co_await SectorPaymentService::queryOutcome(
-        row.terminalId.value_or(QString()), row.gatewayTxnId.value_or(QString()), row.txnId, std::nullopt, idleLock);
+        row.terminalId.value_or(QString()), row.gatewayTxnId.value_or(QString()), row.txnId, std::nullopt, idleLock, paymentLog);
     co_return toTerminalVerdict(verdict);
 }
 
 }  // namespace
 
-cardrecovery::TerminalStatusQuery sektorRecoveryQuery(IdleLockService* idleLock)
+cardrecovery::TerminalStatusQuery sektorRecoveryQuery(IdleLockService* idleLock, paymentlog::PaymentLogService* paymentLog)
 {
-    return [idleLock](records::logs::PaymentTransactionLog row) -> QCoro::Task<TerminalVerdict> {
-        return askSektor(std::move(row), idleLock);
+    return [idleLock, paymentLog](records::logs::PaymentTransactionLog row) -> QCoro::Task<TerminalVerdict> {
+        return askSektor(std::move(row), idleLock, paymentLog);
     };
 }
 

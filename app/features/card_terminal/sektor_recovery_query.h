@@ -11,11 +11,17 @@ namespace tabrune {
 class IdleLockService;
 }
 
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::card_terminal::sektor {
 
 // A session the terminal does not know is not taken for "never charged": it is unknown.
 cardrecovery::TerminalVerdict toTerminalVerdict(const SektorVerdict& verdict);
-// `idleLock`: the till's, held while the terminal is asked (none: nothing is held).
-cardrecovery::TerminalStatusQuery sektorRecoveryQuery(IdleLockService* idleLock = nullptr);
+// `idleLock`: the till's, held while the terminal is asked (none: nothing is held);
+// `paymentLog`: the till's, where the query is logged (none: nothing is written).
+cardrecovery::TerminalStatusQuery sektorRecoveryQuery(IdleLockService* idleLock = nullptr,
+                                                      paymentlog::PaymentLogService* paymentLog = nullptr);
 
 }  // namespace tabrune::card_terminal::sektor

@@ -28,6 +28,10 @@ namespace tabrune {
 class IdleLockService;
 }
 
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::card_terminal {
 
 struct CardFlowState;
@@ -44,8 +48,12 @@ public:
     static constexpr int kVerdictMemory = 200;
 
     // The start builds the till's one, with the till's idle lock (held while a request waits on
-    // the terminal; none: nothing is held), and hands it to the payment state's gateway.
-    explicit WindcavePaymentService(IdleLockService* idleLock = nullptr) : idleLock_(idleLock) {}
+    // the terminal; none: nothing is held) and payment log (where each step is written; none:
+    // nothing is written), and hands it to the payment state's gateway.
+    explicit WindcavePaymentService(IdleLockService* idleLock = nullptr, paymentlog::PaymentLogService* paymentLog = nullptr)
+        : idleLock_(idleLock), paymentLog_(paymentLog)
+    {
+    }
     WindcavePaymentService(const WindcavePaymentService&) = delete;
     WindcavePaymentService& operator=(const WindcavePaymentService&) = delete;
 
@@ -78,6 +86,7 @@ private:
     QSet<QString> verdictLoggedTxnIds_;
     QNetworkAccessManager manager_;
     IdleLockService* idleLock_;
+    paymentlog::PaymentLogService* paymentLog_;
 };
 
 // Copies an answer into the card-flow state.

@@ -25,7 +25,13 @@
 
 namespace tabrune::logs {
 
-QWidget* LogsScreen::defaultScreenFor(LogTab tab)
+LogsScreen::TabScreen LogsScreen::tillScreens(paymentlog::PaymentLogService& paymentLog)
+{
+    paymentlog::PaymentLogService* log = &paymentLog;
+    return [log](LogTab tab) { return screenFor(tab, *log); };
+}
+
+QWidget* LogsScreen::screenFor(LogTab tab, paymentlog::PaymentLogService& paymentLog)
 {
     switch (tab) {
     case LogTab::account:
@@ -43,7 +49,7 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
     case LogTab::cashUp:
         return new CashUpLogScreen();
     case LogTab::payment:
-        return new PaymentLogScreen();
+        return new PaymentLogScreen(paymentLog);
     case LogTab::printer:
         return new printlog::PrinterHistoryScreen(data::PrintJobRepository(DatabaseHelper::instance()));
     default:
@@ -52,7 +58,7 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
 }
 
 LogsScreen::LogsScreen(TabScreen screenFor, QWidget* parent)
-    : QWidget(parent), screenFor_(screenFor ? std::move(screenFor) : TabScreen(&LogsScreen::defaultScreenFor)),
+    : QWidget(parent), screenFor_(std::move(screenFor)),
       tabs_(availableLogTabs())
 {
     setObjectName(QStringLiteral("logs"));

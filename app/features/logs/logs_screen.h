@@ -15,21 +15,28 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::logs {
 
 class LogsScreen : public QWidget {
     Q_OBJECT
 public:
     using TabScreen = std::function<QWidget*(LogTab)>;
-    // `screenFor` builds a tab's screen; the till's own screens when not given.
-    explicit LogsScreen(TabScreen screenFor = {}, QWidget* parent = nullptr);
+    // `screenFor` builds a tab's screen (the till's: `tillScreens`).
+    explicit LogsScreen(TabScreen screenFor, QWidget* parent = nullptr);
 
     std::optional<LogTab> selected() const { return selected_; }
     void select(LogTab tab);
     QWidget* tabScreen() const { return current_; }
 
-    // The till's screen of a log (a plain page for a log whose screen is not in this build).
-    static QWidget* defaultScreenFor(LogTab tab);
+    // The till's screen of a log (a plain page for a log whose screen is not in this build); the
+    // payment log's reads `paymentLog`, the till's one.
+    static QWidget* screenFor(LogTab tab, paymentlog::PaymentLogService& paymentLog);
+    // The till's screens of the logs, the payment log's on `paymentLog`.
+    static TabScreen tillScreens(paymentlog::PaymentLogService& paymentLog);
 
 private:
     void restyleTabs();

@@ -115,6 +115,7 @@ SektorFlowPorts screenPorts(QWidget* context, PaymentController& payments)
     PaymentController* pc = &payments;
     SektorFlowPorts ports;
     ports.idleLock = payments.gateway.clients().idleLock;
+    ports.paymentLog = payments.gateway.clients().paymentLog;
     ports.record = [pc](SektorRecordRequest request) { return recordSektorTender(*pc, std::move(request)); };
     ports.askSignature = [where](QString image) -> QCoro::Task<bool> {
         QWidget* at = where ? where.data() : dialogContext();

@@ -54,6 +54,7 @@ SektorCardFlow::SektorCardFlow(SektorPaymentRequest request, SektorFlowPorts por
     purchaseCents_ = centsOf(request_.amountDue);
     cashOutCents_ = centsOf(request_.cashOut);
     auto context = std::make_shared<paymentlog::PaymentLogContext>();
+    context->service = ports_.paymentLog;
     context->gateway = PaymentGateway::sektor;
     context->correlationId = SectorPaymentService::newCorrelationId();
     context->orderId = request_.orderId;
@@ -79,7 +80,7 @@ bool SektorCardFlow::start()
         SektorLogStep step{PaymentLogEvent::error, PaymentLogOperation::purchase};
         step.amount = request_.amountDue;
         step.failureReason = QStringLiteral("Sektor terminal IP not configured on this device");
-        logWithoutCorrelation(PaymentGateway::sektor, request_.orderId, step);
+        logWithoutCorrelation(ports_.paymentLog, PaymentGateway::sektor, request_.orderId, step);
         stage.set(SektorStage::closed);
         return false;
     }

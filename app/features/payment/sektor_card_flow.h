@@ -33,6 +33,10 @@ namespace tabrune {
 class IdleLockService;
 }
 
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::payment {
 
 class PaymentController;
@@ -91,6 +95,8 @@ struct SektorFlowPorts {
     // The till's idle lock, held while the terminal or the signature question waits (none:
     // nothing is held).
     IdleLockService* idleLock = nullptr;
+    // The till's payment log, where the terminal's steps are written (none: nothing is written).
+    paymentlog::PaymentLogService* paymentLog = nullptr;
 };
 
 class SektorCardFlow : public QObject, public std::enable_shared_from_this<SektorCardFlow> {

@@ -77,7 +77,8 @@ QCoro::Task<logupload::LogUploadResult> PaymentLogSyncWorker::flushBeforeLogout(
 {
     if (auto* worker = Container::instance().find<PaymentLogSyncWorker>())
         co_return co_await worker->service().flushAll();
-    PaymentLogSyncService service(PaymentLogService::instance());
+    PaymentLogService log(DatabaseHelper::instance());
+    PaymentLogSyncService service(log);
     co_return co_await service.flushAll();
 }
 

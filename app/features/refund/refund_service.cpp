@@ -231,7 +231,7 @@ std::optional<QString> refundRequestProblem(const RefundRequest& r)
 RefundService::RefundService(card_terminal::TerminalClients clients, std::shared_ptr<data::RefundRepository> repository,
                              QObject* parent)
     : QObject(parent),
-      windcave_(clients.windcave), idleLock_(clients.idleLock),
+      windcave_(clients.windcave), idleLock_(clients.idleLock), paymentLog_(clients.paymentLog),
       card_(std::make_unique<card_terminal::CardFlowState>()),
       repository_(repository ? std::move(repository) : std::make_shared<data::RefundRepository>())
 {
@@ -583,6 +583,7 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
     const int port = card_terminal::sektor::SectorPaymentService::portFrom(o.sektorPort.value_or(QString()));
     const qint64 cents = money::scaled(refundUnits(record.amountMinor, 100), 100, money::Rounding::decimal);
     auto log = std::make_shared<paymentlog::PaymentLogContext>();
+    log->service = paymentLog_;
     log->gateway = PaymentGateway::sektor;
     log->correlationId = record.refundTxnId;
     log->orderId = record.orderId;

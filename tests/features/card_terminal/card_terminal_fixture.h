@@ -10,6 +10,7 @@
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/lock/idle_lock_service.h"
+#include "features/payment_log/payment_log_service.h"
 
 #include "support/scripted_http_server.h"
 
@@ -35,6 +36,8 @@ protected:
     {
         // Work started and not awaited (a report, a purchase) finishes before the fixture goes.
         tabrune::test::drainPosted();
+        // Log writes still on their way finish before the fixture's log goes.
+        QCoro::waitFor(paymentLog.drain());
         DataFixture::TearDown();
     }
 
@@ -105,11 +108,13 @@ protected:
         EXPECT_TRUE(tabrune::test::waitUntil([&] { return started.done(); }));
     }
 
-    // The terminal clients as the start builds them, with the till's idle lock, and the front over them.
+    // The terminal clients as the start builds them, with the till's idle lock and payment log, and
+    // the front over them.
     tabrune::IdleLockService idleLock;
-    tabrune::card_terminal::WindcavePaymentService windcave{&idleLock};
-    tabrune::card_terminal::AdyenTerminalClient adyen{&idleLock};
+    tabrune::paymentlog::PaymentLogService paymentLog{dataTestDatabase()};
+    tabrune::card_terminal::WindcavePaymentService windcave{&idleLock, &paymentLog};
+    tabrune::card_terminal::AdyenTerminalClient adyen{&idleLock, &paymentLog};
     tabrune::card_terminal::CardFlowState state;
-    tabrune::card_terminal::PaymentGatewayService front{state, {windcave, adyen, &idleLock}};
+    tabrune::card_terminal::PaymentGatewayService front{state, {windcave, adyen, &idleLock, &paymentLog}};
     tabrune::test::ScriptedHttpServer terminal;
 };

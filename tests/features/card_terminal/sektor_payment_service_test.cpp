@@ -32,12 +32,15 @@ protected:
     {
         client.reset();
         SectorPaymentService::forgetAllCachedMerchantIds();
+        // Log writes still on their way finish before the fixture's log goes.
+        QCoro::waitFor(paymentLog.drain());
         DataFixture::TearDown();
     }
 
     std::shared_ptr<paymentlog::PaymentLogContext> context()
     {
         auto c = std::make_shared<paymentlog::PaymentLogContext>();
+        c->service = &paymentLog;  // the till's, as the payment flows hand it
         c->gateway = records::logs::PaymentGateway::sektor;
         c->orderId = QStringLiteral("order-1");
         c->amount = 12.50;
@@ -91,6 +94,7 @@ protected:
 
     SektorFakeTerminal terminal;
     IdleLockService idleLock;  // the till's, handed to the client as the payment flows hand it
+    paymentlog::PaymentLogService paymentLog{dataTestDatabase()};
     std::shared_ptr<SectorPaymentService> client;
 };
 

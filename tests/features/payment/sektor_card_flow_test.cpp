@@ -104,7 +104,7 @@ protected:
     qint64 settlementCount() { return scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 's1'").toInt(-1); }
     QString logStatus(const QString& txnId)
     {
-        QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+        QCoro::waitFor(paymentLog.drain());
         return scalar("SELECT Status FROM PaymentTransactionLogs WHERE TxnId = ?", {txnId}).toString();
     }
 
@@ -328,7 +328,7 @@ TEST_F(SektorCardFlowTest, NoTerminalAddressStopsBeforeAnythingIsSent)
     EXPECT_FALSE(flow->start());
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Sektor terminal IP not configured")});
     EXPECT_TRUE(terminal.server.requests().isEmpty());
-    QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+    QCoro::waitFor(paymentLog.drain());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM PaymentTransactionLogs WHERE TxnId LIKE 'LOCAL-%' AND FailureReason = ?",
                      {QStringLiteral("Sektor terminal IP not configured on this device")})
                   .toInt(),

@@ -37,7 +37,7 @@ protected:
         backOffice.server().handle("POST", kUpdate, [this](const test::RecordedRequest&) {
             return std::optional<ScriptedResponse>(updateAnswer);
         });
-        service = std::make_unique<RefundService>(card_terminal::TerminalClients{windcave, adyen, &idleLock}, nullptr);
+        service = std::make_unique<RefundService>(card_terminal::TerminalClients{windcave, adyen, &idleLock, &paymentLog}, nullptr);
         service->notice = [this](const QString& m) { told << m; };
         insert("PaymentTransactionLogs",
                {{"LogId", "log-TXN-9"}, {"TxnId", "TXN-9"}, {"Gateway", "WINDCAVE"}, {"Operation", "PURCHASE"},
@@ -49,7 +49,7 @@ protected:
     {
         service.reset();
         // The payment log's writes and the terminal's answers end before the next test.
-        QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+        QCoro::waitFor(paymentLog.drain());
         terminal.server.shutDown();
         test::drainPosted();
         Session::instance().posPaymentDeviceIds.clear();

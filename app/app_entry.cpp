@@ -82,6 +82,7 @@
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
 #include "features/logs/logs_screen.h"
+#include "features/payment_log/payment_log_service.h"
 #include "features/history/history_screen.h"
 #include "features/reservations/reservation_screen.h"
 #include "data/sync/sync_json_log.h"
@@ -221,9 +222,9 @@ QCoro::Task<> afterFirstFrame(QPointer<AppStartController> controller)
 
 // The data sync's "customers & vouchers" stage also brings the back office's customer accounts;
 // a list that does not arrive leaves the sync going (the account sync catches up later).
-QCoro::Task<sync::StepDownload> fetchAccountsForSync(QWidget* context, std::shared_ptr<sync::DownSyncShared>)
+QCoro::Task<sync::StepDownload> fetchAccountsForSync(accounts::VoucherController* vouchers, QWidget* context)
 {
-    auto fetching = accounts::VoucherController::shared().data().getAccountDetails(context);
+    auto fetching = vouchers->data().getAccountDetails(context);
     if (!co_await std::move(fetching))
         AppErrors::report(QStringLiteral("The account list was not merged"), {}, QStringLiteral("SyncScreen.storeAccount"),
                           ErrorSeverity::recoverable);
@@ -584,11 +585,11 @@ void AppEntry::buildCart()
 
 void AppEntry::buildHomeServices()
 {
-    // Found by type while the order down-sync still looks it up so: both reach the same one.
-    TableController* tables = Container::instance().findOrCreate<TableController>();
-    if (tables != services_->tables) {
-        services_->tables = tables;
-        services_->floorEditor = std::make_unique<FloorEditorController>(*tables);
+    // The tables follow the orders the order down-sync's conflict follow-up stores.
+    if (!services_->tables) {
+        services_->tables = std::make_unique<TableController>();
+        order_sync::OrderDownSync::refreshTablesOnStore(*services_->tables);
+        services_->floorEditor = std::make_unique<FloorEditorController>(*services_->tables);
     }
     if (!services_->customerRequests) {
         CustomerRequestService::Links links;
@@ -670,7 +671,8 @@ void AppEntry::buildCashUp()
             co_return co_await tickets.printCashUp(std::move(day));
         };
         screen.openDrawer = []() -> QCoro::Task<bill::BillPrintResult> {
-            co_return co_await kitchen::PrintController::shared().requestCashDrawer(records::print::PrintAction::cashUpOpenDrawer);
+            kitchen::PrintController tickets;
+            co_return co_await tickets.requestCashDrawer(records::print::PrintAction::cashUpOpenDrawer);
         };
         screen.openMenu = [](QWidget* page) { openDrawerMenu(page); };
         auto* page = new cashup::CashUpScreen(std::move(screen));
@@ -726,9 +728,13 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         webPage(QStringLiteral("Customer Request"), AppUrl::posCustomerRequest(Session::instance().authToken, employee));
         break;
     case DrawerEntry::tableBuilder: openFloorEditor(context); break;
-    case DrawerEntry::logs:
-        pushUnlessCurrent(*nav, routes::logs, [this] { return new logs::LogsScreen(logs::LogsScreen::tillScreens(outbox_.get())); });
+    case DrawerEntry::logs: {
+        paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
+        order_sync::OrderSyncWorker* outbox = outbox_.get();
+        pushUnlessCurrent(*nav, routes::logs,
+                          [paymentLog, outbox] { return new logs::LogsScreen(logs::LogsScreen::tillScreens(*paymentLog, outbox)); });
         break;
+    }
     case DrawerEntry::account:
         if (payments_) {
             payment::PaymentController* pc = payments_.get();
@@ -836,9 +842,9 @@ void AppEntry::connectScreenHooks()
     if (!services_->accountTickets)
         services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
     if (!payments_) {
-        windcave_ = std::make_unique<card_terminal::WindcavePaymentService>();
-        adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
-        payments_ = makePaymentController({*windcave_, *adyen_}, services_->accountTickets);
+        windcave_ = std::make_unique<card_terminal::WindcavePaymentService>(idleLock_.get(), paymentLog_.get());
+        adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>(idleLock_.get(), paymentLog_.get());
+        payments_ = makePaymentController({*windcave_, *adyen_, idleLock_.get(), paymentLog_.get()}, services_->accountTickets);
     }
     // The notes of orders closed elsewhere, once for the life of the process: the order screens'
     // check, the cart's order sync, the down-sync and the other tills' order store use them.
@@ -857,6 +863,7 @@ void AppEntry::connectScreenHooks()
     buildCashUp();
     SignInServices signIn;
     signIn.dayCycle = services_->dayCycle.get();
+    signIn.idleLock = idleLock_.get();
     signIn.closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();
@@ -866,7 +873,7 @@ void AppEntry::connectScreenHooks()
     registerWelcomeScreens(signIn);
     // The tables, the requests at tables and the floor-plan editor, and what the home screens use.
     buildHomeServices();
-    QPointer<TableController> tables(services_->tables);
+    QPointer<TableController> tables(services_->tables.get());
     // Orders changed elsewhere: the store of the bulk sync, the full sync's live-order download
     // and the realtime events.
     auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>(*closedElsewhere_);
@@ -888,7 +895,8 @@ void AppEntry::connectScreenHooks()
         services_->accountOrders = std::make_unique<account_screens::AccountOrderDetailService>(DatabaseHelper::instance(),
                                                                                                 *services_->historyApi);
     if (!services_->refunds) {
-        services_->refunds = std::make_unique<refund::RefundService>(card_terminal::TerminalClients{*windcave_, *adyen_}, nullptr);
+        services_->refunds = std::make_unique<refund::RefundService>(
+            card_terminal::TerminalClients{*windcave_, *adyen_, idleLock_.get(), paymentLog_.get()}, nullptr);
         services_->refunds->startRecovery();  // refunds a stopped till left unfinished, then every minute
     }
     payment::PaymentController& payments = *payments_;
@@ -928,8 +936,8 @@ void AppEntry::connectScreenHooks()
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
     // The back office's print requests: checked, recorded by id and printed here.
     if (!services_->pushPrint) {
-        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(
-            DatabaseHelper::instance(), kitchen::PrintQueueManager::instance(), kitchen::PrintController::shared());
+        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(DatabaseHelper::instance(),
+                                                                                kitchen::PrintQueueManager::instance());
         services_->printRequests = std::make_unique<remote_print::RemotePrintPoller>(*services_->pushPrint);
     }
     remote_print::PushPrintHandler* pushPrint = services_->pushPrint.get();
@@ -949,6 +957,13 @@ void AppEntry::connectScreenHooks()
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
     connectLan(*tables, realtimeEvents(), *lan_);
+    // Accounts another till sent were merged: the accounts screens follow.
+    QObject::disconnect(tillAccounts_);
+    if (till_sync::TillSyncInbox* inbox = lan_ ? lan_->inbox.get() : nullptr) {
+        accounts::VoucherController* vouchers = &payments_->accounts();
+        tillAccounts_ = QObject::connect(inbox, &till_sync::TillSyncInbox::accountsUpdated, inbox,
+                                         [vouchers] { vouchers->bumpRevision(); });
+    }
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
@@ -1048,7 +1063,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                      if (services_->printRequests)
                          services_->printRequests->stop();
                  },
-                 [] { IdleLockService::instance().disarm(); }, [this](bool clearMemos) {
+                 [lock = idleLock_.get()] { lock->disarm(); }, [this](bool clearMemos) {
                      return till_sync::resetTillSync(tillsNow(), clearMemos, [this] {
                          if (services_ && services_->kdsOrders)
                              services_->kdsOrders->clearAllOrders();
@@ -1133,7 +1148,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
         {QStringLiteral("idleLock"), [this]() -> QCoro::Task<> {
              services_->idleLock = std::make_unique<IdleLockService::Link>(
                  IdleLockService::LockAction{[this] { lockAction(); }});  // not awaited
-             IdleActivityDetector::install();
+             IdleActivityDetector::install(*idleLock_);
              co_return;
          }},
     };
@@ -1169,8 +1184,9 @@ void AppEntry::startWorkers()
     startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
         return std::make_unique<accounts::AccountLogSyncWorker>(*accountLogSync, till_sync::masterSyncReach());
     });
-    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
+    paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
+    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
+        return std::make_unique<paymentlog::PaymentLogSyncWorker>(*paymentLog, till_sync::masterSyncReach());
     });
     startPermanentWorker<kdslog::KdsLogSyncWorker>(QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<kdslog::KdsLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
@@ -1180,12 +1196,21 @@ void AppEntry::startWorkers()
     });
     // Customer accounts: uploads of local changes, the back office's copies pulled (also by the
     // data sync), the other tills told of every change.
-    accounts::VoucherController::shared();
-    if (static bool accountsInSync = false; !accountsInSync) {
+    // The accounts are the payment state's, built once for the process like it.
+    accounts::VoucherController* vouchers = payments_ ? &payments_->accounts() : nullptr;
+    if (static bool accountsInSync = false; !accountsInSync && vouchers) {
         accountsInSync = true;
-        sync::DownSync::extraFullSyncSteps().push_back({QStringLiteral("storeAccount"), 3, &fetchAccountsForSync});
+        sync::DownSync::extraFullSyncSteps().push_back(
+            {QStringLiteral("storeAccount"), 3, [vouchers](QWidget* context, std::shared_ptr<sync::DownSyncShared>) {
+                 return fetchAccountsForSync(vouchers, context);
+             }});
     }
     accounts::AccountSyncService* accountSync = accountSync_.get();
+    // A merge of account copies (pulled or from another till) raises the accounts' revision.
+    accountSync->bumpRevision = [vouchers] {
+        if (vouchers)
+            vouchers->bumpRevision();
+    };
     startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [this, accountSync] {
         return std::make_unique<accounts::AccountSyncWorker>(*accountSync, till_sync::masterSyncReach(), [this] {
             if (till_sync::TillSyncService* tills = tillsNow())
@@ -1232,6 +1257,10 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     trace_.clear();
     services_ = std::make_unique<AppServices>();
     realtimeEvents();
+    if (!idleLock_)
+        idleLock_ = std::make_unique<IdleLockService>();
+    if (!paymentLog_)
+        paymentLog_ = std::make_unique<paymentlog::PaymentLogService>(DatabaseHelper::instance());
     if (!accountSync_)
         accountSync_ = std::make_unique<accounts::AccountSyncService>();
     if (!accountLogSync_)

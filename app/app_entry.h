@@ -37,6 +37,9 @@ class AdyenTerminalClient;
 namespace payment {
 class PaymentController;
 }  // namespace payment
+namespace paymentlog {
+class PaymentLogService;
+}  // namespace paymentlog
 namespace accounts {
 class AccountLogSyncService;
 class AccountSyncService;
@@ -169,14 +172,23 @@ private:
 
     // Builds the cart controller with its ports, and the order screens' services on it.
     void buildCart();
-    // Builds the tables' objects (once, the table controller again when it was replaced) and the
-    // home screens' services.
+    // Builds the tables' objects and the home screens' services.
     void buildHomeServices();
+    // The till's one idle countdown, built once for the life of the process (before the first
+    // start's steps): the application-wide input filter counts into it, the sign-in screens arm
+    // and disarm it, card terminal work holds it; logout and the full reset disarm it.
+    std::unique_ptr<IdleLockService> idleLock_;
+    // The till's one payment log, built once the same way: the card terminal clients write every
+    // step of a card transaction to it, the payment log screen reads it and its worker uploads it.
+    std::unique_ptr<paymentlog::PaymentLogService> paymentLog_;
     // The card terminal clients and the payment state, built once for the life of the process: the
     // cart's ports, the card recovery worker and the payment screens keep them across starts.
     std::unique_ptr<card_terminal::WindcavePaymentService> windcave_;
     std::unique_ptr<card_terminal::AdyenTerminalClient> adyen_;
     std::unique_ptr<payment::PaymentController> payments_;
+    // The payment state's accounts follow the account copies another till sent (one join, renewed
+    // at each start).
+    QMetaObject::Connection tillAccounts_;
     // The customer accounts' sync with the back office, built once for the life of the process
     // (before the first start's steps): the accounts' worker, the realtime events and the sync
     // screen's upload keep it across starts.

@@ -113,10 +113,9 @@ struct AppServices {
     std::unique_ptr<AuthApiService::Link> binding;
     // What the idle lock runs when it fires: the notice, then the employee sign-in.
     std::unique_ptr<IdleLockService::Link> idleLock;
-    // The floors, tables and order tabs shared by the home screens, the editor and the order dialogs.
-    // Owned by the container while the order down-sync still finds it by type (see
-    // docs/architecture.md, "What stays process-wide"); built again when the container was reset.
-    TableController* tables = nullptr;
+    // The floors, tables and order tabs shared by the home screens, the editor, the order dialogs,
+    // the realtime and LAN joins and the order down-sync's conflict follow-up.
+    std::unique_ptr<TableController> tables;
     // The service requests raised at tables (chips on the home screen's tiles).
     std::unique_ptr<CustomerRequestService> customerRequests;
     // The floor-plan editor's state: the floor chosen last outlasts the screen.

@@ -52,7 +52,8 @@ public:
     }
     QCoro::Task<payment::BillNumbers> billNumbers(QString orderId) override
     {
-        const bill::BillOrderInfo info = co_await kitchen::PrintController::shared().resolveLiveBillOrderInfo(orderId);
+        kitchen::PrintController tickets;
+        const bill::BillOrderInfo info = co_await tickets.resolveLiveBillOrderInfo(orderId);
         co_return payment::BillNumbers{info.orderNumber, info.tillSerial};
     }
 
@@ -107,6 +108,7 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
                             std::optional<account_screens::AccountChargeScope> charge)
 {
     account_screens::AccountsScreenServices services;
+    services.accounts = &payments.accounts();
     services.tickets = std::move(accountTickets);
     services.openDrawer = [](QWidget* page) { AppEntry::instance().openDrawer(page); };
     payment::PaymentController* pc = &payments;
@@ -154,7 +156,10 @@ std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(paymen
             return gateway->queryAdyenOutcome(std::move(row));
         });
     }
-    recovery->setTerminalQuery(PaymentGateway::sektor, card_terminal::sektor::sektorRecoveryQuery());
+    recovery->setTerminalQuery(PaymentGateway::sektor,
+                               payments ? card_terminal::sektor::sektorRecoveryQuery(payments->gateway.clients().idleLock,
+                                                                                     payments->gateway.clients().paymentLog)
+                                        : card_terminal::sektor::sektorRecoveryQuery());
     return recovery;
 }
 

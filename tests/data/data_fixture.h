@@ -19,15 +19,29 @@ inline QString dataTestDatabaseFolder()
     return folder.path();
 }
 
+// Chooses the test folder for the process's database, once (a child till chooses its own after).
+inline void chooseDataTestFolder()
+{
+    static const bool chosen = [] {
+        tabrune::DatabaseHelper::setFolder(dataTestDatabaseFolder());
+        return true;
+    }();
+    (void)chosen;
+}
+
+// The process's database in the test folder (chosen before its first use), for the fixtures'
+// members that are built on it before `SetUp` runs.
+inline tabrune::DatabaseHelper& dataTestDatabase()
+{
+    chooseDataTestFolder();
+    return tabrune::DatabaseHelper::instance();
+}
+
 class DataFixture : public NetworkFixture {
 protected:
     void SetUp() override
     {
-        static const bool chosen = [] {
-            tabrune::DatabaseHelper::setFolder(dataTestDatabaseFolder());
-            return true;
-        }();
-        (void)chosen;
+        chooseDataTestFolder();
         NetworkFixture::SetUp();
         backOffice.server().setFallback(tabrune::test::BackOfficeStandIn::envelope(nlohmann::ordered_json::object()));
     }

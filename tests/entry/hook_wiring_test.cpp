@@ -14,6 +14,7 @@
 #include "core/navigation/route_names.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_registry.h"
+#include "features/account_screens/accounts_screen.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
 #include "features/kds/kds_scan.h"
@@ -26,8 +27,10 @@
 #include "features/tables/table_switch.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_discovery.h"
+#include "features/till_sync/till_sync_service.h"
 #include "hook_list.h"
 #include "shared/ui/toasts.h"
+#include "support/async_helpers.h"
 #include "support/tcp_sink.h"
 #include "entry/entry_services.h"
 
@@ -299,7 +302,7 @@ TEST_F(HookWiring, TheStartOrderBuildsTheTablesAndGivesTheHomeScreensTheirAction
     ASSERT_NE(services.floorEditor, nullptr);
     ASSERT_NE(services.home, nullptr);
     const HomeServices& home = *services.home;
-    EXPECT_EQ(&home.tables, services.tables);
+    EXPECT_EQ(&home.tables, services.tables.get());
     EXPECT_EQ(&home.requests, services.customerRequests.get());
     EXPECT_NE(home.kitchenLines, nullptr);
     // Every action but the day cycle's (the cash-up connects that).
@@ -374,6 +377,41 @@ TEST_F(HookWiring, TheStartsDrawerOpensTheLogsWhoseOutboxTabShowsTheStartsWorker
     auto* lastRun = outbox->findChild<QLabel*>(QStringLiteral("last-run"));
     ASSERT_NE(lastRun, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return lastRun->text().startsWith(QStringLiteral("Last attempt: ")); }));
+    nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(HookWiring, TheDrawersAccountsScreenShowsAnAccountAnotherTillSent)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    Navigator* nav = Navigator::instance();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_NE(nav->top(), nullptr);
+    AppEntry::instance().openDrawer(nav->top());
+    QPointer<Drawer> drawer = openDrawerOf(nav->top());
+    ASSERT_NE(drawer, nullptr);
+    int index = 0;
+    while (drawerTable()[static_cast<std::size_t>(index)].entry != DrawerEntry::account)
+        ++index;
+    auto running = drawer->navigateToPage(index);
+    Q_UNUSED(running);
+    QPointer<account_screens::AccountsScreen> screen;
+    ASSERT_TRUE(test::waitUntil([&] {
+        screen = qobject_cast<account_screens::AccountsScreen*>(nav->top());
+        return screen != nullptr;
+    }));
+    EXPECT_FALSE(screen->shownIds().contains(QStringLiteral("acc-lan")));
+    // The LAN's start built the inbox; the accounts it merges reach the screen's accounts.
+    till_sync::TillSyncInbox* inbox = AppEntry::instance().lan() ? AppEntry::instance().lan()->inbox.get() : nullptr;
+    ASSERT_NE(inbox, nullptr);
+    const nlohmann::ordered_json account = {{"localAccountId", "acc-lan"}, {"name", "Harbour Club"},
+                                            {"accountType", "Corporate"}, {"accountStatus", "ACTIVE"},
+                                            {"accountLimit", 100.0}, {"usedLimit", 0.0},
+                                            {"createdOn", "1700000000000"}};
+    auto received = test::start(inbox->receive(QStringLiteral("Bar"), QStringLiteral("acc-lan"), QStringLiteral("accounts"),
+                                               nlohmann::ordered_json::array({account})));
+    ASSERT_TRUE(test::waitUntil([&] { return received.done() && screen && screen->shownIds().contains(QStringLiteral("acc-lan")); }));
+    EXPECT_TRUE(received.result());
     nav->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -9,6 +9,7 @@
 
 #include "core/navigation/navigator.h"
 #include "features/account_screens/accounts_screen.h"
+#include "features/accounts/voucher_controller.h"
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/payment/payment_screen.h"
 #include "shared/ui/dialog_route.h"
@@ -122,7 +123,7 @@ protected:
         // The entry's joining: the cart with its ports and the payment's bill service.
         // The till's payment controller, printing through the bill service.
         payments = makePaymentController(
-            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
+            {windcave, adyen, &idleLock, &paymentLog}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         // The payment screen's opening is recorded instead of shown.
         CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr,
                                     *closedElsewhere);
@@ -379,6 +380,8 @@ TEST_F(PaymentEntryTest, TheAccountTenderChargesTheWholeBillToTheChosenAccountAn
     }));
     EXPECT_TRUE(accounts->isChargeMode());
     accounts->selectAccount("hk-acct-9");
+    // The screen chose the account on the payment state's accounts, which the tender reads.
+    EXPECT_EQ(pc().accounts().selectedAccountId.get(), QStringLiteral("hk-acct-9"));
     accounts->assignTap();
     ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
     QAbstractButton* confirm = nullptr;

@@ -60,7 +60,9 @@ std::vector<DbRow> accountLedgerSample()
 AccountsScreen* accountsScreenSample(std::optional<double> amount)
 {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    static accounts::VoucherController vouchers;
     AccountsScreenServices services;
+    services.accounts = &vouchers;
     services.loadOnOpen = false;
     services.notice = [](const QString&) {};
     services.chargeAmount = amount;
@@ -193,12 +195,13 @@ TABRUNE_GALLERY("accounts-charge-all-due", [](Stage& s) {
     static card_terminal::AdyenTerminalClient adyen;
     static payment::PaymentController payments({windcave, adyen}, nullptr);
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    accounts::VoucherController::shared().itemTaxTotal.set(3.86);
-    accounts::VoucherController::shared().surchargeTotal.set(1.25);
+    payments.accounts().itemTaxTotal.set(3.86);
+    payments.accounts().surchargeTotal.set(1.25);
     AccountChargeScope scope;
     scope.amount = 42.50;
     scope.section = payment::Section::remainder;
     AccountsScreenServices services;
+    services.accounts = &payments.accounts();
     services.loadOnOpen = false;
     services.notice = [](const QString&) {};
     services.chargeAmount = scope.amount;

@@ -351,7 +351,7 @@ QWidget* sampleTab(LogTab tab)
     case LogTab::refund:
         return new RefundLogScreen(&sampleRefundPage);
     default:
-        return LogsScreen::defaultScreenFor(tab);
+        return LogsScreen::screenFor(tab, samplePaymentLog());
     }
 }
 

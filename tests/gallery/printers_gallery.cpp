@@ -7,6 +7,7 @@
 #include "data/repositories/print_job_repository.h"
 #include "data/repositories/printer_health_repository.h"
 #include "features/kds_log/kds_send_log.h"
+#include "features/payment_log/payment_log_service.h"
 #include "features/logs/logs_screen.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/print_log/order_print_log.h"
@@ -164,7 +165,8 @@ QWidget* sampleLogTab(logs::LogTab tab)
 {
     if (tab == logs::LogTab::printer)
         return new printlog::PrinterHistoryScreen(printJobs());
-    return logs::LogsScreen::defaultScreenFor(tab);
+    static paymentlog::PaymentLogService paymentLog(DatabaseHelper::instance());
+    return logs::LogsScreen::screenFor(tab, paymentLog);
 }
 
 printers::PrintersScreen* printersScreen(Stage& s)

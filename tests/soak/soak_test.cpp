@@ -46,6 +46,7 @@
 #include "features/payment/card_recording.h"
 #include "features/payment/card_status_dialog.h"
 #include "features/payment/card_status_flow.h"
+#include "features/payment_log/payment_log_service.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
@@ -231,8 +232,13 @@ protected:
                            R"("id":"dev-soak","otherPaymentOptionMap":{"User":"till","WindCaveKey":"k1","Url":"%1",)"
                            R"("CurrencyCode":"NZD","Station":"ST1"}}]})")
                 .arg(qEnvironmentVariable(kTerminal));
+        // The till's payment log and terminal clients, on the child's database.
+        paymentLog = std::make_unique<paymentlog::PaymentLogService>(DatabaseHelper::instance());
+        windcave = std::make_unique<card_terminal::WindcavePaymentService>(nullptr, paymentLog.get());
+        adyen = std::make_unique<card_terminal::AdyenTerminalClient>(nullptr, paymentLog.get());
         payments = makePaymentController(
-            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
+            {*windcave, *adyen, nullptr, paymentLog.get()},
+            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
                                     std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())),
                                     *closedElsewhere);
@@ -885,8 +891,10 @@ protected:
     QString killAt = qEnvironmentVariable(kKillAt);
     kitchen::PrintFailureNotice notice{[](const QString&) {}, [] { return true; }};
     std::unique_ptr<kitchen::PrintQueueWorker> worker;
-    card_terminal::WindcavePaymentService windcave;
-    card_terminal::AdyenTerminalClient adyen;
+    // The till's payment log and terminal clients, as the start builds them.
+    std::unique_ptr<paymentlog::PaymentLogService> paymentLog;
+    std::unique_ptr<card_terminal::WindcavePaymentService> windcave;
+    std::unique_ptr<card_terminal::AdyenTerminalClient> adyen;
     std::unique_ptr<payment::PaymentController> payments;
     std::unique_ptr<cardrecovery::PaymentRecoveryService> recovery;
     std::unique_ptr<QWidget> dayScreen;

@@ -128,7 +128,7 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
         AppErrors::report(e, QStringLiteral("AccountChargeService.charge.log"), ErrorSeverity::recoverable);
     }
     accounts::AccountSyncWorker::kickIfRunning();
-    accounts::VoucherController::shared().selectedOwed.set(m.owedAfter);
+    pc_.accounts().selectedOwed.set(m.owedAfter);
 
     // The payment moves on by the amount of the order the charge covered: the shares paid leave
     // the split (whose amount per share is fixed by the first share paid), the lines paid leave

@@ -173,7 +173,7 @@ AccountsScreen::AccountsScreen(AccountsScreenServices services, QWidget* parent)
     body->addWidget(buildRight(), 1);
     column->addLayout(body, 1);
 
-    accounts::VoucherController& vc = accounts::VoucherController::shared();
+    accounts::VoucherController& vc = *services_.accounts;
     vc.selectedAccountId.set(QString());
     vc.accountsRevision.listen(this, [this](qint64) {
         if (services_.loadOnOpen) {
@@ -395,7 +395,7 @@ void AccountsScreen::setSearch(const QString& text)
     searchText_ = text.trimmed().toLower();
     selectedId_.clear();
     ledger_.clear();
-    accounts::VoucherController::shared().selectedAccountId.set(QString());
+    services_.accounts->selectedAccountId.set(QString());
     refreshList();
     refreshDetails();
 }
@@ -445,7 +445,7 @@ void AccountsScreen::selectAccount(const QString& localAccountId)
         return;
     selectedId_ = localAccountId;
     ledger_.clear();
-    accounts::VoucherController& vc = accounts::VoucherController::shared();
+    accounts::VoucherController& vc = *services_.accounts;
     vc.selectedAccountId.set(localAccountId);
     vc.selectedOwed.set(rowNumber(selectedRow(), "usedLimit"));
     refreshList();
@@ -707,7 +707,7 @@ void AccountsScreen::refreshDetails()
         const double amount = *services_.chargeAmount;
         // Charging all that is due: the tax and surcharge of the order's lines above the total.
         if (services_.charge && services_.charge->scope().section == payment::Section::remainder) {
-            const accounts::VoucherController& vc = accounts::VoucherController::shared();
+            const accounts::VoucherController& vc = *services_.accounts;
             if (accounts::cents(vc.surchargeTotal.get()) != 0)
                 footerLayout_->addWidget(valueRow(QStringLiteral("Surcharge"), accountMoney(vc.surchargeTotal.get(), symbol), false));
             footerLayout_->addWidget(valueRow(QStringLiteral("GST"), accountMoney(vc.itemTaxTotal.get(), symbol), true));
@@ -753,7 +753,7 @@ void AccountsScreen::newAccountTap()
                             [self](const QString& id) {
                                 if (!self)
                                     return;
-                                accounts::VoucherController::shared().bumpRevision();
+                                self->services_.accounts->bumpRevision();
                                 Q_UNUSED(id);
                             });
 }
@@ -767,7 +767,7 @@ void AccountsScreen::editTap()
     AccountFormDialog::open(this, account, isdCodes_, services_.notice ? services_.notice : [](QString m) { Utils::showToast(m); },
                             [self](const QString&) {
                                 if (self)
-                                    accounts::VoucherController::shared().bumpRevision();
+                                    self->services_.accounts->bumpRevision();
                             });
 }
 

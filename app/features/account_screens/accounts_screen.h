@@ -28,6 +28,10 @@ namespace tabrune {
 class DialogRoute;
 }
 
+namespace tabrune::accounts {
+class VoucherController;
+}
+
 namespace tabrune::bill {
 class AccountTicketBuilder;
 }
@@ -37,6 +41,7 @@ namespace tabrune::account_screens {
 class AccountChargeService;
 
 struct AccountsScreenServices {
+    accounts::VoucherController* accounts = nullptr;  // the till's accounts (the payment state's)
     std::function<void(QWidget*)> openDrawer;        // the menu icon
     std::function<void(QString)> notice;             // what staff are told (a toast when empty)
     std::shared_ptr<AccountChargeService> charge;   // with `chargeAmount`: charge mode

@@ -1,7 +1,6 @@
 #include "features/accounts/account_sync.h"
 
 #include "core/database/schema/columns.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
@@ -181,13 +180,7 @@ QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchAll()
 
 // ---- AccountSyncService ----
 
-AccountSyncService::AccountSyncService() : api_(std::make_unique<HttpAccountSyncApi>())
-{
-    bumpRevision = [] {
-        if (auto* controller = Container::instance().find<VoucherController>())
-            controller->bumpRevision();
-    };
-}
+AccountSyncService::AccountSyncService() : api_(std::make_unique<HttpAccountSyncApi>()) {}
 
 template <class T>
 QCoro::Task<T> AccountSyncService::serial(std::function<QCoro::Task<T>()> work)

@@ -1,7 +1,6 @@
 #include "features/accounts/voucher_controller.h"
 
 #include "core/database/schema/columns.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "data/api/back_office_api.h"
@@ -175,7 +174,8 @@ QCoro::Task<> VoucherDataService::updateItemTaxTotal(QString localItemId)
     auto tax = co_await std::move(job);
     if (!tax)
         throw std::runtime_error(tax.error().message.toStdString());
-    addToChargeTotal(controller_ ? controller_->itemTaxTotal : VoucherController::shared().itemTaxTotal, *tax);
+    if (controller_)
+        addToChargeTotal(controller_->itemTaxTotal, *tax);
 }
 
 QCoro::Task<> VoucherDataService::updateSurchargeTotal(QString localItemId)
@@ -184,7 +184,8 @@ QCoro::Task<> VoucherDataService::updateSurchargeTotal(QString localItemId)
     auto surcharge = co_await std::move(job);
     if (!surcharge)
         throw std::runtime_error(surcharge.error().message.toStdString());
-    addToChargeTotal(controller_ ? controller_->surchargeTotal : VoucherController::shared().surchargeTotal, *surcharge);
+    if (controller_)
+        addToChargeTotal(controller_->surchargeTotal, *surcharge);
 }
 
 void VoucherDataService::filterAccounts(const QString& text)
@@ -226,7 +227,5 @@ QCoro::Task<bool> VoucherDataService::getAccountDetails(QWidget* context)
 }
 
 VoucherController::VoucherController() : data_(this) {}
-
-VoucherController& VoucherController::shared() { return *Container::instance().findOrCreate<VoucherController>(); }
 
 }  // namespace tabrune::accounts

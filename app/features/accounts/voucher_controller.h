@@ -3,6 +3,9 @@
 // state the accounts and payment screens share, with the revision that rises after every merge
 // of account copies, and its data service: the merge of copies from the back office and the
 // other tills, the bookkeeping after an upload, the account list and its search.
+//
+// The till has one: the payment state keeps it (`PaymentState::accounts()`), and the start hands
+// it to the accounts screens, the account sync and the LAN's account merges.
 
 #include "core/database/database_helper.h"
 #include "core/reactive/observable.h"
@@ -65,9 +68,6 @@ private:
 class VoucherController {
 public:
     VoucherController();
-    // The registered controller, registered now when there is none.
-    static VoucherController& shared();
-    void onClose() {}
 
     Observable<qint64> accountsRevision{0};
     Observable<std::vector<DbRow>> allAccounts{{}};

@@ -184,7 +184,8 @@ QCoro::Task<int> KotReprintDialog::reprint(QWidget* context, QString orderId, QL
                 row.set(it.key(), DbValue::fromVariant(it.value()));
             rows.push_back(std::move(row));
         }
-        auto printing = kitchen::PrintController::shared().rePrintKOT(orderId, action, std::move(rows), punch, historyOrder);
+        kitchen::PrintController tickets;
+        auto printing = tickets.rePrintKOT(orderId, action, std::move(rows), punch, historyOrder);
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(printing);
         if (outcome.queued)
             ++queued;

@@ -1,6 +1,5 @@
 #include "features/bill/print_controller.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "features/kitchen_ticket/kot_builder.h"
 #include "shared/ui/toasts.h"
@@ -22,11 +21,6 @@ PrintController::PrintController(DatabaseHelper& helper, PrintQueueManager& queu
 }
 
 PrintController::~PrintController() = default;
-
-PrintController& PrintController::shared()
-{
-    return *Container::instance().findOrCreate<PrintController>();
-}
 
 KitchenTicketService& PrintController::kitchenTickets()
 {

@@ -5,7 +5,8 @@
 // service or the bill print service and adds nothing of its own, except the drawer command,
 // which it writes itself when the print queue encodes a drawer job.
 //
-// Every user takes the registered controller (`shared()`), so all share one instance.
+// It holds nothing of its own: a screen or service makes one where it prints (the coroutine that
+// awaits the print owns it), or keeps one by value (the back office's print requests).
 
 #include "core/database/database_helper.h"
 #include "domain/entities/print/print_enums.h"
@@ -41,9 +42,6 @@ public:
     PrintController();
     PrintController(DatabaseHelper& helper, PrintQueueManager& queue);
     ~PrintController();
-
-    // The registered controller, or a new one registered now.
-    static PrintController& shared();
 
     // Travels with the receipts this controller asks for; never read by the ticket builders.
     const QString receiptKey;

@@ -261,7 +261,7 @@ QCoro::Task<AdyenTerminalClient::Sent> AdyenTerminalClient::post(QString url, QS
         return httpExchange(*manager, QByteArrayLiteral("POST"), url, headers, body, timeoutMs);
     };
     const qint64 started = Clock::instance().monotonicMs();
-    const HttpOutcome out = co_await IdleLockService::instance().whileBusy<HttpOutcome>(holdTag, std::move(call));
+    const HttpOutcome out = co_await whileIdleLockHeld<HttpOutcome>(idleLock_, holdTag, std::move(call));
     sent.sent = true;
     sent.durationMs = Clock::instance().monotonicMs() - started;
     if (out.answered()) {
@@ -286,7 +286,7 @@ QCoro::Task<> AdyenTerminalClient::sendPayment(CardFlowState& state, double amou
     asked.amount = amount;
     asked.gatewayTxnId = serviceId;
     asked.requestPayload = requestText;
-    co_await logTerminalStep(asked);
+    co_await logTerminalStep(paymentLog_, asked);
 
     const Sent sent = co_await post(state.adyenUrl.get(), state.adyenUser.get(), state.adyenPassword.get(),
                                     requestText.toUtf8(), kPaymentTimeoutMs,
@@ -301,7 +301,7 @@ QCoro::Task<> AdyenTerminalClient::sendPayment(CardFlowState& state, double amou
         state.cardProblem.set(sent.error);
         answered.event = PaymentLogEvent::error;
         answered.failureReason = QStringLiteral("Not sent: ") + sent.error;
-        co_await logTerminalStep(answered);
+        co_await logTerminalStep(paymentLog_, answered);
         AppErrors::report(sent.error, {}, QStringLiteral("PaymentGatewayService.sendAdyenPayment"), ErrorSeverity::critical,
                           true);
         co_return;
@@ -310,7 +310,7 @@ QCoro::Task<> AdyenTerminalClient::sendPayment(CardFlowState& state, double amou
         // No answer to the payment request: its verdict comes from the status requests.
         answered.event = PaymentLogEvent::timeout;
         answered.failureReason = sent.error;
-        co_await logTerminalStep(answered);
+        co_await logTerminalStep(paymentLog_, answered);
         co_return;
     }
     answered.httpStatus = sent.status;
@@ -326,7 +326,7 @@ QCoro::Task<> AdyenTerminalClient::sendPayment(CardFlowState& state, double amou
     } else {
         answered.failureReason = QStringLiteral("HTTP %1 from terminal").arg(sent.status);
     }
-    co_await logTerminalStep(answered);
+    co_await logTerminalStep(paymentLog_, answered);
 }
 
 QCoro::Task<bool> AdyenTerminalClient::sendAbort(CardFlowState& state)
@@ -336,7 +336,7 @@ QCoro::Task<bool> AdyenTerminalClient::sendAbort(CardFlowState& state)
     const QString requestText = QString::fromStdString(request.dump());
     TerminalStep asked = adyenStep(PaymentLogEvent::request, PaymentLogOperation::cancel, state);
     asked.requestPayload = requestText;
-    co_await logTerminalStep(asked);
+    co_await logTerminalStep(paymentLog_, asked);
     const Sent sent = co_await post(state.adyenUrl.get(), state.adyenUser.get(), state.adyenPassword.get(),
                                     requestText.toUtf8(), kAbortTimeoutMs, QStringLiteral("adyen-abort"));
     // The answer to an abort is never the payment's verdict.
@@ -353,7 +353,7 @@ QCoro::Task<bool> AdyenTerminalClient::sendAbort(CardFlowState& state)
         answered.failureReason = sent.status ? QStringLiteral("Abort refused: HTTP %1").arg(sent.status)
                                              : QStringLiteral("Abort not answered: ") + sent.error;
     }
-    co_await logTerminalStep(answered);
+    co_await logTerminalStep(paymentLog_, answered);
     co_return accepted;
 }
 
@@ -376,7 +376,7 @@ QCoro::Task<AdyenStatusOutcome> AdyenTerminalClient::queryStatus(CardFlowState& 
         polled.event = PaymentLogEvent::error;
         polled.httpStatus = sent.status ? std::optional<int>(sent.status) : std::nullopt;
         polled.failureReason = sent.status ? QStringLiteral("HTTP %1 from terminal").arg(sent.status) : sent.error;
-        co_await logTerminalPoll(polled, QStringLiteral("error|") + polled.failureReason);
+        co_await logTerminalPoll(paymentLog_, polled, QStringLiteral("error|") + polled.failureReason);
         if (!sent.sent)
             state.cardProblem.set(sent.error);
         co_return outcome;
@@ -392,7 +392,7 @@ QCoro::Task<AdyenStatusOutcome> AdyenTerminalClient::queryStatus(CardFlowState& 
         polled.httpStatus = sent.status;
         polled.responsePayload = QString::fromUtf8(sent.body.left(16 * 1024));
         polled.failureReason = QStringLiteral("Unreadable status answer: ") + why;
-        co_await logTerminalPoll(polled, QStringLiteral("unreadable"));
+        co_await logTerminalPoll(paymentLog_, polled, QStringLiteral("unreadable"));
         state.cardProblem.set(polled.failureReason);
         AppErrors::report(polled.failureReason, {}, QStringLiteral("PaymentGatewayService.getAdyenPaymentStatus"),
                           ErrorSeverity::critical, true);
@@ -412,7 +412,7 @@ QCoro::Task<AdyenStatusOutcome> AdyenTerminalClient::queryStatus(CardFlowState& 
     polled.httpStatus = sent.status;
     polled.responsePayload = outcome.responseText;
     polled.resultText = r.result.isEmpty() ? (r.inProgress ? QStringLiteral("InProgress") : r.problem) : r.result;
-    co_await logTerminalPoll(polled, r.cardStatus + QLatin1Char('|') + polled.resultText);
+    co_await logTerminalPoll(paymentLog_, polled, r.cardStatus + QLatin1Char('|') + polled.resultText);
 
     if (!r.result.isEmpty()) {
         state.txnReferenceId.set(r.reference);
@@ -433,7 +433,7 @@ QCoro::Task<AdyenStatusOutcome> AdyenTerminalClient::queryStatus(CardFlowState& 
                 verdict.failureReason = textAt(*read, {"SaleToPOIResponse", "TransactionStatusResponse",
                                                        "RepeatedMessageResponse", "RepeatedResponseMessageBody",
                                                        "PaymentResponse", "Response", "ErrorCondition"});
-            co_await logTerminalStep(verdict);
+            co_await logTerminalStep(paymentLog_, verdict);
         }
         state.cardProblem.set({});
     } else {

@@ -17,6 +17,14 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+namespace tabrune {
+class IdleLockService;
+}
+
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::card_terminal {
 
 struct CardFlowState;
@@ -52,8 +60,13 @@ public:
     static constexpr qint64 kAbortTimeoutMs = 15'000;
     static constexpr int kVerdictMemory = 200;
 
-    // The start builds the till's one and hands it to the payment state's gateway.
-    AdyenTerminalClient() = default;
+    // The start builds the till's one, with the till's idle lock (held while a request waits on
+    // the terminal; none: nothing is held) and payment log (where each step is written; none:
+    // nothing is written), and hands it to the payment state's gateway.
+    explicit AdyenTerminalClient(IdleLockService* idleLock = nullptr, paymentlog::PaymentLogService* paymentLog = nullptr)
+        : idleLock_(idleLock), paymentLog_(paymentLog)
+    {
+    }
     AdyenTerminalClient(const AdyenTerminalClient&) = delete;
     AdyenTerminalClient& operator=(const AdyenTerminalClient&) = delete;
 
@@ -109,6 +122,8 @@ private:
                            QString holdTag);
 
     PinnedAccessManager manager_;
+    IdleLockService* idleLock_;
+    paymentlog::PaymentLogService* paymentLog_;
     QSet<QString> verdictLogged_;
     QByteArray trustPem_;
 };

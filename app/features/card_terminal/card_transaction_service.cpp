@@ -91,7 +91,7 @@ QCoro::Task<CardTxnIdResult> CardTransactionService::getCardTransactionId(QWidge
             reserved.event = PaymentLogEvent::initiated;
             reserved.correlationId = txnId;
             reserved.resultText = QStringLiteral("Transaction id reserved");
-            co_await logTerminalStep(std::move(reserved));
+            co_await logTerminalStep(front.clients().paymentLog, std::move(reserved));
             // The purchase runs on; its progress reaches the card-flow state.
             if (gateway == kAdyenGateway)
                 front.sendAdyenPayment(amount);
@@ -107,12 +107,12 @@ QCoro::Task<CardTxnIdResult> CardTransactionService::getCardTransactionId(QWidge
             failure.failureReason =
                 QStringLiteral("Server returned 200 with no transaction id (%1) — card payment never reached the terminal")
                     .arg(kind);
-            co_await logTerminalStep(std::move(failure));
+            co_await logTerminalStep(front.clients().paymentLog, std::move(failure));
             co_return CardTxnIdResult::failed;
         }
         failure.failureReason =
             QStringLiteral("Could not reserve a transaction id: %1 %2").arg(answer.statusCode).arg(answer.message);
-        co_await logTerminalStep(failure);
+        co_await logTerminalStep(front.clients().paymentLog, failure);
         co_return (answer.statusCode == 401 || answer.statusCode == 403) ? CardTxnIdResult::failedWithOwnFeedback
                                                                          : CardTxnIdResult::failed;
     } catch (const std::exception& e) {
@@ -120,7 +120,7 @@ QCoro::Task<CardTxnIdResult> CardTransactionService::getCardTransactionId(QWidge
         AppErrors::report(e, QStringLiteral("CardTransactionService.getCardTransactionId"), ErrorSeverity::recoverable);
     }
     failure.failureReason = QStringLiteral("Transaction id request threw: ") + thrown;
-    co_await logTerminalStep(std::move(failure));
+    co_await logTerminalStep(front.clients().paymentLog, std::move(failure));
     co_return CardTxnIdResult::failed;
 }
 

@@ -14,7 +14,7 @@ using records::logs::PaymentLogEvent;
 using records::logs::PaymentLogOperation;
 
 PaymentGatewayService::PaymentGatewayService(CardFlowState& state, TerminalClients clients)
-    : state_(state), windcave_(clients.windcave), adyen_(clients.adyen)
+    : state_(state), windcave_(clients.windcave), adyen_(clients.adyen), idleLock_(clients.idleLock), paymentLog_(clients.paymentLog)
 {
 }
 
@@ -66,7 +66,8 @@ QCoro::Task<bool> PaymentGatewayService::abortAdyenPayment()
 namespace {
 
 // The Adyen verdict reported to the back office, with its step in the payment log.
-QCoro::Task<> reportAdyenVerdict(nlohmann::ordered_json body, QString txnId, QString orderId, QString terminalId)
+QCoro::Task<> reportAdyenVerdict(paymentlog::PaymentLogService* paymentLog, nlohmann::ordered_json body, QString txnId,
+                                 QString orderId, QString terminalId)
 {
     TerminalStep s;
     s.gateway = PaymentGateway::adyen;
@@ -89,7 +90,7 @@ QCoro::Task<> reportAdyenVerdict(nlohmann::ordered_json body, QString txnId, QSt
         s.failureReason = QStringLiteral("Terminal answered but our server was not updated: ") + QString::fromUtf8(e.what());
         AppErrors::report(e, QStringLiteral("PaymentGatewayService.updateTransaction"), ErrorSeverity::recoverable);
     }
-    co_await logTerminalStep(std::move(s));
+    co_await logTerminalStep(paymentLog, std::move(s));
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ QCoro::Task<> PaymentGatewayService::getAdyenPaymentStatus(QWidget* context)
             body["requestData"] = outcome.requestText.toStdString();
             body["responseData"] = outcome.responseText.toStdString();
             // Not awaited: the poll does not wait for the back office.
-            reportAdyenVerdict(std::move(body), state_.cardTxnId.get(), state_.cardOrderId.get(),
+            reportAdyenVerdict(paymentLog_, std::move(body), state_.cardTxnId.get(), state_.cardOrderId.get(),
                                state_.terminalSerial.get());
         }
     } catch (const std::exception& e) {

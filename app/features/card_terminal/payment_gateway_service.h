@@ -21,6 +21,14 @@
 
 class QWidget;
 
+namespace tabrune {
+class IdleLockService;
+}
+
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::card_terminal {
 
 struct CardFlowState;
@@ -32,6 +40,12 @@ class AdyenTerminalClient;
 struct TerminalClients {
     WindcavePaymentService& windcave;
     AdyenTerminalClient& adyen;
+    // The till's idle lock, held while card work waits on a terminal or on staff (the Sektor
+    // clients and the signature questions take it from here; none: nothing is held).
+    IdleLockService* idleLock = nullptr;
+    // The till's payment log, where the flows' and the Sektor clients' steps are written (none:
+    // nothing is written).
+    paymentlog::PaymentLogService* paymentLog = nullptr;
 };
 
 class PaymentGatewayService {
@@ -41,7 +55,7 @@ public:
     PaymentGatewayService(CardFlowState& state, TerminalClients clients);
 
     CardFlowState& state() { return state_; }
-    TerminalClients clients() const { return {windcave_, adyen_}; }
+    TerminalClients clients() const { return {windcave_, adyen_, idleLock_, paymentLog_}; }
 
     QCoro::Task<std::optional<WindcaveResponse>> sendWindCavePayment(Devices devices, double amount);
     // Sets `cardTxnId` to the refund transaction id and `isCardRefund`; the refunded
@@ -75,6 +89,8 @@ private:
     CardFlowState& state_;
     WindcavePaymentService& windcave_;
     AdyenTerminalClient& adyen_;
+    IdleLockService* idleLock_;
+    paymentlog::PaymentLogService* paymentLog_;
 };
 
 }  // namespace tabrune::card_terminal

@@ -27,9 +27,11 @@ QCoro::Task<> statusTask(PaymentLogContext context, paymentlog::PaymentStatusPol
     co_await context.logStatusChange(std::move(poll));
 }
 
-QCoro::Task<> plainTask(PaymentGateway gateway, PaymentLogEvent event, PaymentLogOperation operation, paymentlog::PaymentLogEntry entry)
+QCoro::Task<> plainTask(paymentlog::PaymentLogService* log, PaymentGateway gateway, PaymentLogEvent event,
+                        PaymentLogOperation operation, paymentlog::PaymentLogEntry entry)
 {
-    co_await paymentlog::PaymentLogService::instance().log(event, gateway, operation, std::move(entry));
+    if (log)
+        co_await log->log(event, gateway, operation, std::move(entry));
 }
 
 }  // namespace
@@ -74,11 +76,11 @@ QCoro::Task<> logFailure(PaymentLogContext context, PaymentLogOperation operatio
     co_await writeStep(std::move(context), std::move(step));
 }
 
-void logWithoutCorrelation(PaymentGateway gateway, QString orderId, SektorLogStep step)
+void logWithoutCorrelation(paymentlog::PaymentLogService* log, PaymentGateway gateway, QString orderId, SektorLogStep step)
 {
     paymentlog::PaymentLogEntry entry = entryOf(step);
     entry.orderId = std::move(orderId);
-    auto started = plainTask(gateway, step.event, step.operation, std::move(entry));
+    auto started = plainTask(log, gateway, step.event, step.operation, std::move(entry));
     (void)started;
 }
 

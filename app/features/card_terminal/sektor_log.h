@@ -57,6 +57,6 @@ void writeStatusStep(PaymentLogContext context, SektorStatusStep step);
 QCoro::Task<> logFailure(PaymentLogContext context, PaymentLogOperation operation, qint64 durationMs, QString message,
                          QString requestPayload, std::optional<int> httpStatus, QString responsePayload);
 // A step before any correlation id exists (the log gives it a "LOCAL-" id); not awaited.
-void logWithoutCorrelation(PaymentGateway gateway, QString orderId, SektorLogStep step);
+void logWithoutCorrelation(paymentlog::PaymentLogService* log, PaymentGateway gateway, QString orderId, SektorLogStep step);
 
 }  // namespace tabrune::card_terminal::sektor

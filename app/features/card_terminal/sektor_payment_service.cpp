@@ -65,9 +65,9 @@ QCoro::Task<SektorTrust> SektorTrust::configured()
 }
 
 SectorPaymentService::SectorPaymentService(QString ip, int port, std::shared_ptr<paymentlog::PaymentLogContext> logContext,
-                                           std::optional<SektorTrust> trust)
+                                           std::optional<SektorTrust> trust, IdleLockService* idleLock)
     : ip_(std::move(ip)), port_(port), log_(std::move(logContext)), trust_(std::move(trust)),
-      http_(std::make_unique<QNetworkAccessManager>())
+      http_(std::make_unique<QNetworkAccessManager>()), idleLock_(idleLock)
 {
     if (!log_)
         log_ = std::make_shared<paymentlog::PaymentLogContext>();
@@ -184,7 +184,7 @@ QCoro::Task<PaxResult<QueryTransactionResponse>> SectorPaymentService::purchaseA
                                                                                     std::optional<QString> merchantId)
 {
     auto run = [this, amountCents, merchantId]() { return purchaseAsyncInner(amountCents, merchantId); };
-    co_return co_await IdleLockService::instance().whileBusy<PaxResult<QueryTransactionResponse>>(QStringLiteral("sektor-purchase"), run);
+    co_return co_await whileIdleLockHeld<PaxResult<QueryTransactionResponse>>(idleLock_, QStringLiteral("sektor-purchase"), run);
 }
 
 QCoro::Task<PaxResult<QueryTransactionResponse>> SectorPaymentService::purchaseAsyncInner(qint64 amountCents,
@@ -282,7 +282,7 @@ QCoro::Task<PaxResult<TransactionResponse>> SectorPaymentService::sendTransactio
     const bool isRefund = body.value("TxnType", std::string()) == "R";
     const QString tag = isRefund ? QStringLiteral("sektor-refund") : QStringLiteral("sektor-purchase");
     auto run = [this, body, amountCents]() { return sendTransactionInner(body, amountCents); };
-    co_return co_await IdleLockService::instance().whileBusy<PaxResult<TransactionResponse>>(tag, run);
+    co_return co_await whileIdleLockHeld<PaxResult<TransactionResponse>>(idleLock_, tag, run);
 }
 
 QCoro::Task<PaxResult<TransactionResponse>> SectorPaymentService::sendTransactionInner(Json body, qint64 amountCents)
@@ -347,7 +347,7 @@ QCoro::Task<PaxResult<TransactionResponse>> SectorPaymentService::sendTransactio
 QCoro::Task<PaxResult<QueryTransactionResponse>> SectorPaymentService::queryTransaction(QString sessionId)
 {
     auto run = [this, sessionId]() { return queryInner(sessionId); };
-    co_return co_await IdleLockService::instance().whileBusy<PaxResult<QueryTransactionResponse>>(QStringLiteral("sektor-status"), run);
+    co_return co_await whileIdleLockHeld<PaxResult<QueryTransactionResponse>>(idleLock_, QStringLiteral("sektor-status"), run);
 }
 
 QCoro::Task<PaxResult<QueryTransactionResponse>> SectorPaymentService::queryInner(QString sessionId)
@@ -401,7 +401,7 @@ QCoro::Task<PaxResult<QueryTransactionResponse>> SectorPaymentService::queryInne
 QCoro::Task<PaxResult<ApproveSignatureResponse>> SectorPaymentService::approveSignature(bool approve, QString sessionId)
 {
     auto run = [this, approve, sessionId]() { return approveInner(approve, sessionId); };
-    co_return co_await IdleLockService::instance().whileBusy<PaxResult<ApproveSignatureResponse>>(QStringLiteral("sektor-signature"), run);
+    co_return co_await whileIdleLockHeld<PaxResult<ApproveSignatureResponse>>(idleLock_, QStringLiteral("sektor-signature"), run);
 }
 
 QCoro::Task<PaxResult<ApproveSignatureResponse>> SectorPaymentService::approveInner(bool approve, QString sessionId)
@@ -447,7 +447,7 @@ QCoro::Task<PaxResult<ApproveSignatureResponse>> SectorPaymentService::approveIn
 QCoro::Task<SektorCancelOutcome> SectorPaymentService::cancelTransaction()
 {
     auto run = [this]() { return cancelInner(); };
-    co_return co_await IdleLockService::instance().whileBusy<SektorCancelOutcome>(QStringLiteral("sektor-cancel"), run);
+    co_return co_await whileIdleLockHeld<SektorCancelOutcome>(idleLock_, QStringLiteral("sektor-cancel"), run);
 }
 
 QCoro::Task<SektorCancelOutcome> SectorPaymentService::cancelInner()
@@ -507,7 +507,7 @@ QCoro::Task<SektorCancelOutcome> SectorPaymentService::cancelInner()
 QCoro::Task<PaxResult<MerchantListResponse>> SectorPaymentService::getMerchants()
 {
     auto run = [this]() { return merchantsInner(); };
-    co_return co_await IdleLockService::instance().whileBusy<PaxResult<MerchantListResponse>>(QStringLiteral("sektor-merchantlist"), run);
+    co_return co_await whileIdleLockHeld<PaxResult<MerchantListResponse>>(idleLock_, QStringLiteral("sektor-merchantlist"), run);
 }
 
 QCoro::Task<PaxResult<MerchantListResponse>> SectorPaymentService::merchantsInner()
@@ -590,7 +590,8 @@ QCoro::Task<SektorVerdict> SectorPaymentService::verdictOf(QString sessionId)
 }
 
 QCoro::Task<SektorVerdict> SectorPaymentService::queryOutcome(QString terminalId, QString sessionId, QString txnId,
-                                                               std::optional<SektorTrust> trust)
+                                                               std::optional<SektorTrust> trust, IdleLockService* idleLock,
+                                                               paymentlog::PaymentLogService* paymentLog)
 {
     const int colon = terminalId.lastIndexOf(QLatin1Char(':'));
     const QString ip = colon > 0 ? terminalId.left(colon) : terminalId;
@@ -602,11 +603,12 @@ QCoro::Task<SektorVerdict> SectorPaymentService::queryOutcome(QString terminalId
         co_return verdict;
     }
     auto context = std::make_shared<paymentlog::PaymentLogContext>();
+    context->service = paymentLog;
     context->gateway = records::logs::PaymentGateway::sektor;
     context->correlationId = txnId;
     context->terminalId = ip + QLatin1Char(':') + QString::number(port);
     context->gatewayTxnId = sessionId;
-    auto client = std::make_shared<SectorPaymentService>(ip, port, context, std::move(trust));
+    auto client = std::make_shared<SectorPaymentService>(ip, port, context, std::move(trust), idleLock);
     SektorVerdict verdict = co_await client->verdictOf(sessionId);
     co_return verdict;
 }

@@ -29,6 +29,11 @@ class QNetworkAccessManager;
 
 namespace tabrune::paymentlog {
 class PaymentLogContext;
+class PaymentLogService;
+}
+
+namespace tabrune {
+class IdleLockService;
 }
 
 namespace tabrune::card_terminal::sektor {
@@ -52,9 +57,10 @@ public:
 
     // `logContext` is the flow's; when its correlation id is empty it gets one of
     // `newCorrelationId`. Without `trust` the till's configured trust is read before the first
-    // request.
+    // request. `idleLock`: the till's, held while a request waits on the terminal (none: nothing
+    // is held).
     SectorPaymentService(QString ip, int port, std::shared_ptr<paymentlog::PaymentLogContext> logContext,
-                         std::optional<SektorTrust> trust = std::nullopt);
+                         std::optional<SektorTrust> trust = std::nullopt, IdleLockService* idleLock = nullptr);
     ~SectorPaymentService();
     SectorPaymentService(const SectorPaymentService&) = delete;
     SectorPaymentService& operator=(const SectorPaymentService&) = delete;
@@ -101,7 +107,9 @@ public:
     // is "<ip>:<port>", `sessionId` the session (the log row's gateway transaction id),
     // `txnId` the log row's transaction id (the query is logged under it).
     static QCoro::Task<SektorVerdict> queryOutcome(QString terminalId, QString sessionId, QString txnId,
-                                                   std::optional<SektorTrust> trust = std::nullopt);
+                                                   std::optional<SektorTrust> trust = std::nullopt,
+                                                   IdleLockService* idleLock = nullptr,
+                                                   paymentlog::PaymentLogService* paymentLog = nullptr);
     // The verdict of one session through this client.
     QCoro::Task<SektorVerdict> verdictOf(QString sessionId);
 
@@ -125,6 +133,7 @@ private:
     std::shared_ptr<paymentlog::PaymentLogContext> log_;
     std::optional<SektorTrust> trust_;
     std::unique_ptr<QNetworkAccessManager> http_;
+    IdleLockService* idleLock_ = nullptr;
     std::optional<QString> activeSessionId_;
     std::optional<QString> lastSessionId_;
     bool disposed_ = false;

@@ -31,12 +31,23 @@ TerminalVerdict toTerminalVerdict(const SektorVerdict& v)
     return out;
 }
 
-cardrecovery::TerminalStatusQuery sektorRecoveryQuery()
+namespace {
+
+// A plain coroutine: the query's lambda captures the lock and only forwards to it.
+QCoro::Task<TerminalVerdict> askSektor(records::logs::PaymentTransactionLog row, IdleLockService* idleLock,
+                                       paymentlog::PaymentLogService* paymentLog)
 {
-    return [](records::logs::PaymentTransactionLog row) -> QCoro::Task<TerminalVerdict> {
-        const SektorVerdict verdict = co_await SectorPaymentService::queryOutcome(row.terminalId.value_or(QString()),
-                                                                                  row.gatewayTxnId.value_or(QString()), row.txnId);
-        co_return toTerminalVerdict(verdict);
+    const SektorVerdict verdict = co_await SectorPaymentService::queryOutcome(
+        row.terminalId.value_or(QString()), row.gatewayTxnId.value_or(QString()), row.txnId, std::nullopt, idleLock, paymentLog);
+    co_return toTerminalVerdict(verdict);
+}
+
+}  // namespace
+
+cardrecovery::TerminalStatusQuery sektorRecoveryQuery(IdleLockService* idleLock, paymentlog::PaymentLogService* paymentLog)
+{
+    return [idleLock, paymentLog](records::logs::PaymentTransactionLog row) -> QCoro::Task<TerminalVerdict> {
+        return askSektor(std::move(row), idleLock, paymentLog);
     };
 }
 

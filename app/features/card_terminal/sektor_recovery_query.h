@@ -7,10 +7,21 @@
 #include "features/card_terminal/terminal_status_port.h"
 #include "features/card_terminal/sektor_responses.h"
 
+namespace tabrune {
+class IdleLockService;
+}
+
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::card_terminal::sektor {
 
 // A session the terminal does not know is not taken for "never charged": it is unknown.
 cardrecovery::TerminalVerdict toTerminalVerdict(const SektorVerdict& verdict);
-cardrecovery::TerminalStatusQuery sektorRecoveryQuery();
+// `idleLock`: the till's, held while the terminal is asked (none: nothing is held);
+// `paymentLog`: the till's, where the query is logged (none: nothing is written).
+cardrecovery::TerminalStatusQuery sektorRecoveryQuery(IdleLockService* idleLock = nullptr,
+                                                      paymentlog::PaymentLogService* paymentLog = nullptr);
 
 }  // namespace tabrune::card_terminal::sektor

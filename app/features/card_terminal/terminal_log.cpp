@@ -4,8 +4,10 @@
 
 namespace tabrune::card_terminal {
 
-QCoro::Task<> logTerminalStep(TerminalStep step)
+QCoro::Task<> logTerminalStep(paymentlog::PaymentLogService* log, TerminalStep step)
 {
+    if (!log)
+        co_return;
     paymentlog::PaymentLogEntry entry;
     entry.amount = step.amount;
     entry.authCode = step.authCode;
@@ -22,11 +24,13 @@ QCoro::Task<> logTerminalStep(TerminalStep step)
     entry.stan = step.stan;
     entry.surchargeAmount = step.surchargeAmount;
     entry.terminalId = step.terminalId;
-    co_await paymentlog::PaymentLogService::instance().log(step.event, step.gateway, step.operation, std::move(entry));
+    co_await log->log(step.event, step.gateway, step.operation, std::move(entry));
 }
 
-QCoro::Task<bool> logTerminalPoll(TerminalStep step, QString statusKey)
+QCoro::Task<bool> logTerminalPoll(paymentlog::PaymentLogService* log, TerminalStep step, QString statusKey)
 {
+    if (!log)
+        co_return false;
     paymentlog::PaymentStatusPoll poll;
     poll.correlationId = step.correlationId;
     poll.durationMs = step.durationMs.value_or(0);
@@ -41,7 +45,7 @@ QCoro::Task<bool> logTerminalPoll(TerminalStep step, QString statusKey)
     poll.resultCode = step.resultCode;
     poll.resultText = step.resultText;
     poll.statusKey = std::move(statusKey);
-    co_return co_await paymentlog::PaymentLogService::instance().logStatusChange(std::move(poll));
+    co_return co_await log->logStatusChange(std::move(poll));
 }
 
 }  // namespace tabrune::card_terminal

@@ -9,6 +9,10 @@
 
 #include <optional>
 
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::card_terminal {
 
 struct TerminalStep {
@@ -32,10 +36,10 @@ struct TerminalStep {
     QString terminalId;
 };
 
-// Writes one step; never fails to its caller.
-QCoro::Task<> logTerminalStep(TerminalStep step);
+// Writes one step to `log` (the till's; none: nothing is written); never fails to its caller.
+QCoro::Task<> logTerminalStep(paymentlog::PaymentLogService* log, TerminalStep step);
 // Writes one status-poll step unless it repeats the previous poll of the same transaction
 // (`statusKey` tells one terminal state from another). True when a step was written.
-QCoro::Task<bool> logTerminalPoll(TerminalStep step, QString statusKey);
+QCoro::Task<bool> logTerminalPoll(paymentlog::PaymentLogService* log, TerminalStep step, QString statusKey);
 
 }  // namespace tabrune::card_terminal

@@ -171,7 +171,7 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::postXml(Win
         s.amount = post.amount;
         s.terminalId = post.terminalId;
         s.requestPayload = post.xml;
-        co_await logTerminalStep(std::move(s));
+        co_await logTerminalStep(paymentLog_, std::move(s));
     }
     const qint64 timeoutMs = isStatus ? kStatusTimeoutMs : kRequestTimeoutMs;
     const QByteArray body = post.xml.toUtf8();
@@ -181,7 +181,7 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::postXml(Win
         return httpExchange(*manager, QByteArrayLiteral("POST"), url, headers, body, timeoutMs);
     };
     const qint64 started = Clock::instance().monotonicMs();
-    const HttpOutcome out = co_await IdleLockService::instance().whileBusy<HttpOutcome>(tag, std::move(call));
+    const HttpOutcome out = co_await whileIdleLockHeld<HttpOutcome>(idleLock_, tag, std::move(call));
     const qint64 duration = Clock::instance().monotonicMs() - started;
 
     if (out.answered() && out.status == 200) {
@@ -196,7 +196,7 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::postXml(Win
                 s.resultText = resultTextOf(*r);
                 const QString key = r->displayLine1 + QLatin1Char('|') + r->displayLine2 + QLatin1Char('|') +
                                     (r->complete ? QStringLiteral("true") : QStringLiteral("false"));
-                co_await logTerminalPoll(std::move(s), key);
+                co_await logTerminalPoll(paymentLog_, std::move(s), key);
             } else {
                 TerminalStep s = step(post.successEvent.value_or(PaymentLogEvent::response), post.operation, post.correlationId);
                 s.amount = post.amount;
@@ -206,7 +206,7 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::postXml(Win
                 s.durationMs = duration;
                 s.resultCode = r->reCo;
                 s.resultText = resultTextOf(*r);
-                co_await logTerminalStep(std::move(s));
+                co_await logTerminalStep(paymentLog_, std::move(s));
             }
             co_return std::move(*r);
         }
@@ -219,7 +219,7 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::postXml(Win
         s.httpStatus = out.status;
         s.durationMs = duration;
         s.failureReason = QStringLiteral("Unreadable terminal answer: ") + why;
-        co_await logTerminalStep(std::move(s));
+        co_await logTerminalStep(paymentLog_, std::move(s));
         AppErrors::report(s.failureReason, {}, QStringLiteral("WindcavePaymentService._postXml"), ErrorSeverity::critical);
         co_return std::nullopt;
     }
@@ -239,7 +239,7 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::postXml(Win
         s.failureReason = out.errorText;
         AppErrors::report(out.errorText, {}, QStringLiteral("WindcavePaymentService._postXml"), ErrorSeverity::critical);
     }
-    co_await logTerminalStep(std::move(s));
+    co_await logTerminalStep(paymentLog_, std::move(s));
     co_return std::nullopt;
 }
 
@@ -260,7 +260,7 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::sendPayment
         TerminalStep s = step(PaymentLogEvent::error, op, txnId);
         s.amount = amount;
         s.failureReason = reason;
-        co_await logTerminalStep(std::move(s));
+        co_await logTerminalStep(paymentLog_, std::move(s));
         AppErrors::report(reason, {}, refund ? QStringLiteral("WindcavePaymentService.sendRefund")
                                              : QStringLiteral("WindcavePaymentService.sendPurchase"),
                           ErrorSeverity::critical, true);
@@ -353,7 +353,7 @@ QCoro::Task<> WindcavePaymentService::logVerdict(const WindcaveResponse& r, Card
     s.resultText = res.rt;
     if (event != PaymentLogEvent::approved)
         s.failureReason = res.rt.isEmpty() ? QStringLiteral("Declined by terminal (RC %1)").arg(res.rc) : res.rt;
-    co_await logTerminalStep(std::move(s));
+    co_await logTerminalStep(paymentLog_, std::move(s));
 }
 
 QCoro::Task<> WindcavePaymentService::updateTransactionOnServer(QWidget* context, WindcaveResult res, QString txnId,
@@ -388,7 +388,7 @@ QCoro::Task<> WindcavePaymentService::updateTransactionOnServer(QWidget* context
             s.failureReason = QStringLiteral("Terminal approved but our server was not updated: %1 %2")
                                   .arg(answer.statusCode)
                                   .arg(answer.message);
-        co_await logTerminalStep(std::move(s));
+        co_await logTerminalStep(paymentLog_, std::move(s));
         co_return;
     } catch (const std::exception& e) {
         thrown = QString::fromUtf8(e.what());
@@ -396,7 +396,7 @@ QCoro::Task<> WindcavePaymentService::updateTransactionOnServer(QWidget* context
     }
     TerminalStep s = step(PaymentLogEvent::error, PaymentLogOperation::backendUpdate, txnId);
     s.failureReason = QStringLiteral("Terminal approved but our server was not updated: ") + thrown;
-    co_await logTerminalStep(std::move(s));
+    co_await logTerminalStep(paymentLog_, std::move(s));
 }
 
 QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::pressButton(bool approving, QString name, QString value,
@@ -427,7 +427,7 @@ QCoro::Task<bool> WindcavePaymentService::cancelTransaction(CardFlowState& state
         if (!state.button2Enabled.get()) {
             TerminalStep s = step(PaymentLogEvent::error, PaymentLogOperation::cancel, txnId);
             s.failureReason = QStringLiteral("Cancel not available — terminal has no enabled B2 button (mid-transaction)");
-            co_await logTerminalStep(std::move(s));
+            co_await logTerminalStep(paymentLog_, std::move(s));
             co_return false;
         }
         const QString label = state.button2Text.get().trimmed();
@@ -466,8 +466,7 @@ QCoro::Task<TerminalVerdict> WindcavePaymentService::queryOutcome(records::logs:
     std::function<QCoro::Task<HttpOutcome>()> call = [manager, url, headers, body] {
         return httpExchange(*manager, QByteArrayLiteral("POST"), url, headers, body, kStatusTimeoutMs);
     };
-    const HttpOutcome out = co_await IdleLockService::instance().whileBusy<HttpOutcome>(QStringLiteral("windcave-STATUS"),
-                                                                                          std::move(call));
+    const HttpOutcome out = co_await whileIdleLockHeld<HttpOutcome>(idleLock_, QStringLiteral("windcave-STATUS"), std::move(call));
     if (!out.answered())
         co_return unknownVerdict(out.errorText);
     if (out.status != 200)

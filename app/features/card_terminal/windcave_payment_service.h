@@ -24,6 +24,14 @@
 
 class QWidget;
 
+namespace tabrune {
+class IdleLockService;
+}
+
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::card_terminal {
 
 struct CardFlowState;
@@ -39,8 +47,13 @@ public:
     static constexpr qint64 kStatusTimeoutMs = 15'000;
     static constexpr int kVerdictMemory = 200;
 
-    // The start builds the till's one and hands it to the payment state's gateway.
-    WindcavePaymentService() = default;
+    // The start builds the till's one, with the till's idle lock (held while a request waits on
+    // the terminal; none: nothing is held) and payment log (where each step is written; none:
+    // nothing is written), and hands it to the payment state's gateway.
+    explicit WindcavePaymentService(IdleLockService* idleLock = nullptr, paymentlog::PaymentLogService* paymentLog = nullptr)
+        : idleLock_(idleLock), paymentLog_(paymentLog)
+    {
+    }
     WindcavePaymentService(const WindcavePaymentService&) = delete;
     WindcavePaymentService& operator=(const WindcavePaymentService&) = delete;
 
@@ -72,6 +85,8 @@ private:
 
     QSet<QString> verdictLoggedTxnIds_;
     QNetworkAccessManager manager_;
+    IdleLockService* idleLock_;
+    paymentlog::PaymentLogService* paymentLog_;
 };
 
 // Copies an answer into the card-flow state.

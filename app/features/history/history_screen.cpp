@@ -1089,8 +1089,9 @@ QCoro::Task<> HistoryScreen::printSelectedKot()
                 row.set(it.key(), DbValue::fromVariant(it.value()));
             rows.push_back(std::move(row));
         }
-        auto printing = kitchen::PrintController::shared().rePrintKOT(orderId, records::print::PrintAction::historyKot,
-                                                                      std::move(rows), std::nullopt, historyOrder);
+        kitchen::PrintController tickets;
+        auto printing = tickets.rePrintKOT(orderId, records::print::PrintAction::historyKot, std::move(rows), std::nullopt,
+                                           historyOrder);
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(printing);
         Q_UNUSED(outcome);  // the ticket builder tells staff of a failure
         co_return;

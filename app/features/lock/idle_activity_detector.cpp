@@ -16,20 +16,29 @@ namespace {
 bool atOrigin(const QPointF& p) { return p.x() == 0.0 && p.y() == 0.0; }
 }  // namespace
 
-IdleActivityDetector::IdleActivityDetector(QObject* parent) : QObject(parent)
+IdleActivityDetector::IdleActivityDetector(IdleLockService& service, QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("IdleActivityDetector"));
+    countInto(service);
 }
 
-IdleActivityDetector* IdleActivityDetector::install()
+void IdleActivityDetector::countInto(IdleLockService& service)
+{
+    service_ = &service;
+    serviceLifetime_ = service.lifetime();
+}
+
+IdleActivityDetector* IdleActivityDetector::install(IdleLockService& service)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return nullptr;
     static QPointer<IdleActivityDetector> installed;
-    if (installed)
+    if (installed) {
+        installed->countInto(service);
         return installed;
-    installed = new IdleActivityDetector(app);
+    }
+    installed = new IdleActivityDetector(service, app);
     app->installEventFilter(installed);
     return installed;
 }
@@ -83,8 +92,8 @@ bool IdleActivityDetector::eventFilter(QObject* watched, QEvent* event)
 {
     // One input event reaches the window and then each widget it propagates to; counting it
     // several times only resets the stopwatch again.
-    if (counts(event))
-        IdleLockService::instance().noteActivity();
+    if (counts(event) && !serviceLifetime_.expired())
+        service_->noteActivity();
     return QObject::eventFilter(watched, event);
 }
 

@@ -10,22 +10,32 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace tabrune {
+
+class IdleLockService;
 
 class IdleActivityDetector : public QObject {
     Q_OBJECT
 public:
-    explicit IdleActivityDetector(QObject* parent = nullptr);
+    explicit IdleActivityDetector(IdleLockService& service, QObject* parent = nullptr);
 
-    // Installs the one detector on the running application (again: nothing). Null when there
-    // is no application object.
-    static IdleActivityDetector* install();
+    // Installs the one detector on the running application, counting into `service` (again: the
+    // same detector, now counting into `service`). Null when there is no application object.
+    static IdleActivityDetector* install(IdleLockService& service);
 
     // Whether `event` counts as activity.
     static bool counts(const QEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void countInto(IdleLockService& service);
+
+    IdleLockService* service_ = nullptr;
+    std::weak_ptr<bool> serviceLifetime_;  // the service's: expired when it went
 };
 
 }  // namespace tabrune

@@ -46,21 +46,7 @@ std::optional<qint64> IdleLockConfig::currentTimeout()
 
 // ---- IdleLockService ----
 
-IdleLockService& IdleLockService::instance()
-{
-    static IdleLockService service;
-    return service;
-}
-
-void IdleLockService::resetForTests()
-{
-    timer_.reset();
-    holds_.clear();
-    armed_ = false;
-    stopwatchRunning_ = false;
-    lastActivityMs_ = 0;
-    timeoutSource = &IdleLockConfig::currentTimeout;
-}
+IdleLockService::~IdleLockService() = default;
 
 qint64 IdleLockService::idleMs() const
 {

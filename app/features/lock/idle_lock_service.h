@@ -58,7 +58,11 @@ public:
     // A hold older than this is dropped by the watchdog.
     static constexpr qint64 kHoldExpiryMs = 900'000;
 
-    static IdleLockService& instance();
+    // The till has one, built once for the process by the start: the application-wide input
+    // filter counts activity into it, the sign-in screens arm and disarm it and card terminal
+    // work holds it.
+    IdleLockService() = default;
+    ~IdleLockService();
     IdleLockService(const IdleLockService&) = delete;
     IdleLockService& operator=(const IdleLockService&) = delete;
 
@@ -106,12 +110,10 @@ public:
     bool hasTimer() const { return timer_ != nullptr; }
     // Time since the last counted activity (0 while the stopwatch is stopped).
     qint64 idleMs() const;
-
-    // Tests: back to a fresh, disarmed service with the settings' time-out.
-    void resetForTests();
+    // Expires when the service goes (what counts into it from outside checks it first).
+    std::weak_ptr<bool> lifetime() const { return alive_; }
 
 private:
-    IdleLockService() = default;
     void rearm();
     void onDeadline();
     void onHoldWatchdog();
@@ -124,6 +126,16 @@ private:
     qint64 lastActivityMs_ = 0;  // monotonic
     std::unique_ptr<ClockTimer> timer_;
     std::vector<IdleLockHoldPtr> holds_;  // insertion order
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// Runs `action` inside a hold of `lock` named `tag`, or as it is when there is no lock.
+template <class T>
+QCoro::Task<T> whileIdleLockHeld(IdleLockService* lock, QString tag, std::function<QCoro::Task<T>()> action)
+{
+    if (lock)
+        co_return co_await lock->whileBusy<T>(std::move(tag), std::move(action));
+    co_return co_await action();
+}
 
 }  // namespace tabrune

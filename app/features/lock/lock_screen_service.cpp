@@ -158,7 +158,8 @@ QCoro::Task<> LockScreenService::signIn(records::staff::RestaurentEmployeList em
     if (dayCycle_)
         dayCycle_->hydrate(uuid);
     replaceAllWith(*nav, routes::home, routes::homeMobile);
-    IdleLockService::instance().arm();
+    if (idleLock_)
+        idleLock_->arm();
 }
 
 void LockScreenService::startLockout(int seconds)

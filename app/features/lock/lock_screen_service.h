@@ -16,6 +16,7 @@
 
 namespace tabrune {
 
+class IdleLockService;
 class LoginController;
 class MenuListController;
 class SignInDayCycle;
@@ -47,6 +48,8 @@ public:
     QCoro::Task<> logout();
     // The day cycle of the sign-in screen that uses this service (none: no day cycle).
     void setDayCycle(SignInDayCycle* dayCycle) { dayCycle_ = dayCycle; }
+    // The idle lock a sign-in arms (the sign-in screen's).
+    void setIdleLock(IdleLockService* idleLock) { idleLock_ = idleLock; }
 
     static constexpr const char* kInvalidCardMessage =
         "This picture card cannot be used. Please ask a manager to check the lock pictures.";
@@ -60,6 +63,7 @@ private:
     LoginController& controller_;
     MenuListController& menu_;
     SignInDayCycle* dayCycle_ = nullptr;
+    IdleLockService* idleLock_ = nullptr;
     qint64 blockedUntilMs_ = 0;  // wall-clock end of the running lock-out, 0 when none
     bool restored_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // delayed steps may outlive the service

@@ -20,9 +20,13 @@ public:
     virtual void hydrate(const QString& employeeUuid) = 0;
 };
 
+class IdleLockService;
+
 // What the sign-in screens are built with.
 struct SignInServices {
     SignInDayCycle* dayCycle = nullptr;
+    // The till's idle lock: disarmed while the sign-in screen shows, armed by a sign-in.
+    IdleLockService* idleLock = nullptr;
     std::function<void()> closeApplication;  // the second back within two seconds
 };
 

@@ -75,7 +75,9 @@ WelcomeScreen::WelcomeScreen(SignInServices services, bool phone, bool loadOnOpe
     if (services_.dayCycle)
         services_.dayCycle->pause();
     LockSide::of(*controller_).screen().setDayCycle(services_.dayCycle);
-    IdleLockService::instance().disarm();
+    LockSide::of(*controller_).screen().setIdleLock(services_.idleLock);
+    if (services_.idleLock)
+        services_.idleLock->disarm();
 
     logo_ = new QLabel(this);
     logo_->setObjectName(QStringLiteral("brandLogo"));

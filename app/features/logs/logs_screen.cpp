@@ -25,7 +25,17 @@
 
 namespace tabrune::logs {
 
-QWidget* LogsScreen::defaultScreenFor(LogTab tab)
+LogsScreen::TabScreen LogsScreen::tillScreens(paymentlog::PaymentLogService& paymentLog, order_sync::OrderSyncWorker* outbox)
+{
+    paymentlog::PaymentLogService* log = &paymentLog;
+    return [log, outbox](LogTab tab) -> QWidget* {
+        if (tab == LogTab::orderOutbox)
+            return new OrderOutboxScreen(OrderOutboxSource::local(outbox));
+        return screenFor(tab, *log);
+    };
+}
+
+QWidget* LogsScreen::screenFor(LogTab tab, paymentlog::PaymentLogService& paymentLog)
 {
     switch (tab) {
     case LogTab::account:
@@ -43,7 +53,7 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
     case LogTab::cashUp:
         return new CashUpLogScreen();
     case LogTab::payment:
-        return new PaymentLogScreen();
+        return new PaymentLogScreen(paymentLog);
     case LogTab::printer:
         return new printlog::PrinterHistoryScreen(data::PrintJobRepository(DatabaseHelper::instance()));
     default:
@@ -51,17 +61,8 @@ QWidget* LogsScreen::defaultScreenFor(LogTab tab)
     }
 }
 
-LogsScreen::TabScreen LogsScreen::tillScreens(order_sync::OrderSyncWorker* outbox)
-{
-    return [outbox](LogTab tab) -> QWidget* {
-        if (tab == LogTab::orderOutbox)
-            return new OrderOutboxScreen(OrderOutboxSource::local(outbox));
-        return defaultScreenFor(tab);
-    };
-}
-
 LogsScreen::LogsScreen(TabScreen screenFor, QWidget* parent)
-    : QWidget(parent), screenFor_(screenFor ? std::move(screenFor) : TabScreen(&LogsScreen::defaultScreenFor)),
+    : QWidget(parent), screenFor_(std::move(screenFor)),
       tabs_(availableLogTabs())
 {
     setObjectName(QStringLiteral("logs"));

@@ -18,6 +18,9 @@ class QVBoxLayout;
 namespace tabrune::order_sync {
 class OrderSyncWorker;
 }
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
 
 namespace tabrune::logs {
 
@@ -25,17 +28,19 @@ class LogsScreen : public QWidget {
     Q_OBJECT
 public:
     using TabScreen = std::function<QWidget*(LogTab)>;
-    // `screenFor` builds a tab's screen; the till's own screens when not given.
-    explicit LogsScreen(TabScreen screenFor = {}, QWidget* parent = nullptr);
+    // `screenFor` builds a tab's screen (the till's: `tillScreens`).
+    explicit LogsScreen(TabScreen screenFor, QWidget* parent = nullptr);
 
     std::optional<LogTab> selected() const { return selected_; }
     void select(LogTab tab);
     QWidget* tabScreen() const { return current_; }
 
-    // The till's screen of a log (a plain page for a log whose screen is not in this build).
-    static QWidget* defaultScreenFor(LogTab tab);
-    // The till's screens, the outbox tab showing `outbox`'s runs and starting its uploads.
-    static TabScreen tillScreens(order_sync::OrderSyncWorker* outbox);
+    // The till's screen of a log (a plain page for a log whose screen is not in this build); the
+    // payment log's reads `paymentLog`, the till's one.
+    static QWidget* screenFor(LogTab tab, paymentlog::PaymentLogService& paymentLog);
+    // The till's screens of the logs: the payment log's on `paymentLog`, the outbox tab showing
+    // `outbox`'s runs and starting its uploads.
+    static TabScreen tillScreens(paymentlog::PaymentLogService& paymentLog, order_sync::OrderSyncWorker* outbox);
 
 private:
     void restyleTabs();

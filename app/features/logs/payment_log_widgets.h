@@ -52,8 +52,8 @@ class PaymentLogScreen : public QWidget {
 public:
     static constexpr qint64 kSearchPauseMs = 350;
     // `currencySymbol`: read at each redraw (the cart's symbol by default).
-    explicit PaymentLogScreen(paymentlog::PaymentLogService& service = paymentlog::PaymentLogService::instance(),
-                              std::function<QString()> currencySymbol = {}, QWidget* parent = nullptr);
+    explicit PaymentLogScreen(paymentlog::PaymentLogService& service, std::function<QString()> currencySymbol = {},
+                              QWidget* parent = nullptr);
     ~PaymentLogScreen() override;
 
     paymentlog::PaymentLogController& controller() { return *controller_; }

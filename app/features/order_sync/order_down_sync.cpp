@@ -611,10 +611,37 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     }
     co_await reloadOpenCart(localId);
     // The tables show the merged order (its table's mark, the order lists).
-    auto listed = co_await TableController::shared().getTableListData(true);
-    (void)listed;
-    TableController::shared().raiseOrderEvent();
+    storedRevision().set(storedRevision().get() + 1);
     co_return DownSyncOneOutcome::stored;
+}
+
+Observable<int>& OrderDownSync::storedRevision()
+{
+    static Observable<int> revision(0);
+    return revision;
+}
+
+namespace {
+
+QCoro::Task<> refreshTables(QPointer<TableController> tables)
+{
+    if (!tables)
+        co_return;
+    auto listed = co_await tables->getTableListData(true);
+    (void)listed;
+    if (tables)
+        tables->raiseOrderEvent();
+}
+
+}  // namespace
+
+void OrderDownSync::refreshTablesOnStore(TableController& tables)
+{
+    QPointer<TableController> shown(&tables);
+    storedRevision().listen(&tables, [shown](int) {
+        auto refreshing = refreshTables(shown);  // not awaited
+        Q_UNUSED(refreshing);
+    });
 }
 
 QCoro::Task<> OrderDownSync::fetchAndStore(QPointer<QWidget> context, QString serverOrderId)

@@ -20,6 +20,7 @@
 // Every job runs on the order down-sync queue, one at a time.
 
 #include "core/database/db_result.h"
+#include "core/reactive/observable.h"
 #include "data/sync/server_order_store.h"
 #include "domain/entities/order/order_details.h"
 
@@ -32,6 +33,10 @@
 
 #include <functional>
 #include <optional>
+
+namespace tabrune {
+class TableController;
+}
 
 namespace tabrune::order_sync {
 
@@ -70,6 +75,12 @@ public:
     // Uploads the order again after a conflict, at most 3 times in any 120 s.
     static QCoro::Task<> reuploadAfterConflict(QString localOrderId);
     static void forgetConflictReuploads();
+
+    // Counts the server's copies the conflict follow-up stored; the tables follow it.
+    static Observable<int>& storedRevision();
+    // Has `tables` reload its floors and raise its order event after each copy the conflict
+    // follow-up stored (the start joins the till's tables so, for as long as they live).
+    static void refreshTablesOnStore(TableController& tables);
 
     static constexpr int kStoreAttempts = 3;
     static constexpr qint64 kRetrySpacingMs = 300;

@@ -255,6 +255,14 @@ QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId)
     co_return view;
 }
 
+// The bill of the order shown, printed from the dialog's "Print BOT" (the print outlives the dialog).
+QCoro::Task<> printViewedBill(QString orderId)
+{
+    kitchen::PrintController tickets;
+    auto printing = tickets.printBILL(QString(), records::print::PrintAction::settlementViewBill, orderId);
+    (void)(co_await std::move(printing));
+}
+
 QCoro::Task<> showBillInfoDialog(QWidget* context, PaymentController& pc, QString orderId)
 {
     QPointer<QWidget> where(context);
@@ -280,8 +288,7 @@ DialogRoute* openOrderBillDialog(QWidget* where, const BillView& view, const QSt
     options.actions << AppDialogAction{QStringLiteral("Ok"), [](DialogRoute& d) { d.closeWith(true); }, std::nullopt};
     options.actions << AppDialogAction{QStringLiteral("Print BOT"),
                                        [orderId](DialogRoute& d) {
-                                           auto print = kitchen::PrintController::shared().printBILL(
-                                               QString(), records::print::PrintAction::settlementViewBill, orderId);
+                                           auto print = printViewedBill(orderId);  // not awaited
                                            (void)print;
                                            d.closeWith(true);
                                        },

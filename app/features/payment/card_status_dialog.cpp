@@ -133,7 +133,7 @@ CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, Q
     CardStatusPorts ports;
     PaymentController* pc = &payments;
     ports.record = [pc](CardRecordRequest request) { return recordCardTender(*pc, std::move(request)); };
-    ports.askSignature = [where]() -> QCoro::Task<bool> {
+    ports.askSignature = [where, idleLock = payments.gateway.clients().idleLock]() -> QCoro::Task<bool> {
         if (!where)
             co_return false;
         QPointer<QWidget> at = where;
@@ -142,7 +142,7 @@ CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, Q
                 co_return false;
             co_return co_await SignatureVerificationDialog::ask(at, QString(), true);
         };
-        co_return co_await IdleLockService::instance().whileBusy<bool>(QStringLiteral("signature-verification"), std::move(ask));
+        co_return co_await whileIdleLockHeld<bool>(idleLock, QStringLiteral("signature-verification"), std::move(ask));
     };
     ports.printSignatureReceipt = [pc, orderId, amount]() -> QCoro::Task<bool> {
         static bill::BillPrintService service;

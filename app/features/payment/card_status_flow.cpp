@@ -254,7 +254,7 @@ void CardStatusFlow::logScreenStep(int event, int operation, const QString& text
         step.failureReason = text;
     else
         step.resultText = text;
-    auto logged = card_terminal::logTerminalStep(std::move(step));
+    auto logged = card_terminal::logTerminalStep(front_.clients().paymentLog, std::move(step));
     (void)logged;
 }
 

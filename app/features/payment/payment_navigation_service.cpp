@@ -37,7 +37,7 @@ QCoro::Task<> PaymentNavigationService::navigateToVoucherScreen()
         replaceByHome();
         co_return;
     }
-    accounts::VoucherController& vc = accounts::VoucherController::shared();
+    accounts::VoucherController& vc = pc.accounts();
     settlement::DispatchArgs args;
     args.section = pc.paymentIndex.get();
     switch (args.section) {

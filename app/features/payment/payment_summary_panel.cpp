@@ -224,7 +224,7 @@ LivePaymentSummaryPanel::LivePaymentSummaryPanel(PaymentController& controller, 
 QCoro::Task<> LivePaymentSummaryPanel::printTender(QString orderId, qint64 seqId)
 {
     QPointer<LivePaymentSummaryPanel> self(this);
-    auto printing = settlement::PaymentReceiptBuilder::instance().printReceipt(orderId, seqId, pc_.paymentSummary.get());
+    auto printing = pc_.receipts().printReceipt(orderId, seqId, pc_.paymentSummary.get());
     const settlement::ReceiptPrint printed = co_await std::move(printing);
     if (!self)
         co_return;

@@ -114,6 +114,8 @@ SektorFlowPorts screenPorts(QWidget* context, PaymentController& payments)
     QPointer<QWidget> where(context);
     PaymentController* pc = &payments;
     SektorFlowPorts ports;
+    ports.idleLock = payments.gateway.clients().idleLock;
+    ports.paymentLog = payments.gateway.clients().paymentLog;
     ports.record = [pc](SektorRecordRequest request) { return recordSektorTender(*pc, std::move(request)); };
     ports.askSignature = [where](QString image) -> QCoro::Task<bool> {
         QWidget* at = where ? where.data() : dialogContext();

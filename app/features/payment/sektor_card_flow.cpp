@@ -54,13 +54,14 @@ SektorCardFlow::SektorCardFlow(SektorPaymentRequest request, SektorFlowPorts por
     purchaseCents_ = centsOf(request_.amountDue);
     cashOutCents_ = centsOf(request_.cashOut);
     auto context = std::make_shared<paymentlog::PaymentLogContext>();
+    context->service = ports_.paymentLog;
     context->gateway = PaymentGateway::sektor;
     context->correlationId = SectorPaymentService::newCorrelationId();
     context->orderId = request_.orderId;
     context->amount = request_.amountDue;
     const int port = SectorPaymentService::portFrom(request_.portText);
     context->terminalId = request_.ip + QLatin1Char(':') + QString::number(port);
-    client_ = std::make_shared<SectorPaymentService>(request_.ip, port, context, std::move(trust));
+    client_ = std::make_shared<SectorPaymentService>(request_.ip, port, context, std::move(trust), ports_.idleLock);
 }
 
 SektorCardFlow::~SektorCardFlow()
@@ -79,7 +80,7 @@ bool SektorCardFlow::start()
         SektorLogStep step{PaymentLogEvent::error, PaymentLogOperation::purchase};
         step.amount = request_.amountDue;
         step.failureReason = QStringLiteral("Sektor terminal IP not configured on this device");
-        logWithoutCorrelation(PaymentGateway::sektor, request_.orderId, step);
+        logWithoutCorrelation(ports_.paymentLog, PaymentGateway::sektor, request_.orderId, step);
         stage.set(SektorStage::closed);
         return false;
     }
@@ -208,7 +209,7 @@ QCoro::Task<> SektorCardFlow::poll(QString sessionId)
                 auto ask = ports_.askSignature;
                 const QString image = q.digitalSig;
                 auto run = [ask, image]() { return ask(image); };
-                approved = co_await IdleLockService::instance().whileBusy<bool>(QStringLiteral("signature-verification"), run);
+                approved = co_await whileIdleLockHeld<bool>(ports_.idleLock, QStringLiteral("signature-verification"), run);
             }
             statusLine.set(approved ? QStringLiteral("Signature approved, finalizing...") : QStringLiteral("Signature rejected"));
             const PaxResult<ApproveSignatureResponse> sent = co_await client_->approveSignature(approved, sessionId);

@@ -29,6 +29,14 @@
 #include <memory>
 #include <optional>
 
+namespace tabrune {
+class IdleLockService;
+}
+
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::payment {
 
 class PaymentController;
@@ -84,6 +92,11 @@ struct SektorFlowPorts {
     std::function<void()> showSuccess;  // "Payment successful!" (only after recording)
     // Prints the signature receipt of an approved signature transaction; not awaited.
     std::function<void(card_terminal::sektor::TransactionResponse)> printSignatureReceipt;
+    // The till's idle lock, held while the terminal or the signature question waits (none:
+    // nothing is held).
+    IdleLockService* idleLock = nullptr;
+    // The till's payment log, where the terminal's steps are written (none: nothing is written).
+    paymentlog::PaymentLogService* paymentLog = nullptr;
 };
 
 class SektorCardFlow : public QObject, public std::enable_shared_from_this<SektorCardFlow> {

@@ -15,7 +15,7 @@ namespace tabrune::paymentlog {
 class PaymentLogController : public QObject {
     Q_OBJECT
 public:
-    explicit PaymentLogController(PaymentLogService& service = PaymentLogService::instance(), QObject* parent = nullptr);
+    explicit PaymentLogController(PaymentLogService& service, QObject* parent = nullptr);
     ~PaymentLogController() override;
 
     const std::vector<PaymentTransactionLog>& logs() const { return logs_; }

@@ -224,12 +224,6 @@ PaymentLogRepository::RowWrite decideStep(const std::optional<PaymentTransaction
 
 }  // namespace
 
-PaymentLogService& PaymentLogService::instance()
-{
-    static PaymentLogService service(DatabaseHelper::instance());
-    return service;
-}
-
 PaymentLogService::PaymentLogService(DatabaseHelper& helper) : repository_(helper) {}
 
 QCoro::Task<> PaymentLogService::log(PaymentLogEvent event, PaymentGateway gateway, PaymentLogOperation operation,
@@ -401,14 +395,6 @@ void PaymentLogService::forgetPollState(const QString& txnId)
     lastWriteAt_.erase(txnId);
 }
 
-void PaymentLogService::resetPollStateForTests()
-{
-    lastStatusKey_.clear();
-    repeatCount_.clear();
-    lastRepeatAt_.clear();
-    lastWriteAt_.clear();
-}
-
 QCoro::Task<> PaymentLogService::drain()
 {
     std::vector<QFuture<void>> tails;
@@ -476,10 +462,10 @@ std::pair<QString, DbArgs> PaymentLogService::statusPredicate(PaymentLogStatusFi
 
 // ---------------------------------------------------------------------------------------
 
-PaymentLogService& PaymentLogContext::target() const { return service ? *service : PaymentLogService::instance(); }
-
 QCoro::Task<> PaymentLogContext::log(PaymentLogEvent event, PaymentLogOperation operation, PaymentLogEntry entry) const
 {
+    if (!service)
+        return []() -> QCoro::Task<> { co_return; }();
     entry.correlationId = correlationId;
     entry.orderId = orderId;
     entry.terminalId = terminalId;
@@ -487,17 +473,19 @@ QCoro::Task<> PaymentLogContext::log(PaymentLogEvent event, PaymentLogOperation 
         entry.amount = amount;
     if (entry.gatewayTxnId.isEmpty())
         entry.gatewayTxnId = gatewayTxnId;
-    return target().log(event, gateway, operation, std::move(entry));
+    return service->log(event, gateway, operation, std::move(entry));
 }
 
 QCoro::Task<bool> PaymentLogContext::logStatusChange(PaymentStatusPoll poll) const
 {
+    if (!service)
+        return []() -> QCoro::Task<bool> { co_return false; }();
     poll.gateway = gateway;
     poll.correlationId = correlationId;
     poll.orderId = orderId;
     poll.gatewayTxnId = gatewayTxnId;
     poll.operation = PaymentLogOperation::status;
-    return target().logStatusChange(std::move(poll));
+    return service->logStatusChange(std::move(poll));
 }
 
 }  // namespace tabrune::paymentlog

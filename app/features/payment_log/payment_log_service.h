@@ -9,7 +9,7 @@
 // were logged (a write chain per id); writes of different ids may interleave. A write that
 // fails is reported ("PaymentLogService write [<id>]") and never reaches the caller.
 //
-//   auto& log = paymentlog::PaymentLogService::instance();
+//   paymentlog::PaymentLogService& log = ...;  // the start's
 //   co_await log.log(PaymentLogEvent::request, PaymentGateway::windcave, PaymentLogOperation::purchase,
 //                    {.amount = 12.5, .correlationId = txnId, .orderId = orderId, .requestPayload = xml});
 //
@@ -90,9 +90,9 @@ public:
     static constexpr qint64 kMaxStepsWeight = 131072;
     static constexpr int kMaxSteps = 60;
 
-    // The process's one log, on the till's database; created on first use.
-    static PaymentLogService& instance();
-    // A log on another database owner (tests).
+    // The till has one, on its database, built once for the process by the start: it goes to the
+    // card terminal clients (`TerminalClients::paymentLog`), the payment log screen and the log's
+    // upload, so that one transaction's steps are written in order whoever writes them.
     explicit PaymentLogService(DatabaseHelper& helper);
 
     // Writes one step. Completes when the step is stored, or when its write has failed and
@@ -122,9 +122,6 @@ public:
 
     // Completes once every write chained so far has run (tests, shutdown).
     QCoro::Task<> drain();
-
-    // Tests: forgets the in-memory poll bookkeeping.
-    void resetPollStateForTests();
 
 private:
     using PaymentLogStep = records::logs::PaymentLogStep;
@@ -161,7 +158,7 @@ struct PaymentLogContext {
     std::optional<double> amount;
     QString terminalId;
     QString gatewayTxnId;
-    PaymentLogService* service = nullptr;  // null: the process's log
+    PaymentLogService* service = nullptr;  // the till's log (null: nothing is written)
 
     // `PaymentLogService::log` with this context's gateway, transaction id, order id and
     // terminal id, the entry's amount or else the context's, and the entry's gateway
@@ -172,8 +169,6 @@ struct PaymentLogContext {
     // id and gateway transaction id, and operation STATUS.
     QCoro::Task<bool> logStatusChange(PaymentStatusPoll poll) const;
 
-private:
-    PaymentLogService& target() const;
 };
 
 }  // namespace tabrune::paymentlog

@@ -1,5 +1,6 @@
 #include "features/payment_log/payment_log_sync.h"
 
+#include "core/di/container.h"
 #include "core/network/app_url.h"
 
 #include <stdexcept>
@@ -61,26 +62,24 @@ logupload::LogUploadMember PaymentLogSyncService::member()
     return m;
 }
 
-PaymentLogSyncService& PaymentLogSyncService::instance()
-{
-    static PaymentLogSyncService service(PaymentLogService::instance());
-    return service;
-}
-
 PaymentLogSyncService::PaymentLogSyncService(PaymentLogService& log)
     : LogUploadService(member(), std::make_unique<PaymentLogSource>(log))
 {
 }
 
-PaymentLogSyncWorker::PaymentLogSyncWorker(PaymentLogSyncService* service, logupload::SyncReach reach)
-    : LogUploadWorker(service ? *service : PaymentLogSyncService::instance(),
+PaymentLogSyncWorker::PaymentLogSyncWorker(PaymentLogService& log, logupload::SyncReach reach)
+    : LogUploadWorker(std::make_unique<PaymentLogSyncService>(log),
                       logupload::LogUploadTiming{.intervalMs = kIntervalMs, .permanentPauseMs = kRejectedWaitMs}, std::move(reach))
 {
 }
 
 QCoro::Task<logupload::LogUploadResult> PaymentLogSyncWorker::flushBeforeLogout()
 {
-    co_return co_await PaymentLogSyncService::instance().flushAll();
+    if (auto* worker = Container::instance().find<PaymentLogSyncWorker>())
+        co_return co_await worker->service().flushAll();
+    PaymentLogService log(DatabaseHelper::instance());
+    PaymentLogSyncService service(log);
+    co_return co_await service.flushAll();
 }
 
 }  // namespace tabrune::paymentlog

@@ -17,18 +17,19 @@ public:
     static const QString kSummaryLabel;  // "payment log sync"
     static logupload::LogUploadMember member();
 
-    static PaymentLogSyncService& instance();
     explicit PaymentLogSyncService(PaymentLogService& log);
 };
 
 // Runs the upload every 60 s, when the back office becomes reachable, and backs off after failures.
+// The worker owns the log's one upload.
 class PaymentLogSyncWorker : public logupload::LogUploadWorker {
 public:
     static constexpr qint64 kIntervalMs = 60'000;
     static constexpr qint64 kRejectedWaitMs = 3'600'000;
 
-    explicit PaymentLogSyncWorker(PaymentLogSyncService* service = nullptr, logupload::SyncReach reach = {});
-    // Every due payment log row at once, whatever the reachability (before a logout).
+    explicit PaymentLogSyncWorker(PaymentLogService& log, logupload::SyncReach reach = {});
+    // Every due payment log row at once, whatever the reachability (before a logout), through the
+    // running worker's upload so that one pass runs at a time.
     static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
 };
 

@@ -231,7 +231,7 @@ std::optional<QString> refundRequestProblem(const RefundRequest& r)
 RefundService::RefundService(card_terminal::TerminalClients clients, std::shared_ptr<data::RefundRepository> repository,
                              QObject* parent)
     : QObject(parent),
-      windcave_(clients.windcave),
+      windcave_(clients.windcave), idleLock_(clients.idleLock), paymentLog_(clients.paymentLog),
       card_(std::make_unique<card_terminal::CardFlowState>()),
       repository_(repository ? std::move(repository) : std::make_shared<data::RefundRepository>())
 {
@@ -583,12 +583,13 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
     const int port = card_terminal::sektor::SectorPaymentService::portFrom(o.sektorPort.value_or(QString()));
     const qint64 cents = money::scaled(refundUnits(record.amountMinor, 100), 100, money::Rounding::decimal);
     auto log = std::make_shared<paymentlog::PaymentLogContext>();
+    log->service = paymentLog_;
     log->gateway = PaymentGateway::sektor;
     log->correlationId = record.refundTxnId;
     log->orderId = record.orderId;
     log->amount = refundUnits(record.amountMinor, 100);
     log->terminalId = ip + QLatin1Char(':') + QString::number(port);
-    auto client = std::make_shared<card_terminal::sektor::SectorPaymentService>(ip, port, log);
+    auto client = std::make_shared<card_terminal::sektor::SectorPaymentService>(ip, port, log, std::nullopt, idleLock_);
     {
         const QString arg30_ = QStringLiteral("refundTerminalSent");
         const QString arg31_ = terminalSentNote(kSektorName, record.refundTxnId, refundUnits(record.amountMinor, 100), ip + QLatin1Char(':') + o.sektorPort.value_or(QString()));

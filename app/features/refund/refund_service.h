@@ -35,12 +35,17 @@ struct TerminalClients;
 class WindcavePaymentService;
 }  // namespace tabrune::card_terminal
 
+namespace tabrune::paymentlog {
+class PaymentLogService;
+}
+
 namespace tabrune::data {
 class RefundRepository;
 }
 
 namespace tabrune {
 class ClockTimer;
+class IdleLockService;
 }
 
 namespace tabrune::refund {
@@ -126,6 +131,8 @@ private:
     void tell(const QString& message) const;
 
     card_terminal::WindcavePaymentService& windcave_;
+    IdleLockService* idleLock_;  // the till's, held while a Sektor refund waits on the terminal
+    paymentlog::PaymentLogService* paymentLog_;  // the till's, where a Sektor refund's steps go
     std::unique_ptr<card_terminal::CardFlowState> card_;
     std::shared_ptr<data::RefundRepository> repository_;
     bool running_ = false;

@@ -117,9 +117,8 @@ bool voided(const Json& line)
 
 }  // namespace
 
-PushPrintHandler::PushPrintHandler(DatabaseHelper& helper, kitchen::PrintQueueManager& queue,
-                                   kitchen::PrintController& tickets)
-    : helper_(helper), queue_(queue), tickets_(tickets)
+PushPrintHandler::PushPrintHandler(DatabaseHelper& helper, kitchen::PrintQueueManager& queue)
+    : helper_(helper), queue_(queue), tickets_(helper, queue)
 {
 }
 

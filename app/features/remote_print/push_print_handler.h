@@ -7,6 +7,7 @@
 
 #include "core/database/database_helper.h"
 #include "data/sync/realtime_messages.h"
+#include "features/bill/print_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -15,7 +16,6 @@
 #include <optional>
 
 namespace tabrune::kitchen {
-class PrintController;
 class PrintQueueManager;
 }  // namespace tabrune::kitchen
 
@@ -33,7 +33,8 @@ struct PrintRequestOutcome {
 
 class PushPrintHandler {
 public:
-    PushPrintHandler(DatabaseHelper& helper, kitchen::PrintQueueManager& queue, kitchen::PrintController& tickets);
+    // Its tickets and bills go through a print controller of its own on `helper` and `queue`.
+    PushPrintHandler(DatabaseHelper& helper, kitchen::PrintQueueManager& queue);
 
     // Handles one request; never throws (a failure is reported and refuses the request).
     QCoro::Task<PrintRequestOutcome> handle(QString restaurantId, QMessage message);
@@ -45,7 +46,7 @@ private:
 
     DatabaseHelper& helper_;
     kitchen::PrintQueueManager& queue_;
-    kitchen::PrintController& tickets_;
+    kitchen::PrintController tickets_;
 };
 
 }  // namespace tabrune::remote_print

@@ -117,7 +117,7 @@ QCoro::Task<> AccountTransactionService::updateAccountLimit(QString localAccount
                                               accounts::round2(p.owedAfter + amount), p.statusAfter);
     co_await std::move(logging);
     accounts::AccountSyncWorker::kickIfRunning();
-    accounts::VoucherController::shared().selectedOwed.set(p.owedAfter);
+    pc_.accounts().selectedOwed.set(p.owedAfter);
     pc_.remainingAmount.set(accounts::round2(pc_.remainingAmount.get() - amount));
 }
 
@@ -160,9 +160,10 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
 void installAccountTenders(payment::PaymentState& pc, std::shared_ptr<bill::AccountTicketBuilder> tickets)
 {
     auto service = std::make_shared<AccountTransactionService>(pc, std::move(tickets));
-    const auto slot = [service](bool clearBalance) {
-        return [service, clearBalance](QString label, DispatchArgs) -> QCoro::Task<> {
-            const QString account = accounts::VoucherController::shared().selectedAccountId.get();
+    accounts::VoucherController* chosen = &pc.accounts();
+    const auto slot = [service, chosen](bool clearBalance) {
+        return [service, chosen, clearBalance](QString label, DispatchArgs) -> QCoro::Task<> {
+            const QString account = chosen->selectedAccountId.get();
             co_await service->payIntoAccount(account, label, clearBalance);
         };
     };

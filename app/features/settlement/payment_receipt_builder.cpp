@@ -94,12 +94,6 @@ double receiptNumber(const DbValue& v, double fallback)
 
 using namespace payment_receipt_impl;
 
-PaymentReceiptBuilder& PaymentReceiptBuilder::instance()
-{
-    static PaymentReceiptBuilder builder(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
-    return builder;
-}
-
 QCoro::Task<std::optional<PaymentReceiptData>> PaymentReceiptBuilder::load(QString orderId, qint64 seqId, PaymentSummary summary)
 {
     if (orderId.isEmpty() || !summary.belongsTo(orderId))

@@ -78,8 +78,6 @@ public:
     static constexpr const char* kEncoder = "partial_payment_receipt";
 
     PaymentReceiptBuilder(DatabaseHelper& helper, kitchen::PrintQueueManager& queue) : helper_(helper), queue_(queue) {}
-    // The till's builder, on its database and print queue.
-    static PaymentReceiptBuilder& instance();
 
     // The receipt of the paid tender `seqId` of `summary` (the order's). Never throws.
     QCoro::Task<ReceiptPrint> printReceipt(QString orderId, qint64 seqId, PaymentSummary summary);

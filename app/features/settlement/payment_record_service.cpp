@@ -84,7 +84,7 @@ CashTender resolveCashTender(const payment::PaymentState& pc, bool keepRoundOff,
 }  // namespace
 
 PaymentRecordService::PaymentRecordService(payment::PaymentState& controller, OrderUpload upload)
-    : pc_(controller), upload_(std::move(upload)), receipts_(PaymentReceiptBuilder::instance())
+    : pc_(controller), upload_(std::move(upload)), receipts_(controller.receipts())
 {
 }
 

@@ -1,10 +1,14 @@
 #include "features/settlement/payment_state.h"
 
+#include "core/database/database_helper.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "features/accounts/voucher_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/settlement/discount_controller.h"
 #include "features/settlement/order_settlement_service.h"
+#include "features/print_queue/print_queue_manager.h"
 #include "features/settlement/payment_dispatch_service.h"
+#include "features/settlement/payment_receipt_builder.h"
 #include "features/settlement/payment_record_service.h"
 #include "features/settlement/remaining_amount_service.h"
 
@@ -122,6 +126,21 @@ settlement::PaymentRecordService& PaymentState::paymentRecord()
     if (!record_)
         record_ = std::make_unique<settlement::PaymentRecordService>(*this, uploadThroughMember());
     return *record_;
+}
+
+settlement::PaymentReceiptBuilder& PaymentState::receipts()
+{
+    if (!receipts_)
+        receipts_ = std::make_unique<settlement::PaymentReceiptBuilder>(DatabaseHelper::instance(),
+                                                                         kitchen::PrintQueueManager::instance());
+    return *receipts_;
+}
+
+accounts::VoucherController& PaymentState::accounts()
+{
+    if (!accounts_)
+        accounts_ = std::make_unique<accounts::VoucherController>();
+    return *accounts_;
 }
 
 settlement::PaymentDispatchService& PaymentState::dispatch()

@@ -28,12 +28,17 @@
 #include <memory>
 #include <optional>
 
+namespace tabrune::accounts {
+class VoucherController;
+}
+
 namespace tabrune::settlement {
 class RemainingAmountService;
 class PaymentRecordService;
 class PaymentDispatchService;
 class OrderSettlementService;
 class DiscountController;
+class PaymentReceiptBuilder;
 }  // namespace tabrune::settlement
 
 namespace tabrune::payment {
@@ -188,6 +193,13 @@ public:
     settlement::PaymentDispatchService& dispatch();
     settlement::OrderSettlementService& settlement();
     settlement::DiscountController& discounts();
+    // The part-payment receipts of this payment state, on the till's database and print queue: its
+    // "busy" flag keeps the tender's own receipt and the summary's print button from preparing two
+    // at once.
+    settlement::PaymentReceiptBuilder& receipts();
+    // The customer accounts of the till: the list, the account chosen for a payment and the
+    // charge's footer figures, shared with the accounts screens, the account sync and the LAN.
+    accounts::VoucherController& accounts();
 
     // The store's cart values the payment works with.
     static int subdivision();
@@ -204,6 +216,8 @@ private:
     std::unique_ptr<settlement::PaymentDispatchService> dispatch_;
     std::unique_ptr<settlement::OrderSettlementService> settlement_;
     std::unique_ptr<settlement::DiscountController> discounts_;
+    std::unique_ptr<settlement::PaymentReceiptBuilder> receipts_;
+    std::unique_ptr<accounts::VoucherController> accounts_;
     int unitsRecomputeRun_ = 0;
     std::optional<QVariantMap> cartLine(const QString& localItemId) const;
     void recomputePaidItemIds();

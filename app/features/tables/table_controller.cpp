@@ -1,6 +1,5 @@
 #include "features/tables/table_controller.h"
 
-#include "core/di/container.h"
 #include "features/tables/table_api_service.h"
 #include "features/tables/table_data_service.h"
 
@@ -12,8 +11,6 @@ TableController::TableController(DatabaseHelper* helper)
 }
 
 TableController::~TableController() = default;
-
-TableController& TableController::shared() { return *Container::instance().findOrCreate<TableController>(); }
 
 DatabaseHelper& TableController::database() const { return helper_ ? *helper_ : DatabaseHelper::instance(); }
 

@@ -36,9 +36,6 @@ public:
     // `helper`: the database, else the process's one (looked up at each use).
     explicit TableController(DatabaseHelper* helper = nullptr);
     ~TableController() override;
-    // The controller the start order registered, for the order down-sync only (its functions are
-    // static); it goes when the order down-sync receives its services.
-    static TableController& shared();
 
     Observable<QString> toolbarFloorUuid;
     Observable<OrderRows> openOrders;        // the open tabs, newest first

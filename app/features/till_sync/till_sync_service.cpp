@@ -178,11 +178,8 @@ QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kin
         accounts::VoucherDataService store(nullptr, database);
         auto storing = store.storeAccountJson(std::move(payload), true);
         const int merged = co_await std::move(storing);
-        if (merged > 0) {
-            if (auto* controller = Container::instance().find<accounts::VoucherController>())
-                controller->bumpRevision();
+        if (merged > 0)
             emit accountsUpdated();
-        }
         co_return true;
     }
     if (!payload.is_object())

@@ -41,6 +41,7 @@ protected:
         window->show();
         installAccountCharge(pc(), [this](payment::PaymentState& state, AccountChargeScope scope) {
             AccountsScreenServices services;
+            services.accounts = &state.accounts();
             services.notice = [this](const QString& m) { notices << m; };
             services.chargeAmount = scope.amount;
             services.charge = std::make_shared<AccountChargeService>(state, std::move(scope));
@@ -396,6 +397,7 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
                                        {"transactionAmount", 4.0}, {"syncStatus", "SYNCED"},
                                        {"createdOn", QString::number(tabrune::Clock::instance().nowMs())}});
     AccountsScreenServices services;
+    services.accounts = &pc().accounts();
     services.notice = [this](const QString& m) { notices << m; };
     services.tickets = std::make_shared<tabrune::bill::AccountTicketBuilder>(tabrune::DatabaseHelper::instance(),
                                                                              tabrune::kitchen::PrintQueueManager::instance());

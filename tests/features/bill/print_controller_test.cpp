@@ -59,10 +59,9 @@ protected:
     QString soup;
 };
 
-TEST_F(PrintControllerTest, EveryUserSharesOneControllerAndTheDrawerJobReusesIt)
+TEST_F(PrintControllerTest, AControllerMadeWhereUsedQueuesTheDrawerJobAndEncodesTheKick)
 {
-    PrintController& first = PrintController::shared();
-    EXPECT_EQ(&PrintController::shared(), &first);
+    PrintController first;
     EXPECT_FALSE(first.receiptKey.isEmpty());
 
     const bill::BillPrintResult drawer = await(controller->requestCashDrawer());
@@ -70,7 +69,7 @@ TEST_F(PrintControllerTest, EveryUserSharesOneControllerAndTheDrawerJobReusesIt)
     const DbRow stored = job(*drawer.jobId);
     EXPECT_EQ(*stored.value("Payload").blob(), QByteArray("\x1b\x70\x30\x33\x30", 5));
     EXPECT_EQ(stored.value("PrintType").toString(), "DRAWER");
-    EXPECT_EQ(Container::instance().find<PrintController>(), &first);  // no second controller
+    EXPECT_EQ(Container::instance().find<PrintController>(), nullptr);  // none is registered by type
 
     PayloadRecorder recorder("job-1");
     first.openCashDrawer(recorder);

@@ -40,7 +40,8 @@ TEST_F(RecoveryChild, DISABLED_RunsOneStep)
             ::raise(SIGKILL);
     };
     if (step.startsWith(QLatin1String("pay-"))) {
-        auto& log = paymentlog::PaymentLogService::instance();
+        // The payment log on the till's database, as the start builds it.
+        paymentlog::PaymentLogService log(DatabaseHelper::instance());
         QCoro::waitFor(log.log(PaymentLogEvent::request, PaymentGateway::windcave, PaymentLogOperation::purchase,
                                {.amount = 23.0, .correlationId = kTxn, .orderId = kOrder, .terminalId = "10.0.0.7:5643"}));
         dieAfter("pay-request");

@@ -65,7 +65,7 @@ protected:
         const auto result = run(CardTransactionService::getCardTransactionId(nullptr, body, state, front, kAdyenGateway, {}, 14.0));
         ASSERT_EQ(result, CardTxnIdResult::success);
         ASSERT_TRUE(terminal.waitForRequests(1));
-        ASSERT_TRUE(test::waitUntil([] { return IdleLockService::instance().holdCount() == 0; }));
+        ASSERT_TRUE(test::waitUntil([this] { return idleLock.holdCount() == 0; }));
     }
 
     void poll(const QByteArray& answer)
@@ -100,7 +100,7 @@ TEST_F(AdyenTest, ThePaymentRequestGoesOverHttpsWithBasicCredentialsAndTheReserv
     EXPECT_EQ(request["PaymentRequest"]["SaleData"]["SaleTransactionID"]["TimeStamp"], "2023-11-14T22:13:20.000Z");
     EXPECT_EQ(request["PaymentRequest"]["PaymentTransaction"]["AmountsReq"]["Currency"], "NZD");
     EXPECT_EQ(request["PaymentRequest"]["PaymentTransaction"]["AmountsReq"]["RequestedAmount"], 14.0);
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 0);
+    EXPECT_EQ(idleLock.holdCount(), 0);
 }
 
 TEST_F(AdyenTest, AStatusVerdictIsAppliedAndReportedWithTheStatusRequest)
@@ -180,11 +180,11 @@ TEST_F(AdyenTest, ASilentTerminalTimesOutOnTheTillsClock)
     terminal.queue("POST", "/sync", ScriptedResponse::stalled());
     auto polling = test::start(front.getAdyenPaymentStatus(nullptr));
     ASSERT_TRUE(terminal.waitForRequests(2));
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 1);
+    EXPECT_EQ(idleLock.holdCount(), 1);
     clock.advance(AdyenTerminalClient::kStatusTimeoutMs);
     ASSERT_TRUE(test::waitUntil([&] { return polling.done(); }));
     EXPECT_EQ(state.cardStatus.get(), QStringLiteral("UNKNOWN"));
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 0);
+    EXPECT_EQ(idleLock.holdCount(), 0);
 }
 
 TEST_F(AdyenTest, BasicCredentialsNeverTravelOverPlainHttp)
@@ -295,7 +295,7 @@ TEST_F(AdyenTest, AnAbortWaitsForItsAnswerAndALaterApprovalStillCounts)
     // An abort the terminal does not answer is reported as such.
     terminal.queue("POST", "/sync", ScriptedResponse::stalled());
     auto silent = test::start(front.abortAdyenPayment());
-    ASSERT_TRUE(test::waitUntil([&] { return IdleLockService::instance().holdCount() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return idleLock.holdCount() == 1; }));
     clock.advance(AdyenTerminalClient::kAbortTimeoutMs);
     ASSERT_TRUE(test::waitUntil([&] { return silent.done(); }));
     EXPECT_FALSE(silent.result());

@@ -10,6 +10,7 @@
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/lock/idle_lock_service.h"
+#include "features/payment_log/payment_log_service.h"
 
 #include "support/scripted_http_server.h"
 
@@ -29,14 +30,14 @@ protected:
         DataFixture::SetUp();
         signInFully();
         emptyDatabase();
-        tabrune::IdleLockService::instance().resetForTests();
     }
 
     void TearDown() override
     {
         // Work started and not awaited (a report, a purchase) finishes before the fixture goes.
         tabrune::test::drainPosted();
-        tabrune::IdleLockService::instance().resetForTests();
+        // Log writes still on their way finish before the fixture's log goes.
+        QCoro::waitFor(paymentLog.drain());
         DataFixture::TearDown();
     }
 
@@ -107,10 +108,13 @@ protected:
         EXPECT_TRUE(tabrune::test::waitUntil([&] { return started.done(); }));
     }
 
-    // The terminal clients as the start builds them, and the front over them.
-    tabrune::card_terminal::WindcavePaymentService windcave;
-    tabrune::card_terminal::AdyenTerminalClient adyen;
+    // The terminal clients as the start builds them, with the till's idle lock and payment log, and
+    // the front over them.
+    tabrune::IdleLockService idleLock;
+    tabrune::paymentlog::PaymentLogService paymentLog{dataTestDatabase()};
+    tabrune::card_terminal::WindcavePaymentService windcave{&idleLock, &paymentLog};
+    tabrune::card_terminal::AdyenTerminalClient adyen{&idleLock, &paymentLog};
     tabrune::card_terminal::CardFlowState state;
-    tabrune::card_terminal::PaymentGatewayService front{state, {windcave, adyen}};
+    tabrune::card_terminal::PaymentGatewayService front{state, {windcave, adyen, &idleLock, &paymentLog}};
     tabrune::test::ScriptedHttpServer terminal;
 };

@@ -27,18 +27,20 @@ protected:
         DataFixture::SetUp();
         emptyDatabase();
         SectorPaymentService::forgetAllCachedMerchantIds();
-        IdleLockService::instance().resetForTests();
     }
     void TearDown() override
     {
         client.reset();
         SectorPaymentService::forgetAllCachedMerchantIds();
+        // Log writes still on their way finish before the fixture's log goes.
+        QCoro::waitFor(paymentLog.drain());
         DataFixture::TearDown();
     }
 
     std::shared_ptr<paymentlog::PaymentLogContext> context()
     {
         auto c = std::make_shared<paymentlog::PaymentLogContext>();
+        c->service = &paymentLog;  // the till's, as the payment flows hand it
         c->gateway = records::logs::PaymentGateway::sektor;
         c->orderId = QStringLiteral("order-1");
         c->amount = 12.50;
@@ -47,7 +49,7 @@ protected:
 
     SectorPaymentService& make(SektorTrust trust = SektorTrust{{TestTlsIdentity::terminal().certificate()}})
     {
-        client = std::make_shared<SectorPaymentService>(terminal.ip(), terminal.port(), context(), trust);
+        client = std::make_shared<SectorPaymentService>(terminal.ip(), terminal.port(), context(), trust, &idleLock);
         return *client;
     }
 
@@ -91,6 +93,8 @@ protected:
     }
 
     SektorFakeTerminal terminal;
+    IdleLockService idleLock;  // the till's, handed to the client as the payment flows hand it
+    paymentlog::PaymentLogService paymentLog{dataTestDatabase()};
     std::shared_ptr<SectorPaymentService> client;
 };
 
@@ -217,13 +221,13 @@ TEST_F(SektorClientTest, ASilentTransactionTimesOutAfter120SecondsAndForgetsTheM
     clock.advance(119'000);
     EXPECT_TRUE(tabrune::test::drainPosted());
     EXPECT_FALSE(started.done());
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 1);  // "sektor-purchase" while it waits
+    EXPECT_EQ(idleLock.holdCount(), 1);  // "sektor-purchase" while it waits
     clock.advance(1'000);
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return started.done(); }));
     ASSERT_FALSE(started.result().ok());
     EXPECT_EQ(started.result().failure().message, "Transaction timeout - terminal did not respond");
     EXPECT_EQ(started.result().failure().kind, PaxFailure::Kind::timeout);
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 0);
+    EXPECT_EQ(idleLock.holdCount(), 0);
     EXPECT_TRUE(waitForLog("TIMEOUT"));
     // The next payment asks the terminal for its merchant again.
     ASSERT_TRUE(run(c.resolveMerchantId()).ok());

@@ -92,7 +92,7 @@ TEST_F(WindcaveTest, APurchaseIsPostedWithTheReservedIdAndEveryValueEscaped)
     EXPECT_EQ(sent.front().header("Cookie"), QByteArray("AWSALB=abc"));
     EXPECT_TRUE(state.button2Enabled.get());
     EXPECT_EQ(state.terminalMessage.get(), QStringLiteral("AMOUNT 12.50"));
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 0);
+    EXPECT_EQ(idleLock.holdCount(), 0);
 }
 
 TEST_F(WindcaveTest, AnApprovalIsAppliedReportedOnEveryAnswerAndLoggedOnce)
@@ -182,13 +182,13 @@ TEST_F(WindcaveTest, ASilentTerminalTimesOutOnTheTillsClockAndReleasesTheHold)
     state.cardTxnId.set(QStringLiteral("TXN-1234"));
     auto purchase = test::start(front.sendWindCavePayment({dev}, 12.5));
     ASSERT_TRUE(terminal.waitForRequests(1));
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 1);
+    EXPECT_EQ(idleLock.holdCount(), 1);
     EXPECT_FALSE(purchase.done());
     clock.advance(WindcavePaymentService::kRequestTimeoutMs);
     ASSERT_TRUE(test::waitUntil([&] { return purchase.done(); }));
     EXPECT_FALSE(purchase.result().has_value());
     EXPECT_EQ(state.cardStatus.get(), QStringLiteral("TIMEOUT"));
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 0);
+    EXPECT_EQ(idleLock.holdCount(), 0);
 }
 
 TEST_F(WindcaveTest, UnusableAnswersDecideNothing)

@@ -19,16 +19,14 @@ protected:
     void SetUp() override
     {
         clock.install();
-        service().resetForTests();
         service().timeoutSource = [] { return std::optional<qint64>(300'000); };
-        ASSERT_NE(IdleActivityDetector::install(), nullptr);
-        EXPECT_EQ(IdleActivityDetector::install(), IdleActivityDetector::install());
+        ASSERT_NE(IdleActivityDetector::install(service()), nullptr);
+        EXPECT_EQ(IdleActivityDetector::install(service()), IdleActivityDetector::install(service()));
         service().arm();
         clock.advance(100'000);
         ASSERT_EQ(service().idleMs(), 100'000);
     }
-    void TearDown() override { service().resetForTests(); }
-    static IdleLockService& service() { return IdleLockService::instance(); }
+    IdleLockService& service() { return service_; }
 
     // Whether sending `event` to a real widget counted as activity.
     bool counted(QEvent* event)
@@ -39,6 +37,8 @@ protected:
     }
 
     ManualClock clock;
+    // The till's idle lock as the start builds it (after the clock it runs on, so it goes first).
+    IdleLockService service_;
     QLineEdit field;
 };
 

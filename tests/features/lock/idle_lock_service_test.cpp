@@ -25,7 +25,6 @@ protected:
     void SetUp() override
     {
         clock.install();
-        service().resetForTests();
         service().timeoutSource = [this] { return timeout; };
         link.emplace(IdleLockService::LockAction{[this] { ++fired; }});
         PlatformChannels::instance().clear();
@@ -40,11 +39,10 @@ protected:
     void TearDown() override
     {
         link.reset();
-        service().resetForTests();
         PlatformChannels::instance().clear();
         Container::instance().reset();
     }
-    static IdleLockService& service() { return IdleLockService::instance(); }
+    IdleLockService& service() { return service_; }
     void advanceSeconds(qint64 s) { clock.advance(s * kSecond); }
     QStringList reportSources() const
     {
@@ -55,6 +53,8 @@ protected:
     }
 
     ManualClock clock;
+    // The till's idle lock as the start builds it (after the clock it runs on, so it goes first).
+    IdleLockService service_;
     std::optional<qint64> timeout = 300 * kSecond;
     int fired = 0;
     QList<QVariantMap> reports;

@@ -37,8 +37,7 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        IdleLockService::instance().resetForTests();
-        IdleLockService::instance().timeoutSource = [] { return std::optional<qint64>(300'000); };
+        idleLock.timeoutSource = [] { return std::optional<qint64>(300'000); };
         window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("WelcomeScreen"));
         window->resize(1280, 720);
@@ -49,8 +48,8 @@ protected:
     {
         window.reset();
         QApplication::processEvents();
-        IdleLockService::instance().resetForTests();
         LockSide::of(LoginController::shared()).screen().setDayCycle(nullptr);
+        LockSide::of(LoginController::shared()).screen().setIdleLock(nullptr);
         NetworkFixture::TearDown();
     }
     void prepareController()
@@ -58,6 +57,8 @@ protected:
         LoginController& c = LoginController::shared();
         c.restaurantDetail.set(records::venue::RestaurentDetailModel::fromJson(Json{{"uuid", "r-1"}}));
         LockSide::of(c).screen().setDayCycle(&dayCycle);
+        // The sign-in screen hands the sign-in the till's idle lock.
+        LockSide::of(c).screen().setIdleLock(&idleLock);
         c.employees.set({employee("e-ann", "Ann", "Lee", "01-02-03"), employee("e-bo", "Bo", "", "05-05-05")});
     }
     LoginController& controller() { return LoginController::shared(); }
@@ -77,6 +78,7 @@ protected:
     QStringList toasts() { return ToastHost::visibleToasts(window.get()); }
     QString topRoute() { return navigator->top() ? navigator->top()->objectName() : QString(); }
 
+    IdleLockService idleLock;
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
     int dayCycleStops = 0;
@@ -100,7 +102,7 @@ TEST_F(LockScreenServiceTest, AMatchingCodeSignsTheEmployeeInOpensHomeAndArmsThe
     EXPECT_EQ(controller().selectedCards.get().size(), 3);
     clock.advance(LockScreenService::kClearDelayMs);
     ASSERT_TRUE(test::waitUntil([&] { return Session::instance().employeeUuid == QLatin1String("e-ann"); }));
-    ASSERT_TRUE(test::waitUntil([&] { return IdleLockService::instance().isArmed(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return idleLock.isArmed(); }));
     EXPECT_EQ(Session::instance().empFirstName, QStringLiteral("Ann"));
     EXPECT_EQ(Session::instance().empLastName, QStringLiteral("Lee"));
     EXPECT_EQ(MenuListController::shared().employeeName.get(), QStringLiteral("Ann Lee"));

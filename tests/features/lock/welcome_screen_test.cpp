@@ -34,9 +34,9 @@ protected:
         DataFixture::SetUp();
         emptyDatabase();
         signIn();
-        IdleLockService::instance().resetForTests();
-        IdleLockService::instance().timeoutSource = [] { return std::optional<qint64>(300'000); };
+        idleLock.timeoutSource = [] { return std::optional<qint64>(300'000); };
         services.dayCycle = &dayCycle;
+        services.idleLock = &idleLock;
         services.closeApplication = [this] { ++closes; };
         window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
@@ -47,8 +47,8 @@ protected:
     {
         window.reset();
         QApplication::processEvents();
-        IdleLockService::instance().resetForTests();
         LockSide::of(LoginController::shared()).screen().setDayCycle(nullptr);
+        LockSide::of(LoginController::shared()).screen().setIdleLock(nullptr);
         DataFixture::TearDown();
     }
     void storeRow(const char* table, const char* column, const QString& text)
@@ -98,6 +98,7 @@ protected:
     int pauses = 0;
     int resumes = 0;
     CountingDayCycle dayCycle{pauses, resumes};
+    IdleLockService idleLock;  // the till's, as the start hands it to the sign-in screens
     SignInServices services;
     int closes = 0;
 };
@@ -110,12 +111,12 @@ TEST_F(WelcomeScreenTest, OpeningLoadsTheStoreFromTheLocalTablesWithoutTheBackOf
              QStringLiteral(R"([{"uuid":"e-1","firstName":"Ann","lockCode":"x"}])"));
     storeCardsWithPictures();
     MenuListController::shared().setListView(true);
-    IdleLockService::instance().arm();
+    idleLock.arm();
     backOffice.server().clearRecords();
 
     WelcomeScreen* screen = open();
     EXPECT_EQ(pauses, 1);
-    EXPECT_FALSE(IdleLockService::instance().isArmed());
+    EXPECT_FALSE(idleLock.isArmed());
     LoginController& c = LoginController::shared();
     EXPECT_EQ(c.restaurantDetail.get().uuid, QStringLiteral("r-9"));
     ASSERT_EQ(c.employees.get().size(), 1);

@@ -2,6 +2,7 @@
 // follow-up of an upload conflict, against the back-office stand-in.
 #include "order_sync_fixture.h"
 
+#include "support/async_helpers.h"
 #include "core/settings/shared_pref.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_store_fixtures.h"
@@ -295,9 +296,12 @@ TEST_F(OrderDownSyncTest, ARefusedConflictFetchIsShownToStaffAndAStoredOneRefres
     EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::failed);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Order is locked by another till")});
 
+    // The tables as the start builds them: they follow the copies the follow-up stores.
+    TableController tables;
+    OrderDownSync::refreshTablesOnStore(tables);
     int raised = 0;
     QObject listening;
-    TableController::shared().orderEventFlag.listen(&listening, [&raised](const QString& flag) {
+    tables.orderEventFlag.listen(&listening, [&raised](const QString& flag) {
         if (flag == QLatin1String("true"))
             ++raised;
     });
@@ -306,6 +310,8 @@ TEST_F(OrderDownSyncTest, ARefusedConflictFetchIsShownToStaffAndAStoredOneRefres
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
     backOffice.answer("POST", kSyncOrder, BackOfficeStandIn::envelope(Json{{"localOrderId", "order-1"}, {"orderId", "srv-1"}}));
     EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    // The floors are read again before the event is raised.
+    ASSERT_TRUE(test::waitUntil([&raised] { return raised > 0; }));
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(shown().size(), 1);
 }

@@ -34,7 +34,6 @@ protected:
     void SetUp() override
     {
         SettlementFixture::SetUp();
-        IdleLockService::instance().resetForTests();
         // The Adyen terminal's certificate is the till's setting (the only trust for it).
         ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::adyenTerminalCertificates(),
                                                      QString::fromLatin1(test::TestTlsIdentity::terminal().certificatePem)))
@@ -54,12 +53,11 @@ protected:
         windcave.server.shutDown();
         adyen.server.shutDown();
         step(card_terminal::AdyenTerminalClient::kPaymentTimeoutMs);
-        EXPECT_TRUE(test::waitUntil([] { return IdleLockService::instance().holdCount() == 0; }));
+        EXPECT_TRUE(test::waitUntil([this] { return idleLock.holdCount() == 0; }));
         QCoro::waitFor(SharedPref::write(SharedPref::adyenTerminalCertificates(), QString()));
         Session::instance().posPaymentDeviceIds.clear();
         window.reset();
         test::drainPosted();
-        IdleLockService::instance().resetForTests();
         SettlementFixture::TearDown();
     }
 

@@ -27,7 +27,6 @@ protected:
     {
         SettlementFixture::SetUp();
         SectorPaymentService::forgetAllCachedMerchantIds();
-        IdleLockService::instance().resetForTests();
         order("s1", "Ordered");
         line("s1", 1, "L1", 10.00, 2.50);
         openForPayment("s1");
@@ -105,7 +104,7 @@ protected:
     qint64 settlementCount() { return scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 's1'").toInt(-1); }
     QString logStatus(const QString& txnId)
     {
-        QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+        QCoro::waitFor(paymentLog.drain());
         return scalar("SELECT Status FROM PaymentTransactionLogs WHERE TxnId = ?", {txnId}).toString();
     }
 
@@ -136,7 +135,7 @@ TEST_F(SektorCardFlowTest, AnApprovedPaymentIsRecordedOnceAndOnlyThenShownAsSucc
     EXPECT_DOUBLE_EQ(rows[0].value("cashIn").toDouble(), 0.55);
     EXPECT_EQ(terminal.count("transaction"), 1);
     EXPECT_EQ(logStatus(txn), "APPROVED");
-    EXPECT_EQ(IdleLockService::instance().holdCount(), 0);
+    EXPECT_EQ(idleLock.holdCount(), 0);
 }
 
 TEST_F(SektorCardFlowTest, ADeclineLeavesTheDialogFailedWithRetryAndRecordsNothing)
@@ -329,7 +328,7 @@ TEST_F(SektorCardFlowTest, NoTerminalAddressStopsBeforeAnythingIsSent)
     EXPECT_FALSE(flow->start());
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Sektor terminal IP not configured")});
     EXPECT_TRUE(terminal.server.requests().isEmpty());
-    QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+    QCoro::waitFor(paymentLog.drain());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM PaymentTransactionLogs WHERE TxnId LIKE 'LOCAL-%' AND FailureReason = ?",
                      {QStringLiteral("Sektor terminal IP not configured on this device")})
                   .toInt(),

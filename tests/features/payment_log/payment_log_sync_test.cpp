@@ -151,13 +151,15 @@ TEST_F(PaymentLogSyncTest, ARejectionKeepsTheRowsAndTheWorkerWaitsAnHour)
 {
     due(5);
     answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(404, R"({"message": "no such route"})"); };
-    PaymentLogSyncWorker worker(sync.get());
+    // The worker as the start builds it, owning its upload.
+    PaymentLogSyncWorker worker(*log);
+    worker.service().online = [this] { return online; };
     worker.start();
     ASSERT_TRUE(test::waitUntil([&] { return batches.size() == 1 && !worker.isRunning(); }));
     EXPECT_EQ(synced(), 0);
     EXPECT_EQ(worker.attempt(), 1);
     EXPECT_EQ(clock.nextDueMs(), clock.nowMs() + PaymentLogSyncWorker::kRejectedWaitMs);
-    const LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    const LogUploadResult r = QCoro::waitFor(worker.service().runOnce());
     EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync rejected: HTTP 404 — rows kept");
     worker.stop();
     EXPECT_EQ(clock.pendingTimers(), 0);
@@ -167,7 +169,8 @@ TEST_F(PaymentLogSyncTest, FailuresBackOffAndASuccessResetsTheCount)
 {
     due(2);
     answer = [](const std::vector<std::string>&) { return test::BackOfficeStandIn::serverError(500, "down"); };
-    PaymentLogSyncWorker worker(sync.get());
+    PaymentLogSyncWorker worker(*log);
+    worker.service().online = [this] { return online; };
     worker.start();
     // FixedRandom 0.5: half the span plus half of the random part.
     for (int attempt = 1; attempt <= 3; ++attempt) {

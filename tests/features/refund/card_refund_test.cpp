@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         SettlementFixture::SetUp();
-        IdleLockService::instance().resetForTests();
         Session::instance().employeeUuid = QStringLiteral("emp-7");
         Session::instance().posPaymentDeviceIds =
             QStringLiteral(R"({"WindCave":[{"serialNumber":"WC1","paymentGateway":"WindCave","deviceName":"Front","id":"wc-1",)"
@@ -38,7 +37,7 @@ protected:
         backOffice.server().handle("POST", kUpdate, [this](const test::RecordedRequest&) {
             return std::optional<ScriptedResponse>(updateAnswer);
         });
-        service = std::make_unique<RefundService>(card_terminal::TerminalClients{windcave, adyen}, nullptr);
+        service = std::make_unique<RefundService>(card_terminal::TerminalClients{windcave, adyen, &idleLock, &paymentLog}, nullptr);
         service->notice = [this](const QString& m) { told << m; };
         insert("PaymentTransactionLogs",
                {{"LogId", "log-TXN-9"}, {"TxnId", "TXN-9"}, {"Gateway", "WINDCAVE"}, {"Operation", "PURCHASE"},
@@ -50,10 +49,9 @@ protected:
     {
         service.reset();
         // The payment log's writes and the terminal's answers end before the next test.
-        QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+        QCoro::waitFor(paymentLog.drain());
         terminal.server.shutDown();
         test::drainPosted();
-        IdleLockService::instance().resetForTests();
         Session::instance().posPaymentDeviceIds.clear();
         SettlementFixture::TearDown();
     }

@@ -57,13 +57,19 @@ protected:
     void SetUp() override
     {
         startChildTill(kChildFolder, kChildUrl);
-        IdleLockService::instance().resetForTests();
         Session::instance().employeeUuid = QStringLiteral("emp-7");
         Session::instance().posPaymentDeviceIds = terminalsOf(qEnvironmentVariable(kChildTerminal));
-        service = std::make_unique<RefundService>(card_terminal::TerminalClients{windcave, adyen}, nullptr);
+        // The till's payment log and terminal clients, on the child's database once it is chosen.
+        paymentLog = std::make_unique<paymentlog::PaymentLogService>(DatabaseHelper::instance());
+        windcave = std::make_unique<card_terminal::WindcavePaymentService>(&idleLock, paymentLog.get());
+        adyen = std::make_unique<card_terminal::AdyenTerminalClient>(&idleLock, paymentLog.get());
+        service = std::make_unique<RefundService>(card_terminal::TerminalClients{*windcave, *adyen, &idleLock, paymentLog.get()},
+                                                  nullptr);
     }
-    card_terminal::WindcavePaymentService windcave;
-    card_terminal::AdyenTerminalClient adyen;
+    IdleLockService idleLock;
+    std::unique_ptr<paymentlog::PaymentLogService> paymentLog;
+    std::unique_ptr<card_terminal::WindcavePaymentService> windcave;
+    std::unique_ptr<card_terminal::AdyenTerminalClient> adyen;
     std::unique_ptr<RefundService> service;
 };
 
@@ -87,7 +93,7 @@ TEST_F(RefundChild, DISABLED_RunsOneStep)
         FAIL() << "the till should have stopped while storing the approval";
     }
     QCoro::waitFor(service->recoverPending());
-    QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+    QCoro::waitFor(paymentLog->drain());
 }
 
 class RefundKill : public SettlementFixture {

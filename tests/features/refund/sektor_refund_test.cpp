@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         SettlementFixture::SetUp();
-        IdleLockService::instance().resetForTests();
         SectorPaymentService::forgetAllCachedMerchantIds();
         ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(),
                                                      QString::fromLatin1(test::TestTlsIdentity::terminal().certificatePem)))
@@ -41,7 +40,7 @@ protected:
                 {"Status", "APPROVED"}, {"StartedAt", "1700000000000"}, {"UpdatedAt", "1700000001000"},
                 {"OrderId", "L-2"}, {"Amount", 10.13},
                 {"TerminalId", QStringLiteral("127.0.0.1:%1").arg(terminal.port())}, {"Steps", "[]"}});
-        service = std::make_unique<RefundService>(card_terminal::TerminalClients{windcave, adyen}, nullptr);
+        service = std::make_unique<RefundService>(card_terminal::TerminalClients{windcave, adyen, &idleLock, &paymentLog}, nullptr);
         service->notice = [](const QString&) {};
     }
 
@@ -49,10 +48,9 @@ protected:
     {
         service.reset();
         // The payment log's writes and the terminal's answers end before the next test.
-        QCoro::waitFor(paymentlog::PaymentLogService::instance().drain());
+        QCoro::waitFor(paymentLog.drain());
         terminal.server.shutDown();
         test::drainPosted();
-        IdleLockService::instance().resetForTests();
         QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(), QString()));
         Session::instance().posPaymentDeviceIds.clear();
         SectorPaymentService::forgetAllCachedMerchantIds();

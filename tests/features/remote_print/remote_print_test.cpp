@@ -146,12 +146,11 @@ protected:
     // A till as the start builds it: the handler on the till's queue, the poll around it.
     struct Till {
         explicit Till(kitchen::PrintQueueManager& queue)
-            : tickets(DatabaseHelper::instance(), queue), handler(DatabaseHelper::instance(), queue, tickets), poller(handler)
+            : handler(DatabaseHelper::instance(), queue), poller(handler)
         {
         }
         // The till's connectivity plug-in: on the shop's Wi-Fi.
         test::ConnectivityAnswer link{QStringList{"wifi"}};
-        kitchen::PrintController tickets;
         remote_print::PushPrintHandler handler;
         remote_print::RemotePrintPoller poller;
     };

@@ -37,7 +37,7 @@ protected:
                                                  {QStringLiteral("transactionType"), QStringLiteral("LESS")},
                                                  {QStringLiteral("transactionAmount"), 100.0}})))
                         .ok());
-        accounts::VoucherController::shared().selectedAccountId.set(QStringLiteral("acc-1"));
+        pc().accounts().selectedAccountId.set(QStringLiteral("acc-1"));
         pc().resetForScreen(true);
         pc().accountMode.set(true);
         pc().orderId.set(QString());

@@ -8,6 +8,8 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
+#include "features/lock/idle_lock_service.h"
+#include "features/payment_log/payment_log_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_dispatch_service.h"
@@ -78,7 +80,7 @@ protected:
         OrderSyncFixture::SetUp();
         currency();
         printer = std::make_shared<FakeBillPrinter>();
-        payments = preparePaymentTill({windcave, adyen}, printer, &notices);
+        payments = preparePaymentTill({windcave, adyen, &idleLock, &paymentLog}, printer, &notices);
         backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
             const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
             Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-" + sent.value("localOrderId", std::string())},
@@ -92,6 +94,8 @@ protected:
     // started work comes back after it, and the follow-ups run before the next round.
     void TearDown() override
     {
+        // Log writes still on their way finish before the fixture's log goes.
+        QCoro::waitFor(paymentLog.drain());
         drainDatabaseWork();
         OrderSyncFixture::TearDown();
     }
@@ -132,8 +136,10 @@ protected:
 
     std::shared_ptr<FakeBillPrinter> printer;
     QStringList notices;
-    // The terminal clients and the payment controller as the start builds them.
-    tabrune::card_terminal::WindcavePaymentService windcave;
-    tabrune::card_terminal::AdyenTerminalClient adyen;
+    // The till's idle lock, the terminal clients and the payment controller as the start builds them.
+    tabrune::IdleLockService idleLock;
+    tabrune::paymentlog::PaymentLogService paymentLog{dataTestDatabase()};
+    tabrune::card_terminal::WindcavePaymentService windcave{&idleLock, &paymentLog};
+    tabrune::card_terminal::AdyenTerminalClient adyen{&idleLock, &paymentLog};
     std::unique_ptr<tabrune::payment::PaymentController> payments;
 };

@@ -461,19 +461,18 @@ void openDrawerMenu(QWidget* context) { AppEntry::instance().openDrawer(context)
 // The order history as the running till builds it: the back office read directly or through the
 // master till, the store's currency and switches from the cart controller, the bill reprinted
 // from the order's stored rows.
-history::HistoryScreenServices historyScreenServices(HistoryApi& api)
+history::HistoryScreenServices historyScreenServices(HistoryApi& api, MenuListController& cart)
 {
     history::HistoryScreenServices services;
     services.data.api = &api;
     services.data.database = &DatabaseHelper::instance();
     services.data.canReadServer = [] { return till_sync::MasterPos::canSyncNow(); };
-    services.data.store = [] {
-        MenuListController& cart = MenuListController::shared();
-        const auto& detail = cart.restaurantDetail.get();
+    services.data.store = [cart = &cart] {
+        const auto& detail = cart->restaurantDetail.get();
         history::HistoryStore store;
-        store.currencySymbol = cart.currencySymbol.get();
-        store.unitSubdivision = cart.unitSubdivision.get();
-        store.tillName = cart.tillName.get().isEmpty() ? QStringLiteral("POS") : cart.tillName.get();
+        store.currencySymbol = cart->currencySymbol.get();
+        store.unitSubdivision = cart->unitSubdivision.get();
+        store.tillName = cart->tillName.get().isEmpty() ? QStringLiteral("POS") : cart->tillName.get();
         store.showYearInvoiceNumber = detail.showYearInvoiceNumber.value_or(false);
         store.sendBillOnMessage = detail.sendBillOnMessage.value_or(false);
         store.tipTaxTitle = detail.tipTaxTitle.value_or(QString());
@@ -502,10 +501,17 @@ QCoro::Task<> downloadTableLayout(QPointer<TableController> tables)
         tables->raiseOrderEvent();
 }
 
-// An order replaced by the back office: the open cart and the home screen show it.
-QCoro::Task<> showReplacedOrder(QPointer<TableController> tables)
+// The menu refreshed from the back office into `cart` (none: nothing to refresh).
+QCoro::Task<> refreshMenu(MenuListController* cart)
 {
-    (void)(co_await MenuListController::shared().fetchCartData());
+    if (cart)
+        co_await cart->menuUpdate();
+}
+
+// An order replaced by the back office: the open cart and the home screen show it.
+QCoro::Task<> showReplacedOrder(MenuListController* cart, QPointer<TableController> tables)
+{
+    (void)(co_await cart->fetchCartData());
     if (tables)
         tables->raiseOrderEvent();
 }
@@ -660,9 +666,9 @@ void AppEntry::buildCashUp()
     AppServices* services = services_.get();
     RouteRegistry::setFactory(QString::fromLatin1(cashup::CashUpScreen::kRoute), [services]() -> QWidget* {
         cashup::CashUpScreenServices screen{*services->cashUp, *services->dayState, {}, {}, {}};
-        screen.printDay = [](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
-            cashup::CashUpTicketBuilder tickets(kitchen::PrintQueueManager::instance(), [] {
-                return MenuListController::shared().restaurantDetail.get().restaurantTitle.value_or(QString());
+        screen.printDay = [services](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
+            cashup::CashUpTicketBuilder tickets(kitchen::PrintQueueManager::instance(), [cart = services->cart] {
+                return cart->restaurantDetail.get().restaurantTitle.value_or(QString());
             });
             co_return co_await tickets.printCashUp(std::move(day));
         };
@@ -684,7 +690,7 @@ void AppEntry::openDrawer(QWidget* context)
     DrawerServices drawer;
     drawer.state = [services] {
         DrawerState state;
-        const auto& detail = MenuListController::shared().restaurantDetail.get();
+        const auto& detail = services->cart->restaurantDetail.get();
         state.dineIn = detail.dineIn.value_or(false);
         state.showInReservation = detail.showInReservation.value_or(false);
         state.menuSyncPending = services->syncState && services->syncState->menuSyncPending.get();
@@ -723,7 +729,9 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         webPage(QStringLiteral("Customer Request"), AppUrl::posCustomerRequest(Session::instance().authToken, employee));
         break;
     case DrawerEntry::tableBuilder: openFloorEditor(context); break;
-    case DrawerEntry::logs: pushUnlessCurrent(*nav, routes::logs, [] { return new logs::LogsScreen; }); break;
+    case DrawerEntry::logs:
+        pushUnlessCurrent(*nav, routes::logs, [cart = services_->cart] { return new logs::LogsScreen(logs::LogsScreen::tillScreens(*cart)); });
+        break;
     case DrawerEntry::account:
         if (payments_) {
             payment::PaymentController* pc = payments_.get();
@@ -769,8 +777,8 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     }
     case DrawerEntry::history:
-        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [api = services_->historyApi.get()] {
-            return new history::HistoryScreen(historyScreenServices(*api));
+        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [api = services_->historyApi.get(), cart = services_->cart] {
+            return new history::HistoryScreen(historyScreenServices(*api, *cart));
         });
         break;
     case DrawerEntry::printersAndKds:
@@ -791,10 +799,11 @@ SyncServices AppEntry::syncServices() const
 StoreInfoServices AppEntry::storeInfoServices()
 {
     StoreInfoServices info;
-    info.restaurantDetail = [] { return std::optional(MenuListController::shared().restaurantDetail.get()); };
+    MenuListController* cart = services_->cart;
+    info.restaurantDetail = [cart] { return std::optional(cart->restaurantDetail.get()); };
     info.employeeFullName = [] { return Session::instance().employeeFullName(); };
-    info.tillName = [] { return MenuListController::shared().tillName.get(); };
-    info.tillNameLabel = [] { return MenuListController::shared().tillNameLabel(); };
+    info.tillName = [cart] { return cart->tillName.get(); };
+    info.tillNameLabel = [cart] { return cart->tillNameLabel(); };
     info.surcharges = []() -> QCoro::Task<std::vector<records::catalog::SurchargeModel>> {
         auto read = co_await data::MenuRepository(DatabaseHelper::instance()).getSurcharges();
         co_return read ? *read : std::vector<records::catalog::SurchargeModel>{};
@@ -819,8 +828,6 @@ void AppEntry::connectScreenHooks()
 {
     // The login screen's second back request ends the program.
     registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
-    // The one watch over the kitchen displays, shown by the printers' and the network's screens.
-    services_->kdsHealth = std::make_unique<kds::KdsHealth>();
     // The sync runs' state and the stored "menu update waits" flag, shared by the sync screens,
     // the drawer's badge and the realtime events.
     services_->syncState = SyncController::restored();
@@ -836,10 +843,14 @@ void AppEntry::connectScreenHooks()
     }
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();
+    // The one watch over the kitchen displays (those the cart knows), shown by the printers' and
+    // the network's screens.
+    services_->kdsHealth = std::make_unique<kds::KdsHealth>(*services_->cart);
     // The trading day: its records, its automatic cycle and the payment gate.
     buildCashUp();
     SignInServices signIn;
     signIn.dayCycle = services_->dayCycle.get();
+    signIn.cart = services_->cart;
     signIn.closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();
@@ -859,7 +870,7 @@ void AppEntry::connectScreenHooks()
         co_return;
     };
     // The sync pages' menu button opens the same drawer as the home screen's.
-    services_->sync = std::make_unique<SyncServices>(SyncServices{services_->syncState.get(), orderStore, services_->home->openDrawer});
+    services_->sync = std::make_unique<SyncServices>(SyncServices{services_->syncState.get(), orderStore, services_->home->openDrawer, services_->cart});
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
@@ -884,7 +895,8 @@ void AppEntry::connectScreenHooks()
     // What the realtime events ask of the screens and the areas above the data layer (the LAN's
     // part is added with the LAN below); the link is built once all are known.
     RealtimeEventService::Neighbours realtime;
-    realtime.restaurantUuid = [] { return MenuListController::shared().restaurantDetail.get().uuid.value_or(QString()); };
+    MenuListController* cart = services_->cart;
+    realtime.restaurantUuid = [cart] { return cart->restaurantDetail.get().uuid.value_or(QString()); };
     realtime.recordEvent = [](const QString& name) { eventlog::recordEvent(name); };
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
     realtime.askMenuUpdate = &askMenuUpdate;
@@ -904,7 +916,7 @@ void AppEntry::connectScreenHooks()
     accounts::AccountSyncService* accountSync = accountSync_.get();
     realtime.accountEvent = [accountSync](const AccountEventMessage& message) { accountSync->onAccountEvent(message); };
     realtime.forceOrderReplace = [](QString serverOrderId) { return order_sync::OrderDownSync::forceOrderReplace(serverOrderId); };
-    realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
+    realtime.refreshAfterForceOrder = [cart, tables] { return showReplacedOrder(cart, tables); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
     // The back office's print requests: checked, recorded by id and printed here.
     if (!services_->pushPrint) {
@@ -928,7 +940,7 @@ void AppEntry::connectScreenHooks()
     services_->binding = std::make_unique<AuthApiService::Link>(std::move(binding));
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
-    connectLan(*tables, realtimeEvents());
+    connectLan(*services_->cart, *tables, realtimeEvents());
     addLanEventNeighbours(realtime);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
@@ -997,13 +1009,13 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
          }},
         // The settings' change observer was given to the store at its warm-up.
         {QStringLiteral("settingsChangeHook"), &nothing},
-        {QStringLiteral("connectivity"), []() -> QCoro::Task<> {
+        {QStringLiteral("connectivity"), [this]() -> QCoro::Task<> {
              auto& container = Container::instance();
              if (!container.isRegistered<ConnectivityService>()) {
                  // A lost connection ends a menu-sync prompt that was starting.
-                 auto service = std::make_unique<ConnectivityService>([] {
-                     if (Container::instance().isRegistered<MenuListController>())
-                         MenuListController::shared().syncMenuPromptOpen = false;
+                 auto service = std::make_unique<ConnectivityService>([this] {
+                     if (services_ && services_->cart)
+                         services_->cart->syncMenuPromptOpen = false;
                  });
                  service->init();
                  // Not permanent, but tied to no screen: replacing the root view keeps it.
@@ -1048,8 +1060,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              // whose master answers.
              services_->gateMenuRefresh = std::make_unique<GateOpenedMenuRefresh>(GateOpenedMenuRefresh::Sources{
                  [] { return till_sync::MasterPos::isConnected(); },
-                 [] { return Container::instance().isRegistered<MenuListController>(); },
-                 []() -> QCoro::Task<> { co_await MenuListController::shared().menuUpdate(); }});
+                 [this] { return services_ && services_->cart; },
+                 [this] { return refreshMenu(services_ ? services_->cart : nullptr); }});
              // The back office lost and found again: the Online/Offline switch goes by itself and says so.
              gate->onInternetLost = [](AutoOfflineReason reason) { NetworkModeToggle::autoSwitchOff(reason, networkModeServices()); };
              gate->onInternetBack = [] {
@@ -1138,7 +1150,7 @@ void AppEntry::startWorkers()
                                                             kitchen::PrintQueueManager::instance().failureNotice());
                                                     });
     // The log uploads reach the back office by the master-till rule.
-    startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [] {
+    startPermanentWorker<kitchen::PrintLogSyncWorker>(printLogUpload_, QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<kitchen::PrintLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
     startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
@@ -1150,10 +1162,10 @@ void AppEntry::startWorkers()
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(nullptr, till_sync::masterSyncReach());
     });
-    startPermanentWorker<kdslog::KdsLogSyncWorker>(QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
+    startPermanentWorker<kdslog::KdsLogSyncWorker>(kdsLogUpload_, QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<kdslog::KdsLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
-    startPermanentWorker<cashup::CashUpLogSyncWorker>(QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
+    startPermanentWorker<cashup::CashUpLogSyncWorker>(cashUpLogUpload_, QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<cashup::CashUpLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
     // Customer accounts: uploads of local changes, the back office's copies pulled (also by the
@@ -1175,7 +1187,7 @@ void AppEntry::startWorkers()
             return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(nullptr, till_sync::masterSyncReach());
         });
     startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
-        QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        eventLogUpload_, QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
             return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
         });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
@@ -1187,11 +1199,14 @@ void AppEntry::startWorkers()
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(
         [] { return till_sync::ForeignCustomersMemo::uuids(); },
         [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; },
-        accountSync_.get(), accountLogSync_.get()));
+        accountSync_.get(), accountLogSync_.get(),
+        order_sync::RunningLogUploads{printLogUpload_.get(), eventLogUpload_.get(), kdsLogUpload_.get(), cashUpLogUpload_.get()}));
     // The outbox leaves the orders of the open screens to them and announces a cancelled
     // order's kitchen cancel before its rows go.
-    startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"), ErrorSeverity::critical,
-                                                      [] { return std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours()); });
+    // The worker outlives a start: it asks for the cart of the start that runs.
+    startPermanentWorker<order_sync::OrderSyncWorker>(QStringLiteral("main.startOrderSyncWorker"), ErrorSeverity::critical, [this] {
+        return std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours([this] { return services_ ? services_->cart : nullptr; }));
+    });
     startPermanentWorker<DeviceDetailUpdateWorker>(
         QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [] {
             return std::make_unique<DeviceDetailUpdateWorker>(DeviceDetailUpdateWorker::Sources{

@@ -41,6 +41,18 @@ namespace accounts {
 class AccountLogSyncService;
 class AccountSyncService;
 }  // namespace accounts
+namespace cashup {
+class CashUpLogSyncWorker;
+}  // namespace cashup
+namespace eventlog {
+class FirebaseEventLogSyncWorker;
+}  // namespace eventlog
+namespace kdslog {
+class KdsLogSyncWorker;
+}  // namespace kdslog
+namespace kitchen {
+class PrintLogSyncWorker;
+}  // namespace kitchen
 
 class AppViewController;
 struct AppServices;
@@ -173,6 +185,12 @@ private:
     std::unique_ptr<accounts::AccountSyncService> accountSync_;
     // The account log's upload, built once the same way (its worker and the sync screen's upload).
     std::unique_ptr<accounts::AccountLogSyncService> accountLogSync_;
+    // The workers of the other log uploads, started once for the life of the process; the
+    // up-sync's flush before a logout runs through their uploads.
+    std::unique_ptr<kitchen::PrintLogSyncWorker> printLogUpload_;
+    std::unique_ptr<kdslog::KdsLogSyncWorker> kdsLogUpload_;
+    std::unique_ptr<cashup::CashUpLogSyncWorker> cashUpLogUpload_;
+    std::unique_ptr<eventlog::FirebaseEventLogSyncWorker> eventLogUpload_;
     // The one listener of the back office's pushed events and its order catch-ups, built once the
     // same way: the LAN server's master events, the reconnect catch-up, the home screen's start
     // and the reset reach it; queued order downloads keep pointing at it across starts.

@@ -49,8 +49,8 @@ void wireOrderScreens(order_entry::OrderEntryServices& services, TableController
 
 // What the order outbox's worker asks of the order screens: the orders the screens on the
 // navigation stack show (left to them), and the kitchen cancel of a cancelled order announced
-// before its rows go.
-order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours();
+// before its rows go, by the cart `currentCart` gives at that moment (the start's).
+order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours(std::function<MenuListController*()> currentCart);
 
 // After a line moved out of the open order: the source's kitchen displays hear of the void, the
 // target's of its new line, the target is uploaded and the source syncs its voids (not awaited).

@@ -147,14 +147,15 @@ kdslog::KdsSendLog& devicesLog()
 
 kds::KdsHealth& galleryKdsHealth()
 {
-    static kds::KdsHealth health;
+    static MenuListController cart;
+    static kds::KdsHealth health(cart);
     return health;
 }
 
 void sampleDevices()
 {
-    MenuListController::shared().kdsDevices.set({QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42")});
     kds::KdsHealth& health = galleryKdsHealth();
+    health.cart().kdsDevices.set({QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42")});
     health.results.set({{QStringLiteral("192.168.1.41"), kds::KdsCheck{true, 12}},
                         {QStringLiteral("192.168.1.42"), kds::KdsCheck{false, std::nullopt}}});
     health.lastCheckedAt.set(Clock::instance().nowMs());
@@ -164,7 +165,8 @@ QWidget* sampleLogTab(logs::LogTab tab)
 {
     if (tab == logs::LogTab::printer)
         return new printlog::PrinterHistoryScreen(printJobs());
-    return logs::LogsScreen::defaultScreenFor(tab);
+    static MenuListController cart;
+    return logs::LogsScreen::tillScreens(cart)(tab);
 }
 
 printers::PrintersScreen* printersScreen(Stage& s)

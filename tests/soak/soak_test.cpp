@@ -252,7 +252,7 @@ protected:
         // What the start does before the first screen: the orders never placed go.
         QCoro::waitFor(order_sync::NeverPlacedOrderSweep::run());
         // The outbox as the start builds it (no order is open on a screen here).
-        order_sync::OrderSyncWorker::Neighbours neighbours = orderSyncWorkerNeighbours();
+        order_sync::OrderSyncWorker::Neighbours neighbours = orderSyncWorkerNeighbours([cart = &menu] { return cart; });
         neighbours.openOrderIds = {};
         outbox = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
         outbox->start();
@@ -285,7 +285,7 @@ protected:
         till_sync::MasterPos::applyFromPacket(
             nlohmann::ordered_json{{"masterPosDeviceId", kMasterId}, {"masterPosDeviceName", "Front Counter"}});
         till_sync::MasterPos::watch();
-        connectLan(floors, realtimeEvents);
+        connectLan(MenuListController::shared(), floors, realtimeEvents);
         startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort);
         lanStarted = true;
         // The home screen's first scan; staff start once the till has counted its changes so far

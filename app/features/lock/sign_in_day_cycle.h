@@ -10,6 +10,8 @@
 
 namespace tabrune {
 
+class MenuListController;
+
 class SignInDayCycle {
 public:
     virtual ~SignInDayCycle() = default;
@@ -24,6 +26,8 @@ public:
 struct SignInServices {
     SignInDayCycle* dayCycle = nullptr;
     std::function<void()> closeApplication;  // the second back within two seconds
+    // The start's cart and menu controller: the sign-in hands it the stored restaurant detail.
+    MenuListController* cart = nullptr;
 };
 
 }  // namespace tabrune

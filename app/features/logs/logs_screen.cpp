@@ -10,6 +10,7 @@
 #include "features/logs/order_sync_log_screen.h"
 #include "features/logs/payment_log_widgets.h"
 #include "features/logs/refund_log_screen.h"
+#include "features/menu/menu_list_controller.h"
 #include "features/print_log/printer_history.h"
 #include "shared/ui/app_color.h"
 #include "shared/widgets/plain_pages.h"
@@ -25,34 +26,49 @@
 
 namespace tabrune::logs {
 
-QWidget* LogsScreen::defaultScreenFor(LogTab tab)
+namespace {
+
+QWidget* tillScreenFor(const MenuListController& cart, LogTab tab)
 {
+    const auto currencySymbol = [cart = &cart] { return cart->currencySymbol.get(); };
     switch (tab) {
     case LogTab::account:
-        return new AccountLogScreen();
+        return new AccountLogScreen(nullptr, currencySymbol);
     case LogTab::firebase:
         return new FirebaseLogScreen();
     case LogTab::orderSync:
-        return new OrderSyncLogScreen();
+        return new OrderSyncLogScreen(OrderSyncLogSource::local(cart));
     case LogTab::orderOutbox:
-        return new OrderOutboxScreen();
+        return new OrderOutboxScreen(OrderOutboxSource::local(cart));
     case LogTab::refund:
         return new RefundLogScreen();
     case LogTab::kds:
         return new KdsLogScreen();
     case LogTab::cashUp:
-        return new CashUpLogScreen();
+        return new CashUpLogScreen(nullptr, currencySymbol);
     case LogTab::payment:
-        return new PaymentLogScreen();
-    case LogTab::printer:
-        return new printlog::PrinterHistoryScreen(data::PrintJobRepository(DatabaseHelper::instance()));
+        return new PaymentLogScreen(paymentlog::PaymentLogService::instance(), currencySymbol);
+    case LogTab::printer: {
+        auto* screen = new printlog::PrinterHistoryScreen(data::PrintJobRepository(DatabaseHelper::instance()));
+        screen->controller().showInvoiceNumber = [cart = &cart] {
+            return cart->restaurantDetail.get().showYearInvoiceNumber.value_or(false);
+        };
+        return screen;
+    }
     default:
         return new RoutePlaceholderPage(logTabLabel(tab));
     }
 }
 
+}  // namespace
+
+LogsScreen::TabScreen LogsScreen::tillScreens(const MenuListController& cart)
+{
+    return [cart = &cart](LogTab tab) { return tillScreenFor(*cart, tab); };
+}
+
 LogsScreen::LogsScreen(TabScreen screenFor, QWidget* parent)
-    : QWidget(parent), screenFor_(screenFor ? std::move(screenFor) : TabScreen(&LogsScreen::defaultScreenFor)),
+    : QWidget(parent), screenFor_(std::move(screenFor)),
       tabs_(availableLogTabs())
 {
     setObjectName(QStringLiteral("logs"));

@@ -15,21 +15,26 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
+namespace tabrune {
+class MenuListController;
+}
+
 namespace tabrune::logs {
 
 class LogsScreen : public QWidget {
     Q_OBJECT
 public:
     using TabScreen = std::function<QWidget*(LogTab)>;
-    // `screenFor` builds a tab's screen; the till's own screens when not given.
-    explicit LogsScreen(TabScreen screenFor = {}, QWidget* parent = nullptr);
+    // `screenFor` builds a tab's screen (the till's own: `tillScreens`).
+    explicit LogsScreen(TabScreen screenFor, QWidget* parent = nullptr);
 
     std::optional<LogTab> selected() const { return selected_; }
     void select(LogTab tab);
     QWidget* tabScreen() const { return current_; }
 
-    // The till's screen of a log (a plain page for a log whose screen is not in this build).
-    static QWidget* defaultScreenFor(LogTab tab);
+    // The till's screens of its logs (a plain page for a log whose screen is not in this build),
+    // with the store's currency and settings read from `cart`.
+    static TabScreen tillScreens(const MenuListController& cart);
 
 private:
     void restyleTabs();

@@ -64,13 +64,13 @@ QCoro::Task<QHash<QString, data::PendingFailure>> localFailures()
 
 }  // namespace
 
-OrderOutboxSource OrderOutboxSource::local()
+OrderOutboxSource OrderOutboxSource::local(const MenuListController& cart)
 {
     OrderOutboxSource s;
     s.rows = &localRows;
     s.failures = &localFailures;
-    s.currencySymbol = [] { return MenuListController::shared().currencySymbol.get(); };
-    s.tillName = [] { return MenuListController::shared().tillName.get(); };
+    s.currencySymbol = [cart = &cart] { return cart->currencySymbol.get(); };
+    s.tillName = [cart = &cart] { return cart->tillName.get(); };
     return s;
 }
 

@@ -17,6 +17,10 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace tabrune {
+class MenuListController;
+}
+
 namespace tabrune::logs {
 
 struct OrderOutboxSource {
@@ -24,13 +28,14 @@ struct OrderOutboxSource {
     std::function<QCoro::Task<QHash<QString, data::PendingFailure>>()> failures;
     std::function<QString()> currencySymbol;
     std::function<QString()> tillName;
-    static OrderOutboxSource local();
+    // This till's outbox, with the store's currency and till name read from `cart`.
+    static OrderOutboxSource local(const MenuListController& cart);
 };
 
 class OrderOutboxScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit OrderOutboxScreen(OrderOutboxSource source = OrderOutboxSource::local(), QWidget* parent = nullptr);
+    explicit OrderOutboxScreen(OrderOutboxSource source, QWidget* parent = nullptr);
 
     QCoro::Task<> load();
     QCoro::Task<> uploadNow();

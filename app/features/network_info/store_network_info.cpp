@@ -354,8 +354,8 @@ void StoreNetworkInfo::follow()
         on(sources_.kdsHealth->results);
         on(sources_.kdsHealth->isChecking);
     }
-    if (auto* menu = Container::instance().find<MenuListController>())
-        on(menu->kdsDevices);
+    if (sources_.kdsHealth)
+        on(sources_.kdsHealth->cart().kdsDevices);
     on(till_sync::MasterPos::masterDeviceId());
     on(till_sync::MasterPos::masterDeviceName());
     on(till_sync::MasterPos::masterReachable());
@@ -386,7 +386,7 @@ NetworkSnapshot StoreNetworkInfo::snapshot() const
         s.printerHealth = sources_.printerHealth->healthById.get();
     s.checkingPrinters = checkingPrinters_;
     if (sources_.kdsHealth) {
-        s.kdsDevices = kds::KdsHealth::devices();
+        s.kdsDevices = sources_.kdsHealth->devices();
         s.kdsResults = sources_.kdsHealth->results.get();
         s.kdsChecking = sources_.kdsHealth->isChecking.get();
     }

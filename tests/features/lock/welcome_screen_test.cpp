@@ -37,6 +37,7 @@ protected:
         IdleLockService::instance().resetForTests();
         IdleLockService::instance().timeoutSource = [] { return std::optional<qint64>(300'000); };
         services.dayCycle = &dayCycle;
+        services.cart = &cart;
         services.closeApplication = [this] { ++closes; };
         window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
@@ -98,6 +99,7 @@ protected:
     int pauses = 0;
     int resumes = 0;
     CountingDayCycle dayCycle{pauses, resumes};
+    MenuListController cart;  // the cart and menu controller, as the start builds it
     SignInServices services;
     int closes = 0;
 };
@@ -109,7 +111,7 @@ TEST_F(WelcomeScreenTest, OpeningLoadsTheStoreFromTheLocalTablesWithoutTheBackOf
     storeRow(db::restaurent_List::table, db::restaurent_List::jsonTableData,
              QStringLiteral(R"([{"uuid":"e-1","firstName":"Ann","lockCode":"x"}])"));
     storeCardsWithPictures();
-    MenuListController::shared().setListView(true);
+    cart.setListView(true);
     IdleLockService::instance().arm();
     backOffice.server().clearRecords();
 
@@ -120,7 +122,7 @@ TEST_F(WelcomeScreenTest, OpeningLoadsTheStoreFromTheLocalTablesWithoutTheBackOf
     EXPECT_EQ(c.restaurantDetail.get().uuid, QStringLiteral("r-9"));
     ASSERT_EQ(c.employees.get().size(), 1);
     EXPECT_EQ(c.employees.get().first().firstName, QStringLiteral("Ann"));
-    EXPECT_FALSE(MenuListController::shared().isListView.get());  // dine-in: the floor view
+    EXPECT_FALSE(cart.isListView.get());  // dine-in: the floor view
     ASSERT_TRUE(test::waitUntil([&] { return screen->cardPanel()->tiles().size() == 3; }));
     EXPECT_EQ(screen->cardPanel()->showing(), QStringLiteral("cards"));
     QStringList order;

@@ -1010,16 +1010,14 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
         // The settings' change observer was given to the store at its warm-up.
         {QStringLiteral("settingsChangeHook"), &nothing},
         {QStringLiteral("connectivity"), [this]() -> QCoro::Task<> {
-             auto& container = Container::instance();
-             if (!container.isRegistered<ConnectivityService>()) {
+             // Once for the process: replacing the root view keeps it.
+             if (!connectivity_) {
                  // A lost connection ends a menu-sync prompt that was starting.
-                 auto service = std::make_unique<ConnectivityService>([this] {
+                 connectivity_ = std::make_unique<ConnectivityService>([this] {
                      if (services_ && services_->cart)
                          services_->cart->syncMenuPromptOpen = false;
                  });
-                 service->init();
-                 // Not permanent, but tied to no screen: replacing the root view keeps it.
-                 container.put<ConnectivityService>(std::move(service), Lifetime::Route, QString());
+                 connectivity_->init();
              }
              co_return;
          }},
@@ -1048,14 +1046,15 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              co_return;
          }},
         {QStringLiteral("networkGate"), [this]() -> QCoro::Task<> {
-             auto& container = Container::instance();
-             NetworkGate* gate = container.find<NetworkGate>();
-             if (!gate) {
+             // Once for the process, following the connectivity; the static operations consult it.
+             if (!gate_) {
                  // A slave whose master answers reaches the back office through it.
-                 auto created = std::make_unique<NetworkGate>(&till_sync::MasterPos::gateRoad);
+                 auto created = std::make_unique<NetworkGate>(&till_sync::MasterPos::gateRoad, connectivity_.get());
                  co_await created->init();
-                 gate = container.put<NetworkGate>(std::move(created), Lifetime::Permanent);
+                 gate_ = std::move(created);
+                 NetworkGate::install(gate_.get());
              }
+             NetworkGate* gate = gate_.get();
              // The gate's opening refreshes the menu (at most once a minute), never on a slave
              // whose master answers.
              services_->gateMenuRefresh = std::make_unique<GateOpenedMenuRefresh>(GateOpenedMenuRefresh::Sources{
@@ -1208,9 +1207,9 @@ void AppEntry::startWorkers()
         return std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours([this] { return services_ ? services_->cart : nullptr; }));
     });
     startPermanentWorker<DeviceDetailUpdateWorker>(
-        QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [] {
+        QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [this] {
             return std::make_unique<DeviceDetailUpdateWorker>(DeviceDetailUpdateWorker::Sources{
-                [] { return appVersion().version; }, &AuthApiService::getDeviceId});
+                [] { return appVersion().version; }, &AuthApiService::getDeviceId, connectivity_.get()});
         });
 }
 

@@ -57,6 +57,8 @@ class PrintLogSyncWorker;
 class AppViewController;
 struct AppServices;
 class ClientConfig;
+class ConnectivityService;
+class NetworkGate;
 class DatabaseHelper;
 struct DbError;
 class Navigator;
@@ -143,6 +145,8 @@ public:
 
     // What the start built and owns (empty before the start and after `resetForTests`).
     AppServices* services() const { return services_.get(); }
+    // The platform's view of the link, built once for the process by the start's first run.
+    ConnectivityService* connectivity() const { return connectivity_.get(); }
     // The realtime events of the process, built once (at the first start, or by a test before it).
     RealtimeEventService& realtimeEvents();
     // The idle lock's action: toast, 1.5 s, then the employee sign-in screen on top.
@@ -191,6 +195,11 @@ private:
     std::unique_ptr<kdslog::KdsLogSyncWorker> kdsLogUpload_;
     std::unique_ptr<cashup::CashUpLogSyncWorker> cashUpLogUpload_;
     std::unique_ptr<eventlog::FirebaseEventLogSyncWorker> eventLogUpload_;
+    // The platform's view of the link and the Online/Offline gate over it, built once for the
+    // process by the start's steps of those names (the gate is installed for its static
+    // operations).
+    std::unique_ptr<ConnectivityService> connectivity_;
+    std::unique_ptr<NetworkGate> gate_;
     // The one listener of the back office's pushed events and its order catch-ups, built once the
     // same way: the LAN server's master events, the reconnect catch-up, the home screen's start
     // and the reset reach it; queued order downloads keep pointing at it across starts.

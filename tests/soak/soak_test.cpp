@@ -748,9 +748,13 @@ protected:
         // At the close staff switch the till offline: each till, seeing the other offline, catches
         // up from it over the LAN.
         if (lanStarted) {
+            static std::unique_ptr<NetworkGate> own;
             NetworkGate* gate = NetworkGate::instance();
-            if (!gate)
-                gate = Container::instance().put(std::make_unique<NetworkGate>());
+            if (!gate) {
+                own = std::make_unique<NetworkGate>();
+                NetworkGate::install(own.get());
+                gate = own.get();
+            }
             pumpVoid(gate->setManualOnline(false));
         }
         idle(60'000);

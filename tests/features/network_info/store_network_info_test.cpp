@@ -207,7 +207,7 @@ protected:
         NetworkFixture::SetUp();
         db = std::make_unique<DatabaseHelper>(dir.filePath(QStringLiteral("tab.db")));
         ASSERT_TRUE(QCoro::waitFor(db->database()).ok());
-        gate = Container::instance().put(std::make_unique<NetworkGate>());
+        gate = registerGate();
         health = std::make_unique<kitchen::PrinterHealthWorker>(*db);
         health->service().lanAvailable = []() -> QCoro::Task<bool> { co_return true; };
         till_sync::TillDiscoveryInputs inputs;

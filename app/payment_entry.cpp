@@ -109,10 +109,13 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
     account_screens::AccountsScreenServices services;
     services.tickets = std::move(accountTickets);
     services.openDrawer = [](QWidget* page) { AppEntry::instance().openDrawer(page); };
+    // The store's currency and the open order: the cart of the running start.
+    AppServices* started = AppEntry::instance().services();
+    services.cart = started ? started->cart : nullptr;
     payment::PaymentController* pc = &payments;
     if (charge) {
         services.chargeAmount = charge->amount;
-        services.charge = std::make_shared<account_screens::AccountChargeService>(payments, std::move(*charge));
+        services.charge = std::make_shared<account_screens::AccountChargeService>(payments, std::move(*charge), services.cart);
     } else {
         services.takePayment = [pc](QWidget*, double due) {
             Navigator* nav = Navigator::instance();
@@ -125,8 +128,8 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
         // The chosen account's statement, its orders and its receipts.
         services.statement.statements = std::make_shared<data::AccountStatementService>(DatabaseHelper::instance());
         services.statement.tickets = services.tickets.get();
-        if (AppServices* built = AppEntry::instance().services())
-            services.statement.orderDetails = built->accountOrders.get();
+        if (started)
+            services.statement.orderDetails = started->accountOrders.get();
     }
     return new account_screens::AccountsScreen(std::move(services));
 }

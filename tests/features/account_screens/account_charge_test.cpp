@@ -43,7 +43,8 @@ protected:
             AccountsScreenServices services;
             services.notice = [this](const QString& m) { notices << m; };
             services.chargeAmount = scope.amount;
-            services.charge = std::make_shared<AccountChargeService>(state, std::move(scope));
+            services.cart = &MenuListController::shared();  // the cart the payment state reads, as the till hands it
+            services.charge = std::make_shared<AccountChargeService>(state, std::move(scope), services.cart);
             navigator->push(new AccountsScreen(std::move(services)), QString::fromLatin1(AccountsScreen::kRoute));
         });
     }
@@ -397,6 +398,7 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
                                        {"createdOn", QString::number(tabrune::Clock::instance().nowMs())}});
     AccountsScreenServices services;
     services.notice = [this](const QString& m) { notices << m; };
+    services.cart = &MenuListController::shared();  // the cart the payment state reads, as the till hands it
     services.tickets = std::make_shared<tabrune::bill::AccountTicketBuilder>(tabrune::DatabaseHelper::instance(),
                                                                              tabrune::kitchen::PrintQueueManager::instance());
     auto* screen = new AccountsScreen(std::move(services));

@@ -839,7 +839,9 @@ void AppEntry::connectScreenHooks()
     if (!payments_) {
         windcave_ = std::make_unique<card_terminal::WindcavePaymentService>();
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>();
-        payments_ = makePaymentController({*windcave_, *adyen_}, services_->accountTickets);
+        // The payment state outlives a start: it reads the cart of the start that runs.
+        payments_ = makePaymentController({*windcave_, *adyen_}, services_->accountTickets,
+                                          [this] { return services_ ? services_->cart : nullptr; });
     }
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();

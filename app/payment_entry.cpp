@@ -89,9 +89,11 @@ void openCashDrawerFromHome()
 }
 
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
-                                                                  std::shared_ptr<bill::AccountTicketBuilder> accountTickets)
+                                                                  std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
+                                                                  std::function<MenuListController*()> cart)
 {
-    auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
+    auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>(), settlement::Notice(),
+                                                                 std::move(cart));
     // A payment into a customer account goes to its ledger, and its receipt to the bill printer.
     settlement::installAccountTenders(*payments, accountTickets);
     // The "Account" tender charges the open order on the Accounts screen.
@@ -146,6 +148,7 @@ std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(paymen
     recovery->paymentScreenHoldsCard = [payments] { return payments && !payments->card.cardTxnId.get().isEmpty(); };
     if (payments) {
         recovery->notice = payments->notice;
+        recovery->cartSource = [payments] { return payments->cart(); };
         card_terminal::PaymentGatewayService* gateway = &payments->gateway;
         recovery->setTerminalQuery(PaymentGateway::windcave, [gateway](records::logs::PaymentTransactionLog row) {
             return gateway->queryWindcaveOutcome(std::move(row));

@@ -56,7 +56,7 @@ payment::PaymentController& payments()
 {
     static card_terminal::WindcavePaymentService windcave;
     static card_terminal::AdyenTerminalClient adyen;
-    static payment::PaymentController controller({windcave, adyen}, nullptr);
+    static payment::PaymentController controller({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     return controller;
 }
 

@@ -13,6 +13,7 @@
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/payment/payment_controller.h"
+#include "support/installed_cart.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -192,7 +193,7 @@ TABRUNE_GALLERY("accounts-charge", [](Stage& s) {
 TABRUNE_GALLERY("accounts-charge-all-due", [](Stage& s) {
     static card_terminal::WindcavePaymentService windcave;
     static card_terminal::AdyenTerminalClient adyen;
-    static payment::PaymentController payments({windcave, adyen}, nullptr);
+    static payment::PaymentController payments({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
     accounts::VoucherController::shared().itemTaxTotal.set(3.86);
     accounts::VoucherController::shared().surchargeTotal.set(1.25);

@@ -223,7 +223,8 @@ protected:
                            R"("CurrencyCode":"NZD","Station":"ST1"}}]})")
                 .arg(qEnvironmentVariable(kTerminal));
         payments = makePaymentController(
-            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
+            {windcave, adyen}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()),
+            test::installedCartSource());
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
                                     std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())));
         ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);

@@ -25,6 +25,10 @@
 #include <map>
 #include <memory>
 
+namespace tabrune {
+class MenuListController;
+}
+
 namespace tabrune::cardrecovery {
 
 using records::logs::PaymentGateway;
@@ -69,6 +73,9 @@ public:
     // How the staff are told of a recovered payment or a possible double charge (the start hands
     // in the payment state's; by default a toast).
     settlement::Notice notice;
+    // The cart of the running start (the start hands in the payment state's source): a pre-paid
+    // order the recovered payment completes goes to the kitchen through it (none: it does not go).
+    std::function<MenuListController*()> cartSource;
 
     // Recovery failure reason of an approval found after the order was paid by other means.
     static constexpr const char* kPossibleDoubleCharge = "POSSIBLE_DOUBLE_CHARGE";

@@ -784,8 +784,8 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
     case DrawerEntry::printersAndKds:
         if (!services_->kdsHealth)
             break;
-        pushUnlessCurrent(*nav, routes::printers, [kdsHealth = services_->kdsHealth.get()] {
-            return new printers::PrintersScreen(*kdsHealth, [](QWidget* page) { openDrawerMenu(page); });
+        pushUnlessCurrent(*nav, routes::printers, [kdsHealth = services_->kdsHealth.get(), printerHealth = printerHealth_.get()] {
+            return new printers::PrintersScreen(*kdsHealth, [](QWidget* page) { openDrawerMenu(page); }, nullptr, nullptr, printerHealth);
         });
         break;
     }
@@ -817,8 +817,9 @@ StoreInfoServices AppEntry::storeInfoServices()
                                 [](bool value) -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::setEnabled(value); }};
     info.gate = NetworkGate::instance();
     // The Network tab reads the services registered in the running till when it is chosen.
-    info.networkTab = [kdsHealth = services_ ? services_->kdsHealth.get() : nullptr] {
-        return new network_info::StoreNetworkInfo(network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth));
+    info.networkTab = [kdsHealth = services_ ? services_->kdsHealth.get() : nullptr, printerHealth = printerHealth_.get()] {
+        return new network_info::StoreNetworkInfo(
+            network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth, printerHealth));
     };
     info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     return info;
@@ -1154,7 +1155,7 @@ void AppEntry::startWorkers()
     startPermanentWorker<kitchen::PrintLogSyncWorker>(printLogUpload_, QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<kitchen::PrintLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
-    startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
+    startPermanentWorker<kitchen::PrinterHealthWorker>(printerHealth_, QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
     accounts::AccountLogSyncService* accountLogSync = accountLogSync_.get();
     startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {

@@ -51,6 +51,7 @@ namespace kdslog {
 class KdsLogSyncWorker;
 }  // namespace kdslog
 namespace kitchen {
+class PrinterHealthWorker;
 class PrintLogSyncWorker;
 }  // namespace kitchen
 
@@ -195,6 +196,9 @@ private:
     std::unique_ptr<kdslog::KdsLogSyncWorker> kdsLogUpload_;
     std::unique_ptr<cashup::CashUpLogSyncWorker> cashUpLogUpload_;
     std::unique_ptr<eventlog::FirebaseEventLogSyncWorker> eventLogUpload_;
+    // The printers' health checks, started once for the process; the printers' screen, a
+    // printer's detail and the store's network tab show them.
+    std::unique_ptr<kitchen::PrinterHealthWorker> printerHealth_;
     // The platform's view of the link and the Online/Offline gate over it, built once for the
     // process by the start's steps of those names (the gate is installed for its static
     // operations).

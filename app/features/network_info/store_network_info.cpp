@@ -1,7 +1,6 @@
 #include "features/network_info/store_network_info.h"
 #include "shared/ui/scroll_area.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
@@ -250,14 +249,15 @@ QCoro::Task<> guarded(QCoro::Task<> part, QString what, std::shared_ptr<QStringL
 
 }  // namespace
 
-NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::KdsHealth* kdsHealth)
+NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::KdsHealth* kdsHealth,
+                                               kitchen::PrinterHealthWorker* printerHealth)
 {
     NetworkInfoSources s;
     s.gate = NetworkGate::instance();
     s.mode = std::move(mode);
     s.outbox = order_sync::OrderSyncWorker::instance();
     s.discovery = till_sync::TillDiscoveryService::instance();
-    s.printerHealth = Container::instance().find<kitchen::PrinterHealthWorker>();
+    s.printerHealth = printerHealth;
     s.kdsHealth = kdsHealth;
     s.tillSync = till_sync::TillSyncService::instance();
     s.inbox = till_sync::TillSyncInbox::instance();

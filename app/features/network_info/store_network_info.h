@@ -58,9 +58,9 @@ struct NetworkInfoSources {
     std::function<QCoro::Task<std::vector<records::print::PrinterModel>>()> printers;
     std::function<std::optional<QString>()> myAddress;
 
-    // The services registered in the running till, with `mode` for the switch and the start's
-    // watch over the kitchen displays.
-    static NetworkInfoSources running(NetworkModeServices mode, kds::KdsHealth* kdsHealth);
+    // The services registered in the running till, with `mode` for the switch, the start's
+    // watch over the kitchen displays and its printer health worker.
+    static NetworkInfoSources running(NetworkModeServices mode, kds::KdsHealth* kdsHealth, kitchen::PrinterHealthWorker* printerHealth);
 };
 
 class StoreNetworkInfo : public QWidget {

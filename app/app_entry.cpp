@@ -465,19 +465,18 @@ void openDrawerMenu(QWidget* context) { AppEntry::instance().openDrawer(context)
 // The order history as the running till builds it: the back office read directly or through the
 // master till, the store's currency and switches from the cart controller, the bill reprinted
 // from the order's stored rows.
-history::HistoryScreenServices historyScreenServices(HistoryApi& api)
+history::HistoryScreenServices historyScreenServices(HistoryApi& api, MenuListController& cart)
 {
     history::HistoryScreenServices services;
     services.data.api = &api;
     services.data.database = &DatabaseHelper::instance();
     services.data.canReadServer = [] { return till_sync::MasterPos::canSyncNow(); };
-    services.data.store = [] {
-        MenuListController& cart = MenuListController::shared();
-        const auto& detail = cart.restaurantDetail.get();
+    services.data.store = [cart = &cart] {
+        const auto& detail = cart->restaurantDetail.get();
         history::HistoryStore store;
-        store.currencySymbol = cart.currencySymbol.get();
-        store.unitSubdivision = cart.unitSubdivision.get();
-        store.tillName = cart.tillName.get().isEmpty() ? QStringLiteral("POS") : cart.tillName.get();
+        store.currencySymbol = cart->currencySymbol.get();
+        store.unitSubdivision = cart->unitSubdivision.get();
+        store.tillName = cart->tillName.get().isEmpty() ? QStringLiteral("POS") : cart->tillName.get();
         store.showYearInvoiceNumber = detail.showYearInvoiceNumber.value_or(false);
         store.sendBillOnMessage = detail.sendBillOnMessage.value_or(false);
         store.tipTaxTitle = detail.tipTaxTitle.value_or(QString());
@@ -506,10 +505,17 @@ QCoro::Task<> downloadTableLayout(QPointer<TableController> tables)
         tables->raiseOrderEvent();
 }
 
-// An order replaced by the back office: the open cart and the home screen show it.
-QCoro::Task<> showReplacedOrder(QPointer<TableController> tables)
+// The menu refreshed from the back office into `cart` (none: nothing to refresh).
+QCoro::Task<> refreshMenu(MenuListController* cart)
 {
-    (void)(co_await MenuListController::shared().fetchCartData());
+    if (cart)
+        co_await cart->menuUpdate();
+}
+
+// An order replaced by the back office: the open cart and the home screen show it.
+QCoro::Task<> showReplacedOrder(MenuListController* cart, QPointer<TableController> tables)
+{
+    (void)(co_await cart->fetchCartData());
     if (tables)
         tables->raiseOrderEvent();
 }
@@ -664,9 +670,9 @@ void AppEntry::buildCashUp()
     AppServices* services = services_.get();
     RouteRegistry::setFactory(QString::fromLatin1(cashup::CashUpScreen::kRoute), [services]() -> QWidget* {
         cashup::CashUpScreenServices screen{*services->cashUp, *services->dayState, {}, {}, {}};
-        screen.printDay = [](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
-            cashup::CashUpTicketBuilder tickets(kitchen::PrintQueueManager::instance(), [] {
-                return MenuListController::shared().restaurantDetail.get().restaurantTitle.value_or(QString());
+        screen.printDay = [services](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
+            cashup::CashUpTicketBuilder tickets(kitchen::PrintQueueManager::instance(), [cart = services->cart] {
+                return cart->restaurantDetail.get().restaurantTitle.value_or(QString());
             });
             co_return co_await tickets.printCashUp(std::move(day));
         };
@@ -689,7 +695,7 @@ void AppEntry::openDrawer(QWidget* context)
     DrawerServices drawer;
     drawer.state = [services] {
         DrawerState state;
-        const auto& detail = MenuListController::shared().restaurantDetail.get();
+        const auto& detail = services->cart->restaurantDetail.get();
         state.dineIn = detail.dineIn.value_or(false);
         state.showInReservation = detail.showInReservation.value_or(false);
         state.menuSyncPending = services->syncState && services->syncState->menuSyncPending.get();
@@ -731,8 +737,9 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
     case DrawerEntry::logs: {
         paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
         order_sync::OrderSyncWorker* outbox = outbox_.get();
-        pushUnlessCurrent(*nav, routes::logs,
-                          [paymentLog, outbox] { return new logs::LogsScreen(logs::LogsScreen::tillScreens(*paymentLog, outbox)); });
+        pushUnlessCurrent(*nav, routes::logs, [cart = services_->cart, paymentLog, outbox] {
+            return new logs::LogsScreen(logs::LogsScreen::tillScreens(*cart, *paymentLog, outbox));
+        });
         break;
     }
     case DrawerEntry::account:
@@ -780,15 +787,15 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     }
     case DrawerEntry::history:
-        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [api = services_->historyApi.get()] {
-            return new history::HistoryScreen(historyScreenServices(*api));
+        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [api = services_->historyApi.get(), cart = services_->cart] {
+            return new history::HistoryScreen(historyScreenServices(*api, *cart));
         });
         break;
     case DrawerEntry::printersAndKds:
         if (!services_->kdsHealth)
             break;
-        pushUnlessCurrent(*nav, routes::printers, [kdsHealth = services_->kdsHealth.get()] {
-            return new printers::PrintersScreen(*kdsHealth, [](QWidget* page) { openDrawerMenu(page); });
+        pushUnlessCurrent(*nav, routes::printers, [kdsHealth = services_->kdsHealth.get(), printerHealth = printerHealth_.get()] {
+            return new printers::PrintersScreen(*kdsHealth, [](QWidget* page) { openDrawerMenu(page); }, nullptr, nullptr, printerHealth);
         });
         break;
     }
@@ -802,10 +809,11 @@ SyncServices AppEntry::syncServices() const
 StoreInfoServices AppEntry::storeInfoServices()
 {
     StoreInfoServices info;
-    info.restaurantDetail = [] { return std::optional(MenuListController::shared().restaurantDetail.get()); };
+    MenuListController* cart = services_->cart;
+    info.restaurantDetail = [cart] { return std::optional(cart->restaurantDetail.get()); };
     info.employeeFullName = [] { return Session::instance().employeeFullName(); };
-    info.tillName = [] { return MenuListController::shared().tillName.get(); };
-    info.tillNameLabel = [] { return MenuListController::shared().tillNameLabel(); };
+    info.tillName = [cart] { return cart->tillName.get(); };
+    info.tillNameLabel = [cart] { return cart->tillNameLabel(); };
     info.surcharges = []() -> QCoro::Task<std::vector<records::catalog::SurchargeModel>> {
         auto read = co_await data::MenuRepository(DatabaseHelper::instance()).getSurcharges();
         co_return read ? *read : std::vector<records::catalog::SurchargeModel>{};
@@ -819,9 +827,9 @@ StoreInfoServices AppEntry::storeInfoServices()
                                 [](bool value) -> QCoro::Task<bool> { co_return AccountAutoApproveSetting::setEnabled(value); }};
     info.gate = NetworkGate::instance();
     // The Network tab reads the services registered in the running till when it is chosen.
-    info.networkTab = [this, kdsHealth = services_ ? services_->kdsHealth.get() : nullptr] {
+    info.networkTab = [this, kdsHealth = services_ ? services_->kdsHealth.get() : nullptr, printerHealth = printerHealth_.get()] {
         return new network_info::StoreNetworkInfo(
-            network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth, outbox_.get(), tillsNow()));
+            network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth, outbox_.get(), tillsNow(), printerHealth));
     };
     info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     return info;
@@ -831,8 +839,6 @@ void AppEntry::connectScreenHooks()
 {
     // The login screen's second back request ends the program.
     registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
-    // The one watch over the kitchen displays, shown by the printers' and the network's screens.
-    services_->kdsHealth = std::make_unique<kds::KdsHealth>();
     // The sync runs' state and the stored "menu update waits" flag, shared by the sync screens,
     // the drawer's badge and the realtime events.
     services_->syncState = SyncController::restored();
@@ -844,26 +850,33 @@ void AppEntry::connectScreenHooks()
     if (!payments_) {
         windcave_ = std::make_unique<card_terminal::WindcavePaymentService>(idleLock_.get(), paymentLog_.get());
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>(idleLock_.get(), paymentLog_.get());
-        payments_ = makePaymentController({*windcave_, *adyen_, idleLock_.get(), paymentLog_.get()}, services_->accountTickets);
+        // The payment state outlives a start: it reads the cart of the start that runs.
+        payments_ = makePaymentController({*windcave_, *adyen_, idleLock_.get(), paymentLog_.get()}, services_->accountTickets,
+                                          [this] { return services_ ? services_->cart : nullptr; });
     }
     // The notes of orders closed elsewhere, once for the life of the process: the order screens'
     // check, the cart's order sync, the down-sync and the other tills' order store use them.
     if (!closedElsewhere_)
-        closedElsewhere_ = makeClosedElsewhereNotes();
+        closedElsewhere_ = makeClosedElsewhereNotes([this] { return services_ ? services_->cart : nullptr; });
     // The exchange of orders with the other tills, once for the life of the process.
     if (!lan_)
         lan_ = std::make_unique<LanServices>(*closedElsewhere_);
     // The order outbox's worker, once for the life of the process: it leaves the orders of the
     // open screens to them and announces a cancelled order's kitchen cancel before its rows go.
     if (!outbox_)
-        outbox_ = std::make_unique<order_sync::OrderSyncWorker>(orderSyncWorkerNeighbours([this] { return tillsNow(); }));
+        outbox_ = std::make_unique<order_sync::OrderSyncWorker>(
+            orderSyncWorkerNeighbours([this] { return services_ ? services_->cart : nullptr; }, [this] { return tillsNow(); }));
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();
+    // The one watch over the kitchen displays (those the cart knows), shown by the printers' and
+    // the network's screens.
+    services_->kdsHealth = std::make_unique<kds::KdsHealth>(*services_->cart);
     // The trading day: its records, its automatic cycle and the payment gate.
     buildCashUp();
     SignInServices signIn;
     signIn.dayCycle = services_->dayCycle.get();
     signIn.idleLock = idleLock_.get();
+    signIn.cart = services_->cart;
     signIn.closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();
@@ -883,7 +896,7 @@ void AppEntry::connectScreenHooks()
         co_return;
     };
     // The sync pages' menu button opens the same drawer as the home screen's.
-    services_->sync = std::make_unique<SyncServices>(SyncServices{services_->syncState.get(), orderStore, services_->home->openDrawer});
+    services_->sync = std::make_unique<SyncServices>(SyncServices{services_->syncState.get(), orderStore, services_->home->openDrawer, services_->cart});
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
@@ -909,7 +922,8 @@ void AppEntry::connectScreenHooks()
     // What the realtime events ask of the screens and the areas above the data layer (the LAN's
     // part is added with the LAN below); the link is built once all are known.
     RealtimeEventService::Neighbours realtime;
-    realtime.restaurantUuid = [] { return MenuListController::shared().restaurantDetail.get().uuid.value_or(QString()); };
+    MenuListController* cart = services_->cart;
+    realtime.restaurantUuid = [cart] { return cart->restaurantDetail.get().uuid.value_or(QString()); };
     realtime.recordEvent = [](const QString& name) { eventlog::recordEvent(name); };
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
     realtime.askMenuUpdate = &askMenuUpdate;
@@ -932,7 +946,7 @@ void AppEntry::connectScreenHooks()
     realtime.forceOrderReplace = [closedElsewhere](QString serverOrderId) {
         return order_sync::OrderDownSync::forceOrderReplace(serverOrderId, *closedElsewhere);
     };
-    realtime.refreshAfterForceOrder = [tables] { return showReplacedOrder(tables); };
+    realtime.refreshAfterForceOrder = [cart, tables] { return showReplacedOrder(cart, tables); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
     // The back office's print requests: checked, recorded by id and printed here.
     if (!services_->pushPrint) {
@@ -956,7 +970,7 @@ void AppEntry::connectScreenHooks()
     services_->binding = std::make_unique<AuthApiService::Link>(std::move(binding));
 
     // The LAN: kitchen display link, master till and relay, the LAN server's start.
-    connectLan(*tables, realtimeEvents(), *lan_);
+    connectLan(*services_->cart, *tables, realtimeEvents(), *lan_);
     // Accounts another till sent were merged: the accounts screens follow.
     QObject::disconnect(tillAccounts_);
     if (till_sync::TillSyncInbox* inbox = lan_ ? lan_->inbox.get() : nullptr) {
@@ -1032,17 +1046,15 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
          }},
         // The settings' change observer was given to the store at its warm-up.
         {QStringLiteral("settingsChangeHook"), &nothing},
-        {QStringLiteral("connectivity"), []() -> QCoro::Task<> {
-             auto& container = Container::instance();
-             if (!container.isRegistered<ConnectivityService>()) {
+        {QStringLiteral("connectivity"), [this]() -> QCoro::Task<> {
+             // Once for the process: replacing the root view keeps it.
+             if (!connectivity_) {
                  // A lost connection ends a menu-sync prompt that was starting.
-                 auto service = std::make_unique<ConnectivityService>([] {
-                     if (Container::instance().isRegistered<MenuListController>())
-                         MenuListController::shared().syncMenuPromptOpen = false;
+                 connectivity_ = std::make_unique<ConnectivityService>([this] {
+                     if (services_ && services_->cart)
+                         services_->cart->syncMenuPromptOpen = false;
                  });
-                 service->init();
-                 // Not permanent, but tied to no screen: replacing the root view keeps it.
-                 container.put<ConnectivityService>(std::move(service), Lifetime::Route, QString());
+                 connectivity_->init();
              }
              co_return;
          }},
@@ -1073,20 +1085,21 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              co_return;
          }},
         {QStringLiteral("networkGate"), [this]() -> QCoro::Task<> {
-             auto& container = Container::instance();
-             NetworkGate* gate = container.find<NetworkGate>();
-             if (!gate) {
+             // Once for the process, following the connectivity; the static operations consult it.
+             if (!gate_) {
                  // A slave whose master answers reaches the back office through it.
-                 auto created = std::make_unique<NetworkGate>(&till_sync::MasterPos::gateRoad);
+                 auto created = std::make_unique<NetworkGate>(&till_sync::MasterPos::gateRoad, connectivity_.get());
                  co_await created->init();
-                 gate = container.put<NetworkGate>(std::move(created), Lifetime::Permanent);
+                 gate_ = std::move(created);
+                 NetworkGate::install(gate_.get());
              }
+             NetworkGate* gate = gate_.get();
              // The gate's opening refreshes the menu (at most once a minute), never on a slave
              // whose master answers.
              services_->gateMenuRefresh = std::make_unique<GateOpenedMenuRefresh>(GateOpenedMenuRefresh::Sources{
                  [] { return till_sync::MasterPos::isConnected(); },
-                 [] { return Container::instance().isRegistered<MenuListController>(); },
-                 []() -> QCoro::Task<> { co_await MenuListController::shared().menuUpdate(); }});
+                 [this] { return services_ && services_->cart; },
+                 [this] { return refreshMenu(services_ ? services_->cart : nullptr); }});
              // The back office lost and found again: the Online/Offline switch goes by itself and says so.
              gate->onInternetLost = [](AutoOfflineReason reason) { NetworkModeToggle::autoSwitchOff(reason, networkModeServices()); };
              gate->onInternetBack = [] {
@@ -1175,10 +1188,10 @@ void AppEntry::startWorkers()
                                                             kitchen::PrintQueueManager::instance().failureNotice());
                                                     });
     // The log uploads reach the back office by the master-till rule.
-    startPermanentWorker<kitchen::PrintLogSyncWorker>(QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [] {
+    startPermanentWorker<kitchen::PrintLogSyncWorker>(printLogUpload_, QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<kitchen::PrintLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
-    startPermanentWorker<kitchen::PrinterHealthWorker>(QStringLiteral("main.startPrinterHealthWorker"),
+    startPermanentWorker<kitchen::PrinterHealthWorker>(printerHealth_, QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
     accounts::AccountLogSyncService* accountLogSync = accountLogSync_.get();
     startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
@@ -1188,10 +1201,10 @@ void AppEntry::startWorkers()
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(*paymentLog, till_sync::masterSyncReach());
     });
-    startPermanentWorker<kdslog::KdsLogSyncWorker>(QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
+    startPermanentWorker<kdslog::KdsLogSyncWorker>(kdsLogUpload_, QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<kdslog::KdsLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
-    startPermanentWorker<cashup::CashUpLogSyncWorker>(QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
+    startPermanentWorker<cashup::CashUpLogSyncWorker>(cashUpLogUpload_, QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<cashup::CashUpLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
     });
     // Customer accounts: uploads of local changes, the back office's copies pulled (also by the
@@ -1222,7 +1235,7 @@ void AppEntry::startWorkers()
             return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
         });
     startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
-        QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        eventLogUpload_, QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
             return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
         });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
@@ -1234,7 +1247,9 @@ void AppEntry::startWorkers()
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(
         [] { return till_sync::ForeignCustomersMemo::uuids(); },
         [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; },
-        accountSync_.get(), accountLogSync_.get(), outbox_.get()));
+        accountSync_.get(), accountLogSync_.get(),
+        order_sync::RunningLogUploads{printLogUpload_.get(), eventLogUpload_.get(), kdsLogUpload_.get(), cashUpLogUpload_.get()},
+        outbox_.get()));
     // The order outbox's worker the start built (starting it again does nothing).
     if (outbox_) {
         try {
@@ -1244,9 +1259,9 @@ void AppEntry::startWorkers()
         }
     }
     startPermanentWorker<DeviceDetailUpdateWorker>(
-        QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [] {
+        QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [this] {
             return std::make_unique<DeviceDetailUpdateWorker>(DeviceDetailUpdateWorker::Sources{
-                [] { return appVersion().version; }, &AuthApiService::getDeviceId});
+                [] { return appVersion().version; }, &AuthApiService::getDeviceId, connectivity_.get()});
         });
 }
 

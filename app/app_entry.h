@@ -52,10 +52,25 @@ namespace till_sync {
 class TillSyncService;
 }
 struct LanServices;
+namespace cashup {
+class CashUpLogSyncWorker;
+}  // namespace cashup
+namespace eventlog {
+class FirebaseEventLogSyncWorker;
+}  // namespace eventlog
+namespace kdslog {
+class KdsLogSyncWorker;
+}  // namespace kdslog
+namespace kitchen {
+class PrinterHealthWorker;
+class PrintLogSyncWorker;
+}  // namespace kitchen
 
 class AppViewController;
 struct AppServices;
 class ClientConfig;
+class ConnectivityService;
+class NetworkGate;
 class DatabaseHelper;
 struct DbError;
 class Navigator;
@@ -142,6 +157,8 @@ public:
 
     // What the start built and owns (empty before the start and after `resetForTests`).
     AppServices* services() const { return services_.get(); }
+    // The platform's view of the link, built once for the process by the start's first run.
+    ConnectivityService* connectivity() const { return connectivity_.get(); }
     // The realtime events of the process, built once (at the first start, or by a test before it).
     RealtimeEventService& realtimeEvents();
     // The LAN side the start built once for the process (none before the first start's screens).
@@ -195,6 +212,20 @@ private:
     std::unique_ptr<accounts::AccountSyncService> accountSync_;
     // The account log's upload, built once the same way (its worker and the sync screen's upload).
     std::unique_ptr<accounts::AccountLogSyncService> accountLogSync_;
+    // The workers of the other log uploads, started once for the life of the process; the
+    // up-sync's flush before a logout runs through their uploads.
+    std::unique_ptr<kitchen::PrintLogSyncWorker> printLogUpload_;
+    std::unique_ptr<kdslog::KdsLogSyncWorker> kdsLogUpload_;
+    std::unique_ptr<cashup::CashUpLogSyncWorker> cashUpLogUpload_;
+    std::unique_ptr<eventlog::FirebaseEventLogSyncWorker> eventLogUpload_;
+    // The printers' health checks, started once for the process; the printers' screen, a
+    // printer's detail and the store's network tab show them.
+    std::unique_ptr<kitchen::PrinterHealthWorker> printerHealth_;
+    // The platform's view of the link and the Online/Offline gate over it, built once for the
+    // process by the start's steps of those names (the gate is installed for its static
+    // operations).
+    std::unique_ptr<ConnectivityService> connectivity_;
+    std::unique_ptr<NetworkGate> gate_;
     // The one listener of the back office's pushed events and its order catch-ups, built once the
     // same way: the LAN server's master events, the reconnect catch-up, the home screen's start
     // and the reset reach it; queued order downloads keep pointing at it across starts.

@@ -103,6 +103,18 @@ static till_sync::PosReceiver* startReceiver()
 #define TABRUNE_HOOK(out, name, expression) \
     out.push_back({QStringLiteral(name), [] { return static_cast<bool>(expression); }})
 
+namespace {
+
+// The ports of the cart the start built (none before a start).
+const CartPorts& startedCartPorts()
+{
+    static const CartPorts none;
+    AppServices* started = AppEntry::instance().services();
+    return started && started->cart ? started->cart->ports() : none;
+}
+
+}  // namespace
+
 std::vector<DeclaredHook> declaredHooks()
 {
     std::vector<DeclaredHook> out;
@@ -124,7 +136,7 @@ std::vector<DeclaredHook> declaredHooks()
                         accountEvent, hasNavigationContext, orderStore);
     TABRUNE_HOOK_STRUCT(out, "AuthApiService::Neighbours", AuthApiService::Neighbours, AuthApiService::Link::current(),
                         applyMasterPos, refreshBillLogo);
-    TABRUNE_HOOK_STRUCT(out, "CartPorts", CartPorts, MenuListController::shared().ports(), cartLoader, lineTax, orderSync,
+    TABRUNE_HOOK_STRUCT(out, "CartPorts", CartPorts, startedCartPorts(), cartLoader, lineTax, orderSync,
                         kitchenTicket, kitchenDisplay, payment);
 
     // ---- hooks of process-wide services ----

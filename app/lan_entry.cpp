@@ -28,11 +28,10 @@ namespace {
 
 // A copy from another till was stored or an order removed: the open cart and the home screen
 // show it.
-QCoro::Task<> showStoredOrder(QString localOrderId, QPointer<TableController> tables)
+QCoro::Task<> showStoredOrder(MenuListController* cart, QString localOrderId, QPointer<TableController> tables)
 {
-    MenuListController& menu = MenuListController::shared();
-    if (!localOrderId.isEmpty() && menu.orderId.get() == localOrderId) {
-        auto reloaded = co_await menu.fetchCartData();
+    if (cart && !localOrderId.isEmpty() && cart->orderId.get() == localOrderId) {
+        auto reloaded = co_await cart->fetchCartData();
         (void)reloaded;
     }
     if (tables)
@@ -120,7 +119,7 @@ std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink()
     return std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance()));
 }
 
-void connectLan(TableController& tables, RealtimeEventService& events, LanServices& lan)
+void connectLan(MenuListController& cart, TableController& tables, RealtimeEventService& events, LanServices& lan)
 {
     using Json = nlohmann::ordered_json;
 
@@ -132,8 +131,8 @@ void connectLan(TableController& tables, RealtimeEventService& events, LanServic
     // The exchange of orders between the tills, over this till's order store.
     till_sync::DatabaseTillOrderStore& store = *lan.orders;
     QPointer<TableController> shownTables(&tables);
-    store.onStored = [shownTables](const QString& localOrderId) {
-        auto shown = showStoredOrder(localOrderId, shownTables);  // not awaited
+    store.onStored = [cart = &cart, shownTables](const QString& localOrderId) {
+        auto shown = showStoredOrder(cart, localOrderId, shownTables);  // not awaited
         (void)shown;
     };
     // The master relay, then the inbox and the sync service (once), handed to the LAN server.

@@ -58,9 +58,9 @@ class KitchenDisplayPort;
 // with what was not sent kept in the kitchen-display send log.
 std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink();
 // After the screens' hooks are connected (again after each new connection of them); an order
-// stored from another till raises `tables`' order event. The first connection builds `lan`'s
-// inbox and sync service and hands them to the LAN server.
-void connectLan(TableController& tables, RealtimeEventService& events, LanServices& lan);
+// stored from another till reloads `cart` when it shows that order and raises `tables`' order
+// event. The first connection builds `lan`'s inbox and sync service and hands them to the LAN server.
+void connectLan(MenuListController& cart, TableController& tables, RealtimeEventService& events, LanServices& lan);
 // Once the kitchen displays are known (a scan found them), the display sends a kill or an
 // outage cut short go out again: the open orders' lines the kitchen printer has had and the
 // displays have not. Each call replaces the listener of the one before; the listener's

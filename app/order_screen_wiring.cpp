@@ -230,18 +230,21 @@ namespace {
 
 // A cancelled order the back office has accepted: the kitchen displays hear of it before its
 // rows go.
-QCoro::Task<> announceCancelBeforeRemoval(QString orderId)
+QCoro::Task<> announceCancelBeforeRemoval(MenuListController* cart, QString orderId)
 {
-    auto announce = MenuListController::shared().orderActions().announceCancelIfCancelled(orderId);
+    if (!cart)
+        co_return;
+    auto announce = cart->orderActions().announceCancelIfCancelled(orderId);
     co_await std::move(announce);
 }
 
 // A finished order the back office has accepted, before its rows go: the kitchen displays hear
 // of a cancel, and the other tills that it finished (remembered too, for a till that catches up
 // later: once the rows are gone nothing else would tell it).
-QCoro::Task<> announceFinishedBeforeRemoval(std::function<till_sync::TillSyncService*()> tillsNow, QString orderId)
+QCoro::Task<> announceFinishedBeforeRemoval(MenuListController* cart, std::function<till_sync::TillSyncService*()> tillsNow,
+                                            QString orderId)
 {
-    co_await announceCancelBeforeRemoval(orderId);
+    co_await announceCancelBeforeRemoval(cart, orderId);
     if (till_sync::TillSyncService* tills = tillsNow ? tillsNow() : nullptr) {
         auto told = tills->orderChanged(orderId);
         co_await std::move(told);
@@ -273,8 +276,10 @@ QList<order_entry::FloorChoice> floorsOfHome(const TableController& tables)
 // when the first line creates the order); none for a screen that shows no order.
 order_sync::OpenOrderScreens::ShownOrder shownOrderOf(QWidget* screen)
 {
-    if (qobject_cast<order_entry::OrderScreen*>(screen))
-        return [] { return MenuListController::shared().orderId.get(); };
+    if (auto* order = qobject_cast<order_entry::OrderScreen*>(screen)) {
+        QPointer<order_entry::OrderScreen> guarded(order);
+        return [guarded] { return guarded ? guarded->cart().orderId.get() : QString(); };
+    }
     // The payment screen settles the payment controller's order (none on an account payment).
     if (auto* payment = qobject_cast<payment::PaymentScreen*>(screen)) {
         QPointer<payment::PaymentScreen> guarded(payment);
@@ -354,9 +359,10 @@ QSet<QString> openOrderIds()
 
 // "Start New Order" of the closed-elsewhere dialog: the cart forgets the order's lines and the
 // whole stack becomes a new home screen (once a payment in progress has finished).
-void startNewOrderAfterClose()
+void startNewOrderAfterClose(MenuListController* cart)
 {
-    MenuListController::shared().cartItems.set({});
+    if (cart)
+        cart->cartItems.set({});
     Navigator* nav = Navigator::instance();
     if (!nav)
         return;
@@ -365,13 +371,13 @@ void startNewOrderAfterClose()
 
 }  // namespace
 
-std::unique_ptr<order_sync::ClosedElsewhereNotes> makeClosedElsewhereNotes()
+std::unique_ptr<order_sync::ClosedElsewhereNotes> makeClosedElsewhereNotes(std::function<MenuListController*()> currentCart)
 {
     auto notes = std::make_unique<order_sync::ClosedElsewhereNotes>(
-        &openOrderIds, [](const order_sync::RemotelyClosedOrder& note) {
+        &openOrderIds, [currentCart](const order_sync::RemotelyClosedOrder& note) {
             Navigator* nav = Navigator::instance();
             auto shown = order_sync::OrderClosedElsewhereDialog::show(note, nav ? nav->top() : nullptr, openOrderIds(),
-                                                                      &startNewOrderAfterClose);
+                                                                      [currentCart] { startNewOrderAfterClose(currentCart ? currentCart() : nullptr); });
             Q_UNUSED(shown);  // not awaited
         });
     // A note about an order on screen opens its dialog at once; the listening goes with the notes.
@@ -386,9 +392,12 @@ std::unique_ptr<order_sync::ClosedElsewhereNotes> makeClosedElsewhereNotes()
     return notes;
 }
 
-order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours(std::function<till_sync::TillSyncService*()> tills)
+order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours(std::function<MenuListController*()> currentCart,
+                                                                  std::function<till_sync::TillSyncService*()> tills)
 {
-    return {&openOrderIds, [tills](QString orderId) { return announceFinishedBeforeRemoval(tills, std::move(orderId)); }};
+    return {&openOrderIds, [currentCart = std::move(currentCart), tills = std::move(tills)](QString orderId) {
+                return announceFinishedBeforeRemoval(currentCart ? currentCart() : nullptr, tills, std::move(orderId));
+            }};
 }
 
 CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::PaymentController& payments,
@@ -436,7 +445,7 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     services.syncOrderDetailsChange = [menu](bool prePaid) { return syncDetails(menu, prePaid); };
     OrderEntryServices* from = &services;
     services.closeOrder = [from](QWidget* screen) { return order_entry::closeOrderRoutine(screen, from); };
-    services.deleteOrder = [menu](QWidget* screen) { order_entry::showDeleteOrderConfirmation(screen, menu->orderId.get()); };
+    services.deleteOrder = [menu](QWidget* screen) { order_entry::showDeleteOrderConfirmation(screen, *menu, menu->orderId.get()); };
     services.floors = [guarded = QPointer<TableController>(&tables)] {
         return guarded ? floorsOfHome(*guarded) : QList<order_entry::FloorChoice>{};
     };

@@ -57,13 +57,14 @@ void wireOrderScreens(order_entry::OrderEntryServices& services, TableController
                       order_sync::ClosedElsewhereNotes& closedElsewhere, order_sync::OrderSyncWorker& outbox);
 // The notes of orders closed elsewhere as the start builds them: they ask the register which
 // orders the screens show, and a note about one of them opens the closed-elsewhere dialog.
-std::unique_ptr<order_sync::ClosedElsewhereNotes> makeClosedElsewhereNotes();
+std::unique_ptr<order_sync::ClosedElsewhereNotes> makeClosedElsewhereNotes(std::function<MenuListController*()> currentCart = {});
 
 // What the order outbox's worker asks of the order screens: the orders the screens on the
 // navigation stack show (left to them), and the kitchen cancel of a cancelled order announced
-// before its rows go, with its finish told to the other tills through the sync service `tills`
-// gives then (none: not told).
-order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours(std::function<till_sync::TillSyncService*()> tills);
+// before its rows go, by the cart `currentCart` gives at that moment (the start's), with its
+// finish told to the other tills through the sync service `tills` gives then (none: not told).
+order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours(std::function<MenuListController*()> currentCart = {},
+                                                                  std::function<till_sync::TillSyncService*()> tills = {});
 
 // After a line moved out of the open order: the source's kitchen displays hear of the void, the
 // target's of its new line, the target is uploaded and the source syncs its voids (not awaited).

@@ -90,9 +90,11 @@ void openCashDrawerFromHome()
 }
 
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
-                                                                  std::shared_ptr<bill::AccountTicketBuilder> accountTickets)
+                                                                  std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
+                                                                  std::function<MenuListController*()> cart)
 {
-    auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>());
+    auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>(), settlement::Notice(),
+                                                                 std::move(cart));
     // A payment into a customer account goes to its ledger, and its receipt to the bill printer.
     settlement::installAccountTenders(*payments, accountTickets);
     // The "Account" tender charges the open order on the Accounts screen.
@@ -111,10 +113,13 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
     services.accounts = &payments.accounts();
     services.tickets = std::move(accountTickets);
     services.openDrawer = [](QWidget* page) { AppEntry::instance().openDrawer(page); };
+    // The store's currency and the open order: the cart of the running start.
+    AppServices* started = AppEntry::instance().services();
+    services.cart = started ? started->cart : nullptr;
     payment::PaymentController* pc = &payments;
     if (charge) {
         services.chargeAmount = charge->amount;
-        services.charge = std::make_shared<account_screens::AccountChargeService>(payments, std::move(*charge));
+        services.charge = std::make_shared<account_screens::AccountChargeService>(payments, std::move(*charge), services.cart);
     } else {
         services.takePayment = [pc](QWidget*, double due) {
             Navigator* nav = Navigator::instance();
@@ -127,8 +132,8 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
         // The chosen account's statement, its orders and its receipts.
         services.statement.statements = std::make_shared<data::AccountStatementService>(DatabaseHelper::instance());
         services.statement.tickets = services.tickets.get();
-        if (AppServices* built = AppEntry::instance().services())
-            services.statement.orderDetails = built->accountOrders.get();
+        if (started)
+            services.statement.orderDetails = started->accountOrders.get();
     }
     return new account_screens::AccountsScreen(std::move(services));
 }
@@ -148,6 +153,7 @@ std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(paymen
         // An order the recovery finishes goes to the payment state's outbox as it is then.
         recovery->orderUpload = settlement::OrderUpload{[payments](const QString& orderId) { payments->orderUpload.queue(orderId); },
                                                         [payments] { payments->orderUpload.refresh(); }};
+        recovery->cartSource = [payments] { return payments->cart(); };
         card_terminal::PaymentGatewayService* gateway = &payments->gateway;
         recovery->setTerminalQuery(PaymentGateway::windcave, [gateway](records::logs::PaymentTransactionLog row) {
             return gateway->queryWindcaveOutcome(std::move(row));

@@ -5,6 +5,7 @@
 #include "features/account_screens/account_charge_service.h"
 #include "features/card_terminal/payment_gateway_service.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,14 +29,18 @@ class PaymentRecoveryService;
 
 namespace tabrune {
 
+class MenuListController;
+
 namespace cashup {
 class CashUpPaymentGate;
 }
 
 // The till's payment controller, printing its bills and opening the cash drawer through the bill
-// service; payments into customer accounts print their receipts through `accountTickets`.
+// service; payments into customer accounts print their receipts through `accountTickets`; `cart`
+// gives the cart of the running start.
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
-                                                                  std::shared_ptr<bill::AccountTicketBuilder> accountTickets);
+                                                                  std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
+                                                                  std::function<MenuListController*()> cart);
 // The recovery of interrupted card payments, asking each gateway's terminal through the
 // payment controller's gateway (Sektor terminals through their own query); staff are told
 // through the controller's notice. Not started.

@@ -149,10 +149,11 @@ TEST_F(Entry, RunningTheEntryTwiceStartsEachWorkerOnce)
 {
     ASSERT_TRUE(runEntry());
     NetworkGate* gate = NetworkGate::instance();
-    auto* connectivity = Container::instance().find<ConnectivityService>();
+    ConnectivityService* connectivity = AppEntry::instance().connectivity();
+    ASSERT_NE(connectivity, nullptr);
     ASSERT_TRUE(runEntry());
     EXPECT_EQ(NetworkGate::instance(), gate);
-    EXPECT_EQ(Container::instance().find<ConnectivityService>(), connectivity);
+    EXPECT_EQ(AppEntry::instance().connectivity(), connectivity);
     EXPECT_EQ(ReconnectCatchUp::startCount(), 1);
 
     // The starter every worker goes through.

@@ -56,7 +56,7 @@ payment::PaymentController& payments()
 {
     static card_terminal::WindcavePaymentService windcave;
     static card_terminal::AdyenTerminalClient adyen;
-    static payment::PaymentController controller({windcave, adyen}, nullptr);
+    static payment::PaymentController controller({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     return controller;
 }
 
@@ -120,7 +120,7 @@ protected:
 
     order_entry::OrderScreen* openMenuScreen(const QString& orderId)
     {
-        MenuListController::shared().orderId.set(orderId);
+        services->menu.orderId.set(orderId);
         order_entry::OrderEntryArgs args;
         args.orderId = orderId;
         args.customerName = QStringLiteral("Counter");
@@ -185,7 +185,7 @@ TEST_F(OrderScreenWiringTest, TheScreensOnTheStackNameTheOrdersTheyShowAfterEver
     openMenuScreen(QStringLiteral("order-1"));
     EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-1")});
     // The cart's order changes under the open screen (a new order gets its id): asked afresh.
-    MenuListController::shared().orderId.set(QStringLiteral("order-2"));
+    services->menu.orderId.set(QStringLiteral("order-2"));
     EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-2")});
     // Another screen above it: the order screen is still on the stack.
     navigator->push(new QWidget, QStringLiteral("other"));
@@ -200,7 +200,7 @@ TEST_F(OrderScreenWiringTest, TheScreensOnTheStackNameTheOrdersTheyShowAfterEver
     openMenuScreen(QStringLiteral("order-3"));
     navigator->push(new payment::PaymentScreen(payments(), QStringLiteral("order-3"), false, false), QStringLiteral("PaymentScreen"));
     EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-3")});
-    MenuListController::shared().orderId.set(QString());
+    services->menu.orderId.set(QString());
     EXPECT_EQ(outboxLeavesAlone(), QSet<QString>{QStringLiteral("order-3")}) << "the payment screen still shows it";
     navigator->replaceTop(new payment::PaymentScreen(payments(), QStringLiteral("account-1"), true, false), QStringLiteral("PaymentScreen"));
     EXPECT_TRUE(outboxLeavesAlone().isEmpty());
@@ -213,7 +213,7 @@ TEST_F(OrderScreenWiringTest, AnOrderClosedInTheBackOfficeWhileOnScreenShowsTheD
     knownOrder(QStringLiteral("order-1"), QStringLiteral("srv-1"), 1);
     knownOrder(QStringLiteral("order-2"), QStringLiteral("srv-2"), 2);
     openMenuScreen(QStringLiteral("order-1"));
-    MenuListController::shared().cartItems.set({RowMap{{QStringLiteral("localItemId"), QStringLiteral("L1")}}});
+    services->menu.cartItems.set({RowMap{{QStringLiteral("localItemId"), QStringLiteral("L1")}}});
 
     // An order no screen shows: noted, deleted, no dialog.
     closeOnServer("order-2", "srv-2");
@@ -231,7 +231,7 @@ TEST_F(OrderScreenWiringTest, AnOrderClosedInTheBackOfficeWhileOnScreenShowsTheD
     startNewOrderButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return navigator->top()->objectName() == routes::home; }));
     EXPECT_EQ(navigator->depth(), 1) << "the whole stack became a new home screen";
-    EXPECT_TRUE(MenuListController::shared().cartItems.get().isEmpty());
+    EXPECT_TRUE(services->menu.cartItems.get().isEmpty());
     EXPECT_FALSE(order_sync::OrderClosedElsewhereDialog::isShowing());
     EXPECT_TRUE(outboxLeavesAlone().isEmpty());
 
@@ -474,7 +474,7 @@ TEST_F(OrderScreenWiringTest, AFinishedOrderTheBackOfficeAcceptedIsRememberedFor
     order("open", "Ordered");
     line("open", 2, "open-a", 10.0, 1.5);
 
-    order_sync::OrderSyncWorker outbox(orderSyncWorkerNeighbours([&tills] { return &tills; }));
+    order_sync::OrderSyncWorker outbox(orderSyncWorkerNeighbours([cart = &services->menu] { return cart; }, [&tills] { return &tills; }));
     auto drained = test::start(outbox.drainToEnd(true));
     ASSERT_TRUE(test::waitUntil([&] { return drained.done(); }));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'f1'").toInt(), 0);  // accepted: gone

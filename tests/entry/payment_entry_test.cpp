@@ -123,7 +123,8 @@ protected:
         // The entry's joining: the cart with its ports and the payment's bill service.
         // The till's payment controller, printing through the bill service.
         payments = makePaymentController(
-            {windcave, adyen, &idleLock, &paymentLog}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
+            {windcave, adyen, &idleLock, &paymentLog}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()),
+            test::installedCartSource());
         // The payment screen's opening is recorded instead of shown.
         CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr,
                                     *closedElsewhere);
@@ -333,6 +334,7 @@ TEST_F(PaymentEntryTest, APrePaidOrderPaidByARecoveredCardPaymentAlsoGoesToTheKi
             {"UpdatedAt", QString::number(now - 60'000)}, {"OrderId", "t2"}, {"Amount", 4.50},
             {"TerminalId", "10.0.0.7:5643"}, {"EmployeeUuid", "emp-7"}, {"Steps", "[]"}});
     cardrecovery::PaymentRecoveryService recovery;
+    recovery.cartSource = test::installedCartSource();  // the running start's cart, as the start hands it in
     recovery.reachable = []() -> QCoro::Task<bool> { co_return true; };
     recovery.paymentScreenHoldsCard = [] { return false; };
     recovery.setTerminalQuery(cardrecovery::PaymentGateway::windcave,

@@ -92,10 +92,9 @@ data::AccountLogService& sampleAccountLog(bool empty)
 
 void accountLogOn(Stage& s, bool empty)
 {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
     auto* hub = new LogsScreen([empty](LogTab tab) -> QWidget* {
         if (tab == LogTab::account)
-            return new AccountLogScreen(&sampleAccountLog(empty));
+            return new AccountLogScreen(&sampleAccountLog(empty), [] { return QStringLiteral("$"); });
         return new QWidget;
     });
     hub->select(LogTab::account);

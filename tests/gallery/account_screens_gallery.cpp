@@ -13,6 +13,7 @@
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/payment/payment_controller.h"
+#include "support/installed_cart.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -64,6 +65,7 @@ AccountsScreen* accountsScreenSample(std::optional<double> amount)
     AccountsScreenServices services;
     services.accounts = &vouchers;
     services.loadOnOpen = false;
+    services.cart = &MenuListController::shared();
     services.notice = [](const QString&) {};
     services.chargeAmount = amount;
     if (!amount)
@@ -193,7 +195,7 @@ TABRUNE_GALLERY("accounts-charge", [](Stage& s) {
 TABRUNE_GALLERY("accounts-charge-all-due", [](Stage& s) {
     static card_terminal::WindcavePaymentService windcave;
     static card_terminal::AdyenTerminalClient adyen;
-    static payment::PaymentController payments({windcave, adyen}, nullptr);
+    static payment::PaymentController payments({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
     payments.accounts().itemTaxTotal.set(3.86);
     payments.accounts().surchargeTotal.set(1.25);
@@ -203,9 +205,10 @@ TABRUNE_GALLERY("accounts-charge-all-due", [](Stage& s) {
     AccountsScreenServices services;
     services.accounts = &payments.accounts();
     services.loadOnOpen = false;
+    services.cart = &MenuListController::shared();
     services.notice = [](const QString&) {};
     services.chargeAmount = scope.amount;
-    services.charge = std::make_shared<AccountChargeService>(payments, scope);
+    services.charge = std::make_shared<AccountChargeService>(payments, scope, services.cart);
     auto* accounts = new AccountsScreen(std::move(services));
     pushAccounts(s, accounts);
     accounts->setAccounts(accountRowsSample());
@@ -215,15 +218,15 @@ TABRUNE_GALLERY("accounts-charge-all-due", [](Stage& s) {
 });
 TABRUNE_GALLERY("dialog-account-new", [](Stage& s) {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    AccountFormDialog::open(s.screen, DbRow(), {"+64", "+61"}, {}, {});
+    AccountFormDialog::open(s.screen, DbRow(), {"+64", "+61"}, {}, {}, &MenuListController::shared());
 });
 TABRUNE_GALLERY("dialog-account-edit", [](Stage& s) {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    AccountFormDialog::open(s.screen, accountRowsSample().front(), {"+64", "+61"}, {}, {});
+    AccountFormDialog::open(s.screen, accountRowsSample().front(), {"+64", "+61"}, {}, {}, &MenuListController::shared());
 });
 TABRUNE_GALLERY("dialog-account-charge-confirm", [](Stage& s) {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    AccountsScreen::openChargeConfirmation(s.screen, accountRowsSample()[1], 25.0, std::make_shared<QString>());
+    AccountsScreen::openChargeConfirmation(s.screen, accountRowsSample()[1], 25.0, std::make_shared<QString>(), QStringLiteral("$"));
 });
 
 }  // namespace
@@ -254,7 +257,7 @@ void openStatement(Stage& s, bool loaded)
 {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
     auto* dialog = new AccountStatementDialog(nullptr, QStringLiteral("a1"), accountRowsSample().front(),
-                                              QDateTime::fromMSecsSinceEpoch(1'765'700'000'000), false);
+                                              QDateTime::fromMSecsSinceEpoch(1'765'700'000'000), false, nullptr, QStringLiteral("$"));
     if (loaded)
         dialog->showSummary(statementSample());
     tabrune::DialogRoute::Options options;
@@ -300,13 +303,13 @@ std::vector<tabrune::data::AccountsSummaryRow> reportRowsSample()
 
 TABRUNE_GALLERY("accounts-report", [](Stage& s) {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    auto* report = new tabrune::account_screens::AccountsReportScreen(nullptr, {}, false);
+    auto* report = new tabrune::account_screens::AccountsReportScreen(nullptr, {}, false, nullptr, [] { return QStringLiteral("$"); });
     report->setRows(reportRowsSample());
     s.navigator->push(report, QStringLiteral("AccountsReport"));
 });
 TABRUNE_GALLERY("accounts-report-empty", [](Stage& s) {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    auto* report = new tabrune::account_screens::AccountsReportScreen(nullptr, {}, false);
+    auto* report = new tabrune::account_screens::AccountsReportScreen(nullptr, {}, false, nullptr, [] { return QStringLiteral("$"); });
     report->setRows({});
     s.navigator->push(report, QStringLiteral("AccountsReport"));
 });
@@ -314,7 +317,8 @@ TABRUNE_GALLERY("dialog-accounts-report-print", [](Stage& s) {
     MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
     tabrune::data::AccountsSummaryData d = tabrune::data::AccountsSummaryData::build(
         reportRowsSample(), tabrune::data::AccountActivityFilter::all, QDate(2026, 12, 10), QDate(2026, 12, 17));
-    tabrune::account_screens::AccountsReportScreen::openPrintChooser(s.screen, d, QDateTime::fromMSecsSinceEpoch(1'765'700'000'000));
+    tabrune::account_screens::AccountsReportScreen::openPrintChooser(s.screen, d, QDateTime::fromMSecsSinceEpoch(1'765'700'000'000),
+                                                                     QStringLiteral("$"));
 });
 
 }  // namespace

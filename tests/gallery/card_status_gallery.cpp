@@ -6,6 +6,7 @@
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/card_status_dialog.h"
 #include "features/payment/payment_controller.h"
+#include "support/installed_cart.h"
 
 namespace tabrune::gallery {
 namespace {
@@ -19,7 +20,7 @@ TABRUNE_GALLERY("dialog-card-status", [](Stage& s) {
     static std::shared_ptr<payment::CardStatusFlow> flow;
     static card_terminal::WindcavePaymentService windcave;
     static card_terminal::AdyenTerminalClient adyen;
-    static payment::PaymentController payments({windcave, adyen}, nullptr);
+    static payment::PaymentController payments({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     flow = payment::CardStatusFlow::create(request, {}, payments.gateway);
     flow->statusText.set(QStringLiteral("PRESENT/INSERT CARD"));
     flow->detailText.set(QStringLiteral("AMOUNT $32.30"));

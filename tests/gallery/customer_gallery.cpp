@@ -50,9 +50,15 @@ CustomerController& galleryCustomers()
     return customers;
 }
 
+MenuListController& galleryCart()
+{
+    static MenuListController cart;
+    return cart;
+}
+
 void sampleCustomer(bool delivery)
 {
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = galleryCart();
     menu.currencySymbol.set(QStringLiteral("$"));
     auto detail = menu.restaurantDetail.get();
     detail.scheduleOrder = true;
@@ -86,7 +92,7 @@ TABRUNE_GALLERY("dialog-customer-delivery", [](Stage& s) {
     CustomerDialogRequest request;
     request.delivery = true;
     request.resetCountryCode = false;
-    auto open = showTakeawayDeliveryDialog(s.screen, galleryCustomers(), request, {});
+    auto open = showTakeawayDeliveryDialog(s.screen, galleryCart(), galleryCustomers(), request, {});
     Q_UNUSED(open);
 });
 
@@ -106,7 +112,7 @@ TABRUNE_GALLERY("dialog-customer-delivery-many-addresses", [](Stage& s) {
     CustomerDialogRequest request;
     request.delivery = true;
     request.resetCountryCode = false;
-    auto open = showTakeawayDeliveryDialog(s.screen, galleryCustomers(), request, {});
+    auto open = showTakeawayDeliveryDialog(s.screen, galleryCart(), galleryCustomers(), request, {});
     Q_UNUSED(open);
 });
 
@@ -114,7 +120,7 @@ TABRUNE_GALLERY("dialog-customer-takeaway", [](Stage& s) {
     sampleCustomer(false);
     CustomerDialogRequest request;
     request.resetCountryCode = false;
-    auto open = showTakeawayDeliveryDialog(s.screen, galleryCustomers(), request, {});
+    auto open = showTakeawayDeliveryDialog(s.screen, galleryCart(), galleryCustomers(), request, {});
     Q_UNUSED(open);
 });
 

@@ -11,6 +11,7 @@
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/payment/tip_dialog.h"
+#include "support/installed_cart.h"
 
 #include <QAbstractButton>
 
@@ -24,7 +25,7 @@ PaymentController& discountPayments()
 {
     static card_terminal::WindcavePaymentService windcave;
     static card_terminal::AdyenTerminalClient adyen;
-    static PaymentController controller({windcave, adyen}, nullptr);
+    static PaymentController controller({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     return controller;
 }
 

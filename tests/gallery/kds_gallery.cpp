@@ -26,9 +26,9 @@ QWidget* page()
 }
 
 TABRUNE_GALLERY("kds-devices-status", [](Stage& s) {
-    MenuListController::shared().kdsDevices.set(
-        {QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42"), QStringLiteral("192.168.1.57")});
-    static kds::KdsHealth health;
+    static MenuListController cart;
+    cart.kdsDevices.set({QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42"), QStringLiteral("192.168.1.57")});
+    static kds::KdsHealth health(cart);
     health.results.set({{QStringLiteral("192.168.1.41"), kds::KdsCheck{true, 12}},
                         {QStringLiteral("192.168.1.42"), kds::KdsCheck{false, std::nullopt}}});
     health.lastCheckedAt.set(QDateTime(QDate(2026, 12, 16), QTime(21, 14, 5)).toMSecsSinceEpoch());

@@ -13,6 +13,7 @@
 #include "features/logs/order_sync_log_screen.h"
 #include "features/logs/payment_log_widgets.h"
 #include "features/logs/refund_log_screen.h"
+#include "features/menu/menu_list_controller.h"
 #include "gallery.h"
 #include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
@@ -337,7 +338,7 @@ QWidget* sampleTab(LogTab tab)
 {
     switch (tab) {
     case LogTab::cashUp:
-        return new CashUpLogScreen(&sampleCashUpLog());
+        return new CashUpLogScreen(&sampleCashUpLog(), [] { return QStringLiteral("$"); });
     case LogTab::kds:
         return new KdsLogScreen(sampleKdsLog());
     case LogTab::payment:
@@ -350,8 +351,10 @@ QWidget* sampleTab(LogTab tab)
         return new OrderOutboxScreen(sampleOutboxSource());
     case LogTab::refund:
         return new RefundLogScreen(&sampleRefundPage);
-    default:
-        return LogsScreen::screenFor(tab, samplePaymentLog());
+    default: {
+        static MenuListController cart;
+        return LogsScreen::screenFor(cart, tab, samplePaymentLog());
+    }
     }
 }
 

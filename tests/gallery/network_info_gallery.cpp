@@ -58,9 +58,10 @@ QWidget* networkTab()
     s.mode.gate = &networkTabGate();
     s.discovery = &networkTabTills();
     // No health worker here: the printers show as not checked yet.
-    static kds::KdsHealth kdsHealth;
+    static MenuListController cart;
+    static kds::KdsHealth kdsHealth(cart);
     s.kdsHealth = &kdsHealth;
-    MenuListController::shared().kdsDevices.set({QStringLiteral("192.168.1.40"), QStringLiteral("192.168.1.41")});
+    cart.kdsDevices.set({QStringLiteral("192.168.1.40"), QStringLiteral("192.168.1.41")});
     kdsHealth.results.set({{QStringLiteral("192.168.1.40"), kds::KdsCheck{true, 35}},
                                             {QStringLiteral("192.168.1.41"), kds::KdsCheck{false, std::nullopt}}});
     s.deviceName = [] { return QStringLiteral("Front Till"); };

@@ -189,7 +189,7 @@ TABRUNE_GALLERY("dialog-delete-this-order", [](Stage& s) {
     Session::instance().employeeUuid = QStringLiteral("gallery-manager");
     LoginController::shared().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
         {"uuid", "gallery-manager"}, {"drawerAccess", nlohmann::ordered_json::array({"deleteOrder"})}})});
-    order_entry::showDeleteOrderConfirmation(s.screen, QStringLiteral("gallery-order"));
+    order_entry::showDeleteOrderConfirmation(s.screen, MenuListController::shared(), QStringLiteral("gallery-order"));
     MenuListController::shared().cancelNoteController.setText(QStringLiteral("Guests left before the food came out"));
 });
 

@@ -10,6 +10,7 @@
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/settlement/post_settlement_navigator.h"
+#include "support/installed_cart.h"
 
 #include <QDateTime>
 
@@ -23,7 +24,7 @@ PaymentController& galleryPayments()
 {
     static card_terminal::WindcavePaymentService windcave;
     static card_terminal::AdyenTerminalClient adyen;
-    static PaymentController controller({windcave, adyen}, nullptr);
+    static PaymentController controller({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     return controller;
 }
 

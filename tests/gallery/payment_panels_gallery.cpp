@@ -10,6 +10,7 @@
 #include "features/payment/bill_panel.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
+#include "support/installed_cart.h"
 
 namespace tabrune::gallery {
 namespace {
@@ -20,7 +21,7 @@ PaymentController& panelPayments()
 {
     static card_terminal::WindcavePaymentService windcave;
     static card_terminal::AdyenTerminalClient adyen;
-    static PaymentController controller({windcave, adyen}, nullptr);
+    static PaymentController controller({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     return controller;
 }
 

@@ -148,14 +148,15 @@ kdslog::KdsSendLog& devicesLog()
 
 kds::KdsHealth& galleryKdsHealth()
 {
-    static kds::KdsHealth health;
+    static MenuListController cart;
+    static kds::KdsHealth health(cart);
     return health;
 }
 
 void sampleDevices()
 {
-    MenuListController::shared().kdsDevices.set({QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42")});
     kds::KdsHealth& health = galleryKdsHealth();
+    health.cart().kdsDevices.set({QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42")});
     health.results.set({{QStringLiteral("192.168.1.41"), kds::KdsCheck{true, 12}},
                         {QStringLiteral("192.168.1.42"), kds::KdsCheck{false, std::nullopt}}});
     health.lastCheckedAt.set(Clock::instance().nowMs());
@@ -166,7 +167,8 @@ QWidget* sampleLogTab(logs::LogTab tab)
     if (tab == logs::LogTab::printer)
         return new printlog::PrinterHistoryScreen(printJobs());
     static paymentlog::PaymentLogService paymentLog(DatabaseHelper::instance());
-    return logs::LogsScreen::screenFor(tab, paymentLog);
+    static MenuListController cart;
+    return logs::LogsScreen::screenFor(cart, tab, paymentLog);
 }
 
 printers::PrintersScreen* printersScreen(Stage& s)

@@ -238,7 +238,8 @@ protected:
         adyen = std::make_unique<card_terminal::AdyenTerminalClient>(nullptr, paymentLog.get());
         payments = makePaymentController(
             {*windcave, *adyen, nullptr, paymentLog.get()},
-            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
+            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()),
+            test::installedCartSource());
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
                                     std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())),
                                     *closedElsewhere);
@@ -267,7 +268,8 @@ protected:
         lan = std::make_unique<LanServices>(*closedElsewhere);
         // The outbox as the start builds it (no order is open on a screen here), which the
         // payment state's order upload asks for a cycle; started below.
-        order_sync::OrderSyncWorker::Neighbours neighbours = orderSyncWorkerNeighbours([this] { return lan ? lan->tills.get() : nullptr; });
+        order_sync::OrderSyncWorker::Neighbours neighbours =
+            orderSyncWorkerNeighbours([cart = &menu] { return cart; }, [this] { return lan ? lan->tills.get() : nullptr; });
         neighbours.openOrderIds = {};
         outbox = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
         connectPayment(*payments, outbox.get());
@@ -311,7 +313,7 @@ protected:
         till_sync::MasterPos::applyFromPacket(
             nlohmann::ordered_json{{"masterPosDeviceId", kMasterId}, {"masterPosDeviceName", "Front Counter"}});
         till_sync::MasterPos::watch();
-        connectLan(floors, realtimeEvents, *lan);
+        connectLan(MenuListController::shared(), floors, realtimeEvents, *lan);
         startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort, *lan);
         lanStarted = true;
         // The back office is the tills' meeting point, as on the home screen: a full order
@@ -831,12 +833,18 @@ protected:
         // At the close staff switch the till offline: each till, seeing the other offline, catches
         // up from it over the LAN.
         if (lanStarted) {
+            static std::unique_ptr<NetworkGate> own;
             NetworkGate* gate = NetworkGate::instance();
-            if (!gate)
-                gate = Container::instance().put(std::make_unique<NetworkGate>());
+            if (!gate) {
+                own = std::make_unique<NetworkGate>();
+                NetworkGate::install(own.get());
+                gate = own.get();
+            }
             pumpVoid(gate->setManualOnline(false));
         }
-        idle(60'000);
+        // Five minutes of the till's clock: the catch-ups and some ten order downloads from the
+        // back office, each of which a loaded machine may cut short by its time-out.
+        idle(300'000);
         QStringList out{QStringLiteral("integrity ") + scalar("PRAGMA integrity_check").toString()};
         for (const DbRow& row : rows(
                  "SELECT o.orderId AS id, IFNULL(GROUP_CONCAT(i.localItemId, ','), '') AS lines, "

@@ -6,6 +6,7 @@
 #include "core/di/container.h"
 #include "features/menu/menu_list_controller.h"
 
+#include <functional>
 #include <memory>
 
 namespace tabrune::test {
@@ -15,6 +16,13 @@ inline MenuListController& installCart(CartPorts ports = {})
     Container& container = Container::instance();
     container.remove<MenuListController>();
     return *container.put<MenuListController>(std::make_unique<MenuListController>(std::move(ports)));
+}
+
+// The cart the payment state reads, as the start hands it the running start's: here the one
+// installed last.
+inline std::function<MenuListController*()> installedCartSource()
+{
+    return [] { return &MenuListController::shared(); };
 }
 
 }  // namespace tabrune::test

@@ -1,9 +1,9 @@
 #pragma once
-// Starting a background worker once for the life of the process: when an object of its type
-// is already registered nothing happens; otherwise it is created, registered as a permanent
-// object of the dependency container and started. A failure, at once or later, is reported
-// with the starter's source tag and severity and never reaches the caller, so a failing
-// starter never stops the ones after it.
+// Starting a background worker once for the life of the process: when one is already there
+// (held by the start order's slot, or an object of its type registered in the dependency
+// container) nothing happens; otherwise it is created, kept there and started. A failure, at
+// once or later, is reported with the starter's source tag and severity and never reaches the
+// caller, so a failing starter never stops the ones after it.
 
 #include "core/di/container.h"
 #include "core/errors/app_errors.h"
@@ -60,6 +60,38 @@ T* startPermanentWorker(const QString& tag, ErrorSeverity severity,
         AppErrors::report(QStringLiteral("unknown error"), {}, tag, severity);
     }
     return Container::instance().find<T>();
+}
+
+// As above, but the worker is held by `held`, the slot of the start order that owns it, instead
+// of the container: nothing happens when the slot holds one already. Returns the held worker, or
+// null when creating it failed.
+template <class T>
+T* startPermanentWorker(std::unique_ptr<T>& held, const QString& tag, ErrorSeverity severity,
+                        const std::function<std::unique_ptr<T>()>& make = {})
+{
+    try {
+        if (held)
+            return held.get();
+        if (make)
+            held = make();
+        else if constexpr (std::is_default_constructible_v<T>)
+            held = std::make_unique<T>();
+        else
+            throw std::logic_error("the worker needs what it is built with");
+        if (!held)
+            throw std::logic_error("the worker was not built");
+        if constexpr (std::is_void_v<decltype(held->start())>) {
+            held->start();
+        } else {
+            detail::reportLaterFailure(held->start(), tag, severity);
+        }
+        return held.get();
+    } catch (const std::exception& e) {
+        AppErrors::report(e, tag, severity);
+    } catch (...) {
+        AppErrors::report(QStringLiteral("unknown error"), {}, tag, severity);
+    }
+    return held.get();
 }
 
 }  // namespace tabrune

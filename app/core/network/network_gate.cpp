@@ -1,6 +1,5 @@
 #include "core/network/network_gate.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/app_url.h"
 #include "core/network/connectivity_events.h"
@@ -14,7 +13,8 @@
 
 namespace tabrune {
 
-NetworkGate::NetworkGate(std::function<std::optional<bool>()> viaMaster) : viaMaster_(std::move(viaMaster))
+NetworkGate::NetworkGate(std::function<std::optional<bool>()> viaMaster, ConnectivityService* connectivity)
+    : viaMaster_(std::move(viaMaster)), connectivity_(connectivity)
 {
     lostInternetTimer_.setSingleShot(true);
     lostInternetTimer_.setInterval(0);
@@ -29,7 +29,19 @@ NetworkGate::NetworkGate(std::function<std::optional<bool>()> viaMaster) : viaMa
 
 NetworkGate::~NetworkGate() { onClose(); }
 
-NetworkGate* NetworkGate::instance() { return Container::instance().find<NetworkGate>(); }
+namespace {
+
+QPointer<NetworkGate>& installedGate()
+{
+    static QPointer<NetworkGate> gate;
+    return gate;
+}
+
+}  // namespace
+
+NetworkGate* NetworkGate::instance() { return installedGate().data(); }
+
+void NetworkGate::install(NetworkGate* gate) { installedGate() = gate; }
 
 bool NetworkGate::readBool(const char* key, bool fallback) const
 {
@@ -61,7 +73,7 @@ QCoro::Task<NetworkGate*> NetworkGate::init()
     if (!self)
         co_return nullptr;
     hasNetwork.set(connected);
-    if (auto* service = Container::instance().find<ConnectivityService>()) {
+    if (ConnectivityService* service = connectivity_.data()) {
         connectivitySubscription_ =
             service->isOnline.listen(this, [this](const bool& online) { onConnectivity(online); });
     }

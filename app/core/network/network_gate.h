@@ -2,8 +2,8 @@
 // Whether this till may call the back office directly now, and how good that link is.
 // It combines the Online/Offline switch, automatic switching, the platform's connectivity
 // and a HEAD probe of the API host into one open/closed state, a LinkQuality and a latency.
-// Other code reaches the registered gate through the static operations, each of which has a
-// fixed answer when no gate is registered.
+// Other code reaches the installed gate (`install`: the start's, or a test's) through the static
+// operations, each of which has a fixed answer when no gate is installed.
 
 #include "core/network/link_quality.h"
 #include "core/network/shared_flight.h"
@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -21,12 +22,16 @@
 
 namespace tabrune {
 
+class ConnectivityService;
+
 class NetworkGate : public QObject {
     Q_OBJECT
 public:
     // `viaMaster` answers true (via the master), false (not via the master) or none (the
     // direct road); given by the start from the master-till logic. Empty: always direct.
-    explicit NetworkGate(std::function<std::optional<bool>()> viaMaster = {});
+    // `connectivity`: the platform's view of the link the gate follows from its `init` (none:
+    // it follows none).
+    explicit NetworkGate(std::function<std::optional<bool>()> viaMaster = {}, ConnectivityService* connectivity = nullptr);
     ~NetworkGate() override;
 
     Observable<bool> manualOnline{true};
@@ -60,7 +65,9 @@ public:
     int watcherCount() const { return watchers_; }
 
     // ---- static operations ----
-    static NetworkGate* instance();  // the registered gate, or null
+    static NetworkGate* instance();  // the installed gate, or null
+    // Makes `gate` the one the static operations consult (its owner keeps it; none when it goes).
+    static void install(NetworkGate* gate);
     static bool allows();
     static bool allowsDirect();
     static QCoro::Task<bool> check();
@@ -110,6 +117,7 @@ private:
     static std::optional<bool> viaMaster();
 
     std::function<std::optional<bool>()> viaMaster_;
+    QPointer<ConnectivityService> connectivity_;
     SharedFlight<bool> probeFlight_;
     bool measured_ = false;
     qint64 retryDelayMs_ = 5000;

@@ -74,7 +74,7 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
     ChargeResult result;
     data::AccountChargeRequest r;
     r.chargeId = chargeId;
-    r.orderId = pc_.orderId.get().isEmpty() ? MenuListController::shared().orderId.get() : pc_.orderId.get();
+    r.orderId = pc_.orderId.get().isEmpty() && cart_ ? cart_->orderId.get() : pc_.orderId.get();
     r.localAccountId = localAccountId;
     r.amount = amount;
     r.billTotal = pc_.remainingAmount.get();
@@ -100,7 +100,7 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
         r.remark = remark->trimmed().left(200);
     r.currencySymbol = payment::PaymentState::currencySymbol();
     r.deviceId = Session::instance().serverDeviceId;
-    r.employeeUuid = MenuListController::shared().employeeUuid.get();
+    r.employeeUuid = cart_ ? cart_->employeeUuid.get() : QString();
     r.nowMs = Clock::instance().nowMs();
     auto job = [r](SqliteConnection& c) { return data::AccountChargeStore::chargeOrder(c, r); };
     auto awaited2 = data::runTransaction(DatabaseHelper::instance(), job);

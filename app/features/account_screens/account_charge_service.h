@@ -15,6 +15,10 @@
 
 class QWidget;
 
+namespace tabrune {
+class MenuListController;
+}
+
 namespace tabrune::payment {
 class PaymentState;
 }
@@ -42,7 +46,12 @@ struct AccountChargeScope {
 
 class AccountChargeService {
 public:
-    explicit AccountChargeService(payment::PaymentState& pc, AccountChargeScope scope = {}) : pc_(pc), scope_(std::move(scope)) {}
+    // `cart`: the start's cart and menu controller, whose open order is charged when the payment
+    // state names none and whose signed-in employee makes the charge (none: neither).
+    explicit AccountChargeService(payment::PaymentState& pc, AccountChargeScope scope = {}, const MenuListController* cart = nullptr)
+        : pc_(pc), scope_(std::move(scope)), cart_(cart)
+    {
+    }
 
     // The refusal staff see before the confirmation, empty when the account may be charged
     // `amount` (before its discount).
@@ -56,6 +65,7 @@ public:
 private:
     payment::PaymentState& pc_;
     AccountChargeScope scope_;
+    const MenuListController* cart_ = nullptr;
 };
 
 // The payment screen's "Account" tender: opens the accounts screen to charge `scope` of the

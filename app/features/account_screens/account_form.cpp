@@ -125,7 +125,7 @@ DbValues accountFormColumns(const AccountFormValues& v, qint64 nowMs)
     return row;
 }
 
-QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std::optional<bool> autoApprove)
+QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std::optional<bool> autoApprove, QString restaurantId)
 {
     data::CustomerStore store(DatabaseHelper::instance());
     auto awaited1 = store.isUsernameExists(values.email);
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std:
     for (const auto& [name, value] : columns.cells())
         row.set(name, value);
     row.set(QStringLiteral("accountStatus"), newAccountStatus(autoApprove, numberOf(values.limit).value_or(0.0)));
-    row.set(QStringLiteral("restaurantId"), MenuListController::shared().restaurantDetail.get().uuid.value_or(QString()));
+    row.set(QStringLiteral("restaurantId"), restaurantId);
     row.set(QStringLiteral("usedLimit"), 0.0);
     row.set(QStringLiteral("totalClearedBalance"), 0.0);
     row.set(QStringLiteral("lastClearBalanceAt"), QString::number(now));
@@ -199,10 +199,12 @@ QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId
 // ---- the dialog ----
 
 AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes, std::function<void(QString)> notice, bool wide,
-                                     QWidget* parent)
+                                     const MenuListController* cart, QWidget* parent)
     : QWidget(parent), localAccountId_(rowText(existing, "localAccountId")), notice_(std::move(notice)),
-      autoApprove_(AccountAutoApproveSetting::read())
+      autoApprove_(AccountAutoApproveSetting::read()),
+      restaurantId_(cart ? cart->restaurantDetail.get().uuid.value_or(QString()) : QString())
 {
+    const QString currencySymbol = cart ? cart->currencySymbol.get() : QString();
     setObjectName(QStringLiteral("accountForm"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#accountForm { background: white; border-radius: 12px; }") + QLatin1String(kFieldStyle));
@@ -300,7 +302,7 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
     const QRegularExpression amount(QStringLiteral("\\d*\\.?\\d{0,2}"));
     limit_->setValidator(new QRegularExpressionValidator(amount, limit_));
     discount_->setValidator(new QRegularExpressionValidator(amount, discount_));
-    limit_->setPlaceholderText(MenuListController::shared().currencySymbol.get());
+    limit_->setPlaceholderText(currencySymbol);
     discount_->setPlaceholderText(QStringLiteral("%"));
     gst_ = line(QStringLiteral("accountGst"), 20);
     billing_ = line(QStringLiteral("accountBilling"), 250);
@@ -323,7 +325,7 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
                isNew() ? QStringLiteral("Must be unique. Used as the account's login name.") : QString()),
          field(QStringLiteral("Phone"), phoneBox, false, QStringLiteral("phone"), QStringLiteral("Optional. At least 7 digits.")));
     section(QStringLiteral("Credit"));
-    pair(field(QStringLiteral("Credit limit") + QStringLiteral(" (") + MenuListController::shared().currencySymbol.get() + QLatin1Char(')'),
+    pair(field(QStringLiteral("Credit limit") + QStringLiteral(" (") + currencySymbol + QLatin1Char(')'),
                limit_, true, QStringLiteral("limit"), {}),
          field(QStringLiteral("Account discount (%)"), discount_, true, QStringLiteral("discount"),
                QStringLiteral("Taken off every order charged to this account.")));
@@ -496,7 +498,7 @@ QCoro::Task<> AccountFormDialog::save()
     }
     QString savedId;
     if (id.isEmpty()) {
-        auto awaited10 = insertAccount(v, autoApprove_);
+        auto awaited10 = insertAccount(v, autoApprove_, restaurantId_);
         const std::optional<QString> inserted = co_await std::move(awaited10);
         savedId = inserted.value_or(QString());
     } else {
@@ -516,11 +518,11 @@ QCoro::Task<> AccountFormDialog::save()
 }
 
 DialogRoute* AccountFormDialog::open(QWidget* context, const DbRow& existing, QStringList isdCodes, std::function<void(QString)> notice,
-                                     std::function<void(QString)> saved)
+                                     std::function<void(QString)> saved, const MenuListController* cart)
 {
     QWidget* window = context ? context->window() : nullptr;
     const bool wide = window && window->width() >= 600;
-    auto* form = new AccountFormDialog(existing, std::move(isdCodes), std::move(notice), wide);
+    auto* form = new AccountFormDialog(existing, std::move(isdCodes), std::move(notice), wide, cart);
     DialogRoute::Options options;
     options.barrierDismissible = false;
     options.maxWidth = 720;

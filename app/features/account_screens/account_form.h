@@ -23,6 +23,7 @@ class QPushButton;
 
 namespace tabrune {
 class DialogRoute;
+class MenuListController;
 }
 
 namespace tabrune::account_screens {
@@ -54,21 +55,22 @@ QString newAccountStatus(std::optional<bool> autoApprove, double limit);
 // The values an edit or an insert writes (without the status and the fixed columns).
 DbValues accountFormColumns(const AccountFormValues& values, qint64 nowMs);
 
-// Inserts the new account (none: the e-mail is taken); its local id.
-QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std::optional<bool> autoApprove);
+// Inserts the new account of the restaurant `restaurantId` (none: the e-mail is taken); its local id.
+QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std::optional<bool> autoApprove, QString restaurantId);
 // Updates the stored account; false when the e-mail is taken.
 QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId);
 
 class AccountFormDialog : public QWidget {
     Q_OBJECT
 public:
-    // `existing`: the account being edited (empty: a new account).
+    // `existing`: the account being edited (empty: a new account). `cart`: the store's currency
+    // and restaurant (none: the limit without a symbol, a new account without its restaurant).
     AccountFormDialog(const DbRow& existing, QStringList isdCodes, std::function<void(QString)> notice, bool wide,
-                      QWidget* parent = nullptr);
+                      const MenuListController* cart = nullptr, QWidget* parent = nullptr);
 
     // Opens the dialog over the window of `context`; `saved` runs with the account's local id.
     static DialogRoute* open(QWidget* context, const DbRow& existing, QStringList isdCodes, std::function<void(QString)> notice,
-                             std::function<void(QString)> saved);
+                             std::function<void(QString)> saved, const MenuListController* cart = nullptr);
 
     AccountFormValues values() const;
     void setValues(const AccountFormValues& values);
@@ -89,6 +91,7 @@ private:
     QString localAccountId_;
     std::function<void(QString)> notice_;
     std::optional<bool> autoApprove_;
+    QString restaurantId_;  // the store's, for a new account
     bool saving_ = false;
     int type_ = 0;
     QList<QPushButton*> typeButtons_;

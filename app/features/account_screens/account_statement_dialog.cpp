@@ -145,8 +145,9 @@ QString AccountStatementDialog::countText(int lines)
 }
 
 AccountStatementDialog::AccountStatementDialog(bill::AccountTicketBuilder* tickets, QString localAccountId, DbRow account, QDateTime openedAt,
-                                               bool load, QWidget* parent)
-    : QWidget(parent), tickets_(tickets), localAccountId_(std::move(localAccountId)), account_(std::move(account)),
+                                               bool load, QWidget* parent, QString currencySymbol)
+    : QWidget(parent), tickets_(tickets), currencySymbol_(std::move(currencySymbol)), localAccountId_(std::move(localAccountId)),
+      account_(std::move(account)),
       openedAt_(std::move(openedAt)), loadOnChange_(load && tickets)
 {
     setObjectName(QStringLiteral("accountStatementDialog"));
@@ -430,7 +431,7 @@ void AccountStatementDialog::rebuildPreview()
     } else {
         paper_ = new TicketPaper(bill::AccountTicketBuilder::summaryLines(*summary_, openedAt_, bill::AccountTicketBuilder::ticketShopInfo(),
                                                                         Session::instance().employeeFullName(),
-                                                                        MenuListController::shared().currencySymbol.get()));
+                                                                        currencySymbol_));
         paper_->fitWidth(previewScroll_->viewport()->width() - 8);
         fitPaperLater();
         col->addWidget(paper_, 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -475,11 +476,12 @@ void AccountStatementDialog::fitPaperLater()
 }
 
 QCoro::Task<std::optional<bool>> AccountStatementDialog::printStatement(QWidget* context, std::shared_ptr<bill::AccountTicketBuilder> tickets,
-                                                                       QString localAccountId, DbRow account)
+                                                                       QString localAccountId, DbRow account, QString currencySymbol)
 {
     if (!tickets)
         co_return std::nullopt;
-    auto* dialog = new AccountStatementDialog(tickets.get(), localAccountId, std::move(account), Clock::instance().now());
+    auto* dialog = new AccountStatementDialog(tickets.get(), localAccountId, std::move(account), Clock::instance().now(), true, nullptr,
+                                              std::move(currencySymbol));
     DialogRoute::Options options;
     options.barrierDismissible = false;
     applyStatementSize(context, dialog, options);

@@ -46,8 +46,9 @@ public:
 
     // `account` is the account's row as the screen lists it (empty when it is not listed). The
     // statement is loaded through `tickets`; without it (previews) it is only shown when given.
+    // `currencySymbol`: the store's, put before the preview's amounts.
     AccountStatementDialog(bill::AccountTicketBuilder* tickets, QString localAccountId, DbRow account, QDateTime openedAt, bool load = true,
-                           QWidget* parent = nullptr);
+                           QWidget* parent = nullptr, QString currencySymbol = {});
 
     // The first day of "All time": the day the account was created (milliseconds as text), 1
     // January 2020 when that is missing, not a whole number or below 1, today when after today.
@@ -74,7 +75,7 @@ public:
     // Opens the dialog over `context`; after "Print" queues the statement of the last range and
     // tells the outcome. Answers whether it was queued (none: closed without printing).
     static QCoro::Task<std::optional<bool>> printStatement(QWidget* context, std::shared_ptr<bill::AccountTicketBuilder> tickets,
-                                                           QString localAccountId, DbRow account);
+                                                           QString localAccountId, DbRow account, QString currencySymbol);
 
 Q_SIGNALS:
     void closeRequested();
@@ -92,6 +93,7 @@ private:
     void fitPaperLater();
 
     bill::AccountTicketBuilder* tickets_ = nullptr;
+    QString currencySymbol_;
     QString localAccountId_;
     DbRow account_;
     QDateTime openedAt_;

@@ -22,7 +22,6 @@ QString accountMoney(double amount, const QString& symbol)
     return symbol + digits;
 }
 
-QString accountMoney(double amount) { return accountMoney(amount, MenuListController::shared().currencySymbol.get()); }
 
 double rowNumber(const DbRow& row, const char* column)
 {

@@ -12,8 +12,6 @@ namespace tabrune::account_screens {
 // The currency symbol directly followed by the amount with two decimals; a negative amount
 // leads with the minus sign ("-$5.00"); an amount that rounds to zero is "$0.00".
 QString accountMoney(double amount, const QString& symbol);
-// The same with the store's currency symbol.
-QString accountMoney(double amount);
 
 // A number of the row: numbers as they are, text parsed, 0 otherwise (also not finite).
 double rowNumber(const DbRow& row, const char* column);

@@ -143,12 +143,13 @@ QDate AccountsReportScreen::today() { return Clock::instance().now().date(); }
 
 QString AccountsReportScreen::money(double v) const
 {
-    return MenuListController::shared().currencySymbol.get() + money::fixed(v, 2, money::Rounding::decimal);
+    return (currencySymbol_ ? currencySymbol_() : QString()) + money::fixed(v, 2, money::Rounding::decimal);
 }
 
 AccountsReportScreen::AccountsReportScreen(std::shared_ptr<bill::AccountTicketBuilder> tickets, std::function<void(QString)> picked, bool load,
-                                           QWidget* parent)
-    : QWidget(parent), tickets_(std::move(tickets)), picked_(std::move(picked)), loadOnChange_(load)
+                                           QWidget* parent, std::function<QString()> currencySymbol)
+    : QWidget(parent), tickets_(std::move(tickets)), currencySymbol_(std::move(currencySymbol)), picked_(std::move(picked)),
+      loadOnChange_(load)
 {
     setObjectName(QStringLiteral("AccountsReport"));
     setAttribute(Qt::WA_StyledBackground);
@@ -704,7 +705,7 @@ void AccountsReportScreen::printTap()
 QCoro::Task<> AccountsReportScreen::print()
 {
     QPointer<AccountsReportScreen> self(this);
-    QPointer<DialogRoute> route = openPrintChooser(this, shown(), Clock::instance().now());
+    QPointer<DialogRoute> route = openPrintChooser(this, shown(), Clock::instance().now(), currencySymbol_ ? currencySymbol_() : QString());
     auto answering = DialogRoute::answer(route);
     const DialogResult answer = co_await std::move(answering);
     if (!self || !answer || printing_)
@@ -735,7 +736,8 @@ AccountsSummaryData AccountsReportScreen::chosen(const AccountsSummaryData& repo
     return d;
 }
 
-DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSummaryData report, QDateTime printedAt)
+DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSummaryData report, QDateTime printedAt,
+                                                    const QString& currencySymbol)
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("reportChooser"));
@@ -784,7 +786,8 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
     auto rebuildBody = std::make_shared<std::function<void()>>();
     QPointer<QWidget> host(bodyHost);
     QPointer<QPushButton> printGuard(printButton);
-    *rebuildBody = [host, printGuard, selected, shared, printedAt, weak = std::weak_ptr<std::function<void()>>(rebuildBody)] {
+    *rebuildBody = [host, printGuard, selected, shared, printedAt, symbol = currencySymbol,
+                    weak = std::weak_ptr<std::function<void()>>(rebuildBody)] {
         if (!host)
             return;
         if (QLayout* old = host->layout()) {
@@ -839,7 +842,6 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
             empty->setStyleSheet(QStringLiteral("font-size: 14px; color: #9E9E9E; padding: 16px;"));
             list->addWidget(empty);
         }
-        const QString symbol = MenuListController::shared().currencySymbol.get();
         for (const auto& r : shared->rows) {
             const QString id = r.localAccountId;
             QString text = r.displayName().isEmpty() ? QStringLiteral("—") : r.displayName();

@@ -40,9 +40,10 @@ public:
     enum class Sort { name, charged, paid, available, due };
 
     // `tickets` prints the report (none in previews); `picked` hears the local id of a tapped row;
-    // `load` false: the rows are given (previews).
+    // `load` false: the rows are given (previews); `currencySymbol`: the store's, read at each
+    // redraw (none: amounts without a symbol).
     AccountsReportScreen(std::shared_ptr<bill::AccountTicketBuilder> tickets, std::function<void(QString)> picked, bool load = true,
-                         QWidget* parent = nullptr);
+                         QWidget* parent = nullptr, std::function<QString()> currencySymbol = {});
 
     // Today as the screen counts it (the clock's local date).
     static QDate today();
@@ -64,7 +65,8 @@ public:
     void printTap();
 
     // The print chooser over `context` for `report`: answers the chosen data, none when closed.
-    static DialogRoute* openPrintChooser(QWidget* context, data::AccountsSummaryData report, QDateTime printedAt);
+    static DialogRoute* openPrintChooser(QWidget* context, data::AccountsSummaryData report, QDateTime printedAt,
+                                         const QString& currencySymbol = {});
     static data::AccountsSummaryData chosen(const data::AccountsSummaryData& report, const std::set<QString>& ids);
 
 protected:
@@ -78,6 +80,7 @@ private:
     QString money(double v) const;
 
     std::shared_ptr<bill::AccountTicketBuilder> tickets_;
+    std::function<QString()> currencySymbol_;
     std::function<void(QString)> picked_;
     bool loadOnChange_ = true;
     Period period_ = Period::today;

@@ -49,7 +49,7 @@ namespace accounts_screen_impl {
 // A tappable account tile of the list.
 class AccountTile : public QFrame {
 public:
-    AccountTile(const DbRow& row, bool selected, std::function<void()> onTap) : onTap_(std::move(onTap))
+    AccountTile(const DbRow& row, bool selected, const QString& currencySymbol, std::function<void()> onTap) : onTap_(std::move(onTap))
     {
         const QString id = rowText(row, "localAccountId");
         setObjectName(QStringLiteral("accountTile-") + id);
@@ -86,7 +86,7 @@ public:
         const double advance = AC::advance(used);
         auto* money = new QVBoxLayout;
         money->setSpacing(0);
-        auto* amount = new QLabel(accountMoney(advance > 0 ? advance : AC::due(used)));
+        auto* amount = new QLabel(accountMoney(advance > 0 ? advance : AC::due(used), currencySymbol));
         amount->setObjectName(QStringLiteral("accountTileAmount"));
         amount->setAlignment(Qt::AlignRight);
         amount->setStyleSheet(advance > 0 ? QStringLiteral("font-size: 14px; font-weight: 600; color: #388E3C;")
@@ -424,10 +424,12 @@ void AccountsScreen::refreshList()
     }
     for (const DbRow* row : shown) {
         const QString id = rowText(*row, "localAccountId");
-        listLayout_->addWidget(new AccountTile(*row, !selectedId_.isEmpty() && id == selectedId_, [this, id] { selectAccount(id); }));
+        listLayout_->addWidget(new AccountTile(*row, !selectedId_.isEmpty() && id == selectedId_, currencySymbol(), [this, id] { selectAccount(id); }));
     }
     listLayout_->addStretch(1);
 }
+
+QString AccountsScreen::currencySymbol() const { return services_.cart ? services_.cart->currencySymbol.get() : QString(); }
 
 DbRow AccountsScreen::selectedRow() const
 {
@@ -515,7 +517,7 @@ void AccountsScreen::refreshDetails()
     clearLayout(detailsLayout_);
     clearLayout(footerLayout_);
     const DbRow account = selectedRow();
-    const QString symbol = MenuListController::shared().currencySymbol.get();
+    const QString symbol = currencySymbol();
     const bool narrow = narrow_;
     if (account.isEmpty()) {
         auto* hint = new QLabel(QStringLiteral("Select an account to view details"));
@@ -685,10 +687,11 @@ void AccountsScreen::refreshDetails()
             // The statement: kept across rebuilds so its range and open row stay.
             if (!statementView_) {
                 AccountStatementViewServices view = services_.statement;
-                MenuListController& store = MenuListController::shared();
                 view.currencySymbol = symbol;
-                view.subdivision = store.unitSubdivision.get();
-                view.showItemPriceWithTax = store.restaurantDetail.get().showItemPriceWithTax.value_or(false);
+                if (const MenuListController* store = services_.cart) {
+                    view.subdivision = store->unitSubdivision.get();
+                    view.showItemPriceWithTax = store->restaurantDetail.get().showItemPriceWithTax.value_or(false);
+                }
                 if (!view.notice)
                     view.notice = services_.notice;
                 statementView_ = new AccountStatementView(std::move(view), selectedId_, statementRevision_, details_);
@@ -755,7 +758,8 @@ void AccountsScreen::newAccountTap()
                                     return;
                                 self->services_.accounts->bumpRevision();
                                 Q_UNUSED(id);
-                            });
+                            },
+                            services_.cart);
 }
 
 void AccountsScreen::editTap()
@@ -768,7 +772,8 @@ void AccountsScreen::editTap()
                             [self](const QString&) {
                                 if (self)
                                     self->services_.accounts->bumpRevision();
-                            });
+                            },
+                            services_.cart);
 }
 
 void AccountsScreen::openReportTap()
@@ -777,10 +782,13 @@ void AccountsScreen::openReportTap()
     if (!nav)
         return;
     QPointer<AccountsScreen> self(this);
-    nav->push(new AccountsReportScreen(services_.tickets, [self](const QString& id) {
-                  if (self)
-                      self->selectAccount(id);
-              }),
+    nav->push(new AccountsReportScreen(
+                  services_.tickets,
+                  [self](const QString& id) {
+                      if (self)
+                          self->selectAccount(id);
+                  },
+                  true, nullptr, [cart = services_.cart] { return cart ? cart->currencySymbol.get() : QString(); }),
               QStringLiteral("AccountsReport"));
 }
 
@@ -788,7 +796,7 @@ void AccountsScreen::printStatementTap()
 {
     if (selectedId_.isEmpty())
         return;
-    auto printing = AccountStatementDialog::printStatement(this, services_.tickets, selectedId_, selectedRow());  // not awaited: it owns its arguments
+    auto printing = AccountStatementDialog::printStatement(this, services_.tickets, selectedId_, selectedRow(), currencySymbol());  // not awaited: it owns its arguments
     Q_UNUSED(printing);
 }
 
@@ -811,9 +819,10 @@ void AccountsScreen::assignTap()
     Q_UNUSED(running);
 }
 
-DialogRoute* AccountsScreen::openChargeConfirmation(QWidget* context, const DbRow& account, double amount, std::shared_ptr<QString> note)
+DialogRoute* AccountsScreen::openChargeConfirmation(QWidget* context, const DbRow& account, double amount, std::shared_ptr<QString> note,
+                                                    const QString& currencySymbol)
 {
-    const QString symbol = MenuListController::shared().currencySymbol.get();
+    const QString& symbol = currencySymbol;
     const double percent = rowNumber(account, "discountValue");
     const double discount = AC::discountFor(amount, percent);
     const double charge = AC::chargeFor(amount, percent);
@@ -912,7 +921,7 @@ QCoro::Task<> AccountsScreen::assign()
     if (!self || !stored || stored->isEmpty())
         co_return;
     auto note = std::make_shared<QString>();
-    QPointer<DialogRoute> route = openChargeConfirmation(this, *stored, amount, note);
+    QPointer<DialogRoute> route = openChargeConfirmation(this, *stored, amount, note, currencySymbol());
     auto awaited8 = DialogRoute::answer(route);
     const DialogResult answer = co_await std::move(awaited8);
     if (!self)

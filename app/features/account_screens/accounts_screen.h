@@ -36,6 +36,10 @@ namespace tabrune::bill {
 class AccountTicketBuilder;
 }
 
+namespace tabrune {
+class MenuListController;
+}
+
 namespace tabrune::account_screens {
 
 class AccountChargeService;
@@ -52,6 +56,9 @@ struct AccountsScreenServices {
     // The chosen account's statement in browse mode (its currency fields are the store's, filled
     // by the screen); its order details are purged of old copies when the screen opens.
     AccountStatementViewServices statement;
+    // The start's cart and menu controller: the store's currency and settings (none: amounts
+    // without a symbol, a new account without its restaurant).
+    const MenuListController* cart = nullptr;
 };
 
 class AccountsScreen : public QWidget {
@@ -89,7 +96,8 @@ public:
 
     // The "Charge to Account" confirmation of charging `amount` (before the account's discount)
     // to `account`; the typed note lands in `note`. Answers true when the charge is confirmed.
-    static DialogRoute* openChargeConfirmation(QWidget* context, const DbRow& account, double amount, std::shared_ptr<QString> note);
+    static DialogRoute* openChargeConfirmation(QWidget* context, const DbRow& account, double amount, std::shared_ptr<QString> note,
+                                               const QString& currencySymbol);
 
     // The tiles shown in the list, in order (their account ids).
     QStringList shownIds() const;
@@ -110,6 +118,7 @@ private:
     void refreshDetails();
     void tell(const QString& message);
     DbRow selectedRow() const;
+    QString currencySymbol() const;
 
     AccountsScreenServices services_;
     std::vector<DbRow> accounts_;

@@ -386,7 +386,7 @@ QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
         // alone. It prints no bill and asks no terminal (its clients are never used).
         card_terminal::WindcavePaymentService windcave;
         card_terminal::AdyenTerminalClient adyen;
-        payment::PaymentState controller({windcave, adyen}, nullptr, notice);
+        payment::PaymentState controller({windcave, adyen}, nullptr, notice, cartSource);
         controller.tipAmount.set(0.0);
         settlement::OrderSettlementService closing(controller, orderUpload);
         // A pre-paid order paid by the recovered card goes to the kitchen now, as one paid on

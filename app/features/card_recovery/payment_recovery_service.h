@@ -26,6 +26,10 @@
 #include <map>
 #include <memory>
 
+namespace tabrune {
+class MenuListController;
+}
+
 namespace tabrune::cardrecovery {
 
 using records::logs::PaymentGateway;
@@ -73,6 +77,9 @@ public:
     // Where an order the recovery finishes goes to be uploaded (the start hands in the payment
     // state's; empty: it waits for the outbox's next cycle).
     settlement::OrderUpload orderUpload;
+    // The cart of the running start (the start hands in the payment state's source): a pre-paid
+    // order the recovered payment completes goes to the kitchen through it (none: it does not go).
+    std::function<MenuListController*()> cartSource;
 
     // Recovery failure reason of an approval found after the order was paid by other means.
     static constexpr const char* kPossibleDoubleCharge = "POSSIBLE_DOUBLE_CHARGE";

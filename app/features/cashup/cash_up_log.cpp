@@ -1,6 +1,5 @@
 #include "features/cashup/cash_up_log.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/app_url.h"
 #include "core/session/session.h"
@@ -295,10 +294,10 @@ CashUpLogSyncWorker::CashUpLogSyncWorker(DatabaseHelper& helper, logupload::Sync
 {
 }
 
-QCoro::Task<logupload::LogUploadResult> CashUpLogSyncWorker::flushBeforeLogout()
+QCoro::Task<logupload::LogUploadResult> CashUpLogSyncWorker::flushBeforeLogout(CashUpLogSyncWorker* running)
 {
-    if (auto* worker = Container::instance().find<CashUpLogSyncWorker>())
-        co_return co_await worker->service().flushAll();
+    if (running)
+        co_return co_await running->service().flushAll();
     CashUpLogSyncService service{CashUpLogService(DatabaseHelper::instance())};
     co_return co_await service.flushAll();
 }

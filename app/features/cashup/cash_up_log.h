@@ -77,9 +77,9 @@ public:
 class CashUpLogSyncWorker : public logupload::LogUploadWorker {
 public:
     explicit CashUpLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach = {});
-    // Every pending row at once (the sync screen's upload, before a logout), through the running
-    // worker's upload so that one pass runs at a time.
-    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
+    // Every pending row at once (the sync screen's upload, before a logout), through the upload of
+    // `running` (the start's worker) so that one pass runs at a time; none: an upload of its own.
+    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout(CashUpLogSyncWorker* running);
 };
 
 }  // namespace tabrune::cashup

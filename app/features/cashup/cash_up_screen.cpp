@@ -364,6 +364,8 @@ QCoro::Task<> CashUpScreen::callApi()
                 if (!self)
                     co_return;
                 co_await c.mergePendingOtherSettlements();
+                if (!self)
+                    co_return;  // the screen went while the totals merged: its calls go with it
                 c.cashUpList.set({});
                 co_await c.empCashUpList(this, employee);
                 if (!self)

@@ -62,7 +62,7 @@ CustomerOrderModel inCurrencyUnits(const CustomerOrderModel& order, double divis
 
 }  // namespace
 
-QCoro::Task<DbStatus> CustomerController::setCustomerData(CustomerResponse response)
+QCoro::Task<DbStatus> CustomerController::setCustomerData(CustomerResponse response, int unitSubdivision)
 {
     std::optional<CustomerModel> customer;
     if (response.customerDetails)
@@ -95,7 +95,7 @@ QCoro::Task<DbStatus> CustomerController::setCustomerData(CustomerResponse respo
     } else {
         selectedAddress.set(addresses.back());
     }
-    const int subdivision = MenuListController::shared().unitSubdivision.get();
+    const int subdivision = unitSubdivision;
     const double divisor = subdivision < 1 ? 100.0 : static_cast<double>(subdivision);
     QList<CustomerOrderModel> orders;
     for (const CustomerOrderModel& order : response.customerOrderDetails)

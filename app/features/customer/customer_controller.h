@@ -73,8 +73,9 @@ public:
     void clearAll();
     // Empties the address being entered.
     void clearAddress();
-    // Puts a back-office look-up result into the form, keeping addresses entered on this till.
-    QCoro::Task<DbStatus> setCustomerData(CustomerResponse response);
+    // Puts a back-office look-up result into the form, keeping addresses entered on this till;
+    // its amounts come in `unitSubdivision`ths of the currency unit (the store's).
+    QCoro::Task<DbStatus> setCustomerData(CustomerResponse response, int unitSubdivision);
     // Saves the typed customer locally (a new pending row, or an update of the typed fields
     // only) and loads it back with its addresses. `lastNameEdited` is true only when the user
     // edited a last name: the stored last name is never blanked otherwise.

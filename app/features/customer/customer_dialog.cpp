@@ -3,7 +3,6 @@
 
 #include "core/database/database_helper.h"
 #include "data/repositories/cart_line_repository.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
 #include "core/network/network_gate.h"
@@ -206,11 +205,12 @@ bool phoneLayout(QWidget* context)
 
 // ============================== takeaway / delivery ==============================
 
-TakeawayDeliveryPanel::TakeawayDeliveryPanel(CustomerController& form, CustomerDialogRequest request, bool phone)
-    : form_(form), request_(std::move(request)), phone_(phone)
+TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerController& form, CustomerDialogRequest request,
+                                             bool phone)
+    : cart_(cart), form_(form), request_(std::move(request)), phone_(phone)
 {
     setObjectName(QStringLiteral("takeawayDeliveryDialog"));
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = cart_;
     openSchedule_ = menu.scheduleDateTime.get();
     openDateTimeText_ = form.dateTimeField.text();
     const bool scheduling = menu.restaurantDetail.get().scheduleOrder.value_or(false);
@@ -393,8 +393,7 @@ TakeawayDeliveryPanel::~TakeawayDeliveryPanel()
     // Closed without "Checkout": the schedule goes back to what it was when the dialog opened.
     if (confirmed_)
         return;
-    if (auto* menu = Container::instance().find<MenuListController>())
-        menu->scheduleDateTime.set(openSchedule_);
+    cart_.scheduleDateTime.set(openSchedule_);
     form_.dateTimeField.setText(openDateTimeText_);
 }
 
@@ -449,7 +448,7 @@ void TakeawayDeliveryPanel::rebuildOrders()
         delete item;
     }
     CustomerController& form = form_;
-    const QString currency = MenuListController::shared().currencySymbol.get();
+    const QString currency = cart_.currencySymbol.get();
     // Five columns of one share each after the tick box; the headings darker than the rows.
     auto columns = [](QGridLayout* grid) {
         grid->setColumnMinimumWidth(0, 40);
@@ -638,7 +637,8 @@ QCoro::Task<> TakeawayDeliveryPanel::search()
     const bool online = co_await std::move(gate);
     DbStatus found;
     if (online) {
-        auto lookup = CustomerLookupService::getCustomerDetail(self, form.selectedIsdCode.get(), mobile, form);
+        auto lookup = CustomerLookupService::getCustomerDetail(self, form.selectedIsdCode.get(), mobile, form,
+                                                               cart_.unitSubdivision.get());
         found = co_await std::move(lookup);
     } else {
         auto lookup = CustomerLookupService::checkCustomerAllReadyRegisterOrNotAndDetails(form);
@@ -651,7 +651,7 @@ QCoro::Task<> TakeawayDeliveryPanel::search()
 
 QCoro::Task<> TakeawayDeliveryPanel::pickDateTime()
 {
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = cart_;
     CustomerController& form = form_;
     QPointer<TakeawayDeliveryPanel> self(this);
     auto pick = schedule_date_time_picker::showScheduleDateTimePicker(
@@ -700,7 +700,7 @@ QCoro::Task<bool> TakeawayDeliveryPanel::checkout()
     busy_ = true;
     QPointer<TakeawayDeliveryPanel> self(this);
     CustomerController& form = form_;
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = cart_;
     Utils::keyWordFoucus(this);
     // A customer with a number and a name is stored before any check, so a refused entry is kept.
     if (!form.mobileField.text().isEmpty() && !form.nameField.text().isEmpty()) {
@@ -734,19 +734,19 @@ QCoro::Task<bool> TakeawayDeliveryPanel::checkout()
     co_return true;
 }
 
-QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerController& form, CustomerDialogRequest request,
-                                             CustomerCheckout checkout)
+QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, MenuListController& cart, CustomerController& form,
+                                             CustomerDialogRequest request, CustomerCheckout checkout)
 {
     if (request.resetCountryCode || form.selectedIsdCode.get().isEmpty()) {
         QString code;
         if (!form.isdCodeList.get().isEmpty())
             code = form.isdCodeList.get().front();
         else
-            code = MenuListController::shared().restaurantDetail.get().countryCode.value_or(QStringLiteral("+64"));
+            code = cart.restaurantDetail.get().countryCode.value_or(QStringLiteral("+64"));
         form.selectedIsdCode.set(code);
     }
     const bool delivery = request.delivery;
-    auto* panel = new TakeawayDeliveryPanel(form, std::move(request), phoneLayout(context));
+    auto* panel = new TakeawayDeliveryPanel(cart, form, std::move(request), phoneLayout(context));
     QPointer<DialogRoute> route = openPanel(context, panel);
     QPointer<TakeawayDeliveryPanel> guard(panel);
     QObject::connect(panel, &TakeawayDeliveryPanel::closeRequested, route, [route] {

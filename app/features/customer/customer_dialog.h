@@ -38,7 +38,7 @@ using CustomerCheckout = std::function<QCoro::Task<>(QString orderType, QString 
 class TakeawayDeliveryPanel : public QWidget {
     Q_OBJECT
 public:
-    TakeawayDeliveryPanel(CustomerController& form, CustomerDialogRequest request, bool phone);
+    TakeawayDeliveryPanel(MenuListController& cart, CustomerController& form, CustomerDialogRequest request, bool phone);
     ~TakeawayDeliveryPanel() override;
 
     QCoro::Task<> search();
@@ -59,6 +59,7 @@ private:
     void fillIsdCodes();
     QCoro::Task<> pickDateTime();
 
+    MenuListController& cart_;
     CustomerController& form_;
     CustomerDialogRequest request_;
     bool phone_;
@@ -93,10 +94,11 @@ private:
     QLineEdit* other_ = nullptr;
 };
 
-// Opens the takeaway/delivery dialog over `context` on the entries of `form`; completes when it
-// has closed (after the checkout step has run). True when "Checkout" closed it.
-QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, CustomerController& form, CustomerDialogRequest request,
-                                             CustomerCheckout checkout);
+// Opens the takeaway/delivery dialog over `context` on the entries of `form`, for the order of
+// `cart` (its schedule, the store's currency and settings); completes when it has closed (after
+// the checkout step has run). True when "Checkout" closed it.
+QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, MenuListController& cart, CustomerController& form,
+                                             CustomerDialogRequest request, CustomerCheckout checkout);
 // Opens the add-address dialog over `context` on the entries of `form`; true after "Save".
 QCoro::Task<bool> showAddAddressDialog(QWidget* context, CustomerController& form);
 

@@ -12,7 +12,7 @@ namespace tabrune {
 using records::customer::Item;
 
 QCoro::Task<DbStatus> CustomerLookupService::getCustomerDetail(QWidget* context, QString isdCode, QString mobile,
-                                                               CustomerController& controller)
+                                                               CustomerController& controller, int unitSubdivision)
 {
     const ApiResponse answer = co_await CustomerRepository::getCustomerDetail(context, isdCode, mobile);
     if (answer.statusCode == 200) {
@@ -20,7 +20,7 @@ QCoro::Task<DbStatus> CustomerLookupService::getCustomerDetail(QWidget* context,
             QString error;
             const std::optional<CustomerResponse> response = CustomerResponse::tryFromJson(answer.data, &error);
             if (response)
-                co_return co_await controller.setCustomerData(*response);
+                co_return co_await controller.setCustomerData(*response, unitSubdivision);
             qDebug().noquote() << "Customer lookup answer unreadable: " + error;
         } else {
             controller.orderList.set({});

@@ -11,9 +11,10 @@ namespace tabrune {
 
 class CustomerLookupService {
 public:
-    // The back-office look-up; any answer but 200 falls back to the local tables.
+    // The back-office look-up (its amounts in `unitSubdivision`ths of the currency unit); any
+    // answer but 200 falls back to the local tables.
     static QCoro::Task<DbStatus> getCustomerDetail(QWidget* context, QString isdCode, QString mobile,
-                                                   CustomerController& controller);
+                                                   CustomerController& controller, int unitSubdivision);
     // The local look-up, registering the typed customer when there is none yet.
     static QCoro::Task<DbStatus> checkCustomerAllReadyRegisterOrNotAndDetails(CustomerController& controller);
     // The number's delivered orders on this till, newest first, at most 20; empty on any error.

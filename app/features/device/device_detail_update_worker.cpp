@@ -1,6 +1,5 @@
 #include "features/device/device_detail_update_worker.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/connectivity_service.h"
 #include "core/network/network_gate.h"
@@ -86,10 +85,9 @@ QCoro::Task<> DeviceDetailUpdateWorker::runTick()
 {
     if (busy_ || !running_)
         co_return;
-    auto& container = Container::instance();
-    if (auto* connectivity = container.find<ConnectivityService>(); connectivity && !connectivity->isOnline.get())
+    if (ConnectivityService* connectivity = sources_->connectivity; connectivity && !connectivity->isOnline.get())
         co_return;
-    if (auto* gate = container.find<NetworkGate>(); gate && !gate->manualOnline.get())
+    if (NetworkGate* gate = NetworkGate::instance(); gate && !gate->manualOnline.get())
         co_return;
     busy_ = true;
     const std::shared_ptr<bool> alive = alive_;

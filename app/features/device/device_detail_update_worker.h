@@ -18,6 +18,8 @@
 
 namespace tabrune {
 
+class ConnectivityService;
+
 class DeviceDetailUpdateWorker {
 public:
     static constexpr qint64 kIntervalMs = 600'000;
@@ -28,6 +30,8 @@ public:
     struct Sources {
         std::function<QString()> appVersionText;
         std::function<QCoro::Task<QString>()> deviceId;
+        // The platform's view of the link: no tick runs while it says offline (none: not asked).
+        ConnectivityService* connectivity = nullptr;
     };
 
     explicit DeviceDetailUpdateWorker(Sources sources)

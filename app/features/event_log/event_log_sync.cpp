@@ -1,6 +1,5 @@
 #include "features/event_log/event_log_sync.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/app_url.h"
 #include "core/session/session.h"
@@ -101,10 +100,10 @@ FirebaseEventLogSyncWorker::FirebaseEventLogSyncWorker(DatabaseHelper& helper, l
 {
 }
 
-QCoro::Task<logupload::LogUploadResult> FirebaseEventLogSyncWorker::flushBeforeLogout()
+QCoro::Task<logupload::LogUploadResult> FirebaseEventLogSyncWorker::flushBeforeLogout(FirebaseEventLogSyncWorker* running)
 {
-    if (auto* worker = Container::instance().find<FirebaseEventLogSyncWorker>())
-        co_return co_await worker->service().flushAll();
+    if (running)
+        co_return co_await running->service().flushAll();
     FirebaseEventLogSyncService service(DatabaseHelper::instance());
     co_return co_await service.flushAll();
 }

@@ -26,9 +26,9 @@ public:
 class FirebaseEventLogSyncWorker : public logupload::LogUploadWorker {
 public:
     explicit FirebaseEventLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach = {});
-    // Every pending event row at once (before a logout or a cash-up), through the running
-    // worker's upload so that one pass runs at a time.
-    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
+    // Every pending event row at once (before a logout or a cash-up), through the upload of
+    // `running` (the start's worker) so that one pass runs at a time; none: an upload of its own.
+    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout(FirebaseEventLogSyncWorker* running);
 };
 
 }  // namespace tabrune::eventlog

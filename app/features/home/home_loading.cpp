@@ -37,7 +37,7 @@ QCoro::Task<bool> HomeLoading::callApi()
     if (!self)
         co_return false;
     if (!phone_) {
-        if (sync::DeliveryProviderSyncService::isEnabled()) {
+        if (sync::DeliveryProviderSyncService::isEnabled(services_.menu.restaurantDetail.get())) {
             auto providers = co_await data::DeliveryProviderRepository(DatabaseHelper::instance()).getProviders();
             if (!self)
                 co_return false;

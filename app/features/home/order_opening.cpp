@@ -157,7 +157,7 @@ QCoro::Task<> OrderOpening::askCustomer(bool delivery)
     request.delivery = delivery;
     request.detailsRequired = true;
     request.userUuid = services_.menu.employeeUuid.get();
-    auto show = showTakeawayDeliveryDialog(screen_, services_.customers, request, [self](QString, QString mobile) {
+    auto show = showTakeawayDeliveryDialog(screen_, services_.menu, services_.customers, request, [self](QString, QString mobile) {
         if (self) {
             self->services_.menu.mobileNumber.set(mobile);
             self->services_.menu.customerName.set(self->services_.customers.nameField.text().trimmed());

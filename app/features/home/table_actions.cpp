@@ -111,7 +111,7 @@ void TableActions::deleteOrder(const OrderRow& order)
             }
         });
     };
-    order_entry::showDeleteOrderConfirmation(screen_, orderId, std::move(options));
+    order_entry::showDeleteOrderConfirmation(screen_, services_.menu, orderId, std::move(options));
 }
 
 void TableActions::tableTapped(const FloorTableList& table)

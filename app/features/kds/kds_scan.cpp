@@ -1,6 +1,5 @@
 #include "features/kds/kds_scan.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
 #include "core/network/http_exchange.h"
@@ -30,13 +29,7 @@ QNetworkAccessManager& probeNetwork()
     return manager;
 }
 
-QString ownRestaurantUuid()
-{
-    auto* menu = Container::instance().find<MenuListController>();
-    if (!menu)
-        return {};
-    return menu->restaurantDetail.get().uuid.value_or(QString());
-}
+QString ownRestaurantUuid(const MenuListController& cart) { return cart.restaurantDetail.get().uuid.value_or(QString()); }
 
 }  // namespace
 
@@ -52,7 +45,10 @@ QCoro::Task<KdsCheck> KdsDeviceProbe::check(QString ip)
     co_return result;
 }
 
-KdsScan::KdsScan(std::function<std::optional<QString>()> ownAddress) : ownAddress_(std::move(ownAddress)) {}
+KdsScan::KdsScan(MenuListController& cart, std::function<std::optional<QString>()> ownAddress)
+    : cart_(cart), ownAddress_(std::move(ownAddress))
+{
+}
 KdsScan::~KdsScan() = default;
 
 QCoro::Task<> KdsScan::getLocalIP()
@@ -99,7 +95,7 @@ QCoro::Task<> KdsScan::scanForKDSDevices()
             found << ip;
     }
     qDebug().noquote() << QStringLiteral("[KDS-SCAN] Scan done. hostsAlive=%1 found=%2").arg(open.size()).arg(found.size());
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = cart_;
     if (!found.isEmpty())
         menu.kdsDevices.set(found);
     kdsDevices.set(menu.kdsDevices.get());
@@ -139,7 +135,7 @@ QCoro::Task<bool> KdsScan::checkIfKDSDevice(QString ip)
         qDebug().noquote() << QStringLiteral("[KDS-SCAN] %1 rejected: type is POS, not KDS").arg(ip);
         co_return false;
     }
-    const QString own = ownRestaurantUuid();
+    const QString own = ownRestaurantUuid(cart_);
     const QString theirs = text("restaurantUuid");
     if (!own.isEmpty() && !theirs.isEmpty() && theirs != own) {
         qDebug().noquote() << QStringLiteral("[KDS-SCAN] KDS at %1 has different restaurant (%2 vs %3), skipping").arg(ip, theirs, own);
@@ -148,11 +144,7 @@ QCoro::Task<bool> KdsScan::checkIfKDSDevice(QString ip)
     co_return true;
 }
 
-QStringList KdsHealth::devices()
-{
-    auto* menu = Container::instance().find<MenuListController>();
-    return menu ? menu->kdsDevices.get() : QStringList();
-}
+QStringList KdsHealth::devices() const { return cart_.kdsDevices.get(); }
 
 void KdsHealth::arm()
 {
@@ -219,7 +211,7 @@ QCoro::Task<> KdsHealth::refresh()
 {
     const std::shared_ptr<bool> alive = alive_;
     if (devices().isEmpty()) {
-        KdsScan scan;
+        KdsScan scan(cart_);
         co_await scan.getLocalIP();
         if (!*alive)
             co_return;

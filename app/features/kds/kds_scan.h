@@ -21,6 +21,10 @@
 #include <memory>
 #include <optional>
 
+namespace tabrune {
+class MenuListController;
+}
+
 namespace tabrune::kds {
 
 struct KdsCheck {
@@ -38,9 +42,10 @@ public:
 
 class KdsScan {
 public:
-    // `ownAddress`: where this till's LAN address comes from (none when there is none); empty:
-    // the wired address.
-    explicit KdsScan(std::function<std::optional<QString>()> ownAddress = {});
+    // The displays found go to `cart`'s list (a display of another restaurant than `cart`'s is
+    // left out). `ownAddress`: where this till's LAN address comes from (none when there is
+    // none); empty: the wired address.
+    explicit KdsScan(MenuListController& cart, std::function<std::optional<QString>()> ownAddress = {});
     ~KdsScan();
 
     QString localIp;                                 // "No IP" when none was found
@@ -63,6 +68,7 @@ public:
     QCoro::Task<QStringList> sweep(QString subnet);
 
 private:
+    MenuListController& cart_;
     std::function<std::optional<QString>()> ownAddress_;
     QNetworkAccessManager network_;
 };
@@ -71,13 +77,15 @@ private:
 // builds the till's one (`AppServices::kdsHealth`) and hands it to the screens that show it.
 class KdsHealth {
 public:
-    KdsHealth() = default;
+    // The displays watched are those `cart` knows.
+    explicit KdsHealth(MenuListController& cart) : cart_(cart) {}
     // A run in progress ends at its next probe's answer without touching what is gone.
     ~KdsHealth() { *alive_ = false; }
     KdsHealth(const KdsHealth&) = delete;
     KdsHealth& operator=(const KdsHealth&) = delete;
 
-    static QStringList devices();
+    QStringList devices() const;
+    MenuListController& cart() const { return cart_; }
 
     Observable<std::map<QString, KdsCheck>> results;
     Observable<bool> isChecking{false};
@@ -96,6 +104,7 @@ public:
 private:
     QCoro::Task<> runChecks();
     void arm();
+    MenuListController& cart_;
     int watchers_ = 0;
     bool running_ = false;
     quint64 runsEnded_ = 0;

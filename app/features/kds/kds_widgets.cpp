@@ -222,7 +222,7 @@ void KdsDevicesStatusPanel::hideEvent(QHideEvent* event)
 void KdsDevicesStatusPanel::rebuild()
 {
     clearLayout(rows_);
-    const QStringList devices = KdsHealth::devices();
+    const QStringList devices = health_.devices();
     const auto& results = health_.results.get();
     if (devices.isEmpty())
         rows_->addWidget(label(QStringLiteral("No kitchen display found on this network"), 16, QColor::fromRgba(AppColor::fieldHint)));

@@ -1,7 +1,6 @@
 #include "features/kds_log/kds_log_sync.h"
 
 #include "core/database/database_helper.h"
-#include "core/di/container.h"
 #include "core/network/app_url.h"
 
 #include <nlohmann/json.hpp>
@@ -60,10 +59,10 @@ KdsLogSyncWorker::KdsLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach 
 {
 }
 
-QCoro::Task<logupload::LogUploadResult> KdsLogSyncWorker::flushBeforeLogout()
+QCoro::Task<logupload::LogUploadResult> KdsLogSyncWorker::flushBeforeLogout(KdsLogSyncWorker* running)
 {
-    if (auto* worker = Container::instance().find<KdsLogSyncWorker>())
-        co_return co_await worker->service().flushAll();
+    if (running)
+        co_return co_await running->service().flushAll();
     KdsLogSyncService service{KdsSendLog(DatabaseHelper::instance())};
     co_return co_await service.flushAll();
 }

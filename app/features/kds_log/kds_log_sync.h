@@ -24,8 +24,9 @@ public:
 class KdsLogSyncWorker : public logupload::LogUploadWorker {
 public:
     explicit KdsLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach = {});
-    // Every pending row at once, through the registered worker's service.
-    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
+    // Every pending row at once, through the upload of `running` (the start's worker) so that one
+    // pass runs at a time; none: an upload of its own.
+    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout(KdsLogSyncWorker* running);
 };
 
 }  // namespace tabrune::kdslog

@@ -10,6 +10,8 @@
 
 namespace tabrune {
 
+class MenuListController;
+
 class SignInDayCycle {
 public:
     virtual ~SignInDayCycle() = default;
@@ -28,6 +30,8 @@ struct SignInServices {
     // The till's idle lock: disarmed while the sign-in screen shows, armed by a sign-in.
     IdleLockService* idleLock = nullptr;
     std::function<void()> closeApplication;  // the second back within two seconds
+    // The start's cart and menu controller: the sign-in hands it the stored restaurant detail.
+    MenuListController* cart = nullptr;
 };
 
 }  // namespace tabrune

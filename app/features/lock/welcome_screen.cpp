@@ -71,7 +71,6 @@ WelcomeScreen::WelcomeScreen(SignInServices services, bool phone, bool loadOnOpe
     setFocusPolicy(Qt::StrongFocus);
 
     controller_ = &LoginController::shared();
-    MenuListController::shared();
     if (services_.dayCycle)
         services_.dayCycle->pause();
     LockSide::of(*controller_).screen().setDayCycle(services_.dayCycle);
@@ -256,11 +255,10 @@ QCoro::Task<> WelcomeScreen::load()
     const std::optional<RestaurentDetailModel> detail = co_await readRestaurantDetail();
     if (!self || !controller)
         co_return;
-    MenuListController& menu = MenuListController::shared();
-    if (detail) {
-        menu.restaurantDetail.set(*detail);
+    if (MenuListController* menu = services_.cart; menu && detail) {
+        menu->restaurantDetail.set(*detail);
         if (detail->dineIn.value_or(false))
-            menu.setListView(false);  // the home screen opens on the floor view
+            menu->setListView(false);  // the home screen opens on the floor view
     }
     LockSide::of(*controller).getEmployeeLockImagesListInLocal();  // beside the next steps
     controller->restaurantDetail.set(detail.value_or(RestaurentDetailModel{}));

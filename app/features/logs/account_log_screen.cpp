@@ -195,11 +195,12 @@ QString AccountLogScreen::readableKey(const QString& key)
 
 QString AccountLogScreen::money(double amount) const
 {
-    return MenuListController::shared().currencySymbol.get() + money::fixed(amount, 2, money::Rounding::decimal);
+    return (currencySymbol_ ? currencySymbol_() : QString()) + money::fixed(amount, 2, money::Rounding::decimal);
 }
 
-AccountLogScreen::AccountLogScreen(data::AccountLogService* log, QWidget* parent)
-    : QWidget(parent), controller_(log ? *log : data::AccountLogService(DatabaseHelper::instance()))
+AccountLogScreen::AccountLogScreen(data::AccountLogService* log, std::function<QString()> currencySymbol, QWidget* parent)
+    : QWidget(parent), controller_(log ? *log : data::AccountLogService(DatabaseHelper::instance())),
+      currencySymbol_(std::move(currencySymbol))
 {
     setObjectName(QStringLiteral("accountLog"));
     auto* column = new QVBoxLayout(this);

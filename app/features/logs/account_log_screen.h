@@ -61,8 +61,10 @@ class AccountLogScreen : public QWidget {
 public:
     static constexpr int kSearchDelayMs = 350;
 
-    // The till's own log when none is given.
-    explicit AccountLogScreen(data::AccountLogService* log = nullptr, QWidget* parent = nullptr);
+    // The till's own log when none is given; amounts are shown after `currencySymbol` (the
+    // store's, read at each redraw; none when empty).
+    explicit AccountLogScreen(data::AccountLogService* log = nullptr, std::function<QString()> currencySymbol = {},
+                              QWidget* parent = nullptr);
     ~AccountLogScreen() override;
 
     AccountLogController& controller() { return controller_; }
@@ -89,6 +91,7 @@ private:
     QString money(double amount) const;
 
     AccountLogController controller_;
+    std::function<QString()> currencySymbol_;
     QToolButton* reload_ = nullptr;
     std::vector<std::pair<std::optional<records::logs::AccountLogType>, QPushButton*>> chips_;
     QLineEdit* search_ = nullptr;

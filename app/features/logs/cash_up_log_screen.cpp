@@ -115,8 +115,9 @@ QString CashUpLogScreen::shortId(const QString& id)
     return id.size() > 8 ? id.left(8) : id;
 }
 
-CashUpLogScreen::CashUpLogScreen(cashup::CashUpLogService* log, QWidget* parent)
-    : QWidget(parent), controller_(log ? *log : cashup::CashUpLogService(DatabaseHelper::instance()))
+CashUpLogScreen::CashUpLogScreen(cashup::CashUpLogService* log, std::function<QString()> currencySymbol, QWidget* parent)
+    : QWidget(parent), controller_(log ? *log : cashup::CashUpLogService(DatabaseHelper::instance())),
+      currencySymbol_(std::move(currencySymbol))
 {
     setObjectName(QStringLiteral("cashUpLog"));
     auto* column = new QVBoxLayout(this);
@@ -303,7 +304,7 @@ QWidget* CashUpLogScreen::card(const CashUpLog& entry)
                                                   ? shortId(entry.deviceId)
                                                   : entry.deviceName + QStringLiteral(" (") + shortId(entry.deviceId) + QStringLiteral(")"));
     if (entry.oldBalance || entry.newBalance) {
-        const QString symbol = MenuListController::shared().currencySymbol.get();
+        const QString symbol = currencySymbol_ ? currencySymbol_() : QString();
         fields << field(QStringLiteral("Balance"),
                         symbol + money::fixed(entry.oldBalance.value_or(0.0), 2, money::Rounding::decimal) + QStringLiteral(" → ") +
                             symbol + money::fixed(entry.newBalance.value_or(0.0), 2, money::Rounding::decimal));

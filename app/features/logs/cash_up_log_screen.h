@@ -51,8 +51,10 @@ private:
 class CashUpLogScreen : public QWidget {
     Q_OBJECT
 public:
-    // The till's own log when none is given.
-    explicit CashUpLogScreen(cashup::CashUpLogService* log = nullptr, QWidget* parent = nullptr);
+    // The till's own log when none is given; balances are shown after `currencySymbol` (the
+    // store's, read at each redraw; none when empty).
+    explicit CashUpLogScreen(cashup::CashUpLogService* log = nullptr, std::function<QString()> currencySymbol = {},
+                             QWidget* parent = nullptr);
     ~CashUpLogScreen() override;
 
     CashUpLogController& controller() { return controller_; }
@@ -69,6 +71,7 @@ private:
     QWidget* card(const records::logs::CashUpLog& entry);
 
     CashUpLogController controller_;
+    std::function<QString()> currencySymbol_;
     QLabel* pending_ = nullptr;
     QToolButton* reload_ = nullptr;
     QWidget* chipBox_ = nullptr;

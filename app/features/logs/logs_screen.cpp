@@ -10,6 +10,7 @@
 #include "features/logs/order_sync_log_screen.h"
 #include "features/logs/payment_log_widgets.h"
 #include "features/logs/refund_log_screen.h"
+#include "features/menu/menu_list_controller.h"
 #include "features/print_log/printer_history.h"
 #include "shared/ui/app_color.h"
 #include "shared/widgets/plain_pages.h"
@@ -25,40 +26,43 @@
 
 namespace tabrune::logs {
 
-LogsScreen::TabScreen LogsScreen::tillScreens(paymentlog::PaymentLogService& paymentLog, order_sync::OrderSyncWorker* outbox)
+QWidget* LogsScreen::screenFor(const MenuListController& cart, LogTab tab, paymentlog::PaymentLogService& paymentLog,
+                              order_sync::OrderSyncWorker* outbox)
 {
-    paymentlog::PaymentLogService* log = &paymentLog;
-    return [log, outbox](LogTab tab) -> QWidget* {
-        if (tab == LogTab::orderOutbox)
-            return new OrderOutboxScreen(OrderOutboxSource::local(outbox));
-        return screenFor(tab, *log);
-    };
-}
-
-QWidget* LogsScreen::screenFor(LogTab tab, paymentlog::PaymentLogService& paymentLog)
-{
+    const auto currencySymbol = [cart = &cart] { return cart->currencySymbol.get(); };
     switch (tab) {
     case LogTab::account:
-        return new AccountLogScreen();
+        return new AccountLogScreen(nullptr, currencySymbol);
     case LogTab::firebase:
         return new FirebaseLogScreen();
     case LogTab::orderSync:
-        return new OrderSyncLogScreen();
+        return new OrderSyncLogScreen(OrderSyncLogSource::local(cart));
     case LogTab::orderOutbox:
-        return new OrderOutboxScreen();
+        return new OrderOutboxScreen(OrderOutboxSource::local(cart, outbox));
     case LogTab::refund:
         return new RefundLogScreen();
     case LogTab::kds:
         return new KdsLogScreen();
     case LogTab::cashUp:
-        return new CashUpLogScreen();
+        return new CashUpLogScreen(nullptr, currencySymbol);
     case LogTab::payment:
-        return new PaymentLogScreen(paymentLog);
-    case LogTab::printer:
-        return new printlog::PrinterHistoryScreen(data::PrintJobRepository(DatabaseHelper::instance()));
+        return new PaymentLogScreen(paymentLog, currencySymbol);
+    case LogTab::printer: {
+        auto* screen = new printlog::PrinterHistoryScreen(data::PrintJobRepository(DatabaseHelper::instance()));
+        screen->controller().showInvoiceNumber = [cart = &cart] {
+            return cart->restaurantDetail.get().showYearInvoiceNumber.value_or(false);
+        };
+        return screen;
+    }
     default:
         return new RoutePlaceholderPage(logTabLabel(tab));
     }
+}
+
+LogsScreen::TabScreen LogsScreen::tillScreens(const MenuListController& cart, paymentlog::PaymentLogService& paymentLog,
+                                              order_sync::OrderSyncWorker* outbox)
+{
+    return [cart = &cart, log = &paymentLog, outbox](LogTab tab) { return screenFor(*cart, tab, *log, outbox); };
 }
 
 LogsScreen::LogsScreen(TabScreen screenFor, QWidget* parent)

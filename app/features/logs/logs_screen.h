@@ -21,6 +21,9 @@ class OrderSyncWorker;
 namespace tabrune::paymentlog {
 class PaymentLogService;
 }
+namespace tabrune {
+class MenuListController;
+}
 
 namespace tabrune::logs {
 
@@ -28,19 +31,21 @@ class LogsScreen : public QWidget {
     Q_OBJECT
 public:
     using TabScreen = std::function<QWidget*(LogTab)>;
-    // `screenFor` builds a tab's screen (the till's: `tillScreens`).
+    // `screenFor` builds a tab's screen (the till's own: `tillScreens`).
     explicit LogsScreen(TabScreen screenFor, QWidget* parent = nullptr);
 
     std::optional<LogTab> selected() const { return selected_; }
     void select(LogTab tab);
     QWidget* tabScreen() const { return current_; }
 
-    // The till's screen of a log (a plain page for a log whose screen is not in this build); the
-    // payment log's reads `paymentLog`, the till's one.
-    static QWidget* screenFor(LogTab tab, paymentlog::PaymentLogService& paymentLog);
-    // The till's screens of the logs: the payment log's on `paymentLog`, the outbox tab showing
-    // `outbox`'s runs and starting its uploads.
-    static TabScreen tillScreens(paymentlog::PaymentLogService& paymentLog, order_sync::OrderSyncWorker* outbox);
+    // The till's screen of a log (a plain page for a log whose screen is not in this build), with
+    // the store's currency and settings read from `cart`; the payment log's reads `paymentLog`, the
+    // outbox tab shows `outbox`'s runs and starts its uploads.
+    static QWidget* screenFor(const MenuListController& cart, LogTab tab, paymentlog::PaymentLogService& paymentLog,
+                              order_sync::OrderSyncWorker* outbox = nullptr);
+    // The till's screens of its logs, each as `screenFor` builds it.
+    static TabScreen tillScreens(const MenuListController& cart, paymentlog::PaymentLogService& paymentLog,
+                                 order_sync::OrderSyncWorker* outbox);
 
 private:
     void restyleTabs();

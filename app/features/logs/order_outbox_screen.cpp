@@ -64,14 +64,14 @@ QCoro::Task<QHash<QString, data::PendingFailure>> localFailures()
 
 }  // namespace
 
-OrderOutboxSource OrderOutboxSource::local(order_sync::OrderSyncWorker* worker)
+OrderOutboxSource OrderOutboxSource::local(const MenuListController& cart, order_sync::OrderSyncWorker* worker)
 {
     OrderOutboxSource s;
     s.worker = worker;
     s.rows = &localRows;
     s.failures = &localFailures;
-    s.currencySymbol = [] { return MenuListController::shared().currencySymbol.get(); };
-    s.tillName = [] { return MenuListController::shared().tillName.get(); };
+    s.currencySymbol = [cart = &cart] { return cart->currencySymbol.get(); };
+    s.tillName = [cart = &cart] { return cart->tillName.get(); };
     return s;
 }
 

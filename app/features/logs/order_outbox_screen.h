@@ -20,6 +20,9 @@ class QPushButton;
 namespace tabrune::order_sync {
 class OrderSyncWorker;
 }
+namespace tabrune {
+class MenuListController;
+}
 
 namespace tabrune::logs {
 
@@ -31,14 +34,14 @@ struct OrderOutboxSource {
     // The upload worker whose runs the tab shows and whose forced upload "Upload now" starts
     // (none: no runs shown, no upload).
     order_sync::OrderSyncWorker* worker = nullptr;
-    // The till's own outbox, with its worker.
-    static OrderOutboxSource local(order_sync::OrderSyncWorker* worker = nullptr);
+    // This till's outbox, with the store's currency and till name read from `cart`, and its worker.
+    static OrderOutboxSource local(const MenuListController& cart, order_sync::OrderSyncWorker* worker = nullptr);
 };
 
 class OrderOutboxScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit OrderOutboxScreen(OrderOutboxSource source = OrderOutboxSource::local(), QWidget* parent = nullptr);
+    explicit OrderOutboxScreen(OrderOutboxSource source, QWidget* parent = nullptr);
 
     QCoro::Task<> load();
     QCoro::Task<> uploadNow();

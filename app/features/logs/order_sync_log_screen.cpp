@@ -212,12 +212,12 @@ private:
 
 }  // namespace
 
-OrderSyncLogSource OrderSyncLogSource::local()
+OrderSyncLogSource OrderSyncLogSource::local(const MenuListController& cart)
 {
     OrderSyncLogSource s;
     s.page = &localPage;
     s.counts = &localCounts;
-    s.currencySymbol = [] { return MenuListController::shared().currencySymbol.get(); };
+    s.currencySymbol = [cart = &cart] { return cart->currencySymbol.get(); };
     return s;
 }
 

@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace tabrune {
 class ClockTimer;
+class MenuListController;
 }
 
 namespace tabrune::logs {
@@ -40,7 +41,8 @@ struct OrderSyncLogSource {
     std::function<QCoro::Task<std::pair<qint64, qint64>>()> counts;
     // The currency symbol put before an order's total in the detail dialog.
     std::function<QString()> currencySymbol;
-    static OrderSyncLogSource local();
+    // This till's log, with the store's currency read from `cart`.
+    static OrderSyncLogSource local(const MenuListController& cart);
 };
 
 class OrderSyncLogScreen : public QWidget {
@@ -52,7 +54,7 @@ public:
     static constexpr int kKeyRole = Qt::UserRole + 1;
     // The pause in typing after which the search runs.
     static constexpr qint64 kSearchPauseMs = 350;
-    explicit OrderSyncLogScreen(OrderSyncLogSource source = OrderSyncLogSource::local(), QWidget* parent = nullptr);
+    explicit OrderSyncLogScreen(OrderSyncLogSource source, QWidget* parent = nullptr);
     ~OrderSyncLogScreen() override;
 
     QCoro::Task<> load();

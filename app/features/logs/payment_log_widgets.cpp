@@ -528,7 +528,7 @@ PaymentLogScreen::PaymentLogScreen(paymentlog::PaymentLogService& service, std::
 {
     setObjectName(QStringLiteral("payment-log"));
     if (!currencySymbol_)
-        currencySymbol_ = [] { return MenuListController::shared().currencySymbol.get(); };
+        currencySymbol_ = [] { return QString(); };
     controller_ = new paymentlog::PaymentLogController(service, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);

@@ -51,7 +51,7 @@ class PaymentLogScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 kSearchPauseMs = 350;
-    // `currencySymbol`: read at each redraw (the cart's symbol by default).
+    // `currencySymbol`: read at each redraw (the store's; none when empty).
     explicit PaymentLogScreen(paymentlog::PaymentLogService& service, std::function<QString()> currencySymbol = {},
                               QWidget* parent = nullptr);
     ~PaymentLogScreen() override;

@@ -1,7 +1,6 @@
 #include "features/network_info/store_network_info.h"
 #include "shared/ui/scroll_area.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
@@ -251,14 +250,15 @@ QCoro::Task<> guarded(QCoro::Task<> part, QString what, std::shared_ptr<QStringL
 }  // namespace
 
 NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::KdsHealth* kdsHealth,
-                                               order_sync::OrderSyncWorker* outbox, till_sync::TillSyncService* tillSync)
+                                               order_sync::OrderSyncWorker* outbox, till_sync::TillSyncService* tillSync,
+                                               kitchen::PrinterHealthWorker* printerHealth)
 {
     NetworkInfoSources s;
     s.gate = NetworkGate::instance();
     s.mode = std::move(mode);
     s.outbox = outbox;
     s.discovery = till_sync::TillDiscoveryService::instance();
-    s.printerHealth = Container::instance().find<kitchen::PrinterHealthWorker>();
+    s.printerHealth = printerHealth;
     s.kdsHealth = kdsHealth;
     s.tillSync = tillSync;
     s.inbox = s.tillSync ? &s.tillSync->inbox() : nullptr;
@@ -355,8 +355,8 @@ void StoreNetworkInfo::follow()
         on(sources_.kdsHealth->results);
         on(sources_.kdsHealth->isChecking);
     }
-    if (auto* menu = Container::instance().find<MenuListController>())
-        on(menu->kdsDevices);
+    if (sources_.kdsHealth)
+        on(sources_.kdsHealth->cart().kdsDevices);
     on(till_sync::MasterPos::masterDeviceId());
     on(till_sync::MasterPos::masterDeviceName());
     on(till_sync::MasterPos::masterReachable());
@@ -387,7 +387,7 @@ NetworkSnapshot StoreNetworkInfo::snapshot() const
         s.printerHealth = sources_.printerHealth->healthById.get();
     s.checkingPrinters = checkingPrinters_;
     if (sources_.kdsHealth) {
-        s.kdsDevices = kds::KdsHealth::devices();
+        s.kdsDevices = sources_.kdsHealth->devices();
         s.kdsResults = sources_.kdsHealth->results.get();
         s.kdsChecking = sources_.kdsHealth->isChecking.get();
     }

@@ -59,10 +59,10 @@ struct NetworkInfoSources {
     std::function<std::optional<QString>()> myAddress;
 
     // The services registered in the running till, with `mode` for the switch, the start's
-    // watch over the kitchen displays, the start's outbox worker and the sync service of the
-    // exchange with the other tills (with its inbox).
-    static NetworkInfoSources running(NetworkModeServices mode, kds::KdsHealth* kdsHealth,
-                                      order_sync::OrderSyncWorker* outbox, till_sync::TillSyncService* tillSync);
+    // watch over the kitchen displays, the start's outbox worker, the sync service of the
+    // exchange with the other tills (with its inbox) and its printer health worker.
+    static NetworkInfoSources running(NetworkModeServices mode, kds::KdsHealth* kdsHealth, order_sync::OrderSyncWorker* outbox,
+                                      till_sync::TillSyncService* tillSync, kitchen::PrinterHealthWorker* printerHealth);
 };
 
 class StoreNetworkInfo : public QWidget {

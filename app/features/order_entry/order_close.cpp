@@ -25,7 +25,7 @@ QCoro::Task<bool> closeOrderRoutine(QWidget* screen, OrderEntryServices* service
     }
     if (*outcome == MenuCloseOutcome::allVoided) {
         if (guard)
-            showDeleteOrderConfirmation(guard, orderId);
+            showDeleteOrderConfirmation(guard, menu, orderId);
         co_return false;
     }
     auto moved = menu.printMovedToOrdersKot();

@@ -55,7 +55,7 @@ QCoro::Task<bool> openCustomerDialog(QWidget* screen, MenuListController* contro
     request.userUuid = menu.employeeUuid.get();
     request.resetCountryCode = false;
     auto ran = std::make_shared<bool>(false);
-    auto show = showTakeawayDeliveryDialog(guard, form, request, [ran, controller, customers](QString type, QString number) {
+    auto show = showTakeawayDeliveryDialog(guard, menu, form, request, [ran, controller, customers](QString type, QString number) {
         return applyCheckout(ran, controller, customers, std::move(type), std::move(number));
     });
     (void)co_await std::move(show);

@@ -61,10 +61,10 @@ struct DeletionState {
     bool running = false;
 };
 
-QCoro::Task<> deleteFromBox(std::shared_ptr<DeletionState> state, QPointer<DialogRoute> route, QString orderId,
-                            DeleteOrderOptions options)
+QCoro::Task<> deleteFromBox(std::shared_ptr<DeletionState> state, QPointer<DialogRoute> route, MenuListController* cart,
+                            QString orderId, DeleteOrderOptions options)
 {
-    auto deletion = runOrderDeletion(route, orderId, std::move(options));
+    auto deletion = runOrderDeletion(route, cart, orderId, std::move(options));
     (void)co_await std::move(deletion);
     state->running = false;
 }
@@ -91,9 +91,10 @@ bool mayDeleteOrders() { return DrawerAccess::currentAllowsAction(ActionPermissi
 
 QString deleteRefusedText() { return QStringLiteral("You do not have permission to delete orders."); }
 
-QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId, DeleteOrderOptions options)
+QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, MenuListController* cart, QString orderId,
+                                   DeleteOrderOptions options)
 {
-    if (orderId.isEmpty())
+    if (orderId.isEmpty() || !cart)
         co_return false;
     // The right is checked again at the moment of deleting: a box left open across a sign-out
     // deletes nothing.
@@ -104,12 +105,12 @@ QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId,
         co_return false;
     }
     setBusy(route, true);
+    MenuListController& menu = *cart;
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] User confirmed. cancelNote=\"%1\"")
-                              .arg(MenuListController::shared().cancelNoteController.text().trimmed().isEmpty()
+                              .arg(menu.cancelNoteController.text().trimmed().isEmpty()
                                        ? QStringLiteral("(empty)")
-                                       : MenuListController::shared().cancelNoteController.text().trimmed());
+                                       : menu.cancelNoteController.text().trimmed());
     removeFromOpenOrders(options.removeFromList, orderId);
-    MenuListController& menu = MenuListController::shared();
     const QString note = menu.cancelNoteController.text().trimmed();
     const std::shared_ptr<cartport::OrderSyncPort> sync = menu.ports().orderSync;
     // The tickets of orders that took lines moved out of this one print before it goes; a
@@ -146,7 +147,8 @@ QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId,
     co_return true;
 }
 
-DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId, DeleteOrderOptions options)
+DialogRoute* showDeleteOrderConfirmation(QWidget* screen, MenuListController& cart, const QString& orderId,
+                                         DeleteOrderOptions options)
 {
     if (!screen || orderId.isEmpty())
         return nullptr;
@@ -156,7 +158,7 @@ DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId
     }
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] orderId=") + orderId;
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] dialogTitle=") + options.title;
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = cart;
     menu.cancelNoteController.clear();
     auto state = std::make_shared<DeletionState>();
     auto routeHolder = std::make_shared<QPointer<DialogRoute>>();
@@ -189,11 +191,11 @@ DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId
         QStringLiteral("Cancel"), QColor::fromRgba(AppColor::darkText), 0, {.borderColor = grey, .buttonColor = grey});
     cancel->setObjectName(QStringLiteral("deleteOrderCancel"));
     FilledButton* ok = Utils::customElevatedButton(
-        [routeHolder, state, orderId, options] {
+        [routeHolder, state, cart = &cart, orderId, options] {
             if (!*routeHolder || state->running)
                 return;
             state->running = true;
-            auto task = deleteFromBox(state, *routeHolder, orderId, options);
+            auto task = deleteFromBox(state, *routeHolder, cart, orderId, options);
             Q_UNUSED(task);
         },
         QStringLiteral("OK"), QColor(Qt::white), 0);

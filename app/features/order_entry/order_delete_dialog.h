@@ -22,6 +22,7 @@
 
 namespace tabrune {
 class DialogRoute;
+class MenuListController;
 class TableController;
 }
 
@@ -42,10 +43,12 @@ bool mayDeleteOrders();
 QString deleteRefusedText();
 
 // Opens the confirmation over `screen` for `orderId` (nothing for an empty id, nor without the
-// delete-order right: the refusal is shown instead).
-DialogRoute* showDeleteOrderConfirmation(QWidget* screen, const QString& orderId, DeleteOrderOptions options = {});
-// What "OK" of the box `route` runs; true when the order was deleted (the box then closes and
-// the home screen follows). Refuses without the delete-order right.
-QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, QString orderId, DeleteOrderOptions options = {});
+// delete-order right: the refusal is shown instead); the note is typed into `cart`'s cancel note.
+DialogRoute* showDeleteOrderConfirmation(QWidget* screen, MenuListController& cart, const QString& orderId,
+                                         DeleteOrderOptions options = {});
+// What "OK" of the box `route` runs, through `cart`'s order sync; true when the order was deleted
+// (the box then closes and the home screen follows). Refuses without the delete-order right.
+QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, MenuListController* cart, QString orderId,
+                                   DeleteOrderOptions options = {});
 
 }  // namespace tabrune::order_entry

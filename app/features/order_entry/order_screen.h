@@ -49,6 +49,8 @@ public:
     OrderLayout layout() const { return layout_; }
     bool isPhone() const { return layout_ != OrderLayout::tablet; }
     const OrderEntryArgs& args() const { return args_; }
+    // The cart controller the screen shows (its services').
+    MenuListController& cart() const { return menu_; }
     // Loads the menu and the open order (the start after the first frame); tests await it.
     QCoro::Task<> start();
     // The close routine of the tablet layout: at most one runs at a time.

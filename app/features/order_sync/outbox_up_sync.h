@@ -4,6 +4,7 @@
 // waiting afterwards, the run fails with how many, so the sync stops (or asks) before anything the
 // back office has not received could be lost.
 
+#include "features/order_sync/up_sync_logs.h"
 #include "features/sync/up_sync.h"
 
 #include <QSet>
@@ -30,13 +31,14 @@ public:
     // which the customer upload leaves to the till that has them (none without it).
     // `cashUpDays` gives the day upload of the running start (none: no days are sent);
     // `accounts` sends the customer accounts' local changes and `accountLog` their log (none:
-    // they are not sent here); `outbox` is the till's outbox worker, whose cycles upload the
-    // orders (none: a worker of its own for this run).
+    // they are not sent here); the other logs go through the uploads in `logUploads`; `outbox` is
+    // the till's outbox worker, whose cycles upload the orders (none: a worker of its own for this run).
     explicit OutboxUpSync(std::function<QSet<QString>()> foreignCustomers = {},
                           std::function<cashup::CashUpDaySync*()> cashUpDays = {}, accounts::AccountSyncService* accounts = nullptr,
-                          accounts::AccountLogSyncService* accountLog = nullptr, OrderSyncWorker* outbox = nullptr)
+                          accounts::AccountLogSyncService* accountLog = nullptr, RunningLogUploads logUploads = {},
+                          OrderSyncWorker* outbox = nullptr)
         : foreignCustomers_(std::move(foreignCustomers)), cashUpDays_(std::move(cashUpDays)), accounts_(accounts),
-          accountLog_(accountLog), outbox_(outbox)
+          accountLog_(accountLog), logUploads_(logUploads), outbox_(outbox)
     {
     }
     QCoro::Task<> run(QWidget* context, SyncController& controller) override;
@@ -49,6 +51,7 @@ private:
     std::function<cashup::CashUpDaySync*()> cashUpDays_;
     accounts::AccountSyncService* accounts_ = nullptr;
     accounts::AccountLogSyncService* accountLog_ = nullptr;
+    RunningLogUploads logUploads_;
     OrderSyncWorker* outbox_ = nullptr;
 };
 

@@ -21,22 +21,34 @@ struct LogFlush {
     const char* status;
     const char* prefix;
     const char* tag;
-    QCoro::Task<logupload::LogUploadResult> (*flush)(accounts::AccountLogSyncService* accountLog);
+    QCoro::Task<logupload::LogUploadResult> (*flush)(accounts::AccountLogSyncService* accountLog, const RunningLogUploads& running);
     QString (*text)(const logupload::LogUploadResult&);
 };
 
 QString printText(const logupload::LogUploadResult& r) { return r.toString(); }
 QString paymentText(const logupload::LogUploadResult& r) { return r.summary(paymentlog::PaymentLogSyncService::kSummaryLabel); }
 
-QCoro::Task<logupload::LogUploadResult> flushPrint(accounts::AccountLogSyncService*) { return kitchen::PrintLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushPrint(accounts::AccountLogSyncService*, const RunningLogUploads& running)
+{
+    return kitchen::PrintLogSyncWorker::flushBeforeLogout(running.print);
+}
 QString eventText(const logupload::LogUploadResult& r) { return r.summary(eventlog::FirebaseEventLogSyncService::kSummaryLabel); }
 
-QCoro::Task<logupload::LogUploadResult> flushEvents(accounts::AccountLogSyncService*) { return eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout(); }
-QCoro::Task<logupload::LogUploadResult> flushPayment(accounts::AccountLogSyncService*) { return paymentlog::PaymentLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushEvents(accounts::AccountLogSyncService*, const RunningLogUploads& running)
+{
+    return eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout(running.events);
+}
+QCoro::Task<logupload::LogUploadResult> flushPayment(accounts::AccountLogSyncService*, const RunningLogUploads&)
+{
+    return paymentlog::PaymentLogSyncWorker::flushBeforeLogout();
+}
 QString kdsText(const logupload::LogUploadResult& r) { return r.summary(kdslog::KdsLogSyncService::kSummaryLabel); }
-QCoro::Task<logupload::LogUploadResult> flushKds(accounts::AccountLogSyncService*) { return kdslog::KdsLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushKds(accounts::AccountLogSyncService*, const RunningLogUploads& running)
+{
+    return kdslog::KdsLogSyncWorker::flushBeforeLogout(running.kds);
+}
 QString accountText(const logupload::LogUploadResult& r) { return r.summary(accounts::AccountLogSyncService::kSummaryLabel); }
-QCoro::Task<logupload::LogUploadResult> flushAccounts(accounts::AccountLogSyncService* accountLog)
+QCoro::Task<logupload::LogUploadResult> flushAccounts(accounts::AccountLogSyncService* accountLog, const RunningLogUploads&)
 {
     if (!accountLog)
         co_return logupload::LogUploadResult{};
@@ -44,7 +56,10 @@ QCoro::Task<logupload::LogUploadResult> flushAccounts(accounts::AccountLogSyncSe
     co_return co_await std::move(flushing);
 }
 QString cashUpText(const logupload::LogUploadResult& r) { return r.summary(cashup::CashUpLogSyncService::kSummaryLabel); }
-QCoro::Task<logupload::LogUploadResult> flushCashUp(accounts::AccountLogSyncService*) { return cashup::CashUpLogSyncWorker::flushBeforeLogout(); }
+QCoro::Task<logupload::LogUploadResult> flushCashUp(accounts::AccountLogSyncService*, const RunningLogUploads& running)
+{
+    return cashup::CashUpLogSyncWorker::flushBeforeLogout(running.cashUp);
+}
 
 const LogFlush kFlushes[] = {
     {"UpSyncing printer logs...", "🖨 Printer log flush: ", "SyncScreen.syncPrintLogs", &flushPrint, &printText},
@@ -57,12 +72,12 @@ const LogFlush kFlushes[] = {
 
 }  // namespace
 
-QCoro::Task<> flushLogsForUpSync(SyncController& controller, accounts::AccountLogSyncService* accountLog)
+QCoro::Task<> flushLogsForUpSync(SyncController& controller, accounts::AccountLogSyncService* accountLog, RunningLogUploads running)
 {
     for (const LogFlush& log : kFlushes) {
         controller.statusText.set(QString::fromUtf8(log.status));
         try {
-            auto flushing = log.flush(accountLog);
+            auto flushing = log.flush(accountLog, running);
             const logupload::LogUploadResult result = co_await std::move(flushing);
             qDebug().noquote() << QString::fromUtf8(log.prefix) + log.text(result);
         } catch (const std::exception& error) {

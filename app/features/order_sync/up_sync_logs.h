@@ -13,10 +13,32 @@ class SyncController;
 namespace tabrune::accounts {
 class AccountLogSyncService;
 }
+namespace tabrune::cashup {
+class CashUpLogSyncWorker;
+}
+namespace tabrune::eventlog {
+class FirebaseEventLogSyncWorker;
+}
+namespace tabrune::kdslog {
+class KdsLogSyncWorker;
+}
+namespace tabrune::kitchen {
+class PrintLogSyncWorker;
+}
 
 namespace tabrune::order_sync {
 
+// The log uploads the start runs: a log's flush goes through its worker's upload, so that one
+// pass runs at a time (none: through an upload of its own).
+struct RunningLogUploads {
+    kitchen::PrintLogSyncWorker* print = nullptr;
+    eventlog::FirebaseEventLogSyncWorker* events = nullptr;
+    kdslog::KdsLogSyncWorker* kds = nullptr;
+    cashup::CashUpLogSyncWorker* cashUp = nullptr;
+};
+
 // `accountLog`: the account log's upload (none: the account log is left to its worker).
-QCoro::Task<> flushLogsForUpSync(SyncController& controller, accounts::AccountLogSyncService* accountLog = nullptr);
+QCoro::Task<> flushLogsForUpSync(SyncController& controller, accounts::AccountLogSyncService* accountLog = nullptr,
+                                 RunningLogUploads running = {});
 
 }  // namespace tabrune::order_sync

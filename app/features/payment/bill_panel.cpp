@@ -239,9 +239,13 @@ QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId)
 {
     PaymentController& c = pc;
     BillView view;
-    MenuListController& menu = MenuListController::shared();
-    view.serialNumber = menu.orderId.get() == orderId ? QString::number(menu.orderSno.get()) : c.displaySerialNumber.get();
-    auto loaded = co_await menu.fetchCartDataFor(orderId);
+    MenuListController* menu = c.cart();
+    if (!menu) {
+        view.serialNumber = c.displaySerialNumber.get();
+        co_return view;
+    }
+    view.serialNumber = menu->orderId.get() == orderId ? QString::number(menu->orderSno.get()) : c.displaySerialNumber.get();
+    auto loaded = co_await menu->fetchCartDataFor(orderId);
     double tax = 0.0;
     double surcharge = 0.0;
     if (loaded) {
@@ -331,7 +335,8 @@ void BillActions::refresh()
 
 void BillActions::kotTap()
 {
-    if (!MenuListController::shared().restaurantDetail.get().kot.value_or(false)) {
+    const MenuListController* cart = pc_.cart();
+    if (!cart || !cart->restaurantDetail.get().kot.value_or(false)) {
         pc_.notice.show(QStringLiteral("Please contact admin"));
         return;
     }
@@ -361,8 +366,8 @@ QCoro::Task<> BillActions::handleTap()
         qDebug().noquote() << "[KOT_PREVIEW] " << line.value(QStringLiteral("quantity")).toString()
                            << line.value(QStringLiteral("itemTitle")).toString() << line.value(QStringLiteral("pack")).toString();
     const QString id = orderId_;
-    co_await MenuListController::shared().orderActions().runKitchenSend(id, cartport::PrintAction::settlementPrintKot,
-                                                                        cartport::KdsLogAction::paymentPrintKot, {});
+    if (MenuListController* cart = pc_.cart())
+        co_await cart->orderActions().runKitchenSend(id, cartport::PrintAction::settlementPrintKot, cartport::KdsLogAction::paymentPrintKot, {});
     if (!self)
         co_return;
     (void)co_await pc_.loadPaymentCart(id);

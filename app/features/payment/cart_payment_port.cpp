@@ -39,9 +39,11 @@ void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)
 
 QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)
 {
-    const MenuListController& cart = MenuListController::shared();
+    const MenuListController* cart = pc_.cart();
+    if (!cart)
+        co_return false;
     // Built before the await: a braced temporary inside the await expression is not safe here.
-    ThirdPartySettleService::Order order{orderId, cart.thirdPartyProviderName.get(), cart.billTotal.get()};
+    ThirdPartySettleService::Order order{orderId, cart->thirdPartyProviderName.get(), cart->billTotal.get()};
     const bool paid = co_await thirdParty_.settle(std::move(order));
     co_return paid;
 }

@@ -127,7 +127,8 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
         auto reload = reloadBill();
         (void)reload;
     });
-    MenuListController::shared().cartItems.listen(this, [this](const RowMaps&) { cartDebounce_->start(); });
+    if (MenuListController* cart = pc_.cart())
+        cart->cartItems.listen(this, [this](const RowMaps&) { cartDebounce_->start(); });
     data::SettlementMergeRepository::settlementsRevision().listen(this, [this](int) { cartDebounce_->start(); });
 
     auto opening = openSequence();
@@ -183,7 +184,8 @@ QCoro::Task<> PaymentScreen::openSequence()
         if (!self)
             co_return;
     }
-    itemsSignature_ = itemsSignature(MenuListController::shared().cartItems.get());
+    if (const MenuListController* cart = pc_.cart())
+        itemsSignature_ = itemsSignature(cart->cartItems.get());
     opening_ = false;
     refreshBalance();
     Q_EMIT openFinished();
@@ -194,7 +196,10 @@ QCoro::Task<> PaymentScreen::reloadBill()
     QPointer<PaymentScreen> self(this);
     if (opening_ || isAccountPayment_ || !loadOrder_)
         co_return;
-    MenuListController& menu = MenuListController::shared();
+    const MenuListController* cart = pc_.cart();
+    if (!cart)
+        co_return;
+    const MenuListController& menu = *cart;
     if (menu.orderId.get() != orderId_ && !menu.orderId.get().isEmpty())
         co_return;
     // A tender in progress: try again in a second.
@@ -348,12 +353,13 @@ QWidget* PaymentScreen::buildLeftPanel()
     labels << QStringLiteral("Other");
     if (!isAccountPayment_)
         labels << QStringLiteral("Account");
-    if (!isAccountPayment_ && MenuListController::shared().restaurantDetail.get().tip.value_or(false))
+    const MenuListController* cart = pc_.cart();
+    if (!isAccountPayment_ && cart && cart->restaurantDetail.get().tip.value_or(false))
         labels << QStringLiteral("Tip");
     auto* grid = new QGridLayout(tenderList_);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(8);
-    const QString device = MenuListController::shared().tillDeviceType.get();
+    const QString device = cart ? cart->tillDeviceType.get() : QString();
     int i = 0;
     for (const QString& label : labels) {
         const bool grey = !deviceRefusal(label, device).isEmpty();
@@ -464,7 +470,8 @@ QWidget* PaymentScreen::buildRightPanel()
                 return;
             }
             refreshSections();  // the tab shows the chosen section until the choice is made
-            auto chosen = chooseSection(pc_, section, isAccountPayment_, MenuListController::shared().isUndoSettlement.get(),
+            const MenuListController* cart = pc_.cart();
+            auto chosen = chooseSection(pc_, section, isAccountPayment_, cart && cart->isUndoSettlement.get(),
                                         isAccountPayment_ ? QString() : orderId_);
             (void)chosen;
         });
@@ -679,7 +686,8 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
             co_return;
         }
     }
-    const QString device = MenuListController::shared().tillDeviceType.get();
+    const MenuListController* cart = pc_.cart();
+    const QString device = cart ? cart->tillDeviceType.get() : QString();
     if (label == QLatin1String("Tip")) {
         auto tip = tipTap();
         co_await std::move(tip);
@@ -865,7 +873,8 @@ void openPaymentScreen(PaymentController& controller, const QString& orderId, co
 void registerPaymentScreens(PaymentController& controller, cashup::CashUpPaymentGate* gate)
 {
     RouteRegistry::setFactory(routes::payment, [&controller, gate] {
-        return new PaymentScreen(controller, MenuListController::shared().orderId.get(), false, true, gate);
+        const MenuListController* cart = controller.cart();
+        return new PaymentScreen(controller, cart ? cart->orderId.get() : QString(), false, true, gate);
     });
 }
 

@@ -72,6 +72,8 @@ private:
     void sectionTap(int section);
     QCoro::Task<> enterSection(int section);
     QCoro::Task<> tipTap();
+    // The till's device type ("NoSettlement" and the like) from the running start's cart.
+    QString tillDeviceType() const;
     QCoro::Task<> complementaryTap();
     QCoro::Task<> openSplitAndItems();
     void buildUi();

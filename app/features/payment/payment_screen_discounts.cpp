@@ -146,6 +146,12 @@ QCoro::Task<> PaymentScreen::enterSection(int section)
     refreshSections();
 }
 
+QString PaymentScreen::tillDeviceType() const
+{
+    const MenuListController* cart = pc_.cart();
+    return cart ? cart->tillDeviceType.get() : QString();
+}
+
 QCoro::Task<> PaymentScreen::tipTap()
 {
     QPointer<PaymentScreen> self(this);
@@ -156,7 +162,7 @@ QCoro::Task<> PaymentScreen::tipTap()
         pc_.notice.show(QString::fromLatin1(TipDialog::kAfterPayment));
         co_return;
     }
-    if (MenuListController::shared().tillDeviceType.get() == QLatin1String("NoSettlement")) {
+    if (tillDeviceType() == QLatin1String("NoSettlement")) {
         pc_.notice.show(QStringLiteral("User not allowed!"));
         co_return;
     }
@@ -165,7 +171,7 @@ QCoro::Task<> PaymentScreen::tipTap()
 
 void PaymentScreen::addComplementaryButton(QBoxLayout* row)
 {
-    const bool allowed = ComplimentaryDialog::allowed(MenuListController::shared().tillDeviceType.get());
+    const bool allowed = ComplimentaryDialog::allowed(tillDeviceType());
     auto* b = new QPushButton(QStringLiteral("Complementary"));
     b->setObjectName(QStringLiteral("complementary"));
     b->setMinimumHeight(52);
@@ -187,7 +193,7 @@ void PaymentScreen::addComplementaryButton(QBoxLayout* row)
 QCoro::Task<> PaymentScreen::complementaryTap()
 {
     QPointer<PaymentScreen> self(this);
-    if (!ComplimentaryDialog::allowed(MenuListController::shared().tillDeviceType.get())) {
+    if (!ComplimentaryDialog::allowed(tillDeviceType())) {
         pc_.notice.show(QStringLiteral("User not allowed!"));
         co_return;
     }

@@ -61,7 +61,8 @@ QString TipDialog::cutEntry(const QString& text)
 
 DialogRoute* TipDialog::open(QWidget* context, PaymentState& pc, QString orderId)
 {
-    const std::optional<double> rate = MenuListController::shared().restaurantDetail.get().tipPercentage;
+    const MenuListController* cart = pc.cart();
+    const std::optional<double> rate = cart ? cart->restaurantDetail.get().tipPercentage : std::nullopt;
     const QString symbol = PaymentState::currencySymbol();
     const QString main = AppColor::mainColor().name();
 

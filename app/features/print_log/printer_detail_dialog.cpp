@@ -1,7 +1,6 @@
 #include "features/print_log/printer_detail_dialog.h"
 #include "shared/ui/scroll_area.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/print_log/detail_rows.h"
@@ -347,14 +346,15 @@ void PrinterDetailPanel::showFailures()
     column->addWidget(footer);
 }
 
-QCoro::Task<> showPrinterDetailDialog(QWidget* context, PrinterModel printer, data::PrinterHealthRepository repo)
+QCoro::Task<> showPrinterDetailDialog(QWidget* context, PrinterModel printer, data::PrinterHealthRepository repo,
+                                      kitchen::PrinterHealthWorker* health)
 {
     if (!context)
         co_return;
     QPointer<DialogRoute> route;
     auto controller = std::make_unique<PrinterDetailController>(printerIdOf(printer), repo);
     PrinterDetailController* loading = controller.get();
-    auto* panel = new PrinterDetailPanel(std::move(printer), std::move(controller), Container::instance().find<kitchen::PrinterHealthWorker>(),
+    auto* panel = new PrinterDetailPanel(std::move(printer), std::move(controller), health,
                                          [&route] {
                                              if (route)
                                                  route->dismiss();

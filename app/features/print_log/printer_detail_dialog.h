@@ -85,8 +85,9 @@ private:
 // The printer's id as text ("" when it has none).
 QString printerIdOf(const records::print::PrinterModel& printer);
 
-// Opens the dialog over the window of `context`, loading at once; returns once it is closed.
+// Opens the dialog over the window of `context`, loading at once, with the live state of
+// `health` (the till's printer health worker; none: not shown); returns once it is closed.
 QCoro::Task<> showPrinterDetailDialog(QWidget* context, records::print::PrinterModel printer,
-                                      data::PrinterHealthRepository repo);
+                                      data::PrinterHealthRepository repo, kitchen::PrinterHealthWorker* health = nullptr);
 
 }  // namespace tabrune::printlog

@@ -1,10 +1,8 @@
 #include "features/print_log/printer_history.h"
 #include "shared/ui/scroll_area.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
-#include "features/menu/menu_list_controller.h"
 #include "features/print_log/print_badges.h"
 #include "features/print_log/print_job_detail_dialog.h"
 #include "shared/widgets/log_widgets.h"
@@ -31,10 +29,7 @@ using namespace records::print;
 
 PrinterHistoryController::PrinterHistoryController(data::PrintJobRepository repo, QObject* parent) : QObject(parent), repo_(repo)
 {
-    showInvoiceNumber = [] {
-        const MenuListController* menu = Container::instance().find<MenuListController>();
-        return menu && menu->restaurantDetail.get().showYearInvoiceNumber.value_or(false);
-    };
+    showInvoiceNumber = [] { return false; };
 }
 
 PrinterHistoryController::~PrinterHistoryController() { *alive_ = false; }

@@ -49,8 +49,8 @@ public:
     Observable<bool> hasMore{false};
     Observable<std::optional<QString>> error;
 
-    // Whether the order column shows invoice numbers; the registered menu controller's store
-    // setting unless replaced.
+    // Whether the order column shows invoice numbers (the store's setting, given by the screen's
+    // maker; none by default).
     std::function<bool()> showInvoiceNumber;
 
     records::print::PrintHistoryFilter filter() const;

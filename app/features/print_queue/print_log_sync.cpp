@@ -192,10 +192,10 @@ PrintLogSyncWorker::PrintLogSyncWorker(DatabaseHelper& helper, logupload::SyncRe
 {
 }
 
-QCoro::Task<logupload::LogUploadResult> PrintLogSyncWorker::flushBeforeLogout()
+QCoro::Task<logupload::LogUploadResult> PrintLogSyncWorker::flushBeforeLogout(PrintLogSyncWorker* running)
 {
-    if (auto* worker = Container::instance().find<PrintLogSyncWorker>())
-        co_return co_await worker->service().flushAll();
+    if (running)
+        co_return co_await running->service().flushAll();
     PrintLogSyncService service;
     co_return co_await service.flushAll();
 }

@@ -37,8 +37,9 @@ class PrintLogSyncWorker : public logupload::LogUploadWorker {
 public:
     explicit PrintLogSyncWorker(DatabaseHelper& helper = DatabaseHelper::instance(), logupload::SyncReach reach = {});
     PrintLogSyncService& printService() { return static_cast<PrintLogSyncService&>(service()); }
-    // Every pending print log row at once, through the registered worker's service (or a new one).
-    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
+    // Every pending print log row at once, through the upload of `running` (the start's worker)
+    // so that one pass runs at a time; none: an upload of its own.
+    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout(PrintLogSyncWorker* running);
 };
 
 }  // namespace tabrune::kitchen

@@ -1,7 +1,6 @@
 #include "features/printers/kds_devices_tab.h"
 #include "shared/ui/scroll_area.h"
 
-#include "core/di/container.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/kds/kds_scan.h"
 #include "features/logs/kds_log_widgets.h"
@@ -39,10 +38,11 @@ constexpr DeviceColumn kDeviceColumns[] = {{"KDS IP", 3}, {"Last Send", 4}, {"Se
 
 QString shortTime(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("dd MMM, HH:mm:ss")); }
 
-QStringList knownDevices()
+// One scan of the local network into `cart`'s display list.
+QCoro::Task<> scanOnce(MenuListController* cart)
 {
-    MenuListController* menu = Container::instance().findOrCreate<MenuListController>();
-    return menu->kdsDevices.get();
+    auto scanner = std::make_unique<kds::KdsScan>(*cart);
+    co_await scanner->getLocalIP();
 }
 
 // The reason's label, or the stored code when it is no known reason, or "".
@@ -65,10 +65,7 @@ KdsDevicesTab::KdsDevicesTab(kds::KdsHealth& health, kdslog::KdsSendLog log, QWi
     : QWidget(parent), log_(std::move(log)), health_(health)
 {
     setObjectName(QStringLiteral("kds-devices-tab"));
-    scan = []() -> QCoro::Task<> {
-        auto scanner = std::make_unique<kds::KdsScan>();
-        co_await scanner->getLocalIP();
-    };
+    scan = [cart = &health.cart()] { return scanOnce(cart); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(8);
@@ -109,8 +106,7 @@ KdsDevicesTab::KdsDevicesTab(kds::KdsHealth& health, kdslog::KdsSendLog log, QWi
     empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
     column->addWidget(empty_, 1);
 
-    MenuListController* menu = Container::instance().findOrCreate<MenuListController>();
-    menu->kdsDevices.listen(this, [this](const auto&) {
+    health_.cart().kdsDevices.listen(this, [this](const auto&) {
         rebuild();
         auto r = refresh();
         Q_UNUSED(r);
@@ -138,7 +134,7 @@ QCoro::Task<> KdsDevicesTab::refresh()
 {
     if (refreshing_)
         co_return;
-    const QStringList devices = knownDevices();
+    const QStringList devices = health_.devices();
     const std::shared_ptr<bool> alive = alive_;
     refreshing_ = true;
     auto checks = health_.checkAll();
@@ -189,7 +185,7 @@ QString KdsDevicesTab::emptyText() const { return empty_->isHidden() ? QString()
 
 void KdsDevicesTab::showToolbar()
 {
-    QString text = QStringLiteral("%1 KDS found").arg(knownDevices().size());
+    QString text = QStringLiteral("%1 KDS found").arg(health_.devices().size());
     if (const auto checked = health_.lastCheckedAt.get())
         text += QStringLiteral(" · Last checked ") + shortTime(*checked);
     count_->setText(text);
@@ -269,7 +265,7 @@ QWidget* KdsDevicesTab::row(const QString& ip)
 void KdsDevicesTab::rebuild()
 {
     showToolbar();
-    const QStringList devices = knownDevices();
+    const QStringList devices = health_.devices();
     while (list_->count() > 0) {
         QLayoutItem* item = list_->takeAt(0);
         if (QWidget* w = item->widget())

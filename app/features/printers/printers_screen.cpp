@@ -2,7 +2,6 @@
 #include "shared/ui/scroll_area.h"
 
 #include "core/database/database_helper.h"
-#include "core/di/container.h"
 #include "core/navigation/navigator.h"
 #include "data/repositories/printer_health_repository.h"
 #include "features/print_log/print_badges.h"
@@ -55,8 +54,8 @@ public:
 }  // namespace
 
 PrintersScreen::PrintersScreen(kds::KdsHealth& kdsHealth, std::function<void(QWidget*)> openMenu, DatabaseHelper* helper,
-                               QWidget* parent)
-    : QWidget(parent), helper_(helper ? helper : &DatabaseHelper::instance()), kdsHealth_(kdsHealth)
+                               QWidget* parent, kitchen::PrinterHealthWorker* printerHealth)
+    : QWidget(parent), helper_(helper ? helper : &DatabaseHelper::instance()), kdsHealth_(kdsHealth), printerHealth_(printerHealth)
 {
     setObjectName(QStringLiteral("printers"));
     setAutoFillBackground(true);
@@ -162,7 +161,7 @@ PrintersScreen::~PrintersScreen()
         watched_->endWatching();
 }
 
-kitchen::PrinterHealthWorker* PrintersScreen::health() const { return Container::instance().find<kitchen::PrinterHealthWorker>(); }
+kitchen::PrinterHealthWorker* PrintersScreen::health() const { return printerHealth_; }
 
 QCoro::Task<> PrintersScreen::callApi()
 {
@@ -268,7 +267,7 @@ QWidget* PrintersScreen::row(const PrinterModel& printer)
         QPointer<PrintersScreen> self(this);
         connect(rowWidget, &QPushButton::clicked, this, [self, printer] {
             if (self) {
-                auto shown = printlog::showPrinterDetailDialog(self, printer, data::PrinterHealthRepository(*self->helper_));
+                auto shown = printlog::showPrinterDetailDialog(self, printer, data::PrinterHealthRepository(*self->helper_), self->health());
                 Q_UNUSED(shown);
             }
         });

@@ -33,9 +33,10 @@ class PrintersScreen : public QWidget {
     Q_OBJECT
 public:
     // `openMenu` opens the navigation drawer over the screen; `kdsHealth` is the till's one watch
-    // over the kitchen displays, which the "KDS" tab shows.
+    // over the kitchen displays, which the "KDS" tab shows; `printerHealth` the till's printer
+    // health worker (none: the printers show as not checked).
     explicit PrintersScreen(kds::KdsHealth& kdsHealth, std::function<void(QWidget*)> openMenu = {}, DatabaseHelper* helper = nullptr,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr, kitchen::PrinterHealthWorker* printerHealth = nullptr);
     ~PrintersScreen() override;
 
     // Builds the "KDS" page (the till's kitchen-display tab unless replaced).
@@ -63,6 +64,7 @@ private:
 
     DatabaseHelper* helper_;
     kds::KdsHealth& kdsHealth_;
+    kitchen::PrinterHealthWorker* printerHealth_ = nullptr;
     bool showKds_ = false;
     kitchen::PrinterHealthWorker* watched_ = nullptr;
     QToolButton* refresh_ = nullptr;

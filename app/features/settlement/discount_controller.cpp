@@ -38,7 +38,8 @@ void reportDiscountFailure(const DbError& error, const char* source)
 
 QString DiscountController::openOrderId() const
 {
-    return pc_.orderId.get().isEmpty() ? MenuListController::shared().orderId.get() : pc_.orderId.get();
+    const MenuListController* cart = pc_.cart();
+    return pc_.orderId.get().isEmpty() && cart ? cart->orderId.get() : pc_.orderId.get();
 }
 
 void DiscountController::clearFields()
@@ -102,8 +103,8 @@ QCoro::Task<bool> DiscountController::store(QString orderId)
     if (!ok) {
         // Back to what the order stores.
         co_await restoreFromOrder(orderId);
-    } else {
-        auto reloaded = MenuListController::shared().fetchCartData();
+    } else if (MenuListController* cart = pc_.cart()) {
+        auto reloaded = cart->fetchCartData();
         co_await std::move(reloaded);
     }
     co_await recompute(orderId);
@@ -230,8 +231,10 @@ QCoro::Task<bool> DiscountController::clearCoupon(bool forceClear, bool quickRev
         }
         if (!ok)
             co_await restoreFromOrder(orderId);
-        auto reloaded = MenuListController::shared().fetchCartData();
-        co_await std::move(reloaded);
+        if (MenuListController* cart = pc_.cart()) {
+            auto reloaded = cart->fetchCartData();
+            co_await std::move(reloaded);
+        }
     }
     co_await recompute(orderId);
     if (ok)
@@ -268,8 +271,10 @@ QCoro::Task<bool> DiscountController::clearDiscountCoupon()
         }
         if (!ok)
             co_await restoreFromOrder(orderId);
-        auto reloaded = MenuListController::shared().fetchCartData();
-        co_await std::move(reloaded);
+        if (MenuListController* cart = pc_.cart()) {
+            auto reloaded = cart->fetchCartData();
+            co_await std::move(reloaded);
+        }
     }
     co_await recompute(orderId);
     if (ok)
@@ -331,7 +336,8 @@ QCoro::Task<> DiscountController::refreshCouponCards()
             orderType = *stored;
     }
     if (orderType.isEmpty())
-        orderType = MenuListController::shared().orderType.get();
+        if (const MenuListController* cart = pc_.cart())
+            orderType = cart->orderType.get();
     DbRows lines;
     if (auto read = co_await discountRepo().orderItemsForCoupon(orderId))
         lines = *read;

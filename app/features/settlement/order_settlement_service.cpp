@@ -28,7 +28,8 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
     // The kitchen ticket of a pre-paid order, before the bill and the upload: the upload then
     // carries its lines as printed.
     co_await sendPrePaidOrderToKitchen(orderId);
-    const RestaurentDetailModel store = MenuListController::shared().restaurantDetail.get();
+    const MenuListController* cart = pc_.cart();
+    const RestaurentDetailModel store = cart ? cart->restaurantDetail.get() : RestaurentDetailModel{};
     const bool autoBill = store.autoPrintBot.value_or(false);
     // The bill only joins the print queue here; a printer that is missing or off keeps the job
     // (and the staff see why), and the sale is closed all the same.
@@ -56,10 +57,10 @@ QCoro::Task<> OrderSettlementService::sendPrePaidOrderToKitchen(QString orderId)
                               ErrorSeverity::expected);
             co_return;
         }
-        MenuListController& menu = MenuListController::shared();
-        if (!loaded->exists || !MenuListController::isPrePaidOrderType(loaded->orderType, menu.restaurantDetail.get()))
+        MenuListController* menu = pc_.cart();
+        if (!menu || !loaded->exists || !MenuListController::isPrePaidOrderType(loaded->orderType, menu->restaurantDetail.get()))
             co_return;
-        co_await menu.orderActions().sendAfterPayment(orderId);
+        co_await menu->orderActions().sendAfterPayment(orderId);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("finalizeBillCleared.prePaidKOT"), ErrorSeverity::expected);
     }
@@ -74,7 +75,8 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
         request.orderStatus = orderStatus;
         request.settledAtMs = Clock::instance().nowMs();
         request.tipAmount = pc_.tipAmount.get();
-        request.tipPercentage = MenuListController::shared().restaurantDetail.get().tipPercentage;
+        const MenuListController* cart = pc_.cart();
+        request.tipPercentage = cart ? cart->restaurantDetail.get().tipPercentage : std::nullopt;
         request.subdivision = payment::PaymentState::subdivision();
         request.cancelNote = cancelNote;
         auto closed = co_await SettlementStore::closeOrder(request);

@@ -48,7 +48,8 @@ QCoro::Task<> PaymentDispatchService::runSlot(QString name, QString label, Dispa
 
 QCoro::Task<RecordResult> PaymentDispatchService::inner(QString label, DispatchArgs args)
 {
-    const QString orderId = pc_.orderId.get().isEmpty() ? MenuListController::shared().orderId.get() : pc_.orderId.get();
+    const MenuListController* cart = pc_.cart();
+    const QString orderId = pc_.orderId.get().isEmpty() && cart ? cart->orderId.get() : pc_.orderId.get();
     const double r = pc_.remainingAmount.get();
     const int section = pc_.paymentIndex.get();
     pc_.changeDue.set(args.cashOut > 0 ? args.cashOut : 0.0);
@@ -123,7 +124,8 @@ QCoro::Task<RecordResult> PaymentDispatchService::complementaryTap(QString head,
         co_return RecordResult{};
     BusyGuard guard(busy_);
     const QString label = QStringLiteral("Complementary");
-    const QString orderId = pc_.orderId.get().isEmpty() ? MenuListController::shared().orderId.get() : pc_.orderId.get();
+    const MenuListController* cart = pc_.cart();
+    const QString orderId = pc_.orderId.get().isEmpty() && cart ? cart->orderId.get() : pc_.orderId.get();
     const double r = pc_.remainingAmount.get();
     TenderRequest request;
     request.orderId = orderId;

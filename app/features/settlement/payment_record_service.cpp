@@ -188,7 +188,8 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
         w.cashIn = r.cashIn.value_or(0.0);
         w.cashOut = r.cashOut.value_or(0.0);
     }
-    w.employeeUuid = MenuListController::shared().employeeUuid.get();
+    const MenuListController* cart = pc_.cart();
+    w.employeeUuid = cart ? cart->employeeUuid.get() : QString();
     w.deviceId = Session::instance().serverDeviceId;
     w.createdAtMs = Clock::instance().nowMs();
     w.roundOffDeltaCents = plan.roundOff;

@@ -17,8 +17,8 @@
 namespace tabrune::payment {
 
 PaymentState::PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
-                           settlement::Notice notice)
-    : gateway(card, terminals), billPrint(std::move(billPrint)), notice(std::move(notice))
+                           settlement::Notice notice, std::function<MenuListController*()> cart)
+    : gateway(card, terminals), billPrint(std::move(billPrint)), notice(std::move(notice)), cart_(std::move(cart))
 {
 }
 PaymentState::~PaymentState() = default;

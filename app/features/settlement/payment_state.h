@@ -31,6 +31,9 @@
 namespace tabrune::accounts {
 class VoucherController;
 }
+namespace tabrune {
+class MenuListController;
+}
 
 namespace tabrune::settlement {
 class RemainingAmountService;
@@ -50,9 +53,10 @@ class PaymentState {
 public:
     // `terminals`: the till's card terminal clients. `billPrint`: the bill printer and cash
     // drawer (null: a till without; a bill is then not printed). `notice`: how the staff are
-    // told (a toast).
+    // told (a toast). `cart`: the cart and menu controller of the running start (the open order
+    // and the store's settings; the payment state outlives a start, so it asks each time).
     PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
-                 settlement::Notice notice = settlement::Notice());
+                 settlement::Notice notice = settlement::Notice(), std::function<MenuListController*()> cart = {});
     ~PaymentState();
     PaymentState(const PaymentState&) = delete;
     PaymentState& operator=(const PaymentState&) = delete;
@@ -207,6 +211,9 @@ public:
     // The currency symbol directly followed by the amount with two decimals.
     static QString moneyText(double amount);
 
+    // The running start's cart (null: none was given, or the start has none yet).
+    MenuListController* cart() const { return cart_ ? cart_() : nullptr; }
+
 private:
     settlement::OrderUpload uploadThroughMember();
     void updateKeypadAmounts();
@@ -219,6 +226,7 @@ private:
     std::unique_ptr<settlement::PaymentReceiptBuilder> receipts_;
     std::unique_ptr<accounts::VoucherController> accounts_;
     int unitsRecomputeRun_ = 0;
+    std::function<MenuListController*()> cart_;
     std::optional<QVariantMap> cartLine(const QString& localItemId) const;
     void recomputePaidItemIds();
 };

@@ -23,9 +23,10 @@ PostSettlementScreen PostSettlementNavigator::resolve(const QString& text)
     return PostSettlementScreen::home;
 }
 
-PostSettlementScreen PostSettlementNavigator::current()
+PostSettlementScreen PostSettlementNavigator::current(const payment::PaymentState& pc)
 {
-    return resolve(MenuListController::shared().restaurantDetail.get().postSettlementScreen.value_or(QString()));
+    const MenuListController* cart = pc.cart();
+    return resolve(cart ? cart->restaurantDetail.get().postSettlementScreen.value_or(QString()) : QString());
 }
 
 void PostSettlementNavigator::leave(payment::PaymentState& pc, bool cashOut)
@@ -33,7 +34,7 @@ void PostSettlementNavigator::leave(payment::PaymentState& pc, bool cashOut)
     Navigator* nav = Navigator::instance();
     const double change = pc.changeDue.get();
     if (nav) {
-        const PostSettlementScreen to = current();
+        const PostSettlementScreen to = current(pc);
         // The settled order's screens go: the stack holds the home screen again, never a
         // growing pile of earlier sales.
         // The home screen of the till's size: the phone home on a phone-sized window.

@@ -20,7 +20,8 @@ class PostSettlementNavigator {
 public:
     // "pinscreen" (any case, blanks around) gives pin, "menu" menu, anything else home.
     static PostSettlementScreen resolve(const QString& text);
-    static PostSettlementScreen current();
+    // Where the store's setting of the running start's cart in `pc` leads (home without a cart).
+    static PostSettlementScreen current(const payment::PaymentState& pc);
     // Replaces the screens by the destination (a quick order needs the home screen's quick-order
     // table, which this till does not raise here: "menu" leads home). With `cashOut` and change
     // due, the change dialog shows over the new screen and the change due is cleared.

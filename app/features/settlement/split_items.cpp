@@ -395,7 +395,12 @@ QCoro::Task<> PaymentState::recomputeSelectedTaxAndSurcharge()
 
 QCoro::Task<DbStatus> PaymentState::loadPaymentCart(QString orderId)
 {
-    auto loaded = co_await MenuListController::shared().fetchCartDataFor(orderId);
+    MenuListController* menu = cart();
+    if (!menu) {
+        paymentCartList.set({});
+        co_return DbStatus{};
+    }
+    auto loaded = co_await menu->fetchCartDataFor(orderId);
     if (!loaded)
         co_return loaded.error();
     paymentCartList.set(loaded->lines);

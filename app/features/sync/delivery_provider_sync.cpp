@@ -63,9 +63,9 @@ void walk(const std::optional<qint64>& categorySequence, const QString& category
 
 }  // namespace
 
-bool DeliveryProviderSyncService::isEnabled()
+bool DeliveryProviderSyncService::isEnabled(const records::venue::RestaurentDetailModel& detail)
 {
-    return MenuListController::shared().restaurantDetail.get().posAllowedThirdPartyDeliveryProvider;
+    return detail.posAllowedThirdPartyDeliveryProvider;
 }
 
 bool DeliveryProviderSyncService::isEnabledIn(const QString& restaurantDetailJson)

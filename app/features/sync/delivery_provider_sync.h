@@ -11,6 +11,7 @@
 #include "core/database/sqlite_connection.h"
 #include "data/repositories/delivery_provider_repository.h"
 #include "domain/entities/delivery/delivery_provider_model.h"
+#include "domain/entities/venue/restaurent_detail_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -33,8 +34,8 @@ struct ProviderDownload {
 
 class DeliveryProviderSyncService {
 public:
-    // The gate as the cart and menu controller holds it.
-    static bool isEnabled();
+    // The gate of the restaurant's detail as the cart and menu controller holds it.
+    static bool isEnabled(const records::venue::RestaurentDetailModel& detail);
     // The gate as stored in restaurent_Detail; false when nothing is stored or it does not read.
     static QCoro::Task<bool> isEnabledFromDb();
     // The gate of a restaurant-detail JSON text; false when it does not read.

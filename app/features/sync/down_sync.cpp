@@ -176,13 +176,14 @@ QCoro::Task<StepDownload> downloadTextList(QWidget* context, bool isdCodes)
 }
 
 // A new menu: the open order's serial number starts again, as the menu step always did.
-QCoro::Task<> resetOpenOrderSerial()
+QCoro::Task<> resetOpenOrderSerial(MenuListController* cart)
 {
-    MenuListController::shared().orderSno.set(0);
+    if (cart)
+        cart->orderSno.set(0);
     co_return;
 }
 
-QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState)
+QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState, MenuListController* cart)
 {
     // Three calls one after another: the screen is looked up again before each.
     const SyncOwner owner(context);
@@ -235,7 +236,7 @@ QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState)
             return s;
         return DbStatus(data::MenuLocalStore::replaceMenuStructure(c, *courseList));
     };
-    d.afterCommit = [] { return resetOpenOrderSerial(); };
+    d.afterCommit = [cart] { return resetOpenOrderSerial(cart); };
     co_return d;
 }
 
@@ -362,9 +363,9 @@ DownSyncStep DownSync::employeeListStep()
             [](QWidget* c, SharedState s) { return downloadEmployeeList(c, std::move(s)); }};
 }
 
-DownSyncStep DownSync::menuStep()
+DownSyncStep DownSync::menuStep(MenuListController* cart)
 {
-    return {QStringLiteral("menuCheck"), 2, [](QWidget* c, SharedState s) { return downloadMenu(c, std::move(s)); }};
+    return {QStringLiteral("menuCheck"), 2, [cart](QWidget* c, SharedState s) { return downloadMenu(c, std::move(s), cart); }};
 }
 
 DownSyncStep DownSync::tableListStep()
@@ -425,9 +426,9 @@ DownSyncStep DownSync::liveOrderStep(std::shared_ptr<ServerOrderStore> store)
             [store](QWidget* c, SharedState) { return downloadLiveOrders(c, store); }};
 }
 
-std::vector<DownSyncStep> DownSync::fullSyncSteps(std::shared_ptr<ServerOrderStore> store)
+std::vector<DownSyncStep> DownSync::fullSyncSteps(std::shared_ptr<ServerOrderStore> store, MenuListController* cart)
 {
-    std::vector<DownSyncStep> steps{restaurantDetailStep(), employeeListStep(), menuStep(),          tableListStep(),
+    std::vector<DownSyncStep> steps{restaurantDetailStep(), employeeListStep(), menuStep(cart),          tableListStep(),
                                     isdCodeStep(),          tokenPrefixStep(),  deliveryProviderStep()};
     for (const DownSyncStep& step : masterDataSteps())
         steps.push_back(step);
@@ -439,9 +440,9 @@ std::vector<DownSyncStep> DownSync::fullSyncSteps(std::shared_ptr<ServerOrderSto
     return steps;
 }
 
-std::vector<DownSyncStep> DownSync::menuSyncSteps()
+std::vector<DownSyncStep> DownSync::menuSyncSteps(MenuListController* cart)
 {
-    DownSyncStep menu = menuStep();
+    DownSyncStep menu = menuStep(cart);
     DownSyncStep providers = deliveryProviderStep();
     menu.stage = 1;
     providers.stage = 1;

@@ -23,6 +23,7 @@
 namespace tabrune {
 
 class DatabaseHelper;
+class MenuListController;
 class ServerOrderStore;
 
 namespace sync {
@@ -89,9 +90,11 @@ public:
     static QStringList fullSyncStageTexts();
     // The steps of a full sync; the live orders go to `orderStore`, else to the realtime
     // events' order store (no live-order step without either).
-    static std::vector<DownSyncStep> fullSyncSteps(std::shared_ptr<ServerOrderStore> orderStore = nullptr);
+    // A new menu restarts the open order's serial number of `cart` (none: nothing to restart).
+    static std::vector<DownSyncStep> fullSyncSteps(std::shared_ptr<ServerOrderStore> orderStore = nullptr,
+                                                   MenuListController* cart = nullptr);
     // The steps of the menu-only refresh (one stage, "Fetching menu...").
-    static std::vector<DownSyncStep> menuSyncSteps();
+    static std::vector<DownSyncStep> menuSyncSteps(MenuListController* cart = nullptr);
     // The master-data lists of the catalog area (printers, complimentary heads, dietary tags,
     // surcharges, payment types in stage 2; customers, addresses and coupons in stage 3).
     static std::vector<DownSyncStep> masterDataSteps();
@@ -116,7 +119,7 @@ public:
     // The individual steps, for tests and for the menu-only refresh.
     static DownSyncStep restaurantDetailStep();
     static DownSyncStep employeeListStep();
-    static DownSyncStep menuStep();
+    static DownSyncStep menuStep(MenuListController* cart = nullptr);
     static DownSyncStep tableListStep();
     static DownSyncStep isdCodeStep();
     static DownSyncStep tokenPrefixStep();

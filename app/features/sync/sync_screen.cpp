@@ -109,7 +109,6 @@ SyncScreen::SyncScreen(SyncScreenMode mode, SyncServices services, QWidget* pare
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    MenuListController::shared();
     controller_ = services_.controller;
     Q_ASSERT_X(controller_, "SyncScreen", "built without the till's sync controller");
 
@@ -415,7 +414,8 @@ QCoro::Task<> SyncScreen::downSyncApiCall()
             nav->pushAndClear(screenFor(kLogin), kLogin);
         co_return;
     }
-    std::vector<sync::DownSyncStep> steps = sync::DownSync::fullSyncSteps(services_.orderStore);
+    MenuListController* cart = services_.cart;  // the start owns it, as the state above
+    std::vector<sync::DownSyncStep> steps = sync::DownSync::fullSyncSteps(services_.orderStore, cart);
     auto running = sync::DownSync::run(self.data(), std::move(steps), sync::DownSync::fullSyncStageTexts(), stagesOn(state),
                                        &DatabaseHelper::instance());
     const sync::DownSyncOutcome outcome = co_await std::move(running);
@@ -434,15 +434,17 @@ QCoro::Task<> SyncScreen::downSyncApiCall()
     if (self)
         outcome_ = outcome;
     if (outcome.ok)
-        co_await reloadCaches();
+        co_await reloadCaches(cart);
 }
 
-QCoro::Task<> SyncScreen::reloadCaches()
+QCoro::Task<> SyncScreen::reloadCaches(MenuListController* cart)
 {
     // What the order screens hold in memory follows the new tables.
-    co_await MenuListController::shared().getRestaurantDetail();
-    co_await MenuListController::shared().loadCurrencySymbol();
-    const DbStatus flag = co_await MenuListController::shared().getMenuBuilderValue();
+    if (!cart)
+        co_return;
+    co_await cart->getRestaurantDetail();
+    co_await cart->loadCurrencySymbol();
+    const DbStatus flag = co_await cart->getMenuBuilderValue();
     (void)flag;  // the loader reports its own failure
 }
 
@@ -487,7 +489,8 @@ QCoro::Task<> SyncScreen::menuUpdateInner()
     state.failureText.set(QString());
     state.isSyncing.set(true);
     outcome_ = {};
-    auto running = sync::DownSync::run(self.data(), sync::DownSync::menuSyncSteps(), {QStringLiteral("Fetching menu...")},
+    MenuListController* cart = services_.cart;  // the start owns it, as the state above
+    auto running = sync::DownSync::run(self.data(), sync::DownSync::menuSyncSteps(cart), {QStringLiteral("Fetching menu...")},
                                        stagesOn(state), &DatabaseHelper::instance());
     const sync::DownSyncOutcome outcome = co_await std::move(running);
     if (self)
@@ -497,7 +500,7 @@ QCoro::Task<> SyncScreen::menuUpdateInner()
         state.failureText.set(outcome.error);
         co_return;
     }
-    co_await reloadCaches();
+    co_await reloadCaches(cart);
     if (self)
         navigateNewScreen();
     co_await state.clearMenuSyncPending();

@@ -72,7 +72,8 @@ private:
     // Before a logout or a cash-up with orders or days left unsent: true when staff choose to go on.
     QCoro::Task<bool> askGoOnWithout(int unsentOrders, int unsentDays);
     QCoro::Task<> storeRecordId();
-    QCoro::Task<> reloadCaches();
+    // The screen may be gone by then: the cart is passed, not read from the screen.
+    static QCoro::Task<> reloadCaches(MenuListController* cart);
     void navigateNewScreen();
     void retry();
     void refreshView();

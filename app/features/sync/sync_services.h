@@ -8,6 +8,7 @@
 
 namespace tabrune {
 
+class MenuListController;
 class ServerOrderStore;
 class SyncController;
 
@@ -20,6 +21,9 @@ struct SyncServices {
     std::shared_ptr<ServerOrderStore> orderStore;
     // The sync hub's menu button: opens the navigation drawer (nothing without it).
     std::function<void(QWidget* page)> openDrawer;
+    // The start's cart and menu controller: a sync reloads what it holds of the store and
+    // restarts its open order's serial after a new menu (nothing without it).
+    MenuListController* cart = nullptr;
 };
 
 }  // namespace tabrune

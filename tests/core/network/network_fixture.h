@@ -19,6 +19,7 @@
 #include "support/manual_clock.h"
 
 #include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 class NetworkFixture : public ::testing::Test {
@@ -48,6 +49,7 @@ protected:
         // A back-office call still on its way when the test ended gets its answer before the
         // stand-in and the clock go, instead of being cut off and left waiting for a retry.
         test::waitUntil([] { return AttemptLoop::running() == 0; }, 3000);
+        ownGate_.reset();
         Container::instance().reset();
         SharedPref::unload();
         Session::instance().resetForTests();
@@ -76,11 +78,15 @@ protected:
             .value.toList();
     }
 
-    // Registers a gate without a start-up probe.
-    tabrune::NetworkGate* registerGate()
+    // Installs a gate without a start-up probe (held by the fixture until its tear-down, as the
+    // start holds the till's).
+    tabrune::NetworkGate* registerGate(tabrune::ConnectivityService* connectivity = nullptr)
     {
-        return tabrune::Container::instance().put(std::make_unique<tabrune::NetworkGate>());
+        ownGate_ = std::make_unique<tabrune::NetworkGate>(std::function<std::optional<bool>()>{}, connectivity);
+        tabrune::NetworkGate::install(ownGate_.get());
+        return ownGate_.get();
     }
+    std::unique_ptr<tabrune::NetworkGate> ownGate_;
 
     QTemporaryDir dir;
     tabrune::test::ManualClock clock;

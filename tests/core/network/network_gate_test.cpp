@@ -8,9 +8,9 @@ using namespace tabrune::test;
 
 class NetworkGateTest : public NetworkFixture {
 protected:
-    NetworkGate* startGate()
+    NetworkGate* startGate(ConnectivityService* connectivity = nullptr)
     {
-        NetworkGate* g = registerGate();
+        NetworkGate* g = registerGate(connectivity);
         QCoro::waitFor(g->init());
         EXPECT_TRUE(waitUntil([&] { return g->measured() && !g->probing(); }));  // the start-up probe
         return g;
@@ -30,6 +30,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return probe.done(); }));
         EXPECT_TRUE(probe.result());
     }
+    // The platform's view of the link, as the start builds it (outlives the fixture's gate).
+    std::unique_ptr<ConnectivityService> connectivity;
 };
 
 TEST_F(NetworkGateTest, WithoutAGateEverythingIsAllowed)
@@ -239,9 +241,9 @@ TEST_F(NetworkGateTest, WithoutAutomaticSwitchingNoHookRuns)
 
 TEST_F(NetworkGateTest, LosingConnectivityClosesAtOnceRegainingProbes)
 {
-    auto* service = Container::instance().put(std::make_unique<ConnectivityService>());
-    service->init();
-    NetworkGate* gate = startGate();
+    connectivity = std::make_unique<ConnectivityService>();
+    connectivity->init();
+    NetworkGate* gate = startGate(connectivity.get());
     const int before = heads();
     ConnectivityEvents::instance().publish(QStringList{QStringLiteral("none")});
     EXPECT_FALSE(gate->hasNetwork.get());

@@ -43,7 +43,7 @@ TEST_F(AccountChargeChild, DISABLED_RunsOneStep)
     payment::PaymentController& pc = *payments;
     pc.orderId.set("order-ak");
     ASSERT_TRUE(QCoro::waitFor(pc.remaining().getRemainingAmount("order-ak")));
-    AccountChargeService service(pc);
+    AccountChargeService service(pc, {}, &MenuListController::shared());
     if (qEnvironmentVariable(kChargeChildStep) == QLatin1String("cut")) {
         auto armed = QCoro::waitFor(data::runJob(DatabaseHelper::instance(), [](SqliteConnection& c) -> DbStatus {
             const int rc = sqlite3_create_function(

@@ -44,7 +44,8 @@ protected:
             services.accounts = &state.accounts();
             services.notice = [this](const QString& m) { notices << m; };
             services.chargeAmount = scope.amount;
-            services.charge = std::make_shared<AccountChargeService>(state, std::move(scope));
+            services.cart = &MenuListController::shared();  // the cart the payment state reads, as the till hands it
+            services.charge = std::make_shared<AccountChargeService>(state, std::move(scope), services.cart);
             navigator->push(new AccountsScreen(std::move(services)), QString::fromLatin1(AccountsScreen::kRoute));
         });
     }
@@ -399,6 +400,7 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
     AccountsScreenServices services;
     services.accounts = &pc().accounts();
     services.notice = [this](const QString& m) { notices << m; };
+    services.cart = &MenuListController::shared();  // the cart the payment state reads, as the till hands it
     services.tickets = std::make_shared<tabrune::bill::AccountTicketBuilder>(tabrune::DatabaseHelper::instance(),
                                                                              tabrune::kitchen::PrintQueueManager::instance());
     auto* screen = new AccountsScreen(std::move(services));

@@ -119,7 +119,7 @@ protected:
     void SetUp() override
     {
         OrderSyncFixture::SetUp();
-        MenuListController::shared().currencySymbol.set("$");
+        cart.currencySymbol.set("$");
         host = std::make_unique<QWidget>();
         host->resize(1280, 720);
         host->show();
@@ -133,10 +133,11 @@ protected:
     {
         DialogRoute* route = AccountFormDialog::open(
             host.get(), DbRow(), {"+64", "+61"}, [told](const QString& m) { told->append(m); },
-            [savedId](const QString& id) { *savedId = id; });
+            [savedId](const QString& id) { *savedId = id; }, &cart);
         return route->panel()->findChild<AccountFormDialog*>() ? route->panel()->findChild<AccountFormDialog*>()
                                                                 : qobject_cast<AccountFormDialog*>(route->panel());
     }
+    MenuListController cart;  // the store's currency, as the start's cart holds it
     std::unique_ptr<QWidget> host;
 };
 

@@ -6,6 +6,7 @@
 #include "features/payment_log/payment_log_service.h"
 #include "features/settlement/settlement_store.h"
 #include "support/child_run.h"
+#include "support/installed_cart.h"
 
 #include <csignal>
 
@@ -110,6 +111,7 @@ TEST_F(RecoveryKill, ACardPaymentIsPaidOnceOrNotAtAllWhereverTheTillStopped)
         windcave.verdicts = {c.terminal == TerminalVerdictKind::approved ? approvedFor(23.0)
                                                                           : TerminalVerdict::of(c.terminal)};
         service = std::make_unique<PaymentRecoveryService>();
+        service->cartSource = tabrune::test::installedCartSource();  // as the start hands it in
         service->reachable = []() -> QCoro::Task<bool> { co_return true; };
         service->paymentScreenHoldsCard = [] { return false; };
         service->setTerminalQuery(PaymentGateway::windcave, windcave.query());

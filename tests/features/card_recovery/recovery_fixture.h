@@ -6,6 +6,7 @@
 #include "features/card_recovery/payment_recovery_service.h"
 
 #include "features/settlement/settlement_fixture.h"
+#include "support/installed_cart.h"
 
 using namespace tabrune;
 using namespace tabrune::cardrecovery;
@@ -49,6 +50,7 @@ protected:
         order(kOrder, "Ordered");
         line(kOrder, 1, "L1", 20.0, 3.0);
         service = std::make_unique<PaymentRecoveryService>();
+        service->cartSource = tabrune::test::installedCartSource();  // as the start hands it in
         service->reachable = []() -> QCoro::Task<bool> { co_return true; };
         service->paymentScreenHoldsCard = [] { return false; };
         service->notice = pc().notice;

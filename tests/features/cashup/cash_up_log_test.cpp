@@ -1,6 +1,5 @@
 #include "features/cashup/cash_up_log.h"
 
-#include "core/di/container.h"
 #include "core/network/network_fixture.h"
 
 #include <QTemporaryDir>
@@ -249,17 +248,16 @@ TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
 TEST_F(CashUpLogTest, AFlushBeforeLogoutWaitsForTheWorkersPassAndPostsEachRowOnce)
 {
     openings(250);
-    auto* worker = Container::instance().put(std::make_unique<CashUpLogSyncWorker>(*helper));
+    auto worker = std::make_unique<CashUpLogSyncWorker>(*helper);  // the start's worker
     worker->service().online = [] { return true; };
     auto pass = test::start(worker->service().runOnce());
-    auto flush = test::start(CashUpLogSyncWorker::flushBeforeLogout());
+    auto flush = test::start(CashUpLogSyncWorker::flushBeforeLogout(worker.get()));
     ASSERT_TRUE(test::waitUntil([&] { return pass.done() && flush.done(); }, 20000));
     EXPECT_EQ(pass.result().summary(CashUpLogSyncService::kSummaryLabel), "cash-up log sync: 250 row(s) uploaded");
     EXPECT_EQ(flush.result().outcome, LogUploadOutcome::idle)
         << flush.result().summary(CashUpLogSyncService::kSummaryLabel).toStdString();
     EXPECT_EQ(sizes(), (std::vector<std::size_t>{100, 100, 50}));
     EXPECT_EQ(synced(), 250);
-    Container::instance().remove<CashUpLogSyncWorker>();
 }
 
 }  // namespace cash_up_log_test

@@ -59,15 +59,15 @@ protected:
         CustomerDialogRequest request;
         request.delivery = delivery;
         request.resetCountryCode = false;
-        auto show = [](QWidget* at, CustomerController* f, CustomerDialogRequest r, QString* type, QString* mobile,
-                       bool* finished) -> QCoro::Task<> {
-            *finished = co_await showTakeawayDeliveryDialog(at, *f, r, [type, mobile](QString t, QString m) {
+        auto show = [](QWidget* at, MenuListController* c, CustomerController* f, CustomerDialogRequest r, QString* type,
+                       QString* mobile, bool* finished) -> QCoro::Task<> {
+            *finished = co_await showTakeawayDeliveryDialog(at, *c, *f, r, [type, mobile](QString t, QString m) {
                 *type = t;
                 *mobile = m;
                 return noStep();
             });
         };
-        auto running = show(screen, form, request, handedType, handedMobile, done);
+        auto running = show(screen, cart, form, request, handedType, handedMobile, done);
         Q_UNUSED(running);
         QCoreApplication::processEvents();
         DialogRoute* route = DialogRoute::topmost(window.get());

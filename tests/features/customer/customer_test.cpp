@@ -37,7 +37,7 @@ TEST_F(CustomerTest, ABackOfficeCustomerFillsTheFormKeepsLocalAddressesAndConver
         "orders": [{"orderId": "x1", "orderTotal": 950, "items": [{"itemId": "latte", "itemTotalPrice": 450, "quantity": 1}]}]
     })")));
     auto status = QCoro::waitFor(CustomerLookupService::getCustomerDetail(nullptr, QStringLiteral("+64"),
-                                                                          QStringLiteral("021/555#123"), *customers));
+                                                                          QStringLiteral("021/555#123"), *customers, 100));
     ASSERT_TRUE(status.ok()) << status.error().message.toStdString();
     ASSERT_FALSE(backOffice.server().requests().isEmpty());
     EXPECT_TRUE(backOffice.server().requests().last().path.endsWith("/021%2F555%23123"))
@@ -57,7 +57,7 @@ TEST_F(CustomerTest, WithoutTheBackOfficeANewNumberIsRegisteredLocallyAndPending
     customers->mobileField.setText(QStringLiteral("0211234567"));
     customers->nameField.setText(QString(500, QLatin1Char('A')));
     auto status = QCoro::waitFor(CustomerLookupService::getCustomerDetail(nullptr, QStringLiteral("+64"),
-                                                                          QStringLiteral("0211234567"), *customers));
+                                                                          QStringLiteral("0211234567"), *customers, 100));
     ASSERT_TRUE(status.ok()) << status.error().message.toStdString();
     ASSERT_TRUE(customers->foundCustomer.get());
     EXPECT_FALSE(customers->foundCustomer.get()->uuid.value_or(QString()).isEmpty());

@@ -77,7 +77,7 @@ TEST_F(EventLogSyncTest, AFlushWithTheBackOfficeUnreachableKeepsEveryRowPending)
 {
     record("OrderUpdated");
     AppUrl::baseLive = QStringLiteral("http://127.0.0.1:1");
-    auto flushing = test::start(eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout());
+    auto flushing = test::start(eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout(nullptr));
     ASSERT_TRUE(test::waitUntil([&] {
         clock.advance(1000);
         return flushing.done();

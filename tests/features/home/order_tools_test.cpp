@@ -70,12 +70,12 @@ protected:
         sync = std::make_shared<CountingSync>();
         CartPorts ports;
         ports.orderSync = sync;
-        MenuListController& cart = test::installCart(ports);
+        cart = &test::installCart(ports);
         records::venue::RestaurentDetailModel detail;
         detail.dineIn = true;
         detail.dineInPostPaid = true;
         detail.takeAwayPostPaid = true;
-        cart.restaurantDetail.set(detail);
+        cart->restaurantDetail.set(detail);
         window = test::navigatorWindow(navigator);
         window->resize(1280, 720);
         window->show();
@@ -170,6 +170,7 @@ protected:
     CustomerController customers;  // the order's customer form, as the start builds it
     CustomerRequestService requests;
     std::shared_ptr<CountingSync> sync;
+    MenuListController* cart = nullptr;  // the cart as the start builds it (with the counting sync)
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
 };
@@ -408,7 +409,7 @@ TEST_F(OrderTools, OnlyStaffWithTheDeleteRightCanDeleteAnOrderOnAnyScreen)
         sync->cancelled.clear();
         EXPECT_EQ(order_entry::mayDeleteOrders(), role.allowed);
         // The order screen's box and the home screen's cards and panels all ask the same rule.
-        QPointer<DialogRoute> box = order_entry::showDeleteOrderConfirmation(window.get(), QStringLiteral("o-1"));
+        QPointer<DialogRoute> box = order_entry::showDeleteOrderConfirmation(window.get(), *cart, QStringLiteral("o-1"));
         EXPECT_EQ(box != nullptr, role.allowed);
         if (box)
             box->dismiss();
@@ -423,7 +424,7 @@ TEST_F(OrderTools, OnlyStaffWithTheDeleteRightCanDeleteAnOrderOnAnyScreen)
         // Even a box that is open already deletes nothing once the right is gone (fail closed).
         order_entry::DeleteOrderOptions quiet;
         quiet.afterDelete = [](bool) {};
-        const bool deleted = QCoro::waitFor(order_entry::runOrderDeletion({}, QStringLiteral("o-1"), quiet));
+        const bool deleted = QCoro::waitFor(order_entry::runOrderDeletion({}, cart, QStringLiteral("o-1"), quiet));
         EXPECT_EQ(deleted, role.allowed);
         EXPECT_EQ(sync->cancelled.size(), role.allowed ? 1 : 0);
     }

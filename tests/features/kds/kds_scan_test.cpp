@@ -2,7 +2,6 @@
 // till or another restaurant's display, a sweep of the 127.0.0.* hosts that finds the fake
 // display, and the reachability watch driven by the till's clock.
 
-#include "core/di/container.h"
 #include "features/kds/kds_scan.h"
 #include "features/menu/menu_list_controller.h"
 #include "support/async_helpers.h"
@@ -24,19 +23,18 @@ protected:
     void SetUp() override
     {
         clock.install();
-        Container::instance().reset();
     }
     void TearDown() override
     {
         KdsScan::port = 28082;
-        Container::instance().reset();
     }
     void ownRestaurant(const QString& uuid)
     {
         RestaurentDetailModel detail;
         detail.uuid = uuid;
-        MenuListController::shared().restaurantDetail.set(detail);
+        cart.restaurantDetail.set(detail);
     }
+    MenuListController cart;  // the cart and menu controller, as the start builds it
     // This till's address in the scans: loopback, so nothing is swept outside it.
     static std::optional<QString> loopback() { return QStringLiteral("127.0.0.1"); }
     ManualClock clock;
@@ -65,7 +63,7 @@ TEST_F(KdsScanTest, TheCheckTakesDisplaysOfThisRestaurantOnly)
         ScriptedHttpServer host;
         host.on("GET", "/kds-check", ScriptedResponse::json(c.status, c.body));
         KdsScan::port = host.port();
-        KdsScan scan(&loopback);
+        KdsScan scan(cart, &loopback);
         auto checked = start(scan.checkIfKDSDevice(QStringLiteral("127.0.0.1")));
         ASSERT_TRUE(waitUntil([&] { return checked.done(); })) << c.name;
         EXPECT_EQ(checked.result(), c.isKds) << c.name;
@@ -78,32 +76,32 @@ TEST_F(KdsScanTest, ASweepFindsTheDisplayAndAnEmptyScanKeepsTheList)
     auto display = std::make_unique<ScriptedHttpServer>();
     display->on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"KDS_DEVICE","restaurantUuid":"rest-1"})"));
     KdsScan::port = display->port();
-    MenuListController::shared().kdsDevices.set({QStringLiteral("10.0.0.9")});
-    KdsScan scan(&loopback);
+    cart.kdsDevices.set({QStringLiteral("10.0.0.9")});
+    KdsScan scan(cart, &loopback);
     auto scanned = start(scan.getLocalIP());
     // Loopback hosts refuse at once: no connection waits for its time-out.
     ASSERT_TRUE(waitUntil([&] { return scanned.done(); }, 20000));
     EXPECT_EQ(scan.localIp, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(MenuListController::shared().kdsDevices.get(), QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(cart.kdsDevices.get(), QStringList{QStringLiteral("127.0.0.1")});
     EXPECT_EQ(scan.kdsDevices.get(), QStringList{QStringLiteral("127.0.0.1")});
     EXPECT_FALSE(scan.scanning.get());
 
     // The display is gone: the next scan finds nothing and the list stays.
     display.reset();
-    KdsScan again(&loopback);
+    KdsScan again(cart, &loopback);
     auto rescanned = start(again.getLocalIP());
     ASSERT_TRUE(waitUntil([&] { return rescanned.done(); }, 20000));
-    EXPECT_EQ(MenuListController::shared().kdsDevices.get(), QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(cart.kdsDevices.get(), QStringList{QStringLiteral("127.0.0.1")});
 }
 
 TEST_F(KdsScanTest, NoAddressMeansNoScan)
 {
-    KdsScan scan([] { return std::optional<QString>(); });
+    KdsScan scan(cart, [] { return std::optional<QString>(); });
     auto scanned = start(scan.getLocalIP());
     ASSERT_TRUE(waitUntil([&] { return scanned.done(); }));
     EXPECT_EQ(scan.localIp, QStringLiteral("No IP"));
     EXPECT_EQ(scan.networkStatus, QStringLiteral("Not Connected"));
-    EXPECT_FALSE(Container::instance().find<MenuListController>());
+    EXPECT_TRUE(cart.kdsDevices.get().isEmpty()) << "nothing was scanned into the cart";
 }
 
 TEST_F(KdsScanTest, ReachabilityIsProbedEveryTenSecondsWhileAScreenWatches)
@@ -112,7 +110,7 @@ TEST_F(KdsScanTest, ReachabilityIsProbedEveryTenSecondsWhileAScreenWatches)
     up.on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"KDS_DEVICE"})"));
     ScriptedHttpServer odd;
     odd.on("GET", "/kds-check", ScriptedResponse::json(200, R"({"status":"READY"})"));
-    KdsHealth health;
+    KdsHealth health(cart);
 
     // No display known: a run changes nothing.
     auto none = start(health.checkAll());
@@ -122,7 +120,7 @@ TEST_F(KdsScanTest, ReachabilityIsProbedEveryTenSecondsWhileAScreenWatches)
 
     // Displays named with their ports (the fakes listen on their own).
     const QString a = QStringLiteral("127.0.0.1");
-    MenuListController::shared().kdsDevices.set({a});
+    cart.kdsDevices.set({a});
     KdsScan::port = up.port();
     health.beginWatching();
     health.beginWatching();
@@ -157,8 +155,8 @@ TEST_F(KdsScanTest, ARunOutlivesItsWatchWithoutTouchingIt)
     QTcpServer silent;  // accepts and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     KdsScan::port = silent.serverPort();
-    MenuListController::shared().kdsDevices.set({QStringLiteral("127.0.0.1")});
-    auto health = std::make_unique<KdsHealth>();
+    cart.kdsDevices.set({QStringLiteral("127.0.0.1")});
+    auto health = std::make_unique<KdsHealth>(cart);
     health->beginWatching();
     auto run = start(health->checkAll());
     ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));

@@ -37,6 +37,7 @@ protected:
         idleLock.timeoutSource = [] { return std::optional<qint64>(300'000); };
         services.dayCycle = &dayCycle;
         services.idleLock = &idleLock;
+        services.cart = &cart;
         services.closeApplication = [this] { ++closes; };
         window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
@@ -99,6 +100,7 @@ protected:
     int resumes = 0;
     CountingDayCycle dayCycle{pauses, resumes};
     IdleLockService idleLock;  // the till's, as the start hands it to the sign-in screens
+    MenuListController cart;  // the cart and menu controller, as the start builds it
     SignInServices services;
     int closes = 0;
 };
@@ -110,7 +112,7 @@ TEST_F(WelcomeScreenTest, OpeningLoadsTheStoreFromTheLocalTablesWithoutTheBackOf
     storeRow(db::restaurent_List::table, db::restaurent_List::jsonTableData,
              QStringLiteral(R"([{"uuid":"e-1","firstName":"Ann","lockCode":"x"}])"));
     storeCardsWithPictures();
-    MenuListController::shared().setListView(true);
+    cart.setListView(true);
     idleLock.arm();
     backOffice.server().clearRecords();
 
@@ -121,7 +123,7 @@ TEST_F(WelcomeScreenTest, OpeningLoadsTheStoreFromTheLocalTablesWithoutTheBackOf
     EXPECT_EQ(c.restaurantDetail.get().uuid, QStringLiteral("r-9"));
     ASSERT_EQ(c.employees.get().size(), 1);
     EXPECT_EQ(c.employees.get().first().firstName, QStringLiteral("Ann"));
-    EXPECT_FALSE(MenuListController::shared().isListView.get());  // dine-in: the floor view
+    EXPECT_FALSE(cart.isListView.get());  // dine-in: the floor view
     ASSERT_TRUE(test::waitUntil([&] { return screen->cardPanel()->tiles().size() == 3; }));
     EXPECT_EQ(screen->cardPanel()->showing(), QStringLiteral("cards"));
     QStringList order;

@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         clock.install();
-        MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
         helper = std::make_unique<DatabaseHelper>(dir.filePath(QStringLiteral("till.db")));
         ASSERT_TRUE(QCoro::waitFor(helper->database()).ok());
         log = std::make_unique<data::AccountLogService>(*helper);
@@ -51,7 +50,7 @@ protected:
     }
     void show()
     {
-        screen = std::make_unique<logs::AccountLogScreen>(log.get());
+        screen = std::make_unique<logs::AccountLogScreen>(log.get(), [] { return QStringLiteral("$"); });
         screen->resize(1024, 700);
         screen->show();
         settle();

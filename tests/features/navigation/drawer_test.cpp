@@ -114,7 +114,7 @@ TEST_F(DrawerTest, TheCustomerRequestBadgeAndTheMarks)
 
 TEST_F(DrawerTest, AnEntryThatNeedsTheBackOfficeAsksFirstAndOneThatDoesNotRunsOffline)
 {
-    NetworkGate* gate = Container::instance().put(std::make_unique<NetworkGate>());
+    NetworkGate* gate = registerGate();
     gate->manualOnline.set(false);
     employee(kAllRights);
     QList<DrawerEntry> opened;

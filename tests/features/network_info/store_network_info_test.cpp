@@ -207,7 +207,7 @@ protected:
         NetworkFixture::SetUp();
         db = std::make_unique<DatabaseHelper>(dir.filePath(QStringLiteral("tab.db")));
         ASSERT_TRUE(QCoro::waitFor(db->database()).ok());
-        gate = Container::instance().put(std::make_unique<NetworkGate>());
+        gate = registerGate();
         health = std::make_unique<kitchen::PrinterHealthWorker>(*db);
         health->service().lanAvailable = []() -> QCoro::Task<bool> { co_return true; };
         till_sync::TillDiscoveryInputs inputs;
@@ -222,7 +222,7 @@ protected:
         delete tab;
         health.reset();
         discovery.reset();
-        MenuListController::shared().kdsDevices.set({});
+        cart.kdsDevices.set({});
         kds::KdsScan::port = 28082;
         NetworkFixture::TearDown();
     }
@@ -292,7 +292,8 @@ protected:
     std::unique_ptr<DatabaseHelper> db;
     NetworkGate* gate = nullptr;
     std::unique_ptr<kitchen::PrinterHealthWorker> health;
-    kds::KdsHealth kdsHealth;  // the till's watch over the displays, as the start builds it
+    MenuListController cart;               // the cart and menu controller, as the start builds it
+    kds::KdsHealth kdsHealth{cart};  // the till's watch over the displays, as the start builds it
     std::unique_ptr<till_sync::TillDiscoveryService> discovery;
     QWidget window;
     QPointer<StoreNetworkInfo> tab;
@@ -311,7 +312,7 @@ TEST_F(NetworkTab, ShowsLoopbackPrintersAndDisplaysWatchesWhileOpenAndARefreshTh
     test::ScriptedHttpServer display;
     display.on("GET", "/kds-check", test::ScriptedResponse::json(200, R"({"status":"KDS_DEVICE"})"));
     kds::KdsScan::port = display.port();
-    MenuListController::shared().kdsDevices.set({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.3")});
+    cart.kdsDevices.set({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.3")});
     kdsHealth.results.set({});
 
     open();

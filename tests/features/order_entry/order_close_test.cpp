@@ -115,7 +115,7 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
     OrderScreen* screen = openTill();
     add(QStringLiteral("cola"));
 
-    QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, QStringLiteral("order-1"));
+    QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, menu(), QStringLiteral("order-1"));
     ASSERT_NE(route, nullptr);
     auto* title = route->findChild<TextBox*>(QStringLiteral("boxTitle"));
     ASSERT_NE(title, nullptr);
@@ -129,7 +129,7 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
     menu().cancelNoteController.setText(QStringLiteral("  Guest left "));
 
     sync->answer = DbError{1, QStringLiteral("offline and no settlement")};
-    EXPECT_FALSE(QCoro::waitFor(runOrderDeletion(route, QStringLiteral("order-1"))));
+    EXPECT_FALSE(QCoro::waitFor(runOrderDeletion(route, &menu(), QStringLiteral("order-1"))));
     ASSERT_TRUE(route);
     EXPECT_FALSE(route->isFinished());
     for (QAbstractButton* b : route->findChildren<QAbstractButton*>())
@@ -137,7 +137,7 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
     EXPECT_TRUE(route->options().canPop) << "the box closes again once the deletion failed";
 
     sync->answer = true;
-    EXPECT_TRUE(QCoro::waitFor(runOrderDeletion(route, QStringLiteral("order-1"))));
+    EXPECT_TRUE(QCoro::waitFor(runOrderDeletion(route, &menu(), QStringLiteral("order-1"))));
     EXPECT_EQ(sync->cancelled, (QStringList{QStringLiteral("order-1"), QStringLiteral("order-1")}));
     EXPECT_EQ(sync->notes.last(), QStringLiteral("Guest left"));
     ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() != QLatin1String("MenuScreen"); }));
@@ -165,7 +165,7 @@ TEST_F(OrderCloseTest, WhileTheDeletionRunsTheBoxCannotBeClosedAndOkSpins)
     buildCart(ports);
     OrderScreen* screen = openTill();
     add(QStringLiteral("cola"));
-    QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, QStringLiteral("order-1"));
+    QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, menu(), QStringLiteral("order-1"));
     ASSERT_NE(route, nullptr);
     auto* ok = route->findChild<FilledButton*>(QStringLiteral("deleteOrderOk"));
     ASSERT_NE(ok, nullptr);

@@ -240,7 +240,9 @@ TEST_F(OrderOutboxTest, OfflineNothingIsSentAndNothingIsRecorded)
 {
     order("order-1", "Delivered");
     // The till is switched offline.
-    NetworkGate* gate = Container::instance().put(std::make_unique<NetworkGate>());
+    auto ownGate = std::make_unique<NetworkGate>();  // the till's gate, as the start installs it
+    NetworkGate::install(ownGate.get());
+    NetworkGate* gate = ownGate.get();
     QCoro::waitFor(gate->setManualOnline(false));
     OrderSyncWorker worker;
     runCycle(worker);
@@ -254,7 +256,9 @@ TEST_F(OrderOutboxTest, OfflineKeepsEveryWaitingOrderAndBackOnlineSendsEachOnceI
     order("order-a", "Delivered", {{"modifiedAt", "1700000000100"}});
     order("order-b", "Delivered", {{"modifiedAt", "1700000000300"}});
     order("order-c", "Delivered", {{"modifiedAt", "1700000000200"}});
-    NetworkGate* gate = Container::instance().put(std::make_unique<NetworkGate>());
+    auto ownGate = std::make_unique<NetworkGate>();  // the till's gate, as the start installs it
+    NetworkGate::install(ownGate.get());
+    NetworkGate* gate = ownGate.get();
     QCoro::waitFor(gate->setManualOnline(false));
     OrderSyncWorker worker;
     worker.start();

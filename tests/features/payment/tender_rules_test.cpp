@@ -5,6 +5,7 @@
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/tender_rules.h"
+#include "support/installed_cart.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ TEST(PaymentKeypad, DigitsOnePointAndTwoDecimals)
 {
     tabrune::card_terminal::WindcavePaymentService windcave;
     tabrune::card_terminal::AdyenTerminalClient adyen;
-    PaymentController pc({windcave, adyen}, nullptr);
+    PaymentController pc({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     auto type = [&pc](std::initializer_list<int> keys) {
         pc.clearKeypad();
         for (int k : keys)
@@ -138,7 +139,7 @@ TEST(PaymentKeypad, AConfirmedAdvanceMatchesWithinHalfACent)
 {
     tabrune::card_terminal::WindcavePaymentService windcave;
     tabrune::card_terminal::AdyenTerminalClient adyen;
-    PaymentController pc({windcave, adyen}, nullptr);
+    PaymentController pc({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     EXPECT_FALSE(pc.isConfirmedAdvance(50.0));
     pc.confirmedAdvance = 50.0;
     EXPECT_TRUE(pc.isConfirmedAdvance(50.004));

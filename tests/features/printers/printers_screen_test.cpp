@@ -38,7 +38,8 @@ TEST_F(PrintersScreenTest, RowsFollowTheStoredPrintersAndTheTabsSwitchPages)
     stored[2].ipAddress = "  ";
     ASSERT_TRUE(await(data::PrinterRepository(helper()).storePrinters(stored)).ok());
 
-    kds::KdsHealth kdsHealth;
+    MenuListController cart;  // the cart and menu controller, as the start builds it
+    kds::KdsHealth kdsHealth(cart);
     PrintersScreen screen(kdsHealth, {}, &helper());
     screen.resize(1200, 700);
     screen.show();
@@ -78,9 +79,8 @@ TEST_F(PrintersScreenTest, TheKdsTabCountsEachDisplaysSendsAndSaysWhenNoneIsKnow
     await(log.recordAttempt({KdsLogAction::cartPlaceOrder, KdsLogMessage::newItems, "L-1"}, "10.9.0.1", 28082, payload, 2000, 2100,
                             QStringLiteral("refused"), KdsLogReason::httpError, 500));
 
-    MenuListController& menu = MenuListController::shared();
-    menu.kdsDevices.set({});
-    kds::KdsHealth kdsHealth;
+    MenuListController menu;  // the cart and menu controller, as the start builds it
+    kds::KdsHealth kdsHealth(menu);
     {
         KdsDevicesTab none(kdsHealth, log);
         none.resize(1000, 600);

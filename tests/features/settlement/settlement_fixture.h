@@ -16,6 +16,7 @@
 #include "features/settlement/payment_record_service.h"
 #include "features/settlement/remaining_amount_service.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "support/installed_cart.h"
 
 #include <memory>
 
@@ -58,7 +59,8 @@ inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(t
     auto controller = std::make_unique<payment::PaymentController>(terminals, printer, settlement::Notice([notices](const QString& m) {
                                                                         if (notices)
                                                                             notices->append(m);
-                                                                    }));
+                                                                    }),
+                                                                    test::installedCartSource());
     payment::PaymentController& pc = *controller;
     pc.resetForScreen(false);
     pc.remainingAmount.set(0.0);

@@ -46,11 +46,12 @@ protected:
         SyncFixture::TearDown();
     }
 
-    // The sync screens' services as the start builds them, with the fixture's sync state.
+    // The sync screens' services as the start builds them, with the fixture's sync state and cart.
     SyncServices syncServices()
     {
         SyncServices services;
         services.controller = &syncState;
+        services.cart = &cart;
         return services;
     }
 
@@ -75,6 +76,7 @@ protected:
     }
 
     SyncController syncState;  // the sync runs' state, as the start builds it
+    MenuListController cart;    // the cart and menu controller, as the start builds it
     std::unique_ptr<QWidget> window;
     Navigator* navigator = nullptr;
 };
@@ -91,8 +93,8 @@ TEST_F(SyncScreenTest, AFullSyncEndsOnTheEmployeeSignInScreen)
     EXPECT_EQ(syncState.statusText.get(), QStringLiteral("Fetching customers & vouchers..."));
     EXPECT_EQ(rowCount(QStringLiteral("itemTable")), 6);
     // The order screens' copies follow the new tables.
-    EXPECT_TRUE(MenuListController::shared().restaurantDetail.get().posAllowedThirdPartyDeliveryProvider);
-    EXPECT_EQ(MenuListController::shared().currencySymbol.get(), QStringLiteral("€"));
+    EXPECT_TRUE(cart.restaurantDetail.get().posAllowedThirdPartyDeliveryProvider);
+    EXPECT_EQ(cart.currencySymbol.get(), QStringLiteral("€"));
 }
 
 TEST_F(SyncScreenTest, AFailedSyncShowsItsFailedStateAndARetryThatSucceeds)

@@ -331,7 +331,9 @@ TEST_F(TillDiscoveryTest, ASlaveSweepsAgainOnlyWhenItsMasterWasNotFound)
 
 TEST_F(TillDiscoveryTest, GoingOfflineOrOnlineScansAndTheLongTimerScansOnlyOffline)
 {
-    auto* gate = Container::instance().put(std::make_unique<NetworkGate>());
+    auto ownGate = std::make_unique<NetworkGate>();  // the till's gate, as the start installs it
+    NetworkGate::install(ownGate.get());
+    NetworkGate* gate = ownGate.get();
     discovery->start();
     discovery->start();  // a second start does nothing
     EXPECT_TRUE(prefixes.empty());  // no scan at start

@@ -238,7 +238,9 @@ TEST_F(Dialogs, NoInternetAnswersTrueAtOnceWithoutAGateOrWithDirectUse)
 
 TEST_F(Dialogs, NoInternetExplainsWhyAndAnswersFalseHoweverItCloses)
 {
-    NetworkGate* gate = Container::instance().put(std::make_unique<NetworkGate>());
+    auto owned = std::make_unique<NetworkGate>();  // the till's gate, as the start installs it
+    NetworkGate::install(owned.get());
+    NetworkGate* gate = owned.get();
     const struct {
         bool online;
         bool network;

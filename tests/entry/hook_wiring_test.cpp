@@ -96,6 +96,28 @@ protected:
         DataFixture::TearDown();
     }
 
+    // Once the start has run, its drawer opened on the top screen and the row of `entry` tapped
+    // (the row shows by the employee's right; its action is the start's either way). The
+    // navigator, or none when the start did not get there.
+    static Navigator* tapDrawerEntry(DrawerEntry entry)
+    {
+        if (!test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }))
+            return nullptr;
+        Navigator* nav = Navigator::instance();
+        if (!nav || !nav->top())
+            return nullptr;
+        AppEntry::instance().openDrawer(nav->top());
+        QPointer<Drawer> drawer = openDrawerOf(nav->top());
+        if (!drawer)
+            return nullptr;
+        int index = 0;
+        while (drawerTable()[static_cast<std::size_t>(index)].entry != entry)
+            ++index;
+        auto running = drawer->navigateToPage(index);
+        Q_UNUSED(running);
+        return nav;
+    }
+
     std::unique_ptr<AppViewController> view;
 };
 
@@ -356,18 +378,8 @@ TEST_F(HookWiring, TheStartsDrawerOpensTheStoreInformationWithItsNetworkTab)
 
 TEST_F(HookWiring, TheStartsDrawerOpensTheLogsWhoseOutboxTabShowsTheStartsWorker)
 {
-    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
-    Navigator* nav = Navigator::instance();
+    Navigator* nav = tapDrawerEntry(DrawerEntry::logs);
     ASSERT_NE(nav, nullptr);
-    ASSERT_NE(nav->top(), nullptr);
-    AppEntry::instance().openDrawer(nav->top());
-    QPointer<Drawer> drawer = openDrawerOf(nav->top());
-    ASSERT_NE(drawer, nullptr);
-    int index = 0;
-    while (drawerTable()[static_cast<std::size_t>(index)].entry != DrawerEntry::logs)
-        ++index;
-    auto running = drawer->navigateToPage(index);
-    Q_UNUSED(running);
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<logs::LogsScreen*>(nav->top()) != nullptr; }));
     auto* screen = qobject_cast<logs::LogsScreen*>(nav->top());
     screen->select(logs::LogTab::orderOutbox);
@@ -384,18 +396,8 @@ TEST_F(HookWiring, TheStartsDrawerOpensTheLogsWhoseOutboxTabShowsTheStartsWorker
 
 TEST_F(HookWiring, TheDrawersAccountsScreenShowsAnAccountAnotherTillSent)
 {
-    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
-    Navigator* nav = Navigator::instance();
+    Navigator* nav = tapDrawerEntry(DrawerEntry::account);
     ASSERT_NE(nav, nullptr);
-    ASSERT_NE(nav->top(), nullptr);
-    AppEntry::instance().openDrawer(nav->top());
-    QPointer<Drawer> drawer = openDrawerOf(nav->top());
-    ASSERT_NE(drawer, nullptr);
-    int index = 0;
-    while (drawerTable()[static_cast<std::size_t>(index)].entry != DrawerEntry::account)
-        ++index;
-    auto running = drawer->navigateToPage(index);
-    Q_UNUSED(running);
     QPointer<account_screens::AccountsScreen> screen;
     ASSERT_TRUE(test::waitUntil([&] {
         screen = qobject_cast<account_screens::AccountsScreen*>(nav->top());
@@ -419,21 +421,11 @@ TEST_F(HookWiring, TheDrawersAccountsScreenShowsAnAccountAnotherTillSent)
 
 TEST_F(HookWiring, TheStartsDrawerOpensThePrintersScreenOnceAndItsKdsTab)
 {
-    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
-    Navigator* nav = Navigator::instance();
-    ASSERT_NE(nav, nullptr);
-    ASSERT_NE(nav->top(), nullptr);
+    Navigator* nav = nullptr;
     int depth = 0;
     for (int round = 0; round < 2; ++round) {
-        AppEntry::instance().openDrawer(nav->top());
-        QPointer<Drawer> drawer = openDrawerOf(nav->top());
-        ASSERT_NE(drawer, nullptr);
-        // The entry's row shows by the employee's right; its action is the start's either way.
-        int index = 0;
-        while (drawerTable()[static_cast<std::size_t>(index)].entry != DrawerEntry::printersAndKds)
-            ++index;
-        auto running = drawer->navigateToPage(index);
-        Q_UNUSED(running);
+        nav = tapDrawerEntry(DrawerEntry::printersAndKds);
+        ASSERT_NE(nav, nullptr);
         ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<printers::PrintersScreen*>(nav->top()) != nullptr; }));
         if (round == 0)
             depth = nav->depth();

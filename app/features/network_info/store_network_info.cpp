@@ -251,13 +251,14 @@ QCoro::Task<> guarded(QCoro::Task<> part, QString what, std::shared_ptr<QStringL
 }  // namespace
 
 NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::KdsHealth* kdsHealth,
-                                               order_sync::OrderSyncWorker* outbox, till_sync::TillSyncService* tillSync)
+                                               order_sync::OrderSyncWorker* outbox, till_sync::TillDiscoveryService* discovery,
+                                               till_sync::TillSyncService* tillSync)
 {
     NetworkInfoSources s;
     s.gate = NetworkGate::instance();
     s.mode = std::move(mode);
     s.outbox = outbox;
-    s.discovery = till_sync::TillDiscoveryService::instance();
+    s.discovery = discovery;
     s.printerHealth = Container::instance().find<kitchen::PrinterHealthWorker>();
     s.kdsHealth = kdsHealth;
     s.tillSync = tillSync;

@@ -640,7 +640,10 @@ void AppEntry::buildHomeServices()
         startLanServer(restaurantUuid, *lan_);
     };
     // The other tills of the store: one scan when the home screen has loaded.
-    home.scanTills = [] { till_sync::TillDiscoveryService::scanNow(); };
+    home.scanTills = [this] {
+        if (lan_)
+            lan_->discovery->scanNow();
+    };
     // A table switch uploads the moved order at once; what is not accepted waits in the outbox.
     home.uploadOrder = &order_sync::OrderSyncWorker::uploadStoredOrder;
     // The tables screen runs the automatic day cycle while it is shown.
@@ -829,7 +832,8 @@ StoreInfoServices AppEntry::storeInfoServices()
     // The Network tab reads the services registered in the running till when it is chosen.
     info.networkTab = [this, kdsHealth = services_ ? services_->kdsHealth.get() : nullptr, printerHealth = printerHealth_.get()] {
         return new network_info::StoreNetworkInfo(
-            network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth, outbox_.get(), tillsNow(), printerHealth));
+            network_info::NetworkInfoSources::running(networkModeServices(), kdsHealth, outbox_.get(),
+                                                     lan_ ? lan_->discovery.get() : nullptr, tillsNow(), printerHealth));
     };
     info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
     return info;
@@ -978,7 +982,7 @@ void AppEntry::connectScreenHooks()
         tillAccounts_ = QObject::connect(inbox, &till_sync::TillSyncInbox::accountsUpdated, inbox,
                                          [vouchers] { vouchers->bumpRevision(); });
     }
-    addLanEventNeighbours(realtime);
+    addLanEventNeighbours(realtime, *lan_);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
     // The lines kitchen displays report back, held for the header count and the drawer list.
     services_->kdsOrders->follow(lan_->receiver->receivedOrders);
@@ -1076,7 +1080,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                          services_->printRequests->stop();
                  },
                  [lock = idleLock_.get()] { lock->disarm(); }, [this](bool clearMemos) {
-                     return till_sync::resetTillSync(tillsNow(), clearMemos, [this] {
+                     return till_sync::resetTillSync(lan_ ? lan_->discovery.get() : nullptr, tillsNow(), clearMemos, [this] {
                          if (services_ && services_->kdsOrders)
                              services_->kdsOrders->clearAllOrders();
                      });

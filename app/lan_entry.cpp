@@ -55,8 +55,26 @@ void startTillSyncDriver(LanServices& lan)
 
 }  // namespace
 
+namespace {
+
+till_sync::TillDiscoveryInputs withMasterTillRule(till_sync::TillDiscoveryInputs inputs)
+{
+    const till_sync::TillDiscoveryInputs rule = till_sync::masterTillDiscoveryInputs();
+    inputs.masterId = rule.masterId;
+    inputs.isMaster = rule.isMaster;
+    return inputs;
+}
+
+}  // namespace
+
 LanServices::LanServices(order_sync::ClosedElsewhereNotes& closedElsewhere)
-    : receiver(std::make_unique<till_sync::PosReceiver>()),
+    : LanServices(closedElsewhere, till_sync::TillDiscoveryInputs{})
+{
+}
+
+LanServices::LanServices(order_sync::ClosedElsewhereNotes& closedElsewhere, const till_sync::TillDiscoveryInputs& discoveryInputs)
+    : discovery(std::make_unique<till_sync::TillDiscoveryService>(withMasterTillRule(discoveryInputs))),
+      receiver(std::make_unique<till_sync::PosReceiver>(discovery.get())),
       orders(std::make_unique<till_sync::DatabaseTillOrderStore>(
           DatabaseHelper::instance(), till_sync::DatabaseTillOrderStore::ContextSource{}, &closedElsewhere))
 {
@@ -86,14 +104,16 @@ void startLanServer(const QString& restaurantUuid, const QHostAddress& address, 
 
 void applyMasterPosPacket(const nlohmann::ordered_json& packet) { till_sync::MasterPos::applyFromPacket(packet); }
 
-void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime)
+void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime, LanServices& lan)
 {
     // The master till named by the back office in its events, and the master's forwarding.
     realtime.applyMasterPos = [](const EventMap& packet) { till_sync::MasterPos::applyFromPacket(packet); };
     realtime.isMaster = [] { return till_sync::MasterPos::isMaster(); };
     // A slave whose master answers takes the events its master relays, with or without its own link.
     realtime.canSyncNow = [] { return till_sync::MasterPos::canSyncNow(); };
-    realtime.forwardToTills = [](const EventMap& event) { till_sync::TillSyncService::forwardEventToTills(event); };
+    realtime.forwardToTills = [discovery = lan.discovery.get()](const EventMap& event) {
+        till_sync::TillSyncService::forwardEventToTills(discovery, event);
+    };
 }
 
 QObject* resumeDisplaySendsWhenFound(MenuListController& menu)
@@ -135,16 +155,19 @@ void connectLan(MenuListController& cart, TableController& tables, RealtimeEvent
         auto shown = showStoredOrder(cart, localOrderId, shownTables);  // not awaited
         (void)shown;
     };
-    // The master relay, then the inbox and the sync service (once), handed to the LAN server.
-    till_sync::startMasterRelay();
+    // The master till's rule linked to the discovery, the master watched and the relay through it
+    // (once), then the inbox and the sync service (once), handed to the LAN server.
+    if (!lan.masterLink) {
+        lan.masterLink = std::make_unique<till_sync::MasterPos::Link>(lan.discovery.get());
+        till_sync::startMasterRelay(*lan.discovery);
+    }
     if (!lan.tills) {
         lan.inbox = std::make_unique<till_sync::TillSyncInbox>(store);
-        lan.tills = std::make_unique<till_sync::TillSyncService>(store, *lan.inbox);
+        lan.tills = std::make_unique<till_sync::TillSyncService>(store, *lan.inbox, lan.discovery.get());
     }
     receiver.tills = lan.tills.get();
     // Discovery of the other tills: its timers now.
-    if (auto* discovery = till_sync::TillDiscoveryService::instance())
-        discovery->start();
+    lan.discovery->start();
     // Its first scan when the home screen has loaded, and the LAN server's start with the
     // restaurant's uuid: the home screen's services (the entry's).
 }

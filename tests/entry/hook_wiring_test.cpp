@@ -267,7 +267,8 @@ TEST_F(HookWiring, ASlaveWhoseMasterAnswersTakesTheEventsItsMasterRelaysWithoutI
     QCoro::waitFor(gate->setManualOnline(false));
     ASSERT_FALSE(NetworkGate::allowsDirect());
     till_sync::MasterPos::applyFromPacket({{"masterPosDeviceId", "till-M"}, {"masterPosDeviceName", "Bar"}});
-    auto* discovery = till_sync::TillDiscoveryService::instance();
+    ASSERT_NE(AppEntry::instance().lan(), nullptr);
+    till_sync::TillDiscoveryService* discovery = AppEntry::instance().lan()->discovery.get();
     ASSERT_NE(discovery, nullptr);
     till_sync::NearbyTill master;
     master.ip = QStringLiteral("127.0.0.1");

@@ -468,7 +468,7 @@ TEST_F(OrderScreenWiringTest, AFinishedOrderTheBackOfficeAcceptedIsRememberedFor
     till_sync::FinishedOrdersMemo::forget(QStringLiteral("f1"));
     till_sync::DatabaseTillOrderStore store(DatabaseHelper::instance());
     till_sync::TillSyncInbox inbox(store);
-    till_sync::TillSyncService tills(store, inbox);
+    till_sync::TillSyncService tills(store, inbox, nullptr);
     order("f1", "Delivered", {{"orderSettledDateTime", "1700000005000"}});
     line("f1", 1, "f1-a", 10.0, 1.5);
     order("open", "Ordered");

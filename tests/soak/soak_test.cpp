@@ -264,8 +264,17 @@ protected:
         // The Cash Up screen the day's uploads are made from (never shown: no dialog opens on it).
         dayScreen = std::make_unique<QWidget>();
         cashUp->screen = [this] { return dayScreen.get(); };
-        // The order exchange with the other till, as the start builds it (joined to the LAN below).
-        lan = std::make_unique<LanServices>(*closedElsewhere);
+        // The order exchange with the other till and its discovery, as the start builds them
+        // (joined to the LAN below), the other till found on loopback at the parent's port.
+        const quint16 peerPort = static_cast<quint16>(qEnvironmentVariableIntValue(kPeerPort));
+        till_sync::TillDiscoveryInputs discoveryInputs = till_sync::masterTillDiscoveryInputs();
+        discoveryInputs.ownAddress = [this] {
+            return std::optional<QString>(slave ? QStringLiteral("127.0.0.78") : QStringLiteral("127.0.0.77"));
+        };
+        discoveryInputs.sweepHosts = [peerPort](const QString&) {
+            return std::vector<LanHost>{LanHost{QStringLiteral("127.0.0.1"), peerPort}};
+        };
+        lan = std::make_unique<LanServices>(*closedElsewhere, discoveryInputs);
         // The outbox as the start builds it (no order is open on a screen here), which the
         // payment state's order upload asks for a cycle; started below.
         order_sync::OrderSyncWorker::Neighbours neighbours =
@@ -306,10 +315,6 @@ protected:
         session.serverDeviceId = QString::fromLatin1(slave ? kSlaveId : kMasterId);
         session.deviceName = slave ? QStringLiteral("Terrace") : QStringLiteral("Front Counter");
         till_sync::MasterPos::tillPort = peerPort;
-        till_sync::TillDiscoveryInputs inputs = till_sync::masterTillDiscoveryInputs();
-        inputs.ownAddress = [this] { return std::optional<QString>(slave ? QStringLiteral("127.0.0.78") : QStringLiteral("127.0.0.77")); };
-        inputs.sweepHosts = [peerPort](const QString&) { return std::vector<LanHost>{LanHost{QStringLiteral("127.0.0.1"), peerPort}}; };
-        Container::instance().put(std::make_unique<till_sync::TillDiscoveryService>(std::move(inputs)));
         till_sync::MasterPos::applyFromPacket(
             nlohmann::ordered_json{{"masterPosDeviceId", kMasterId}, {"masterPosDeviceName", "Front Counter"}});
         till_sync::MasterPos::watch();
@@ -322,12 +327,12 @@ protected:
         realtime.restaurantUuid = [uuid = key.restaurantUuid] { return uuid; };
         realtime.hasNavigationContext = [] { return true; };
         realtime.orderStore = std::make_shared<order_sync::DownSyncOrderStore>(*closedElsewhere);
-        addLanEventNeighbours(realtime);
+        addLanEventNeighbours(realtime, *lan);
         realtimeLink = std::make_unique<RealtimeEventService::Link>(std::move(realtime));
         realtimeEvents.startListening(key.restaurantUuid);
         // The home screen's first scan; staff start once the till has counted its changes so far
         // (those go to the other tills by their catch-up, the ones after by pushes).
-        till_sync::TillDiscoveryService::scanNow();
+        lan->discovery->scanNow();
         for (int i = 0; i < 500; ++i) {
             till_sync::TillSyncDriver* driver = lan->driver.get();
             if (!driver || driver->announced() >= 0)
@@ -870,8 +875,7 @@ protected:
             test::waitUntil([this] { return worker->activeLanes() == 0; });
         }
         if (lanStarted) {
-            if (auto* discovery = till_sync::TillDiscoveryService::instance())
-                discovery->onClose();
+            lan->discovery->onClose();
             till_sync::MasterPos::unwatch();
         }
         outbox.reset();

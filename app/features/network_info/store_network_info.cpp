@@ -250,14 +250,14 @@ QCoro::Task<> guarded(QCoro::Task<> part, QString what, std::shared_ptr<QStringL
 }  // namespace
 
 NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::KdsHealth* kdsHealth,
-                                               order_sync::OrderSyncWorker* outbox, till_sync::TillSyncService* tillSync,
-                                               kitchen::PrinterHealthWorker* printerHealth)
+                                               order_sync::OrderSyncWorker* outbox, till_sync::TillDiscoveryService* discovery,
+                                               till_sync::TillSyncService* tillSync, kitchen::PrinterHealthWorker* printerHealth)
 {
     NetworkInfoSources s;
     s.gate = NetworkGate::instance();
     s.mode = std::move(mode);
     s.outbox = outbox;
-    s.discovery = till_sync::TillDiscoveryService::instance();
+    s.discovery = discovery;
     s.printerHealth = printerHealth;
     s.kdsHealth = kdsHealth;
     s.tillSync = tillSync;

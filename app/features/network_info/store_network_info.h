@@ -59,10 +59,11 @@ struct NetworkInfoSources {
     std::function<std::optional<QString>()> myAddress;
 
     // The services registered in the running till, with `mode` for the switch, the start's
-    // watch over the kitchen displays, the start's outbox worker, the sync service of the
-    // exchange with the other tills (with its inbox) and its printer health worker.
+    // watch over the kitchen displays, the start's outbox worker, the discovery of the other
+    // tills, the sync service of the exchange with them (with its inbox) and its printer health worker.
     static NetworkInfoSources running(NetworkModeServices mode, kds::KdsHealth* kdsHealth, order_sync::OrderSyncWorker* outbox,
-                                      till_sync::TillSyncService* tillSync, kitchen::PrinterHealthWorker* printerHealth);
+                                      till_sync::TillDiscoveryService* discovery, till_sync::TillSyncService* tillSync,
+                                      kitchen::PrinterHealthWorker* printerHealth);
 };
 
 class StoreNetworkInfo : public QWidget {

@@ -87,7 +87,7 @@ std::optional<NearbyTill> MasterPos::masterTill()
 {
     if (!isSlave())
         return std::nullopt;
-    auto* discovery = TillDiscoveryService::instance();
+    auto* discovery = linkedDiscovery();
     return discovery ? discovery->find(state().id.get()) : std::nullopt;
 }
 
@@ -237,7 +237,7 @@ QCoro::Task<> MasterPos::probeMaster()
     State& s = state();
     if (s.probing || !isSlave())
         co_return;
-    auto* discovery = TillDiscoveryService::instance();
+    auto* discovery = linkedDiscovery();
     if (!discovery)
         co_return;
     s.probing = true;
@@ -260,10 +260,10 @@ QCoro::Task<> MasterPos::probeMaster()
     if (!reached && !TillSyncKey::current().isEmpty() &&
         (!state().lastRescanAt || now - *state().lastRescanAt >= kRescanEveryMs)) {
         state().lastRescanAt = now;
-        if (auto* service = TillDiscoveryService::instance())
+        if (auto* service = linkedDiscovery())
             co_await service->scan();
         const auto again = masterTill();
-        auto* service = TillDiscoveryService::instance();
+        auto* service = linkedDiscovery();
         if (service && again && (again->ip != address || again->port != port)) {
             const auto answer = co_await service->probeOne(again->ip, again->port);
             if (state().id.get() == id)

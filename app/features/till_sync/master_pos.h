@@ -3,6 +3,7 @@
 // answers on the LAN. A slave probes its master every 8 s; the master counts as reachable for
 // 20 s after its last genuine answer (signed with this restaurant's key).
 
+#include "core/lifecycle/scoped_link.h"
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
 #include "features/log_upload/log_upload.h"
@@ -22,6 +23,11 @@ QString roleName(TillRole role);
 
 class MasterPos {
 public:
+    // The discovery of the other tills the master is found and probed in: the LAN's services
+    // (`LanServices`) build this link with theirs and own it; while none lives there is no master
+    // till to reach (the network gate and the log uploads consult the rule before the LAN is built).
+    using Link = ScopedLink<TillDiscoveryService*>;
+
     static Observable<QString>& masterDeviceId();
     static Observable<QString>& masterDeviceName();
     static Observable<bool>& masterReachable();
@@ -56,6 +62,7 @@ public:
     static constexpr qint64 kRescanEveryMs = 120000;  // a missed master starts a LAN scan at most this often
 
 private:
+    static TillDiscoveryService* linkedDiscovery() { return Link::current(); }
     static void settle(bool reached, const QString& address);
     static void recompute();
     static void armProbe();

@@ -146,7 +146,7 @@ QCoro::Task<RelayOutcome> MasterRelay::tryRelay(QString method, QString url, Hea
                   {"headers", envelopeHeaders},
                   {"body", body.isNull() ? json() : json(body.toStdString())}};
     const std::string text = envelope.dump(-1, ' ', false, json::error_handler_t::replace);
-    auto* discovery = TillDiscoveryService::instance();
+    QPointer<TillDiscoveryService> discovery = discovery_;
     if (!discovery)
         co_return RelayOutcome{std::nullopt, true};
     const TillAnswer answer = co_await callTill(discovery->network(), "POST", *master, QStringLiteral("/pos-sync/relay"),

@@ -15,6 +15,7 @@
 #include "features/till_sync/till_discovery.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,9 @@ namespace tabrune::till_sync {
 
 class MasterRelay final : public MasterRelayPort {
 public:
+    // The calls go to the master over `discovery`'s connections; once it is gone none is relayed.
+    explicit MasterRelay(TillDiscoveryService* discovery) : discovery_(discovery) {}
+
     static bool isRelayable(const QString& url, const QString& apiBase);
     static bool isRelayable(const QString& url);
 
@@ -41,6 +45,8 @@ public:
 
 private:
     static QCoro::Task<std::optional<nlohmann::ordered_json>> carryNow(nlohmann::ordered_json request);
+
+    QPointer<TillDiscoveryService> discovery_;
 };
 
 // Serialises the master's carried calls.

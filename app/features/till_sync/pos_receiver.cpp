@@ -125,7 +125,7 @@ int queryNumber(const QUrlQuery& query, const char* name, int fallback)
 
 }  // namespace
 
-PosReceiver::PosReceiver()
+PosReceiver::PosReceiver(TillDiscoveryService* discovery) : discovery_(discovery)
 {
     markServed = [](QString address, QString orderId) -> QCoro::Task<bool> {
         const DbStatus s = co_await data::KitchenBumpStore(DatabaseHelper::instance()).updateKdsServedStatus(address, orderId);
@@ -326,7 +326,7 @@ QCoro::Task<LanReply> PosReceiver::kdsServeOrder(LanRequest r)
 
 QCoro::Task<LanReply> PosReceiver::posCheck(LanRequest r)
 {
-    if (auto* discovery = TillDiscoveryService::instance(); discovery && !r.remoteAddress.isEmpty()) {
+    if (TillDiscoveryService* discovery = discovery_; discovery && !r.remoteAddress.isEmpty()) {
         NearbyTill caller;
         caller.ip = r.remoteAddress;
         caller.port = MasterPos::tillPort;  // every till of the restaurant listens on the till port

@@ -28,12 +28,14 @@
 namespace tabrune::till_sync {
 
 class LanHttpServer;
+class TillDiscoveryService;
 class TillSyncService;
 
 class PosReceiver : public QObject {
     Q_OBJECT
 public:
-    PosReceiver();
+    // A till that asks "/pos-check" is noted in `discovery` (none: not noted).
+    explicit PosReceiver(TillDiscoveryService* discovery = nullptr);
     ~PosReceiver() override;
 
     // Binds what is not bound yet; false when neither port is bound afterwards.
@@ -95,6 +97,7 @@ private:
     QCoro::Task<LanReply> masterRelay(LanRequest r);
     QCoro::Task<LanReply> masterEvent(LanRequest r);
 
+    TillDiscoveryService* discovery_;
     std::unique_ptr<LanHttpServer> kdsServer_;
     std::unique_ptr<LanHttpServer> tillServer_;
 };

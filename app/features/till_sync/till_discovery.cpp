@@ -1,6 +1,5 @@
 #include "features/till_sync/till_discovery.h"
 
-#include "core/di/container.h"
 #include "core/json/bounded_json.h"
 #include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
@@ -98,11 +97,6 @@ TillDiscoveryService::~TillDiscoveryService()
     onClose();
 }
 
-TillDiscoveryService* TillDiscoveryService::instance()
-{
-    return Container::instance().find<TillDiscoveryService>();
-}
-
 quint16 TillDiscoveryService::tillPort()
 {
     return MasterPos::tillPort;
@@ -165,8 +159,8 @@ void TillDiscoveryService::armBeatTimer()
 
 void TillDiscoveryService::scanNow()
 {
-    if (TillDiscoveryService* service = instance())
-        service->scan();
+    auto pass = scan();  // not awaited
+    Q_UNUSED(pass);
 }
 
 QCoro::Task<> TillDiscoveryService::scan()

@@ -85,8 +85,6 @@ public:
     explicit TillDiscoveryService(TillDiscoveryInputs inputs = {});
     ~TillDiscoveryService() override;
 
-    static TillDiscoveryService* instance();  // the registered service, or null
-
     Observable<std::vector<NearbyTill>> tills;
     Observable<bool> scanning{false};
     Observable<std::optional<qint64>> lastScanAt;  // ms since the epoch
@@ -113,8 +111,8 @@ public:
     // A scan, or the one already running.
     QCoro::Task<> scan();
     bool scanRunning() const { return scanFlight_.inFlight(); }
-    // `scan` on the registered service, not awaited.
-    static void scanNow();
+    // `scan`, not awaited.
+    void scanNow();
     // One heartbeat (the 8 s timer's work); skipped while one or a scan runs.
     QCoro::Task<> beat();
     bool beating() const { return beating_; }

@@ -23,7 +23,7 @@ QCoro::Task<> TillSyncDriver::start()
         co_return;
     // Orders changed before the start reach the other tills through their catch-up.
     announced_ = std::max<qint64>(0, now);
-    if (auto* discovery = TillDiscoveryService::instance())
+    if (TillDiscoveryService* discovery = service_.discovery())
         discovery->tills.listen(this, [this](const std::vector<NearbyTill>& tills) {
             auto pulling = catchUpAll(tills);  // not awaited
             (void)pulling;

@@ -23,8 +23,8 @@ class TillSyncDriver : public QObject {
 public:
     TillSyncDriver(DatabaseTillOrderStore& store, TillSyncService& service);
 
-    // Takes the sequence now as already announced, arms the push timer and watches the
-    // discovered tills. Once.
+    // Takes the sequence now as already announced, arms the push timer and watches the tills
+    // the service's discovery finds. Once.
     QCoro::Task<> start();
     void stop();
 

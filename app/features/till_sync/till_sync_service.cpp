@@ -213,7 +213,7 @@ std::vector<NearbyTill> TillSyncService::audience(const QString& except, bool hu
 {
     if (TillSyncKey::current().isEmpty())
         return {};
-    auto* discovery = TillDiscoveryService::instance();
+    auto* discovery = discovery_;
     if (!discovery)
         return {};
     if (MasterPos::isSlave() && MasterPos::masterReachable().get()) {
@@ -335,7 +335,7 @@ QCoro::Task<int> TillSyncService::push(std::vector<NearbyTill> tills, QString ki
                     {"sentAt", Clock::instance().nowMs()},
                     {"payload", std::move(payload)}};
     const QByteArray text = dumpJson(body);
-    auto* discovery = TillDiscoveryService::instance();
+    auto* discovery = discovery_;
     if (!discovery)
         co_return 0;
     int delivered = 0;
@@ -358,11 +358,10 @@ QCoro::Task<int> TillSyncService::push(std::vector<NearbyTill> tills, QString ki
     co_return delivered;
 }
 
-QCoro::Task<int> TillSyncService::forwardEventToTills(json event)
+QCoro::Task<int> TillSyncService::forwardEventToTills(TillDiscoveryService* discovery, json event)
 {
     if (TillSyncKey::current().isEmpty())
         co_return 0;
-    auto* discovery = TillDiscoveryService::instance();
     if (!discovery)
         co_return 0;
     const std::vector<NearbyTill> tills = discovery->tills.get();
@@ -448,7 +447,7 @@ QCoro::Task<bool> TillSyncService::catchUpFrom(NearbyTill till)
     const QString key = till.key();
     if (key.isEmpty() || pulling_.count(key))
         co_return false;
-    auto* discovery = TillDiscoveryService::instance();
+    auto* discovery = discovery_;
     if (!discovery)
         co_return false;
     pulling_.insert(key);

@@ -90,9 +90,15 @@ private:
 class TillSyncService : public QObject {
     Q_OBJECT
 public:
-    TillSyncService(TillOrderStore& store, TillSyncInbox& inbox) : store_(store), inbox_(inbox) {}
+    // The changes go to, and are fetched from, the tills `discovery` finds (none: no till is
+    // reached).
+    TillSyncService(TillOrderStore& store, TillSyncInbox& inbox, TillDiscoveryService* discovery)
+        : store_(store), inbox_(inbox), discovery_(discovery)
+    {
+    }
     // Where what the other tills push is received (the LAN server hands it there).
     TillSyncInbox& inbox() const { return inbox_; }
+    TillDiscoveryService* discovery() const { return discovery_; }
 
     Observable<int> sentToTills{0};
     // Where this till's customers and accounts are read (none: the till's own database).
@@ -114,10 +120,10 @@ public:
     QCoro::Task<bool> catchUpFrom(NearbyTill till);
     // On the master: passes a slave's change on to the other tills.
     void forwardFromTill(QString kind, QString id, nlohmann::ordered_json payload, QString senderDeviceId);
-    // On the master: a realtime event of the back office to every discovered till at once
+    // On the master: a realtime event of the back office to every till `discovery` found, at once
     // ("/pos-sync/event"; only its slaves take it). Completes when every post ended; the number
     // of tills that took it.
-    static QCoro::Task<int> forwardEventToTills(nlohmann::ordered_json event);
+    static QCoro::Task<int> forwardEventToTills(TillDiscoveryService* discovery, nlohmann::ordered_json event);
 
     std::vector<NearbyTill> audience(const QString& except = {}, bool hub = false) const;
     qint64 cursorFor(const QString& tillKey) const;
@@ -136,6 +142,7 @@ private:
 
     TillOrderStore& store_;
     TillSyncInbox& inbox_;
+    TillDiscoveryService* discovery_;
     mutable std::optional<std::map<QString, qint64>> cursors_;
     std::set<QString> pulling_;
     std::unique_ptr<ClockTimer> accountsDebounce_;

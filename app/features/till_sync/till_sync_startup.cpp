@@ -1,6 +1,5 @@
 #include "features/till_sync/till_sync_startup.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/networking_manager.h"
 #include "features/till_sync/master_pos.h"
@@ -9,24 +8,21 @@
 
 namespace tabrune::till_sync {
 
-void startMasterRelay()
+void startMasterRelay(TillDiscoveryService& discovery)
 {
     try {
-        Container& c = Container::instance();
-        if (c.find<TillDiscoveryService>())
-            return;
-        c.put(std::make_unique<TillDiscoveryService>(masterTillDiscoveryInputs()));
         MasterPos::load();
         MasterPos::watch();
-        NetworkingManager::setRelay(std::make_shared<MasterRelay>());
+        NetworkingManager::setRelay(std::make_shared<MasterRelay>(&discovery));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("main.startMasterRelay"), ErrorSeverity::recoverable);
     }
 }
 
-QCoro::Task<> resetTillSync(TillSyncService* tills, bool clearMemos, std::function<void()> clearDisplayLines)
+QCoro::Task<> resetTillSync(TillDiscoveryService* discovery, TillSyncService* tills, bool clearMemos,
+                            std::function<void()> clearDisplayLines)
 {
-    if (auto* discovery = TillDiscoveryService::instance())
+    if (discovery)
         discovery->reset();
     if (tills)
         tills->reset();

@@ -65,6 +65,13 @@ inline till_sync::TillDiscoveryInputs loopbackDiscoveryInputs()
     return inputs;
 }
 
+// The discovery as the LAN's services build it: the master till's rule reaches it while it lives.
+struct LinkedDiscovery {
+    explicit LinkedDiscovery(till_sync::TillDiscoveryInputs inputs) : service(std::move(inputs)), link(&service) {}
+    till_sync::TillDiscoveryService service;
+    till_sync::MasterPos::Link link;
+};
+
 inline bool pumpUntil(const std::function<bool()>& done, int realMs = 5000)
 {
     QDeadlineTimer deadline(realMs);

@@ -31,7 +31,6 @@ protected:
     {
         LanTest::SetUp();
         resetContainer();
-        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>(loopbackDiscoveryInputs()));
         AppUrl::baseLive = backOffice.baseUrl() + QStringLiteral("/api");
         url = AppUrl::baseLive + QStringLiteral("/pos/v1/restaurant-employee/order-sync");
         master.handle("GET", "/pos-check", [](const RecordedRequest& r) {
@@ -67,8 +66,9 @@ protected:
 
     ScriptedHttpServer master;
     ScriptedHttpServer backOffice;
-    TillDiscoveryService* discovery = nullptr;
-    MasterRelay relay;
+    LinkedDiscovery linked{loopbackDiscoveryInputs()};
+    TillDiscoveryService* discovery = &linked.service;
+    MasterRelay relay{discovery};
     QString url;
 };
 

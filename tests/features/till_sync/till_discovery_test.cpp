@@ -75,7 +75,14 @@ protected:
         resetContainer();
         SharedPref::unload();
         QCoro::waitFor(SharedPref::warmUp(prefsDir.filePath(QStringLiteral("preferences.ini"))));
-        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>(inputs()));
+        build();
+    }
+    // A fresh discovery as the LAN's services build it (the one before goes first).
+    void build()
+    {
+        linked.reset();
+        linked = std::make_unique<LinkedDiscovery>(inputs());
+        discovery = &linked->service;
     }
     // The discovery as the till builds it, with this test's address, hosts and master.
     TillDiscoveryInputs inputs()
@@ -96,6 +103,7 @@ protected:
     {
         MasterPos::tillPort = 28083;
         MasterPos::clear();
+        linked.reset();
         resetContainer();
         SharedPref::unload();
         LanTest::TearDown();
@@ -119,6 +127,7 @@ protected:
     }
 
     QTemporaryDir prefsDir;
+    std::unique_ptr<LinkedDiscovery> linked;
     TillDiscoveryService* discovery = nullptr;
     std::vector<LanHost> hosts;
     std::vector<QString> prefixes;
@@ -272,7 +281,7 @@ TEST_F(TillDiscoveryTest, ASecondScanJoinsTheOneRunning)
     auto first = start(discovery->scan());
     ASSERT_TRUE(b.server.waitForRequests(1));
     auto second = start(discovery->scan());
-    TillDiscoveryService::scanNow();
+    discovery->scanNow();
     EXPECT_TRUE(discovery->scanning.get());
     EXPECT_FALSE(first.done());
     EXPECT_FALSE(second.done());
@@ -366,9 +375,10 @@ TEST_F(TillDiscoveryTest, RememberedTillsAreLoadedPrunedAndRecheckedOnTheMasterO
 
     for (const bool isMaster : {false, true}) {
         SCOPED_TRACE(isMaster ? "master" : "slave");
+        linked.reset();
         resetContainer();
         this->isMaster = isMaster;
-        discovery = Container::instance().put(std::make_unique<TillDiscoveryService>(inputs()));
+        build();
         discovery->start();
         ASSERT_TRUE(pumpUntil([&] { return discovery->savedTills().size() == 1; }));
         EXPECT_EQ(discovery->savedTills().front().deviceId, QStringLiteral("till-B"));

@@ -44,6 +44,7 @@ protected:
         receiverA.reset();
         MasterPos::clear();
         resetContainer();
+        linkedDiscovery.reset();
         LanTest::TearDown();
     }
 
@@ -201,11 +202,11 @@ TEST_F(TillExchangeTest, LogoutForgetsCursorsAndDisplayLinesAndAFullResetTheMemo
     kds::KdsOrderController kdsOrders;  // the till's, as the start builds it
     kdsOrders.addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
 
-    QCoro::waitFor(resetTillSync(serviceA, false, [&kdsOrders] { kdsOrders.clearAllOrders(); }));
+    QCoro::waitFor(resetTillSync(discovery, serviceA, false, [&kdsOrders] { kdsOrders.clearAllOrders(); }));
     EXPECT_EQ(serviceA->cursorFor(QStringLiteral("till-A")), 0);
     EXPECT_TRUE(kdsOrders.orderLines.get().empty());
     EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("L-2"))) << "a logout keeps the memos";
-    QCoro::waitFor(resetTillSync(serviceA, true, [&kdsOrders] { kdsOrders.clearAllOrders(); }));
+    QCoro::waitFor(resetTillSync(discovery, serviceA, true, [&kdsOrders] { kdsOrders.clearAllOrders(); }));
     EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-2")));
 }
 

@@ -136,6 +136,7 @@ protected:
         receiverA.reset();
         MasterPos::clear();
         resetContainer();
+        linkedDiscovery.reset();
         LanTest::TearDown();
     }
     bool pullFromA()

@@ -17,6 +17,7 @@
 namespace tabrune::test {
 
 struct TwoTillWiring {
+    std::unique_ptr<LinkedDiscovery> linkedDiscovery;
     till_sync::TillDiscoveryService* discovery = nullptr;
     till_sync::TillSyncInbox* inboxA = nullptr;
     till_sync::TillSyncService* serviceA = nullptr;
@@ -28,21 +29,22 @@ struct TwoTillWiring {
     void wireTills(till_sync::TillOrderStore& storeA, till_sync::TillOrderStore& storeB)
     {
         resetContainer();
-        discovery = Container::instance().put(std::make_unique<till_sync::TillDiscoveryService>(loopbackDiscoveryInputs()));
+        linkedDiscovery = std::make_unique<LinkedDiscovery>(loopbackDiscoveryInputs());
+        discovery = &linkedDiscovery->service;
         inboxA = Container::instance().put(std::make_unique<till_sync::TillSyncInbox>(storeA));
-        serviceA = Container::instance().put(std::make_unique<till_sync::TillSyncService>(storeA, *inboxA));
+        serviceA = Container::instance().put(std::make_unique<till_sync::TillSyncService>(storeA, *inboxA, discovery));
         startA();
         tillA.ip = QStringLiteral("127.0.0.1");
         tillA.port = receiverA->tillPort();
         tillA.deviceId = QStringLiteral("till-A");
         tillA.name = QStringLiteral("Front Counter");
         inboxB = std::make_unique<till_sync::TillSyncInbox>(storeB);
-        serviceB = std::make_unique<till_sync::TillSyncService>(storeB, *inboxB);
+        serviceB = std::make_unique<till_sync::TillSyncService>(storeB, *inboxB, discovery);
     }
     // Starts till A's LAN server (again) on `port`, or on a free one.
     void startA(quint16 port = 0)
     {
-        receiverA = std::make_unique<till_sync::PosReceiver>();
+        receiverA = std::make_unique<till_sync::PosReceiver>(discovery);
         receiverA->tills = serviceA;  // as the LAN's start hands it its sync service
         ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, port));
     }

@@ -42,6 +42,7 @@ protected:
         MasterPos::unwatch();
         MasterPos::clear();
         resetContainer();
+        linkedDiscovery.reset();
         LanTest::TearDown();
     }
 
@@ -262,7 +263,7 @@ TEST_F(TwoTillsTest, TheMasterForwardsABackOfficeEventThatOnlyItsSlavesTake)
     for (const Case c : {Case{"till-M", 1}, Case{"till-X", 0}}) {
         // The request carries its sender's id (taken when it starts); the slave then checks it.
         Session::instance().serverDeviceId = QString::fromLatin1(c.sender);
-        auto forwarded = start(TillSyncService::forwardEventToTills({{"message", "MenuUpdated"}, {"from", c.sender}}));
+        auto forwarded = start(TillSyncService::forwardEventToTills(discovery, {{"message", "MenuUpdated"}, {"from", c.sender}}));
         Session::instance().serverDeviceId = QStringLiteral("till-A");
         ASSERT_TRUE(MasterPos::isSlave());
         ASSERT_TRUE(pumpUntil([&] { return forwarded.done(); })) << c.sender;
@@ -297,7 +298,7 @@ TEST_F(TwoTillsTest, TheMasterGoneAndBack)
     EXPECT_FALSE(MasterPos::relayAvailable());
 
     // Back on its address: the next probe finds it.
-    receiverA = std::make_unique<PosReceiver>();
+    receiverA = std::make_unique<PosReceiver>(discovery);
     receiverA->ownDeviceId = [] { return QStringLiteral("till-A"); };
     ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, port));
     clock.advance(MasterPos::kProbePeriodMs);

@@ -738,11 +738,13 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
         struct LocalLine {
             qint64 itemId;
             DbValue modifiedAt, punchAt, isKotPrint, isKotSend, itemDiscount;
+            bool voided = false;
         };
-        auto read = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM %8 WHERE %9 = ? ORDER BY %1")
+        auto read = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8 FROM %9 WHERE %10 = ? ORDER BY %1")
                                 .arg(n(li::itemId), n(li::localItemId), n(li::modifiedAt), n(li::punchAt),
-                                     n(li::isKotPrint), n(li::isKotSend), n(li::itemDiscount), n(li::table),
-                                     n(li::orderId)),
+                                     n(li::isKotPrint), n(li::isKotSend), n(li::itemDiscount), n(li::deleteFlag),
+                                     n(li::table))
+                                .arg(n(li::orderId)),
                             {localId});
         if (!read)
             return read.error();
@@ -753,7 +755,8 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                 continue;
             local.insert(id, LocalLine{row.value(n(li::itemId)).toInt(), row.value(n(li::modifiedAt)),
                                        row.value(n(li::punchAt)), row.value(n(li::isKotPrint)),
-                                       row.value(n(li::isKotSend)), row.value(n(li::itemDiscount))});
+                                       row.value(n(li::isKotSend)), row.value(n(li::itemDiscount)),
+                                       isTrueFlag(row.value(n(li::deleteFlag)))});
         }
 
         // A server discount text: a whole number, else a decimal, in minor units.
@@ -794,6 +797,10 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                 continue;
             }
             const LocalLine& row = *found;
+            // Voided here while the server still has it live: the void has not reached the server,
+            // and the line stays as this till holds it (its void still to print and to upload).
+            if (row.voided && textOr(line.deleteFlag).trimmed().toLower() != QLatin1String("true"))
+                continue;
 
             const double localDiscount = numberOf(row.itemDiscount);
             const double takenDiscount = serverDiscount(line.itemDiscount);

@@ -576,10 +576,13 @@ TEST_F(History, AnOrderFromTheBackOfficeWithMissingFieldsShows)
     for (auto* l : row->findChildren<QLabel*>())
         rowTexts << l->text();
     EXPECT_TRUE(rowTexts.contains("N/A")) << rowTexts.join('|').toStdString();
-    bool noItems = false;
-    for (auto* l : screen->findChildren<QLabel*>())
-        noItems = noItems || (l->text() == "No items available" && l->isVisibleTo(screen.get()));
-    EXPECT_TRUE(noItems);
+    // The detail panel shows it once its rows are built (a turn of the event loop later).
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (auto* l : screen->findChildren<QLabel*>())
+            if (l->text() == "No items available" && l->isVisibleTo(screen.get()))
+                return true;
+        return false;
+    }));
 }
 
 // Every line the till writes while staff open an order with a customer, offer to send its bill

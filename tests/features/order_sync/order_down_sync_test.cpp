@@ -181,6 +181,28 @@ TEST_F(OrderDownSyncTest, AServerCopyNeverClearsWhatThisTillStillOwesTheBackOffi
     }
 }
 
+// The order open on screen has a line just voided here, its void ticket still to print; a
+// down-sync brings the server's copy from before the void, the line live and printed there. The
+// line stays voided and still owes its void ticket.
+TEST_F(OrderDownSyncTest, AServerCopyFromBeforeAVoidLeavesTheVoidAndItsTicketToCome)
+{
+    order("order-3", "Ordered", {{"orderId1", "srv-3"}, {"orderSyncedAtTimestamp", "1700000000000"}});
+    line("order-3", 1, "L1", 10.0, 1.5, {{"itemSequenceNo", qint64(1)}, {"isKotPrint", "true"}, {"isKotSend", "true"}});
+    line("order-3", 2, "L2", 4.0, 0.6,
+         {{"itemSequenceNo", qint64(0)}, {"deleteFlag", "true"}, {"isKotPrint", "false"}, {"modifiedAt", "1700000000900"}});
+    Json copy = serverOrder("order-3", "srv-3", Json::array({serverLine("L1", "item-L1", 1000), serverLine("L2", "item-L2", 400)}));
+    for (Json& l : copy["itemRequestList"]) {
+        l["isKotPrint"] = "true";
+        l["isKotSend"] = "true";
+        l["deleteFlag"] = "false";
+    }
+    MenuListController::shared().orderId.set(QStringLiteral("order-3"));
+    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::storeDownSyncedOrder(copy)));
+    MenuListController::shared().orderId.set(QString());
+    EXPECT_EQ(scalar("SELECT deleteFlag FROM OrderItemTable WHERE localItemId = 'L2'").toString(), QStringLiteral("true"));
+    EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE localItemId = 'L2'").toString(), QStringLiteral("false"));
+}
+
 TEST_F(OrderDownSyncTest, AForcedReplacementThatFailsHalfwayLeavesTheLocalOrderWhole)
 {
     order("order-1", "Ordered", {{"orderId1", "srv-1"}});

@@ -29,6 +29,7 @@
 #include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_service.h"
 #include "hook_list.h"
+#include "lan_entry.h"
 #include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
 #include "support/tcp_sink.h"

@@ -93,7 +93,8 @@ QCoro::Task<CardRecordOutcome> recordCardTender(PaymentController& payments, Car
         } else {
             // The payment screen shows another order (or none): a controller of its own, so
             // the open order's balance and section stay as they are.
-            auto own = std::make_unique<PaymentController>(shared.gateway.clients(), shared.billPrint, shared.notice);
+            auto own = std::make_unique<PaymentController>(shared.gateway.clients(), shared.billPrint, shared.notice,
+                                                            shared.printQueue);
             own->paymentIndex.set(request.section == Section::partial || request.section == Section::advance
                                       ? request.section
                                       : static_cast<int>(Section::remainder));

@@ -3,8 +3,8 @@
 namespace tabrune::payment {
 
 PaymentController::PaymentController(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
-                                     settlement::Notice notice)
-    : PaymentState(terminals, std::move(billPrint), std::move(notice))
+                                     settlement::Notice notice, kitchen::PrintQueueManager* printQueue)
+    : PaymentState(terminals, std::move(billPrint), std::move(notice), printQueue)
 {
 }
 PaymentController::~PaymentController() = default;

@@ -12,7 +12,7 @@ namespace tabrune::payment {
 class PaymentController : public PaymentState {
 public:
     PaymentController(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
-                      settlement::Notice notice = settlement::Notice());
+                      settlement::Notice notice = settlement::Notice(), kitchen::PrintQueueManager* printQueue = nullptr);
     ~PaymentController();
 };
 

@@ -17,8 +17,8 @@
 namespace tabrune::payment {
 
 PaymentState::PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
-                           settlement::Notice notice)
-    : gateway(card, terminals), billPrint(std::move(billPrint)), notice(std::move(notice))
+                           settlement::Notice notice, kitchen::PrintQueueManager* printQueue)
+    : gateway(card, terminals), billPrint(std::move(billPrint)), notice(std::move(notice)), printQueue(printQueue)
 {
 }
 PaymentState::~PaymentState() = default;
@@ -128,12 +128,11 @@ settlement::PaymentRecordService& PaymentState::paymentRecord()
     return *record_;
 }
 
-settlement::PaymentReceiptBuilder& PaymentState::receipts()
+settlement::PaymentReceiptBuilder* PaymentState::receipts()
 {
-    if (!receipts_)
-        receipts_ = std::make_unique<settlement::PaymentReceiptBuilder>(DatabaseHelper::instance(),
-                                                                         kitchen::PrintQueueManager::instance());
-    return *receipts_;
+    if (!receipts_ && printQueue)
+        receipts_ = std::make_unique<settlement::PaymentReceiptBuilder>(DatabaseHelper::instance(), *printQueue);
+    return receipts_.get();
 }
 
 accounts::VoucherController& PaymentState::accounts()

@@ -399,8 +399,7 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
     AccountsScreenServices services;
     services.accounts = &pc().accounts();
     services.notice = [this](const QString& m) { notices << m; };
-    services.tickets = std::make_shared<tabrune::bill::AccountTicketBuilder>(tabrune::DatabaseHelper::instance(),
-                                                                             tabrune::kitchen::PrintQueueManager::instance());
+    services.tickets = std::make_shared<tabrune::bill::AccountTicketBuilder>(tabrune::DatabaseHelper::instance(), printQueue);
     auto* screen = new AccountsScreen(std::move(services));
     navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-1"); }));

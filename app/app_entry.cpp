@@ -62,6 +62,7 @@
 #include "features/till_sync/till_sync_service.h"
 #include "features/print_queue/print_log_sync.h"
 #include "features/print_queue/print_queue_manager.h"
+#include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_worker.h"
 #include "features/print_queue/printer_health.h"
 #include "features/lock/idle_activity_detector.h"
@@ -484,11 +485,16 @@ history::HistoryScreenServices historyScreenServices(HistoryApi& api, MenuListCo
         return store;
     };
     services.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
-    services.printBill = [](history::OrderDetailModel order, QString orderId, QString paymentMode) {
-        return history::reprintHistoryBill(std::move(order), std::move(orderId), std::move(paymentMode));
-    };
-    if (AppServices* built = AppEntry::instance().services())
+    if (AppServices* built = AppEntry::instance().services()) {
         services.refunds = built->refunds.get();
+        // Bills and kitchen tickets printed again go to the start's print queue.
+        if (kitchen::PrintQueueManager* queue = built->printQueue) {
+            services.printQueue = queue;
+            services.printBill = [queue](history::OrderDetailModel order, QString orderId, QString paymentMode) {
+                return history::reprintHistoryBill(*queue, std::move(order), std::move(orderId), std::move(paymentMode));
+            };
+        }
+    }
     services.employeeMayRefund = [] { return DrawerAccess::currentAllowsAction(ActionPermission::refund); };
     return services;
 }
@@ -575,7 +581,7 @@ void AppEntry::buildCart()
     // cash-up reads the cart's store values, so the cart comes first).
     AppServices* services = services_.get();
     CartPorts ports = cartPorts(*services_->orderActions, *payments_, [services] { return services->paymentGate.get(); },
-                                kitchenDisplayLink(), *closedElsewhere_);
+                                kitchenDisplayLink(), *closedElsewhere_, *printQueue_);
     // One cart per start: a controller made before it (by something that ran first) had no ports.
     auto& container = Container::instance();
     container.remove<MenuListController>();
@@ -630,7 +636,8 @@ void AppEntry::buildHomeServices()
         });
     };
     // The "Cash Drawer" button: the same drawer kick as after a cash sale.
-    home.openCashDrawer = &openCashDrawerFromHome;
+    kitchen::PrintQueueManager* printQueue = services_->printQueue;
+    home.openCashDrawer = [printQueue] { openCashDrawerFromHome(*printQueue); };
     // The home screen has the restaurant's detail: the realtime events, then the LAN server.
     home.startRealtime = [this](const QString& restaurantUuid) {
         realtimeEvents().startListening(restaurantUuid);
@@ -673,14 +680,15 @@ void AppEntry::buildCashUp()
     AppServices* services = services_.get();
     RouteRegistry::setFactory(QString::fromLatin1(cashup::CashUpScreen::kRoute), [services]() -> QWidget* {
         cashup::CashUpScreenServices screen{*services->cashUp, *services->dayState, {}, {}, {}};
-        screen.printDay = [services](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
-            cashup::CashUpTicketBuilder tickets(kitchen::PrintQueueManager::instance(), [cart = services->cart] {
+        kitchen::PrintQueueManager* queue = services->printQueue;
+        screen.printDay = [queue, cart = services->cart](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
+            cashup::CashUpTicketBuilder tickets(*queue, [cart] {
                 return cart->restaurantDetail.get().restaurantTitle.value_or(QString());
             });
             co_return co_await tickets.printCashUp(std::move(day));
         };
-        screen.openDrawer = []() -> QCoro::Task<bill::BillPrintResult> {
-            kitchen::PrintController tickets;
+        screen.openDrawer = [queue]() -> QCoro::Task<bill::BillPrintResult> {
+            kitchen::PrintController tickets(DatabaseHelper::instance(), *queue);
             co_return co_await tickets.requestCashDrawer(records::print::PrintAction::cashUpOpenDrawer);
         };
         screen.openMenu = [](QWidget* page) { openDrawerMenu(page); };
@@ -850,13 +858,13 @@ void AppEntry::connectScreenHooks()
     // payment state, once for the life of the process: the cart's payment port, the screens and
     // the workers built below keep it.
     if (!services_->accountTickets)
-        services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
+        services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *printQueue_);
     if (!payments_) {
         windcave_ = std::make_unique<card_terminal::WindcavePaymentService>(idleLock_.get(), paymentLog_.get());
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>(idleLock_.get(), paymentLog_.get());
         // The payment state outlives a start: it reads the cart of the start that runs.
         payments_ = makePaymentController({*windcave_, *adyen_, idleLock_.get(), paymentLog_.get()}, services_->accountTickets,
-                                          [this] { return services_ ? services_->cart : nullptr; });
+                                          [this] { return services_ ? services_->cart : nullptr; }, *printQueue_);
     }
     // The notes of orders closed elsewhere, once for the life of the process: the order screens'
     // check, the cart's order sync, the down-sync and the other tills' order store use them.
@@ -910,7 +918,7 @@ void AppEntry::connectScreenHooks()
     // The orders behind the account statements' charges, read by the Accounts screen.
     if (!services_->accountOrders)
         services_->accountOrders = std::make_unique<account_screens::AccountOrderDetailService>(DatabaseHelper::instance(),
-                                                                                                *services_->historyApi);
+                                                                                                *services_->historyApi, *printQueue_);
     if (!services_->refunds) {
         services_->refunds = std::make_unique<refund::RefundService>(
             card_terminal::TerminalClients{*windcave_, *adyen_, idleLock_.get(), paymentLog_.get()}, nullptr);
@@ -954,8 +962,7 @@ void AppEntry::connectScreenHooks()
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
     // The back office's print requests: checked, recorded by id and printed here.
     if (!services_->pushPrint) {
-        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(DatabaseHelper::instance(),
-                                                                                kitchen::PrintQueueManager::instance());
+        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(DatabaseHelper::instance(), *printQueue_);
         services_->printRequests = std::make_unique<remote_print::RemotePrintPoller>(*services_->pushPrint);
     }
     remote_print::PushPrintHandler* pushPrint = services_->pushPrint.get();
@@ -1182,14 +1189,14 @@ void AppEntry::startWorkers()
     // A worker joins this list, at its place, with the area that builds it:
     //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
+    kitchen::PrintFailureNotice* printFailures = printFailures_.get();
     startPermanentWorker<kitchen::PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical,
-                                                    [] {
+                                                    [printFailures] {
                                                         kitchen::PrintWorkerConfig config;
                                                         config.firstPassDelayMs = 2000;
                                                         // Tells the queue's own notice of tickets not sent.
                                                         return std::make_unique<kitchen::PrintQueueWorker>(
-                                                            DatabaseHelper::instance(), config,
-                                                            kitchen::PrintQueueManager::instance().failureNotice());
+                                                            DatabaseHelper::instance(), config, printFailures);
                                                     });
     // The log uploads reach the back office by the master-till rule.
     startPermanentWorker<kitchen::PrintLogSyncWorker>(printLogUpload_, QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [] {
@@ -1276,6 +1283,11 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     trace_.clear();
     services_ = std::make_unique<AppServices>();
     realtimeEvents();
+    if (!printQueue_) {
+        printFailures_ = std::make_unique<kitchen::PrintFailureNotice>();
+        printQueue_ = std::make_unique<kitchen::PrintQueueManager>(DatabaseHelper::instance(), printFailures_.get());
+    }
+    services_->printQueue = printQueue_.get();
     if (!idleLock_)
         idleLock_ = std::make_unique<IdleLockService>();
     if (!paymentLog_)

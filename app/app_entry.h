@@ -37,6 +37,10 @@ class AdyenTerminalClient;
 namespace payment {
 class PaymentController;
 }  // namespace payment
+namespace kitchen {
+class PrintFailureNotice;
+class PrintQueueManager;
+}  // namespace kitchen
 namespace paymentlog {
 class PaymentLogService;
 }  // namespace paymentlog
@@ -184,6 +188,12 @@ private:
     QCoro::Task<> openDatabase();
 
     AppEntry();
+
+    // The till's one print queue and the notice of its tickets not sent, built once for the life of
+    // the process (before the first start's steps): the print queue worker tells the notice; the
+    // payment state, the back office's print requests and each start's services keep the queue.
+    std::unique_ptr<kitchen::PrintFailureNotice> printFailures_;
+    std::unique_ptr<kitchen::PrintQueueManager> printQueue_;
 
     std::unique_ptr<AppServices> services_;
 

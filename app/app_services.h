@@ -42,6 +42,10 @@ namespace tabrune::bill {
 class AccountTicketBuilder;
 }
 
+namespace tabrune::kitchen {
+class PrintQueueManager;
+}
+
 namespace tabrune::kds {
 class KdsHealth;
 class KdsOrderController;
@@ -82,6 +86,10 @@ struct AppServices {
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
+    // The till's print queue (owned by the entry for the life of the process): every screen and
+    // service that prints (bills, kitchen tickets, receipts, the cash drawer, the print logs) is
+    // handed it.
+    kitchen::PrintQueueManager* printQueue = nullptr;
     // The cart and menu controller, built with its ports (`CartPorts`) at each start. Owned by the
     // container while the deeper code of the order areas still finds it by type (see
     // docs/architecture.md, "What stays process-wide").

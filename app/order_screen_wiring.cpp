@@ -62,10 +62,12 @@ records::print::PrintAction ticketAction(PrintAction action)
 // stored lines itself and leaves out those the kitchen already has.
 class KitchenTicketAdapter final : public cartport::KitchenTicketPort {
 public:
+    explicit KitchenTicketAdapter(kitchen::PrintQueueManager& queue) : queue_(queue) {}
+
     QCoro::Task<DbStatus> printKot(QString orderId, RowMaps lines, PrintAction action) override
     {
         (void)lines;
-        kitchen::KitchenTicketService tickets;
+        kitchen::KitchenTicketService tickets(DatabaseHelper::instance(), queue_);
         auto send = tickets.sendKitchenTicket(orderId, ticketAction(action));
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(send);
         if (!outcome.error.isEmpty())
@@ -75,7 +77,7 @@ public:
 
     QCoro::Task<bool> hasLinesWaitingForDisplays(QString orderId) override
     {
-        kitchen::KOTBuilder builder(DatabaseHelper::instance(), &kitchen::PrintQueueManager::instance());
+        kitchen::KOTBuilder builder(DatabaseHelper::instance(), queue_);
         auto load = builder.loadOrderLines(orderId);
         std::vector<DbRow> lines = co_await std::move(load);
         kitchen::KitchenDisplayMarks marks;
@@ -94,6 +96,9 @@ public:
         }
         co_return DbStatus();
     }
+
+private:
+    kitchen::PrintQueueManager& queue_;
 };
 
 // The header of the open order as the controller holds it (the misc dialog and edits).
@@ -403,13 +408,13 @@ order_sync::OrderSyncWorker::Neighbours orderSyncWorkerNeighbours(std::function<
 CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::PaymentController& payments,
                     std::function<cashup::CashUpPaymentGate*()> gate,
                     std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplay,
-                    order_sync::ClosedElsewhereNotes& closedElsewhere)
+                    order_sync::ClosedElsewhereNotes& closedElsewhere, kitchen::PrintQueueManager& printQueue)
 {
     CartPorts ports;
     ports.kitchenDisplay = std::move(kitchenDisplay);
     ports.lineTax = std::make_shared<item_entry::LineTaxSplitWriter>();
-    ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments, closedElsewhere);
-    ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>();
+    ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments, closedElsewhere, printQueue);
+    ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>(printQueue);
     ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy, payments, std::move(gate));
     return ports;
 }

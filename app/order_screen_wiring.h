@@ -24,6 +24,9 @@ class CashUpPaymentGate;
 namespace tabrune::order_sync {
 class ClosedElsewhereNotes;
 }
+namespace tabrune::kitchen {
+class PrintQueueManager;
+}
 namespace tabrune::till_sync {
 class TillSyncService;
 }
@@ -41,11 +44,11 @@ struct OrderEntryServices;
 // The cart's ports as the start builds them, given to the cart at its construction: the tax
 // split, the order sync and the kitchen tickets, the payment port (it clears `orderActions`' busy
 // flag and opens the payment screens of `payments` behind the gate `gate` gives, none: no gate)
-// and the LAN area's kitchen display link.
+// and the LAN area's kitchen display link. Kitchen tickets go to `printQueue`, the start's print queue.
 CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::PaymentController& payments,
                     std::function<cashup::CashUpPaymentGate*()> gate,
                     std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplay,
-                    order_sync::ClosedElsewhereNotes& closedElsewhere);
+                    order_sync::ClosedElsewhereNotes& closedElsewhere, kitchen::PrintQueueManager& printQueue);
 // Fills the till's functions of the order screen's services; the floors offered are those of
 // `tables`.
 void joinOrderScreens(order_entry::OrderEntryServices& services, TableController& tables);

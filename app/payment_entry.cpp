@@ -40,6 +40,8 @@ payment::PrintOutcome outcomeOf(const bill::BillPrintResult& result)
 // The payment flow's view of the bill service: one job each, the outcome's message for staff.
 class BillServicePort final : public payment::BillPrintPort {
 public:
+    explicit BillServicePort(kitchen::PrintQueueManager& queue) : queue_(queue) {}
+
     QCoro::Task<payment::PrintOutcome> printBill(QString orderId, QString paymentMode) override
     {
         const bill::BillPrintResult result = co_await service().printBill(orderId, paymentMode);
@@ -52,27 +54,28 @@ public:
     }
     QCoro::Task<payment::BillNumbers> billNumbers(QString orderId) override
     {
-        kitchen::PrintController tickets;
+        kitchen::PrintController tickets(DatabaseHelper::instance(), queue_);
         const bill::BillOrderInfo info = co_await tickets.resolveLiveBillOrderInfo(orderId);
         co_return payment::BillNumbers{info.orderNumber, info.tillSerial};
     }
 
 private:
-    // Made on first use, once the database and the print queue are up.
+    // Made on first use, once the database is up.
     bill::BillPrintService& service()
     {
         if (!service_)
-            service_ = std::make_unique<bill::BillPrintService>();
+            service_ = std::make_unique<bill::BillPrintService>(DatabaseHelper::instance(), queue_);
         return *service_;
     }
+    kitchen::PrintQueueManager& queue_;
     std::unique_ptr<bill::BillPrintService> service_;
 };
 
 // The home screen's "Cash Drawer": the same drawer kick as after a cash sale, on the default
 // printer; a kick that is not queued tells staff.
-QCoro::Task<> openDrawerFromHome()
+QCoro::Task<> openDrawerFromHome(kitchen::PrintQueueManager& queue)
 {
-    bill::BillPrintService service;
+    bill::BillPrintService service(DatabaseHelper::instance(), queue);
     auto kick = service.openCashDrawer(records::print::PrintAction::openDrawer);
     const bill::BillPrintResult result = co_await std::move(kick);
     if (result.status == bill::BillPrintStatus::queued)
@@ -83,18 +86,19 @@ QCoro::Task<> openDrawerFromHome()
 
 }  // namespace
 
-void openCashDrawerFromHome()
+void openCashDrawerFromHome(kitchen::PrintQueueManager& printQueue)
 {
-    auto opening = openDrawerFromHome();  // not awaited
+    auto opening = openDrawerFromHome(printQueue);  // not awaited
     Q_UNUSED(opening);
 }
 
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
-                                                                  std::function<MenuListController*()> cart)
+                                                                  std::function<MenuListController*()> cart,
+                                                                  kitchen::PrintQueueManager& printQueue)
 {
-    auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>(), settlement::Notice(),
-                                                                 std::move(cart));
+    auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>(printQueue),
+                                                                 settlement::Notice(), std::move(cart), &printQueue);
     // A payment into a customer account goes to its ledger, and its receipt to the bill printer.
     settlement::installAccountTenders(*payments, accountTickets);
     // The "Account" tender charges the open order on the Accounts screen.

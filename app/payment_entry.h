@@ -19,6 +19,10 @@ namespace tabrune::bill {
 class AccountTicketBuilder;
 }
 
+namespace tabrune::kitchen {
+class PrintQueueManager;
+}
+
 namespace tabrune::order_sync {
 class OrderSyncWorker;
 }
@@ -37,10 +41,12 @@ class CashUpPaymentGate;
 
 // The till's payment controller, printing its bills and opening the cash drawer through the bill
 // service; payments into customer accounts print their receipts through `accountTickets`; `cart`
-// gives the cart of the running start.
+// gives the cart of the running start. Bills, receipts and drawer kicks go to `printQueue`, the
+// start's print queue.
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
-                                                                  std::function<MenuListController*()> cart);
+                                                                  std::function<MenuListController*()> cart,
+                                                                  kitchen::PrintQueueManager& printQueue);
 // The recovery of interrupted card payments, asking each gateway's terminal through the
 // payment controller's gateway (Sektor terminals through their own query); staff are told
 // through the controller's notice. Not started.
@@ -49,8 +55,8 @@ std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(paymen
 // the cycles of `outbox` (none: paid orders wait for an outbox's own timing).
 void connectPayment(payment::PaymentController& payments, order_sync::OrderSyncWorker* outbox);
 // The home screen's "Cash Drawer": the same drawer kick as after a cash sale, on the default
-// printer; a kick that is not queued tells staff.
-void openCashDrawerFromHome();
+// printer (through `printQueue`); a kick that is not queued tells staff.
+void openCashDrawerFromHome(kitchen::PrintQueueManager& printQueue);
 // The Accounts screen on the till's payment controller: browsing its accounts (no amount; "Take
 // Payment" opens the payment screen in account mode) or charging `charge` of the open order. Its
 // statement and report print through `accountTickets`.

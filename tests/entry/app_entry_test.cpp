@@ -22,6 +22,7 @@
 #include "features/kds/kds_order_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_entry_services.h"
+#include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_screen.h"
@@ -558,6 +559,10 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     auto* shown = qobject_cast<payment::PaymentScreen*>(stack->top());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->orderId(), QStringLiteral("order-7"));
+    // The payment screen's state takes its receipts and shows the order's kitchen-ticket log
+    // through the start's one print queue.
+    ASSERT_NE(AppEntry::instance().services()->printQueue, nullptr);
+    EXPECT_EQ(shown->controller().printQueue, AppEntry::instance().services()->printQueue);
     stack->pop();
     // The pay button's busy flag is cleared through the same port.
     services->actions.busy.set(true);

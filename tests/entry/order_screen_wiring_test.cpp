@@ -28,6 +28,7 @@
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
+#include "features/print_queue/print_queue_manager.h"
 #include "features/tables/table_controller.h"
 #include "lan_entry.h"
 #include "order_screen_wiring.h"
@@ -58,6 +59,13 @@ payment::PaymentController& payments()
     static card_terminal::AdyenTerminalClient adyen;
     static payment::PaymentController controller({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
     return controller;
+}
+
+// The till's print queue, as the start builds it; the cart's ports built with it outlive a test.
+kitchen::PrintQueueManager& printQueue()
+{
+    static kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    return queue;
 }
 
 // The notes of orders closed elsewhere as the start builds them, for the whole run like the
@@ -92,7 +100,7 @@ protected:
     MenuListController& buildCart(std::shared_ptr<cartport::KitchenDisplayPort> display)
     {
         services.reset();
-        MenuListController& cart = test::installCart(cartPorts(actions, payments(), {}, std::move(display), closedElsewhere()));
+        MenuListController& cart = test::installCart(cartPorts(actions, payments(), {}, std::move(display), closedElsewhere(), printQueue()));
         services = std::make_unique<order_entry::OrderEntryServices>(cart, actions, customers);
         services->screensStartThemselves = false;
         wireOrderScreens(*services, tables, closedElsewhere(), outboxWorker);

@@ -111,11 +111,10 @@ protected:
         ASSERT_TRUE(printer.listenOnOwnLoopback(9100)) << "no loopback address free for the printer";
         insert("PrinterTable", {{"id", "p1"}, {"name", "Counter"}, {"defaultPrinter", qint64(1)},
                                 {"ipAddress", printer.address()}});
-        kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
-        queue.billPrinterId = [] { return QString(); };
-        queue.kickWorker = [this] { worker->kick(); };
-        tillNotify = queue.notifyFailure;
-        queue.notifyFailure = [this](const records::print::PrintJob& job) { notice.notify(job); };
+        // The till's print queue as the start builds it, telling this test's notice.
+        queue = std::make_unique<kitchen::PrintQueueManager>(DatabaseHelper::instance(), &notice);
+        queue->billPrinterId = [] { return QString(); };
+        queue->kickWorker = [this] { worker->kick(); };
         worker = std::make_unique<kitchen::PrintQueueWorker>(DatabaseHelper::instance(), kitchen::PrintWorkerConfig{},
                                                              &notice);
         test::start(worker->start());
@@ -123,11 +122,11 @@ protected:
         // The entry's joining: the cart with its ports and the payment's bill service.
         // The till's payment controller, printing through the bill service.
         payments = makePaymentController(
-            {windcave, adyen, &idleLock, &paymentLog}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()),
-            test::installedCartSource());
+            {windcave, adyen, &idleLock, &paymentLog}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue),
+            test::installedCartSource(), *queue);
         // The payment screen's opening is recorded instead of shown.
         CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr,
-                                    *closedElsewhere);
+                                    *closedElsewhere, *queue);
         ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);
         MenuListController& menu = test::installCart(ports);
         // The store values a till leaves in its cart (the fixture's were on the cart replaced).
@@ -140,6 +139,7 @@ protected:
         store.dineInPostPaid = true;
         menu.restaurantDetail.set(store);
         cashUp = std::make_unique<test::CashUpObjects>();  // after the fixture chose the database
+        cashUp->printQueue = queue.get();
         connectPayment(pc(), nullptr);  // no outbox worker runs here: a test drains its own
     }
 
@@ -147,10 +147,6 @@ protected:
     {
         worker->stop();
         EXPECT_TRUE(test::waitUntil([this] { return worker->activeLanes() == 0; }));
-        kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
-        queue.billPrinterId = nullptr;
-        queue.kickWorker = nullptr;
-        queue.notifyFailure = tillNotify;
         test::installCart();  // a cart without ports, as the next test finds it
         SettlementFixture::TearDown();
     }
@@ -204,9 +200,9 @@ protected:
 
     test::TcpSink printer;
     QStringList printNotices;
-    // The print notices of this test, shown into `printNotices`; the queue's own is set back after.
+    // The print notices of this test, shown into `printNotices`.
     kitchen::PrintFailureNotice notice{[this](const QString& t) { printNotices << t; }, [] { return true; }};
-    std::function<void(const records::print::PrintJob&)> tillNotify;
+    std::unique_ptr<kitchen::PrintQueueManager> queue;
     std::unique_ptr<kitchen::PrintQueueWorker> worker;
     QStringList paymentOpened;
     order_entry::OrderActionState orderActions;

@@ -11,6 +11,8 @@
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "support/installed_cart.h"
+#include "features/print_queue/print_queue_manager.h"
+#include "core/database/database_helper.h"
 
 namespace tabrune::gallery {
 namespace {
@@ -100,7 +102,8 @@ TABRUNE_GALLERY("dialog-order-bill", [](Stage& s) {
     view.serialNumber = QStringLiteral("42");
     view.lines = sampleLines();
     view.footer = payment::billFooterOf(view.lines, 5.98, 0.0, 0.0, 3.00, 0.0);
-    payment::openOrderBillDialog(s.screen, view, QStringLiteral("gallery-split"));
+    static kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    payment::openOrderBillDialog(s.screen, view, QStringLiteral("gallery-split"), &queue);
 });
 TABRUNE_GALLERY("dialog-kot-reprint", [](Stage& s) {
     bill::KotReprintDialog::open(s.screen, bill::groupByPunchAt(sampleLines()));

@@ -215,13 +215,13 @@ protected:
                                     {"ipAddress", qEnvironmentVariable(kPrinterAddress)}});
         }
 
-        kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
-        queue.billPrinterId = [] { return QString(); };
-        queue.kickWorker = [this] {
+        // The till's print queue as the start builds it, telling the till's notice.
+        queue = std::make_unique<kitchen::PrintQueueManager>(DatabaseHelper::instance(), &notice);
+        queue->billPrinterId = [] { return QString(); };
+        queue->kickWorker = [this] {
             if (worker)
                 worker->kick();
         };
-        queue.notifyFailure = [this](const records::print::PrintJob& job) { notice.notify(job); };
         worker = std::make_unique<kitchen::PrintQueueWorker>(DatabaseHelper::instance(), kitchen::PrintWorkerConfig{},
                                                              &notice);
         test::start(worker->start());
@@ -238,11 +238,10 @@ protected:
         adyen = std::make_unique<card_terminal::AdyenTerminalClient>(nullptr, paymentLog.get());
         payments = makePaymentController(
             {*windcave, *adyen, nullptr, paymentLog.get()},
-            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()),
-            test::installedCartSource());
+            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue), test::installedCartSource(), *queue);
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
                                     std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())),
-                                    *closedElsewhere);
+                                    *closedElsewhere, *queue);
         ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
         MenuListController& menu = test::installCart(ports);
         menu.currencySymbol.set(QStringLiteral("$"));
@@ -261,6 +260,7 @@ protected:
         store.uuid = test::harbourKey().restaurantUuid;
         menu.restaurantDetail.set(store);
         cashUp = std::make_unique<test::CashUpObjects>();
+        cashUp->printQueue = queue.get();
         // The Cash Up screen the day's uploads are made from (never shown: no dialog opens on it).
         dayScreen = std::make_unique<QWidget>();
         cashUp->screen = [this] { return dayScreen.get(); };
@@ -765,7 +765,7 @@ protected:
         if (jobs.isEmpty())
             return;
         const QString job = jobs[static_cast<int>(rng() % jobs.size())];
-        const kitchen::ReprintOutcome outcome = pump(kitchen::PrintQueueManager::instance().reprintKotJob(job));
+        const kitchen::ReprintOutcome outcome = pump(queue->reprintKotJob(job));
         journal->write(QStringLiteral("reprint %1 %2").arg(op).arg(outcome.jobId ? *outcome.jobId : QStringLiteral("refused")));
     }
 
@@ -794,7 +794,7 @@ protected:
             "SELECT JobId FROM PrintJobs WHERE PrintType = 'KOT' AND Status = 'FAILED' "
             "AND JobId NOT IN (SELECT ParentJobId FROM PrintJobs WHERE ParentJobId IS NOT NULL) ORDER BY rowid"));
         for (const QString& job : failed) {
-            const kitchen::ReprintOutcome outcome = pump(kitchen::PrintQueueManager::instance().reprintKotJob(job));
+            const kitchen::ReprintOutcome outcome = pump(queue->reprintKotJob(job));
             journal->write(QStringLiteral("reprint drain %1").arg(outcome.jobId ? *outcome.jobId : QStringLiteral("refused")));
         }
         for (int round = 0; round < 2000 && pendingJobs() > 0; ++round)
@@ -881,10 +881,6 @@ protected:
         outbox.reset();
         recovery.reset();
         delete resumingDisplays.data();
-        kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance();
-        queue.billPrinterId = nullptr;
-        queue.kickWorker = nullptr;
-        queue.notifyFailure = nullptr;
         test::installCart();
         ChildTillFixture::TearDown();
         // The till is closed: what it did is on disk. The process ends here rather than through
@@ -902,6 +898,7 @@ protected:
     int killOp = qEnvironmentVariableIntValue(kKillOp) - 1;
     QString killAt = qEnvironmentVariable(kKillAt);
     kitchen::PrintFailureNotice notice{[](const QString&) {}, [] { return true; }};
+    std::unique_ptr<kitchen::PrintQueueManager> queue;
     std::unique_ptr<kitchen::PrintQueueWorker> worker;
     // The till's payment log and terminal clients, as the start builds them.
     std::unique_ptr<paymentlog::PaymentLogService> paymentLog;

@@ -25,6 +25,7 @@ namespace tabrune::test {
 
 struct CashUpObjects {
     explicit CashUpObjects(QTimeZone zone = QTimeZone::systemTimeZone(), DatabaseHelper& db = DatabaseHelper::instance())
+        : ownQueue(std::make_unique<kitchen::PrintQueueManager>(db)), printQueue(ownQueue.get())
     {
         cashup::CashUpServices services{db, MenuListController::shared(), [this] { return online; },
                                         [this]() -> QWidget* {
@@ -51,12 +52,13 @@ struct CashUpObjects {
     }
     ~CashUpObjects() { dayCycle->stop(); }
 
-    // The Cash Up screen on these objects, its tickets through the till's print queue.
+    // The Cash Up screen on these objects, its tickets through `printQueue`.
     cashup::CashUpScreen* makeScreen()
     {
         cashup::CashUpScreenServices services{*controller, *dayState, {}, {}, {}};
-        services.printDay = [](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
-            cashup::CashUpTicketBuilder tickets(kitchen::PrintQueueManager::instance(), [] {
+        kitchen::PrintQueueManager* queue = printQueue;
+        services.printDay = [queue](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
+            cashup::CashUpTicketBuilder tickets(*queue, [] {
                 return MenuListController::shared().restaurantDetail.get().restaurantTitle.value_or(QStringLiteral("Harbour Kitchen"));
             });
             co_return co_await tickets.printCashUp(std::move(day));
@@ -69,6 +71,10 @@ struct CashUpObjects {
         RouteRegistry::setFactory(QString::fromLatin1(cashup::CashUpScreen::kRoute), [this] { return makeScreen(); });
     }
 
+    // A print queue of their own, as the start builds the till's; a test of a whole till points
+    // `printQueue` at that till's queue instead.
+    std::unique_ptr<kitchen::PrintQueueManager> ownQueue;
+    kitchen::PrintQueueManager* printQueue = nullptr;
     bool online = false;
     // The screen the cash-up's back-office calls are made from (none: the navigator's top one).
     std::function<QWidget*()> screen;

@@ -74,9 +74,9 @@ AccountBillPrint toldOf(const bill::BillPrintResult& result)
 }
 
 // The bill printer as the order history uses it; the open order's table is not this order's.
-bill::BillPrintService reprintService(DatabaseHelper& database)
+bill::BillPrintService reprintService(DatabaseHelper& database, kitchen::PrintQueueManager& queue)
 {
-    bill::BillPrintService service(database);
+    bill::BillPrintService service(database, queue);
     service.settings = [] {
         bill::BillSettings settings = bill::billSettingsFromControllers();
         settings.tableTitle.clear();
@@ -87,8 +87,9 @@ bill::BillPrintService reprintService(DatabaseHelper& database)
 
 }  // namespace
 
-AccountOrderDetailService::AccountOrderDetailService(DatabaseHelper& database, const HistoryApi& api)
-    : database_(database), api_(api)
+AccountOrderDetailService::AccountOrderDetailService(DatabaseHelper& database, const HistoryApi& api,
+                                                     kitchen::PrintQueueManager& printQueue)
+    : database_(database), api_(api), printQueue_(printQueue)
 {
 }
 
@@ -224,7 +225,7 @@ QCoro::Task<AccountBillPrint> AccountOrderDetailService::printBill(OrderDetail o
 {
     const QString orderId = order.orderId.value_or(QString());
     const QString mode = paymentMode(order);
-    bill::BillPrintService service = reprintService(database_);
+    bill::BillPrintService service = reprintService(database_, printQueue_);
     auto printing = service.printHistoryBill(std::move(order), orderId, mode);
     co_return toldOf(co_await std::move(printing));
 }
@@ -233,7 +234,7 @@ QCoro::Task<std::optional<AccountBillPrint>> AccountOrderDetailService::printLoc
 {
     if (orderId.isEmpty())
         co_return std::nullopt;
-    bill::BillPrintService service = reprintService(database_);
+    bill::BillPrintService service = reprintService(database_, printQueue_);
     auto printing = service.printBill(orderId, QStringLiteral("Account"), records::print::PrintAction::historyBot,
                                       QStringLiteral("history-") + orderId);
     const bill::BillPrintResult result = co_await std::move(printing);

@@ -22,6 +22,10 @@ class DatabaseHelper;
 class HistoryApi;
 }  // namespace tabrune
 
+namespace tabrune::kitchen {
+class PrintQueueManager;
+}
+
 namespace tabrune::account_screens {
 
 // What a bill reprint came to: `sent` when the bill was stored for the printer, `message` what
@@ -45,7 +49,8 @@ public:
     using OrderDetail = records::orderdetail::OrderDetailModel;
     static constexpr qint64 kRetentionMs = 1'296'000LL * 1000;  // 15 days
 
-    AccountOrderDetailService(DatabaseHelper& database, const HistoryApi& api);
+    // The bills printed again go to `printQueue`, the start's print queue.
+    AccountOrderDetailService(DatabaseHelper& database, const HistoryApi& api, kitchen::PrintQueueManager& printQueue);
 
     // The order: from memory, else the saved copy, else the back office (saved on success).
     // `force` asks the back office again. Two loads of one order share one fetch. None when the
@@ -74,6 +79,7 @@ private:
 
     DatabaseHelper& database_;
     const HistoryApi& api_;
+    kitchen::PrintQueueManager& printQueue_;
     QHash<QString, OrderDetail> memory_;
     QHash<QString, std::shared_ptr<AccountOrderLoad>> inFlight_;
 };

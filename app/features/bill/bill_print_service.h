@@ -19,8 +19,7 @@ namespace tabrune::bill {
 
 class BillPrintService {
 public:
-    BillPrintService(DatabaseHelper& helper = DatabaseHelper::instance(),
-                     kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance());
+    BillPrintService(DatabaseHelper& helper, kitchen::PrintQueueManager& queue);
 
     // The live bill of `orderId` from its stored rows, on the bill printer. `paymentMode` is the
     // tender's name ("Cash", "Account", ...) or empty when the bill is only viewed.

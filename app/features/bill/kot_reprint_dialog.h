@@ -22,6 +22,10 @@ namespace tabrune {
 class DialogRoute;
 }
 
+namespace tabrune::kitchen {
+class PrintQueueManager;
+}
+
 namespace tabrune::bill {
 
 // Punch time (milliseconds since the epoch, at least 1) to the lines punched then, oldest first.
@@ -37,9 +41,9 @@ public:
     // Opens the dialog for the lines and reprints each ticked batch of the order as a duplicate
     // kitchen ticket, one after the other, recorded with `action`; the number of batches handed
     // to the print queue. An order this till never stored takes its ticket header from
-    // `historyOrder`.
+    // `historyOrder`. The tickets go to `queue`, the start's print queue.
     static QCoro::Task<int> reprint(
-        QWidget* context, QString orderId, QList<QVariantMap> lines,
+        QWidget* context, kitchen::PrintQueueManager& queue, QString orderId, QList<QVariantMap> lines,
         records::print::PrintAction action = records::print::PrintAction::settlementDuplicateKot,
         std::optional<records::orderdetail::OrderDetailModel> historyOrder = std::nullopt);
 };

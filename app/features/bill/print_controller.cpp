@@ -8,16 +8,10 @@ namespace tabrune::kitchen {
 
 using records::print::PrintAction;
 
-PrintController::PrintController() : receiptKey(newUuid()), helper_(nullptr), queue_(nullptr)
+PrintController::PrintController(DatabaseHelper& helper, PrintQueueManager& queue)
+    : receiptKey(newUuid()), helper_(helper), queue_(queue)
 {
     noAddressNotice = [](const QString& message) { Utils::showToast(message); };
-}
-
-PrintController::PrintController(DatabaseHelper& helper, PrintQueueManager& queue)
-    : PrintController()
-{
-    helper_ = &helper;
-    queue_ = &queue;
 }
 
 PrintController::~PrintController() = default;
@@ -25,8 +19,7 @@ PrintController::~PrintController() = default;
 KitchenTicketService& PrintController::kitchenTickets()
 {
     if (!kitchen_) {
-        DatabaseHelper& helper = helper_ ? *helper_ : DatabaseHelper::instance();
-        kitchen_ = std::make_unique<KitchenTicketService>(helper, queue_ ? queue_ : &PrintQueueManager::instance());
+        kitchen_ = std::make_unique<KitchenTicketService>(helper_, queue_);
     }
     return *kitchen_;
 }
@@ -34,8 +27,7 @@ KitchenTicketService& PrintController::kitchenTickets()
 bill::BillPrintService& PrintController::bills()
 {
     if (!bills_) {
-        DatabaseHelper& helper = helper_ ? *helper_ : DatabaseHelper::instance();
-        bills_ = std::make_unique<bill::BillPrintService>(helper, queue_ ? *queue_ : PrintQueueManager::instance());
+        bills_ = std::make_unique<bill::BillPrintService>(helper_, queue_);
     }
     return *bills_;
 }
@@ -47,7 +39,7 @@ QCoro::Task<KitchenTicketOutcome> PrintController::printKOT(QString orderId, Pri
 
 QCoro::Task<bool> PrintController::checkNonPrintedItemExistForKot(QString orderId)
 {
-    DatabaseHelper& helper = helper_ ? *helper_ : DatabaseHelper::instance();
+    DatabaseHelper& helper = helper_;
     std::vector<DbRow> lines;
     try {
         KOTBuilder builder(helper, queue_);
@@ -62,7 +54,7 @@ QCoro::Task<bool> PrintController::checkNonPrintedItemExistForKot(QString orderI
 
 QCoro::Task<> PrintController::updateKotData(QString orderId)
 {
-    DatabaseHelper& helper = helper_ ? *helper_ : DatabaseHelper::instance();
+    DatabaseHelper& helper = helper_;
     std::vector<DbRow> lines;
     try {
         KOTBuilder builder(helper, queue_);
@@ -77,13 +69,13 @@ QCoro::Task<> PrintController::updateKotData(QString orderId)
 
 QCoro::Task<> PrintController::updateIsKotSent(QString localItemId)
 {
-    KitchenDisplayMarks marks(helper_ ? *helper_ : DatabaseHelper::instance());
+    KitchenDisplayMarks marks(helper_);
     co_await marks.setKotSent(localItemId);
 }
 
 QCoro::Task<std::optional<QString>> PrintController::getIsKotSend(QString localItemId)
 {
-    KitchenDisplayMarks marks(helper_ ? *helper_ : DatabaseHelper::instance());
+    KitchenDisplayMarks marks(helper_);
     co_return co_await marks.isKotSend(localItemId);
 }
 
@@ -114,7 +106,7 @@ QCoro::Task<bill::BillPrintResult> PrintController::printBILL(QString paymentMod
 QCoro::Task<bill::BillOrderInfo> PrintController::resolveLiveBillOrderInfo(QString orderId)
 {
     const bill::BillSettings settings = bills().settings ? bills().settings() : bill::BillSettings{};
-    bill::BillLookups lookups(helper_ ? *helper_ : DatabaseHelper::instance(), settings.unitSubdivision);
+    bill::BillLookups lookups(helper_, settings.unitSubdivision);
     co_return co_await lookups.liveOrderInfo(orderId, settings.restaurant.showYearInvoiceNumber.value_or(false));
 }
 

@@ -38,8 +38,7 @@ struct SignatureReceiptDetails {
 
 class PrintController {
 public:
-    // On the till's database and print queue (reached on first use, not here).
-    PrintController();
+    // On the till's database and the start's print queue.
     PrintController(DatabaseHelper& helper, PrintQueueManager& queue);
     ~PrintController();
 
@@ -97,8 +96,8 @@ public:
     bill::BillPrintService& bills();
 
 private:
-    DatabaseHelper* helper_;
-    PrintQueueManager* queue_;
+    DatabaseHelper& helper_;
+    PrintQueueManager& queue_;
     std::unique_ptr<KitchenTicketService> kitchen_;
     std::unique_ptr<bill::BillPrintService> bills_;
 };

@@ -163,9 +163,10 @@ bool phoneSized(const QWidget* w) { return qMin(w->width(), w->height()) < 600 &
 
 }  // namespace
 
-QCoro::Task<QString> reprintHistoryBill(OrderDetailModel order, QString orderId, QString paymentMode)
+QCoro::Task<QString> reprintHistoryBill(kitchen::PrintQueueManager& queue, OrderDetailModel order, QString orderId,
+                                        QString paymentMode)
 {
-    bill::BillPrintService service;
+    bill::BillPrintService service(DatabaseHelper::instance(), queue);
     service.settings = [] {
         bill::BillSettings settings = bill::billSettingsFromControllers();
         settings.tableTitle.clear();  // the open order's table is not this order's
@@ -1067,6 +1068,11 @@ QCoro::Task<> HistoryScreen::printSelectedKot()
         Utils::showToast(QStringLiteral("No order selected"));
         co_return;
     }
+    if (!services_.printQueue) {
+        Utils::showToast(QStringLiteral("Printing kitchen tickets is not available on this till yet"));
+        co_return;
+    }
+    kitchen::PrintQueueManager& queue = *services_.printQueue;
     QPointer<HistoryScreen> self(this);
     auto gathering = controller_.reprintLines(this, orderId, online, detail);
     const QList<QVariantMap> lines = co_await std::move(gathering);
@@ -1089,14 +1095,14 @@ QCoro::Task<> HistoryScreen::printSelectedKot()
                 row.set(it.key(), DbValue::fromVariant(it.value()));
             rows.push_back(std::move(row));
         }
-        kitchen::PrintController tickets;
+        kitchen::PrintController tickets(DatabaseHelper::instance(), queue);
         auto printing = tickets.rePrintKOT(orderId, records::print::PrintAction::historyKot, std::move(rows), std::nullopt,
                                            historyOrder);
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(printing);
         Q_UNUSED(outcome);  // the ticket builder tells staff of a failure
         co_return;
     }
-    auto reprinting = bill::KotReprintDialog::reprint(this, orderId, lines, records::print::PrintAction::historyKot, historyOrder);
+    auto reprinting = bill::KotReprintDialog::reprint(this, queue, orderId, lines, records::print::PrintAction::historyKot, historyOrder);
     const int queued = co_await std::move(reprinting);
     Q_UNUSED(queued);
 }

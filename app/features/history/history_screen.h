@@ -30,6 +30,10 @@ namespace tabrune::refund {
 class RefundService;
 }
 
+namespace tabrune::kitchen {
+class PrintQueueManager;
+}
+
 namespace tabrune::history {
 
 struct HistoryScreenServices {
@@ -44,13 +48,17 @@ struct HistoryScreenServices {
     // Whether the signed-in employee holds the refund right; asked each time the action bar is
     // built and again before a refund starts. None: nobody does.
     std::function<bool()> employeeMayRefund;
+    // The start's print queue: the kitchen tickets printed again. None: "Print KOT" tells staff
+    // printing is not available.
+    kitchen::PrintQueueManager* printQueue = nullptr;
 };
 
 // Reprints the bill of a past order with the history's print action; nothing of the open cart
 // or the payment screen reaches it. An order this till stores prints from its stored rows; one
 // it does not (taken on another till, or at the back office) from the back office's copy
 // `order`. The text staff are told.
-QCoro::Task<QString> reprintHistoryBill(OrderDetailModel order, QString orderId, QString paymentMode);
+QCoro::Task<QString> reprintHistoryBill(kitchen::PrintQueueManager& queue, OrderDetailModel order, QString orderId,
+                                        QString paymentMode);
 
 class HistoryScreen : public QWidget {
     Q_OBJECT

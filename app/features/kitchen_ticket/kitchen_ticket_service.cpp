@@ -56,8 +56,8 @@ KitchenTicketOutcome outcomeOf(const TicketRunResult& r)
 
 }  // namespace
 
-KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueManager* queue)
-    : helper_(helper), queue_(queue ? queue : &PrintQueueManager::instance())
+KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueManager& queue)
+    : helper_(helper), queue_(queue)
 {
     contextSource = &defaultContext;
 }

@@ -25,7 +25,7 @@ struct KitchenTicketOutcome {
 
 class KitchenTicketService {
 public:
-    explicit KitchenTicketService(DatabaseHelper& helper = DatabaseHelper::instance(), PrintQueueManager* queue = nullptr);
+    KitchenTicketService(DatabaseHelper& helper, PrintQueueManager& queue);
 
     // Tickets for the order's lines the kitchen has not had yet.
     QCoro::Task<KitchenTicketOutcome> sendKitchenTicket(
@@ -59,7 +59,7 @@ private:
                                                        std::optional<records::orderdetail::OrderDetailModel> historyOrder);
     QCoro::Task<KitchenTicketOutcome> deletedImpl(QString orderId);
     DatabaseHelper& helper_;
-    PrintQueueManager* queue_;
+    PrintQueueManager& queue_;
 };
 
 }  // namespace tabrune::kitchen

@@ -522,8 +522,8 @@ QStringList linesSentToKitchen(const std::vector<PreparedTicket>& sent, const En
 
 }  // namespace
 
-KOTBuilder::KOTBuilder(DatabaseHelper& helper, PrintQueueManager* queue)
-    : helper_(helper), queue_(queue ? queue : &PrintQueueManager::instance())
+KOTBuilder::KOTBuilder(DatabaseHelper& helper, PrintQueueManager& queue)
+    : helper_(helper), queue_(queue)
 {
 }
 
@@ -573,7 +573,7 @@ QCoro::Task<TicketRunResult> KOTBuilder::run(TicketRun run, std::vector<DbRow> l
     const TicketIdentity identity = TicketIdentity::resolve(header.tableNumber, header.token);
 
     const qint64 now = Clock::instance().nowMs();
-    const qint64 stamp = co_await batchStamp(*queue_, run, lines, now);
+    const qint64 stamp = co_await batchStamp(queue_, run, lines, now);
     std::optional<KotPaymentStatus> payment = header.historyPayment;
     if (!payment)
         payment = co_await paymentStatusForLocalOrder(helper_, run.orderId);
@@ -585,7 +585,7 @@ QCoro::Task<TicketRunResult> KOTBuilder::run(TicketRun run, std::vector<DbRow> l
         co_return result;
 
     const std::vector<PreparedTicket> sent = tickets;
-    result.enqueued = co_await queue_->enqueueKotTickets(batchOf(run, ctx, header, identity, stamp, std::move(tickets)));
+    result.enqueued = co_await queue_.enqueueKotTickets(batchOf(run, ctx, header, identity, stamp, std::move(tickets)));
     result.handedToQueue = true;
     if (run.duplicate)
         co_return result;

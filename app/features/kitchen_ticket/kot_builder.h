@@ -69,8 +69,8 @@ struct TicketRunResult {
 
 class KOTBuilder {
 public:
-    explicit KOTBuilder(DatabaseHelper& helper = DatabaseHelper::instance(),
-                                  PrintQueueManager* queue = nullptr);
+    // On the till's database and the start's print queue.
+    KOTBuilder(DatabaseHelper& helper, PrintQueueManager& queue);
 
     // Tickets for the lines of the order not yet printed. Throws on database or queue failures.
     QCoro::Task<TicketRunResult> run(TicketRun run, std::vector<DbRow> lines, KitchenContext context);
@@ -86,7 +86,7 @@ public:
 
 private:
     DatabaseHelper& helper_;
-    PrintQueueManager* queue_;
+    PrintQueueManager& queue_;
 };
 
 }  // namespace tabrune::kitchen

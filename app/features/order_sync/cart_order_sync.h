@@ -10,6 +10,10 @@ namespace tabrune::payment {
 class PaymentState;
 }
 
+namespace tabrune::kitchen {
+class PrintQueueManager;
+}
+
 namespace tabrune::order_sync {
 
 class ClosedElsewhereNotes;
@@ -19,8 +23,9 @@ using data::recalcOrderTotals;
 
 class CartOrderSync final : public cartport::OrderSyncPort {
 public:
-    CartOrderSync(payment::PaymentState& payments, ClosedElsewhereNotes& closedElsewhere)
-        : payments_(payments), closedElsewhere_(closedElsewhere)
+    // The "ORDER DELETED" tickets of cancelled orders go to `printQueue`, the start's print queue.
+    CartOrderSync(payment::PaymentState& payments, ClosedElsewhereNotes& closedElsewhere, kitchen::PrintQueueManager& printQueue)
+        : payments_(payments), closedElsewhere_(closedElsewhere), printQueue_(printQueue)
     {
     }
 
@@ -36,6 +41,7 @@ public:
 private:
     payment::PaymentState& payments_;
     ClosedElsewhereNotes& closedElsewhere_;
+    kitchen::PrintQueueManager& printQueue_;
 };
 
 }  // namespace tabrune::order_sync

@@ -260,9 +260,9 @@ QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId)
 }
 
 // The bill of the order shown, printed from the dialog's "Print BOT" (the print outlives the dialog).
-QCoro::Task<> printViewedBill(QString orderId)
+QCoro::Task<> printViewedBill(kitchen::PrintQueueManager& queue, QString orderId)
 {
-    kitchen::PrintController tickets;
+    kitchen::PrintController tickets(DatabaseHelper::instance(), queue);
     auto printing = tickets.printBILL(QString(), records::print::PrintAction::settlementViewBill, orderId);
     (void)(co_await std::move(printing));
 }
@@ -272,10 +272,10 @@ QCoro::Task<> showBillInfoDialog(QWidget* context, PaymentController& pc, QStrin
     QPointer<QWidget> where(context);
     const BillView view = co_await loadBillView(pc, orderId);
     if (where)
-        openOrderBillDialog(where, view, orderId);
+        openOrderBillDialog(where, view, orderId, pc.printQueue);
 }
 
-DialogRoute* openOrderBillDialog(QWidget* where, const BillView& view, const QString& orderId)
+DialogRoute* openOrderBillDialog(QWidget* where, const BillView& view, const QString& orderId, kitchen::PrintQueueManager* queue)
 {
     const QSize screen = Dimen::screenOf(where);
     const bool phone = screen.width() < 700;
@@ -290,13 +290,14 @@ DialogRoute* openOrderBillDialog(QWidget* where, const BillView& view, const QSt
     options.minWidth = phone ? screen.width() - 24 : std::max(420, screen.width() * 35 / 100);
     options.bodyPadding = QMargins(12, 12, 12, 12);
     options.actions << AppDialogAction{QStringLiteral("Ok"), [](DialogRoute& d) { d.closeWith(true); }, std::nullopt};
-    options.actions << AppDialogAction{QStringLiteral("Print BOT"),
-                                       [orderId](DialogRoute& d) {
-                                           auto print = printViewedBill(orderId);  // not awaited
-                                           (void)print;
-                                           d.closeWith(true);
-                                       },
-                                       std::nullopt};
+    if (queue)
+        options.actions << AppDialogAction{QStringLiteral("Print BOT"),
+                                           [orderId, queue](DialogRoute& d) {
+                                               auto print = printViewedBill(*queue, orderId);  // not awaited
+                                               (void)print;
+                                               d.closeWith(true);
+                                           },
+                                           std::nullopt};
     return AppDialog::open(scroll, where, QStringLiteral("Order Bill"), options);
 }
 
@@ -341,7 +342,11 @@ void BillActions::kotTap()
         return;
     }
     if (reprint_) {
-        auto reprint = bill::KotReprintDialog::reprint(context_, orderId_, pc_.paymentCartList.get());
+        if (!pc_.printQueue) {
+            pc_.notice.show(QStringLiteral("Printing kitchen tickets is not available on this till yet"));
+            return;
+        }
+        auto reprint = bill::KotReprintDialog::reprint(context_, *pc_.printQueue, orderId_, pc_.paymentCartList.get());
         (void)reprint;
         return;
     }

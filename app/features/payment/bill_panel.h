@@ -17,6 +17,10 @@ namespace tabrune {
 class DialogRoute;
 }
 
+namespace tabrune::kitchen {
+class PrintQueueManager;
+}
+
 namespace tabrune::payment {
 
 class PaymentController;
@@ -56,9 +60,11 @@ public:
 // Reads the order's lines and the payment state's discount, tip and account discount into the
 // panel's view.
 QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId);
-// Opens "Order Bill" for the order ("Ok", "Print BOT").
+// Opens "Order Bill" for the order ("Ok", and "Print BOT" through the payment state's print queue).
 QCoro::Task<> showBillInfoDialog(QWidget* context, PaymentController& pc, QString orderId);
-DialogRoute* openOrderBillDialog(QWidget* context, const BillView& view, const QString& orderId);
+// "Print BOT" is offered when `queue` is given.
+DialogRoute* openOrderBillDialog(QWidget* context, const BillView& view, const QString& orderId,
+                                 kitchen::PrintQueueManager* queue);
 
 // "View Bill" and the KOT button of the payment screen's action row.
 class BillActions : public QObject {

@@ -145,7 +145,9 @@ CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, Q
         co_return co_await whileIdleLockHeld<bool>(idleLock, QStringLiteral("signature-verification"), std::move(ask));
     };
     ports.printSignatureReceipt = [pc, orderId, amount]() -> QCoro::Task<bool> {
-        static bill::BillPrintService service;
+        if (!pc->printQueue)
+            co_return false;
+        bill::BillPrintService service(DatabaseHelper::instance(), *pc->printQueue);
         bill::SignatureReceipt receipt;
         receipt.currencySymbol = PaymentController::currencySymbol();
         receipt.amount = amount;

@@ -3,8 +3,9 @@
 namespace tabrune::payment {
 
 PaymentController::PaymentController(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
-                                     settlement::Notice notice, std::function<MenuListController*()> cart)
-    : PaymentState(terminals, std::move(billPrint), std::move(notice), std::move(cart))
+                                     settlement::Notice notice, std::function<MenuListController*()> cart,
+                                     kitchen::PrintQueueManager* printQueue)
+    : PaymentState(terminals, std::move(billPrint), std::move(notice), std::move(cart), printQueue)
 {
 }
 PaymentController::~PaymentController() = default;

@@ -12,7 +12,8 @@ namespace tabrune::payment {
 class PaymentController : public PaymentState {
 public:
     PaymentController(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
-                      settlement::Notice notice = settlement::Notice(), std::function<MenuListController*()> cart = {});
+                      settlement::Notice notice = settlement::Notice(), std::function<MenuListController*()> cart = {},
+                      kitchen::PrintQueueManager* printQueue = nullptr);
     ~PaymentController();
 };
 

@@ -570,9 +570,12 @@ QWidget* PaymentScreen::buildRightPanel()
         bottom->addWidget(bill);
         addComplementaryButton(bottom);
         // Shows itself once the order has a kitchen ticket in the print queue.
-        auto* kotLogs = new printlog::OrderPrintLogButton(orderId_);
-        kotLogs->setMinimumWidth(170);
-        bottom->addWidget(kotLogs);
+        if (pc_.printQueue) {
+            auto* kotLogs = new printlog::OrderPrintLogButton(orderId_, printlog::OrderPrintLogService(DatabaseHelper::instance()),
+                                                              *pc_.printQueue);
+            kotLogs->setMinimumWidth(170);
+            bottom->addWidget(kotLogs);
+        }
     }
     if (isPhone(this)) {
         // A phone shares its width among the bill actions.

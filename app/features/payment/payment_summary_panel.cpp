@@ -224,7 +224,12 @@ LivePaymentSummaryPanel::LivePaymentSummaryPanel(PaymentController& controller, 
 QCoro::Task<> LivePaymentSummaryPanel::printTender(QString orderId, qint64 seqId)
 {
     QPointer<LivePaymentSummaryPanel> self(this);
-    auto printing = pc_.receipts().printReceipt(orderId, seqId, pc_.paymentSummary.get());
+    settlement::PaymentReceiptBuilder* receipts = pc_.receipts();
+    if (!receipts) {
+        pc_.notice.show(QStringLiteral("Nothing to print on this order yet"));
+        co_return;
+    }
+    auto printing = receipts->printReceipt(orderId, seqId, pc_.paymentSummary.get());
     const settlement::ReceiptPrint printed = co_await std::move(printing);
     if (!self)
         co_return;

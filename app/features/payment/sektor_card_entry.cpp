@@ -59,9 +59,12 @@ QWidget* dialogContext()
 
 
 // The merchant copy for the customer's signature, on the bill printer; a failure is only logged.
-QCoro::Task<> printSignatureReceipt(QString orderId, card_terminal::sektor::TransactionResponse t)
+QCoro::Task<> printSignatureReceipt(kitchen::PrintQueueManager* queue, QString orderId,
+                                    card_terminal::sektor::TransactionResponse t)
 {
-    static bill::BillPrintService service;
+    if (!queue)
+        co_return;
+    bill::BillPrintService service(DatabaseHelper::instance(), *queue);
     bill::SignatureReceipt receipt;
     receipt.currencySymbol = PaymentController::currencySymbol();
     receipt.amount = static_cast<double>(t.lAuthorizedTotal) / 100.0;
@@ -125,7 +128,7 @@ SektorFlowPorts screenPorts(QWidget* context, PaymentController& payments)
     };
     ports.toast = [pc](const QString& message) { pc->notice.show(message); };
     ports.printSignatureReceipt = [pc](card_terminal::sektor::TransactionResponse t) {
-        auto started = printSignatureReceipt(pc->orderId.get(), std::move(t));
+        auto started = printSignatureReceipt(pc->printQueue, pc->orderId.get(), std::move(t));
         (void)started;
     };
     ports.showSuccess = [where, pc] {

@@ -377,8 +377,9 @@ QCoro::Task<> showOrderPrintLogDialog(QWidget* context, QString orderId, OrderPr
 
 // ---- the button ----
 
-OrderPrintLogButton::OrderPrintLogButton(QString orderId, OrderPrintLogService service, QWidget* parent)
-    : QWidget(parent), orderId_(std::move(orderId)), service_(service)
+OrderPrintLogButton::OrderPrintLogButton(QString orderId, OrderPrintLogService service, kitchen::PrintQueueManager& queue,
+                                         QWidget* parent)
+    : QWidget(parent), orderId_(std::move(orderId)), service_(service), queue_(queue)
 {
     setObjectName(QStringLiteral("order-print-log-button"));
     setCursor(Qt::PointingHandCursor);
@@ -462,7 +463,7 @@ void OrderPrintLogButton::mouseReleaseEvent(QMouseEvent* event)
     if (!rect().contains(event->position().toPoint()))
         return;
     auto open = [](QPointer<OrderPrintLogButton> self, QString orderId) -> QCoro::Task<> {
-        co_await showOrderPrintLogDialog(self, orderId, self->service_);
+        co_await showOrderPrintLogDialog(self, orderId, self->service_, self->queue_);
         if (self)
             co_await self->refresh();
     };

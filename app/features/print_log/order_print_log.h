@@ -91,17 +91,17 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-QCoro::Task<> showOrderPrintLogDialog(QWidget* context, QString orderId,
-                                      OrderPrintLogService service = OrderPrintLogService(DatabaseHelper::instance()),
-                                      kitchen::PrintQueueManager& queue = kitchen::PrintQueueManager::instance());
+QCoro::Task<> showOrderPrintLogDialog(QWidget* context, QString orderId, OrderPrintLogService service,
+                                      kitchen::PrintQueueManager& queue);
 
 // "KOT Printing Logs": takes no space until the order has a KOT job (checked every 5 s).
 class OrderPrintLogButton : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 kPollMs = 5000;
-    explicit OrderPrintLogButton(QString orderId, OrderPrintLogService service = OrderPrintLogService(DatabaseHelper::instance()),
-                                 QWidget* parent = nullptr);
+    // Its dialog reprints through `queue` (the start's print queue).
+    OrderPrintLogButton(QString orderId, OrderPrintLogService service, kitchen::PrintQueueManager& queue,
+                        QWidget* parent = nullptr);
     ~OrderPrintLogButton() override;
     void setOrderId(QString orderId);
     bool hasKot() const { return hasKot_; }
@@ -115,6 +115,7 @@ private:
     void arm();
     QString orderId_;
     OrderPrintLogService service_;
+    kitchen::PrintQueueManager& queue_;
     bool hasKot_ = false;
     std::unique_ptr<ClockTimer> poll_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

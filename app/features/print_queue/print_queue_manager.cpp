@@ -103,13 +103,6 @@ PrintQueueManager::PrintQueueManager(DatabaseHelper& helper, PrintFailureNotice*
         notifyFailure = [failures](const PrintJob& job) { failures->notify(job); };
 }
 
-PrintQueueManager& PrintQueueManager::instance()
-{
-    static PrintFailureNotice notice;
-    static PrintQueueManager manager(DatabaseHelper::instance(), &notice);
-    return manager;
-}
-
 QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotTickets(KotBatch batch)
 {
     if (batch.tickets.empty())

@@ -126,8 +126,6 @@ public:
     // `appVersionText` is the till's version the jobs record ("4.0.9+75").
     explicit PrintQueueManager(DatabaseHelper& helper, PrintFailureNotice* failures = nullptr,
                                QString appVersionText = builtAppVersion());
-    // The till's print queue; its failure notice is the one its print queue worker tells too.
-    static PrintQueueManager& instance();
     PrintFailureNotice* failureNotice() const { return failures_; }
 
     // Stores one job per ticket (all in one transaction). A copy count below 1 prints one copy.

@@ -278,7 +278,7 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage messa
     context.customerName.clear();
     context.mobileNumber.clear();
     context.tokenNumber.clear();
-    kitchen::KOTBuilder builder(helper_, &queue_);
+    kitchen::KOTBuilder builder(helper_, queue_);
     bool queued = false;
     for (auto& [punch, rows] : groups) {
         qDebug().noquote() << kTag + QStringLiteral("Printing KOT for punchTime=") + QString::number(punch) +

@@ -97,12 +97,12 @@ QCoro::Task<> PaymentRecordService::printPartReceipts(QString orderId, int secti
     for (const PaymentTenderLine& line : summary.paidLines())
         inParts = inParts || line.settlementSection == QLatin1String("Split") || line.settlementSection == QLatin1String("Item") ||
                   line.settlementSection == QLatin1String("Partial");
-    if (!inParts || !summary.belongsTo(orderId))
+    if (!inParts || !summary.belongsTo(orderId) || !receipts_)
         co_return;
     for (const DbRow& row : written) {
         if (!PaymentTenderLine::countsAsPaid(row))
             continue;
-        auto printing = receipts_.printReceipt(orderId, row.value(QStringLiteral("seqId")).toInt(0), summary);
+        auto printing = receipts_->printReceipt(orderId, row.value(QStringLiteral("seqId")).toInt(0), summary);
         co_await std::move(printing);
     }
 }

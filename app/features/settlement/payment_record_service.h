@@ -63,7 +63,7 @@ private:
 
     payment::PaymentState& pc_;
     OrderUpload upload_;
-    PaymentReceiptBuilder& receipts_;
+    PaymentReceiptBuilder* receipts_;  // none without a print queue
     QSet<QString> usedTokens_;
 };
 

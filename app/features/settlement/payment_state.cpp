@@ -17,8 +17,10 @@
 namespace tabrune::payment {
 
 PaymentState::PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
-                           settlement::Notice notice, std::function<MenuListController*()> cart)
-    : gateway(card, terminals), billPrint(std::move(billPrint)), notice(std::move(notice)), cart_(std::move(cart))
+                           settlement::Notice notice, std::function<MenuListController*()> cart,
+                           kitchen::PrintQueueManager* printQueue)
+    : gateway(card, terminals), billPrint(std::move(billPrint)), notice(std::move(notice)), printQueue(printQueue),
+      cart_(std::move(cart))
 {
 }
 PaymentState::~PaymentState() = default;
@@ -128,12 +130,11 @@ settlement::PaymentRecordService& PaymentState::paymentRecord()
     return *record_;
 }
 
-settlement::PaymentReceiptBuilder& PaymentState::receipts()
+settlement::PaymentReceiptBuilder* PaymentState::receipts()
 {
-    if (!receipts_)
-        receipts_ = std::make_unique<settlement::PaymentReceiptBuilder>(DatabaseHelper::instance(),
-                                                                         kitchen::PrintQueueManager::instance());
-    return *receipts_;
+    if (!receipts_ && printQueue)
+        receipts_ = std::make_unique<settlement::PaymentReceiptBuilder>(DatabaseHelper::instance(), *printQueue);
+    return receipts_.get();
 }
 
 accounts::VoucherController& PaymentState::accounts()

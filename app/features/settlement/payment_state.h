@@ -35,6 +35,10 @@ namespace tabrune {
 class MenuListController;
 }
 
+namespace tabrune::kitchen {
+class PrintQueueManager;
+}
+
 namespace tabrune::settlement {
 class RemainingAmountService;
 class PaymentRecordService;
@@ -55,8 +59,11 @@ public:
     // drawer (null: a till without; a bill is then not printed). `notice`: how the staff are
     // told (a toast). `cart`: the cart and menu controller of the running start (the open order
     // and the store's settings; the payment state outlives a start, so it asks each time).
+    // `printQueue`: the start's print queue, which takes the part-payment receipts and shows the
+    // order's kitchen-ticket log (null: a till without; no receipt is printed).
     PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
-                 settlement::Notice notice = settlement::Notice(), std::function<MenuListController*()> cart = {});
+                 settlement::Notice notice = settlement::Notice(), std::function<MenuListController*()> cart = {},
+                 kitchen::PrintQueueManager* printQueue = nullptr);
     ~PaymentState();
     PaymentState(const PaymentState&) = delete;
     PaymentState& operator=(const PaymentState&) = delete;
@@ -184,6 +191,8 @@ public:
     settlement::OrderUpload orderUpload;
     // How the settlement and the payment screens tell the staff something.
     const settlement::Notice notice;
+    // The print queue, given when the state is built (null: none).
+    kitchen::PrintQueueManager* const printQueue;
 
     // Keypad: 0 to 9 a digit, -1 the point. At most one point and two decimals.
     void calculations(int key);
@@ -199,8 +208,8 @@ public:
     settlement::DiscountController& discounts();
     // The part-payment receipts of this payment state, on the till's database and print queue: its
     // "busy" flag keeps the tender's own receipt and the summary's print button from preparing two
-    // at once.
-    settlement::PaymentReceiptBuilder& receipts();
+    // at once. Null without a print queue.
+    settlement::PaymentReceiptBuilder* receipts();
     // The customer accounts of the till: the list, the account chosen for a payment and the
     // charge's footer figures, shared with the accounts screens, the account sync and the LAN.
     accounts::VoucherController& accounts();

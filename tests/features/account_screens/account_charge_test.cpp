@@ -401,8 +401,7 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
     services.accounts = &pc().accounts();
     services.notice = [this](const QString& m) { notices << m; };
     services.cart = &MenuListController::shared();  // the cart the payment state reads, as the till hands it
-    services.tickets = std::make_shared<tabrune::bill::AccountTicketBuilder>(tabrune::DatabaseHelper::instance(),
-                                                                             tabrune::kitchen::PrintQueueManager::instance());
+    services.tickets = std::make_shared<tabrune::bill::AccountTicketBuilder>(tabrune::DatabaseHelper::instance(), printQueue);
     auto* screen = new AccountsScreen(std::move(services));
     navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-1"); }));

@@ -8,6 +8,7 @@
 #include "core/time/clock.h"
 #include "data/api/back_office_api.h"
 #include "features/account_screens/account_order_detail_service.h"
+#include "features/print_queue/print_queue_manager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,7 +44,7 @@ protected:
 
     std::unique_ptr<AccountOrderDetailService> service()
     {
-        return std::make_unique<AccountOrderDetailService>(DatabaseHelper::instance(), orderDetailHistoryReads);
+        return std::make_unique<AccountOrderDetailService>(DatabaseHelper::instance(), orderDetailHistoryReads, printQueue);
     }
 
     static std::size_t linesOf(const std::optional<AccountOrderDetailService::OrderDetail>& detail)
@@ -56,6 +57,8 @@ protected:
         auto rows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("AccountOrderCache")));
         return rows.ok() && !rows->empty() ? rows->front().value(QStringLiteral("SavedAt")).toInt() : -1;
     }
+    // The till's print queue, as the start builds it.
+    kitchen::PrintQueueManager printQueue{DatabaseHelper::instance()};
 };
 
 TEST_F(AccountOrderDetailTest, AFetchedOrderIsKeptAndReadOfflineForFifteenDaysThenPurged)

@@ -41,8 +41,8 @@ protected:
         emptyDatabase();
         signInFully();
         statements = std::make_shared<data::AccountStatementService>(DatabaseHelper::instance());
-        orders = std::make_unique<AccountOrderDetailService>(DatabaseHelper::instance(), statementHistoryReads);
-        tickets = std::make_unique<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance());
+        orders = std::make_unique<AccountOrderDetailService>(DatabaseHelper::instance(), statementHistoryReads, printQueue);
+        tickets = std::make_unique<bill::AccountTicketBuilder>(DatabaseHelper::instance(), printQueue);
         // 14 December 2025, 10:00 UTC.
         clock.setNow(QDateTime(QDate(2025, 12, 14), QTime(10, 0)).toMSecsSinceEpoch());
         insert("accountTable", {{"localAccountId", QStringLiteral("acc-1")}, {"name", QStringLiteral("Harbour Rowing Club")},
@@ -126,6 +126,8 @@ protected:
     }
 
     std::shared_ptr<data::AccountStatementService> statements;
+    // The till's print queue, as the start builds it.
+    kitchen::PrintQueueManager printQueue{DatabaseHelper::instance()};
     std::unique_ptr<AccountOrderDetailService> orders;
     std::unique_ptr<bill::AccountTicketBuilder> tickets;
     QStringList told;

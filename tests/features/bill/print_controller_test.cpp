@@ -61,7 +61,7 @@ protected:
 
 TEST_F(PrintControllerTest, AControllerMadeWhereUsedQueuesTheDrawerJobAndEncodesTheKick)
 {
-    PrintController first;
+    PrintController first(helper(), *queue);
     EXPECT_FALSE(first.receiptKey.isEmpty());
 
     const bill::BillPrintResult drawer = await(controller->requestCashDrawer());

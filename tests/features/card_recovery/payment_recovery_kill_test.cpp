@@ -24,10 +24,13 @@ protected:
     void SetUp() override
     {
         startChildTill(kChildFolder, kChildUrl);
-        payments = preparePaymentTill({windcave, adyen}, std::make_shared<FakeBillPrinter>(), nullptr);
+        printQueue = std::make_unique<tabrune::kitchen::PrintQueueManager>(tabrune::DatabaseHelper::instance());
+        payments = preparePaymentTill({windcave, adyen}, std::make_shared<FakeBillPrinter>(), nullptr, *printQueue);
     }
     tabrune::card_terminal::WindcavePaymentService windcave;
     tabrune::card_terminal::AdyenTerminalClient adyen;
+    // The till's print queue, built on the child's database once it is open.
+    std::unique_ptr<tabrune::kitchen::PrintQueueManager> printQueue;
     std::unique_ptr<tabrune::payment::PaymentController> payments;
 };
 

@@ -8,6 +8,7 @@
 #include "data/repositories/order_history_repository.h"
 #include "data/api/back_office_api.h"
 #include "features/bill/kot_reprint_dialog.h"
+#include "features/print_queue/print_queue_manager.h"
 #include "features/history/history_controller.h"
 #include "features/history/history_kot.h"
 #include "features/history/history_list.h"
@@ -667,8 +668,10 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     storeLocalOrder(QStringLiteral("L-5"), 12, 1'700'000'400'000);  // no line has a punch time
     insert("PrinterTable", {{"id", QStringLiteral("p-1")}, {"name", QStringLiteral("Kitchen")}, {"defaultPrinter", qint64(1)},
                             {"ipAddress", QStringLiteral("127.0.0.1")}});
+    kitchen::PrintQueueManager queue(DatabaseHelper::instance());
     HistoryScreenServices s;
     s.data = services(false);
+    s.printQueue = &queue;
     auto* screen = new HistoryScreen(s);
     screen->resize(1280, 800);
     screen->show();
@@ -725,7 +728,8 @@ TEST_F(History, TheBillOfAServerOnlyOrderPrintsFromTheBackOfficesCopy)
             server = d;
     QCoro::waitFor(controller.select(server, nullptr));
     ASSERT_EQ(controller.orderDetail.get().foodOrderItems.size(), 2);
-    const QString said = QCoro::waitFor(reprintHistoryBill(controller.orderDetail.get(), controller.actionOrderId(),
+    kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    const QString said = QCoro::waitFor(reprintHistoryBill(queue, controller.orderDetail.get(), controller.actionOrderId(),
                                                            controller.paymentMode.get()));
     EXPECT_TRUE(said == "Bill sent to the printer" || said == "no printer configured") << said.toStdString();
     auto jobs = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("PrintJobs")));

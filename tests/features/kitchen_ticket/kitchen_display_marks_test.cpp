@@ -23,7 +23,8 @@ protected:
     }
     std::vector<DbRow> lines()
     {
-        KOTBuilder builder(helper());
+        PrintQueueManager queue(helper());
+        KOTBuilder builder(helper(), queue);
         return await(builder.loadOrderLines("order-1"));
     }
     QString sent(const QString& id) { return scalar("SELECT isKotSend FROM OrderItemTable WHERE localItemId = ?", {id}).toString(); }

@@ -51,7 +51,7 @@ protected:
         queue = std::make_unique<PrintQueueManager>(helper(), &notice);
         queue->kickWorker = [] {};
         queue->requester = [] { return PrintRequester{"pos-1", "dev-1", "Front", "emp-1", "Maya Chen", "4.0.9+75"}; };
-        service = std::make_unique<KitchenTicketService>(helper(), queue.get());
+        service = std::make_unique<KitchenTicketService>(helper(), *queue);
         service->contextSource = [this] { return context; };
         context.staffName = "Maya Chen";
         context.tillName = "Front";

@@ -12,6 +12,7 @@
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
+#include "features/print_queue/print_queue_manager.h"
 #include "support/async_helpers.h"
 #include "support/installed_cart.h"
 
@@ -27,6 +28,7 @@ protected:
     card_terminal::AdyenTerminalClient adyen;
     payment::PaymentController payments{{windcave, adyen}, nullptr};
     ClosedElsewhereNotes closedElsewhere;  // no screen shows an order here
+    kitchen::PrintQueueManager queue{DatabaseHelper::instance()};
 };
 
 TEST_F(CartOrderSyncTest, RecalculationCountsLiveLinesOnlyAndLeavesDeliveredOrdersAlone)
@@ -38,7 +40,7 @@ TEST_F(CartOrderSyncTest, RecalculationCountsLiveLinesOnlyAndLeavesDeliveredOrde
     insert("OrderBillSettlement", {{"orderId", "order-1"}, {"accountDiscountAmount", 0.25}, {"amount", 1.0}});
     order("done", "Delivered", {{"orderTotal", 99.0}});
     line("done", 4, "D1", 10.0, 1.5);
-    CartOrderSync port(payments, closedElsewhere);
+    CartOrderSync port(payments, closedElsewhere, queue);
     ASSERT_TRUE(QCoro::waitFor(port.recalcAndPersistOrderTotals(QStringLiteral("order-1"))).ok());
     ASSERT_TRUE(QCoro::waitFor(port.recalcAndPersistOrderTotals(QStringLiteral("done"))).ok());
     const auto row = rows(QStringLiteral("SELECT * FROM OrderTable WHERE orderId = 'order-1'")).front();
@@ -53,7 +55,7 @@ TEST_F(CartOrderSyncTest, TheTaxOfANewTotalComesFromTheLineTaxes)
 {
     order("order-1", "CancelByPos", {{"orderSubTotal", 10.0}});
     line("order-1", 1, "L1", 10.0, 1.5);
-    CartOrderSync port(payments, closedElsewhere);
+    CartOrderSync port(payments, closedElsewhere, queue);
     ASSERT_TRUE(QCoro::waitFor(port.updateTotal(QStringLiteral("order-1"), 11.55)).ok());  // a round-off is in the total
     EXPECT_EQ(scalar("SELECT orderTaxTotal FROM OrderTable").toString(), QStringLiteral("1.50"));
     EXPECT_DOUBLE_EQ(scalar("SELECT orderTotal FROM OrderTable").toDouble(), 11.55);
@@ -90,7 +92,7 @@ TEST_F(CartOrderSyncTest, ACancelIsLoggedUploadedAndAnnouncedToTheKitchenBeforeT
     order("order-1", "Ordered");
     line("order-1", 1, "L1", 10.0, 1.5);
     line("order-1", 2, "L2", 4.0, 0.6);
-    CartOrderSync port(payments, closedElsewhere);
+    CartOrderSync port(payments, closedElsewhere, queue);
     auto cancelled = QCoro::waitFor(port.cancelOrder(QStringLiteral("order-1"), QStringLiteral(" Guest left "), false, false));
     ASSERT_TRUE(cancelled.ok()) << cancelled.error().message.toStdString();
     EXPECT_TRUE(*cancelled);

@@ -18,7 +18,7 @@ protected:
     {
         SettlementFixture::SetUp();
         settlement::installAccountTenders(
-            pc(), std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), kitchen::PrintQueueManager::instance()));
+            pc(), std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), printQueue));
         auto db = QCoro::waitFor(DatabaseHelper::instance().database());
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(

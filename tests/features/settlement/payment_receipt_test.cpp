@@ -104,7 +104,8 @@ TEST_F(PaymentReceipts, ASecondRequestWhileOneIsPreparedIsToldBusyAndNothingIsPr
     ASSERT_EQ(summary.paidLines().size(), 1);
     const qint64 seq = summary.paidLines().front().seqId;
     // The one builder the payment state keeps: the tender's own receipts and the summary's button share it.
-    PaymentReceiptBuilder& builder = pc().receipts();
+    ASSERT_NE(pc().receipts(), nullptr);
+    PaymentReceiptBuilder& builder = *pc().receipts();
     auto first = tabrune::test::start(builder.printReceipt("pr3", seq, summary));
     EXPECT_TRUE(builder.busy());
     EXPECT_EQ(QCoro::waitFor(builder.printReceipt("pr3", seq, summary)), ReceiptPrint::busy);

@@ -11,6 +11,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/payment_log/payment_log_service.h"
 #include "features/payment/payment_controller.h"
+#include "features/print_queue/print_queue_manager.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_dispatch_service.h"
 #include "features/settlement/payment_record_service.h"
@@ -50,17 +51,19 @@ public:
 };
 
 // The payment controller as the till builds it, on the fake printer and telling the staff into
-// `notices` (none: nowhere), and the cart's store values set as a till leaves them.
+// `notices` (none: nowhere), its receipts through `printQueue`, and the cart's store values set as
+// a till leaves them.
 inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(tabrune::card_terminal::TerminalClients terminals,
                                                                                 const std::shared_ptr<FakeBillPrinter>& printer,
-                                                                                QStringList* notices)
+                                                                                QStringList* notices,
+                                                                                tabrune::kitchen::PrintQueueManager& printQueue)
 {
     using namespace tabrune;
     auto controller = std::make_unique<payment::PaymentController>(terminals, printer, settlement::Notice([notices](const QString& m) {
                                                                         if (notices)
                                                                             notices->append(m);
                                                                     }),
-                                                                    test::installedCartSource());
+                                                                    test::installedCartSource(), &printQueue);
     payment::PaymentController& pc = *controller;
     pc.resetForScreen(false);
     pc.remainingAmount.set(0.0);
@@ -82,7 +85,7 @@ protected:
         OrderSyncFixture::SetUp();
         currency();
         printer = std::make_shared<FakeBillPrinter>();
-        payments = preparePaymentTill({windcave, adyen, &idleLock, &paymentLog}, printer, &notices);
+        payments = preparePaymentTill({windcave, adyen, &idleLock, &paymentLog}, printer, &notices, printQueue);
         backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
             const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
             Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-" + sent.value("localOrderId", std::string())},
@@ -143,5 +146,7 @@ protected:
     tabrune::paymentlog::PaymentLogService paymentLog{dataTestDatabase()};
     tabrune::card_terminal::WindcavePaymentService windcave{&idleLock, &paymentLog};
     tabrune::card_terminal::AdyenTerminalClient adyen{&idleLock, &paymentLog};
+    // The till's print queue, as the start builds it.
+    tabrune::kitchen::PrintQueueManager printQueue{tabrune::DatabaseHelper::instance()};
     std::unique_ptr<tabrune::payment::PaymentController> payments;
 };

@@ -26,10 +26,13 @@ protected:
     void SetUp() override
     {
         startChildTill(kChildFolder, kChildUrl);
-        payments = preparePaymentTill({windcave, adyen}, std::make_shared<FakeBillPrinter>(), nullptr);
+        printQueue = std::make_unique<kitchen::PrintQueueManager>(DatabaseHelper::instance());
+        payments = preparePaymentTill({windcave, adyen}, std::make_shared<FakeBillPrinter>(), nullptr, *printQueue);
     }
     card_terminal::WindcavePaymentService windcave;
     card_terminal::AdyenTerminalClient adyen;
+    // The till's print queue, built on the child's database once it is open.
+    std::unique_ptr<kitchen::PrintQueueManager> printQueue;
     std::unique_ptr<payment::PaymentController> payments;
 };
 

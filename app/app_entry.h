@@ -86,6 +86,8 @@ QString afterSplashFor(const Session& session);
 class AppStartController : public QObject {
     Q_OBJECT
 public:
+    explicit AppStartController(LoginSlot& logins) : logins_(&logins) {}
+
     Observable<QString> startPage;  // empty: the progress page
     Observable<bool> forceUpdate{false};
     Observable<bool> newerVersion{false};
@@ -93,6 +95,9 @@ public:
     void checkLogin();
     // Asks the back office for the newest published version and sets the two flags.
     QCoro::Task<> checkApkVersion();
+
+private:
+    LoginSlot* logins_;
 };
 
 // The root view: shows the app-start controller's start page and follows its changes.

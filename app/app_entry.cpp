@@ -646,7 +646,7 @@ void AppEntry::buildHomeServices()
         home.stopDayCycle = [dayCycle] { dayCycle->stop(); };
     }
     // The tab dialog's scroll follows the sign-in layout.
-    home.logins = services_->logins.get();
+    home.logins = services_->logins;
     services_->home = std::make_unique<HomeServices>(std::move(home));
 }
 
@@ -863,12 +863,16 @@ void AppEntry::connectScreenHooks()
     buildCashUp();
     // The sign-in controller on this start's cart, handed to the sign-in and lock screens' routes;
     // the login screen's second back request ends the program.
-    services_->logins = std::make_unique<LoginSlot>();
-    registerAuthScreens(AuthServices{services_->logins.get(), [] { QCoreApplication::quit(); }});
+    if (logins_)
+        logins_->renew();
+    else
+        logins_ = std::make_unique<LoginSlot>();
+    services_->logins = logins_.get();
+    registerAuthScreens(AuthServices{services_->logins, [] { QCoreApplication::quit(); }});
     SignInServices signIn;
     signIn.dayCycle = services_->dayCycle.get();
     signIn.idleLock = idleLock_.get();
-    signIn.logins = services_->logins.get();
+    signIn.logins = services_->logins;
     signIn.closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();

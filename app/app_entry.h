@@ -183,6 +183,9 @@ private:
     // start's steps): the application-wide input filter counts into it, the sign-in screens arm
     // and disarm it, card terminal work holds it; logout and the full reset disarm it.
     std::unique_ptr<IdleLockService> idleLock_;
+    // The slot of the sign-in controller, built once the same way: the screens and the app-start
+    // controller of an earlier start keep pointing at it; each start makes its controller afresh.
+    std::unique_ptr<LoginSlot> logins_;
     // The till's one payment log, built once the same way: the card terminal clients write every
     // step of a card transaction to it, the payment log screen reads it and its worker uploads it.
     std::unique_ptr<paymentlog::PaymentLogService> paymentLog_;

@@ -534,7 +534,7 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     EXPECT_EQ(&AppEntry::instance().services()->home->customers, AppEntry::instance().services()->customers.get());
     // The sign-in controller is the start's, on the start's cart; the home screens get its slot,
     // and the staff list's readers find that controller.
-    LoginSlot* logins = AppEntry::instance().services()->logins.get();
+    LoginSlot* logins = AppEntry::instance().services()->logins;
     ASSERT_NE(logins, nullptr);
     EXPECT_EQ(AppEntry::instance().services()->home->logins, logins);
     EXPECT_EQ(logins->current().menuListController, AppEntry::instance().services()->cart);

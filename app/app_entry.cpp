@@ -272,7 +272,7 @@ QString afterSplashFor(const Session& session) { return StartRouting::afterSplas
 void AppStartController::checkLogin()
 {
     // The sign-in controller decides the first screen; the root shows it.
-    LoginController& login = LoginController::shared();
+    LoginController& login = logins_->current();
     login.checkLogin();
     startPage.set(login.startScreen.get());
 }
@@ -297,14 +297,14 @@ QCoro::Task<> AppStartController::checkApkVersion()
         const bool force = record.contains("forceUpdate") && record["forceUpdate"].is_boolean() &&
                            record["forceUpdate"].get<bool>();
         forceUpdate.set(force);
-        LoginController::shared().isForceUpdate.set(force);
+        logins_->current().isForceUpdate.set(force);
         QString published = QStringLiteral("0.0.0");
         if (record.contains("settingValue") && !record["settingValue"].is_null()) {
             published = records::jsonFieldText(record["settingValue"]);
         }
         newerVersion.set(Versioning::isNewer(published, appVersion().version));
-        LoginController::shared().publishedVersion.set(published);
-        LoginController::shared().isUpdateAvailable.set(newerVersion.get());
+        logins_->current().publishedVersion.set(published);
+        logins_->current().isUpdateAvailable.set(newerVersion.get());
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("main.apkVersionCheck"), ErrorSeverity::recoverable);
     }
@@ -661,6 +661,8 @@ void AppEntry::buildHomeServices()
         };
         home.stopDayCycle = [dayCycle] { dayCycle->stop(); };
     }
+    // The tab dialog's scroll follows the sign-in layout.
+    home.logins = services_->logins;
     services_->home = std::make_unique<HomeServices>(std::move(home));
 }
 
@@ -717,7 +719,7 @@ void AppEntry::openDrawer(QWidget* context)
     };
     // Every entry of the drawer has its screen on this till.
     drawer.networkSwitch = [] { return new NetworkModeToggle(true, networkModeServices()); };
-    drawer.brandLogoPath = [] { return LoginController::shared().brandLogo.get(); };
+    drawer.brandLogoPath = [services] { return services->logins->current().brandLogo.get(); };
     drawer.version = appVersion().version;
     drawer.open = [this](DrawerEntry entry, QWidget* from) { openDrawerEntry(entry, from); };
     tabrune::openDrawer(context, std::move(drawer));
@@ -849,8 +851,6 @@ StoreInfoServices AppEntry::storeInfoServices()
 
 void AppEntry::connectScreenHooks()
 {
-    // The login screen's second back request ends the program.
-    registerAuthScreens(AuthServices{[] { QCoreApplication::quit(); }});
     // The sync runs' state and the stored "menu update waits" flag, shared by the sync screens,
     // the drawer's badge and the realtime events.
     services_->syncState = SyncController::restored();
@@ -885,10 +885,19 @@ void AppEntry::connectScreenHooks()
     services_->kdsHealth = std::make_unique<kds::KdsHealth>(*services_->cart);
     // The trading day: its records, its automatic cycle and the payment gate.
     buildCashUp();
+    // The sign-in controller on this start's cart, handed to the sign-in and lock screens' routes;
+    // the login screen's second back request ends the program.
+    if (logins_)
+        logins_->renew();
+    else
+        logins_ = std::make_unique<LoginSlot>();
+    services_->logins = logins_.get();
+    registerAuthScreens(AuthServices{services_->logins, [] { QCoreApplication::quit(); }});
     SignInServices signIn;
     signIn.dayCycle = services_->dayCycle.get();
     signIn.idleLock = idleLock_.get();
     signIn.cart = services_->cart;
+    signIn.logins = services_->logins;
     signIn.closeApplication = [] {
         if (Navigator* nav = Navigator::instance())
             nav->window()->close();
@@ -1142,7 +1151,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              if (!nav)
                  throw std::runtime_error("the till's window has no navigator");
              connectScreenHooks();
-             auto* controller = new AppStartController;
+             auto* controller = new AppStartController(*services_->logins);
              auto owned = std::unique_ptr<AppStartController>(controller);
              // The app-start controller lives with the root view.
              auto* root = new RootView(controller);

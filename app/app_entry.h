@@ -105,6 +105,8 @@ QString afterSplashFor(const Session& session);
 class AppStartController : public QObject {
     Q_OBJECT
 public:
+    explicit AppStartController(LoginSlot& logins) : logins_(&logins) {}
+
     Observable<QString> startPage;  // empty: the progress page
     Observable<bool> forceUpdate{false};
     Observable<bool> newerVersion{false};
@@ -112,6 +114,9 @@ public:
     void checkLogin();
     // Asks the back office for the newest published version and sets the two flags.
     QCoro::Task<> checkApkVersion();
+
+private:
+    LoginSlot* logins_;
 };
 
 // The root view: shows the app-start controller's start page and follows its changes.
@@ -205,6 +210,9 @@ private:
     // start's steps): the application-wide input filter counts into it, the sign-in screens arm
     // and disarm it, card terminal work holds it; logout and the full reset disarm it.
     std::unique_ptr<IdleLockService> idleLock_;
+    // The slot of the sign-in controller, built once the same way: the screens and the app-start
+    // controller of an earlier start keep pointing at it; each start makes its controller afresh.
+    std::unique_ptr<LoginSlot> logins_;
     // The till's one payment log, built once the same way: the card terminal clients write every
     // step of a card transaction to it, the payment log screen reads it and its worker uploads it.
     std::unique_ptr<paymentlog::PaymentLogService> paymentLog_;

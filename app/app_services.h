@@ -105,6 +105,10 @@ struct AppServices {
     std::unique_ptr<cashup::DayAutoCycleService> dayCycle;
     // Payment waits for an open trading day (the payment screens' tender taps ask it).
     std::unique_ptr<cashup::CashUpPaymentGate> paymentGate;
+    // The sign-in controller of now, made afresh on each start's cart in the process's one slot
+    // (`AppEntry`): the sign-in, device and lock screens, the app-start controller, the drawer's
+    // logo and the home's tab dialog get the slot; the lock-out logout renews its controller.
+    LoginSlot* logins = nullptr;
     // The back-office client's link to the screens (dialogs, reset, logout, sign-in screens).
     std::unique_ptr<NetworkingManager::ScreensLink> backOfficeScreens;
     // The in-memory sync payload log (what the order upload sent and the order down-sync

@@ -403,17 +403,23 @@ TEST_F(Entry, TheLockActionShowsTheNoticeThenTheEmployeeSignIn)
 
 TEST_F(Entry, TheVersionCheckSetsTheUpdateFlagsFromTheBackOffice)
 {
-    AppStartController controller;
+    LoginSlot logins;
+    AppStartController controller(logins);
     const QByteArray path = QUrl(AppUrl::getApkVersion()).path(QUrl::FullyEncoded).toUtf8();
     AppUrl::baseLive = backOffice.baseUrl();
     backOffice.answerOnce("GET", path, test::BackOfficeStandIn::envelope(Json{{"forceUpdate", true}, {"settingValue", 99.1}}));
     QCoro::waitFor(controller.checkApkVersion());
     EXPECT_TRUE(controller.forceUpdate.get());
     EXPECT_TRUE(controller.newerVersion.get());
+    // The sign-in controller it was handed shows the update (the employee sign-in's dialog).
+    EXPECT_TRUE(logins.current().isForceUpdate.get());
+    EXPECT_TRUE(logins.current().isUpdateAvailable.get());
     backOffice.answerOnce("GET", path, test::BackOfficeStandIn::serverError(503, "Down"));
     QCoro::waitFor(controller.checkApkVersion());
     EXPECT_FALSE(controller.forceUpdate.get());
     EXPECT_FALSE(controller.newerVersion.get());
+    EXPECT_FALSE(logins.current().isForceUpdate.get());
+    EXPECT_FALSE(logins.current().isUpdateAvailable.get());
 }
 
 TEST(FirstScreen, DecidedByTheStoredState)
@@ -528,6 +534,13 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());
     ASSERT_NE(AppEntry::instance().services()->home, nullptr);
     EXPECT_EQ(&AppEntry::instance().services()->home->customers, AppEntry::instance().services()->customers.get());
+    // The sign-in controller is the start's, on the start's cart; the home screens get its slot,
+    // and the staff list's readers find that controller.
+    LoginSlot* logins = AppEntry::instance().services()->logins;
+    ASSERT_NE(logins, nullptr);
+    EXPECT_EQ(AppEntry::instance().services()->home->logins, logins);
+    EXPECT_EQ(logins->current().menuListController, AppEntry::instance().services()->cart);
+    EXPECT_EQ(Container::instance().find<LoginController>(), &logins->current());
     // The order history's and the account orders' reads of the back office are the start's.
     EXPECT_NE(AppEntry::instance().services()->historyApi, nullptr);
     EXPECT_NE(AppEntry::instance().services()->accountOrders, nullptr);

@@ -4,6 +4,7 @@
 #include "data/data_fixture.h"
 
 #include "app_entry.h"
+#include "lan_entry.h"
 #include "core/config/client_config.h"
 #include "core/lifecycle/app_view_controller.h"
 #include "data/reset/app_reset_service.h"

@@ -12,6 +12,7 @@
 #include "features/auth/setup_code.h"
 #include "features/auth/splash_screen.h"
 #include "shared/ui/button_builders.h"
+#include "support/login_slot.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,8 +26,8 @@ LoginController& freshController()
     Session::instance().brandName = QStringLiteral("Kelvor Kitchen");
     Session::instance().deviceId = QStringLiteral("gallery-till");
     Session::instance().isLoaded = true;  // calls end quietly without a sign-in
-    Container::instance().remove<LoginController>();
-    LoginController& c = LoginController::shared();
+    test::logins().renew();
+    LoginController& c = test::logins().current();
     c.brandName.set(Session::instance().brandName);
     c.deviceId.set(Session::instance().deviceId);
     return c;
@@ -40,8 +41,7 @@ void push(Stage& s, QWidget* screen)
 
 SetupCodeBody* setupDialog(Stage& s)
 {
-    freshController();
-    DialogRoute* route = SetupCode::openDialog(s.screen);
+    DialogRoute* route = SetupCode::openDialog(s.screen, &freshController());
     QApplication::processEvents();
     return route->findChild<SetupCodeBody*>();
 }
@@ -63,34 +63,29 @@ QList<records::device::DeviceModel> sampleDevices()
 }  // namespace
 
 TABRUNE_GALLERY("auth-splash", [](Stage& s) {
-    freshController();
-    push(s, new SplashScreen);
+    push(s, new SplashScreen(freshController()));
 });
 
 TABRUNE_GALLERY("auth-brand-code", [](Stage& s) {
-    freshController();
-    push(s, new BrandCodeScreen(s.phone()));
+    push(s, new BrandCodeScreen(freshController(), s.phone()));
 });
 
 TABRUNE_GALLERY("auth-brand-code-error", [](Stage& s) {
-    freshController();
-    auto* screen = new BrandCodeScreen(s.phone());
+    auto* screen = new BrandCodeScreen(freshController(), s.phone());
     push(s, screen);
     screen->codeField()->field()->setText(QStringLiteral("K"));
     screen->codeField()->field()->clear();
 });
 
 TABRUNE_GALLERY("auth-login", [](Stage& s) {
-    freshController();
-    auto* screen = new LoginScreen(s.phone());
+    auto* screen = new LoginScreen(freshController(), s.phone());
     push(s, screen);
     screen->userField()->field()->setText(QStringLiteral("manager@kelvor.test"));
     screen->passwordField()->field()->setText(QStringLiteral("secret"));
 });
 
 TABRUNE_GALLERY("auth-login-errors", [](Stage& s) {
-    freshController();
-    auto* screen = new LoginScreen(s.phone());
+    auto* screen = new LoginScreen(freshController(), s.phone());
     push(s, screen);
     screen->validateEmail(QString());
     screen->validatePassword(QString());
@@ -98,7 +93,7 @@ TABRUNE_GALLERY("auth-login-errors", [](Stage& s) {
 
 TABRUNE_GALLERY("auth-device-choice", [](Stage& s) {
     LoginController& c = freshController();
-    auto* screen = new DeviceScreen(s.phone());
+    auto* screen = new DeviceScreen(c, s.phone());
     push(s, screen);
     QApplication::processEvents();
     c.devices.set(sampleDevices());
@@ -107,7 +102,7 @@ TABRUNE_GALLERY("auth-device-choice", [](Stage& s) {
 
 TABRUNE_GALLERY("auth-device-choice-empty", [](Stage& s) {
     LoginController& c = freshController();
-    auto* screen = new DeviceScreen(s.phone());
+    auto* screen = new DeviceScreen(c, s.phone());
     push(s, screen);
     QApplication::processEvents();
     c.devices.set({});

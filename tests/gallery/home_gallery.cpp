@@ -14,6 +14,7 @@
 #include "shared/ui/dialog_route.h"
 #include "support/home_services_for.h"
 #include "features/menu/menu_list_controller.h"
+#include "support/login_slot.h"
 
 #include <QFile>
 
@@ -91,7 +92,7 @@ QList<QVariantMap> sampleProviders()
 void signInManager()
 {
     Session::instance().employeeUuid = QStringLiteral("gallery-manager");
-    LoginController::shared().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
+    test::logins().current().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
         {"uuid", "gallery-manager"}, {"drawerAccess", nlohmann::ordered_json::array({"deleteOrder"})}})});
 }
 

@@ -5,6 +5,7 @@
 #include "features/auth/login_controller.h"
 #include "features/device/app_update_service.h"
 #include "features/lock/welcome_screen.h"
+#include "support/login_slot.h"
 
 #include <QDir>
 #include <QImage>
@@ -57,7 +58,7 @@ QList<records::staff::LockCharDetails> sampleCards()
 
 void prepare(bool lockedOut, bool withCards)
 {
-    LoginController& c = LoginController::shared();
+    LoginController& c = test::logins().current();
     c.brandLogo.set({});
     c.brandImage.set({});
     c.brandWelcomeImage.set({});
@@ -71,7 +72,7 @@ void prepare(bool lockedOut, bool withCards)
 void showWelcome(Stage& s, bool lockedOut, bool withCards)
 {
     prepare(lockedOut, withCards);
-    s.navigator->push(WelcomeScreen::preview(s.phone()));
+    s.navigator->push(WelcomeScreen::preview(s.phone(), SignInServices{.logins = &test::logins()}));
 }
 
 }  // namespace

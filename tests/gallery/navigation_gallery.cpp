@@ -6,6 +6,7 @@
 #include "features/navigation/network_mode_toggle.h"
 #include "features/auth/login_controller.h"
 #include "gallery.h"
+#include "support/login_slot.h"
 
 #include <QApplication>
 
@@ -31,7 +32,7 @@ void drawer(Stage& s)
     static const QList<RestaurentEmployeList> everyone = {RestaurentEmployeList::fromJson(records::Json::parse(
         R"({"uuid": "g-1", "firstName": "Maya", "drawerAccess": ["onlineOrder","inventory","customerRequest","history",
             "tableBuilder","account","printersAndKds","logs","cashUp","reservation","logout"]})"))};
-    LoginController::shared().employees.set(everyone);
+    test::logins().current().employees.set(everyone);
     Session::instance().employeeUuid = QStringLiteral("g-1");
     DrawerServices services;
     services.state = [] { return DrawerState{true, true, true, 4}; };

@@ -11,6 +11,7 @@
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/tax_info_dialog.h"
 #include "features/order_entry/order_dialogs.h"
+#include "support/login_slot.h"
 
 namespace tabrune::gallery {
 namespace {
@@ -187,7 +188,7 @@ TABRUNE_GALLERY("dialog-counter-order", [](Stage& s) {
 TABRUNE_GALLERY("dialog-delete-this-order", [](Stage& s) {
     sampleOrder();
     Session::instance().employeeUuid = QStringLiteral("gallery-manager");
-    LoginController::shared().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
+    test::logins().current().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
         {"uuid", "gallery-manager"}, {"drawerAccess", nlohmann::ordered_json::array({"deleteOrder"})}})});
     order_entry::showDeleteOrderConfirmation(s.screen, MenuListController::shared(), QStringLiteral("gallery-order"));
     MenuListController::shared().cancelNoteController.setText(QStringLiteral("Guests left before the food came out"));

@@ -4,6 +4,7 @@
 #include "features/store_info/store_info_screen.h"
 #include "features/auth/login_controller.h"
 #include "gallery.h"
+#include "support/login_slot.h"
 
 #include <QDateTime>
 
@@ -16,7 +17,7 @@ StoreInfoServices sampleServices()
 {
     static const QList<RestaurentEmployeList> staff = {RestaurentEmployeList::fromJson(Json::parse(
         R"({"uuid": "g-2", "firstName": "Maya", "lastName": "Chen", "drawerAccess": ["history","logs","cashUp","refund","discount"]})"))};
-    LoginController::shared().employees.set(staff);
+    test::logins().current().employees.set(staff);
     Session::instance().employeeUuid = QStringLiteral("g-2");
     StoreInfoServices s;
     s.restaurantDetail = [] {

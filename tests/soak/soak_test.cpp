@@ -585,11 +585,25 @@ protected:
             // The day's close and the next day's opening (the first time: the day's opening).
             closeAndOpenDay(op);
         } else if (slave) {
-            // The second till's share: open a table's order, or add to one of its own and send.
-            if (roll < 50 || some.isEmpty())
+            // The second till's share: open a table's order, add to one of its own and send, or,
+            // with a dozen of its own open, take one's payment in cash (a restaurant's tables
+            // turn over; its open orders do not pile up all day).
+            if (open.size() > 12) {
+                if (auto due = openForPayment(some))
+                    cashTender(op, some, *due, payment::Section::remainder, QString());
+            } else if (roll < 50 || some.isEmpty()) {
                 newOrder(op, rng);
-            else
+            } else {
                 addLinesAndSave(op, some, 1 + static_cast<int>(rng() % 2), rng);
+            }
+        } else if (open.size() > 40 && roll < 60) {
+            // Forty tables taken: staff take payments before they seat more.
+            if (auto due = openForPayment(some)) {
+                if (roll % 2 == 0)
+                    cashTender(op, some, *due, payment::Section::remainder, QString());
+                else
+                    cardTender(op, some, *due, payment::Section::remainder);
+            }
         } else if (roll < 30 || some.isEmpty() || open.size() < 3) {
             newOrder(op, rng);
         } else if (roll < 42) {

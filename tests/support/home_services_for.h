@@ -9,6 +9,7 @@
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
 #include "features/till_sync/received_kds_orders.h"
+#include "support/login_slot.h"
 
 namespace tabrune::test {
 
@@ -22,7 +23,9 @@ inline kds::ReceivedKdsOrders& receivedDisplayLines()
 
 inline HomeServices homeServicesFor(TableController& tables, CustomerRequestService& requests, CustomerController& customers)
 {
-    return HomeServices{tables, requests, MenuListController::shared(), customers, &receivedDisplayLines()};
+    HomeServices services{tables, requests, MenuListController::shared(), customers, &receivedDisplayLines()};
+    services.logins = &logins();
+    return services;
 }
 
 }  // namespace tabrune::test

@@ -1,5 +1,6 @@
 #include "features/access/drawer_access.h"
 
+#include "core/di/container.h"
 #include "core/session/session.h"
 #include "features/auth/login_controller.h"
 
@@ -74,7 +75,8 @@ std::optional<RestaurentEmployeList> DrawerAccess::current()
     if (uuid.isEmpty())
         return std::nullopt;
     QList<RestaurentEmployeList> employees;
-    if (LoginController* controller = LoginController::registered())
+    // The staff list of the sign-in controller of now, found by type (see login_controller.h).
+    if (auto* controller = Container::instance().find<LoginController>())
         employees = controller->employees.get();
     for (const auto& employee : employees)
         if (employee.uuid && *employee.uuid == uuid)

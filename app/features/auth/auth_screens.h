@@ -7,6 +7,6 @@
 
 namespace tabrune {
 
-void registerAuthScreens(AuthServices services = {});
+void registerAuthScreens(AuthServices services);
 
 }  // namespace tabrune

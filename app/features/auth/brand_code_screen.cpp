@@ -37,8 +37,8 @@ QString withoutSpaces(const QString& text)
 }
 }  // namespace
 
-BrandCodeScreen::BrandCodeScreen(bool phone, QWidget* parent)
-    : QWidget(parent), phone_(phone), controller_(&LoginController::shared())
+BrandCodeScreen::BrandCodeScreen(LoginController& controller, bool phone, QWidget* parent)
+    : QWidget(parent), phone_(phone), controller_(&controller)
 {
     setObjectName(phone ? routes::brandCodeMobile : routes::brandCode);
     paintWhite(this);
@@ -109,7 +109,7 @@ BrandCodeScreen::BrandCodeScreen(bool phone, QWidget* parent)
     column->addWidget(proceed_);
     if (!phone_) {
         column->addWidget(SetupCode::orDivider(4));
-        withCode_ = SetupCode::button(this, 52);
+        withCode_ = SetupCode::button(this, 52, controller_.data());
         column->addWidget(withCode_);
     }
     pageLayout->addStretch(1);
@@ -144,6 +144,7 @@ void BrandCodeScreen::validate()
 QCoro::Task<> BrandCodeScreen::callBrand()
 {
     QPointer<BrandCodeScreen> self(this);
+    QPointer<LoginController> controller(controller_);
     QLineEdit* edit = field_->field();
     edit->setText(edit->text().trimmed());
     const bool reachable = co_await NetworkGate::checkDirect();
@@ -209,7 +210,8 @@ QCoro::Task<> BrandCodeScreen::callBrand()
             if (auto path = co_await std::move(fetch))
                 co_await s.setBrandWelcomeImage(BrandPictures::storedText(*path));
         }
-        LoginController::shared().getBrandImage();
+        if (controller)
+            controller->getBrandImage();
         StartRouting::replaceStackWith(phone ? routes::loginMobile : routes::login);
     } catch (const std::exception& e) {
         AppErrors::report(e, tag, ErrorSeverity::critical);

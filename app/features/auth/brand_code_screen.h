@@ -18,7 +18,7 @@ class BrandCodeScreen : public QWidget {
     Q_OBJECT
 public:
     // `phone`: the phone layout (BrandCodeMobileScreen).
-    explicit BrandCodeScreen(bool phone = false, QWidget* parent = nullptr);
+    explicit BrandCodeScreen(LoginController& controller, bool phone = false, QWidget* parent = nullptr);
 
     LabelledField* codeField() const { return field_; }
     // Checks and submits the code.
@@ -32,7 +32,8 @@ private:
     QString source() const;
 
     bool phone_;
-    LoginController* controller_;
+    // The sign-in controller the route handed over (gone after a lock-out logout).
+    QPointer<LoginController> controller_;
     LabelledField* field_ = nullptr;
     QFrame* card_ = nullptr;
     QWidget* proceed_ = nullptr;

@@ -32,8 +32,8 @@ Q_LOGGING_CATEGORY(lcDeviceTap, "tabrune.devicetap", QtWarningMsg)
 
 using Json = nlohmann::ordered_json;
 
-DeviceScreen::DeviceScreen(bool phone, QWidget* parent)
-    : QWidget(parent), phone_(phone), controller_(&LoginController::shared())
+DeviceScreen::DeviceScreen(LoginController& controller, bool phone, QWidget* parent)
+    : QWidget(parent), phone_(phone), controller_(&controller)
 {
     setObjectName(phone ? routes::deviceChoiceMobile : routes::deviceChoice);
     paintWhite(this);
@@ -256,10 +256,11 @@ QCoro::Task<> DeviceScreen::getDevices()
     QPointer<DeviceScreen> self(this);
     const QString tag = source("storeDevice");
     try {
+        QPointer<LoginController> controller(controller_);
         co_await controller_->getDevices(this);
         const QString id = co_await AuthApiService::getDeviceId();
-        if (LoginController* c = LoginController::registered())
-            c->deviceId.set(id);
+        if (controller)
+            controller->deviceId.set(id);
     } catch (const std::exception& e) {
         AppErrors::report(e, tag, ErrorSeverity::critical, true);
     }
@@ -277,7 +278,9 @@ QCoro::Task<> DeviceScreen::updateDevice(QString key, QString label)
         body["deviceId"] = machine.toStdString();
         body["appVersion"] = tillVersionText().toStdString();
         (void)label;
-        auto bind = LoginController::shared().updateDevice(std::move(body), this, key);
+        if (!controller_)
+            co_return;
+        auto bind = controller_->updateDevice(std::move(body), this, key);
         co_await std::move(bind);
     } catch (const std::exception& e) {
         AppErrors::report(e, tag, ErrorSeverity::critical, true);

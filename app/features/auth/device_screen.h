@@ -25,7 +25,7 @@ class DeviceScreen : public QWidget {
     Q_OBJECT
 public:
     // `phone`: the phone layout (MobileDeviceScreen).
-    explicit DeviceScreen(bool phone = false, QWidget* parent = nullptr);
+    explicit DeviceScreen(LoginController& controller, bool phone = false, QWidget* parent = nullptr);
     ~DeviceScreen() override;
 
     static constexpr qint64 kTapLockMs = 2000;
@@ -50,7 +50,8 @@ private:
     QString source(const char* operation) const;
 
     bool phone_;
-    LoginController* controller_;
+    // The sign-in controller the route handed over (gone after a lock-out logout).
+    QPointer<LoginController> controller_;
     QWidget* panel_ = nullptr;
     QScrollArea* list_ = nullptr;
     QWidget* listBody_ = nullptr;

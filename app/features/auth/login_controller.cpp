@@ -16,12 +16,6 @@ LoginController::~LoginController()
     qDeleteAll(findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
-LoginController& LoginController::shared()
-{
-    return *Container::instance().findOrCreate<LoginController>(Lifetime::Permanent);
-}
-
-LoginController* LoginController::registered() { return Container::instance().find<LoginController>(); }
 
 AuthApiService& LoginController::authApi()
 {
@@ -65,6 +59,22 @@ void LoginController::showUpdateDialog(QWidget* context) { appUpdate().showUpdat
 void LoginController::onClose()
 {
     lockoutTimer.reset();
+}
+
+LoginSlot::LoginSlot() { renew(); }
+
+LoginController& LoginSlot::current()
+{
+    if (!current_)
+        renew();
+    return *current_;
+}
+
+void LoginSlot::renew()
+{
+    auto& container = Container::instance();
+    container.remove<LoginController>();
+    current_ = container.put<LoginController>(std::make_unique<LoginController>(), Lifetime::Permanent);
 }
 
 }  // namespace tabrune

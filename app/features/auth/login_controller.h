@@ -1,8 +1,8 @@
 #pragma once
 // The one controller of sign-in: what the sign-in screens, the device choice, the employee
-// sign-in and lock screens and the application's root share. One instance lives in the
-// dependency container (`LoginController::shared()`) until the lock-out logout removes it;
-// the next lookup then registers a fresh one with every value at its start.
+// sign-in and lock screens and the application's root share. The start makes it in a
+// `LoginSlot` and hands the slot to the routes that build those screens; the lock-out logout
+// replaces it there with a fresh one, every value at its start.
 //
 // The sign-in calls of the back office live in `AuthApiService`, which the controller creates
 // on first use and keeps for its own life.
@@ -19,6 +19,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <nlohmann/json.hpp>
@@ -36,11 +37,6 @@ class LoginController : public QObject {
 public:
     LoginController();
     ~LoginController() override;
-
-    // The registered controller, or a new one registered now (permanently).
-    static LoginController& shared();
-    // The registered controller, or null.
-    static LoginController* registered();
 
     // This till's machine identifier, as last read by `AuthApiService::getDeviceId`.
     Observable<QString> deviceId;
@@ -111,6 +107,27 @@ public:
 private:
     std::unique_ptr<AuthApiService> authApi_;
     std::unique_ptr<AppUpdateService> appUpdate_;
+};
+
+// Where the sign-in controller of a started till lives: the start makes the slot (and with it the
+// first controller) once the cart controller is built, and the lock-out logout renews it. The
+// controller is kept in the dependency container, where the readers of the staff list (the
+// drawer rights and the bill settings) still find it by type.
+class LoginSlot {
+public:
+    // Registers a fresh controller; one registered before belonged to an earlier start and goes.
+    LoginSlot();
+    LoginSlot(const LoginSlot&) = delete;
+    LoginSlot& operator=(const LoginSlot&) = delete;
+
+    // The controller of now (registered again when something emptied the container).
+    LoginController& current();
+    // The lock-out logout: the controller goes now, with what it keeps beside it (the lock
+    // screen's side), and a fresh one takes its place.
+    void renew();
+
+private:
+    QPointer<LoginController> current_;
 };
 
 }  // namespace tabrune

@@ -32,8 +32,8 @@ namespace tabrune {
 
 using Json = nlohmann::ordered_json;
 
-LoginScreen::LoginScreen(bool phone, std::function<void()> exitApplication, QWidget* parent)
-    : QWidget(parent), phone_(phone), exitApplication_(std::move(exitApplication)), controller_(&LoginController::shared())
+LoginScreen::LoginScreen(LoginController& controller, bool phone, std::function<void()> exitApplication, QWidget* parent)
+    : QWidget(parent), phone_(phone), exitApplication_(std::move(exitApplication)), controller_(&controller)
 {
     setObjectName(phone ? routes::loginMobile : routes::login);
     paintWhite(this);
@@ -124,7 +124,7 @@ LoginScreen::LoginScreen(bool phone, std::function<void()> exitApplication, QWid
     column->addWidget(login);
     if (!phone_) {
         column->addWidget(SetupCode::orDivider(4));
-        column->addWidget(SetupCode::button(this, 60));
+        column->addWidget(SetupCode::button(this, 60, controller_.data()));
     }
     pageLayout->addStretch(1);
     pageLayout->addWidget(card_, 0, Qt::AlignHCenter);
@@ -144,8 +144,8 @@ LoginScreen::LoginScreen(bool phone, std::function<void()> exitApplication, QWid
     swapBusy_->hide();
 
     QTimer::singleShot(0, this, [self] {
-        if (self && LoginController::registered())
-            LoginController::shared().getBrandImage();
+        if (self && self->controller_)
+            self->controller_->getBrandImage();
     });
 }
 
@@ -219,6 +219,7 @@ bool LoginScreen::loginValidation()
 QCoro::Task<> LoginScreen::callLogin()
 {
     QPointer<LoginScreen> self(this);
+    QPointer<LoginController> controller(controller_);
     // The user name loses surrounding spaces; the password is sent exactly as typed.
     user_->field()->setText(user_->field()->text().trimmed());
     const bool reachable = co_await NetworkGate::checkDirect();
@@ -265,7 +266,8 @@ QCoro::Task<> LoginScreen::callLogin()
         record["userType"] = login.userType ? Json(login.userType->toStdString()) : Json();
         co_await s.setUserData(QString::fromStdString(record.dump()));
         const QString deviceId = co_await AuthApiService::getDeviceId();
-        LoginController::shared().deviceId.set(deviceId);
+        if (controller)
+            controller->deviceId.set(deviceId);
         StartRouting::replaceStackWith(phone ? routes::deviceChoiceMobile : routes::deviceChoice);
     } catch (const std::exception& e) {
         AppErrors::report(e, tag, ErrorSeverity::critical);

@@ -25,7 +25,8 @@ class LoginScreen : public QWidget {
 public:
     // `phone`: the phone layout (MobileLoginScreen). `exitApplication` ends the program on the
     // second back request (empty: nothing happens).
-    explicit LoginScreen(bool phone = false, std::function<void()> exitApplication = {}, QWidget* parent = nullptr);
+    explicit LoginScreen(LoginController& controller, bool phone = false, std::function<void()> exitApplication = {},
+                         QWidget* parent = nullptr);
 
     LabelledField* userField() const { return user_; }
     LabelledField* passwordField() const { return password_; }
@@ -50,7 +51,8 @@ private:
 
     bool phone_;
     std::function<void()> exitApplication_;
-    LoginController* controller_;
+    // The sign-in controller the route handed over (gone after a lock-out logout).
+    QPointer<LoginController> controller_;
     LabelledField* user_ = nullptr;
     LabelledField* password_ = nullptr;
     QFrame* card_ = nullptr;

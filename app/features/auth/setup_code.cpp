@@ -139,13 +139,15 @@ QCoro::Task<std::optional<QString>> downloadPicture(const Json& brand, const cha
 
 }  // namespace
 
-QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, PairingCancelled cancelled)
+QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, QPointer<LoginController> controller,
+                                                             PairingCancelled cancelled)
 {
     const bool granted = co_await LocalNetworkPermission::ensureGranted();
     if (!granted)
         co_return Result{SetupCodeResult::failed, QStringLiteral("Local Network access is required. Enable it in Settings.")};
     const QString deviceId = co_await AuthApiService::getDeviceId();
-    LoginController::shared().deviceId.set(deviceId);
+    if (controller)
+        controller->deviceId.set(deviceId);
     if (!Navigator::instance())
         co_return Result{SetupCodeResult::failed, QString()};
 
@@ -200,7 +202,7 @@ QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, Pairi
         const WipeOutcome cleared = co_await std::move(emptying);
         if (!cleared.ok)
             throw std::runtime_error(("the till's data could not be reset: " + cleared.error).toStdString());
-        co_await saveBrand(brand);
+        co_await saveBrand(brand, controller);
         co_await saveLogin(login, token);
         co_await saveDevice(device, posDeviceId);
         co_await SetupCodeAttempts::reset();
@@ -211,7 +213,7 @@ QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, Pairi
     }
 }
 
-QCoro::Task<> LoginCodeService::saveBrand(Json brand)
+QCoro::Task<> LoginCodeService::saveBrand(Json brand, QPointer<LoginController> controller)
 {
     Session& s = Session::instance();
     co_await s.setBrandCodeValue(textOf(brand, "brandCode").toUpper());
@@ -224,7 +226,8 @@ QCoro::Task<> LoginCodeService::saveBrand(Json brand)
         co_await s.setBrandLogo(BrandPictures::storedText(*path));
     if (auto path = co_await downloadPicture(brand, "iconWelcomeImageUrl"))
         co_await s.setBrandWelcomeImage(BrandPictures::storedText(*path));
-    LoginController::shared().getBrandImage();
+    if (controller)
+        controller->getBrandImage();
 }
 
 QCoro::Task<> LoginCodeService::saveLogin(Json login, QString token)
@@ -359,7 +362,7 @@ void CodeBoxes::paintEvent(QPaintEvent*)
 
 // ---- the dialog body ----
 
-SetupCodeBody::SetupCodeBody(QWidget* parent) : QWidget(parent)
+SetupCodeBody::SetupCodeBody(LoginController* controller, QWidget* parent) : QWidget(parent), controller_(controller)
 {
     setObjectName(QStringLiteral("setupCodeBody"));
     auto* column = new QVBoxLayout(this);
@@ -453,7 +456,7 @@ QCoro::Task<> SetupCodeBody::submit()
     QPointer<DialogRoute> route = DialogRoute::of(this);
     const bool inDialog = !route.isNull();
     auto gone = [self, route, inDialog] { return !self || (inDialog && (!route || route->isFinished())); };
-    auto pairing = LoginCodeService::pair(code, gone);
+    auto pairing = LoginCodeService::pair(code, controller_, gone);
     const LoginCodeService::Result result = co_await std::move(pairing);
     if (gone()) {
         // Closed while the pairing was being stored: the till is paired, so it goes on to
@@ -557,7 +560,7 @@ QCoro::Task<> SetupCodeBody::loadBlock()
 
 namespace SetupCode {
 
-QWidget* button(QWidget* context, int height)
+QWidget* button(QWidget* context, int height, LoginController* controller)
 {
     auto* button = new QPushButton(QStringLiteral("LOGIN WITH CODE"));
     button->setObjectName(QStringLiteral("loginWithCode"));
@@ -570,9 +573,10 @@ QWidget* button(QWidget* context, int height)
                                          "QPushButton:pressed { background: #F2F2F2; }")
                               .arg(AppColor::mainColor().name()));
     QPointer<QWidget> owner(context);
-    QObject::connect(button, &QPushButton::clicked, button, [owner, button] {
+    QPointer<LoginController> signIn(controller);
+    QObject::connect(button, &QPushButton::clicked, button, [owner, button, signIn] {
         QWidget* over = owner ? owner.data() : button;
-        showDialog(over);
+        showDialog(over, signIn.data());
     });
     return button;
 }
@@ -598,9 +602,9 @@ QWidget* orDivider(int spacing)
     return row;
 }
 
-DialogRoute* openDialog(QWidget* context)
+DialogRoute* openDialog(QWidget* context, LoginController* controller)
 {
-    auto* body = new SetupCodeBody;
+    auto* body = new SetupCodeBody(controller);
     AppDialogOptions options;
     options.barrierDismissible = false;
     const QSize screen = Dimen::screenOf(context);
@@ -617,9 +621,9 @@ DialogRoute* openDialog(QWidget* context)
     return route;
 }
 
-QCoro::Task<std::optional<QString>> showDialog(QWidget* context)
+QCoro::Task<std::optional<QString>> showDialog(QWidget* context, LoginController* controller)
 {
-    QPointer<DialogRoute> route = openDialog(context);
+    QPointer<DialogRoute> route = openDialog(context, controller);
     const DialogResult result = co_await DialogRoute::answer(route);
     if (!result || !result->isValid())
         co_return std::nullopt;

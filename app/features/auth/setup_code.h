@@ -25,6 +25,7 @@ class QFrame;
 namespace tabrune {
 
 class FilledButton;
+class LoginController;
 
 enum class SetupCodeResult { paired, wrongCode, failed };
 QString toString(SetupCodeResult result);  // "SetupCodeResult.paired", ...
@@ -55,10 +56,11 @@ public:
     // Sends the code and, when the answer is complete, stores brand, sign-in and device,
     // resets the attempts and empties the local working tables. When `cancelled` answers true
     // after the request, nothing is stored and the result is `failed` with an empty message.
-    static QCoro::Task<Result> pair(QString code, PairingCancelled cancelled = {});
+    // The sign-in `controller` (when still there) takes the till's device id and the brand.
+    static QCoro::Task<Result> pair(QString code, QPointer<LoginController> controller, PairingCancelled cancelled = {});
 
 private:
-    static QCoro::Task<> saveBrand(nlohmann::ordered_json brand);
+    static QCoro::Task<> saveBrand(nlohmann::ordered_json brand, QPointer<LoginController> controller);
     static QCoro::Task<> saveLogin(nlohmann::ordered_json login, QString token);
     static QCoro::Task<> saveDevice(nlohmann::ordered_json device, QString deviceId);
 };
@@ -87,7 +89,7 @@ private:
 class SetupCodeBody : public QWidget {
     Q_OBJECT
 public:
-    explicit SetupCodeBody(QWidget* parent = nullptr);
+    explicit SetupCodeBody(LoginController* controller, QWidget* parent = nullptr);
     ~SetupCodeBody() override;
 
     CodeBoxes* boxes() const { return boxes_; }
@@ -119,20 +121,21 @@ private:
     bool busy_ = false;
     qint64 blockEnd_ = 0;
     std::unique_ptr<ClockTimer> countdown_;
+    QPointer<LoginController> controller_;
 };
 
 namespace SetupCode {
 // The full-width "LOGIN WITH CODE" button with a key icon, outlined in the main colour on
-// white; opens the dialog over `context`.
-QWidget* button(QWidget* context, int height);
+// white; opens the dialog over `context`, pairing for the sign-in `controller`.
+QWidget* button(QWidget* context, int height, LoginController* controller);
 // A thin line, the bold "OR" and a second line.
 QWidget* orDivider(int spacing);
 // Opens "Enter Login Code" over `context`; the code when the pairing succeeded, else none.
 // A successful pairing closes the dialog and opens the first data sync in place of every
 // screen.
-QCoro::Task<std::optional<QString>> showDialog(QWidget* context);
+QCoro::Task<std::optional<QString>> showDialog(QWidget* context, LoginController* controller);
 // The dialog's route, opened at once (the gallery and tests).
-DialogRoute* openDialog(QWidget* context);
+DialogRoute* openDialog(QWidget* context, LoginController* controller);
 // Replaces every screen by the data-sync screen opened as the first sync.
 void openFirstSync();
 }  // namespace SetupCode

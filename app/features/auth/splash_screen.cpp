@@ -16,7 +16,7 @@
 
 namespace tabrune {
 
-SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), controller_(&LoginController::shared())
+SplashScreen::SplashScreen(LoginController& controller, QWidget* parent) : QWidget(parent), controller_(&controller)
 {
     setObjectName(routes::splash);
     auto* column = new QVBoxLayout(this);
@@ -27,8 +27,8 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), controller_(&Logi
     // The brand values are copied after the first frame; the redirect does not wait for them.
     QPointer<SplashScreen> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && LoginController::registered())
-            LoginController::shared().getBrandImage();
+        if (self && self->controller_)
+            self->controller_->getBrandImage();
     });
     timer_ = Clock::instance().startTimer(kRedirectMs, [self] {
         if (self)

@@ -5,6 +5,7 @@
 
 #include "core/time/clock.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -16,7 +17,7 @@ class LoginController;
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SplashScreen(QWidget* parent = nullptr);
+    explicit SplashScreen(LoginController& controller, QWidget* parent = nullptr);
     ~SplashScreen() override;
 
     static constexpr qint64 kRedirectMs = 2000;
@@ -28,7 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LoginController* controller_;
+    // The sign-in controller the route handed over (gone after a lock-out logout).
+    QPointer<LoginController> controller_;
     std::unique_ptr<ClockTimer> timer_;
 };
 

@@ -16,7 +16,9 @@ BillSettings billSettingsFromControllers()
     s.staff.signedInUuid = cart.employeeUuid.get();
     s.staff.signedInName = cart.employeeName.get();
     s.tableTitle = cart.tableTitle.get();
-    s.staff.employees = LoginController::shared().employees.get();
+    // The staff list of the sign-in controller of now, found by type (see login_controller.h).
+    if (auto* login = Container::instance().find<LoginController>())
+        s.staff.employees = login->employees.get();
     return s;
 }
 

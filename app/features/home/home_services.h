@@ -16,6 +16,7 @@ namespace tabrune {
 
 class CustomerController;
 class CustomerRequestService;
+class LoginSlot;
 class MenuListController;
 class TableController;
 
@@ -40,6 +41,7 @@ struct HomeServices {
     std::function<void()> scanTills;                                   // one LAN scan for the other tills
     std::function<int()> kdsLineCount;  // lines the kitchen displays reported (empty: the LAN server's messages)
     OrderUpload uploadOrder;            // a table switch uploads the moved order at once
+    LoginSlot* logins = nullptr;        // the sign-in controller of now (its compact layout flag)
 };
 
 }  // namespace tabrune

@@ -293,7 +293,9 @@ DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)
     // The body scrolls at most half its extent while the sign-in layout is compact; tapping an
     // instruction brings it up.
     if (auto* scroll = route ? route->findChild<QScrollArea*>(QStringLiteral("dialogBody")) : nullptr) {
-        auto* limit = new home::ScrollLimit(scroll, [] { return LoginController::shared().compactLayout.get() ? 0.5 : 1.0; });
+        auto* limit = new home::ScrollLimit(scroll, [logins = services_.logins] {
+            return logins && logins->current().compactLayout.get() ? 0.5 : 1.0;
+        });
         limit->setObjectName(QStringLiteral("tabScrollLimit"));
         limit->scrollOnTap(tableNote, 0.5);
         limit->scrollOnTap(special, 0.7);

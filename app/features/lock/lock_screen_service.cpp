@@ -227,9 +227,12 @@ QCoro::Task<> LockScreenService::logout()
     Navigator* nav = Navigator::instance();
     if (!*alive || !nav)
         co_return;
+    // The fresh controller comes first, so that the login screen built next follows it (its brand,
+    // the device id its sign-in reads, the pairing by code). Renewing the controller ends this
+    // service too: nothing of it is touched after this.
+    if (logins_)
+        logins_->renew();
     replaceAllWith(*nav, routes::login, routes::loginMobile);
-    // Removing the controller ends this service too: nothing of it is touched after this.
-    Container::instance().remove<LoginController>();
 }
 
 }  // namespace tabrune

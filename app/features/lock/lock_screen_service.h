@@ -18,6 +18,7 @@ namespace tabrune {
 
 class IdleLockService;
 class LoginController;
+class LoginSlot;
 class MenuListController;
 class SignInDayCycle;
 
@@ -50,6 +51,8 @@ public:
     void setDayCycle(SignInDayCycle* dayCycle) { dayCycle_ = dayCycle; }
     // The idle lock a sign-in arms (the sign-in screen's).
     void setIdleLock(IdleLockService* idleLock) { idleLock_ = idleLock; }
+    // Where the lock-out logout renews the sign-in controller (the sign-in screen's).
+    void setLogins(LoginSlot* logins) { logins_ = logins; }
 
     static constexpr const char* kInvalidCardMessage =
         "This picture card cannot be used. Please ask a manager to check the lock pictures.";
@@ -64,6 +67,7 @@ private:
     MenuListController& menu_;
     SignInDayCycle* dayCycle_ = nullptr;
     IdleLockService* idleLock_ = nullptr;
+    LoginSlot* logins_ = nullptr;
     qint64 blockedUntilMs_ = 0;  // wall-clock end of the running lock-out, 0 when none
     bool restored_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // delayed steps may outlive the service

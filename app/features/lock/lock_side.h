@@ -2,7 +2,7 @@
 // The lock area's side of one sign-in controller: the picture cards of the employee sign-in and
 // the lock-code ladder. Made by the lock area for the controller the employee sign-in screen
 // shows, and kept as the controller's child, so it lives exactly as long as that controller
-// (the lock-out logout removes both; the next controller starts a fresh ladder read).
+// (the lock-out logout renews the controller, so both go; the next one starts a fresh ladder read).
 // The sign-in area knows nothing of it.
 
 #include <QCoro/QCoroTask>

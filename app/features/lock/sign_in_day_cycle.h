@@ -23,12 +23,15 @@ public:
 };
 
 class IdleLockService;
+class LoginSlot;
 
 // What the sign-in screens are built with.
 struct SignInServices {
     SignInDayCycle* dayCycle = nullptr;
     // The till's idle lock: disarmed while the sign-in screen shows, armed by a sign-in.
     IdleLockService* idleLock = nullptr;
+    // Where the sign-in controller of now is found (the lock-out logout renews it).
+    LoginSlot* logins = nullptr;
     std::function<void()> closeApplication;  // the second back within two seconds
     // The start's cart and menu controller: the sign-in hands it the stored restaurant detail.
     MenuListController* cart = nullptr;

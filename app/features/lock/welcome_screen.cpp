@@ -70,11 +70,12 @@ WelcomeScreen::WelcomeScreen(SignInServices services, bool phone, bool loadOnOpe
     setPalette(palette);
     setFocusPolicy(Qt::StrongFocus);
 
-    controller_ = &LoginController::shared();
+    controller_ = &services_.logins->current();
     if (services_.dayCycle)
         services_.dayCycle->pause();
     LockSide::of(*controller_).screen().setDayCycle(services_.dayCycle);
     LockSide::of(*controller_).screen().setIdleLock(services_.idleLock);
+    LockSide::of(*controller_).screen().setLogins(services_.logins);
     if (services_.idleLock)
         services_.idleLock->disarm();
 

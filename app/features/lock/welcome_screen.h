@@ -18,6 +18,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -69,7 +70,7 @@ private:
     bool phone_;
     bool loaded_ = false;
     std::optional<qint64> lastBackMs_;
-    LoginController* controller_ = nullptr;
+    QPointer<LoginController> controller_;  // gone when a lock-out logout or a new start renews it
     QLabel* logo_ = nullptr;
     QLabel* welcome_ = nullptr;
     LockCardPanel* panel_ = nullptr;

@@ -2,6 +2,7 @@
 #include "core/session/session.h"
 #include "features/auth/login_controller.h"
 #include "features/access/drawer_access.h"
+#include "support/login_slot.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST_F(DrawerAccessTest, OpeningTheCashDrawerSectionFollowsTheSignedInEmployee)
 {
     employees = {employeeFrom(R"({"uuid": "ann", "drawerAccess": ["cashUp", "refund"]})"),
                  employeeFrom(R"({"uuid": "bob", "drawerAccess": {"cashUp": false, "logs": true}})")};
-    LoginController::shared().employees.set(employees);
+    test::logins().current().employees.set(employees);
 
     // nobody signed in: denied
     EXPECT_FALSE(DrawerAccess::current());
@@ -89,11 +90,11 @@ TEST_F(DrawerAccessTest, OpeningTheCashDrawerSectionFollowsTheSignedInEmployee)
     // a signed-in employee the list does not hold, or a list not loaded: denied
     Session::instance().employeeUuid = QStringLiteral("carol");
     EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::logs));
-    Container::instance().remove<LoginController>();
+    test::logins().renew();
     Session::instance().employeeUuid = QStringLiteral("ann");
-    EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));  // no controller registered
+    EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));  // a fresh controller: no list yet
     // By default the rights come from the sign-in controller's employee list.
-    LoginController::shared().employees.set(employees);
+    test::logins().current().employees.set(employees);
     EXPECT_TRUE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));
     EXPECT_FALSE(DrawerAccess::currentAllowsAction(ActionPermission::discount));
 }
@@ -105,7 +106,7 @@ TEST_F(DrawerAccessTest, ACaptainTillOffersOnlyLogsReservationAndLogout)
         all.push_back(key(s).toStdString());
     Json record = {{"uuid", "ann"}, {"drawerAccess", all}};
     employees = {RestaurentEmployeList::fromJson(record)};
-    LoginController::shared().employees.set(employees);
+    test::logins().current().employees.set(employees);
     Session::instance().employeeUuid = QStringLiteral("ann");
 
     struct Till {

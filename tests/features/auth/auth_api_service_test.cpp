@@ -307,13 +307,15 @@ TEST_F(AuthApi, BrandValuesAreCopiedFromTheSession)
     EXPECT_EQ(controller().brandLogo.get(), QStringLiteral("File: '/x/logo.png'"));
 }
 
-TEST_F(AuthApi, RemovingTheControllerGivesTheNextUserAFreshOne)
+TEST_F(AuthApi, RenewingTheControllerGivesTheNextUserAFreshOne)
 {
     LoginController& first = controller();
+    QPointer<LoginController> gone(&first);
     first.wrongAttempts.set(2);
     first.startScreen.set(routes::splash);
     first.lockoutTimer = Clock::instance().startTimer(1000, [] {});
-    Container::instance().remove<LoginController>();
+    test::logins().renew();
+    EXPECT_TRUE(gone.isNull());
     LoginController& next = controller();
     EXPECT_EQ(next.wrongAttempts.get(), 0);
     EXPECT_EQ(next.startScreen.get(), QString());

@@ -9,6 +9,7 @@
 #include "features/auth/auth_api_service.h"
 #include "features/auth/login_controller.h"
 #include "shared/ui/toasts.h"
+#include "support/login_slot.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -69,7 +70,8 @@ protected:
         ASSERT_TRUE(inserted.ok());
     }
 
-    tabrune::LoginController& controller() { return tabrune::LoginController::shared(); }
+    // The slot's controller of now (the screens under test are built with it).
+    tabrune::LoginController& controller() { return tabrune::test::logins().current(); }
 
     std::unique_ptr<QWidget> window;
     QPointer<tabrune::Navigator> navigator;

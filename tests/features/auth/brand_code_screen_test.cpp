@@ -36,12 +36,12 @@ protected:
     void SetUp() override
     {
         AuthFixture::SetUp();
-        registerAuthScreens();
+        registerAuthScreens(AuthServices{&test::logins()});
         QDir(BrandPictures::folder()).removeRecursively();
     }
     BrandCodeScreen* open(bool phone = false)
     {
-        auto* screen = new BrandCodeScreen(phone);
+        auto* screen = new BrandCodeScreen(controller(), phone);
         navigator->push(screen, screen->objectName());
         QApplication::processEvents();
         return screen;

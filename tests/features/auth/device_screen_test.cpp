@@ -32,14 +32,14 @@ protected:
     void SetUp() override
     {
         AuthFixture::SetUp();
-        registerAuthScreens();
+        registerAuthScreens(AuthServices{&test::logins()});
         signIn();  // machine "machine-42", device "pos-dev-3"
         QCoro::waitFor(Session::instance().setServerDeviceId(QString()));
         QCoro::waitFor(Session::instance().setLoggedIn(true));
     }
     DeviceScreen* open(bool phone = false)
     {
-        auto* screen = new DeviceScreen(phone);
+        auto* screen = new DeviceScreen(controller(), phone);
         navigator->pushAndClear(screen, screen->objectName());
         QApplication::processEvents();
         QPointer<DeviceScreen> guard(screen);

@@ -19,13 +19,13 @@ protected:
     void SetUp() override
     {
         AuthFixture::SetUp();
-        registerAuthScreens();
+        registerAuthScreens(AuthServices{&test::logins()});
         QCoro::waitFor(Session::instance().setBrandUuid(QStringLiteral("brand-1")));
         QCoro::waitFor(Session::instance().setBrandCodeSet(true));
     }
     LoginScreen* open(bool phone = false, std::function<void()> exitApplication = {})
     {
-        auto* screen = new LoginScreen(phone, std::move(exitApplication));
+        auto* screen = new LoginScreen(controller(), phone, std::move(exitApplication));
         navigator->push(screen, screen->objectName());
         QApplication::processEvents();
         return screen;

@@ -29,7 +29,7 @@ class SetupCodeTest : public AuthFixture {
 protected:
     SetupCodeBody* openDialog()
     {
-        route = SetupCode::openDialog(navigator->top());
+        route = SetupCode::openDialog(navigator->top(), &controller());
         flush();
         return route ? route->findChild<SetupCodeBody*>() : nullptr;
     }
@@ -128,6 +128,9 @@ TEST_F(SetupCodeTest, WrongCodesCountDownThenBlockForTenMinutesThenTheRightCodeP
     EXPECT_EQ(s.posPaymentDeviceIds, QStringLiteral(R"({"t":"1"})"));
     EXPECT_EQ(rowCount(QString::fromLatin1(db::restaurent_List::table)), 0);
     EXPECT_EQ(topName(), routes::syncAfterBinding);
+    // The sign-in controller the dialog was opened for holds this till's id and the new brand.
+    EXPECT_EQ(controller().deviceId.get(), Session::instance().deviceId);
+    EXPECT_EQ(controller().brandName.get(), QStringLiteral("Kelvor"));
 
     const auto* sent = last("POST", kPairPath);
     const Json request = Json::parse(sent->body.toStdString());

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         AuthFixture::SetUp();
-        registerAuthScreens();
+        registerAuthScreens(AuthServices{&test::logins()});
     }
 };
 }  // namespace
@@ -42,7 +42,7 @@ TEST_F(SplashTest, AfterTwoSecondsTheTillResumesAtTheStepItReached)
         QCoro::waitFor(s.setLoggedIn(c.loggedIn));
         QCoro::waitFor(s.setServerDeviceId(QString::fromLatin1(c.device)));
         QCoro::waitFor(s.setIsDetailFound(c.details));
-        navigator->pushAndClear(new SplashScreen, routes::splash);
+        navigator->pushAndClear(new SplashScreen(controller()), routes::splash);
         clock.advance(1999);
         EXPECT_EQ(topName(), routes::splash);
         clock.advance(1);
@@ -52,7 +52,7 @@ TEST_F(SplashTest, AfterTwoSecondsTheTillResumesAtTheStepItReached)
 
 TEST_F(SplashTest, LeavingEarlyCancelsTheRedirect)
 {
-    navigator->pushAndClear(new SplashScreen, routes::splash);
+    navigator->pushAndClear(new SplashScreen(controller()), routes::splash);
     auto* other = new QWidget;
     other->setObjectName(QStringLiteral("other"));
     navigator->pushAndClear(other, QStringLiteral("other"));
@@ -72,7 +72,7 @@ TEST_F(SplashTest, TheLogoFollowsTheStoredPathAndFallsBackWhenItCannotBeRead)
     ASSERT_TRUE(image.save(quoted));
 
     QCoro::waitFor(Session::instance().setBrandLogo(QStringLiteral("File: '") + good + QStringLiteral("'")));
-    auto* splash = new SplashScreen;
+    auto* splash = new SplashScreen(controller());
     navigator->pushAndClear(splash, routes::splash);
     auto* logo = splash->findChild<BrandLogoView*>();
     ASSERT_NE(logo, nullptr);

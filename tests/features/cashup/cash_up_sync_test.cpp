@@ -15,6 +15,7 @@
 #include "support/cash_up_objects.h"
 #include "support/navigator_window.h"
 #include "tools/back_office/http_client.h"
+#include "support/login_slot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -501,7 +502,7 @@ void grant(std::initializer_list<const char*> rights)
     for (const char* right : rights)
         granted.push_back(right);
     me.drawerAccess = granted;
-    LoginController::shared().employees.set(QList<records::staff::RestaurentEmployeList>{me});
+    test::logins().current().employees.set(QList<records::staff::RestaurentEmployeList>{me});
 }
 
 QStringList logTypes()

@@ -12,6 +12,7 @@
 #include "support/async_helpers.h"
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
+#include "support/login_slot.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -334,7 +335,7 @@ TEST_F(Home, OrderCardsShowTheRowAndTheDeleteBadgeOnlyWithTheRight)
     EXPECT_EQ(cards[0]->findChild<QPushButton*>(QStringLiteral("cardDelete")), nullptr);  // nobody may delete
 
     const QString me = Session::instance().employeeUuid;
-    LoginController::shared().employees.set(QList<records::staff::RestaurentEmployeList>{
+    test::logins().current().employees.set(QList<records::staff::RestaurentEmployeList>{
         records::staff::RestaurentEmployeList::fromJson(
             Json{{"uuid", me.toStdString()}, {"drawerAccess", Json::array({"deleteOrder"})}})});
     screen->rebuild();
@@ -346,7 +347,7 @@ TEST_F(Home, OrderCardsShowTheRowAndTheDeleteBadgeOnlyWithTheRight)
     QTest::mouseClick(del, Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("deleteOrderDialog")); }));
     EXPECT_EQ(orderScreens, 0);  // the badge does not open the order
-    LoginController::shared().employees.set({});
+    test::logins().current().employees.set({});
 }
 
 TEST_F(Home, ListViewWithoutOrdersSaysSoAndShowsOccupiedTablesByFloor)

@@ -25,6 +25,7 @@
 #include "support/async_helpers.h"
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
+#include "support/login_slot.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -85,14 +86,14 @@ protected:
     {
         window.reset();
         test::installCart();
-        LoginController::shared().employees.set({});
+        test::logins().current().employees.set({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TablesFixture::TearDown();
     }
     void signInAs(const char* employee)
     {
         const auto record = RestaurentEmployeList::fromJson(nlohmann::ordered_json::parse(employee));
-        LoginController::shared().employees.set({record});
+        test::logins().current().employees.set({record});
         Session::instance().employeeUuid = record.uuid.value_or(QString());
     }
     void exec(const QString& sql, const DbArgs& args = {})
@@ -403,7 +404,7 @@ TEST_F(OrderTools, OnlyStaffWithTheDeleteRightCanDeleteAnOrderOnAnyScreen)
         if (role.employee) {
             signInAs(role.employee);
         } else {
-            LoginController::shared().employees.set({});
+            test::logins().current().employees.set({});
             Session::instance().employeeUuid = QString();
         }
         sync->cancelled.clear();

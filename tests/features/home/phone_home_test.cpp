@@ -21,6 +21,7 @@
 #include "support/async_helpers.h"
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
+#include "support/login_slot.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -68,7 +69,7 @@ protected:
     {
         window.reset();
         RouteRegistry::setFactory(routes::orderEntry, nullptr);
-        LoginController::shared().employees.set({});
+        test::logins().current().employees.set({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TablesFixture::TearDown();
     }
@@ -228,7 +229,7 @@ TEST_P(PhoneHome, TheOrderPanelOffersDeleteOnlyForAZeroOrderAndOnlyWithTheRight)
     for (const bool right : {false, true}) {
         SCOPED_TRACE(right ? "with the right" : "without");
         Session::instance().employeeUuid = QStringLiteral("waiter");
-        LoginController::shared().employees.set({records::staff::RestaurentEmployeList::fromJson(
+        test::logins().current().employees.set({records::staff::RestaurentEmployeList::fromJson(
             Json{{"uuid", "waiter"}, {"drawerAccess", right ? Json::array({"deleteOrder"}) : Json::array()}})});
         screen->actions().openTableOrders(table);
         QWidget* list = dialog();
@@ -340,7 +341,7 @@ TEST_P(PhoneHome, TheBellBadgeSitsOverTheBellsCornerWithTheNumberOfLines)
 TEST_P(PhoneHome, TheOrderCardShowsItsRowAndOffersWhatAZeroOrNonZeroOrderAllows)
 {
     Session::instance().employeeUuid = QStringLiteral("mgr");
-    LoginController::shared().employees.set({records::staff::RestaurentEmployeList::fromJson(
+    test::logins().current().employees.set({records::staff::RestaurentEmployeList::fromJson(
         Json{{"uuid", "mgr"}, {"drawerAccess", Json::array({"deleteOrder"})}})});
     insertOrder(QStringLiteral("o-zero"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("2000"));
     insertOrder(QStringLiteral("o-full"), QStringLiteral("t1"), std::nullopt, QStringLiteral("1000"), QStringLiteral("S-77"));
@@ -409,7 +410,7 @@ TEST_P(PhoneHome, TheTabDialogScrollsNoFurtherThanHalfWayWhileTheLayoutIsCompact
     const auto table = controller.floorList.get().front().floorTableList[0];
     for (const bool compact : {true, false}) {
         SCOPED_TRACE(compact ? "compact" : "wide");
-        LoginController::shared().compactLayout.set(compact);
+        test::logins().current().compactLayout.set(compact);
         screen->actions().openStartDialog(table);
         QWidget* tab = dialog();
         ASSERT_NE(tab, nullptr);
@@ -434,7 +435,7 @@ TEST_P(PhoneHome, TheTabDialogScrollsNoFurtherThanHalfWayWhileTheLayoutIsCompact
         DialogRoute::popTop(window.get());
         QCoreApplication::processEvents();
     }
-    LoginController::shared().compactLayout.set(true);
+    test::logins().current().compactLayout.set(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PhoneHome, ::testing::Values(360, 400));

@@ -3,6 +3,7 @@
 
 #include "core/navigation/navigator.h"
 #include "data/reset/app_reset_service.h"
+#include "features/auth/auth_screens.h"
 #include "features/auth/login_controller.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/lock_code.h"
@@ -13,6 +14,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/toasts.h"
 #include "support/navigator_window.h"
+#include "support/login_slot.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -48,20 +50,22 @@ protected:
     {
         window.reset();
         QApplication::processEvents();
-        LockSide::of(LoginController::shared()).screen().setDayCycle(nullptr);
-        LockSide::of(LoginController::shared()).screen().setIdleLock(nullptr);
+        LockSide::of(test::logins().current()).screen().setDayCycle(nullptr);
+        LockSide::of(test::logins().current()).screen().setIdleLock(nullptr);
         NetworkFixture::TearDown();
     }
     void prepareController()
     {
-        LoginController& c = LoginController::shared();
+        LoginController& c = test::logins().current();
         c.restaurantDetail.set(records::venue::RestaurentDetailModel::fromJson(Json{{"uuid", "r-1"}}));
         LockSide::of(c).screen().setDayCycle(&dayCycle);
         // The sign-in screen hands the sign-in the till's idle lock.
         LockSide::of(c).screen().setIdleLock(&idleLock);
+        // ... and the slot the lock-out logout renews.
+        LockSide::of(c).screen().setLogins(&test::logins());
         c.employees.set({employee("e-ann", "Ann", "Lee", "01-02-03"), employee("e-bo", "Bo", "", "05-05-05")});
     }
-    LoginController& controller() { return LoginController::shared(); }
+    LoginController& controller() { return test::logins().current(); }
     void tap(std::initializer_list<int> cards)
     {
         for (int card : cards)
@@ -152,19 +156,26 @@ TEST_F(LockScreenServiceTest, TheLadderThirtySixtyThenLogoutAndTheLoginScreen)
     clock.advance(61'000);
     EXPECT_FALSE(controller().isLockedOut.get());
 
+    // The login screen the logout opens is the real one, built on the slot's controller of now.
+    registerAuthScreens(AuthServices{&test::logins()});
+    QCoro::waitFor(Session::instance().setBrandName(QStringLiteral("Kelvor")));
     QCoro::waitFor(Session::instance().setLoggedIn(true));
     for (int i = 0; i < 3; ++i)
         enter({7, 7, 7});
     EXPECT_TRUE(toasts().contains(QStringLiteral("Too many wrong attempts. Logging out...")));
-    EXPECT_TRUE(LoginController::registered() != nullptr);
+    QPointer<LoginController> before(&controller());
     clock.advance(LockScreenService::kLogoutDelayMs);
-    ASSERT_TRUE(test::waitUntil([&] { return LoginController::registered() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return before.isNull(); }));
+    // A fresh controller took its place, where the staff list's readers find it.
+    EXPECT_EQ(Container::instance().find<LoginController>(), &test::logins().current());
     EXPECT_EQ(dayCycleStops, 1);
     EXPECT_FALSE(Session::instance().loggedIn);
     EXPECT_EQ(navigator->top()->property("tabruneRoute").toString(), QStringLiteral("LoginScreen"));
     EXPECT_EQ(QCoro::waitFor(LockoutStore::load(clock.nowMs())), LockoutState{});
     // The next controller starts the ladder afresh.
-    EXPECT_EQ(LoginController::shared().lockoutCount.get(), 0);
+    EXPECT_EQ(test::logins().current().lockoutCount.get(), 0);
+    // The login screen follows the fresh controller: it copies the kept brand into it.
+    EXPECT_TRUE(test::waitUntil([] { return test::logins().current().brandName.get() == QLatin1String("Kelvor"); }));
 }
 
 TEST_F(LockScreenServiceTest, AMatchBeforeTheLogoutStartsTheLadderAfresh)
@@ -206,7 +217,7 @@ TEST_F(LockScreenServiceTest, ARunningLockOutAndTheCountsSurviveARestart)
     ASSERT_TRUE(test::drainPosted());
 
     // The till restarts: a new controller, the settings read again.
-    Container::instance().remove<LoginController>();
+    test::logins().renew();
     SharedPref::unload();
     QCoro::waitFor(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini"))));
     prepareController();

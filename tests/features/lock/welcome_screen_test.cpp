@@ -14,6 +14,7 @@
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "support/navigator_window.h"
+#include "support/login_slot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +39,7 @@ protected:
         services.dayCycle = &dayCycle;
         services.idleLock = &idleLock;
         services.cart = &cart;
+        services.logins = &test::logins();  // the slot the start hands the sign-in screens
         services.closeApplication = [this] { ++closes; };
         window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
@@ -48,8 +50,8 @@ protected:
     {
         window.reset();
         QApplication::processEvents();
-        LockSide::of(LoginController::shared()).screen().setDayCycle(nullptr);
-        LockSide::of(LoginController::shared()).screen().setIdleLock(nullptr);
+        LockSide::of(test::logins().current()).screen().setDayCycle(nullptr);
+        LockSide::of(test::logins().current()).screen().setIdleLock(nullptr);
         DataFixture::TearDown();
     }
     void storeRow(const char* table, const char* column, const QString& text)
@@ -80,7 +82,7 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return screen->isLoaded(); }));
         // The lock pictures load beside the screen (from the back office when none are stored):
         // that load ends before the test does, not half-way when the fixture goes.
-        EXPECT_TRUE(test::waitUntil([] { return !LoginController::shared().lockImagesLoading.get(); }));
+        EXPECT_TRUE(test::waitUntil([] { return !test::logins().current().lockImagesLoading.get(); }));
         return screen;
     }
 
@@ -119,7 +121,7 @@ TEST_F(WelcomeScreenTest, OpeningLoadsTheStoreFromTheLocalTablesWithoutTheBackOf
     WelcomeScreen* screen = open();
     EXPECT_EQ(pauses, 1);
     EXPECT_FALSE(idleLock.isArmed());
-    LoginController& c = LoginController::shared();
+    LoginController& c = test::logins().current();
     EXPECT_EQ(c.restaurantDetail.get().uuid, QStringLiteral("r-9"));
     ASSERT_EQ(c.employees.get().size(), 1);
     EXPECT_EQ(c.employees.get().first().firstName, QStringLiteral("Ann"));
@@ -141,17 +143,17 @@ TEST_F(WelcomeScreenTest, OpeningLoadsTheStoreFromTheLocalTablesWithoutTheBackOf
 TEST_F(WelcomeScreenTest, AnEmployeeListThatDoesNotDecodeIsReportedAndTheOldListKept)
 {
     storeRow(db::restaurent_List::table, db::restaurent_List::jsonTableData, QStringLiteral("[{\"uuid\": 5"));
-    LoginController::shared().employees.set(
+    test::logins().current().employees.set(
         {records::staff::RestaurentEmployeList::fromJson(Json{{"uuid", "kept"}})});
     open();
-    ASSERT_EQ(LoginController::shared().employees.get().size(), 1);
-    EXPECT_EQ(LoginController::shared().employees.get().first().uuid, QStringLiteral("kept"));
+    ASSERT_EQ(test::logins().current().employees.get().size(), 1);
+    EXPECT_EQ(test::logins().current().employees.get().first().uuid, QStringLiteral("kept"));
     bool reported = false;
     for (const auto& r : reports())
         reported |= r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("WelcomeScreen.fetchData");
     EXPECT_TRUE(reported);
     // No restaurant row: the empty detail.
-    EXPECT_EQ(LoginController::shared().restaurantDetail.get(), records::venue::RestaurentDetailModel{});
+    EXPECT_EQ(test::logins().current().restaurantDetail.get(), records::venue::RestaurentDetailModel{});
 }
 
 TEST_F(WelcomeScreenTest, BackTwiceWithinTwoSecondsClosesTheApplication)
@@ -177,7 +179,7 @@ TEST_F(WelcomeScreenTest, WithoutStoredCardsOrABackOfficeSetItEndsWithTryAgainNo
 
 TEST_F(WelcomeScreenTest, APublishedNewerVersionOpensTheUpdateDialog)
 {
-    LoginController::shared().isUpdateAvailable.set(true);
+    test::logins().current().isUpdateAvailable.set(true);
     open();
     ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
 }

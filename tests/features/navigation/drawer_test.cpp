@@ -5,6 +5,7 @@
 #include "features/navigation/drawer.h"
 #include "features/navigation/network_mode_toggle.h"
 #include "shared/ui/dialog_route.h"
+#include "support/login_slot.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -32,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        LoginController::shared().employees.set({});
+        test::logins().current().employees.set({});
         NetworkFixture::TearDown();
     }
     void employee(const char* rights)
@@ -40,7 +41,7 @@ protected:
         employees = {RestaurentEmployeList::fromJson(
             Json::parse(std::string(R"({"uuid": "ann", "firstName": "Ann", "drawerAccess": )") + rights + "}"))};
         Session::instance().employeeUuid = QStringLiteral("ann");
-        LoginController::shared().employees.set(employees);
+        test::logins().current().employees.set(employees);
     }
     static QStringList labels(const QList<DrawerEntry>& entries)
     {
@@ -83,7 +84,7 @@ TEST_F(DrawerTest, TheEntriesFollowTheRightsTheStoreAndTheTill)
     };
     for (const Case& c : cases) {
         employees.clear();
-        LoginController::shared().employees.set({});
+        test::logins().current().employees.set({});
         Session::instance().employeeUuid.clear();
         if (c.rights)
             employee(c.rights);

@@ -14,6 +14,7 @@
 
 #include "shared/ui/button_builders.h"
 #include "shared/ui/text_builders.h"
+#include "support/login_slot.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -51,16 +52,16 @@ class OrderCloseTest : public test::OrderEntryFixture {
 protected:
     void TearDown() override
     {
-        LoginController::shared().employees.set({});
+        test::logins().current().employees.set({});
         test::OrderEntryFixture::TearDown();
     }
     OrderScreen* openTill()
     {
         // Staff who may delete orders, unless the test signed in someone of its own.
-        if (LoginController::shared().employees.get().isEmpty()) {
+        if (test::logins().current().employees.get().isEmpty()) {
             if (Session::instance().employeeUuid.isEmpty())
                 Session::instance().employeeUuid = QStringLiteral("emp-close");
-            LoginController::shared().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
+            test::logins().current().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
                 {"uuid", Session::instance().employeeUuid.toStdString()},
                 {"drawerAccess", nlohmann::ordered_json::array({"deleteOrder"})}})});
         }
@@ -216,7 +217,7 @@ TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
         RestaurentEmployeList waiter;
         waiter.uuid = Session::instance().employeeUuid;
         waiter.drawerAccess = cartport::Json::array({"voidItem"});
-        LoginController::shared().employees.set(QList<RestaurentEmployeList>{waiter});
+        test::logins().current().employees.set(QList<RestaurentEmployeList>{waiter});
     }
 
     OrderScreen* screen = openTill();
@@ -246,7 +247,7 @@ TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
               QStringLiteral("true"));
     EXPECT_TRUE(QCoro::waitFor(closeOrderRoutine(screen, services.get())));
     EXPECT_EQ(sync->uploads, QStringList{QStringLiteral("order-1")});
-    LoginController::shared().employees.set({});
+    test::logins().current().employees.set({});
 }
 
 }  // namespace

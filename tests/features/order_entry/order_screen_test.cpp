@@ -9,6 +9,7 @@
 #include "features/order_entry/order_dialogs.h"
 #include "features/order_sync/order_json_builder.h"
 #include "shared/ui/dialog_route.h"
+#include "support/login_slot.h"
 
 #include <QComboBox>
 #include <QCoro/QCoroTimer>
@@ -54,13 +55,13 @@ protected:
     void signInAs(const char* employee)
     {
         if (!employee) {
-            LoginController::shared().employees.set({});
+            test::logins().current().employees.set({});
             Session::instance().employeeUuid = QString();
             return;
         }
         const auto record = records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json::parse(employee));
         Session::instance().employeeUuid = record.uuid.value_or(QString());
-        LoginController::shared().employees.set({record});
+        test::logins().current().employees.set({record});
     }
     bool waitCart(int lines)
     {

@@ -5,6 +5,7 @@
 #include "features/access/drawer_access.h"
 #include "features/store_info/store_info_screen.h"
 #include "shared/ui/toasts.h"
+#include "support/login_slot.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -39,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        LoginController::shared().employees.set({});
+        test::logins().current().employees.set({});
         NetworkFixture::TearDown();
     }
     void employee(const char* rights)
@@ -47,7 +48,7 @@ protected:
         employees = {RestaurentEmployeList::fromJson(
             Json::parse(std::string(R"({"uuid": "ann", "firstName": "Ann", "drawerAccess": )") + rights + "}"))};
         Session::instance().employeeUuid = QStringLiteral("ann");
-        LoginController::shared().employees.set(employees);
+        test::logins().current().employees.set(employees);
     }
     QStringList labelsIn(QWidget* w)
     {

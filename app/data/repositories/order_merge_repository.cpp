@@ -343,6 +343,14 @@ DbValues orderRowValues(const OrderDetails& order, const QString& localId, const
     return row;
 }
 
+// A line voided here that a server copy still has live: the void has not reached the server yet,
+// and the line stays as this till holds it (its void still to print and to upload). Both writers
+// of a copy keep to this.
+bool voidedOnlyHere(const DbValue& localDeleteFlag, const ItemRequestList& copy)
+{
+    return isTrueFlag(localDeleteFlag) && !isTrueFlag(textOr(copy.deleteFlag).trimmed());
+}
+
 }  // namespace
 
 DbStatus OrderMergeRepository::validateServerOrder(const OrderDetails& order)
@@ -560,9 +568,8 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
                 continue;
             // A line changed here after the copy's (a void, a move, a new quantity) stays as it
             // is here, and a line voided here never comes back to life from an older copy.
-            const bool voidedHere = isTrueFlag(row.value(n(li::deleteFlag)));
-            const bool liveThere = textOr((*theirs)->deleteFlag).trimmed().toLower() != QLatin1String("true");
-            if (wholeOf(row.value(n(li::modifiedAt))) > (*theirs)->modifiedAtTimestamp.value_or(0) || (voidedHere && liveThere)) {
+            if (wholeOf(row.value(n(li::modifiedAt))) > (*theirs)->modifiedAtTimestamp.value_or(0) ||
+                voidedOnlyHere(row.value(n(li::deleteFlag)), **theirs)) {
                 keptHere.insert(id);
                 continue;
             }
@@ -737,8 +744,7 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
             return owed.error();
         struct LocalLine {
             qint64 itemId;
-            DbValue modifiedAt, punchAt, isKotPrint, isKotSend, itemDiscount;
-            bool voided = false;
+            DbValue modifiedAt, punchAt, isKotPrint, isKotSend, itemDiscount, deleteFlag;
         };
         auto read = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8 FROM %9 WHERE %10 = ? ORDER BY %1")
                                 .arg(n(li::itemId), n(li::localItemId), n(li::modifiedAt), n(li::punchAt),
@@ -756,7 +762,7 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
             local.insert(id, LocalLine{row.value(n(li::itemId)).toInt(), row.value(n(li::modifiedAt)),
                                        row.value(n(li::punchAt)), row.value(n(li::isKotPrint)),
                                        row.value(n(li::isKotSend)), row.value(n(li::itemDiscount)),
-                                       isTrueFlag(row.value(n(li::deleteFlag)))});
+                                       row.value(n(li::deleteFlag))});
         }
 
         // A server discount text: a whole number, else a decimal, in minor units.
@@ -792,14 +798,12 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                                                rule);
                 if (!itemId)
                     return itemId.error();
-                local.insert(lineId, LocalLine{*itemId, {}, {}, {}, {}, {}});
+                local.insert(lineId, LocalLine{*itemId, {}, {}, {}, {}, {}, {}});
                 ++result.inserted;
                 continue;
             }
             const LocalLine& row = *found;
-            // Voided here while the server still has it live: the void has not reached the server,
-            // and the line stays as this till holds it (its void still to print and to upload).
-            if (row.voided && textOr(line.deleteFlag).trimmed().toLower() != QLatin1String("true"))
+            if (voidedOnlyHere(row.deleteFlag, line))
                 continue;
 
             const double localDiscount = numberOf(row.itemDiscount);

@@ -79,6 +79,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <execinfo.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstdio>
 #include <iostream>
@@ -182,6 +184,28 @@ private:
 
 class SoakTill : public ChildTillFixture {
 protected:
+    // A till that dies of a fault of its own (not the soak's SIGKILL) says which signal and where,
+    // so that a long run's crash can be traced from its log.
+    static void installCrashReport()
+    {
+        static char head[64];
+        const QByteArray role = qEnvironmentVariable(kRole).toUtf8().left(16);
+        std::snprintf(head, sizeof head, "[%s] crashed with signal ", role.constData());
+        auto report = [](int signal) {
+            ::write(2, head, std::strlen(head));
+            char number[4] = {char('0' + signal / 10), char('0' + signal % 10), '\n', 0};
+            ::write(2, number, 3);
+            void* frames[64];
+            backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+            std::signal(signal, SIG_DFL);
+            ::raise(signal);
+        };
+        void* warm[1];
+        backtrace(warm, 1);  // loads the unwinder now, not inside the handler
+        for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+            std::signal(signal, report);
+    }
+
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty(kFolder))
@@ -192,6 +216,7 @@ protected:
             const QByteArray line = '[' + role + "] " + qFormatLogMessage(type, context, message).toUtf8() + '\n';
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
         });
+        installCrashReport();
         startChildTill(kFolder, kUrl);
         // The till's preferences store lives on across its restarts, as on a real till (the
         // memo of finished orders, the catch-up cursors, the master's address).

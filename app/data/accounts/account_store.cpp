@@ -579,6 +579,23 @@ DbResult<std::optional<DbRow>> AccountStore::account(SqliteConnection& c, const 
                     {localAccountId});
 }
 
+DbResult<std::optional<AccountEventState>> AccountStore::eventState(SqliteConnection& c, const QString& accountId,
+                                                                    const QString& localAccountId)
+{
+    auto row = firstRow(c,
+                        QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? OR (%1 = ? AND %1 != '') LIMIT 1")
+                            .arg(n(acct::localAccountId), n(acct::modifiedOn), n(acct::syncStatus), n(acct::accountStatus),
+                                 n(acct::table), n(acct::accountId)),
+                        {accountId, localAccountId});
+    if (!row)
+        return row.error();
+    if (!*row)
+        return std::optional<AccountEventState>();
+    auto cell = [&row](const char* column) { return (*row)->value(n(column)).toString(); };
+    return std::optional<AccountEventState>(AccountEventState{cell(acct::localAccountId), cell(acct::modifiedOn),
+                                                              cell(acct::syncStatus), cell(acct::accountStatus)});
+}
+
 DbResult<DbRows> AccountStore::allAccounts(SqliteConnection& c)
 {
     return c.query(QStringLiteral("SELECT * FROM %1 ORDER BY CAST(%2 AS INTEGER) DESC, rowid DESC").arg(n(acct::table), n(acct::createdOn)));

@@ -65,6 +65,14 @@ struct NewLedgerRow {
     qint64 createdOn = 0;
 };
 
+// What an account event from the back office is weighed against: the account as this till holds it.
+struct AccountEventState {
+    QString localAccountId;
+    QString modifiedOn;
+    QString syncStatus;
+    QString accountStatus;
+};
+
 class AccountStore {
 public:
     // The currency's minor units per unit: the first "currencyTable" row's value read as a whole
@@ -97,6 +105,10 @@ public:
 
     // The account row, none when there is none.
     static DbResult<std::optional<DbRow>> account(SqliteConnection& c, const QString& localAccountId);
+    // The account an event names, by its back office id or else this till's own id (an empty
+    // own id matches nothing); none when the till holds neither.
+    static DbResult<std::optional<AccountEventState>> eventState(SqliteConnection& c, const QString& accountId,
+                                                                 const QString& localAccountId);
     // Every account, newest first.
     static DbResult<DbRows> allAccounts(SqliteConnection& c);
 

@@ -24,4 +24,18 @@ QCoro::Task<DbStatus> storeDocument(DatabaseHelper& helper, const char* table, c
     co_return co_await runTransaction(helper, std::move(job));
 }
 
+QCoro::Task<DbResult<std::optional<QString>>> readDocument(DatabaseHelper& helper, const char* table, const char* column)
+{
+    const QString columnName = QString::fromLatin1(column);
+    auto job = [table, columnName](SqliteConnection& c) -> DbResult<std::optional<QString>> {
+        auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(columnName, QString::fromLatin1(table)));
+        if (!rows)
+            return rows.error();
+        if (rows->empty())
+            return std::optional<QString>();
+        return std::optional<QString>(rows->front().value(columnName).toString());
+    };
+    co_return co_await runJob(helper, std::move(job));
+}
+
 }  // namespace tabrune::data

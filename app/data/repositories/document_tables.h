@@ -8,6 +8,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <optional>
+
 namespace tabrune::data {
 
 // Puts `text` in place of whatever `table` held, inside the caller's transaction.
@@ -15,5 +17,8 @@ DbStatus replaceDocument(SqliteConnection& c, const char* table, const char* col
 
 // The same as one transaction of its own.
 QCoro::Task<DbStatus> storeDocument(DatabaseHelper& helper, const char* table, const char* column, QString text);
+
+// The document `table` holds, none when it holds none yet.
+QCoro::Task<DbResult<std::optional<QString>>> readDocument(DatabaseHelper& helper, const char* table, const char* column);
 
 }  // namespace tabrune::data

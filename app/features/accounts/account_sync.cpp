@@ -67,31 +67,6 @@ std::vector<AccountModel> accountsOf(const Json& packet)
     return out;
 }
 
-namespace acct = db::accountTable;
-
-QString eventRowSql()
-{
-    using data::column_text::n;
-    return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? OR (%1 = ? AND %1 != '') LIMIT 1")
-        .arg(n(acct::localAccountId), n(acct::modifiedOn), n(acct::syncStatus), n(acct::accountStatus), n(acct::table),
-             n(acct::accountId));
-}
-
-QString cellText(const DbRow& row, const char* column) { return row.value(QLatin1String(column)).toString(); }
-
-struct EventRow {
-    QString localAccountId;
-    QString modifiedOn;
-    QString syncStatus;
-    QString accountStatus;
-};
-
-EventRow eventRow(const DbRow& row)
-{
-    return {cellText(row, acct::localAccountId), cellText(row, acct::modifiedOn), cellText(row, acct::syncStatus),
-            cellText(row, acct::accountStatus)};
-}
-
 }  // namespace account_sync_impl
 
 using namespace account_sync_impl;
@@ -230,22 +205,19 @@ QCoro::Task<AccountEventOutcome> AccountSyncService::eventNow(AccountEventMessag
     try {
         if (!online || !online())
             co_return AccountEventOutcome::offline;
-        DbArgs args;
-        args.push_back(event.accountId);
-        args.push_back(event.localAccountId);
-        auto querying = DatabaseHelper::instance().rawQuery(eventRowSql(), std::move(args));
-        auto rows = co_await std::move(querying);
-        if (!rows)
-            throw std::runtime_error(rows.error().message.toStdString());
-        if (!rows->empty()) {
-            const EventRow row = eventRow(rows->front());
+        VoucherDataService data;
+        auto reading = data.eventState(event.accountId, event.localAccountId);
+        auto state = co_await std::move(reading);
+        if (!state)
+            throw std::runtime_error(state.error().message.toStdString());
+        if (*state) {
+            const data::AccountEventState& row = **state;
             const bool pending = row.syncStatus == QLatin1String("PENDING");
             if (!pending && !event.accountStatus.isEmpty() && event.accountStatus == row.accountStatus && !event.updatedAt.isEmpty() &&
                 event.updatedAt == row.modifiedOn)
                 co_return AccountEventOutcome::alreadyApplied;
             const QString local = row.localAccountId;
             if (!local.isEmpty()) {
-                VoucherDataService data;
                 auto listing = data.pendingLocalAccountIds();
                 auto pendingIds = co_await std::move(listing);
                 if (pendingIds && pendingIds->contains(local)) {

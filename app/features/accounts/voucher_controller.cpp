@@ -122,6 +122,15 @@ QCoro::Task<DbResult<QStringList>> VoucherDataService::pendingLocalAccountIds()
     co_return co_await std::move(job5);
 }
 
+QCoro::Task<DbResult<std::optional<data::AccountEventState>>> VoucherDataService::eventState(QString accountId,
+                                                                                            QString localAccountId)
+{
+    auto job = data::runJob(helper(), [accountId, localAccountId](SqliteConnection& c) {
+        return AccountStore::eventState(c, accountId, localAccountId);
+    });
+    co_return co_await std::move(job);
+}
+
 QCoro::Task<DbResult<QStringList>> VoucherDataService::localAccountIdsWithOwnTransactionsSince(qint64 sinceMs, bool allDevices)
 {
     auto job6 = data::runJob(helper(), [sinceMs, allDevices](SqliteConnection& c) {

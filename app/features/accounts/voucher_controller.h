@@ -39,6 +39,7 @@ public:
     QCoro::Task<DbStatus> recordServerAccountId(QString localAccountId, QString accountId);
     QCoro::Task<DbStatus> setAccountSyncError(QString localAccountId, QString message);
     QCoro::Task<DbResult<QStringList>> pendingLocalAccountIds();
+    QCoro::Task<DbResult<std::optional<data::AccountEventState>>> eventState(QString accountId, QString localAccountId);
     QCoro::Task<DbResult<QStringList>> localAccountIdsWithOwnTransactionsSince(qint64 sinceMs, bool allDevices);
     QCoro::Task<DbResult<nlohmann::ordered_json>> constructAccountJson(QStringList ids, std::optional<qint64> alsoOwnSince = std::nullopt,
                                                                      bool anyOrigin = false);

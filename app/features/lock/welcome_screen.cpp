@@ -1,4 +1,5 @@
 #include "features/lock/welcome_screen.h"
+#include "data/repositories/document_tables.h"
 #include "features/lock/lock_side.h"
 
 #include "core/database/database_helper.h"
@@ -213,11 +214,12 @@ void WelcomeScreen::backRequested()
 QCoro::Task<std::optional<RestaurentDetailModel>> WelcomeScreen::readRestaurantDetail()
 {
     try {
-        auto read = DatabaseHelper::instance().query(QString::fromLatin1(db::restaurent_Detail::table));
-        const DbResult<DbRows> rows = co_await std::move(read);
-        if (!rows.ok() || rows->empty())
+        auto read = data::readDocument(DatabaseHelper::instance(), db::restaurent_Detail::table,
+                                       db::restaurent_Detail::jsonRestaurentData);
+        const DbResult<std::optional<QString>> document = co_await std::move(read);
+        if (!document.ok() || !*document)
             co_return std::nullopt;
-        const QString text = rows->front().value(QString::fromLatin1(db::restaurent_Detail::jsonRestaurentData)).toString();
+        const QString text = **document;
         co_return RestaurentDetailModel::fromJson(
             records::parseJsonObjectText(text.toUtf8(), RestaurentDetailModel::recordClassName()));
     } catch (const std::exception& e) {
@@ -229,13 +231,13 @@ QCoro::Task<std::optional<RestaurentDetailModel>> WelcomeScreen::readRestaurantD
 QCoro::Task<std::optional<QList<RestaurentEmployeList>>> WelcomeScreen::readEmployees(QString source)
 {
     try {
-        auto read = DatabaseHelper::instance().query(QString::fromLatin1(db::restaurent_List::table));
-        const DbResult<DbRows> rows = co_await std::move(read);
-        if (!rows.ok())
-            throw std::runtime_error(rows.error().message.toStdString());
-        if (rows->empty())
+        auto read = data::readDocument(DatabaseHelper::instance(), db::restaurent_List::table, db::restaurent_List::jsonTableData);
+        const DbResult<std::optional<QString>> document = co_await std::move(read);
+        if (!document.ok())
+            throw std::runtime_error(document.error().message.toStdString());
+        if (!*document)
             co_return std::nullopt;
-        const QString text = rows->front().value(QString::fromLatin1(db::restaurent_List::jsonTableData)).toString();
+        const QString text = **document;
         QList<RestaurentEmployeList> employees;
         for (const auto& employee : records::staff::employeeListFromJson(text.toUtf8()))
             employees << employee;

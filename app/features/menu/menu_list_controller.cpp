@@ -465,11 +465,6 @@ QCoro::Task<DbStatus> MenuListController::deleteOrderRecords(QString id, bool an
     return orderActions().deleteOrderRecords(std::move(id), announceCancel);
 }
 
-QCoro::Task<> MenuListController::deleteItemTaxRecordsByItemId(qint64 itemId)
-{
-    return orderActions().deleteItemTaxRecordsByItemId(itemId);
-}
-
 QCoro::Task<> MenuListController::syncOrderDetailsChange(bool isPrePaid)
 {
     return orderActions().syncOrderDetailsChange(isPrePaid);

@@ -196,7 +196,6 @@ public:
     QCoro::Task<> sendOrderUpdateToKds(QString orderId,
                                        cartport::KdsLogAction kdsAction = cartport::KdsLogAction::itemVoid);
     QCoro::Task<DbStatus> deleteOrderRecords(QString orderId, bool announceCancel);
-    QCoro::Task<> deleteItemTaxRecordsByItemId(qint64 itemId);
     QCoro::Task<> syncOrderDetailsChange(bool isPrePaid);
     QCoro::Task<> printMovedToOrdersKot();
     QCoro::Task<> syncVoidsOnClose();

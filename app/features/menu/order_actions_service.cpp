@@ -1,6 +1,7 @@
 #include "features/menu/order_actions_service.h"
 
 #include "core/database/database_helper.h"
+#include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 #include "data/repositories/cart_line_repository.h"
@@ -986,17 +987,6 @@ QCoro::Task<DbStatus> OrderActionsService::deleteOrderRecords(QString orderId, b
     co_return co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteCascade(orderId);
 }
 
-QCoro::Task<> OrderActionsService::deleteItemTaxRecordsByItemId(qint64 itemId)
-{
-    const QString table = QStringLiteral("ItemTaxTable");
-    const QString where = QStringLiteral("itemId = ?");
-    const DbArgs args{itemId};
-    auto removed = co_await DatabaseHelper::instance().remove(table, where, args);
-    if (!removed)
-        reportRecoverable(removed.error().message,
-                          QStringLiteral("OrderActionsService.deleteItemTaxRecordsByItemId(itemId=%1)").arg(itemId));
-}
-
 QCoro::Task<DbResult<bool>> OrderActionsService::removeEmptiedOrder(QString orderId)
 {
     if (orderId.isEmpty())
@@ -1046,11 +1036,10 @@ QCoro::Task<bool> OrderActionsService::confirmSchedule(QString orderId, QDateTim
         Utils::showToast(QStringLiteral("Please select a future time."));
         co_return false;
     }
-    const QString table = QStringLiteral("OrderTable");
-    const DbValues values({{QStringLiteral("scheduleDateTimestamp"), QString::number(at.toMSecsSinceEpoch())}});
-    const QString where = QStringLiteral("orderId = ?");
-    const DbArgs args{orderId};
-    auto stored = co_await DatabaseHelper::instance().update(table, values, where, args);
+    DbValues values;
+    values.set(QString::fromLatin1(db::OrderTable::scheduleDateTimestamp), QString::number(at.toMSecsSinceEpoch()));
+    data::OpenOrderRepository orders(DatabaseHelper::instance());
+    auto stored = co_await orders.setOrderColumns(orderId, values);
     if (!stored) {
         reportRecoverable(stored.error().message, QStringLiteral("OrderActionsService.scheduleSetDialog"));
         co_return false;

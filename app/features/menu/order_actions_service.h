@@ -92,7 +92,6 @@ public:
 
     // Local records.
     QCoro::Task<DbStatus> deleteOrderRecords(QString orderId, bool announceCancel);
-    QCoro::Task<> deleteItemTaxRecordsByItemId(qint64 itemId);
     QCoro::Task<DbResult<bool>> removeEmptiedOrder(QString orderId);
     QCoro::Task<DbResult<bool>> hasPayment(QString orderId);
 

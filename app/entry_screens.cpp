@@ -1,11 +1,11 @@
 #include "entry_screens.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_registry.h"
 #include "core/network/api_response.h"
 #include "shared/widgets/plain_pages.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -121,7 +121,7 @@ QCoro::Task<bool> askMenuUpdate()
     });
     dialog->open();
     if (!outcome->done)
-        co_await qCoro(outcome.get(), &PromptOutcome::finished);
+        co_await nextEmission(outcome.get(), &PromptOutcome::finished);
     co_return outcome->accepted;
 }
 

@@ -1,9 +1,9 @@
 #include "core/network/http_exchange.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/time/clock.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -69,7 +69,7 @@ QCoro::Task<HttpOutcome> httpExchange(QNetworkAccessManager& manager, QByteArray
             guard->abort();
     });
     if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+        co_await nextEmission(reply, &QNetworkReply::finished);
     timer.reset();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,9 +1,9 @@
 #include "core/network/lan_sweep.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/reactive/observable.h"
 #include "core/time/clock.h"
 
-#include <QCoro/QCoroSignal>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTcpSocket>
@@ -70,7 +70,7 @@ QCoro::Task<> sweepBatch(std::vector<LanHost> hosts, qint64 connectTimeoutMs,
         socket->connectToHost(host.ip, host.port);
     }
     while (batch->pending > 0)
-        co_await qCoro(&batch->ended, &ObservableNotifier::changed);
+        co_await nextEmission(&batch->ended, &ObservableNotifier::changed);
     timers.clear();
     for (const QPointer<QTcpSocket>& socket : sockets)
         if (socket)

@@ -1,6 +1,6 @@
 #include "core/platform/platform_channels.h"
+#include "core/reactive/next_emission.h"
 
-#include <QCoro/QCoroSignal>
 #include <QObject>
 #include <QPointer>
 
@@ -101,7 +101,7 @@ QCoro::Task<engine::ChannelReply> PlatformChannels::invoke(QString channel, QStr
     if (!pending->done) {
         std::erase_if(pending_, [](const auto& entry) { return entry.second.expired(); });
         pending_.emplace_back(channel, pending);
-        co_await qCoro(pending.get(), &PendingReply::finished);
+        co_await nextEmission(pending.get(), &PendingReply::finished);
     }
     co_return pending->reply;
 }

@@ -1,6 +1,6 @@
 #include "core/time/clock.h"
+#include "core/reactive/next_emission.h"
 
-#include <QCoro/QCoroSignal>
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -48,7 +48,7 @@ QCoro::Task<> Clock::delay(qint64 ms)
         Q_EMIT waiter.fired();
     });
     if (!fired)
-        co_await qCoro(&waiter, &DelayWaiter::fired);
+        co_await nextEmission(&waiter, &DelayWaiter::fired);
 }
 
 namespace {

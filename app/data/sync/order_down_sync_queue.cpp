@@ -1,9 +1,9 @@
 #include "data/sync/order_down_sync_queue.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
 
-#include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
 
 namespace tabrune {
@@ -44,7 +44,7 @@ QCoro::Task<> OrderDownSyncQueue::run(QString label, Job job)
     if (!pumping_)
         pump();  // runs until the first job waits; continues by itself
     if (!ticket->done)
-        co_await qCoro(ticket.get(), &Ticket::finished);
+        co_await nextEmission(ticket.get(), &Ticket::finished);
 }
 
 void OrderDownSyncQueue::resetForTests()

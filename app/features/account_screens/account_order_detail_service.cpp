@@ -1,4 +1,5 @@
 #include "features/account_screens/account_order_detail_service.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
@@ -9,7 +10,6 @@
 #include "features/bill/bill_print_service.h"
 #include "features/bill/bill_settings_source.h"
 
-#include <QCoro/QCoroSignal>
 
 #include <cmath>
 
@@ -103,7 +103,7 @@ QCoro::Task<std::optional<AccountOrderDetailService::OrderDetail>> AccountOrderD
     if (auto it = inFlight_.constFind(orderId); it != inFlight_.cend()) {
         // The same order is on its way: wait for that fetch instead of asking again.
         const std::shared_ptr<AccountOrderLoad> pending = *it;
-        co_await qCoro(pending.get(), &AccountOrderLoad::finished);
+        co_await nextEmission(pending.get(), &AccountOrderLoad::finished);
         const std::optional<OrderDetail> shared = pending->result;  // a copy: every asker gets the result
         co_return shared;
     }

@@ -1,4 +1,5 @@
 #include "features/accounts/account_sync.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
@@ -7,7 +8,6 @@
 #include "data/repositories/column_text.h"
 #include "features/accounts/voucher_controller.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 
 namespace tabrune::accounts {
@@ -163,7 +163,7 @@ QCoro::Task<T> AccountSyncService::serial(std::function<QCoro::Task<T>()> work)
     // One piece of account sync work at a time, in the order asked.
     std::shared_ptr<Observable<bool>> idle = idle_;
     while (!idle->get())
-        co_await qCoro(idle->notifier(), &ObservableNotifier::changed);
+        co_await nextEmission(idle->notifier(), &ObservableNotifier::changed);
     idle->set(false);
     std::exception_ptr failure;
     T result{};

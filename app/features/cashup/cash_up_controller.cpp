@@ -1,4 +1,5 @@
 #include "features/cashup/cash_up_controller.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
@@ -10,7 +11,6 @@
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/toasts.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 
 #include <cmath>
@@ -69,7 +69,7 @@ std::optional<double> lenient(const Json& v)
 QCoro::Task<> CashUpDaySync::pushPending(bool onlyOpen)
 {
     if (running_) {
-        co_await qCoro(this, &CashUpDaySync::pushEnded);
+        co_await nextEmission(this, &CashUpDaySync::pushEnded);
         co_return;
     }
     running_ = true;

@@ -1,4 +1,5 @@
 #include "features/kds/kds_scan.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
@@ -8,7 +9,6 @@
 #include "features/till_sync/till_sync_key.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -177,7 +177,7 @@ QCoro::Task<> KdsHealth::checkAll()
     if (running_) {
         const quint64 seen = runsEnded_;
         while (runsEnded_ == seen)
-            co_await qCoro(isChecking.notifier(), &ObservableNotifier::changed);
+            co_await nextEmission(isChecking.notifier(), &ObservableNotifier::changed);
     }
     co_await runChecks();
 }

@@ -1,11 +1,11 @@
 #include "features/log_upload/log_upload.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QPointer>
@@ -280,7 +280,7 @@ QCoro::Task<LogUploadResult> LogUploadService::guarded(bool pass)
     }
     // One run at a time: a flush waits until the pass in progress has posted and marked its rows.
     while (busy_.get()) {
-        co_await qCoro(busy_.notifier(), &ObservableNotifier::changed);
+        co_await nextEmission(busy_.notifier(), &ObservableNotifier::changed);
         if (!*alive) {
             LogUploadResult closed;
             closed.outcome = LogUploadOutcome::retryable;

@@ -1,4 +1,5 @@
 #include "features/order_sync/order_sync_worker.h"
+#include "core/reactive/next_emission.h"
 
 #include "data/sync/order_down_sync_queue.h"
 
@@ -6,7 +7,6 @@
 #include "core/network/network_gate.h"
 #include "core/time/clock.h"
 
-#include <QCoro/QCoroSignal>
 #include "data/repositories/order_deletion_repository.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/stored_order_json.h"
@@ -121,7 +121,7 @@ QCoro::Task<> OrderSyncWorker::drainToEnd(bool force)
     auto started = kick(force);
     (void)started;
     while (self && running_)
-        co_await qCoro(busy.notifier(), &ObservableNotifier::changed);
+        co_await nextEmission(busy.notifier(), &ObservableNotifier::changed);
 }
 
 QCoro::Task<> OrderSyncWorker::refreshCount()

@@ -1,4 +1,5 @@
 #include "features/payment/payment_screen.h"
+#include "core/reactive/next_emission.h"
 
 #include "features/payment/payment_navigation_service.h"
 
@@ -146,7 +147,7 @@ QCoro::Task<> PaymentScreen::opened()
 {
     if (!opening_)
         co_return;
-    co_await qCoro(this, &PaymentScreen::openFinished);
+    co_await nextEmission(this, &PaymentScreen::openFinished);
 }
 
 QCoro::Task<> PaymentScreen::openSequence()

@@ -1,8 +1,8 @@
 #include "features/print_queue/printer_transport.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/time/clock.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QPointer>
 #include <QTcpSocket>
@@ -58,7 +58,7 @@ QCoro::Task<SocketWaiter::Result> awaitSocket(QTcpSocket* socket, std::function<
     if (owner)
         QObject::connect(owner, &QObject::destroyed, w, [settle] { settle(SocketWaiter::Result::failed); });
     auto timer = Clock::instance().startTimer(timeoutMs, [settle] { settle(SocketWaiter::Result::timedOut); });
-    co_await qCoro(w, &SocketWaiter::settled);
+    co_await nextEmission(w, &SocketWaiter::settled);
     co_return result->value_or(SocketWaiter::Result::timedOut);
 }
 

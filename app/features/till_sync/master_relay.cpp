@@ -1,4 +1,5 @@
 #include "features/till_sync/master_relay.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
@@ -8,7 +9,6 @@
 #include "core/time/clock.h"
 #include "features/till_sync/master_pos.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QUrl>
 
@@ -79,7 +79,7 @@ QCoro::Task<RelayOutcome> checkDirectly(QByteArray method, QString url, HeaderLi
 QCoro::Task<> RelayQueueGate::acquire()
 {
     while (busy_)
-        co_await qCoro(this, &RelayQueueGate::released);
+        co_await nextEmission(this, &RelayQueueGate::released);
     busy_ = true;
 }
 

@@ -1,4 +1,5 @@
 #include "features/till_sync/till_discovery.h"
+#include "core/reactive/next_emission.h"
 
 #include "core/json/bounded_json.h"
 #include "core/errors/app_errors.h"
@@ -9,7 +10,6 @@
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_sync_key.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -65,7 +65,7 @@ QCoro::Task<TillAnswer> callTill(QNetworkAccessManager& manager, QByteArray meth
             guard->abort();
     });
     if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+        co_await nextEmission(reply, &QNetworkReply::finished);
     timer.reset();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut) {

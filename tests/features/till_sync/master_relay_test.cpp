@@ -3,6 +3,8 @@
 
 #include "core/di/container.h"
 #include "core/network/app_url.h"
+#include "core/reactive/next_emission.h"
+#include "core/reactive/observable.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/master_relay.h"
 #include "lan_fixture.h"
@@ -165,3 +167,48 @@ TEST_F(MasterRelayTest, NoTokenGoesToAMasterThatHasNotProvenTheKeyLately)
 }
 
 }  // namespace
+
+namespace {
+
+QCoro::Task<> holdTheGate(till_sync::RelayQueueGate* gate, int who, std::vector<int>* holders, int* inside,
+                          ObservableNotifier* leave)
+{
+    co_await gate->acquire();
+    ++*inside;
+    holders->push_back(who);
+    if (*inside > 1)
+        holders->push_back(-1);  // two holders at once
+    if (leave)
+        co_await nextEmission(leave, &ObservableNotifier::changed);
+    --*inside;
+    gate->release();
+}
+
+}  // namespace
+
+TEST(RelayQueueGate, ReleasedTakenAndReleasedAgainInOneTurnItHandsOverToOneHolderAtATime)
+{
+    till_sync::RelayQueueGate gate;
+    std::vector<int> holders;
+    int inside = 0;
+    ObservableNotifier leaveSecond;
+    ASSERT_TRUE(test::start(gate.acquire()).done());
+    auto second = test::start(holdTheGate(&gate, 2, &holders, &inside, &leaveSecond));
+    EXPECT_TRUE(holders.empty());
+
+    // The holder leaves; before the waiting one hears of it, another takes the free gate and
+    // leaves at once: "released" fires twice for the one wait of the second holder.
+    gate.release();
+    ASSERT_TRUE(test::start(gate.acquire()).done());
+    gate.release();
+    ASSERT_TRUE(test::drainPosted());
+    ASSERT_TRUE(test::drainPosted());
+    EXPECT_EQ(holders, std::vector<int>{2});
+    EXPECT_FALSE(second.done()) << "the second holder left the gate before it was told to";
+
+    Q_EMIT leaveSecond.changed();
+    ASSERT_TRUE(test::drainPosted());
+    EXPECT_TRUE(second.done());
+    EXPECT_EQ(inside, 0);
+    EXPECT_TRUE(test::start(gate.acquire()).done()) << "the gate is free again";
+}

@@ -80,6 +80,7 @@
 
 #include <csignal>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <cstdio>
@@ -111,6 +112,8 @@ constexpr const char* kTerminal = "TABRUNE_SOAK_CHILD_TERMINAL";
 // server binds, the port it reaches the other till at (through the parent's relay, which the
 // schedule cuts), and the file whose presence ends the second till's run.
 constexpr const char* kRole = "TABRUNE_SOAK_CHILD_ROLE";
+// Where a till that crashes writes the signal it died of (a SIGKILL leaves no such file).
+constexpr const char* kCrashFile = "TABRUNE_SOAK_CHILD_CRASH_FILE";
 constexpr const char* kTillPort = "TABRUNE_SOAK_CHILD_TILL_PORT";
 constexpr const char* kPeerPort = "TABRUNE_SOAK_CHILD_PEER_PORT";
 constexpr const char* kStopFile = "TABRUNE_SOAK_CHILD_STOP";
@@ -189,12 +192,21 @@ protected:
     static void installCrashReport()
     {
         static char head[64];
+        static char crashFile[1024];
         const QByteArray role = qEnvironmentVariable(kRole).toUtf8().left(16);
         std::snprintf(head, sizeof head, "[%s] crashed with signal ", role.constData());
+        std::snprintf(crashFile, sizeof crashFile, "%s", qEnvironmentVariable(kCrashFile).toLocal8Bit().constData());
         auto report = [](int signal) {
             ::write(2, head, std::strlen(head));
             char number[4] = {char('0' + signal / 10), char('0' + signal % 10), '\n', 0};
             ::write(2, number, 3);
+            if (crashFile[0] != 0) {
+                const int fd = ::open(crashFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd >= 0) {
+                    ::write(fd, number, 2);
+                    ::close(fd);
+                }
+            }
             void* frames[64];
             backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
             std::signal(signal, SIG_DFL);
@@ -1192,6 +1204,24 @@ protected:
     }
 
     // Runs the till once; -9 when it was killed, its exit code otherwise.
+    // The file a till that crashed leaves (the signal's number).
+    QString crashFile(bool second) const
+    {
+        return journalDir.filePath(second ? QStringLiteral("crash-slave") : QStringLiteral("crash-master"));
+    }
+    // "the first till crashed with signal 11" once a till crashed (and the file is taken away),
+    // empty otherwise.
+    QString crashOf(bool second)
+    {
+        QFile file(crashFile(second));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QString signal = QString::fromLatin1(file.readAll()).trimmed();
+        file.remove();
+        return QStringLiteral("the %1 till crashed with signal %2 (its stack is in the log)")
+            .arg(second ? QStringLiteral("second") : QStringLiteral("first"), signal);
+    }
+
     int runTill(const std::vector<std::pair<QString, QString>>& extra)
     {
         child = launch(false, extra);
@@ -1206,6 +1236,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kFolder), second ? secondDatabase.path() : dataTestDatabaseFolder());
         env.insert(QString::fromLatin1(kRole), second ? QStringLiteral("slave") : QStringLiteral("master"));
+        env.insert(QString::fromLatin1(kCrashFile), crashFile(second));
         env.insert(QString::fromLatin1(kTillPort), QString::number(second ? secondPort : masterPort));
         env.insert(QString::fromLatin1(kPeerPort), QString::number(second ? toMaster.port() : toSecond.port()));
         env.insert(QString::fromLatin1(kStopFile), stopPath);
@@ -1451,6 +1482,11 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         QFile(stopPath).open(QIODevice::WriteOnly);
         const int secondExit = second ? waitExit(*second, 180'000) : -1;
         ASSERT_TRUE(toMaster.restore() && toSecond.restore());
+        // A till that died of a fault of its own is no kill of the soak's, whatever it was doing.
+        if (const QString crashed = crashOf(false) + crashOf(true); !crashed.isEmpty()) {
+            childFailures << crashed + QStringLiteral(" (operations %1..%2)").arg(next).arg(to);
+            break;
+        }
         if (secondExit == -9 && secondKilled) {
             secondNext = std::max(secondNext, secondJournal.lastBegun() + 1);
             ++secondKills;
@@ -1504,6 +1540,9 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     QFile(stopPath).open(QIODevice::WriteOnly);
     const int drained = waitExit(*child);
     const int secondDrained = waitExit(*second);
+    for (bool secondTill : {false, true})
+        if (const QString crashed = crashOf(secondTill); !crashed.isEmpty())
+            childFailures << crashed + QStringLiteral(" (the drain)");
     EXPECT_TRUE(bothDrained) << replay;
     EXPECT_EQ(drained, 0) << replay;
     EXPECT_EQ(secondDrained, 0) << replay;

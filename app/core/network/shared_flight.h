@@ -2,7 +2,9 @@
 // One job in flight whose result every caller that asks meanwhile shares. The flight always
 // lands: when the job throws, every caller that joined it receives the same exception.
 
-#include <QCoro/QCoroSignal>
+#include "core/reactive/next_emission.h"
+
+#include <QCoro/QCoroTask>
 #include <QObject>
 
 #include <exception>
@@ -34,7 +36,7 @@ public:
             run(std::weak_ptr<int>(alive_), state, std::move(work));  // not awaited: it lands through the notifier
         }
         if (!state->landed)
-            co_await qCoro(&state->notifier, &FlightNotifier::landed);
+            co_await nextEmission(&state->notifier, &FlightNotifier::landed);
         if (state->failure)
             std::rethrow_exception(state->failure);
         co_return *state->result;

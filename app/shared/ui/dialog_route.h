@@ -4,7 +4,7 @@
 // nested event loop:
 //
 //     QPointer<DialogRoute> route = AppDialog::open(...);
-//     const DialogResult result = co_await qCoro(route.data(), &DialogRoute::finished);
+//     const DialogResult result = co_await DialogRoute::answer(route);
 //
 // `finished` is emitted exactly once: with a value when the dialog is closed with one, and
 // with none when it is dismissed (close icon, a tap outside, the back action) or destroyed

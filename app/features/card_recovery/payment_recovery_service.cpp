@@ -198,12 +198,18 @@ QCoro::Task<TerminalVerdict> PaymentRecoveryService::verify(PaymentTransactionLo
 
 QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog row)
 {
+    // The service may be stopped and destroyed while the database or the terminal works: after
+    // each wait the flow goes on only while it lives. A recovery cut off here is taken up again
+    // by the next start (its "recovering" mark is reset then).
+    const std::shared_ptr<bool> alive = alive_;
     const QString txn = row.txnId;
     const auto mark = [this, txn](PaymentRecoveryStatus status, std::optional<QString> reason = {}) {
         return repository_.updateRecoveryStatus(txn, status, Clock::instance().now(), std::move(reason));
     };
     if (row.recoveryStatus == PaymentRecoveryStatus::notApplicable) {
         check(co_await mark(PaymentRecoveryStatus::pendingRecovery));
+        if (!*alive)
+            co_return;
         passed("pending");
     }
     const QString orderId = row.orderId.value_or(QString()).trimmed();
@@ -211,7 +217,10 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
         check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("NO_ORDER_ID")));
         co_return;
     }
-    const std::optional<DbRow> order = checked(co_await repository_.getOrderForRecovery(orderId));
+    auto reading = co_await repository_.getOrderForRecovery(orderId);
+    if (!*alive)
+        co_return;
+    const std::optional<DbRow> order = checked(std::move(reading));
     if (!order) {
         check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("ORDER_NOT_FOUND")));
         co_return;
@@ -219,15 +228,24 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
     QString localOrderId = order->value(c(ot::orderId)).toString();
     if (localOrderId.isEmpty())
         localOrderId = orderId;
-    if (checked(co_await repository_.hasSettlementForTxnId(txn))) {
+    auto settled = co_await repository_.hasSettlementForTxnId(txn);
+    if (!*alive)
+        co_return;
+    if (checked(std::move(settled))) {
         check(co_await repository_.markSettlementLinked(txn));
+        if (!*alive)
+            co_return;
         check(co_await mark(PaymentRecoveryStatus::recovered));
         co_return;
     }
 
     check(co_await mark(PaymentRecoveryStatus::recovering));
+    if (!*alive)
+        co_return;
     passed("recovering");
     const TerminalVerdict verdict = co_await verify(row);
+    if (!*alive)
+        co_return;
     passed("asked");
     const QDateTime now = Clock::instance().now();
     switch (verdict.kind) {
@@ -244,9 +262,16 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
         }
         approval.authCode = verdict.authCode;
         approval.gatewayTxnId = verdict.reference;
-        if (co_await orderAlreadyPaid(localOrderId, *order)) {
+        const bool alreadyPaid = co_await orderAlreadyPaid(localOrderId, *order);
+        if (!*alive)
+            co_return;
+        if (alreadyPaid) {
             check(co_await repository_.recordApproval(txn, approval, now));
+            if (!*alive)
+                co_return;
             check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QString::fromLatin1(kPossibleDoubleCharge)));
+            if (!*alive)
+                co_return;
             const QString message = QStringLiteral("Card payment of %1 for Order #%2 was approved on the terminal after "
                                                    "the order was paid. Check for a double charge.")
                                         .arg(payment::PaymentState::moneyText(charged), orderId);
@@ -260,11 +285,17 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
             stamp = approval;  // without amounts the row keeps what its client logged
         auto write = insertSettlement(row, localOrderId, charged, surcharge, stamp);
         const bool inserted = checked(co_await std::move(write));
+        if (!*alive)
+            co_return;
         passed("settled");
         check(co_await mark(PaymentRecoveryStatus::recovered));
+        if (!*alive)
+            co_return;
         passed("recovered");
         if (inserted) {
             co_await completeOrder(localOrderId);
+            if (!*alive)
+                co_return;
             notice.show(QStringLiteral("Card payment of %1 recovered for Order #%2")
                                          .arg(amountText(verdict.amount ? std::optional<double>(charged) : row.amount),
                                               row.orderId.value_or(QStringLiteral("unknown"))));
@@ -273,17 +304,24 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
     }
     case TerminalVerdictKind::declined:
         check(co_await repository_.updateTransactionStatus(txn, PaymentTxnStatus::declined, now));
+        if (!*alive)
+            co_return;
         check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("TERMINAL_DECLINED")));
         co_return;
     case TerminalVerdictKind::cancelled:
         check(co_await repository_.updateTransactionStatus(txn, PaymentTxnStatus::cancelled, now));
+        if (!*alive)
+            co_return;
         check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("TERMINAL_CANCELLED")));
         co_return;
     case TerminalVerdictKind::inProgress:
         check(co_await mark(PaymentRecoveryStatus::pendingRecovery));
         co_return;
     case TerminalVerdictKind::unknown: {
-        const qint64 attempts = checked(co_await repository_.incrementRecoveryAttempts(txn));
+        auto counted = co_await repository_.incrementRecoveryAttempts(txn);
+        if (!*alive)
+            co_return;
+        const qint64 attempts = checked(std::move(counted));
         if (attempts >= kMaxUnreachable)
             check(co_await mark(PaymentRecoveryStatus::recoveryFailed, QStringLiteral("TERMINAL_UNREACHABLE")));
         else
@@ -374,8 +412,11 @@ QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
 {
     try {
         const int subdivision = payment::PaymentState::subdivision();
-        const settlement::OrderPayState state =
-            checked(co_await settlement::SettlementStore::loadOrder(localOrderId, subdivision));
+        const std::shared_ptr<bool> alive = alive_;
+        auto loading = co_await settlement::SettlementStore::loadOrder(localOrderId, subdivision);
+        if (!*alive)
+            co_return;
+        const settlement::OrderPayState state = checked(std::move(loading));
         if (!state.exists || settlement::SettlementStore::isFinishedStatus(state.orderStatus))
             co_return;
         const double due = state.billTotal - settlement::SettlementStore::paidOf(state.settlements) -

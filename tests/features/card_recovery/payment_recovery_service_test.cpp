@@ -256,4 +256,34 @@ TEST_F(PaymentRecoveryTest, ATerminalThatNeverAnswersCountsAsNoAnswerAfterFiftee
     EXPECT_TRUE(cardSettlements().empty());
 }
 
+TEST_F(PaymentRecoveryTest, AServiceGoneWhileTheTerminalThinksWritesNothingMoreAndTheNextStartSettlesOnce)
+{
+    auto answer = std::make_shared<QPromise<void>>();
+    answer->start();
+    int asked = 0;
+    service->setTerminalQuery(PaymentGateway::windcave, [answer, &asked](PaymentTransactionLog) -> QCoro::Task<TerminalVerdict> {
+        ++asked;
+        QFuture<void> later = answer->future();
+        co_await later;
+        co_return approvedFor(23.0);
+    });
+    stranded(kTxn, "IN_PROGRESS");
+    service->start();
+    ASSERT_TRUE(test::waitUntil([&] { return asked == 1; }));
+    // The till closes while the terminal is asked; its answer comes after the service is gone.
+    service.reset();
+    answer->finish();
+    ASSERT_TRUE(test::drainPosted());
+    ASSERT_TRUE(test::drainPosted());
+    EXPECT_TRUE(cardSettlements().empty());
+    EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "RECOVERING");
+
+    windcave.verdicts = {approvedFor(23.0)};
+    makeService();
+    runCycle();
+    EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "RECOVERED");
+    ASSERT_EQ(cardSettlements().size(), 1u);
+    EXPECT_DOUBLE_EQ(cardSettlements()[0].value("amount").toDouble(), 23.0);
+}
+
 }  // namespace

@@ -49,6 +49,12 @@ protected:
         SettlementFixture::SetUp();
         order(kOrder, "Ordered");
         line(kOrder, 1, "L1", 20.0, 3.0);
+        makeService();
+    }
+
+    // The service as the start builds it, asking the fake Windcave terminal.
+    void makeService()
+    {
         service = std::make_unique<PaymentRecoveryService>();
         service->cartSource = tabrune::test::installedCartSource();  // as the start hands it in
         service->reachable = []() -> QCoro::Task<bool> { co_return true; };

@@ -38,6 +38,7 @@
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
 #include "features/bill/account_ticket_builder.h"
+#include "features/bill/bill_settings_source.h"
 #include "features/bill/bot_logo.h"
 #include "features/bill/print_controller.h"
 #include "features/card_recovery/payment_recovery_service.h"
@@ -586,6 +587,8 @@ void AppEntry::buildCart()
     auto& container = Container::instance();
     container.remove<MenuListController>();
     services_->cart = container.put<MenuListController>(std::make_unique<MenuListController>(std::move(ports)));
+    MenuListController* cart = services_->cart;
+    services_->downSyncCart = std::make_unique<order_sync::OrderDownSync::CartLink>([cart] { return cart; });
     // Once a scan finds the kitchen displays, the sends a kill or an outage cut short go out again.
     resumeDisplaySendsWhenFound(*services_->cart);
     // The order's customer form, shared by the home and order screens.
@@ -858,7 +861,8 @@ void AppEntry::connectScreenHooks()
     // payment state, once for the life of the process: the cart's payment port, the screens and
     // the workers built below keep it.
     if (!services_->accountTickets)
-        services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *printQueue_);
+        services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(
+            DatabaseHelper::instance(), *printQueue_, [this] { return services_ ? services_->cart : nullptr; });
     if (!payments_) {
         windcave_ = std::make_unique<card_terminal::WindcavePaymentService>(idleLock_.get(), paymentLog_.get());
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>(idleLock_.get(), paymentLog_.get());
@@ -890,8 +894,11 @@ void AppEntry::connectScreenHooks()
     if (logins_)
         logins_->renew();
     else
-        logins_ = std::make_unique<LoginSlot>();
+        logins_ = std::make_unique<LoginSlot>([this]() -> MenuListController& { return *services_->cart; });
     services_->logins = logins_.get();
+    services_->billSettings = std::make_unique<bill::BillSettingsLink>([cart = services_->cart, logins = logins_.get()] {
+        return bill::billSettingsOf(*cart, &logins->current());
+    });
     registerAuthScreens(AuthServices{services_->logins, [] { QCoreApplication::quit(); }});
     SignInServices signIn;
     signIn.dayCycle = services_->dayCycle.get();
@@ -1298,7 +1305,7 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     }
     services_->printQueue = printQueue_.get();
     if (!idleLock_)
-        idleLock_ = std::make_unique<IdleLockService>();
+        idleLock_ = std::make_unique<IdleLockService>([this] { return IdleLockConfig::timeoutOf(services_ ? services_->cart : nullptr); });
     if (!paymentLog_)
         paymentLog_ = std::make_unique<paymentlog::PaymentLogService>(DatabaseHelper::instance());
     if (!accountSync_)

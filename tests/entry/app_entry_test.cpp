@@ -403,7 +403,7 @@ TEST_F(Entry, TheLockActionShowsTheNoticeThenTheEmployeeSignIn)
 
 TEST_F(Entry, TheVersionCheckSetsTheUpdateFlagsFromTheBackOffice)
 {
-    LoginSlot logins;
+    LoginSlot logins([]() -> MenuListController& { return test::cart(); });
     AppStartController controller(logins);
     const QByteArray path = QUrl(AppUrl::getApkVersion()).path(QUrl::FullyEncoded).toUtf8();
     AppUrl::baseLive = backOffice.baseUrl();
@@ -520,15 +520,15 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     ASSERT_TRUE(runEntry());
 
     ASSERT_NE(AppEntry::instance().services()->cart, nullptr);
-    EXPECT_EQ(AppEntry::instance().services()->cart, &MenuListController::shared());
-    const CartPorts& ports = MenuListController::shared().ports();
+    EXPECT_EQ(AppEntry::instance().services()->cart, &tabrune::test::cart());
+    const CartPorts& ports = tabrune::test::cart().ports();
     EXPECT_TRUE(ports.lineTax && ports.orderSync && ports.kitchenTicket && ports.payment);
     EXPECT_NE(std::dynamic_pointer_cast<kds::KdsDisplayPort>(ports.kitchenDisplay), nullptr)
         << "the display link is the LAN area's";
 
     const std::shared_ptr<order_entry::OrderEntryServices> services = AppEntry::instance().services()->orderEntry;
     ASSERT_NE(services, nullptr);
-    EXPECT_EQ(&services->menu, &MenuListController::shared());
+    EXPECT_EQ(&services->menu, &tabrune::test::cart());
     // The order screens and the home screens fill the one customer form the start built.
     ASSERT_NE(AppEntry::instance().services()->customers, nullptr);
     EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());

@@ -238,7 +238,7 @@ protected:
         adyen = std::make_unique<card_terminal::AdyenTerminalClient>(nullptr, paymentLog.get());
         payments = makePaymentController(
             {*windcave, *adyen, nullptr, paymentLog.get()},
-            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue), test::installedCartSource(), *queue);
+            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()), test::installedCartSource(), *queue);
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
                                     std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())),
                                     *closedElsewhere, *queue);
@@ -318,7 +318,7 @@ protected:
         till_sync::MasterPos::applyFromPacket(
             nlohmann::ordered_json{{"masterPosDeviceId", kMasterId}, {"masterPosDeviceName", "Front Counter"}});
         till_sync::MasterPos::watch();
-        connectLan(MenuListController::shared(), floors, realtimeEvents, *lan);
+        connectLan(tabrune::test::cart(), floors, realtimeEvents, *lan);
         startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort, *lan);
         lanStarted = true;
         // The back office is the tills' meeting point, as on the home screen: a full order
@@ -470,7 +470,7 @@ protected:
             }
             told << QStringLiteral("line %1 %2 %3 %4").arg(id, local, mark).arg(dish.priceCents + dish.taxCents);
         }
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         menu.orderType.set(QStringLiteral("DineIn"));
         menu.orderId.set(id);
         if (!pump(menu.fetchCartDataFor(id)).ok()) {
@@ -642,7 +642,7 @@ protected:
     // order has fewer than two such lines (it keeps one to pay for).
     std::optional<RowMap> touchableLine(const QString& id, std::mt19937& rng)
     {
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         menu.orderType.set(QStringLiteral("DineIn"));
         menu.orderId.set(id);
         if (!pump(menu.fetchCartDataFor(id)).ok())
@@ -666,7 +666,7 @@ protected:
         const std::optional<RowMap> line = touchableLine(id, rng);
         if (!line)
             return;
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         const DbStatus voided = pump(order_entry::voidLine(menu, *line));
         if (!voided) {
             journal->write(QStringLiteral("refused %1 void").arg(op));
@@ -696,7 +696,7 @@ protected:
             return;
         const QString target = own[rng() % own.size()];
         const QString title = line->value(QStringLiteral("itemTitle")).toString();
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         if (!pump(item_entry::moveItem(menu, id, line->value(QStringLiteral("itemId")).toLongLong(), target,
                                        followUpMovedLine))) {
             journal->write(QStringLiteral("refused %1 move").arg(op));
@@ -822,7 +822,7 @@ protected:
                           {prefix})
                 .toInt();
         };
-        for (int round = 0; round < 300 && (owedToDisplay() > 0 || MenuListController::shared().orderActions().pendingKdsRetries() > 0);
+        for (int round = 0; round < 300 && (owedToDisplay() > 0 || tabrune::test::cart().orderActions().pendingKdsRetries() > 0);
              ++round)
             idle(1000);
         idle(5000);

@@ -18,11 +18,18 @@ inline MenuListController& installCart(CartPorts ports = {})
     return *container.put<MenuListController>(std::make_unique<MenuListController>(std::move(ports)));
 }
 
+// The cart of the test under way: the one installed last (a port-less one installed now when
+// none is, as a test of one area or the screen gallery needs).
+inline MenuListController& cart()
+{
+    return *Container::instance().findOrCreate<MenuListController>();
+}
+
 // The cart the payment state reads, as the start hands it the running start's: here the one
 // installed last.
 inline std::function<MenuListController*()> installedCartSource()
 {
-    return [] { return &MenuListController::shared(); };
+    return [] { return &cart(); };
 }
 
 }  // namespace tabrune::test

@@ -4,12 +4,13 @@
 // list or the layout flag on that controller.
 
 #include "features/auth/login_controller.h"
+#include "support/installed_cart.h"
 
 namespace tabrune::test {
 
 inline LoginSlot& logins()
 {
-    static LoginSlot slot;
+    static LoginSlot slot([]() -> MenuListController& { return cart(); });
     return slot;
 }
 

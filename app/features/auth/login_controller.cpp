@@ -6,7 +6,7 @@
 
 namespace tabrune {
 
-LoginController::LoginController() : menuListController(&MenuListController::shared()) {}
+LoginController::LoginController(MenuListController& cart) : menuListController(&cart) {}
 
 LoginController::~LoginController()
 {
@@ -61,7 +61,7 @@ void LoginController::onClose()
     lockoutTimer.reset();
 }
 
-LoginSlot::LoginSlot() { renew(); }
+LoginSlot::LoginSlot(std::function<MenuListController&()> cart) : cart_(std::move(cart)) { renew(); }
 
 LoginController& LoginSlot::current()
 {
@@ -74,7 +74,8 @@ void LoginSlot::renew()
 {
     auto& container = Container::instance();
     container.remove<LoginController>();
-    current_ = container.put<LoginController>(std::make_unique<LoginController>(), Lifetime::Permanent);
+    current_ = container.put<LoginController>(std::make_unique<LoginController>(cart_()), Lifetime::Permanent);
 }
+
 
 }  // namespace tabrune

@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,7 +36,8 @@ class MenuListController;
 class LoginController : public QObject {
     Q_OBJECT
 public:
-    LoginController();
+    // On the start's cart and menu controller.
+    explicit LoginController(MenuListController& cart);
     ~LoginController() override;
 
     // This till's machine identifier, as last read by `AuthApiService::getDeviceId`.
@@ -57,7 +59,7 @@ public:
     Observable<QList<records::staff::LockCharDetails>> lockImages;
     // The account's devices offered at the device choice.
     Observable<QList<records::device::DeviceModel>> devices;
-    // The cart and menu controller, found or registered at construction.
+    // The cart and menu controller of the start that built it.
     MenuListController* menuListController = nullptr;
     // The restaurant's employees with their lock codes and drawer rights.
     Observable<QList<records::staff::RestaurentEmployeList>> employees;
@@ -115,18 +117,20 @@ private:
 // drawer rights and the bill settings) still find it by type.
 class LoginSlot {
 public:
-    // Registers a fresh controller; one registered before belonged to an earlier start and goes.
-    LoginSlot();
+    // Registers a fresh controller on the cart `cart` gives (the running start's); one registered
+    // before belonged to an earlier start and goes.
+    explicit LoginSlot(std::function<MenuListController&()> cart);
     LoginSlot(const LoginSlot&) = delete;
     LoginSlot& operator=(const LoginSlot&) = delete;
 
     // The controller of now (registered again when something emptied the container).
     LoginController& current();
     // The lock-out logout: the controller goes now, with what it keeps beside it (the lock
-    // screen's side), and a fresh one takes its place.
+    // screen's side), and a fresh one takes its place (a new start: on its cart).
     void renew();
 
 private:
+    std::function<MenuListController&()> cart_;
     QPointer<LoginController> current_;
 };
 

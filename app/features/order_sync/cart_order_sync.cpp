@@ -54,7 +54,7 @@ QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
     // Where the order stood before its copy was built: what changes during the upload goes again.
     auto mark = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).changeMark(orderId);
     // The open order carries its screens' values (coupon, tip, notes); any other its rows alone.
-    auto built = co_await OrderJsonBuilder::constructOrderJson1(orderId, &payments_);
+    auto built = co_await OrderJsonBuilder::constructOrderJson1(orderId, payments_.cart(), &payments_);
     if (!mark) {
         AppErrors::report(mark.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
                           ErrorSeverity::recoverable);

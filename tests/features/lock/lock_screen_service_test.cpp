@@ -15,6 +15,7 @@
 #include "shared/ui/toasts.h"
 #include "support/navigator_window.h"
 #include "support/login_slot.h"
+#include "support/installed_cart.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -109,8 +110,8 @@ TEST_F(LockScreenServiceTest, AMatchingCodeSignsTheEmployeeInOpensHomeAndArmsThe
     ASSERT_TRUE(test::waitUntil([&] { return idleLock.isArmed(); }));
     EXPECT_EQ(Session::instance().empFirstName, QStringLiteral("Ann"));
     EXPECT_EQ(Session::instance().empLastName, QStringLiteral("Lee"));
-    EXPECT_EQ(MenuListController::shared().employeeName.get(), QStringLiteral("Ann Lee"));
-    EXPECT_EQ(MenuListController::shared().employeeUuid.get(), QStringLiteral("e-ann"));
+    EXPECT_EQ(tabrune::test::cart().employeeName.get(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(tabrune::test::cart().employeeUuid.get(), QStringLiteral("e-ann"));
     EXPECT_TRUE(controller().selectedCards.get().isEmpty());
     EXPECT_EQ(navigator->depth(), 1);  // every screen replaced by the home screen
     EXPECT_EQ(navigator->top()->property("tabruneRoute").toString(), QStringLiteral("TabScreen"));
@@ -120,7 +121,7 @@ TEST_F(LockScreenServiceTest, TheSameCardThreeTimesFormsACodeAndAMissingPartStay
 {
     enter({5, 5, 5});
     ASSERT_TRUE(test::waitUntil([&] { return Session::instance().employeeUuid == QLatin1String("e-bo"); }));
-    EXPECT_EQ(MenuListController::shared().employeeName.get(), QStringLiteral("Bo "));
+    EXPECT_EQ(tabrune::test::cart().employeeName.get(), QStringLiteral("Bo "));
 }
 
 TEST_F(LockScreenServiceTest, TheLadderThirtySixtyThenLogoutAndTheLoginScreen)

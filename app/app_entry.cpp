@@ -899,6 +899,7 @@ void AppEntry::connectScreenHooks()
     services_->billSettings = std::make_unique<bill::BillSettingsLink>([cart = services_->cart, logins = logins_.get()] {
         return bill::billSettingsOf(*cart, &logins->current());
     });
+    services_->drawerAccess = std::make_unique<DrawerAccess::Link>(logins_.get());
     registerAuthScreens(AuthServices{services_->logins, [] { QCoreApplication::quit(); }});
     SignInServices signIn;
     signIn.dayCycle = services_->dayCycle.get();

@@ -117,6 +117,8 @@ struct AppServices {
     // What the bills print with (`bill::BillSettingsLink`): this start's cart and the sign-in
     // controller of now.
     std::unique_ptr<ScopedLink<std::function<bill::BillSettings()>>> billSettings;
+    // Whose staff list the drawer rights and guarded actions are read from (`DrawerAccess::Link`).
+    std::unique_ptr<ScopedLink<LoginSlot*>> drawerAccess;
     // The back-office client's link to the screens (dialogs, reset, logout, sign-in screens).
     std::unique_ptr<NetworkingManager::ScreensLink> backOfficeScreens;
     // The in-memory sync payload log (what the order upload sent and the order down-sync

@@ -29,6 +29,7 @@
 #include "order_screen_wiring.h"
 #include "entry/entry_services.h"
 #include "support/installed_cart.h"
+#include "features/access/drawer_access.h"
 
 #include <QDialog>
 #include <QFile>
@@ -540,7 +541,7 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     ASSERT_NE(logins, nullptr);
     EXPECT_EQ(AppEntry::instance().services()->home->logins, logins);
     EXPECT_EQ(logins->current().menuListController, AppEntry::instance().services()->cart);
-    EXPECT_EQ(Container::instance().find<LoginController>(), &logins->current());
+    EXPECT_EQ(DrawerAccess::Link::current(), logins);
     // The order history's and the account orders' reads of the back office are the start's.
     EXPECT_NE(AppEntry::instance().services()->historyApi, nullptr);
     EXPECT_NE(AppEntry::instance().services()->accountOrders, nullptr);

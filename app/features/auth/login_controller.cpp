@@ -1,6 +1,5 @@
 #include "features/auth/login_controller.h"
 
-#include "core/di/container.h"
 #include "features/device/app_update_service.h"
 #include "features/menu/menu_list_controller.h"
 
@@ -70,11 +69,12 @@ LoginController& LoginSlot::current()
     return *current_;
 }
 
+LoginSlot::~LoginSlot() = default;
+
 void LoginSlot::renew()
 {
-    auto& container = Container::instance();
-    container.remove<LoginController>();
-    current_ = container.put<LoginController>(std::make_unique<LoginController>(cart_()), Lifetime::Permanent);
+    current_.reset();
+    current_ = std::make_unique<LoginController>(cart_());
 }
 
 

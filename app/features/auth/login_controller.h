@@ -102,8 +102,7 @@ public:
     QCoro::Task<records::device::ApkModel> getApkVersion(QWidget* context);
     void showUpdateDialog(QWidget* context);
 
-    // The container's close hook, run when the controller is removed: stops the lock-out
-    // countdown.
+    // Stops the lock-out countdown (run when the controller goes).
     void onClose();
 
 private:
@@ -113,17 +112,17 @@ private:
 
 // Where the sign-in controller of a started till lives: the start makes the slot (and with it the
 // first controller) once the cart controller is built, and the lock-out logout renews it. The
-// controller is kept in the dependency container, where the readers of the staff list (the
-// drawer rights and the bill settings) still find it by type.
+// slot owns the controller; the readers of the staff list (the drawer rights and the bills'
+// settings) are linked to the slot by the start.
 class LoginSlot {
 public:
-    // Registers a fresh controller on the cart `cart` gives (the running start's); one registered
-    // before belonged to an earlier start and goes.
+    // Makes a fresh controller on the cart `cart` gives (the running start's).
     explicit LoginSlot(std::function<MenuListController&()> cart);
+    ~LoginSlot();
     LoginSlot(const LoginSlot&) = delete;
     LoginSlot& operator=(const LoginSlot&) = delete;
 
-    // The controller of now (registered again when something emptied the container).
+    // The controller of now.
     LoginController& current();
     // The lock-out logout: the controller goes now, with what it keeps beside it (the lock
     // screen's side), and a fresh one takes its place (a new start: on its cart).
@@ -131,7 +130,7 @@ public:
 
 private:
     std::function<MenuListController&()> cart_;
-    QPointer<LoginController> current_;
+    std::unique_ptr<LoginController> current_;
 };
 
 }  // namespace tabrune

@@ -16,6 +16,7 @@
 #include "support/navigator_window.h"
 #include "support/login_slot.h"
 #include "support/installed_cart.h"
+#include "features/access/drawer_access.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -167,8 +168,9 @@ TEST_F(LockScreenServiceTest, TheLadderThirtySixtyThenLogoutAndTheLoginScreen)
     QPointer<LoginController> before(&controller());
     clock.advance(LockScreenService::kLogoutDelayMs);
     ASSERT_TRUE(test::waitUntil([&] { return before.isNull(); }));
-    // A fresh controller took its place, where the staff list's readers find it.
-    EXPECT_EQ(Container::instance().find<LoginController>(), &test::logins().current());
+    // A fresh controller took its place in the slot the staff list's readers are linked to.
+    EXPECT_EQ(DrawerAccess::Link::current(), &test::logins());
+    EXPECT_EQ(test::logins().current().wrongAttempts.get(), 0);
     EXPECT_EQ(dayCycleStops, 1);
     EXPECT_FALSE(Session::instance().loggedIn);
     EXPECT_EQ(navigator->top()->property("tabruneRoute").toString(), QStringLiteral("LoginScreen"));

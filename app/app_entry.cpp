@@ -1197,17 +1197,17 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
 
 void AppEntry::startWorkers()
 {
-    // Started in this fixed order, each once for the life of the process (a registered type is
+    // Started in this fixed order, each once for the life of the process (one already held is
     // skipped), each reporting its own failures with "main.start<Name>":
     //   print queue (critical), print-log upload, printer health, cash-up-log upload,
     //   account-log upload, event-log upload, kitchen-display-log upload, payment-log upload,
     //   account sync, payment recovery, order-sync-failure-log upload, order outbox (critical),
     //   till sync; after the reconnect catch-up, the device-detail update.
     // A worker joins this list, at its place, with the area that builds it:
-    //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
+    //   startPermanentWorker<PrintQueueWorker>(printWorker_, QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
     kitchen::PrintFailureNotice* printFailures = printFailures_.get();
-    startPermanentWorker<kitchen::PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical,
+    startPermanentWorker<kitchen::PrintQueueWorker>(printWorker_, QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical,
                                                     [printFailures] {
                                                         kitchen::PrintWorkerConfig config;
                                                         config.firstPassDelayMs = 2000;
@@ -1215,18 +1215,27 @@ void AppEntry::startWorkers()
                                                         return std::make_unique<kitchen::PrintQueueWorker>(
                                                             DatabaseHelper::instance(), config, printFailures);
                                                     });
-    // The log uploads reach the back office by the master-till rule.
-    startPermanentWorker<kitchen::PrintLogSyncWorker>(printLogUpload_, QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<kitchen::PrintLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+    // The queue kicks its sender when a job is stored.
+    kitchen::PrintQueueWorker* printWorker = printWorker_.get();
+    printQueue_->kickWorker = [printWorker] {
+        if (printWorker)
+            printWorker->kick();
+    };
+    // The log uploads reach the back office by the master-till rule; the print log's waits while
+    // the print queue is sending.
+    startPermanentWorker<kitchen::PrintLogSyncWorker>(printLogUpload_, QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [printWorker] {
+        auto upload = std::make_unique<kitchen::PrintLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+        upload->printService().printWorkerBusy() = [printWorker] { return printWorker && printWorker->activeLanes() > 0; };
+        return upload;
     });
     startPermanentWorker<kitchen::PrinterHealthWorker>(printerHealth_, QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
     accounts::AccountLogSyncService* accountLogSync = accountLogSync_.get();
-    startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
+    startPermanentWorker<accounts::AccountLogSyncWorker>(accountLogUpload_, QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
         return std::make_unique<accounts::AccountLogSyncWorker>(*accountLogSync, till_sync::masterSyncReach());
     });
     paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
-    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
+    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(paymentLogUpload_, QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(*paymentLog, till_sync::masterSyncReach());
     });
     startPermanentWorker<kdslog::KdsLogSyncWorker>(kdsLogUpload_, QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
@@ -1252,14 +1261,14 @@ void AppEntry::startWorkers()
         if (vouchers)
             vouchers->bumpRevision();
     };
-    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [this, accountSync] {
+    startPermanentWorker<accounts::AccountSyncWorker>(accountSyncWorker_, QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [this, accountSync] {
         return std::make_unique<accounts::AccountSyncWorker>(*accountSync, till_sync::masterSyncReach(), [this] {
             if (till_sync::TillSyncService* tills = tillsNow())
                 tills->accountsChanged();
         });
     });
     startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
-        QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
+        orderSyncFailureLogUpload_, QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
             return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
         });
     startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
@@ -1268,7 +1277,7 @@ void AppEntry::startWorkers()
         });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
-        QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
+        paymentRecovery_, QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
         [this] { return makePaymentRecovery(payments_.get()); });
     // The customer upload leaves customers taken from other tills to the till that has them; the
     // days go up through the cash-up of the running start.
@@ -1276,7 +1285,8 @@ void AppEntry::startWorkers()
         [] { return till_sync::ForeignCustomersMemo::uuids(); },
         [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; },
         accountSync_.get(), accountLogSync_.get(),
-        order_sync::RunningLogUploads{printLogUpload_.get(), eventLogUpload_.get(), kdsLogUpload_.get(), cashUpLogUpload_.get()},
+        order_sync::RunningLogUploads{printLogUpload_.get(), eventLogUpload_.get(), kdsLogUpload_.get(), cashUpLogUpload_.get(),
+                                    paymentLogUpload_.get()},
         outbox_.get()));
     // The order outbox's worker the start built (starting it again does nothing).
     if (outbox_) {
@@ -1287,7 +1297,7 @@ void AppEntry::startWorkers()
         }
     }
     startPermanentWorker<DeviceDetailUpdateWorker>(
-        QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [this] {
+        deviceDetailUpdate_, QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [this] {
             return std::make_unique<DeviceDetailUpdateWorker>(DeviceDetailUpdateWorker::Sources{
                 [] { return appVersion().version; }, &AuthApiService::getDeviceId, connectivity_.get()});
         });

@@ -158,17 +158,19 @@ TEST_F(Entry, RunningTheEntryTwiceStartsEachWorkerOnce)
     EXPECT_EQ(AppEntry::instance().connectivity(), connectivity);
     EXPECT_EQ(ReconnectCatchUp::startCount(), 1);
 
-    // The starter every worker goes through.
+    // The starter every worker goes through, with the start's slot that holds it.
     FakeWorker::created = FakeWorker::started = 0;
-    startPermanentWorker<FakeWorker>(QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
-    startPermanentWorker<FakeWorker>(QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
+    std::unique_ptr<FakeWorker> held;
+    startPermanentWorker<FakeWorker>(held, QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
+    startPermanentWorker<FakeWorker>(held, QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
     EXPECT_EQ(FakeWorker::created, 1);
     EXPECT_EQ(FakeWorker::started, 1);
 }
 
 TEST_F(Entry, AFailingStarterIsReportedAndDoesNotThrow)
 {
-    startPermanentWorker<FailingWorker>(QStringLiteral("main.startFailing"), ErrorSeverity::critical);
+    std::unique_ptr<FailingWorker> held;
+    startPermanentWorker<FailingWorker>(held, QStringLiteral("main.startFailing"), ErrorSeverity::critical);
     bool reported = false;
     for (const QVariant& r : reports())
         reported |= r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("main.startFailing");

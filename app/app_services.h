@@ -93,8 +93,8 @@ struct AppServices {
     // handed it.
     kitchen::PrintQueueManager* printQueue = nullptr;
     // The cart and menu controller, built with its ports (`CartPorts`) at each start. Owned by the
-    // container while the deeper code of the order areas still finds it by type (see
-    // docs/architecture.md, "What stays process-wide").
+    // container while the kitchen tickets' context, the kitchen-display send log and the LAN key
+    // still find it by type (see docs/architecture.md, "What stays process-wide").
     MenuListController* cart = nullptr;
     // The cart linked for the order down-sync's static operations (`OrderDownSync::CartLink`): a
     // copy of the order open on it merges live and it reloads after a store.

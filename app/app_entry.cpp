@@ -94,6 +94,7 @@
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
 #include "features/order_sync/order_down_sync.h"
+#include "features/till_sync/till_sync_key.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/down_sync.h"
 #include "features/sync/sync_controller.h"
@@ -486,6 +487,7 @@ history::HistoryScreenServices historyScreenServices(HistoryApi& api, MenuListCo
         return store;
     };
     services.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
+    services.cart = [c = &cart] { return c; };
     if (AppServices* built = AppEntry::instance().services()) {
         services.refunds = built->refunds.get();
         // Bills and kitchen tickets printed again go to the start's print queue.
@@ -582,13 +584,17 @@ void AppEntry::buildCart()
     // cash-up reads the cart's store values, so the cart comes first).
     AppServices* services = services_.get();
     CartPorts ports = cartPorts(*services_->orderActions, *payments_, [services] { return services->paymentGate.get(); },
-                                kitchenDisplayLink(), *closedElsewhere_, *printQueue_);
+                                kitchenDisplayLink([services] { return services->cart; }), *closedElsewhere_, *printQueue_);
     // One cart per start: a controller made before it (by something that ran first) had no ports.
     auto& container = Container::instance();
     container.remove<MenuListController>();
     services_->cart = container.put<MenuListController>(std::make_unique<MenuListController>(std::move(ports)));
     MenuListController* cart = services_->cart;
     services_->downSyncCart = std::make_unique<order_sync::OrderDownSync::CartLink>([cart] { return cart; });
+    services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {
+        const auto& uuid = cart->restaurantDetail.get().uuid;
+        return uuid ? *uuid : QString();
+    });
     // Once a scan finds the kitchen displays, the sends a kill or an outage cut short go out again.
     resumeDisplaySendsWhenFound(*services_->cart);
     // The order's customer form, shared by the home and order screens.
@@ -692,8 +698,8 @@ void AppEntry::buildCashUp()
             });
             co_return co_await tickets.printCashUp(std::move(day));
         };
-        screen.openDrawer = [queue]() -> QCoro::Task<bill::BillPrintResult> {
-            kitchen::PrintController tickets(DatabaseHelper::instance(), *queue);
+        screen.openDrawer = [queue, cart = services->cart]() -> QCoro::Task<bill::BillPrintResult> {
+            kitchen::PrintController tickets(DatabaseHelper::instance(), *queue, [cart] { return cart; });
             co_return co_await tickets.requestCashDrawer(records::print::PrintAction::cashUpOpenDrawer);
         };
         screen.openMenu = [](QWidget* page) { openDrawerMenu(page); };
@@ -979,7 +985,8 @@ void AppEntry::connectScreenHooks()
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
     // The back office's print requests: checked, recorded by id and printed here.
     if (!services_->pushPrint) {
-        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(DatabaseHelper::instance(), *printQueue_);
+        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(
+            DatabaseHelper::instance(), *printQueue_, [this] { return services_ ? services_->cart : nullptr; });
         services_->printRequests = std::make_unique<remote_print::RemotePrintPoller>(*services_->pushPrint);
     }
     remote_print::PushPrintHandler* pushPrint = services_->pushPrint.get();
@@ -1238,8 +1245,9 @@ void AppEntry::startWorkers()
     startPermanentWorker<paymentlog::PaymentLogSyncWorker>(paymentLogUpload_, QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(*paymentLog, till_sync::masterSyncReach());
     });
-    startPermanentWorker<kdslog::KdsLogSyncWorker>(kdsLogUpload_, QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<kdslog::KdsLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+    startPermanentWorker<kdslog::KdsLogSyncWorker>(kdsLogUpload_, QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [this] {
+        return std::make_unique<kdslog::KdsLogSyncWorker>(
+            DatabaseHelper::instance(), [this] { return services_ ? services_->cart : nullptr; }, till_sync::masterSyncReach());
     });
     startPermanentWorker<cashup::CashUpLogSyncWorker>(cashUpLogUpload_, QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<cashup::CashUpLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());

@@ -92,9 +92,8 @@ struct AppServices {
     // service that prints (bills, kitchen tickets, receipts, the cash drawer, the print logs) is
     // handed it.
     kitchen::PrintQueueManager* printQueue = nullptr;
-    // The cart and menu controller, built with its ports (`CartPorts`) at each start. Owned by the
-    // container while the kitchen tickets' context, the kitchen-display send log and the LAN key
-    // still find it by type (see docs/architecture.md, "What stays process-wide").
+    // The cart and menu controller, built with its ports (`CartPorts`) at each start. Still owned
+    // by the container (see docs/architecture.md, "What stays process-wide").
     MenuListController* cart = nullptr;
     // The cart linked for the order down-sync's static operations (`OrderDownSync::CartLink`): a
     // copy of the order open on it merges live and it reloads after a store.
@@ -119,6 +118,8 @@ struct AppServices {
     std::unique_ptr<ScopedLink<std::function<bill::BillSettings()>>> billSettings;
     // Whose staff list the drawer rights and guarded actions are read from (`DrawerAccess::Link`).
     std::unique_ptr<ScopedLink<LoginSlot*>> drawerAccess;
+    // The restaurant the LAN key is bound to (`TillSyncKey::RestaurantLink`): this start's cart's.
+    std::unique_ptr<ScopedLink<std::function<QString()>>> lanKeyRestaurant;
     // The back-office client's link to the screens (dialogs, reset, logout, sign-in screens).
     std::unique_ptr<NetworkingManager::ScreensLink> backOfficeScreens;
     // The in-memory sync payload log (what the order upload sent and the order down-sync

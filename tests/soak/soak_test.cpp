@@ -240,7 +240,7 @@ protected:
             {*windcave, *adyen, nullptr, paymentLog.get()},
             std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()), test::installedCartSource(), *queue);
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
-                                    std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())),
+                                    std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance(), test::installedCartSource())),
                                     *closedElsewhere, *queue);
         ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
         MenuListController& menu = test::installCart(ports);
@@ -259,6 +259,7 @@ protected:
         store.kds = true;
         store.uuid = test::harbourKey().restaurantUuid;
         menu.restaurantDetail.set(store);
+        test::linkKeyRestaurant();  // the LAN key's restaurant, as the start links its cart's
         cashUp = std::make_unique<test::CashUpObjects>();
         cashUp->printQueue = queue.get();
         // The Cash Up screen the day's uploads are made from (never shown: no dialog opens on it).

@@ -5,6 +5,7 @@
 
 #include "core/di/container.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/till_sync/till_sync_key.h"
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,16 @@ inline MenuListController& installCart(CartPorts ports = {})
 inline MenuListController& cart()
 {
     return *Container::instance().findOrCreate<MenuListController>();
+}
+
+// The restaurant of the cart installed last, linked for the LAN key as the start links its cart's
+// (made on first use, for the test run).
+inline void linkKeyRestaurant()
+{
+    static const till_sync::TillSyncKey::RestaurantLink link([] {
+        const auto& uuid = cart().restaurantDetail.get().uuid;
+        return uuid ? *uuid : QString();
+    });
 }
 
 // The cart the payment state reads, as the start hands it the running start's: here the one

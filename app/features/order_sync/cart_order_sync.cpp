@@ -98,7 +98,7 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
     // The kitchen hears of the deletion only once it happened. The order's rows stay until the
     // back office has its cancel, so the ticket still finds its lines.
     if (printDeletedKot) {
-        kitchen::KitchenTicketService tickets(DatabaseHelper::instance(), printQueue_);
+        kitchen::KitchenTicketService tickets(DatabaseHelper::instance(), printQueue_, [payments = &payments_] { return payments->cart(); });
         auto print = tickets.printOrderDeletedTicket(orderId);
         const kitchen::KitchenTicketOutcome printed = co_await std::move(print);
         if (!printed.error.isEmpty())

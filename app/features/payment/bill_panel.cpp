@@ -263,7 +263,7 @@ QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId)
 // The bill of the order shown, printed from the dialog's "Print BOT" (the print outlives the dialog).
 QCoro::Task<> printViewedBill(kitchen::PrintQueueManager& queue, QString orderId)
 {
-    kitchen::PrintController tickets(DatabaseHelper::instance(), queue);
+    kitchen::PrintController tickets(DatabaseHelper::instance(), queue, {});  // a bill only: no kitchen ticket
     auto printing = tickets.printBILL(QString(), records::print::PrintAction::settlementViewBill, orderId);
     (void)(co_await std::move(printing));
 }
@@ -347,7 +347,8 @@ void BillActions::kotTap()
             pc_.notice.show(QStringLiteral("Printing kitchen tickets is not available on this till yet"));
             return;
         }
-        auto reprint = bill::KotReprintDialog::reprint(context_, *pc_.printQueue, orderId_, pc_.paymentCartList.get());
+        auto reprint = bill::KotReprintDialog::reprint(context_, *pc_.printQueue, [pc = &pc_] { return pc->cart(); }, orderId_,
+                                                       pc_.paymentCartList.get());
         (void)reprint;
         return;
     }

@@ -35,6 +35,7 @@ inline till_sync::KeyMaterial harbourKey()
 // and the restaurant detail of the menu controller.
 inline void useKeyMaterial(const till_sync::KeyMaterial& m)
 {
+    linkKeyRestaurant();
     Session& session = Session::instance();
     session.loggedIn = m.loggedIn;
     session.brandCodeValue = m.brandCode;

@@ -8,7 +8,6 @@
 #include "core/config/client_config.h"
 #include "core/database/database_helper.h"
 #include "core/database/sqlite_connection.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/lifecycle/app_view_controller.h"
 #include "core/lifecycle/worker_starter.h"
@@ -585,10 +584,9 @@ void AppEntry::buildCart()
     AppServices* services = services_.get();
     CartPorts ports = cartPorts(*services_->orderActions, *payments_, [services] { return services->paymentGate.get(); },
                                 kitchenDisplayLink([services] { return services->cart; }), *closedElsewhere_, *printQueue_);
-    // One cart per start: a controller made before it (by something that ran first) had no ports.
-    auto& container = Container::instance();
-    container.remove<MenuListController>();
-    services_->cart = container.put<MenuListController>(std::make_unique<MenuListController>(std::move(ports)));
+    // One cart per start, owned by its services.
+    services_->ownedCart = std::make_unique<MenuListController>(std::move(ports));
+    services_->cart = services_->ownedCart.get();
     MenuListController* cart = services_->cart;
     services_->downSyncCart = std::make_unique<order_sync::OrderDownSync::CartLink>([cart] { return cart; });
     services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {

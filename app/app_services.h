@@ -92,8 +92,9 @@ struct AppServices {
     // service that prints (bills, kitchen tickets, receipts, the cash drawer, the print logs) is
     // handed it.
     kitchen::PrintQueueManager* printQueue = nullptr;
-    // The cart and menu controller, built with its ports (`CartPorts`) at each start. Still owned
-    // by the container (see docs/architecture.md, "What stays process-wide").
+    // The cart and menu controller, built with its ports (`CartPorts`) at each start and owned
+    // here: it goes with this start's services, after everything below that holds it.
+    std::unique_ptr<MenuListController> ownedCart;
     MenuListController* cart = nullptr;
     // The cart linked for the order down-sync's static operations (`OrderDownSync::CartLink`): a
     // copy of the order open on it merges live and it reloads after a store.

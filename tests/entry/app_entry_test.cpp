@@ -514,24 +514,26 @@ public:
 
 TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentSlot)
 {
-    // A cart left from before (a stranger's, with its own ports) is replaced by the start's own,
-    // built with the start's ports.
+    // A cart left from before (a stranger's, with its own ports) is not the start's: the start
+    // owns its own, built with the start's ports.
     auto display = std::make_shared<LeftOverDisplayLink>();
     CartPorts before;
     before.kitchenDisplay = display;
     test::installCart(before);
     ASSERT_TRUE(runEntry());
 
-    ASSERT_NE(AppEntry::instance().services()->cart, nullptr);
-    EXPECT_EQ(AppEntry::instance().services()->cart, &tabrune::test::cart());
-    const CartPorts& ports = tabrune::test::cart().ports();
+    MenuListController* cart = AppEntry::instance().services()->cart;
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart, AppEntry::instance().services()->ownedCart.get());
+    EXPECT_NE(cart, &tabrune::test::cart());
+    const CartPorts& ports = cart->ports();
     EXPECT_TRUE(ports.lineTax && ports.orderSync && ports.kitchenTicket && ports.payment);
     EXPECT_NE(std::dynamic_pointer_cast<kds::KdsDisplayPort>(ports.kitchenDisplay), nullptr)
         << "the display link is the LAN area's";
 
     const std::shared_ptr<order_entry::OrderEntryServices> services = AppEntry::instance().services()->orderEntry;
     ASSERT_NE(services, nullptr);
-    EXPECT_EQ(&services->menu, &tabrune::test::cart());
+    EXPECT_EQ(&services->menu, cart);
     // The order screens and the home screens fill the one customer form the start built.
     ASSERT_NE(AppEntry::instance().services()->customers, nullptr);
     EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());

@@ -118,12 +118,16 @@ DialogRoute* showRemainingBalanceDialog(QWidget* context, double remaining, cons
     left->setObjectName(QStringLiteral("cardPaymentRemaining"));
     left->setAlignment(Qt::AlignCenter);
     left->setStyleSheet(QStringLiteral("font-size: 18px; color: #424242;"));
+    title->setWordWrap(true);
+    left->setWordWrap(true);
     layout->addWidget(tick);
     layout->addWidget(title);
     layout->addWidget(left);
     AppDialogOptions options;
     options.barrierDismissible = false;
     options.showCloseIcon = false;
+    // Wide enough for the title and the amount on a phone as on a tablet.
+    options.minWidth = std::min(320, Dimen::screenOf(context).width() - 40);
     options.actions = {AppDialogAction{QStringLiteral("OK"), [](DialogRoute& route) { route.closeWith(true); }, std::nullopt}};
     return AppDialog::open(body, context, QStringLiteral("Card Payment"), options);
 }

@@ -17,6 +17,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
 #include "features/payment/card_recording.h"
+#include "features/bill/bill_settings_source.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -27,9 +28,8 @@
 #include "payment_entry.h"
 #include "support/async_helpers.h"
 #include "support/installed_cart.h"
-#include "support/tcp_sink.h"
-#include "features/bill/bill_settings_source.h"
 #include "support/login_slot.h"
+#include "support/tcp_sink.h"
 
 #include <QAbstractButton>
 

@@ -8,7 +8,6 @@
 #include "core/config/client_config.h"
 #include "core/database/database_helper.h"
 #include "core/database/sqlite_connection.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/lifecycle/app_view_controller.h"
 #include "core/lifecycle/worker_starter.h"
@@ -38,6 +37,7 @@
 #include "features/auth/login_controller.h"
 #include "features/auth/start_routing.h"
 #include "features/bill/account_ticket_builder.h"
+#include "features/bill/bill_settings_source.h"
 #include "features/bill/bot_logo.h"
 #include "features/bill/print_controller.h"
 #include "features/card_recovery/payment_recovery_service.h"
@@ -93,6 +93,7 @@
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
 #include "features/order_sync/order_down_sync.h"
+#include "features/till_sync/till_sync_key.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/down_sync.h"
 #include "features/sync/sync_controller.h"
@@ -485,6 +486,7 @@ history::HistoryScreenServices historyScreenServices(HistoryApi& api, MenuListCo
         return store;
     };
     services.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
+    services.cart = [c = &cart] { return c; };
     if (AppServices* built = AppEntry::instance().services()) {
         services.refunds = built->refunds.get();
         // Bills and kitchen tickets printed again go to the start's print queue.
@@ -581,11 +583,16 @@ void AppEntry::buildCart()
     // cash-up reads the cart's store values, so the cart comes first).
     AppServices* services = services_.get();
     CartPorts ports = cartPorts(*services_->orderActions, *payments_, [services] { return services->paymentGate.get(); },
-                                kitchenDisplayLink(), *closedElsewhere_, *printQueue_);
-    // One cart per start: a controller made before it (by something that ran first) had no ports.
-    auto& container = Container::instance();
-    container.remove<MenuListController>();
-    services_->cart = container.put<MenuListController>(std::make_unique<MenuListController>(std::move(ports)));
+                                kitchenDisplayLink([services] { return services->cart; }), *closedElsewhere_, *printQueue_);
+    // One cart per start, owned by its services.
+    services_->ownedCart = std::make_unique<MenuListController>(std::move(ports));
+    services_->cart = services_->ownedCart.get();
+    MenuListController* cart = services_->cart;
+    services_->downSyncCart = std::make_unique<order_sync::OrderDownSync::CartLink>([cart] { return cart; });
+    services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {
+        const auto& uuid = cart->restaurantDetail.get().uuid;
+        return uuid ? *uuid : QString();
+    });
     // Once a scan finds the kitchen displays, the sends a kill or an outage cut short go out again.
     resumeDisplaySendsWhenFound(*services_->cart);
     // The order's customer form, shared by the home and order screens.
@@ -689,8 +696,8 @@ void AppEntry::buildCashUp()
             });
             co_return co_await tickets.printCashUp(std::move(day));
         };
-        screen.openDrawer = [queue]() -> QCoro::Task<bill::BillPrintResult> {
-            kitchen::PrintController tickets(DatabaseHelper::instance(), *queue);
+        screen.openDrawer = [queue, cart = services->cart]() -> QCoro::Task<bill::BillPrintResult> {
+            kitchen::PrintController tickets(DatabaseHelper::instance(), *queue, [cart] { return cart; });
             co_return co_await tickets.requestCashDrawer(records::print::PrintAction::cashUpOpenDrawer);
         };
         screen.openMenu = [](QWidget* page) { openDrawerMenu(page); };
@@ -858,7 +865,8 @@ void AppEntry::connectScreenHooks()
     // payment state, once for the life of the process: the cart's payment port, the screens and
     // the workers built below keep it.
     if (!services_->accountTickets)
-        services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *printQueue_);
+        services_->accountTickets = std::make_shared<bill::AccountTicketBuilder>(
+            DatabaseHelper::instance(), *printQueue_, [this] { return services_ ? services_->cart : nullptr; });
     if (!payments_) {
         windcave_ = std::make_unique<card_terminal::WindcavePaymentService>(idleLock_.get(), paymentLog_.get());
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>(idleLock_.get(), paymentLog_.get());
@@ -890,8 +898,12 @@ void AppEntry::connectScreenHooks()
     if (logins_)
         logins_->renew();
     else
-        logins_ = std::make_unique<LoginSlot>();
+        logins_ = std::make_unique<LoginSlot>([this]() -> MenuListController& { return *services_->cart; });
     services_->logins = logins_.get();
+    services_->billSettings = std::make_unique<bill::BillSettingsLink>([cart = services_->cart, logins = logins_.get()] {
+        return bill::billSettingsOf(*cart, &logins->current());
+    });
+    services_->drawerAccess = std::make_unique<DrawerAccess::Link>(logins_.get());
     registerAuthScreens(AuthServices{services_->logins, [] { QCoreApplication::quit(); }});
     SignInServices signIn;
     signIn.dayCycle = services_->dayCycle.get();
@@ -971,7 +983,8 @@ void AppEntry::connectScreenHooks()
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
     // The back office's print requests: checked, recorded by id and printed here.
     if (!services_->pushPrint) {
-        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(DatabaseHelper::instance(), *printQueue_);
+        services_->pushPrint = std::make_unique<remote_print::PushPrintHandler>(
+            DatabaseHelper::instance(), *printQueue_, [this] { return services_ ? services_->cart : nullptr; });
         services_->printRequests = std::make_unique<remote_print::RemotePrintPoller>(*services_->pushPrint);
     }
     remote_print::PushPrintHandler* pushPrint = services_->pushPrint.get();
@@ -1189,17 +1202,17 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
 
 void AppEntry::startWorkers()
 {
-    // Started in this fixed order, each once for the life of the process (a registered type is
+    // Started in this fixed order, each once for the life of the process (one already held is
     // skipped), each reporting its own failures with "main.start<Name>":
     //   print queue (critical), print-log upload, printer health, cash-up-log upload,
     //   account-log upload, event-log upload, kitchen-display-log upload, payment-log upload,
     //   account sync, payment recovery, order-sync-failure-log upload, order outbox (critical),
     //   till sync; after the reconnect catch-up, the device-detail update.
     // A worker joins this list, at its place, with the area that builds it:
-    //   startPermanentWorker<PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"),
+    //   startPermanentWorker<PrintQueueWorker>(printWorker_, QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
     kitchen::PrintFailureNotice* printFailures = printFailures_.get();
-    startPermanentWorker<kitchen::PrintQueueWorker>(QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical,
+    startPermanentWorker<kitchen::PrintQueueWorker>(printWorker_, QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical,
                                                     [printFailures] {
                                                         kitchen::PrintWorkerConfig config;
                                                         config.firstPassDelayMs = 2000;
@@ -1207,22 +1220,32 @@ void AppEntry::startWorkers()
                                                         return std::make_unique<kitchen::PrintQueueWorker>(
                                                             DatabaseHelper::instance(), config, printFailures);
                                                     });
-    // The log uploads reach the back office by the master-till rule.
-    startPermanentWorker<kitchen::PrintLogSyncWorker>(printLogUpload_, QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<kitchen::PrintLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+    // The queue kicks its sender when a job is stored.
+    kitchen::PrintQueueWorker* printWorker = printWorker_.get();
+    printQueue_->kickWorker = [printWorker] {
+        if (printWorker)
+            printWorker->kick();
+    };
+    // The log uploads reach the back office by the master-till rule; the print log's waits while
+    // the print queue is sending.
+    startPermanentWorker<kitchen::PrintLogSyncWorker>(printLogUpload_, QStringLiteral("main.startPrintLogSyncWorker"), ErrorSeverity::recoverable, [printWorker] {
+        auto upload = std::make_unique<kitchen::PrintLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+        upload->printService().printWorkerBusy() = [printWorker] { return printWorker && printWorker->activeLanes() > 0; };
+        return upload;
     });
     startPermanentWorker<kitchen::PrinterHealthWorker>(printerHealth_, QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
     accounts::AccountLogSyncService* accountLogSync = accountLogSync_.get();
-    startPermanentWorker<accounts::AccountLogSyncWorker>(QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
+    startPermanentWorker<accounts::AccountLogSyncWorker>(accountLogUpload_, QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
         return std::make_unique<accounts::AccountLogSyncWorker>(*accountLogSync, till_sync::masterSyncReach());
     });
     paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
-    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
+    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(paymentLogUpload_, QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
         return std::make_unique<paymentlog::PaymentLogSyncWorker>(*paymentLog, till_sync::masterSyncReach());
     });
-    startPermanentWorker<kdslog::KdsLogSyncWorker>(kdsLogUpload_, QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<kdslog::KdsLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+    startPermanentWorker<kdslog::KdsLogSyncWorker>(kdsLogUpload_, QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [this] {
+        return std::make_unique<kdslog::KdsLogSyncWorker>(
+            DatabaseHelper::instance(), [this] { return services_ ? services_->cart : nullptr; }, till_sync::masterSyncReach());
     });
     startPermanentWorker<cashup::CashUpLogSyncWorker>(cashUpLogUpload_, QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
         return std::make_unique<cashup::CashUpLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
@@ -1244,14 +1267,14 @@ void AppEntry::startWorkers()
         if (vouchers)
             vouchers->bumpRevision();
     };
-    startPermanentWorker<accounts::AccountSyncWorker>(QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [this, accountSync] {
+    startPermanentWorker<accounts::AccountSyncWorker>(accountSyncWorker_, QStringLiteral("main.startAccountSyncWorker"), ErrorSeverity::recoverable, [this, accountSync] {
         return std::make_unique<accounts::AccountSyncWorker>(*accountSync, till_sync::masterSyncReach(), [this] {
             if (till_sync::TillSyncService* tills = tillsNow())
                 tills->accountsChanged();
         });
     });
     startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
-        QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
+        orderSyncFailureLogUpload_, QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
             return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
         });
     startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
@@ -1260,7 +1283,7 @@ void AppEntry::startWorkers()
         });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
-        QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
+        paymentRecovery_, QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
         [this] { return makePaymentRecovery(payments_.get()); });
     // The customer upload leaves customers taken from other tills to the till that has them; the
     // days go up through the cash-up of the running start.
@@ -1268,7 +1291,8 @@ void AppEntry::startWorkers()
         [] { return till_sync::ForeignCustomersMemo::uuids(); },
         [this]() -> cashup::CashUpDaySync* { return services_ && services_->cashUp ? &services_->cashUp->daySync() : nullptr; },
         accountSync_.get(), accountLogSync_.get(),
-        order_sync::RunningLogUploads{printLogUpload_.get(), eventLogUpload_.get(), kdsLogUpload_.get(), cashUpLogUpload_.get()},
+        order_sync::RunningLogUploads{printLogUpload_.get(), eventLogUpload_.get(), kdsLogUpload_.get(), cashUpLogUpload_.get(),
+                                    paymentLogUpload_.get()},
         outbox_.get()));
     // The order outbox's worker the start built (starting it again does nothing).
     if (outbox_) {
@@ -1279,7 +1303,7 @@ void AppEntry::startWorkers()
         }
     }
     startPermanentWorker<DeviceDetailUpdateWorker>(
-        QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [this] {
+        deviceDetailUpdate_, QStringLiteral("main.startDeviceDetailUpdateWorker"), ErrorSeverity::recoverable, [this] {
             return std::make_unique<DeviceDetailUpdateWorker>(DeviceDetailUpdateWorker::Sources{
                 [] { return appVersion().version; }, &AuthApiService::getDeviceId, connectivity_.get()});
         });
@@ -1298,7 +1322,7 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     }
     services_->printQueue = printQueue_.get();
     if (!idleLock_)
-        idleLock_ = std::make_unique<IdleLockService>();
+        idleLock_ = std::make_unique<IdleLockService>([this] { return IdleLockConfig::timeoutOf(services_ ? services_->cart : nullptr); });
     if (!paymentLog_)
         paymentLog_ = std::make_unique<paymentlog::PaymentLogService>(DatabaseHelper::instance());
     if (!accountSync_)

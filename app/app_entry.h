@@ -68,7 +68,22 @@ class KdsLogSyncWorker;
 namespace kitchen {
 class PrinterHealthWorker;
 class PrintLogSyncWorker;
+class PrintQueueWorker;
 }  // namespace kitchen
+namespace accounts {
+class AccountLogSyncWorker;
+class AccountSyncWorker;
+}  // namespace accounts
+namespace paymentlog {
+class PaymentLogSyncWorker;
+}  // namespace paymentlog
+namespace order_sync {
+class OrderSyncFailureLogSyncWorker;
+}  // namespace order_sync
+namespace cardrecovery {
+class PaymentRecoveryService;
+}  // namespace cardrecovery
+class DeviceDetailUpdateWorker;
 
 class AppViewController;
 struct AppServices;
@@ -239,6 +254,18 @@ private:
     // The printers' health checks, started once for the process; the printers' screen, a
     // printer's detail and the store's network tab show them.
     std::unique_ptr<kitchen::PrinterHealthWorker> printerHealth_;
+    // The other background workers, started once for the process the same way: the print queue's
+    // sender (which the queue kicks and the print log's upload waits for), the account log's and
+    // the payment log's uploads (the up-sync's flush runs through the latter), the account sync,
+    // the order-sync failure log's upload, the card payments' recovery and the device detail's
+    // update.
+    std::unique_ptr<kitchen::PrintQueueWorker> printWorker_;
+    std::unique_ptr<accounts::AccountLogSyncWorker> accountLogUpload_;
+    std::unique_ptr<paymentlog::PaymentLogSyncWorker> paymentLogUpload_;
+    std::unique_ptr<accounts::AccountSyncWorker> accountSyncWorker_;
+    std::unique_ptr<order_sync::OrderSyncFailureLogSyncWorker> orderSyncFailureLogUpload_;
+    std::unique_ptr<cardrecovery::PaymentRecoveryService> paymentRecovery_;
+    std::unique_ptr<DeviceDetailUpdateWorker> deviceDetailUpdate_;
     // The platform's view of the link and the Online/Offline gate over it, built once for the
     // process by the start's steps of those names (the gate is installed for its static
     // operations).

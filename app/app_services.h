@@ -23,6 +23,7 @@
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
 
+#include <functional>
 #include <memory>
 
 namespace tabrune::card_terminal {
@@ -40,6 +41,7 @@ class AccountOrderDetailService;
 
 namespace tabrune::bill {
 class AccountTicketBuilder;
+struct BillSettings;
 }
 
 namespace tabrune::kitchen {
@@ -90,10 +92,13 @@ struct AppServices {
     // service that prints (bills, kitchen tickets, receipts, the cash drawer, the print logs) is
     // handed it.
     kitchen::PrintQueueManager* printQueue = nullptr;
-    // The cart and menu controller, built with its ports (`CartPorts`) at each start. Owned by the
-    // container while the deeper code of the order areas still finds it by type (see
-    // docs/architecture.md, "What stays process-wide").
+    // The cart and menu controller, built with its ports (`CartPorts`) at each start and owned
+    // here: it goes with this start's services, after everything below that holds it.
+    std::unique_ptr<MenuListController> ownedCart;
     MenuListController* cart = nullptr;
+    // The cart linked for the order down-sync's static operations (`OrderDownSync::CartLink`): a
+    // copy of the order open on it merges live and it reloads after a store.
+    std::unique_ptr<ScopedLink<std::function<MenuListController*()>>> downSyncCart;
     // The order's customer form: what staff type about a takeaway, delivery or tab customer and
     // the token prefix chosen last (the home and order screens).
     std::unique_ptr<CustomerController> customers;
@@ -109,6 +114,13 @@ struct AppServices {
     // (`AppEntry`): the sign-in, device and lock screens, the app-start controller, the drawer's
     // logo and the home's tab dialog get the slot; the lock-out logout renews its controller.
     LoginSlot* logins = nullptr;
+    // What the bills print with (`bill::BillSettingsLink`): this start's cart and the sign-in
+    // controller of now.
+    std::unique_ptr<ScopedLink<std::function<bill::BillSettings()>>> billSettings;
+    // Whose staff list the drawer rights and guarded actions are read from (`DrawerAccess::Link`).
+    std::unique_ptr<ScopedLink<LoginSlot*>> drawerAccess;
+    // The restaurant the LAN key is bound to (`TillSyncKey::RestaurantLink`): this start's cart's.
+    std::unique_ptr<ScopedLink<std::function<QString()>>> lanKeyRestaurant;
     // The back-office client's link to the screens (dialogs, reset, logout, sign-in screens).
     std::unique_ptr<NetworkingManager::ScreensLink> backOfficeScreens;
     // The in-memory sync payload log (what the order upload sent and the order down-sync

@@ -134,9 +134,9 @@ QObject* resumeDisplaySendsWhenFound(MenuListController& menu)
     return context;
 }
 
-std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink()
+std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink(std::function<const MenuListController*()> cart)
 {
-    return std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance()));
+    return std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance(), std::move(cart)));
 }
 
 void connectLan(MenuListController& cart, TableController& tables, RealtimeEventService& events, LanServices& lan)

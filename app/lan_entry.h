@@ -70,8 +70,9 @@ class KitchenDisplayPort;
 }
 
 // The kitchen display link the start gives the cart (`CartPorts.kitchenDisplay`): the LAN posts,
-// with what was not sent kept in the kitchen-display send log.
-std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink();
+// with what was not sent kept in the kitchen-display send log (its rows name the restaurant and
+// displays of the cart `cart` gives, the start's).
+std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink(std::function<const MenuListController*()> cart);
 // After the screens' hooks are connected (again after each new connection of them); an order
 // stored from another till reloads `cart` when it shows that order and raises `tables`' order
 // event. The first connection builds `lan`'s inbox and sync service and hands them to the LAN server.

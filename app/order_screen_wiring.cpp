@@ -62,12 +62,12 @@ records::print::PrintAction ticketAction(PrintAction action)
 // stored lines itself and leaves out those the kitchen already has.
 class KitchenTicketAdapter final : public cartport::KitchenTicketPort {
 public:
-    explicit KitchenTicketAdapter(kitchen::PrintQueueManager& queue) : queue_(queue) {}
+    KitchenTicketAdapter(kitchen::PrintQueueManager& queue, kitchen::CartSource cart) : queue_(queue), cart_(std::move(cart)) {}
 
     QCoro::Task<DbStatus> printKot(QString orderId, RowMaps lines, PrintAction action) override
     {
         (void)lines;
-        kitchen::KitchenTicketService tickets(DatabaseHelper::instance(), queue_);
+        kitchen::KitchenTicketService tickets(DatabaseHelper::instance(), queue_, cart_);
         auto send = tickets.sendKitchenTicket(orderId, ticketAction(action));
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(send);
         if (!outcome.error.isEmpty())
@@ -99,6 +99,7 @@ public:
 
 private:
     kitchen::PrintQueueManager& queue_;
+    kitchen::CartSource cart_;
 };
 
 // The header of the open order as the controller holds it (the misc dialog and edits).
@@ -414,7 +415,8 @@ CartPorts cartPorts(order_entry::OrderActionState& orderActions, payment::Paymen
     ports.kitchenDisplay = std::move(kitchenDisplay);
     ports.lineTax = std::make_shared<item_entry::LineTaxSplitWriter>();
     ports.orderSync = std::make_shared<order_sync::CartOrderSync>(payments, closedElsewhere, printQueue);
-    ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>(printQueue);
+    // The tickets carry the settings and the open order of the cart the payment state follows.
+    ports.kitchenTicket = std::make_shared<KitchenTicketAdapter>(printQueue, [p = &payments] { return p->cart(); });
     ports.payment = std::make_shared<payment::CartPaymentPort>(orderActions.busy, payments, std::move(gate));
     return ports;
 }

@@ -54,7 +54,7 @@ public:
     }
     QCoro::Task<payment::BillNumbers> billNumbers(QString orderId) override
     {
-        kitchen::PrintController tickets(DatabaseHelper::instance(), queue_);
+        kitchen::PrintController tickets(DatabaseHelper::instance(), queue_, {});  // the bill's numbers only
         const bill::BillOrderInfo info = co_await tickets.resolveLiveBillOrderInfo(orderId);
         co_return payment::BillNumbers{info.orderNumber, info.tillSerial};
     }

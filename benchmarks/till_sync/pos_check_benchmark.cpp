@@ -3,7 +3,6 @@
 // until 20,000 have been answered, and reports requests per second and the latency quantiles.
 // Run: build/benchmarks/bench_till_sync [requests] [in-flight]
 #include "core/session/session.h"
-#include "features/menu/menu_list_controller.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_sync_key.h"
 
@@ -99,8 +98,7 @@ int main(int argc, char** argv)
     session.brandUuid = QStringLiteral("b7d1c2aa-0000-4000-8000-000000000001");
     session.tillSyncSecret = QStringLiteral("bench-lan-secret");
     session.serverDeviceId = QStringLiteral("till-A");
-    MenuListController::shared().restaurantDetail.set(
-        records::venue::RestaurentDetailModel::fromJson(nlohmann::ordered_json{{"uuid", "r-5f2e-0001"}}));
+    const TillSyncKey::RestaurantLink restaurant([] { return QStringLiteral("r-5f2e-0001"); });
     PosReceiver receiver;
     if (!receiver.startServer(QHostAddress::LocalHost, 0, 0))
         return 1;

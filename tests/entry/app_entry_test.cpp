@@ -29,6 +29,7 @@
 #include "order_screen_wiring.h"
 #include "entry/entry_services.h"
 #include "support/installed_cart.h"
+#include "features/access/drawer_access.h"
 
 #include <QDialog>
 #include <QFile>
@@ -157,17 +158,19 @@ TEST_F(Entry, RunningTheEntryTwiceStartsEachWorkerOnce)
     EXPECT_EQ(AppEntry::instance().connectivity(), connectivity);
     EXPECT_EQ(ReconnectCatchUp::startCount(), 1);
 
-    // The starter every worker goes through.
+    // The starter every worker goes through, with the start's slot that holds it.
     FakeWorker::created = FakeWorker::started = 0;
-    startPermanentWorker<FakeWorker>(QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
-    startPermanentWorker<FakeWorker>(QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
+    std::unique_ptr<FakeWorker> held;
+    startPermanentWorker<FakeWorker>(held, QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
+    startPermanentWorker<FakeWorker>(held, QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
     EXPECT_EQ(FakeWorker::created, 1);
     EXPECT_EQ(FakeWorker::started, 1);
 }
 
 TEST_F(Entry, AFailingStarterIsReportedAndDoesNotThrow)
 {
-    startPermanentWorker<FailingWorker>(QStringLiteral("main.startFailing"), ErrorSeverity::critical);
+    std::unique_ptr<FailingWorker> held;
+    startPermanentWorker<FailingWorker>(held, QStringLiteral("main.startFailing"), ErrorSeverity::critical);
     bool reported = false;
     for (const QVariant& r : reports())
         reported |= r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("main.startFailing");
@@ -403,7 +406,7 @@ TEST_F(Entry, TheLockActionShowsTheNoticeThenTheEmployeeSignIn)
 
 TEST_F(Entry, TheVersionCheckSetsTheUpdateFlagsFromTheBackOffice)
 {
-    LoginSlot logins;
+    LoginSlot logins([]() -> MenuListController& { return test::cart(); });
     AppStartController controller(logins);
     const QByteArray path = QUrl(AppUrl::getApkVersion()).path(QUrl::FullyEncoded).toUtf8();
     AppUrl::baseLive = backOffice.baseUrl();
@@ -511,24 +514,26 @@ public:
 
 TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentSlot)
 {
-    // A cart left from before (a stranger's, with its own ports) is replaced by the start's own,
-    // built with the start's ports.
+    // A cart left from before (a stranger's, with its own ports) is not the start's: the start
+    // owns its own, built with the start's ports.
     auto display = std::make_shared<LeftOverDisplayLink>();
     CartPorts before;
     before.kitchenDisplay = display;
     test::installCart(before);
     ASSERT_TRUE(runEntry());
 
-    ASSERT_NE(AppEntry::instance().services()->cart, nullptr);
-    EXPECT_EQ(AppEntry::instance().services()->cart, &MenuListController::shared());
-    const CartPorts& ports = MenuListController::shared().ports();
+    MenuListController* cart = AppEntry::instance().services()->cart;
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart, AppEntry::instance().services()->ownedCart.get());
+    EXPECT_NE(cart, &tabrune::test::cart());
+    const CartPorts& ports = cart->ports();
     EXPECT_TRUE(ports.lineTax && ports.orderSync && ports.kitchenTicket && ports.payment);
     EXPECT_NE(std::dynamic_pointer_cast<kds::KdsDisplayPort>(ports.kitchenDisplay), nullptr)
         << "the display link is the LAN area's";
 
     const std::shared_ptr<order_entry::OrderEntryServices> services = AppEntry::instance().services()->orderEntry;
     ASSERT_NE(services, nullptr);
-    EXPECT_EQ(&services->menu, &MenuListController::shared());
+    EXPECT_EQ(&services->menu, cart);
     // The order screens and the home screens fill the one customer form the start built.
     ASSERT_NE(AppEntry::instance().services()->customers, nullptr);
     EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());
@@ -540,7 +545,7 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     ASSERT_NE(logins, nullptr);
     EXPECT_EQ(AppEntry::instance().services()->home->logins, logins);
     EXPECT_EQ(logins->current().menuListController, AppEntry::instance().services()->cart);
-    EXPECT_EQ(Container::instance().find<LoginController>(), &logins->current());
+    EXPECT_EQ(DrawerAccess::Link::current(), logins);
     // The order history's and the account orders' reads of the back office are the start's.
     EXPECT_NE(AppEntry::instance().services()->historyApi, nullptr);
     EXPECT_NE(AppEntry::instance().services()->accountOrders, nullptr);

@@ -17,6 +17,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
 #include "features/payment/card_recording.h"
+#include "features/bill/bill_settings_source.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -27,6 +28,7 @@
 #include "payment_entry.h"
 #include "support/async_helpers.h"
 #include "support/installed_cart.h"
+#include "support/login_slot.h"
 #include "support/tcp_sink.h"
 
 #include <QAbstractButton>
@@ -103,6 +105,8 @@ std::string amountRows(const QByteArray& bill)
 class PaymentEntryTest : public SettlementFixture {
 protected:
     std::unique_ptr<test::CashUpObjects> cashUp;
+    // What the bills print with, linked as the start links it: the cart and the sign-in controller.
+    std::unique_ptr<bill::BillSettingsLink> billSettings;
     void SetUp() override
     {
         SettlementFixture::SetUp();
@@ -122,7 +126,7 @@ protected:
         // The entry's joining: the cart with its ports and the payment's bill service.
         // The till's payment controller, printing through the bill service.
         payments = makePaymentController(
-            {windcave, adyen, &idleLock, &paymentLog}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue),
+            {windcave, adyen, &idleLock, &paymentLog}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()),
             test::installedCartSource(), *queue);
         // The payment screen's opening is recorded instead of shown.
         CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr,
@@ -138,6 +142,7 @@ protected:
         store.kot = false;
         store.dineInPostPaid = true;
         menu.restaurantDetail.set(store);
+        billSettings = std::make_unique<bill::BillSettingsLink>([] { return bill::billSettingsOf(test::cart(), &test::logins().current()); });
         cashUp = std::make_unique<test::CashUpObjects>();  // after the fixture chose the database
         cashUp->printQueue = queue.get();
         connectPayment(pc(), nullptr);  // no outbox worker runs here: a test drains its own
@@ -147,6 +152,7 @@ protected:
     {
         worker->stop();
         EXPECT_TRUE(test::waitUntil([this] { return worker->activeLanes() == 0; }));
+        billSettings.reset();
         test::installCart();  // a cart without ports, as the next test finds it
         SettlementFixture::TearDown();
     }
@@ -185,7 +191,7 @@ protected:
     // Kitchen tickets print automatically; `prePaidTakeaway` is then paid before it is served.
     void printKitchenTicketsAutomatically()
     {
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         RestaurentDetailModel store = menu.restaurantDetail.get();
         store.kot = true;
         store.autoPrintKot = true;
@@ -271,7 +277,7 @@ TEST_F(PaymentEntryTest, APrePaidTakeawayPaidFromTheCartSendsOneKitchenTicketAnd
 {
     printKitchenTicketsAutomatically();
     prePaidTakeaway("t1");
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = tabrune::test::cart();
     menu.orderType.set(QStringLiteral("TakeAway"));
     menu.orderId.set(QStringLiteral("t1"));
     ASSERT_TRUE(QCoro::waitFor(menu.fetchCartDataFor(QStringLiteral("t1"))).ok());

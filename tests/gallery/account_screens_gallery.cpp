@@ -60,12 +60,12 @@ std::vector<DbRow> accountLedgerSample()
 
 AccountsScreen* accountsScreenSample(std::optional<double> amount)
 {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("$"));
     static accounts::VoucherController vouchers;
     AccountsScreenServices services;
     services.accounts = &vouchers;
     services.loadOnOpen = false;
-    services.cart = &MenuListController::shared();
+    services.cart = &tabrune::test::cart();
     services.notice = [](const QString&) {};
     services.chargeAmount = amount;
     if (!amount)
@@ -196,7 +196,7 @@ TABRUNE_GALLERY("accounts-charge-all-due", [](Stage& s) {
     static card_terminal::WindcavePaymentService windcave;
     static card_terminal::AdyenTerminalClient adyen;
     static payment::PaymentController payments({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
-    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("$"));
     payments.accounts().itemTaxTotal.set(3.86);
     payments.accounts().surchargeTotal.set(1.25);
     AccountChargeScope scope;
@@ -205,7 +205,7 @@ TABRUNE_GALLERY("accounts-charge-all-due", [](Stage& s) {
     AccountsScreenServices services;
     services.accounts = &payments.accounts();
     services.loadOnOpen = false;
-    services.cart = &MenuListController::shared();
+    services.cart = &tabrune::test::cart();
     services.notice = [](const QString&) {};
     services.chargeAmount = scope.amount;
     services.charge = std::make_shared<AccountChargeService>(payments, scope, services.cart);
@@ -217,15 +217,15 @@ TABRUNE_GALLERY("accounts-charge-all-due", [](Stage& s) {
     accounts->selectAccount("a1");
 });
 TABRUNE_GALLERY("dialog-account-new", [](Stage& s) {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    AccountFormDialog::open(s.screen, DbRow(), {"+64", "+61"}, {}, {}, &MenuListController::shared());
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("$"));
+    AccountFormDialog::open(s.screen, DbRow(), {"+64", "+61"}, {}, {}, &tabrune::test::cart());
 });
 TABRUNE_GALLERY("dialog-account-edit", [](Stage& s) {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
-    AccountFormDialog::open(s.screen, accountRowsSample().front(), {"+64", "+61"}, {}, {}, &MenuListController::shared());
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("$"));
+    AccountFormDialog::open(s.screen, accountRowsSample().front(), {"+64", "+61"}, {}, {}, &tabrune::test::cart());
 });
 TABRUNE_GALLERY("dialog-account-charge-confirm", [](Stage& s) {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("$"));
     AccountsScreen::openChargeConfirmation(s.screen, accountRowsSample()[1], 25.0, std::make_shared<QString>(), QStringLiteral("$"));
 });
 
@@ -255,7 +255,7 @@ tabrune::bill::AccountSummaryData statementSample()
 
 void openStatement(Stage& s, bool loaded)
 {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("$"));
     auto* dialog = new AccountStatementDialog(nullptr, QStringLiteral("a1"), accountRowsSample().front(),
                                               QDateTime::fromMSecsSinceEpoch(1'765'700'000'000), false, nullptr, QStringLiteral("$"));
     if (loaded)
@@ -302,19 +302,19 @@ std::vector<tabrune::data::AccountsSummaryRow> reportRowsSample()
 }
 
 TABRUNE_GALLERY("accounts-report", [](Stage& s) {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("$"));
     auto* report = new tabrune::account_screens::AccountsReportScreen(nullptr, {}, false, nullptr, [] { return QStringLiteral("$"); });
     report->setRows(reportRowsSample());
     s.navigator->push(report, QStringLiteral("AccountsReport"));
 });
 TABRUNE_GALLERY("accounts-report-empty", [](Stage& s) {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("$"));
     auto* report = new tabrune::account_screens::AccountsReportScreen(nullptr, {}, false, nullptr, [] { return QStringLiteral("$"); });
     report->setRows({});
     s.navigator->push(report, QStringLiteral("AccountsReport"));
 });
 TABRUNE_GALLERY("dialog-accounts-report-print", [](Stage& s) {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("$"));
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("$"));
     tabrune::data::AccountsSummaryData d = tabrune::data::AccountsSummaryData::build(
         reportRowsSample(), tabrune::data::AccountActivityFilter::all, QDate(2026, 12, 10), QDate(2026, 12, 17));
     tabrune::account_screens::AccountsReportScreen::openPrintChooser(s.screen, d, QDateTime::fromMSecsSinceEpoch(1'765'700'000'000),

@@ -27,7 +27,7 @@ TABRUNE_GALLERY("dialog-card-status", [](Stage& s) {
     flow->remainingSeconds.set(87);
     payment::CardStatusDialog::open(s.screen, flow);
 });
-TABRUNE_GALLERY("dialog-card-remaining", [](Stage& s) { payment::showRemainingBalanceDialog(s.screen, 18.40); });
+TABRUNE_GALLERY("dialog-card-remaining", [](Stage& s) { payment::showRemainingBalanceDialog(s.screen, 18.40, QStringLiteral("$")); });
 
 }  // namespace
 }  // namespace tabrune::gallery

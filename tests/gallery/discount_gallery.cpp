@@ -31,7 +31,7 @@ PaymentController& discountPayments()
 
 payment::PaymentScreen* showSection(Stage& s, int section, bool account = false)
 {
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = tabrune::test::cart();
     menu.currencySymbol.set(QStringLiteral("€"));
     menu.unitSubdivision.set(100);
     menu.tillDeviceType.set(QStringLiteral("Till"));

@@ -15,6 +15,7 @@
 #include "support/home_services_for.h"
 #include "features/menu/menu_list_controller.h"
 #include "support/login_slot.h"
+#include "support/installed_cart.h"
 
 #include <QFile>
 
@@ -99,7 +100,7 @@ void signInManager()
 HomeScreen* showHome(Stage& s, bool list)
 {
     signInManager();
-    auto& menu = MenuListController::shared();
+    auto& menu = tabrune::test::cart();
     records::venue::RestaurentDetailModel detail;
     detail.dineInPostPaid = true;
     detail.takeAwayPostPaid = true;
@@ -185,9 +186,9 @@ TABRUNE_GALLERY("dialog-switch-table", [](Stage& s) {
 
 TABRUNE_GALLERY("dialog-table-orders", [](Stage& s) {
     HomeScreen* home = showHome(s, false);
-    auto detail = MenuListController::shared().restaurantDetail.get();
+    auto detail = tabrune::test::cart().restaurantDetail.get();
     detail.allowMultipleOrdersPerTable = true;
-    MenuListController::shared().restaurantDetail.set(detail);
+    tabrune::test::cart().restaurantDetail.set(detail);
     auto& tables = galleryTables();
     const auto floors = tables.floorList.get();
     const auto table = floors.front().floorTableList[1];
@@ -224,7 +225,7 @@ TABRUNE_GALLERY("dialog-merge-order", [](Stage& s) {
                                    lineOf(3, "Garden salad", 2), lineOf(4, "Lemonade", 4)};
     const auto rows = galleryTables().openOrders.get();
     QList<MergeOrderBody::Candidate> candidates{{rows[1], {lineOf(9, "Flat white", 2)}}, {rows[0], {}}};
-    DialogRoute* route = MergeOrderDialog::open(home, rows[0], lines, candidates, MenuListController::shared(), galleryTables());
+    DialogRoute* route = MergeOrderDialog::open(home, rows[0], lines, candidates, tabrune::test::cart(), galleryTables());
     if (auto* body = route ? route->findChild<MergeOrderBody*>() : nullptr) {
         body->stage(QStringLiteral("l3"));
         body->stage(QStringLiteral("l1"));

@@ -7,6 +7,7 @@
 #include "features/item_entry/misc_item_dialog.h"
 #include "features/item_entry/move_item_dialog.h"
 #include "features/item_entry/tab_info_dialog.h"
+#include "support/installed_cart.h"
 
 namespace tabrune::gallery {
 namespace {
@@ -15,7 +16,7 @@ using namespace item_entry;
 
 MenuListController& sampleController()
 {
-    MenuListController& controller = MenuListController::shared();
+    MenuListController& controller = tabrune::test::cart();
     controller.currencySymbol.set(QStringLiteral("$"));
     controller.orderType.set(QStringLiteral("DineIn"));
     RestaurentDetailModel store;

@@ -17,6 +17,7 @@
 #include "gallery.h"
 #include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 
 #include <QDateTime>
 #include <QPushButton>
@@ -180,7 +181,7 @@ kdslog::KdsSendLog& sampleKdsLog()
 {
     static QTemporaryDir dir;
     static DatabaseHelper helper(dir.filePath(QStringLiteral("kds.db")));
-    static kdslog::KdsSendLog log(helper);
+    static kdslog::KdsSendLog log(helper, test::installedCartSource());
     static bool filled = false;
     if (!filled) {
         filled = true;

@@ -12,6 +12,7 @@
 #include "features/order_entry/tax_info_dialog.h"
 #include "features/order_entry/order_dialogs.h"
 #include "support/login_slot.h"
+#include "support/installed_cart.h"
 
 namespace tabrune::gallery {
 namespace {
@@ -63,8 +64,8 @@ order_entry::OrderEntryServices& services()
     static order_entry::OrderActionState actions;
     static CustomerController customers;
     static std::unique_ptr<order_entry::OrderEntryServices> built;
-    if (!built || &built->menu != &MenuListController::shared()) {
-        built = std::make_unique<order_entry::OrderEntryServices>(MenuListController::shared(), actions, customers);
+    if (!built || &built->menu != &tabrune::test::cart()) {
+        built = std::make_unique<order_entry::OrderEntryServices>(tabrune::test::cart(), actions, customers);
         // The sample order is put into the controller: the screens do not load one.
         built->screensStartThemselves = false;
     }
@@ -73,7 +74,7 @@ order_entry::OrderEntryServices& services()
 
 void sampleOrder(bool withLines = true)
 {
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = tabrune::test::cart();
     RowMaps items;
     items << item("burger", "Harbour Burger", "mains", "Chef's pick") << item("fish", "Fish and Chips with Mushy Peas and Tartare Sauce", "mains")
           << item("bowl", "Poke Bowl", "mains", "New") << item("soup", "Soup of the Day", "mains") << item("salad", "Caesar Salad", "mains")
@@ -166,7 +167,7 @@ TABRUNE_GALLERY("dialog-token", [](Stage& s) {
 
 TABRUNE_GALLERY("dialog-token-table", [](Stage& s) {
     sampleOrder();
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = tabrune::test::cart();
     menu.orderType.set(QStringLiteral("DineIn"));
     menu.tableTitle.set(QStringLiteral("4"));
     services().floors = [] {
@@ -182,7 +183,7 @@ TABRUNE_GALLERY("dialog-token-table", [](Stage& s) {
 
 TABRUNE_GALLERY("dialog-counter-order", [](Stage& s) {
     sampleOrder();
-    order_entry::showCounterOrderDialog(s.screen, MenuListController::shared());
+    order_entry::showCounterOrderDialog(s.screen, tabrune::test::cart());
 });
 
 TABRUNE_GALLERY("dialog-delete-this-order", [](Stage& s) {
@@ -190,8 +191,8 @@ TABRUNE_GALLERY("dialog-delete-this-order", [](Stage& s) {
     Session::instance().employeeUuid = QStringLiteral("gallery-manager");
     test::logins().current().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
         {"uuid", "gallery-manager"}, {"drawerAccess", nlohmann::ordered_json::array({"deleteOrder"})}})});
-    order_entry::showDeleteOrderConfirmation(s.screen, MenuListController::shared(), QStringLiteral("gallery-order"));
-    MenuListController::shared().cancelNoteController.setText(QStringLiteral("Guests left before the food came out"));
+    order_entry::showDeleteOrderConfirmation(s.screen, tabrune::test::cart(), QStringLiteral("gallery-order"));
+    tabrune::test::cart().cancelNoteController.setText(QStringLiteral("Guests left before the food came out"));
 });
 
 TABRUNE_GALLERY("dialog-tax-breakdown", [](Stage& s) {

@@ -44,7 +44,7 @@ settlement::PaymentTenderLine tenderLine(qint64 seq, const QString& type, const 
 
 payment::PaymentScreen* showPayment(Stage& s, int section)
 {
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = tabrune::test::cart();
     menu.currencySymbol.set(QStringLiteral("€"));
     menu.unitSubdivision.set(100);
     menu.tillDeviceType.set(QStringLiteral("Till"));
@@ -85,11 +85,11 @@ TABRUNE_GALLERY("dialog-card-cash-out", [](Stage& s) {
 });
 TABRUNE_GALLERY("dialog-cash-change", [](Stage& s) {
     showPayment(s, payment::Section::remainder);
-    settlement::PostSettlementNavigator::showCashChangeDialog(s.navigator->top(), 7.70);
+    settlement::PostSettlementNavigator::showCashChangeDialog(s.navigator->top(), galleryPayments().moneyText(7.70));
 });
 TABRUNE_GALLERY("dialog-clear-balance", [](Stage& s) {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("€"));
-    payment::ClearBalanceDialog::open(s.screen, 30.00, {});
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("€"));
+    payment::ClearBalanceDialog::open(s.screen, galleryPayments().moneyText(30.00), {});
 });
 
 }  // namespace

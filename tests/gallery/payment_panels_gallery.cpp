@@ -51,7 +51,7 @@ RowMaps sampleLines()
 
 payment::PaymentScreen* showSection(Stage& s, int section)
 {
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = tabrune::test::cart();
     menu.currencySymbol.set(QStringLiteral("€"));
     menu.unitSubdivision.set(100);
     menu.tillDeviceType.set(QStringLiteral("Till"));
@@ -97,7 +97,7 @@ TABRUNE_GALLERY("payment-remainder", [](Stage& s) {
     pc.remainingAmount.set(67.50);
 });
 TABRUNE_GALLERY("dialog-order-bill", [](Stage& s) {
-    MenuListController::shared().currencySymbol.set(QStringLiteral("€"));
+    tabrune::test::cart().currencySymbol.set(QStringLiteral("€"));
     payment::BillView view;
     view.serialNumber = QStringLiteral("42");
     view.lines = sampleLines();

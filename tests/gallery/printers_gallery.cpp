@@ -19,6 +19,7 @@
 #include "features/printers/printers_screen.h"
 #include "gallery.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 
 #include <QTemporaryDir>
 
@@ -125,7 +126,7 @@ kdslog::KdsSendLog& devicesLog()
 {
     static QTemporaryDir dir;
     static DatabaseHelper helper(dir.filePath(QStringLiteral("kds-devices.db")));
-    static kdslog::KdsSendLog log(helper);
+    static kdslog::KdsSendLog log(helper, test::installedCartSource());
     static bool filled = false;
     if (!filled) {
         filled = true;

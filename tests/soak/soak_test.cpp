@@ -275,9 +275,9 @@ protected:
         adyen = std::make_unique<card_terminal::AdyenTerminalClient>(nullptr, paymentLog.get());
         payments = makePaymentController(
             {*windcave, *adyen, nullptr, paymentLog.get()},
-            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue), test::installedCartSource(), *queue);
+            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()), test::installedCartSource(), *queue);
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
-                                    std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance())),
+                                    std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance(), test::installedCartSource())),
                                     *closedElsewhere, *queue);
         ports.payment = std::make_shared<NoPaymentScreen>(ports.payment);
         MenuListController& menu = test::installCart(ports);
@@ -296,6 +296,7 @@ protected:
         store.kds = true;
         store.uuid = test::harbourKey().restaurantUuid;
         menu.restaurantDetail.set(store);
+        test::linkKeyRestaurant();  // the LAN key's restaurant, as the start links its cart's
         cashUp = std::make_unique<test::CashUpObjects>();
         cashUp->printQueue = queue.get();
         // The Cash Up screen the day's uploads are made from (never shown: no dialog opens on it).
@@ -355,7 +356,7 @@ protected:
         till_sync::MasterPos::applyFromPacket(
             nlohmann::ordered_json{{"masterPosDeviceId", kMasterId}, {"masterPosDeviceName", "Front Counter"}});
         till_sync::MasterPos::watch();
-        connectLan(MenuListController::shared(), floors, realtimeEvents, *lan);
+        connectLan(tabrune::test::cart(), floors, realtimeEvents, *lan);
         startLanServer(key.restaurantUuid, QHostAddress::LocalHost, 0, tillPort, *lan);
         lanStarted = true;
         // The back office is the tills' meeting point, as on the home screen: a full order
@@ -507,7 +508,7 @@ protected:
             }
             told << QStringLiteral("line %1 %2 %3 %4").arg(id, local, mark).arg(dish.priceCents + dish.taxCents);
         }
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         menu.orderType.set(QStringLiteral("DineIn"));
         menu.orderId.set(id);
         if (!pump(menu.fetchCartDataFor(id)).ok()) {
@@ -679,7 +680,7 @@ protected:
     // order has fewer than two such lines (it keeps one to pay for).
     std::optional<RowMap> touchableLine(const QString& id, std::mt19937& rng)
     {
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         menu.orderType.set(QStringLiteral("DineIn"));
         menu.orderId.set(id);
         if (!pump(menu.fetchCartDataFor(id)).ok())
@@ -703,7 +704,7 @@ protected:
         const std::optional<RowMap> line = touchableLine(id, rng);
         if (!line)
             return;
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         const DbStatus voided = pump(order_entry::voidLine(menu, *line));
         if (!voided) {
             journal->write(QStringLiteral("refused %1 void").arg(op));
@@ -733,7 +734,7 @@ protected:
             return;
         const QString target = own[rng() % own.size()];
         const QString title = line->value(QStringLiteral("itemTitle")).toString();
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         if (!pump(item_entry::moveItem(menu, id, line->value(QStringLiteral("itemId")).toLongLong(), target,
                                        followUpMovedLine))) {
             journal->write(QStringLiteral("refused %1 move").arg(op));
@@ -859,7 +860,7 @@ protected:
                           {prefix})
                 .toInt();
         };
-        for (int round = 0; round < 300 && (owedToDisplay() > 0 || MenuListController::shared().orderActions().pendingKdsRetries() > 0);
+        for (int round = 0; round < 300 && (owedToDisplay() > 0 || tabrune::test::cart().orderActions().pendingKdsRetries() > 0);
              ++round)
             idle(1000);
         idle(5000);

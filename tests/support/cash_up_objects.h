@@ -15,6 +15,7 @@
 #include "features/print_queue/print_queue_manager.h"
 #include "features/menu/menu_list_controller.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart.h"
 
 #include <QWidget>
 
@@ -27,7 +28,7 @@ struct CashUpObjects {
     explicit CashUpObjects(QTimeZone zone = QTimeZone::systemTimeZone(), DatabaseHelper& db = DatabaseHelper::instance())
         : ownQueue(std::make_unique<kitchen::PrintQueueManager>(db)), printQueue(ownQueue.get())
     {
-        cashup::CashUpServices services{db, MenuListController::shared(), [this] { return online; },
+        cashup::CashUpServices services{db, tabrune::test::cart(), [this] { return online; },
                                         [this]() -> QWidget* {
                                             if (screen)
                                                 return screen();
@@ -59,7 +60,7 @@ struct CashUpObjects {
         kitchen::PrintQueueManager* queue = printQueue;
         services.printDay = [queue](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
             cashup::CashUpTicketBuilder tickets(*queue, [] {
-                return MenuListController::shared().restaurantDetail.get().restaurantTitle.value_or(QStringLiteral("Harbour Kitchen"));
+                return tabrune::test::cart().restaurantDetail.get().restaurantTitle.value_or(QStringLiteral("Harbour Kitchen"));
             });
             co_return co_await tickets.printCashUp(std::move(day));
         };

@@ -10,6 +10,7 @@
 #include "features/tables/table_controller.h"
 #include "features/till_sync/received_kds_orders.h"
 #include "support/login_slot.h"
+#include "support/installed_cart.h"
 
 namespace tabrune::test {
 
@@ -23,7 +24,7 @@ inline kds::ReceivedKdsOrders& receivedDisplayLines()
 
 inline HomeServices homeServicesFor(TableController& tables, CustomerRequestService& requests, CustomerController& customers)
 {
-    HomeServices services{tables, requests, MenuListController::shared(), customers, &receivedDisplayLines()};
+    HomeServices services{tables, requests, tabrune::test::cart(), customers, &receivedDisplayLines()};
     services.logins = &logins();
     return services;
 }

@@ -5,6 +5,7 @@
 
 #include "core/di/container.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/till_sync/till_sync_key.h"
 
 #include <functional>
 #include <memory>
@@ -18,11 +19,28 @@ inline MenuListController& installCart(CartPorts ports = {})
     return *container.put<MenuListController>(std::make_unique<MenuListController>(std::move(ports)));
 }
 
+// The cart of the test under way: the one installed last (a port-less one installed now when
+// none is, as a test of one area or the screen gallery needs).
+inline MenuListController& cart()
+{
+    return *Container::instance().findOrCreate<MenuListController>();
+}
+
+// The restaurant of the cart installed last, linked for the LAN key as the start links its cart's
+// (made on first use, for the test run).
+inline void linkKeyRestaurant()
+{
+    static const till_sync::TillSyncKey::RestaurantLink link([] {
+        const auto& uuid = cart().restaurantDetail.get().uuid;
+        return uuid ? *uuid : QString();
+    });
+}
+
 // The cart the payment state reads, as the start hands it the running start's: here the one
 // installed last.
 inline std::function<MenuListController*()> installedCartSource()
 {
-    return [] { return &MenuListController::shared(); };
+    return [] { return &cart(); };
 }
 
 }  // namespace tabrune::test

@@ -1,11 +1,9 @@
 #pragma once
-// Starting a background worker once for the life of the process: when one is already there
-// (held by the start order's slot, or an object of its type registered in the dependency
-// container) nothing happens; otherwise it is created, kept there and started. A failure, at
+// Starting a background worker once for the life of the process: when the start order's slot
+// holds one already nothing happens; otherwise it is created, kept there and started. A failure, at
 // once or later, is reported with the starter's source tag and severity and never reaches the
 // caller, so a failing starter never stops the ones after it.
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 
 #include <QCoro/QCoroTask>
@@ -31,40 +29,8 @@ inline QCoro::Task<> reportLaterFailure(QCoro::Task<> started, QString tag, Erro
 }
 }  // namespace detail
 
-// Returns the registered worker (new or earlier), or null when creating it failed.
-template <class T>
-T* startPermanentWorker(const QString& tag, ErrorSeverity severity,
-                        const std::function<std::unique_ptr<T>()>& make = {})
-{
-    try {
-        auto& container = Container::instance();
-        if (T* existing = container.find<T>())
-            return existing;
-        std::unique_ptr<T> made;
-        if (make)
-            made = make();
-        else if constexpr (std::is_default_constructible_v<T>)
-            made = std::make_unique<T>();
-        else
-            throw std::logic_error("the worker needs what it is built with");
-        T* worker = container.put<T>(std::move(made), Lifetime::Permanent);
-        if constexpr (std::is_void_v<decltype(worker->start())>) {
-            worker->start();
-        } else {
-            detail::reportLaterFailure(worker->start(), tag, severity);
-        }
-        return worker;
-    } catch (const std::exception& e) {
-        AppErrors::report(e, tag, severity);
-    } catch (...) {
-        AppErrors::report(QStringLiteral("unknown error"), {}, tag, severity);
-    }
-    return Container::instance().find<T>();
-}
-
-// As above, but the worker is held by `held`, the slot of the start order that owns it, instead
-// of the container: nothing happens when the slot holds one already. Returns the held worker, or
-// null when creating it failed.
+// The worker is held by `held`, the slot of the start order that owns it: nothing happens when the
+// slot holds one already. Returns the held worker, or null when creating it failed.
 template <class T>
 T* startPermanentWorker(std::unique_ptr<T>& held, const QString& tag, ErrorSeverity severity,
                         const std::function<std::unique_ptr<T>()>& make = {})

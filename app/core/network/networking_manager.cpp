@@ -21,7 +21,7 @@ namespace tabrune {
 namespace {
 
 // What the client keeps between calls. The container owns it (permanent registration), so a
-// reset of the container (at logout, and between tests) starts the client afresh.
+// reset of the container (between tests; the till never empties it) starts the client afresh.
 struct NetworkClientState {
     // Shared with the calls in flight, which keep them until they end.
     std::shared_ptr<QNetworkAccessManager> client;

@@ -1,6 +1,5 @@
 #include "features/access/drawer_access.h"
 
-#include "core/di/container.h"
 #include "core/session/session.h"
 #include "features/auth/login_controller.h"
 
@@ -75,9 +74,9 @@ std::optional<RestaurentEmployeList> DrawerAccess::current()
     if (uuid.isEmpty())
         return std::nullopt;
     QList<RestaurentEmployeList> employees;
-    // The staff list of the sign-in controller of now, found by type (see login_controller.h).
-    if (auto* controller = Container::instance().find<LoginController>())
-        employees = controller->employees.get();
+    // The staff list of the sign-in controller of now.
+    if (LoginSlot* logins = Link::current())
+        employees = logins->current().employees.get();
     for (const auto& employee : employees)
         if (employee.uuid && *employee.uuid == uuid)
             return employee;

@@ -8,6 +8,7 @@
 // the current session and employee list, so a screen that rebuilds after a sign-in reflects
 // the new employee. Nothing here throws.
 
+#include "core/lifecycle/scoped_link.h"
 #include "domain/entities/staff/restaurent_employee_list_model.h"
 
 #include <QList>
@@ -17,6 +18,8 @@
 #include <optional>
 
 namespace tabrune {
+
+class LoginSlot;
 
 using records::staff::RestaurentEmployeList;
 
@@ -51,8 +54,13 @@ const QList<ActionPermission>& allActionPermissions();
 
 class DrawerAccess {
 public:
-    // The signed-in employee's record from the registered sign-in controller's list, or none
-    // (nobody signed in, not in the list, or no controller registered).
+    // The sign-in slot whose controller of now holds the staff list the rights are read from:
+    // the start links its slot once for the process (a test links its own). The rights are asked
+    // from many screens and dialogs, each with no sign-in area of its own.
+    using Link = ScopedLink<LoginSlot*>;
+
+    // The signed-in employee's record from the linked sign-in controller's list, or none
+    // (nobody signed in, not in the list, or no slot linked).
     static std::optional<RestaurentEmployeList> current();
 
     static bool allows(const std::optional<RestaurentEmployeList>& employee, DrawerSection section);

@@ -40,7 +40,7 @@ QCoro::Task<QString> AccountChargeService::checkCharge(QString localAccountId, d
 {
     if (localAccountId.isEmpty())
         co_return QStringLiteral("Account is not selected");
-    const QString symbol = payment::PaymentState::currencySymbol();
+    const QString symbol = pc_.currencySymbol();
     auto job = [localAccountId, amount, symbol](SqliteConnection& c) -> DbResult<QString> {
         auto account = data::AccountStore::account(c, localAccountId);
         if (!account)
@@ -98,7 +98,7 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
     r.note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
     if (remark && !remark->trimmed().isEmpty())
         r.remark = remark->trimmed().left(200);
-    r.currencySymbol = payment::PaymentState::currencySymbol();
+    r.currencySymbol = pc_.currencySymbol();
     r.deviceId = Session::instance().serverDeviceId;
     r.employeeUuid = cart_ ? cart_->employeeUuid.get() : QString();
     r.nowMs = Clock::instance().nowMs();

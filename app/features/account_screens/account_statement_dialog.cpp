@@ -429,7 +429,7 @@ void AccountStatementDialog::rebuildPreview()
         missing->setStyleSheet(QStringLiteral("font-size: 15px; color: #9E9E9E;"));
         col->addWidget(missing, 1);
     } else {
-        paper_ = new TicketPaper(bill::AccountTicketBuilder::summaryLines(*summary_, openedAt_, bill::AccountTicketBuilder::ticketShopInfo(),
+        paper_ = new TicketPaper(bill::AccountTicketBuilder::summaryLines(*summary_, openedAt_, tickets_ ? tickets_->ticketShopInfo() : bill::TicketShopInfo(),
                                                                         Session::instance().employeeFullName(),
                                                                         currencySymbol_));
         paper_->fitWidth(previewScroll_->viewport()->width() - 8);

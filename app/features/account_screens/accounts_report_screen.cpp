@@ -705,7 +705,8 @@ void AccountsReportScreen::printTap()
 QCoro::Task<> AccountsReportScreen::print()
 {
     QPointer<AccountsReportScreen> self(this);
-    QPointer<DialogRoute> route = openPrintChooser(this, shown(), Clock::instance().now(), currencySymbol_ ? currencySymbol_() : QString());
+    QPointer<DialogRoute> route = openPrintChooser(this, shown(), Clock::instance().now(), currencySymbol_ ? currencySymbol_() : QString(),
+                                                   tickets_ ? tickets_->ticketShopInfo() : bill::TicketShopInfo());
     auto answering = DialogRoute::answer(route);
     const DialogResult answer = co_await std::move(answering);
     if (!self || !answer || printing_)
@@ -737,7 +738,7 @@ AccountsSummaryData AccountsReportScreen::chosen(const AccountsSummaryData& repo
 }
 
 DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSummaryData report, QDateTime printedAt,
-                                                    const QString& currencySymbol)
+                                                    const QString& currencySymbol, const bill::TicketShopInfo& shop)
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("reportChooser"));
@@ -786,7 +787,7 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
     auto rebuildBody = std::make_shared<std::function<void()>>();
     QPointer<QWidget> host(bodyHost);
     QPointer<QPushButton> printGuard(printButton);
-    *rebuildBody = [host, printGuard, selected, shared, printedAt, symbol = currencySymbol,
+    *rebuildBody = [host, printGuard, selected, shared, printedAt, symbol = currencySymbol, shop,
                     weak = std::weak_ptr<std::function<void()>>(rebuildBody)] {
         if (!host)
             return;
@@ -893,7 +894,7 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
         auto* paperHost = new QWidget;
         auto* ph = new QVBoxLayout(paperHost);
         const AccountsSummaryData picked = chosen(*shared, *selected);
-        auto* paper = new TicketPaper(bill::AccountTicketBuilder::accountsSummaryLines(picked, printedAt, bill::AccountTicketBuilder::ticketShopInfo(),
+        auto* paper = new TicketPaper(bill::AccountTicketBuilder::accountsSummaryLines(picked, printedAt, shop,
                                                                          Session::instance().employeeFullName(), symbol));
         paper->fitWidth(wide ? host->width() - 330 - 80 : host->width() - 64);
         ph->addWidget(paper, 0, Qt::AlignHCenter | Qt::AlignTop);

@@ -6,6 +6,7 @@
 // row closes the report and chooses that account on the Accounts screen.
 
 #include "data/accounts/accounts_summary.h"
+#include "features/bill/account_ticket_lines.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -65,8 +66,9 @@ public:
     void printTap();
 
     // The print chooser over `context` for `report`: answers the chosen data, none when closed.
+    // The preview carries `shop`'s texts.
     static DialogRoute* openPrintChooser(QWidget* context, data::AccountsSummaryData report, QDateTime printedAt,
-                                         const QString& currencySymbol = {});
+                                         const QString& currencySymbol = {}, const bill::TicketShopInfo& shop = {});
     static data::AccountsSummaryData chosen(const data::AccountsSummaryData& report, const std::set<QString>& ids);
 
 protected:

@@ -1,12 +1,11 @@
 #include "features/auth/login_controller.h"
 
-#include "core/di/container.h"
 #include "features/device/app_update_service.h"
 #include "features/menu/menu_list_controller.h"
 
 namespace tabrune {
 
-LoginController::LoginController() : menuListController(&MenuListController::shared()) {}
+LoginController::LoginController(MenuListController& cart) : menuListController(&cart) {}
 
 LoginController::~LoginController()
 {
@@ -61,7 +60,7 @@ void LoginController::onClose()
     lockoutTimer.reset();
 }
 
-LoginSlot::LoginSlot() { renew(); }
+LoginSlot::LoginSlot(std::function<MenuListController&()> cart) : cart_(std::move(cart)) { renew(); }
 
 LoginController& LoginSlot::current()
 {
@@ -70,11 +69,13 @@ LoginController& LoginSlot::current()
     return *current_;
 }
 
+LoginSlot::~LoginSlot() = default;
+
 void LoginSlot::renew()
 {
-    auto& container = Container::instance();
-    container.remove<LoginController>();
-    current_ = container.put<LoginController>(std::make_unique<LoginController>(), Lifetime::Permanent);
+    current_.reset();
+    current_ = std::make_unique<LoginController>(cart_());
 }
+
 
 }  // namespace tabrune

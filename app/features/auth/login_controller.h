@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,7 +36,8 @@ class MenuListController;
 class LoginController : public QObject {
     Q_OBJECT
 public:
-    LoginController();
+    // On the start's cart and menu controller.
+    explicit LoginController(MenuListController& cart);
     ~LoginController() override;
 
     // This till's machine identifier, as last read by `AuthApiService::getDeviceId`.
@@ -57,7 +59,7 @@ public:
     Observable<QList<records::staff::LockCharDetails>> lockImages;
     // The account's devices offered at the device choice.
     Observable<QList<records::device::DeviceModel>> devices;
-    // The cart and menu controller, found or registered at construction.
+    // The cart and menu controller of the start that built it.
     MenuListController* menuListController = nullptr;
     // The restaurant's employees with their lock codes and drawer rights.
     Observable<QList<records::staff::RestaurentEmployeList>> employees;
@@ -100,8 +102,7 @@ public:
     QCoro::Task<records::device::ApkModel> getApkVersion(QWidget* context);
     void showUpdateDialog(QWidget* context);
 
-    // The container's close hook, run when the controller is removed: stops the lock-out
-    // countdown.
+    // Stops the lock-out countdown (run when the controller goes).
     void onClose();
 
 private:
@@ -111,23 +112,25 @@ private:
 
 // Where the sign-in controller of a started till lives: the start makes the slot (and with it the
 // first controller) once the cart controller is built, and the lock-out logout renews it. The
-// controller is kept in the dependency container, where the readers of the staff list (the
-// drawer rights and the bill settings) still find it by type.
+// slot owns the controller; the readers of the staff list (the drawer rights and the bills'
+// settings) are linked to the slot by the start.
 class LoginSlot {
 public:
-    // Registers a fresh controller; one registered before belonged to an earlier start and goes.
-    LoginSlot();
+    // Makes a fresh controller on the cart `cart` gives (the running start's).
+    explicit LoginSlot(std::function<MenuListController&()> cart);
+    ~LoginSlot();
     LoginSlot(const LoginSlot&) = delete;
     LoginSlot& operator=(const LoginSlot&) = delete;
 
-    // The controller of now (registered again when something emptied the container).
+    // The controller of now.
     LoginController& current();
     // The lock-out logout: the controller goes now, with what it keeps beside it (the lock
-    // screen's side), and a fresh one takes its place.
+    // screen's side), and a fresh one takes its place (a new start: on its cart).
     void renew();
 
 private:
-    QPointer<LoginController> current_;
+    std::function<MenuListController&()> cart_;
+    std::unique_ptr<LoginController> current_;
 };
 
 }  // namespace tabrune

@@ -155,14 +155,23 @@ double AccountTicketBuilder::num(const DbValue& value)
     return ok && std::isfinite(d) ? d : 0.0;
 }
 
-QString AccountTicketBuilder::currency() { return MenuListController::shared().currencySymbol.get(); }
+QString AccountTicketBuilder::currency() const
+{
+    const MenuListController* cart = cart_ ? cart_() : nullptr;
+    return cart ? cart->currencySymbol.get() : QString();
+}
 
-TicketShopInfo AccountTicketBuilder::ticketShopInfo()
+TicketShopInfo AccountTicketBuilder::ticketShopInfo() const
+{
+    const MenuListController* cart = cart_ ? cart_() : nullptr;
+    return cart ? ticketShopInfoOf(cart->restaurantDetail.get()) : TicketShopInfo();
+}
+
+TicketShopInfo AccountTicketBuilder::ticketShopInfoOf(const RestaurentDetailModel& restaurant)
 {
     using namespace account_ticket_impl;
     using namespace TicketLines;
     TicketShopInfo shop;
-    const RestaurentDetailModel restaurant = MenuListController::shared().restaurantDetail.get();
     const auto* setup = restaurant.printerSetup.get();
     if (!setup)
         return shop;

@@ -29,11 +29,17 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace tabrune {
 class DatabaseHelper;
+class MenuListController;
+}
+
+namespace tabrune::records::venue {
+struct RestaurentDetailModel;
 }
 
 namespace tabrune::kitchen {
@@ -115,8 +121,13 @@ public:
     // The statement lines a ticket shows; the earlier ones fold into one row.
     static constexpr int kShownStatementLines = 30;
 
-    // Built once in the start order, on the till's database and print queue.
-    AccountTicketBuilder(DatabaseHelper& helper, kitchen::PrintQueueManager& queue) : helper_(helper), queue_(queue) {}
+    // Built once in the start order, on the till's database and print queue; `cart` gives the
+    // running start's cart, whose store settings (shop texts, currency) the tickets print (none:
+    // no shop texts and no symbol).
+    AccountTicketBuilder(DatabaseHelper& helper, kitchen::PrintQueueManager& queue, std::function<const MenuListController*()> cart)
+        : helper_(helper), queue_(queue), cart_(std::move(cart))
+    {
+    }
 
     // Queues the receipt of the payment `localAccountTransactionId` just taken into the account.
     // True when a job was stored. Never throws.
@@ -164,10 +175,12 @@ public:
     // A stored number: numbers as they are, text parsed, anything else 0.
     static double num(const DbValue& value);
     // The store's currency symbol; empty when none is set.
-    static QString currency();
+    QString currency() const;
     // The shop's texts from the printer setup of the restaurant the till holds (its title when
     // the setup has no name).
-    static TicketShopInfo ticketShopInfo();
+    TicketShopInfo ticketShopInfo() const;
+    // The same of `restaurant`.
+    static TicketShopInfo ticketShopInfoOf(const records::venue::RestaurentDetailModel& restaurant);
 
 private:
     QCoro::Task<bool> print(QString localAccountId, QString localAccountTransactionId, bool duplicate);
@@ -176,6 +189,7 @@ private:
 
     DatabaseHelper& helper_;
     kitchen::PrintQueueManager& queue_;
+    std::function<const MenuListController*()> cart_;
 };
 
 }  // namespace tabrune::bill

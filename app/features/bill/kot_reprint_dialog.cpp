@@ -164,7 +164,8 @@ DialogRoute* KotReprintDialog::open(QWidget* context, const QMap<qint64, QList<Q
     return route;
 }
 
-QCoro::Task<int> KotReprintDialog::reprint(QWidget* context, kitchen::PrintQueueManager& queue, QString orderId,
+QCoro::Task<int> KotReprintDialog::reprint(QWidget* context, kitchen::PrintQueueManager& queue, kitchen::CartSource cart,
+                                           QString orderId,
                                            QList<QVariantMap> lines,
                                            records::print::PrintAction action,
                                            std::optional<records::orderdetail::OrderDetailModel> historyOrder)
@@ -185,7 +186,7 @@ QCoro::Task<int> KotReprintDialog::reprint(QWidget* context, kitchen::PrintQueue
                 row.set(it.key(), DbValue::fromVariant(it.value()));
             rows.push_back(std::move(row));
         }
-        kitchen::PrintController tickets(DatabaseHelper::instance(), queue);
+        kitchen::PrintController tickets(DatabaseHelper::instance(), queue, cart);
         auto printing = tickets.rePrintKOT(orderId, action, std::move(rows), punch, historyOrder);
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(printing);
         if (outcome.queued)

@@ -7,6 +7,7 @@
 #include "core/database/db_value.h"
 #include "domain/entities/order/order_dtail_model.h"
 #include "domain/entities/print/print_enums.h"
+#include "features/kitchen_ticket/cart_source.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -41,9 +42,10 @@ public:
     // Opens the dialog for the lines and reprints each ticked batch of the order as a duplicate
     // kitchen ticket, one after the other, recorded with `action`; the number of batches handed
     // to the print queue. An order this till never stored takes its ticket header from
-    // `historyOrder`. The tickets go to `queue`, the start's print queue.
+    // `historyOrder`. The tickets go to `queue`, the start's print queue, with the settings of the
+    // cart `cart` gives (the running start's).
     static QCoro::Task<int> reprint(
-        QWidget* context, kitchen::PrintQueueManager& queue, QString orderId, QList<QVariantMap> lines,
+        QWidget* context, kitchen::PrintQueueManager& queue, kitchen::CartSource cart, QString orderId, QList<QVariantMap> lines,
         records::print::PrintAction action = records::print::PrintAction::settlementDuplicateKot,
         std::optional<records::orderdetail::OrderDetailModel> historyOrder = std::nullopt);
 };

@@ -8,8 +8,8 @@ namespace tabrune::kitchen {
 
 using records::print::PrintAction;
 
-PrintController::PrintController(DatabaseHelper& helper, PrintQueueManager& queue)
-    : receiptKey(newUuid()), helper_(helper), queue_(queue)
+PrintController::PrintController(DatabaseHelper& helper, PrintQueueManager& queue, CartSource cart)
+    : receiptKey(newUuid()), helper_(helper), queue_(queue), cart_(std::move(cart))
 {
     noAddressNotice = [](const QString& message) { Utils::showToast(message); };
 }
@@ -19,7 +19,7 @@ PrintController::~PrintController() = default;
 KitchenTicketService& PrintController::kitchenTickets()
 {
     if (!kitchen_) {
-        kitchen_ = std::make_unique<KitchenTicketService>(helper_, queue_);
+        kitchen_ = std::make_unique<KitchenTicketService>(helper_, queue_, cart_);
     }
     return *kitchen_;
 }

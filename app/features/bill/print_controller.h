@@ -38,8 +38,9 @@ struct SignatureReceiptDetails {
 
 class PrintController {
 public:
-    // On the till's database and the start's print queue.
-    PrintController(DatabaseHelper& helper, PrintQueueManager& queue);
+    // On the till's database and the start's print queue; `cart` gives the running start's cart,
+    // whose settings and open order the kitchen tickets carry.
+    PrintController(DatabaseHelper& helper, PrintQueueManager& queue, CartSource cart);
     ~PrintController();
 
     // Travels with the receipts this controller asks for; never read by the ticket builders.
@@ -98,6 +99,7 @@ public:
 private:
     DatabaseHelper& helper_;
     PrintQueueManager& queue_;
+    CartSource cart_;
     std::unique_ptr<KitchenTicketService> kitchen_;
     std::unique_ptr<bill::BillPrintService> bills_;
 };

@@ -48,9 +48,9 @@ T checked(DbResult<T> result)
     return std::move(result).value();
 }
 
-QString amountText(const std::optional<double>& amount)
+QString amountText(const MenuListController* cart, const std::optional<double>& amount)
 {
-    return amount ? payment::PaymentState::moneyText(*amount) : QStringLiteral("?");
+    return amount ? payment::PaymentState::moneyTextOf(cart, *amount) : QStringLiteral("?");
 }
 
 }  // namespace
@@ -274,7 +274,7 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
                 co_return;
             const QString message = QStringLiteral("Card payment of %1 for Order #%2 was approved on the terminal after "
                                                    "the order was paid. Check for a double charge.")
-                                        .arg(payment::PaymentState::moneyText(charged), orderId);
+                                        .arg(payment::PaymentState::moneyTextOf(cart(), charged), orderId);
             AppErrors::report(message, {}, QStringLiteral("PaymentRecoveryService.possibleDoubleCharge"),
                               ErrorSeverity::recoverable);
             notice.show(message);
@@ -297,7 +297,7 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
             if (!*alive)
                 co_return;
             notice.show(QStringLiteral("Card payment of %1 recovered for Order #%2")
-                                         .arg(amountText(verdict.amount ? std::optional<double>(charged) : row.amount),
+                                         .arg(amountText(cart(), verdict.amount ? std::optional<double>(charged) : row.amount),
                                               row.orderId.value_or(QStringLiteral("unknown"))));
         }
         co_return;
@@ -335,7 +335,7 @@ QCoro::Task<bool> PaymentRecoveryService::orderAlreadyPaid(QString localOrderId,
 {
     if (order.value(c(ot::paymentStatus)).toString() == QLatin1String("Completed"))
         co_return true;
-    const int subdivision = payment::PaymentState::subdivision();
+    const int subdivision = payment::PaymentState::subdivisionOf(cart());
     const settlement::OrderPayState state = checked(co_await settlement::SettlementStore::loadOrder(localOrderId, subdivision));
     if (!state.exists || state.settlements.empty())
         co_return false;
@@ -411,7 +411,7 @@ QCoro::Task<DbResult<bool>> PaymentRecoveryService::insertSettlement(
 QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
 {
     try {
-        const int subdivision = payment::PaymentState::subdivision();
+        const int subdivision = payment::PaymentState::subdivisionOf(cart());
         const std::shared_ptr<bool> alive = alive_;
         auto loading = co_await settlement::SettlementStore::loadOrder(localOrderId, subdivision);
         if (!*alive)

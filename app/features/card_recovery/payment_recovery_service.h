@@ -85,6 +85,7 @@ public:
     static constexpr const char* kPossibleDoubleCharge = "POSSIBLE_DOUBLE_CHARGE";
 
 private:
+    MenuListController* cart() const { return cartSource ? cartSource() : nullptr; }
     void armTimer();
     void passed(const char* step) const;
     QCoro::Task<TerminalVerdict> verify(PaymentTransactionLog row);

@@ -11,7 +11,6 @@
 #include "features/card_terminal/terminal_log.h"
 #include "features/card_terminal/terminal_settings.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/menu/menu_list_controller.h"
 #include "domain/entities/record/json_field_text.h"
 
 #include <QNetworkRequest>
@@ -168,10 +167,8 @@ Json AdyenTerminalClient::paymentRequest(const CardFlowState& state, const QStri
     saleTxn["TransactionID"] = s(state.cardTxnId.get());
     saleTxn["TimeStamp"] = s(isoUtc(nowMs));
     Json amounts = Json::object();
-    // A terminal configured without a currency charges in the store's currency.
-    const QString currency =
-        state.adyenCurrency.get().isEmpty() ? MenuListController::shared().currencyCode.get() : state.adyenCurrency.get();
-    amounts["Currency"] = s(currency);
+    // The terminal's currency (the store's when the terminal names none: `TerminalSettings::fill`).
+    amounts["Currency"] = s(state.adyenCurrency.get());
     amounts["RequestedAmount"] = amount;
     Json body = Json::object();
     body["SaleData"] = Json::object({{"SaleTransactionID", saleTxn}});

@@ -45,7 +45,7 @@ std::optional<DeviceItem> TerminalSettings::find(const QString& gateway, const Q
     return std::nullopt;
 }
 
-void TerminalSettings::fill(CardFlowState& state, const DeviceItem& device)
+void TerminalSettings::fill(CardFlowState& state, const DeviceItem& device, const QString& storeCurrencyCode)
 {
     const auto& o = device.otherPaymentOptionMap;
     auto text = [](const std::optional<QString>& v) { return v.value_or(QString()); };
@@ -61,6 +61,9 @@ void TerminalSettings::fill(CardFlowState& state, const DeviceItem& device)
         state.adyenPassword.set(text(o->Password));
         state.adyenCurrency.set(text(o->CurrencyCode));
     }
+    // A terminal configured without a currency charges in the store's currency.
+    if (!o || state.adyenCurrency.get().isEmpty())
+        state.adyenCurrency.set(storeCurrencyCode);
     // Secrets never reach a report in the clear.
     SecretRedactor::instance().remember(QStringLiteral("terminal.key"), state.windcaveKey.get());
     SecretRedactor::instance().remember(QStringLiteral("terminal.password"), state.adyenPassword.get());

@@ -32,8 +32,9 @@ public:
     static std::optional<records::payment::DeviceItem> find(const QString& gateway, const QString& terminalId);
 
     // Fills the terminal settings of the card-flow state from `device` (the first device of the
-    // chosen gateway) and clears the status of the last transaction.
-    static void fill(CardFlowState& state, const records::payment::DeviceItem& device);
+    // chosen gateway) and clears the status of the last transaction. A terminal that names no
+    // currency charges in `storeCurrencyCode`, the store's.
+    static void fill(CardFlowState& state, const records::payment::DeviceItem& device, const QString& storeCurrencyCode);
 };
 
 }  // namespace tabrune::card_terminal

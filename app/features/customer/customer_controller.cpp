@@ -1,7 +1,6 @@
 #include "features/customer/customer_controller.h"
 
 #include "core/database/database_helper.h"
-#include "core/di/container.h"
 #include "core/time/clock.h"
 #include "data/repositories/customer_local_repository.h"
 #include "data/repositories/customer_store.h"

@@ -1095,14 +1095,14 @@ QCoro::Task<> HistoryScreen::printSelectedKot()
                 row.set(it.key(), DbValue::fromVariant(it.value()));
             rows.push_back(std::move(row));
         }
-        kitchen::PrintController tickets(DatabaseHelper::instance(), queue);
+        kitchen::PrintController tickets(DatabaseHelper::instance(), queue, services_.cart);
         auto printing = tickets.rePrintKOT(orderId, records::print::PrintAction::historyKot, std::move(rows), std::nullopt,
                                            historyOrder);
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(printing);
         Q_UNUSED(outcome);  // the ticket builder tells staff of a failure
         co_return;
     }
-    auto reprinting = bill::KotReprintDialog::reprint(this, queue, orderId, lines, records::print::PrintAction::historyKot, historyOrder);
+    auto reprinting = bill::KotReprintDialog::reprint(this, queue, services_.cart, orderId, lines, records::print::PrintAction::historyKot, historyOrder);
     const int queued = co_await std::move(reprinting);
     Q_UNUSED(queued);
 }

@@ -7,6 +7,7 @@
 
 #include "features/history/history_controller.h"
 #include "features/history/history_refund.h"
+#include "features/kitchen_ticket/cart_source.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +52,8 @@ struct HistoryScreenServices {
     // The start's print queue: the kitchen tickets printed again. None: "Print KOT" tells staff
     // printing is not available.
     kitchen::PrintQueueManager* printQueue = nullptr;
+    // The running start's cart, whose settings the kitchen tickets printed again carry.
+    kitchen::CartSource cart;
 };
 
 // Reprints the bill of a past order with the history's print action; nothing of the open cart

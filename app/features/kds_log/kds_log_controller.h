@@ -19,7 +19,7 @@ class KdsLogController : public QObject {
 public:
     static constexpr int pageSize = 20;
 
-    explicit KdsLogController(KdsSendLog log = KdsSendLog(DatabaseHelper::instance()), QObject* parent = nullptr);
+    explicit KdsLogController(KdsSendLog log, QObject* parent = nullptr);
     ~KdsLogController() override;
 
     Observable<std::vector<KdsLogEntry>> entries;

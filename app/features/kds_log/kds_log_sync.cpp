@@ -54,8 +54,9 @@ logupload::LogUploadMember KdsLogSyncService::member()
 
 KdsLogSyncService::KdsLogSyncService(KdsSendLog log) : LogUploadService(member(), std::make_unique<KdsLogSource>(std::move(log))) {}
 
-KdsLogSyncWorker::KdsLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach)
-    : LogUploadWorker(std::make_unique<KdsLogSyncService>(KdsSendLog(helper)), logupload::LogUploadTiming{}, std::move(reach))
+KdsLogSyncWorker::KdsLogSyncWorker(DatabaseHelper& helper, std::function<const MenuListController*()> cart,
+                                   logupload::SyncReach reach)
+    : LogUploadWorker(std::make_unique<KdsLogSyncService>(KdsSendLog(helper, std::move(cart))), logupload::LogUploadTiming{}, std::move(reach))
 {
 }
 
@@ -63,7 +64,7 @@ QCoro::Task<logupload::LogUploadResult> KdsLogSyncWorker::flushBeforeLogout(KdsL
 {
     if (running)
         co_return co_await running->service().flushAll();
-    KdsLogSyncService service{KdsSendLog(DatabaseHelper::instance())};
+    KdsLogSyncService service{KdsSendLog(DatabaseHelper::instance(), {})};  // no start: the plain invoice numbers
     co_return co_await service.flushAll();
 }
 

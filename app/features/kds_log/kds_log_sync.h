@@ -23,7 +23,8 @@ public:
 // The worker owns the log's one upload.
 class KdsLogSyncWorker : public logupload::LogUploadWorker {
 public:
-    explicit KdsLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach = {});
+    // `cart` gives the running start's cart (the rows' invoice number form).
+    KdsLogSyncWorker(DatabaseHelper& helper, std::function<const MenuListController*()> cart, logupload::SyncReach reach = {});
     // Every pending row at once, through the upload of `running` (the start's worker) so that one
     // pass runs at a time; none: an upload of its own.
     static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout(KdsLogSyncWorker* running);

@@ -1,7 +1,6 @@
 #include "features/kds_log/kds_send_log.h"
 
 #include "core/config/client_config.h"
-#include "core/di/container.h"
 #include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
@@ -251,12 +250,9 @@ std::optional<double> KdsDeviceStats::successRate() const
     return double(sentCount) / double(all);
 }
 
-KdsSendLog::KdsSendLog(DatabaseHelper& helper) : helper_(helper)
-{
-    menu = [] { return Container::instance().find<MenuListController>(); };
-}
+KdsSendLog::KdsSendLog(DatabaseHelper& helper, std::function<const MenuListController*()> cart) : menu(std::move(cart)), helper_(helper) {}
 
-MenuListController* KdsSendLog::menuController() const { return menu ? menu() : nullptr; }
+const MenuListController* KdsSendLog::menuController() const { return menu ? menu() : nullptr; }
 
 bool KdsSendLog::showYearInvoiceNumber() const
 {

@@ -114,12 +114,13 @@ public:
     static inline const QString kNotFoundHere = QStringLiteral("Order not found on this till");
 
     // Holds nothing but the helper it runs on and where it finds the menu: a plain value, made
-    // where it is used (the till's own database in the running till).
-    explicit KdsSendLog(DatabaseHelper& helper);
+    // where it is used (the till's own database in the running till). `menu` gives the running
+    // start's cart.
+    KdsSendLog(DatabaseHelper& helper, std::function<const MenuListController*()> menu);
 
-    // Whose restaurant, displays and invoice preference the rows record; the registered menu
-    // controller when not set.
-    std::function<MenuListController*()> menu;
+    // Whose restaurant, displays and invoice preference the rows record and show (none: no
+    // restaurant, no displays, the plain invoice number).
+    std::function<const MenuListController*()> menu;
     // One device (its address and the kitchen-display port it was reached on), one attempt:
     // "SENT" when the answer is exactly 200 and no reason was given.
     QCoro::Task<> recordAttempt(KdsSendContext context, QString kdsIp, quint16 kdsPort, Json payload, qint64 startedMs, qint64 completedMs,
@@ -148,7 +149,7 @@ public:
     static Json toUploadJson(const DbRow& row);
 
 private:
-    MenuListController* menuController() const;
+    const MenuListController* menuController() const;
     bool showYearInvoiceNumber() const;
 
     DatabaseHelper& helper_;

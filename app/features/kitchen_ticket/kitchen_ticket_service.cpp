@@ -1,7 +1,6 @@
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 
 #include "core/database/schema/columns.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
@@ -12,15 +11,13 @@ namespace tabrune::kitchen {
 using namespace records::print;
 namespace I = db::OrderItemTable;
 
-namespace {
-
-KitchenContext defaultContext()
+KitchenContext kitchenContextOf(const MenuListController* menu)
 {
     KitchenContext ctx;
     const Session& session = Session::instance();
     ctx.staffName = session.employeeFullName();
     ctx.tillName = session.deviceName.isEmpty() ? QStringLiteral("POS") : session.deviceName;
-    if (auto* menu = Container::instance().find<MenuListController>()) {
+    if (menu) {
         const records::venue::RestaurentDetailModel detail = menu->restaurantDetail.get();
         if (detail.kotSetup) {
             ctx.kotStyle = detail.kotSetup->kotStyle;
@@ -45,6 +42,8 @@ KitchenContext defaultContext()
     return ctx;
 }
 
+namespace {
+
 KitchenTicketOutcome outcomeOf(const TicketRunResult& r)
 {
     KitchenTicketOutcome o;
@@ -56,10 +55,10 @@ KitchenTicketOutcome outcomeOf(const TicketRunResult& r)
 
 }  // namespace
 
-KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueManager& queue)
+KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueManager& queue, CartSource cart)
     : helper_(helper), queue_(queue)
 {
-    contextSource = &defaultContext;
+    contextSource = [cart = std::move(cart)] { return kitchenContextOf(cart ? cart() : nullptr); };
 }
 
 QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId, PrintAction action)

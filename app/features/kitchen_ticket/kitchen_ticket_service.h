@@ -5,6 +5,7 @@
 // none of them throws: a failure is reported and comes back in the outcome.
 
 #include "core/database/database_helper.h"
+#include "features/kitchen_ticket/cart_source.h"
 #include "features/kitchen_ticket/kot_builder.h"
 
 #include <QCoro/QCoroTask>
@@ -16,6 +17,10 @@
 
 namespace tabrune::kitchen {
 
+// The restaurant's settings and the open order's values held by `cart`, with the session's
+// employee and till name where the cart has none (no cart: the session's alone).
+KitchenContext kitchenContextOf(const MenuListController* cart);
+
 struct KitchenTicketOutcome {
     bool queued = false;         // at least one ticket was handed to the print queue
     QStringList jobIds;          // the print jobs stored (queued, skipped and failed)
@@ -25,7 +30,8 @@ struct KitchenTicketOutcome {
 
 class KitchenTicketService {
 public:
-    KitchenTicketService(DatabaseHelper& helper, PrintQueueManager& queue);
+    // `cart`: the running start's cart, whose settings and open order the tickets carry.
+    KitchenTicketService(DatabaseHelper& helper, PrintQueueManager& queue, CartSource cart);
 
     // Tickets for the order's lines the kitchen has not had yet.
     QCoro::Task<KitchenTicketOutcome> sendKitchenTicket(
@@ -46,8 +52,8 @@ public:
     // automatically.
     QCoro::Task<KitchenTicketOutcome> printOrderDeletedTicket(QString orderId);
 
-    // The restaurant's settings and the open order screen's values; the default reads the
-    // registered cart controller and the session.
+    // The restaurant's settings and the open order screen's values; by default
+    // `kitchenContextOf` the cart given at construction.
     std::function<KitchenContext()> contextSource;
 
 private:

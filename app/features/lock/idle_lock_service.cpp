@@ -39,9 +39,9 @@ std::optional<qint64> IdleLockConfig::resolve(const records::venue::RestaurentDe
     return std::min(*seconds, kLongestTimeoutSeconds) * 1000;
 }
 
-std::optional<qint64> IdleLockConfig::currentTimeout()
+std::optional<qint64> IdleLockConfig::timeoutOf(const MenuListController* cart)
 {
-    return resolve(MenuListController::shared().restaurantDetail.get());
+    return cart ? resolve(cart->restaurantDetail.get()) : std::nullopt;
 }
 
 // ---- IdleLockService ----

@@ -26,6 +26,8 @@
 
 namespace tabrune {
 
+class MenuListController;
+
 // One pause of the idle countdown, named after the work that took it.
 class IdleLockHold {
 public:
@@ -48,9 +50,8 @@ public:
     // The time-out in milliseconds set by `detail`, or none when the idle lock is off
     // ("deviceIdleDurationSeconds" missing or below 1).
     static std::optional<qint64> resolve(const records::venue::RestaurentDetailModel& detail);
-    // `resolve` of the restaurant detail held by the cart and menu controller (registered
-    // now when none is).
-    static std::optional<qint64> currentTimeout();
+    // `resolve` of the restaurant detail held by `cart` (none: no cart, no time-out).
+    static std::optional<qint64> timeoutOf(const MenuListController* cart);
 };
 
 class IdleLockService {
@@ -60,8 +61,9 @@ public:
 
     // The till has one, built once for the process by the start: the application-wide input
     // filter counts activity into it, the sign-in screens arm and disarm it and card terminal
-    // work holds it.
-    IdleLockService() = default;
+    // work holds it. `timeoutSource`: where the time-out comes from (the start hands in its running
+    // cart's `IdleLockConfig::timeoutOf`; none: never armed).
+    explicit IdleLockService(std::function<std::optional<qint64>()> timeoutSource = {}) : timeoutSource(std::move(timeoutSource)) {}
     ~IdleLockService();
     IdleLockService(const IdleLockService&) = delete;
     IdleLockService& operator=(const IdleLockService&) = delete;
@@ -73,7 +75,7 @@ public:
     };
     using Link = ScopedLink<LockAction>;
     // Where the time-out comes from, asked afresh every time (milliseconds or none).
-    std::function<std::optional<qint64>()> timeoutSource = &IdleLockConfig::currentTimeout;
+    std::function<std::optional<qint64>()> timeoutSource;
 
     void arm();
     // Stops the countdown and drops every hold; nothing fires until the next `arm`.

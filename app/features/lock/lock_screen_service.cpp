@@ -1,6 +1,5 @@
 #include "features/lock/lock_screen_service.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"

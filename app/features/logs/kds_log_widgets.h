@@ -42,7 +42,7 @@ class KdsLogScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 kSearchPauseMs = 350;
-    explicit KdsLogScreen(kdslog::KdsSendLog log = kdslog::KdsSendLog(DatabaseHelper::instance()), QWidget* parent = nullptr);
+    explicit KdsLogScreen(kdslog::KdsSendLog log, QWidget* parent = nullptr);
     ~KdsLogScreen() override;
 
     kdslog::KdsLogController& controller() { return *controller_; }

@@ -42,7 +42,7 @@ QWidget* LogsScreen::screenFor(const MenuListController& cart, LogTab tab, payme
     case LogTab::refund:
         return new RefundLogScreen();
     case LogTab::kds:
-        return new KdsLogScreen();
+        return new KdsLogScreen(kdslog::KdsSendLog(DatabaseHelper::instance(), [cart = &cart] { return cart; }));
     case LogTab::cashUp:
         return new CashUpLogScreen(nullptr, currencySymbol);
     case LogTab::payment:

@@ -1,6 +1,5 @@
 #include "features/menu/menu_list_controller.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "data/repositories/delivery_provider_repository.h"
@@ -21,11 +20,6 @@ namespace tabrune {
 MenuListController::MenuListController() = default;
 MenuListController::MenuListController(CartPorts ports) : ports_(std::move(ports)) {}
 MenuListController::~MenuListController() = default;
-
-MenuListController& MenuListController::shared()
-{
-    return *Container::instance().findOrCreate<MenuListController>();
-}
 
 QCoro::Task<DbStatus> MenuListController::menuItemTap(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog)
 {

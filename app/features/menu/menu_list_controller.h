@@ -2,10 +2,9 @@
 // The cart and menu controller: the one object that holds the open order while staff work on
 // it, the menu they pick from, and the store's settings the order screens read. Screens rebuild
 // from its observable values; services of the order, sign-in, cash-up and account areas read
-// and write them directly. The start order builds it with its ports (`CartPorts`) and hands it
-// to the areas it builds; the deeper code of those areas still finds the registered one through
-// the container (`MenuListController::shared()`, which makes a port-less one only where nothing
-// was built: tests of one area and the screen gallery).
+// and write them directly. The start order builds it with its ports (`CartPorts`) at each start
+// and hands it (or a source of the running start's, to what outlives a start) to the areas it
+// builds.
 
 #include "core/database/db_result.h"
 #include "core/reactive/observable.h"
@@ -97,9 +96,6 @@ public:
     std::weak_ptr<int> liveness() const { return lifetime_; }
     MenuListController(const MenuListController&) = delete;
     MenuListController& operator=(const MenuListController&) = delete;
-
-    // The registered controller, or a new one registered now.
-    static MenuListController& shared();
 
     // A captain till takes no payment ("NoSettlement", any case).
     bool isCaptainTill() const;

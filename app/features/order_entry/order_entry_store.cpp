@@ -1,6 +1,5 @@
 #include "features/order_entry/order_entry_store.h"
 
-#include "core/di/container.h"
 #include "features/menu/cart_line.h"
 
 #include "core/database/database_helper.h"

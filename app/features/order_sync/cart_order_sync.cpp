@@ -54,7 +54,7 @@ QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
     // Where the order stood before its copy was built: what changes during the upload goes again.
     auto mark = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).changeMark(orderId);
     // The open order carries its screens' values (coupon, tip, notes); any other its rows alone.
-    auto built = co_await OrderJsonBuilder::constructOrderJson1(orderId, &payments_);
+    auto built = co_await OrderJsonBuilder::constructOrderJson1(orderId, payments_.cart(), &payments_);
     if (!mark) {
         AppErrors::report(mark.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
                           ErrorSeverity::recoverable);
@@ -98,7 +98,7 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
     // The kitchen hears of the deletion only once it happened. The order's rows stay until the
     // back office has its cancel, so the ticket still finds its lines.
     if (printDeletedKot) {
-        kitchen::KitchenTicketService tickets(DatabaseHelper::instance(), printQueue_);
+        kitchen::KitchenTicketService tickets(DatabaseHelper::instance(), printQueue_, [payments = &payments_] { return payments->cart(); });
         auto print = tickets.printOrderDeletedTicket(orderId);
         const kitchen::KitchenTicketOutcome printed = co_await std::move(print);
         if (!printed.error.isEmpty())

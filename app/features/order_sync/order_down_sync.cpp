@@ -90,10 +90,10 @@ QCoro::Task<> markDownSyncResolved(QString localOrderId)
 
 QCoro::Task<> reloadOpenCart(QString localOrderId)
 {
-    MenuListController& menu = MenuListController::shared();
-    if (localOrderId.isEmpty() || menu.orderId.get() != localOrderId)
+    MenuListController* menu = OrderDownSync::openCart();
+    if (!menu || localOrderId.isEmpty() || menu->orderId.get() != localOrderId)
         co_return;
-    auto reloaded = co_await menu.fetchCartData();
+    auto reloaded = co_await menu->fetchCartData();
     (void)reloaded;
 }
 
@@ -128,7 +128,7 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
         if (!exists)
             co_return exists.error();
         if (*exists) {
-            if (MenuListController::shared().orderId.get() == id) {
+            if (MenuListController* open = OrderDownSync::openCart(); open && open->orderId.get() == id) {
                 qDebug().noquote() << "[ORDER-FLOW] BULK DOWN-SYNC MERGE — order" << id
                                    << "is currently active. Merging live, no rebuild.";
                 merge = true;
@@ -267,8 +267,9 @@ QCoro::Task<DbStatus> OrderDownSync::mergeServerCopyIntoActiveOrder(OrderDetails
         co_return recalculated;
     qDebug().noquote() << "[ORDER-FLOW] Active order merged: fields=" << header.columns().join(QStringLiteral(","))
                        << "inserted=" << merged->inserted << "updated=" << merged->updated;
-    MenuListController& menu = MenuListController::shared();
-    if (menu.orderId.get() == id) {
+    MenuListController* open = OrderDownSync::openCart();
+    if (open && open->orderId.get() == id) {
+        MenuListController& menu = *open;
         for (const char* column : {"customerName", "mobileNumber", "tokenNumber", "tableUuid"}) {
             const QString name = QString::fromLatin1(column);
             if (!header.contains(name))
@@ -702,7 +703,9 @@ QCoro::Task<bool> DownSyncOrderStore::downloadAndStore(QStringList backendIds, n
 
 QCoro::Task<> DownSyncOrderStore::refreshAfterSync()
 {
-    co_await reloadOpenCart(MenuListController::shared().orderId.get());
+    const MenuListController* open = OrderDownSync::openCart();
+    const QString openId = open ? open->orderId.get() : QString();
+    co_await reloadOpenCart(openId);
     if (refreshScreens)
         co_await refreshScreens();
 }

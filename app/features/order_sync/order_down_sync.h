@@ -20,6 +20,7 @@
 // Every job runs on the order down-sync queue, one at a time.
 
 #include "core/database/db_result.h"
+#include "core/lifecycle/scoped_link.h"
 #include "core/reactive/observable.h"
 #include "data/sync/server_order_store.h"
 #include "domain/entities/order/order_details.h"
@@ -35,6 +36,7 @@
 #include <optional>
 
 namespace tabrune {
+class MenuListController;
 class TableController;
 }
 
@@ -47,6 +49,16 @@ enum class DownSyncOneOutcome { stored, notFound, unreadable, failed };
 class OrderDownSync {
 public:
     using Json = nlohmann::ordered_json;
+
+    // The running start's cart: a copy of the order open on it merges live and the cart reloads
+    // after a store. The start links its source once for the process (a test links its own
+    // cart); with none linked no order counts as open.
+    using CartLink = ScopedLink<std::function<MenuListController*()>>;
+    static MenuListController* openCart()
+    {
+        const auto& cart = CartLink::current();
+        return cart ? cart() : nullptr;
+    }
 
     // The conflict follow-up for the order with this back-office id.
     static QCoro::Task<DownSyncOneOutcome> fetchOne(QPointer<QWidget> context, QString serverOrderId);

@@ -20,14 +20,9 @@ QCoro::Task<DbResult<double>> storedCouponDiscount(QString localOrderId)
 
 }  // namespace
 
-QString OrderJsonBuilder::openOrderId()
+LiveOrderValues OrderJsonBuilder::liveValuesFor(const QString& localOrderId, const MenuListController& menu,
+                                                const payment::PaymentState* payments)
 {
-    return MenuListController::shared().orderId.get();
-}
-
-LiveOrderValues OrderJsonBuilder::liveValuesFor(const QString& localOrderId, const payment::PaymentState* payments)
-{
-    MenuListController& menu = MenuListController::shared();
     LiveOrderValues live;
     if (payments && !localOrderId.isEmpty() && payments->orderId.get() == localOrderId) {
         live.couponDiscountAmount = payments->couponDiscountAmount.get();
@@ -56,12 +51,13 @@ QCoro::Task<DbStatus> OrderJsonBuilder::ensureItemDiscountsMatchOrder(QString lo
     co_return co_await discounts.distributeDiscountToItems(localOrderId, discount);
 }
 
-QCoro::Task<DbResult<std::optional<Json>>> OrderJsonBuilder::constructOrderJson1(QString localOrderId,
+QCoro::Task<DbResult<std::optional<Json>>> OrderJsonBuilder::constructOrderJson1(QString localOrderId, const MenuListController* cart,
                                                                                  const payment::PaymentState* payments)
 {
-    if (localOrderId.isEmpty() || localOrderId != openOrderId())
+    if (!cart || localOrderId.isEmpty() || localOrderId != cart->orderId.get())
         co_return co_await syncConstructOrderJson1(localOrderId);
-    const LiveOrderValues live = liveValuesFor(localOrderId, payments);
+    const MenuListController& menu = *cart;
+    const LiveOrderValues live = liveValuesFor(localOrderId, menu, payments);
     auto stored = co_await storedCouponDiscount(localOrderId);
     if (!stored)
         co_return stored.error();
@@ -70,7 +66,6 @@ QCoro::Task<DbResult<std::optional<Json>>> OrderJsonBuilder::constructOrderJson1
     if (!spread)
         co_return spread.error();
     StoredOrderContext context = co_await currentStoredOrderContext();
-    MenuListController& menu = MenuListController::shared();
     context.currentTableUuid = menu.tableUuid.get();
     context.currentTableTitle = menu.tableTitle.get();
     if (!menu.currencySymbol.get().isEmpty())

@@ -12,6 +12,10 @@
 
 #include "features/order_sync/stored_order_json.h"
 
+namespace tabrune {
+class MenuListController;
+}
+
 namespace tabrune::payment {
 class PaymentState;
 }
@@ -20,17 +24,17 @@ namespace tabrune::order_sync {
 
 class OrderJsonBuilder {
 public:
-    // `payments`: the till's payment state, whose coupon and tip count while it settles the
-    // open order (none: the stored values alone).
-    static QCoro::Task<DbResult<std::optional<Json>>> constructOrderJson1(QString localOrderId,
+    // `cart`: the running start's cart, whose open order carries its screens' values (none: no
+    // order is open). `payments`: the till's payment state, whose coupon and tip count while it
+    // settles the open order (none: the stored values alone).
+    static QCoro::Task<DbResult<std::optional<Json>>> constructOrderJson1(QString localOrderId, const MenuListController* cart,
                                                                           const payment::PaymentState* payments);
     static QCoro::Task<DbResult<std::optional<Json>>> syncConstructOrderJson1(QString localOrderId);
 
     // The screens' values for the open order `localOrderId` (the payment screen's coupon and
     // tip only when it settles that order).
-    static LiveOrderValues liveValuesFor(const QString& localOrderId, const payment::PaymentState* payments);
-    // The order open on the order-entry screen (empty when none).
-    static QString openOrderId();
+    static LiveOrderValues liveValuesFor(const QString& localOrderId, const MenuListController& cart,
+                                         const payment::PaymentState* payments);
 
     // Spreads `discount` over the order's lines when none of its live lines carries a share.
     static QCoro::Task<DbStatus> ensureItemDiscountsMatchOrder(QString localOrderId, double discount);

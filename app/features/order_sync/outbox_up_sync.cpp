@@ -1,6 +1,5 @@
 #include "features/order_sync/outbox_up_sync.h"
 
-#include "core/di/container.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "core/errors/app_errors.h"
 #include "features/accounts/account_sync.h"

@@ -38,9 +38,9 @@ QCoro::Task<logupload::LogUploadResult> flushEvents(accounts::AccountLogSyncServ
 {
     return eventlog::FirebaseEventLogSyncWorker::flushBeforeLogout(running.events);
 }
-QCoro::Task<logupload::LogUploadResult> flushPayment(accounts::AccountLogSyncService*, const RunningLogUploads&)
+QCoro::Task<logupload::LogUploadResult> flushPayment(accounts::AccountLogSyncService*, const RunningLogUploads& running)
 {
-    return paymentlog::PaymentLogSyncWorker::flushBeforeLogout();
+    return paymentlog::PaymentLogSyncWorker::flushBeforeLogout(running.payments);
 }
 QString kdsText(const logupload::LogUploadResult& r) { return r.summary(kdslog::KdsLogSyncService::kSummaryLabel); }
 QCoro::Task<logupload::LogUploadResult> flushKds(accounts::AccountLogSyncService*, const RunningLogUploads& running)

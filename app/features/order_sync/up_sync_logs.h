@@ -22,6 +22,10 @@ class FirebaseEventLogSyncWorker;
 namespace tabrune::kdslog {
 class KdsLogSyncWorker;
 }
+namespace tabrune::paymentlog {
+class PaymentLogSyncWorker;
+}
+
 namespace tabrune::kitchen {
 class PrintLogSyncWorker;
 }
@@ -35,6 +39,7 @@ struct RunningLogUploads {
     eventlog::FirebaseEventLogSyncWorker* events = nullptr;
     kdslog::KdsLogSyncWorker* kds = nullptr;
     cashup::CashUpLogSyncWorker* cashUp = nullptr;
+    paymentlog::PaymentLogSyncWorker* payments = nullptr;
 };
 
 // `accountLog`: the account log's upload (none: the account log is left to its worker).

@@ -32,7 +32,7 @@ namespace tabrune::payment {
 namespace {
 
 QString billFixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
-QString billMoney(double v) { return PaymentController::currencySymbol() + billFixed2(v); }
+QString billMoney(const BillView& view, double v) { return view.currencySymbol + billFixed2(v); }
 double billCents(double v) { return std::round(v * 100.0) / 100.0; }
 
 double billNumber(const QVariant& v)
@@ -172,7 +172,7 @@ OrderBillPanel::OrderBillPanel(const BillView& view, bool phone, QWidget* parent
         if (voided)
             titleLabel->setStyleSheet(titleLabel->styleSheet() + QStringLiteral("text-decoration: line-through;"));
         top->addWidget(titleLabel, 1);
-        QLabel* amount = billText(billMoney(billNumber(line.value(QStringLiteral("itemTotalPrice")))), 17, color, true);
+        QLabel* amount = billText(billMoney(view, billNumber(line.value(QStringLiteral("itemTotalPrice")))), 17, color, true);
         amount->setObjectName(QStringLiteral("billLineAmount"));
         top->addWidget(amount);
         bv->addLayout(top);
@@ -186,7 +186,7 @@ OrderBillPanel::OrderBillPanel(const BillView& view, bool phone, QWidget* parent
             auto* row = new QHBoxLayout;
             row->addWidget(billText(QStringLiteral("○ ") + m.value(QStringLiteral("title")).toString(), 14, QStringLiteral("#757575")), 1);
             const double price = m.contains(QStringLiteral("price")) ? billNumber(m.value(QStringLiteral("price"))) : 0.0;
-            row->addWidget(billText(billMoney(price * quantity), 14, QStringLiteral("#757575")));
+            row->addWidget(billText(billMoney(view, price * quantity), 14, QStringLiteral("#757575")));
             bv->addLayout(row);
         }
         const QString instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
@@ -219,16 +219,16 @@ OrderBillPanel::OrderBillPanel(const BillView& view, bool phone, QWidget* parent
         fv->setContentsMargins(12, 8, 12, 8);
         fv->setSpacing(2);
         const BillFooter& f = view.footer;
-        fv->addWidget(buildRow(QStringLiteral("Item Total"), billMoney(f.itemTotal), false));
+        fv->addWidget(buildRow(QStringLiteral("Item Total"), billMoney(view, f.itemTotal), false));
         if (f.showSurcharge)
-            fv->addWidget(buildRow(QStringLiteral("Surcharge"), billMoney(f.surcharge), false));
+            fv->addWidget(buildRow(QStringLiteral("Surcharge"), billMoney(view, f.surcharge), false));
         if (f.discount > 0)
-            fv->addWidget(buildRow(QStringLiteral("Discount"), billMoney(f.discount), false));
-        fv->addWidget(buildRowWithInfo(billMoney(f.gst), false));
+            fv->addWidget(buildRow(QStringLiteral("Discount"), billMoney(view, f.discount), false));
+        fv->addWidget(buildRowWithInfo(billMoney(view, f.gst), false));
         if (f.tip > 0)
-            fv->addWidget(buildRow(QStringLiteral("Voluntary Tip"), billMoney(f.tip), false));
+            fv->addWidget(buildRow(QStringLiteral("Voluntary Tip"), billMoney(view, f.tip), false));
         fv->addWidget(dottedRule());
-        fv->addWidget(buildRow(QStringLiteral("Total Bill"), billMoney(f.total), false));
+        fv->addWidget(buildRow(QStringLiteral("Total Bill"), billMoney(view, f.total), false));
         bv->addWidget(footer);
     }
     bv->addStretch(1);
@@ -239,6 +239,7 @@ QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId)
 {
     PaymentController& c = pc;
     BillView view;
+    view.currencySymbol = c.currencySymbol();
     MenuListController* menu = c.cart();
     if (!menu) {
         view.serialNumber = c.displaySerialNumber.get();
@@ -262,7 +263,7 @@ QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId)
 // The bill of the order shown, printed from the dialog's "Print BOT" (the print outlives the dialog).
 QCoro::Task<> printViewedBill(kitchen::PrintQueueManager& queue, QString orderId)
 {
-    kitchen::PrintController tickets(DatabaseHelper::instance(), queue);
+    kitchen::PrintController tickets(DatabaseHelper::instance(), queue, {});  // a bill only: no kitchen ticket
     auto printing = tickets.printBILL(QString(), records::print::PrintAction::settlementViewBill, orderId);
     (void)(co_await std::move(printing));
 }
@@ -346,7 +347,8 @@ void BillActions::kotTap()
             pc_.notice.show(QStringLiteral("Printing kitchen tickets is not available on this till yet"));
             return;
         }
-        auto reprint = bill::KotReprintDialog::reprint(context_, *pc_.printQueue, orderId_, pc_.paymentCartList.get());
+        auto reprint = bill::KotReprintDialog::reprint(context_, *pc_.printQueue, [pc = &pc_] { return pc->cart(); }, orderId_,
+                                                       pc_.paymentCartList.get());
         (void)reprint;
         return;
     }

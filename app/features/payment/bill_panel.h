@@ -48,6 +48,8 @@ struct BillView {
     QString serialNumber;
     RowMaps lines;
     BillFooter footer;
+    // The store's currency the amounts are shown in.
+    QString currencySymbol;
 };
 
 // The light grey cart panel: header, line tiles, footer under the last line.

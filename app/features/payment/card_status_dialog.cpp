@@ -7,6 +7,7 @@
 #include "features/card_terminal/card_flow_state.h"
 #include "features/card_terminal/card_transaction_service.h"
 #include "features/card_terminal/terminal_settings.h"
+#include "features/menu/menu_list_controller.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/sektor_card_entry.h"
@@ -102,7 +103,7 @@ DialogRoute* CardStatusDialog::open(QWidget* context, std::shared_ptr<CardStatus
     return route;
 }
 
-DialogRoute* showRemainingBalanceDialog(QWidget* context, double remaining)
+DialogRoute* showRemainingBalanceDialog(QWidget* context, double remaining, const QString& currencySymbol)
 {
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
@@ -113,16 +114,20 @@ DialogRoute* showRemainingBalanceDialog(QWidget* context, double remaining)
     title->setObjectName(QStringLiteral("cardPaymentApproved"));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #212121;"));
-    auto* left = new QLabel(PaymentController::currencySymbol() + fixed2(remaining) + QStringLiteral(" remaining"));
+    auto* left = new QLabel(currencySymbol + fixed2(remaining) + QStringLiteral(" remaining"));
     left->setObjectName(QStringLiteral("cardPaymentRemaining"));
     left->setAlignment(Qt::AlignCenter);
     left->setStyleSheet(QStringLiteral("font-size: 18px; color: #424242;"));
+    title->setWordWrap(true);
+    left->setWordWrap(true);
     layout->addWidget(tick);
     layout->addWidget(title);
     layout->addWidget(left);
     AppDialogOptions options;
     options.barrierDismissible = false;
     options.showCloseIcon = false;
+    // Wide enough for the title and the amount on a phone as on a tablet.
+    options.minWidth = std::min(320, Dimen::screenOf(context).width() - 40);
     options.actions = {AppDialogAction{QStringLiteral("OK"), [](DialogRoute& route) { route.closeWith(true); }, std::nullopt}};
     return AppDialog::open(body, context, QStringLiteral("Card Payment"), options);
 }
@@ -149,7 +154,7 @@ CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, Q
             co_return false;
         bill::BillPrintService service(DatabaseHelper::instance(), *pc->printQueue);
         bill::SignatureReceipt receipt;
-        receipt.currencySymbol = PaymentController::currencySymbol();
+        receipt.currencySymbol = pc->currencySymbol();
         receipt.amount = amount;
         receipt.eftposReceiptText = pc->card.terminalReceipt.get();
         receipt.receiptWidth = pc->card.terminalReceiptWidth.get();
@@ -165,7 +170,7 @@ CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, Q
         if (!where)
             return;
         if (outcome.remainingAfter >= 0.1)
-            showRemainingBalanceDialog(where, outcome.remainingAfter);
+            showRemainingBalanceDialog(where, outcome.remainingAfter, pc->currencySymbol());
         else
             showCardPaymentSuccess(where, *pc);
     };
@@ -190,7 +195,8 @@ QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* con
         pc.notice.show(QStringLiteral("Payment Configuration not found"));
         co_return std::shared_ptr<CardStatusFlow>();
     }
-    card_terminal::TerminalSettings::fill(pc.card, *device);
+    const MenuListController* cart = pc.cart();
+    card_terminal::TerminalSettings::fill(pc.card, *device, cart ? cart->currencyCode.get() : QString());
     pc.card.txnReferenceId.set({});
     pc.card.cardSurchargeAmount.set(0.0);
     nlohmann::ordered_json body = nlohmann::ordered_json::object();

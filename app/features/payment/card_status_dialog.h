@@ -29,7 +29,7 @@ public:
 };
 
 // "Payment Approved!" with the amount still due and an "OK".
-DialogRoute* showRemainingBalanceDialog(QWidget* context, double remaining);
+DialogRoute* showRemainingBalanceDialog(QWidget* context, double remaining, const QString& currencySymbol);
 
 // The ports of the real screen over `context`.
 CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, QString orderId, double amount);

@@ -144,9 +144,9 @@ DialogRoute* CashTenderDialog::open(QWidget* context, const CashDialogSpec& spec
     return route;
 }
 
-DialogRoute* ClearBalanceDialog::open(QWidget* context, double amount, std::function<void(bool)> onAnswer)
+DialogRoute* ClearBalanceDialog::open(QWidget* context, const QString& amountText, std::function<void(bool)> onAnswer)
 {
-    const QString money = PaymentController::moneyText(amount);
+    const QString& money = amountText;
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     auto* text = label(QStringLiteral("This writes off ") + money +

@@ -39,10 +39,10 @@ public:
 };
 
 // "Clear Balance?": writes off an account's balance without taking money. Answers true only
-// when the red "Write Off" action closed it.
+// when the red "Write Off" action closed it. `amountText`: the balance with the store's currency.
 class ClearBalanceDialog {
 public:
-    static DialogRoute* open(QWidget* context, double amount, std::function<void(bool)> onAnswer);
+    static DialogRoute* open(QWidget* context, const QString& amountText, std::function<void(bool)> onAnswer);
     // The signed-in employee may write balances off: an employee record that grants the
     // discount right. Nobody signed in, or no record, refuses (closed by default).
     static bool allowed();

@@ -48,11 +48,11 @@ QWidget* panelWhiteBox(QWidget* content, const QString& name)
 }
 
 // Something of the order counts as paid (a coupon or discount can no longer be removed).
-QCoro::Task<bool> panelSomethingPaid(QString orderId)
+QCoro::Task<bool> panelSomethingPaid(QString orderId, int subdivision)
 {
     if (orderId.isEmpty())
         co_return false;
-    auto loaded = co_await settlement::SettlementStore::loadOrder(orderId, PaymentState::subdivision());
+    auto loaded = co_await settlement::SettlementStore::loadOrder(orderId, subdivision);
     co_return loaded && settlement::SettlementStore::paidOf(loaded->settlements) > 0;
 }
 
@@ -148,7 +148,7 @@ void PaymentKeypad::refresh()
     double amount = pc_.calcDisplayAmount.get();
     if (mode_ == Mode::discount && !isCouponApplied(pc_) && isDiscountApplied(pc_))
         amount = pc_.couponDiscountAmount.get();
-    display_->setText(PaymentState::currencySymbol() + panelFixed2(amount));
+    display_->setText(pc_.currencySymbol() + panelFixed2(amount));
 }
 
 // ---- discount panel ----
@@ -257,7 +257,7 @@ QCoro::Task<> DiscountPanel::presetFlow(QString preset)
     }
     if (pc.discountPreset.get() == preset) {
         busy_ = true;
-        const bool paid = co_await panelSomethingPaid(orderId);
+        const bool paid = co_await panelSomethingPaid(orderId, pc.subdivision());
         if (!self)
             co_return;
         busy_ = false;
@@ -398,9 +398,9 @@ void AdvancePanel::refresh()
     const double remaining = pc_.remainingAmount.get();
     const double due = remaining > 0 ? panelRound2(remaining) : 0.0;
     const double advance = pc_.calcAmount.get();
-    due_->setText(PaymentState::moneyText(due));
-    advance_->setText(PaymentState::moneyText(advance));
-    total_->setText(PaymentState::moneyText(due + advance));
+    due_->setText(pc_.moneyText(due));
+    advance_->setText(pc_.moneyText(advance));
+    total_->setText(pc_.moneyText(due + advance));
 }
 
 }  // namespace tabrune::payment

@@ -621,11 +621,11 @@ void PaymentScreen::refreshBalance()
 {
     PaymentController& pc = pc_;
     if (balance_)
-        balance_->setText(PaymentController::moneyText(pc.remainingAmount.get()));
+        balance_->setText(pc.moneyText(pc.remainingAmount.get()));
     if (dueLabel_)
-        dueLabel_->setText(QStringLiteral("Amount Due: ") + PaymentController::moneyText(pc.remainingAmount.get()));
+        dueLabel_->setText(QStringLiteral("Amount Due: ") + pc.moneyText(pc.remainingAmount.get()));
     if (keypadDisplay_)
-        keypadDisplay_->setText(PaymentController::currencySymbol() + screenFixed2(pc.calcDisplayAmount.get()));
+        keypadDisplay_->setText(pc.currencySymbol() + screenFixed2(pc.calcDisplayAmount.get()));
     if (clearBalanceButton_) {
         const bool partialOk = pc.paymentIndex.get() != Section::partial || pc.calcAmount.get() - pc.remainingAmount.get() <= 0.005;
         clearBalanceButton_->setVisible(pc.accountMode.get() && pc.paymentIndex.get() != Section::advance &&
@@ -757,12 +757,12 @@ DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amo
     const bool isAdvance = isAccountPayment_ && pc.isConfirmedAdvance(amount);
     CashDialogSpec spec;
     spec.isCash = isCash;
-    spec.currencySymbol = PaymentController::currencySymbol();
+    spec.currencySymbol = pc.currencySymbol();
     spec.notice = pc_.notice;
     spec.amount = amount;
     if (isCash) {
         const CashDialogAmount rounded =
-            cashDialogAmount(pc.paymentIndex.get(), pc.remainingAmount.get(), amount, PaymentController::subdivision(), isAdvance);
+            cashDialogAmount(pc.paymentIndex.get(), pc.remainingAmount.get(), amount, pc.subdivision(), isAdvance);
         spec.amount = rounded.amount;
         spec.roundOff = rounded.roundOff;
     }
@@ -852,7 +852,7 @@ void PaymentScreen::clearBalanceTap()
 QCoro::Task<> PaymentScreen::clearBalance(double amount)
 {
     QPointer<PaymentScreen> self(this);
-    QPointer<DialogRoute> route = ClearBalanceDialog::open(this, amount, {});
+    QPointer<DialogRoute> route = ClearBalanceDialog::open(this, pc_.moneyText(amount), {});
     const DialogResult answer = co_await DialogRoute::answer(route);
     if (!self)
         co_return;

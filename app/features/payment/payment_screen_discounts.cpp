@@ -42,11 +42,11 @@ bool discountsPhoneSized(QWidget* w)
     return layoutForSize(Dimen::screenOf(w)) == LayoutKind::Phone;
 }
 
-QCoro::Task<bool> screenSomethingPaid(QString orderId)
+QCoro::Task<bool> screenSomethingPaid(QString orderId, int subdivision)
 {
     if (orderId.isEmpty())
         co_return false;
-    auto loaded = co_await settlement::SettlementStore::loadOrder(orderId, PaymentState::subdivision());
+    auto loaded = co_await settlement::SettlementStore::loadOrder(orderId, subdivision);
     co_return loaded && settlement::SettlementStore::paidOf(loaded->settlements) > 0;
 }
 
@@ -61,7 +61,7 @@ void PaymentScreen::addDiscountPanels()
         QPointer<PaymentScreen> self(this);
         const QString id = orderId_;
         couponPanel_ = new CouponPanel(
-            pc_, PaymentController::currencySymbol(),
+            pc_, pc_.currencySymbol(),
             [pc, id](const settlement::CouponCard& card) {
                 auto apply = applyCouponCard(*pc, id, card.coupon);
                 (void)apply;
@@ -126,7 +126,7 @@ QCoro::Task<> PaymentScreen::enterSection(int section)
             refreshSections();
             co_return;
         }
-        const bool paid = co_await screenSomethingPaid(orderId_);
+        const bool paid = co_await screenSomethingPaid(orderId_, pc_.subdivision());
         if (!self)
             co_return;
         if (paid) {
@@ -155,7 +155,7 @@ QString PaymentScreen::tillDeviceType() const
 QCoro::Task<> PaymentScreen::tipTap()
 {
     QPointer<PaymentScreen> self(this);
-    const bool paid = co_await screenSomethingPaid(orderId_);
+    const bool paid = co_await screenSomethingPaid(orderId_, pc_.subdivision());
     if (!self)
         co_return;
     if (paid) {

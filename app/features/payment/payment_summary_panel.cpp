@@ -245,7 +245,7 @@ void LivePaymentSummaryPanel::refresh()
     const bool show = !pc.accountMode.get() && pc.paymentSummary.get().belongsTo(pc.orderId.get());
     setVisible(show);
     if (show)
-        setSummary(pc.paymentSummary.get(), PaymentController::currencySymbol());
+        setSummary(pc.paymentSummary.get(), pc.currencySymbol());
 }
 
 }  // namespace tabrune::payment

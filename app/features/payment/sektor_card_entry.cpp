@@ -59,14 +59,14 @@ QWidget* dialogContext()
 
 
 // The merchant copy for the customer's signature, on the bill printer; a failure is only logged.
-QCoro::Task<> printSignatureReceipt(kitchen::PrintQueueManager* queue, QString orderId,
+QCoro::Task<> printSignatureReceipt(kitchen::PrintQueueManager* queue, QString orderId, QString currencySymbol,
                                     card_terminal::sektor::TransactionResponse t)
 {
     if (!queue)
         co_return;
     bill::BillPrintService service(DatabaseHelper::instance(), *queue);
     bill::SignatureReceipt receipt;
-    receipt.currencySymbol = PaymentController::currencySymbol();
+    receipt.currencySymbol = currencySymbol;
     receipt.amount = static_cast<double>(t.lAuthorizedTotal) / 100.0;
     receipt.accountType = t.paymentType == 1 ? QStringLiteral("SAVINGS") : QStringLiteral("CREDIT");
     receipt.cardType = t.cardLogo.value_or(QString());
@@ -128,7 +128,7 @@ SektorFlowPorts screenPorts(QWidget* context, PaymentController& payments)
     };
     ports.toast = [pc](const QString& message) { pc->notice.show(message); };
     ports.printSignatureReceipt = [pc](card_terminal::sektor::TransactionResponse t) {
-        auto started = printSignatureReceipt(pc->printQueue, pc->orderId.get(), std::move(t));
+        auto started = printSignatureReceipt(pc->printQueue, pc->orderId.get(), pc->currencySymbol(), std::move(t));
         (void)started;
     };
     ports.showSuccess = [where, pc] {

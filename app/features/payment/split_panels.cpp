@@ -26,7 +26,7 @@ namespace tabrune::payment {
 namespace {
 
 QString panelFixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
-QString panelMoney(double v) { return PaymentController::currencySymbol() + panelFixed2(v); }
+QString panelMoney(const PaymentState& pc, double v) { return pc.currencySymbol() + panelFixed2(v); }
 
 double panelNumber(const QVariant& v)
 {
@@ -233,7 +233,7 @@ SplitPanel::SplitPanel(PaymentController& controller, QString orderId, bool phon
 void SplitPanel::rebuild()
 {
     PaymentController& pc = pc_;
-    pc.splitShareAmount.set(static_cast<double>(pc.splitPerShareCents()) / PaymentController::subdivision());
+    pc.splitShareAmount.set(static_cast<double>(pc.splitPerShareCents()) / pc.subdivision());
     count_->setText(QString::number(pc.splitSharesLeft.get()));
     auto* row = static_cast<QHBoxLayout*>(chips_->layout());
     clearPanelLayout(row);
@@ -241,7 +241,7 @@ void SplitPanel::rebuild()
     const int n = std::min(pc.splitChipCount(), static_cast<int>(PaymentController::kMaxSplitShares));
     for (int i = 0; i < n; ++i) {
         const bool on = i < checks.size() && checks[i];
-        auto* chip = new QPushButton(panelMoney(pc.splitChipAmount(i)));
+        auto* chip = new QPushButton(panelMoney(pc_, pc.splitChipAmount(i)));
         chip->setObjectName(QStringLiteral("splitChip-%1").arg(i));
         chip->setCheckable(true);
         chip->setChecked(on);
@@ -434,7 +434,7 @@ QWidget* ItemsPanel::lineTile(const QVariantMap& line)
     QLabel* titleLabel = panelLabel(title, 16, textColor, true);
     titleLabel->setWordWrap(true);
     top->addWidget(titleLabel, 1);
-    QLabel* amount = panelLabel(panelMoney(shown), 16, textColor, true);
+    QLabel* amount = panelLabel(panelMoney(pc_, shown), 16, textColor, true);
     amount->setObjectName(QStringLiteral("itemAmount-") + id);
     top->addWidget(amount);
     v->addLayout(top);
@@ -481,12 +481,12 @@ QWidget* ItemsPanel::lineTile(const QVariantMap& line)
         const QVariantMap m = c.toMap();
         auto* row = new QHBoxLayout;
         row->addWidget(panelLabel(QStringLiteral("• ") + m.value(QStringLiteral("title")).toString(), 13, QStringLiteral("#616161")), 1);
-        row->addWidget(panelLabel(PaymentController::currencySymbol() + m.value(QStringLiteral("price")).toString(), 13, QStringLiteral("#616161")));
+        row->addWidget(panelLabel(pc_.currencySymbol() + m.value(QStringLiteral("price")).toString(), 13, QStringLiteral("#616161")));
         v->addLayout(row);
     }
     const double discount = panelNumber(line.value(QStringLiteral("itemDiscount")));
     if (discount > 0)
-        v->addWidget(panelLabel(QStringLiteral("% Discount: -") + panelMoney(discount), 13, QStringLiteral("#EF6C00"), true));
+        v->addWidget(panelLabel(QStringLiteral("% Discount: -") + panelMoney(pc_, discount), 13, QStringLiteral("#EF6C00"), true));
     const QString instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
     if (!instruction.isEmpty())
         v->addWidget(panelLabel(instruction, 13, QStringLiteral("#757575")));
@@ -573,12 +573,12 @@ void ItemsPanel::rebuildSelection()
         QLabel* name = panelLabel(QStringLiteral("%1 x %2").arg(pc.selectedUnitsOf(id)).arg(title), 15, QStringLiteral("#212121"));
         name->setWordWrap(true);
         row->addWidget(name, 1);
-        row->addWidget(panelLabel(panelMoney(pc.selectedShareOf(line, panelNumber(line.value(QStringLiteral("itemTotalPrice"))))), 15,
+        row->addWidget(panelLabel(panelMoney(pc_, pc.selectedShareOf(line, panelNumber(line.value(QStringLiteral("itemTotalPrice"))))), 15,
                              QStringLiteral("#212121"), true));
         selection_->addLayout(row);
         const double discount = pc.selectedShareOf(line, panelNumber(line.value(QStringLiteral("itemDiscount"))));
         if (discount > 0) {
-            QLabel* d = panelLabel(QStringLiteral("Discount: -") + panelMoney(discount), 13, QStringLiteral("#EF6C00"));
+            QLabel* d = panelLabel(QStringLiteral("Discount: -") + panelMoney(pc_, discount), 13, QStringLiteral("#EF6C00"));
             d->setAlignment(Qt::AlignRight);
             selection_->addWidget(d);
         }
@@ -593,16 +593,16 @@ void ItemsPanel::rebuildSelection()
 
     clearPanelLayout(footer_);
     const double itemTotal = pc.getItemTotalCartAmount();
-    footer_->addWidget(buildRow(QStringLiteral("Item Total"), panelMoney(itemTotal), true));
+    footer_->addWidget(buildRow(QStringLiteral("Item Total"), panelMoney(pc_, itemTotal), true));
     const double surcharge = money::rounded(pc.selectedSurchargeAmount.get(), 2, money::Rounding::decimal);
     if (surcharge != 0.0)
-        footer_->addWidget(buildRow(QStringLiteral("Surcharge"), panelMoney(surcharge), true));
-    footer_->addWidget(buildRowWithInfo(panelMoney(pc.selectedTaxAmount.get()), true));
+        footer_->addWidget(buildRow(QStringLiteral("Surcharge"), panelMoney(pc_, surcharge), true));
+    footer_->addWidget(buildRowWithInfo(panelMoney(pc_, pc.selectedTaxAmount.get()), true));
     const double discount = pc.getSelectedItemDiscount();
     if (discount > 0)
-        footer_->addWidget(buildRow(QStringLiteral("Discount"), QStringLiteral("-") + panelMoney(discount), true));
+        footer_->addWidget(buildRow(QStringLiteral("Discount"), QStringLiteral("-") + panelMoney(pc_, discount), true));
     footer_->addWidget(dottedRule());
-    footer_->addWidget(buildRow(QStringLiteral("Total Bill"), panelMoney(pc.selectedItemsTotal()), true));
+    footer_->addWidget(buildRow(QStringLiteral("Total Bill"), panelMoney(pc_, pc.selectedItemsTotal()), true));
 }
 
 void ItemsPanel::selectAllTap()
@@ -687,14 +687,14 @@ void RemainderPanel::refresh()
 {
     PaymentController& pc = pc_;
     const double balance = pc.remainingAmount.get();
-    balance_->setText(panelMoney(std::abs(balance) < 0.005 ? 0.0 : balance));
+    balance_->setText(panelMoney(pc_, std::abs(balance) < 0.005 ? 0.0 : balance));
     const bool discount = panelFixed2(pc.couponDiscountAmount.get()) != QLatin1String("0.00");
     discountRow_->setVisible(discount);
     // A coupon is told by its code (set by the coupon panel); a plain discount has none.
     discountText_->setText(pc.couponCodeUuid.get().isEmpty() ? QStringLiteral("Discount Applied!") : QStringLiteral("Coupon Applied!"));
     const bool tip = panelFixed2(pc.tipAmount.get()) != QLatin1String("0.00");
     tip_->setVisible(tip);
-    tip_->setText(QStringLiteral("Including Voluntary Tip Amount: ") + panelMoney(pc.tipAmount.get()));
+    tip_->setText(QStringLiteral("Including Voluntary Tip Amount: ") + panelMoney(pc_, pc.tipAmount.get()));
 }
 
 void RemainderPanel::removeDiscountTap()

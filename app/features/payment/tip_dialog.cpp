@@ -63,7 +63,7 @@ DialogRoute* TipDialog::open(QWidget* context, PaymentState& pc, QString orderId
 {
     const MenuListController* cart = pc.cart();
     const std::optional<double> rate = cart ? cart->restaurantDetail.get().tipPercentage : std::nullopt;
-    const QString symbol = PaymentState::currencySymbol();
+    const QString symbol = pc.currencySymbol();
     const QString main = AppColor::mainColor().name();
 
     auto* body = new QWidget;

@@ -1,6 +1,5 @@
 #include "features/payment_log/payment_log_sync.h"
 
-#include "core/di/container.h"
 #include "core/network/app_url.h"
 
 #include <stdexcept>
@@ -73,10 +72,10 @@ PaymentLogSyncWorker::PaymentLogSyncWorker(PaymentLogService& log, logupload::Sy
 {
 }
 
-QCoro::Task<logupload::LogUploadResult> PaymentLogSyncWorker::flushBeforeLogout()
+QCoro::Task<logupload::LogUploadResult> PaymentLogSyncWorker::flushBeforeLogout(PaymentLogSyncWorker* running)
 {
-    if (auto* worker = Container::instance().find<PaymentLogSyncWorker>())
-        co_return co_await worker->service().flushAll();
+    if (running)
+        co_return co_await running->service().flushAll();
     PaymentLogService log(DatabaseHelper::instance());
     PaymentLogSyncService service(log);
     co_return co_await service.flushAll();

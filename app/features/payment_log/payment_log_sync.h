@@ -29,8 +29,9 @@ public:
 
     explicit PaymentLogSyncWorker(PaymentLogService& log, logupload::SyncReach reach = {});
     // Every due payment log row at once, whatever the reachability (before a logout), through the
-    // running worker's upload so that one pass runs at a time.
-    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout();
+    // upload of `running` (the start's worker) so that one pass runs at a time; none: an upload of
+    // its own.
+    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout(PaymentLogSyncWorker* running);
 };
 
 }  // namespace tabrune::paymentlog

@@ -1,6 +1,5 @@
 #include "features/print_queue/print_log_sync.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
 #include "core/network/app_url.h"
@@ -36,13 +35,7 @@ Json cell(const DbValue& v)
 // The PrintJobs table as a log of the upload mechanism.
 class PrintLogSource final : public logupload::LogUploadSource {
 public:
-    explicit PrintLogSource(DatabaseHelper& helper) : helper_(helper)
-    {
-        printWorkerBusy = [] {
-            auto* worker = Container::instance().find<PrintQueueWorker>();
-            return worker && worker->activeLanes() > 0;
-        };
-    }
+    explicit PrintLogSource(DatabaseHelper& helper) : helper_(helper) {}
 
     QCoro::Task<int> purge() override
     {

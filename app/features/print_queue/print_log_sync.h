@@ -28,7 +28,8 @@ public:
 
     explicit PrintLogSyncService(DatabaseHelper& helper = DatabaseHelper::instance());
 
-    // Whether the print queue is sending (a pass waits for it); defaults to the registered worker.
+    // Whether the print queue is sending (a pass waits for it): the start hands in its print
+    // queue worker's; unset, never.
     std::function<bool()>& printWorkerBusy();
 };
 

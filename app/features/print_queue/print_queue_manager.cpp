@@ -1,7 +1,6 @@
 #include "features/print_queue/print_queue_manager.h"
 
 #include "core/database/schema/columns.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
@@ -93,10 +92,6 @@ QString EnqueueResult::toString() const
 PrintQueueManager::PrintQueueManager(DatabaseHelper& helper, PrintFailureNotice* failures, QString appVersionText)
     : helper_(helper), failures_(failures)
 {
-    kickWorker = [] {
-        if (auto* worker = Container::instance().find<PrintQueueWorker>())
-            worker->kick();
-    };
     requester = [appVersionText] { return sessionRequester(appVersionText); };
     billPrinterId = [] { return Session::instance().billPrinterId; };
     if (failures)

@@ -156,8 +156,8 @@ public:
     QCoro::Task<qint64> ensurePunchStamp(std::vector<DbRow>& lines, qint64 stampMs);
     static qint64 parsePunch(const DbValue& value);
 
-    // Called after every store that stored anything: wakes the worker. Defaults to the
-    // registered print queue worker.
+    // Called after every store that stored anything: wakes the worker (the start hands in its
+    // print queue worker's kick; unset, the worker finds the job at its next heartbeat).
     std::function<void()> kickWorker;
     // Who the jobs are recorded for; defaults to the session and `appVersionText`.
     std::function<PrintRequester()> requester;

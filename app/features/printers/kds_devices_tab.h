@@ -24,8 +24,7 @@ class KdsDevicesTab : public QWidget {
     Q_OBJECT
 public:
     // `health`: the till's one watch over the displays (the start's).
-    explicit KdsDevicesTab(kds::KdsHealth& health, kdslog::KdsSendLog log = kdslog::KdsSendLog(DatabaseHelper::instance()),
-                           QWidget* parent = nullptr);
+    KdsDevicesTab(kds::KdsHealth& health, kdslog::KdsSendLog log, QWidget* parent = nullptr);
     ~KdsDevicesTab() override;
 
     // The scan of the local network (a new `KdsScan` each time unless replaced).
@@ -65,6 +64,6 @@ QString kdsSuccessRate(const kdslog::KdsDeviceStats& stats);
 
 // The display's dialog, with the reachability and check time of the moment it was tapped.
 QCoro::Task<> showKdsDeviceDetailDialog(QWidget* context, std::optional<qint64> lastCheckedAt, QString ip,
-                                        kds::KdsReachability reachability, kdslog::KdsSendLog log = kdslog::KdsSendLog(DatabaseHelper::instance()));
+                                        kds::KdsReachability reachability, kdslog::KdsSendLog log);
 
 }  // namespace tabrune::printers

@@ -204,7 +204,7 @@ void PrintersScreen::selectKds(bool kds)
     list_ = nullptr;
     header_ = nullptr;
     if (kds) {
-        page_ = makeKdsTab ? makeKdsTab() : new KdsDevicesTab(kdsHealth_, kdslog::KdsSendLog(*helper_));
+        page_ = makeKdsTab ? makeKdsTab() : new KdsDevicesTab(kdsHealth_, kdslog::KdsSendLog(*helper_, [health = &kdsHealth_] { return &health->cart(); }));
     } else {
         page_ = new QWidget;
         auto* v = new QVBoxLayout(page_);

@@ -500,7 +500,7 @@ QCoro::Task<RefundOutcome> RefundService::windcave(QPointer<QWidget> context, Re
             co_return co_await ended(record, RefundStatus::failed, {}, {}, arg18_);
         }
     card_terminal::CardFlowState& st = *card_;
-    card_terminal::TerminalSettings::fill(st, *device);
+    card_terminal::TerminalSettings::fill(st, *device, QString());  // a Windcave refund names no currency
     st.clearForTransaction();
     st.isCardRefund.set(true);
     st.cardOrderId.set(record.orderId);

@@ -117,8 +117,8 @@ bool voided(const Json& line)
 
 }  // namespace
 
-PushPrintHandler::PushPrintHandler(DatabaseHelper& helper, kitchen::PrintQueueManager& queue)
-    : helper_(helper), queue_(queue), tickets_(helper, queue)
+PushPrintHandler::PushPrintHandler(DatabaseHelper& helper, kitchen::PrintQueueManager& queue, kitchen::CartSource cart)
+    : helper_(helper), queue_(queue), tickets_(helper, queue, std::move(cart))
 {
 }
 

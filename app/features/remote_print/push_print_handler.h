@@ -33,8 +33,9 @@ struct PrintRequestOutcome {
 
 class PushPrintHandler {
 public:
-    // Its tickets and bills go through a print controller of its own on `helper` and `queue`.
-    PushPrintHandler(DatabaseHelper& helper, kitchen::PrintQueueManager& queue);
+    // Its tickets and bills go through a print controller of its own on `helper` and `queue`,
+    // with the settings of the cart `cart` gives (the running start's).
+    PushPrintHandler(DatabaseHelper& helper, kitchen::PrintQueueManager& queue, kitchen::CartSource cart);
 
     // Handles one request; never throws (a failure is reported and refuses the request).
     QCoro::Task<PrintRequestOutcome> handle(QString restaurantId, QMessage message);

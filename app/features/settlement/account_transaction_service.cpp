@@ -51,7 +51,7 @@ QCoro::Task<bool> AccountTransactionService::insertAccountTransactionTable(QStri
             if (owed > 0 && accounts::cents(amount) > accounts::cents(owed)) {
                 pc_.remainingAmount.set(owed);
                 pc_.notice.show(QStringLiteral("Account updated - only %1%2 is due")
-                                    .arg(payment::PaymentState::currencySymbol(), money::fixed(owed, 2, money::Rounding::binary)));
+                                    .arg(pc_.currencySymbol(), money::fixed(owed, 2, money::Rounding::binary)));
                 co_return false;
             }
             if (owed <= 0) {

@@ -135,7 +135,7 @@ QCoro::Task<bool> DiscountController::applyCoupon(DbRow coupon, bool adjusted)
     if (CouponRules::belowMinimum(r, minimum)) {
         if (!adjusted)
             co_await recompute(orderId);
-        pc_.notice.show(CouponRules::minimumOrderMessage(payment::PaymentState::currencySymbol(), minimum));
+        pc_.notice.show(CouponRules::minimumOrderMessage(pc_.currencySymbol(), minimum));
         if (adjusted)
             co_await recompute(orderId);
         co_return false;
@@ -246,7 +246,7 @@ QCoro::Task<bool> DiscountController::clearDiscountCoupon()
 {
     const QString orderId = openOrderId();
     if (!orderId.isEmpty()) {
-        auto paid = co_await SettlementStore::loadOrder(orderId, payment::PaymentState::subdivision());
+        auto paid = co_await SettlementStore::loadOrder(orderId, pc_.subdivision());
         if (paid && SettlementStore::paidOf(paid->settlements) > 0) {
             pc_.notice.show(kRemoveAfterPayment);
             co_return false;
@@ -341,7 +341,7 @@ QCoro::Task<> DiscountController::refreshCouponCards()
     DbRows lines;
     if (auto read = co_await discountRepo().orderItemsForCoupon(orderId))
         lines = *read;
-    const QString symbol = payment::PaymentState::currencySymbol();
+    const QString symbol = pc_.currencySymbol();
     const double orderAmount = pc_.remainingAmount.get() + pc_.couponDiscountAmount.get();
     QStringList uuids;
     for (const DbRow& c : *coupons)

@@ -51,7 +51,7 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
 QCoro::Task<> OrderSettlementService::sendPrePaidOrderToKitchen(QString orderId)
 {
     try {
-        auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentState::subdivision());
+        auto loaded = co_await SettlementStore::loadOrder(orderId, pc_.subdivision());
         if (!loaded) {
             AppErrors::report(loaded.error().message, {}, QStringLiteral("finalizeBillCleared.prePaidKOT"),
                               ErrorSeverity::expected);
@@ -77,7 +77,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
         request.tipAmount = pc_.tipAmount.get();
         const MenuListController* cart = pc_.cart();
         request.tipPercentage = cart ? cart->restaurantDetail.get().tipPercentage : std::nullopt;
-        request.subdivision = payment::PaymentState::subdivision();
+        request.subdivision = pc_.subdivision();
         request.cancelNote = cancelNote;
         auto closed = co_await SettlementStore::closeOrder(request);
         if (!closed) {
@@ -109,7 +109,7 @@ QCoro::Task<DbResult<bool>> OrderSettlementService::cancelOrder(QString orderId,
     request.orderStatus = QStringLiteral("CancelByPos");
     request.settledAtMs = Clock::instance().nowMs();
     request.tipAmount = 0.0;  // a cancelled order takes no tip (the payment screen's may be another order's)
-    request.subdivision = payment::PaymentState::subdivision();
+    request.subdivision = pc_.subdivision();
     request.cancelNote = cancelNote;
     request.statusLogAction = QStringLiteral("orderDelete");
     request.employeeUuid = employeeUuid;
@@ -127,7 +127,7 @@ QCoro::Task<bool> OrderSettlementService::healUnsettledPaidOrder(QString orderId
 {
     if (orderId.isEmpty() || !(pc_.remainingAmount.get() < 0.02))
         co_return false;
-    auto loaded = co_await SettlementStore::loadOrder(orderId, payment::PaymentState::subdivision());
+    auto loaded = co_await SettlementStore::loadOrder(orderId, pc_.subdivision());
     if (!loaded) {
         AppErrors::report(loaded.error().message, {}, QStringLiteral("OrderSettlementService.healUnsettledPaidOrder"),
                           ErrorSeverity::recoverable);
@@ -144,10 +144,10 @@ void OrderSettlementService::announcePaymentLeft(bool isCardFlow)
 {
     if (isCardFlow)
         return;
-    pc_.notice.show(payment::PaymentState::moneyText(pc_.remainingAmount.get()) + QStringLiteral(" payment left"));
+    pc_.notice.show(pc_.moneyText(pc_.remainingAmount.get()) + QStringLiteral(" payment left"));
     if (pc_.changeDue.get() > 0) {
         payment::PaymentState* pc = &pc_;
-        PostSettlementNavigator::showCashChangeDialog(nullptr, pc_.changeDue.get(), [pc] { pc->changeDue.set(0.0); });
+        PostSettlementNavigator::showCashChangeDialog(nullptr, pc_.moneyText(pc_.changeDue.get()), [pc] { pc->changeDue.set(0.0); });
     }
 }
 

@@ -158,12 +158,13 @@ QCoro::Task<std::optional<PaymentReceiptData>> PaymentReceiptBuilder::load(QStri
             }
         }
         data.tender = ReceiptTenderLine{tender->label, tender->amount, tender->createdAt};
-        const MenuListController& menu = MenuListController::shared();
-        const kitchen::TicketIdentity identity = kitchen::TicketIdentity::resolve(
-            menu.orderType.get() == QLatin1String("DineIn") ? menu.tableTitle.get() : QString(), menu.tokenNumber.get());
-        data.table = identity.tableLabel;
-        data.token = identity.token;
-        data.customer = menu.customerName.get().trimmed();
+        if (const MenuListController* menu = cart_ ? cart_() : nullptr) {
+            const kitchen::TicketIdentity identity = kitchen::TicketIdentity::resolve(
+                menu->orderType.get() == QLatin1String("DineIn") ? menu->tableTitle.get() : QString(), menu->tokenNumber.get());
+            data.table = identity.tableLabel;
+            data.token = identity.token;
+            data.customer = menu->customerName.get().trimmed();
+        }
         data.printedAt = Clock::instance().now();
         co_return data;
     } catch (const std::exception& e) {
@@ -258,8 +259,9 @@ QCoro::Task<ReceiptPrint> PaymentReceiptBuilder::printReceipt(QString orderId, q
     if (!data)
         co_return ReceiptPrint::nothing;
     try {
-        const bill::TicketShopInfo shop = AccountTicketBuilder::ticketShopInfo();
-        const QString currency = AccountTicketBuilder::currency();
+        const MenuListController* menu = cart_ ? cart_() : nullptr;
+        const bill::TicketShopInfo shop = menu ? AccountTicketBuilder::ticketShopInfoOf(menu->restaurantDetail.get()) : bill::TicketShopInfo();
+        const QString currency = menu ? menu->currencySymbol.get() : QString();
         const QString signedIn = Session::instance().employeeFullName();
         kitchen::SingleJob job;
         job.encoder = [data = *data, shop, currency, signedIn](kitchen::PayloadRecorder& recorder) {

@@ -15,11 +15,13 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace tabrune {
 class DatabaseHelper;
+class MenuListController;
 }
 
 namespace tabrune::kitchen {
@@ -77,7 +79,12 @@ class PaymentReceiptBuilder {
 public:
     static constexpr const char* kEncoder = "partial_payment_receipt";
 
-    PaymentReceiptBuilder(DatabaseHelper& helper, kitchen::PrintQueueManager& queue) : helper_(helper), queue_(queue) {}
+    // `cart` gives the running start's cart: the open order's table, token and customer and the
+    // store's shop texts and currency (none: the receipt goes without them).
+    PaymentReceiptBuilder(DatabaseHelper& helper, kitchen::PrintQueueManager& queue, std::function<const MenuListController*()> cart)
+        : helper_(helper), queue_(queue), cart_(std::move(cart))
+    {
+    }
 
     // The receipt of the paid tender `seqId` of `summary` (the order's). Never throws.
     QCoro::Task<ReceiptPrint> printReceipt(QString orderId, qint64 seqId, PaymentSummary summary);
@@ -92,6 +99,7 @@ public:
 private:
     DatabaseHelper& helper_;
     kitchen::PrintQueueManager& queue_;
+    std::function<const MenuListController*()> cart_;
     bool busy_ = false;
 };
 

@@ -65,7 +65,7 @@ CashTender resolveCashTender(const payment::PaymentState& pc, bool keepRoundOff,
         t.plainAmount = amount;
         return t;
     }
-    const int s = payment::PaymentState::subdivision();
+    const int s = pc.subdivision();
     t.subdivision = s;
     const qint64 balance = CashRoundingService::toMinorUnits(pc.remainingAmount.get(), s);
     qint64 tender = 0;
@@ -139,7 +139,7 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     }
     const int s = plan.subdivision;
     // Shares of a tender in minor units: the last row takes what the others leave.
-    const int sMinor = cash ? plan.subdivision : payment::PaymentState::subdivision();
+    const int sMinor = cash ? plan.subdivision : pc_.subdivision();
     const qint64 tenderMinor = cash ? plan.charged : CashRoundingService::toMinorUnits(r.amount, sMinor);
     const qint64 share = tenderMinor / n;
     const double tenderAmount = cash ? CashRoundingService::toUnits(plan.charged, s) : *plan.plainAmount;

@@ -133,7 +133,7 @@ settlement::PaymentRecordService& PaymentState::paymentRecord()
 settlement::PaymentReceiptBuilder* PaymentState::receipts()
 {
     if (!receipts_ && printQueue)
-        receipts_ = std::make_unique<settlement::PaymentReceiptBuilder>(DatabaseHelper::instance(), *printQueue);
+        receipts_ = std::make_unique<settlement::PaymentReceiptBuilder>(DatabaseHelper::instance(), *printQueue, cart_);
     return receipts_.get();
 }
 
@@ -165,24 +165,25 @@ settlement::DiscountController& PaymentState::discounts()
     return *discounts_;
 }
 
-int PaymentState::subdivision()
+int PaymentState::subdivisionOf(const MenuListController* menu)
 {
-    const int s = MenuListController::shared().unitSubdivision.get();
+    const int s = menu ? menu->unitSubdivision.get() : 0;
     return s < 1 ? 100 : s;
 }
 
-QString PaymentState::currencySymbol()
+QString PaymentState::currencySymbolOf(const MenuListController* menu)
 {
-    const MenuListController& menu = MenuListController::shared();
-    if (!menu.currencySymbol.get().isEmpty())
-        return menu.currencySymbol.get();
+    if (!menu)
+        return {};
+    if (!menu->currencySymbol.get().isEmpty())
+        return menu->currencySymbol.get();
     // No symbol downloaded: the currency code says which money it is, never a guessed sign.
-    return menu.currencyCode.get().isEmpty() ? QString() : menu.currencyCode.get() + QLatin1Char(' ');
+    return menu->currencyCode.get().isEmpty() ? QString() : menu->currencyCode.get() + QLatin1Char(' ');
 }
 
-QString PaymentState::moneyText(double amount)
+QString PaymentState::moneyTextOf(const MenuListController* menu, double amount)
 {
-    return currencySymbol() + tabrune::money::fixed(amount, 2, money::Rounding::decimal);
+    return currencySymbolOf(menu) + tabrune::money::fixed(amount, 2, money::Rounding::decimal);
 }
 
 }  // namespace tabrune::payment

@@ -214,11 +214,17 @@ public:
     // charge's footer figures, shared with the accounts screens, the account sync and the LAN.
     accounts::VoucherController& accounts();
 
-    // The store's cart values the payment works with.
-    static int subdivision();
-    static QString currencySymbol();
+    // The store's cart values the payment works with, read from the running start's cart (with
+    // none: 100 minor units and no symbol).
+    int subdivision() const { return subdivisionOf(cart()); }
+    QString currencySymbol() const { return currencySymbolOf(cart()); }
     // The currency symbol directly followed by the amount with two decimals.
-    static QString moneyText(double amount);
+    QString moneyText(double amount) const { return moneyTextOf(cart(), amount); }
+    // The same values of `cart` (none: 100 minor units and no symbol), for the workers that hold
+    // the cart's source without a payment state.
+    static int subdivisionOf(const MenuListController* cart);
+    static QString currencySymbolOf(const MenuListController* cart);
+    static QString moneyTextOf(const MenuListController* cart, double amount);
 
     // The running start's cart (null: none was given, or the start has none yet).
     MenuListController* cart() const { return cart_ ? cart_() : nullptr; }

@@ -49,10 +49,10 @@ void PostSettlementNavigator::leave(payment::PaymentState& pc, bool cashOut)
     }
     pc.changeDue.set(0.0);
     if (cashOut && change > 0)
-        showCashChangeDialog(nav ? nav->top() : nullptr, change);
+        showCashChangeDialog(nav ? nav->top() : nullptr, pc.moneyText(change));
 }
 
-void PostSettlementNavigator::showCashChangeDialog(QWidget* context, double amount, std::function<void()> onOk)
+void PostSettlementNavigator::showCashChangeDialog(QWidget* context, const QString& amountText, std::function<void()> onOk)
 {
     if (!context) {
         if (Navigator* nav = Navigator::instance())
@@ -64,7 +64,7 @@ void PostSettlementNavigator::showCashChangeDialog(QWidget* context, double amou
         return;
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
-    auto* text = new QLabel(QStringLiteral("Return ") + payment::PaymentState::moneyText(amount) + QStringLiteral(" to customer"));
+    auto* text = new QLabel(QStringLiteral("Return ") + amountText + QStringLiteral(" to customer"));
     text->setObjectName(QStringLiteral("cashChangeText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

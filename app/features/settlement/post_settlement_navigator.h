@@ -26,8 +26,9 @@ public:
     // table, which this till does not raise here: "menu" leads home). With `cashOut` and change
     // due, the change dialog shows over the new screen and the change due is cleared.
     static void leave(payment::PaymentState& state, bool cashOut = false);
-    // "Cash Change": "Return " + the amount + " to customer", one "OK".
-    static void showCashChangeDialog(QWidget* context, double amount, std::function<void()> onOk = {});
+    // "Cash Change": "Return " + the amount (`amountText`, with the store's currency) + " to
+    // customer", one "OK".
+    static void showCashChangeDialog(QWidget* context, const QString& amountText, std::function<void()> onOk = {});
 };
 
 }  // namespace tabrune::settlement

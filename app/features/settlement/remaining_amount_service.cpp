@@ -33,7 +33,7 @@ double accountDiscountOf(const DbRows& rows)
 
 QCoro::Task<bool> RemainingAmountService::getRemainingAmount(QString orderId)
 {
-    const int s = payment::PaymentState::subdivision();
+    const int s = pc_.subdivision();
     auto loaded = co_await SettlementStore::loadOrder(orderId, s);
     if (!loaded) {
         AppErrors::report(loaded.error().message, {}, QStringLiteral("RemainingAmountService.getRemainingAmount"),
@@ -73,7 +73,7 @@ QCoro::Task<> RemainingAmountService::refreshPaymentSummary(QString orderId)
 {
     if (orderId.isEmpty())
         co_return;
-    const int s = payment::PaymentState::subdivision();
+    const int s = pc_.subdivision();
     auto loaded = co_await SettlementStore::loadOrder(orderId, s);
     if (!loaded) {
         AppErrors::report(loaded.error().message, {}, QStringLiteral("RemainingAmountService.refreshPaymentSummary"),

@@ -2,7 +2,6 @@
 
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_registry.h"

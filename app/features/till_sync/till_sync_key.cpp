@@ -1,12 +1,10 @@
 #include "features/till_sync/till_sync_key.h"
 
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/network/link_quality.h"
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
-#include "features/menu/menu_list_controller.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -71,11 +69,8 @@ bool isLowerHex(const QByteArray& text)
 
 QString TillSyncKey::restaurantUuid()
 {
-    auto* menu = Container::instance().find<MenuListController>();
-    if (!menu)
-        return {};
-    const auto& uuid = menu->restaurantDetail.get().uuid;
-    return uuid ? *uuid : QString();
+    const auto& restaurant = RestaurantLink::current();
+    return restaurant ? restaurant() : QString();
 }
 
 QByteArray TillSyncKey::mac(const QByteArray& key, const QByteArray& message)

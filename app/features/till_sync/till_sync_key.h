@@ -16,6 +16,8 @@
 // answer in the answer's "x-pos-key" with HMAC(key, nonce, body digest), so a caller can tell
 // that the peer holds the key before it trusts the answer or sends a token to it.
 
+#include "core/lifecycle/scoped_link.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -41,10 +43,13 @@ struct KeyMaterial {
 
 class TillSyncKey {
 public:
-    // The 32-byte key from the session (sign-in, brand, the LAN secret) and the menu controller's
-    // restaurant detail; empty when logged out or when an input is empty.
+    // The 32-byte key from the session (sign-in, brand, the LAN secret) and the restaurant of the
+    // running start's cart; empty when logged out or when an input is empty.
     static QByteArray current();
     static QByteArray derive(const KeyMaterial& material);
+    // The restaurant the key is bound to, asked of the newest live link: the start links its
+    // cart's restaurant (a test links its own). None linked: no restaurant, so no key.
+    using RestaurantLink = ScopedLink<std::function<QString()>>;
     static QString restaurantUuid();
 
     // A proof for one request (the "x-pos-key" value) over its method, path, query (as sent,

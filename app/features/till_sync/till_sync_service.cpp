@@ -1,7 +1,6 @@
 #include "features/till_sync/till_sync_service.h"
 
 #include "core/database/database_helper.h"
-#include "core/di/container.h"
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
 #include "core/network/network_gate.h"

@@ -8,6 +8,7 @@
 #include "data/repositories/db_jobs.h"
 #include "features/account_screens/account_charge_service.h"
 #include "support/child_run.h"
+#include "support/installed_cart.h"
 
 #include <sqlite3.h>
 
@@ -46,7 +47,7 @@ TEST_F(AccountChargeChild, DISABLED_RunsOneStep)
     payment::PaymentController& pc = *payments;
     pc.orderId.set("order-ak");
     ASSERT_TRUE(QCoro::waitFor(pc.remaining().getRemainingAmount("order-ak")));
-    AccountChargeService service(pc, {}, &MenuListController::shared());
+    AccountChargeService service(pc, {}, &tabrune::test::cart());
     if (qEnvironmentVariable(kChargeChildStep) == QLatin1String("cut")) {
         auto armed = QCoro::waitFor(data::runJob(DatabaseHelper::instance(), [](SqliteConnection& c) -> DbStatus {
             const int rc = sqlite3_create_function(

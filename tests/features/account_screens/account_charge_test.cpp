@@ -21,6 +21,7 @@
 #include "features/settlement/tender_line.h"
 #include "shared/ui/dialog_route.h"
 #include "support/navigator_window.h"
+#include "support/installed_cart.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -44,7 +45,7 @@ protected:
             services.accounts = &state.accounts();
             services.notice = [this](const QString& m) { notices << m; };
             services.chargeAmount = scope.amount;
-            services.cart = &MenuListController::shared();  // the cart the payment state reads, as the till hands it
+            services.cart = &tabrune::test::cart();  // the cart the payment state reads, as the till hands it
             services.charge = std::make_shared<AccountChargeService>(state, std::move(scope), services.cart);
             navigator->push(new AccountsScreen(std::move(services)), QString::fromLatin1(AccountsScreen::kRoute));
         });
@@ -400,8 +401,8 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
     AccountsScreenServices services;
     services.accounts = &pc().accounts();
     services.notice = [this](const QString& m) { notices << m; };
-    services.cart = &MenuListController::shared();  // the cart the payment state reads, as the till hands it
-    services.tickets = std::make_shared<tabrune::bill::AccountTicketBuilder>(tabrune::DatabaseHelper::instance(), printQueue);
+    services.cart = &tabrune::test::cart();  // the cart the payment state reads, as the till hands it
+    services.tickets = std::make_shared<tabrune::bill::AccountTicketBuilder>(tabrune::DatabaseHelper::instance(), printQueue, tabrune::test::installedCartSource());
     auto* screen = new AccountsScreen(std::move(services));
     navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-1"); }));
@@ -415,7 +416,7 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
     // Last 15 days: the charge of today, after the 12.50 owed from long ago.
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return dialog->statusText().startsWith("1 transaction in this period."); }));
     ASSERT_NE(dialog->paper(), nullptr);
-    EXPECT_TRUE(dialog->paper()->texts().contains("BALANCE DUE | " + MenuListController::shared().currencySymbol.get() + "16.50"));
+    EXPECT_TRUE(dialog->paper()->texts().contains("BALANCE DUE | " + tabrune::test::cart().currencySymbol.get() + "16.50"));
     button(topDialog(), "Cancel")->click();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() == nullptr; }));
 

@@ -194,7 +194,7 @@ protected:
 TEST_F(StatementPrintTest, TheLoopbackPrinterReceivesTheGoldenStatement)
 {
     insertRow("PrinterTable", DbValues({{"id", "p-1"}, {"name", "Counter"}, {"defaultPrinter", 1}, {"ipAddress", "127.0.0.1"}}));
-    AccountTicketBuilder tickets(helper(), *queue);
+    AccountTicketBuilder tickets(helper(), *queue, tabrune::test::installedCartSource());
     const QDateTime from(QDate(2026, 3, 5), QTime(0, 0));
     const QDateTime to(QDate(2026, 3, 20), QTime(0, 0));
     const std::optional<AccountSummaryData> data = await(tickets.loadSummary("acc-1", from, to));
@@ -211,8 +211,8 @@ TEST_F(StatementPrintTest, TheLoopbackPrinterReceivesTheGoldenStatement)
     ASSERT_TRUE(test::waitUntil([&] { return sink.connections().contains(bytes); }));
     expectGolden(QStringLiteral("account_statement"), bytes, id);
     // The preview's lines are the printed ticket, byte for byte.
-    EXPECT_EQ(bill::TicketLines::encode(AccountTicketBuilder::summaryLines(*data, clock.now(), AccountTicketBuilder::ticketShopInfo(), QString(),
-                                                                           AccountTicketBuilder::currency()),
+    EXPECT_EQ(bill::TicketLines::encode(AccountTicketBuilder::summaryLines(*data, clock.now(), tickets.ticketShopInfo(), QString(),
+                                                                           tickets.currency()),
                                         id),
               bytes);
     const QString text = kitchen::PrintText::decodeCp437(bytes);
@@ -223,7 +223,7 @@ TEST_F(StatementPrintTest, TheLoopbackPrinterReceivesTheGoldenStatement)
 
 TEST_F(StatementPrintTest, NoPrinterOrNoAccountPrintsNothingAndSaysSo)
 {
-    AccountTicketBuilder tickets(helper(), *queue);
+    AccountTicketBuilder tickets(helper(), *queue, tabrune::test::installedCartSource());
     const QDateTime day(QDate(2026, 3, 20), QTime(0, 0));
     EXPECT_FALSE(await(tickets.printSummary("acc-1", day, day)));  // no printer configured
     EXPECT_FALSE(await(tickets.loadSummary("nobody", day, day)).has_value());
@@ -235,6 +235,7 @@ TEST_F(StatementPrintTest, NoPrinterOrNoAccountPrintsNothingAndSaysSo)
 }  // namespace tabrune::testing
 
 #include "features/account_screens/accounts_report_screen.h"
+#include "support/installed_cart.h"
 
 namespace tabrune::testing {
 namespace accounts_report_ticket_test {

@@ -9,6 +9,7 @@
 #include "features/account_screens/account_statement_view.h"
 #include "features/bill/account_ticket_builder.h"
 #include "features/print_queue/print_queue_manager.h"
+#include "support/installed_cart.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -42,7 +43,7 @@ protected:
         signInFully();
         statements = std::make_shared<data::AccountStatementService>(DatabaseHelper::instance());
         orders = std::make_unique<AccountOrderDetailService>(DatabaseHelper::instance(), statementHistoryReads, printQueue);
-        tickets = std::make_unique<bill::AccountTicketBuilder>(DatabaseHelper::instance(), printQueue);
+        tickets = std::make_unique<bill::AccountTicketBuilder>(DatabaseHelper::instance(), printQueue, tabrune::test::installedCartSource());
         // 14 December 2025, 10:00 UTC.
         clock.setNow(QDateTime(QDate(2025, 12, 14), QTime(10, 0)).toMSecsSinceEpoch());
         insert("accountTable", {{"localAccountId", QStringLiteral("acc-1")}, {"name", QStringLiteral("Harbour Rowing Club")},

@@ -6,6 +6,7 @@
 #include "data/reset/app_reset_service.h"
 #include "features/auth/start_routing.h"
 #include "features/menu/menu_list_controller.h"
+#include "support/installed_cart.h"
 
 #include <QUuid>
 
@@ -290,7 +291,7 @@ TEST_F(AuthApi, TheStartScreenFollowsTheStoredSignInState)
         s.loggedIn = c.loggedIn;
         s.serverDeviceId = QString::fromLatin1(c.device);
         s.isDetailFound = c.details;
-        LoginController fresh;
+        LoginController fresh(tabrune::test::cart());
         EXPECT_EQ(fresh.startScreen.get(), QString());
         fresh.checkLogin();
         EXPECT_EQ(fresh.startScreen.get(), c.first);
@@ -322,7 +323,7 @@ TEST_F(AuthApi, RenewingTheControllerGivesTheNextUserAFreshOne)
     EXPECT_TRUE(next.employees.get().isEmpty());
     EXPECT_TRUE(next.compactLayout.get());
     EXPECT_TRUE(next.isDeviceListLoading.get());
-    EXPECT_EQ(next.menuListController, &MenuListController::shared());
+    EXPECT_EQ(next.menuListController, &tabrune::test::cart());
 }
 
 TEST_F(AuthApi, SigningInAgainKeepsUnsentWorkOfTheSameDeviceAndCopiesItAsideForAnother)

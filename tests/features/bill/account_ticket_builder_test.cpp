@@ -12,6 +12,7 @@
 #include "support/async_helpers.h"
 #include "support/tcp_sink.h"
 #include "support/temp_home.h"
+#include "support/installed_cart.h"
 
 #include <ctime>
 
@@ -54,7 +55,7 @@ protected:
         qputenv("TZ", "UTC");
         tzset();
         RepositoryTest::SetUp();
-        MenuListController::shared().currencySymbol.set(QStringLiteral("€"));
+        tabrune::test::cart().currencySymbol.set(QStringLiteral("€"));
         ASSERT_TRUE(sink.listen());
         queue = std::make_unique<PrintQueueManager>(helper(), &notice);
         queue->requester = [] { return PrintRequester{"pos-1", "dev-1", "Front", "emp-1", "Maya Chen", "4.0.9+75"}; };
@@ -62,7 +63,7 @@ protected:
         worker = std::make_unique<PrintQueueWorker>(helper(), PrintWorkerConfig{}, &notice);
         queue->kickWorker = [this] { worker->kick(); };
         test::start(worker->start());
-        builder = std::make_unique<AccountTicketBuilder>(helper(), *queue);
+        builder = std::make_unique<AccountTicketBuilder>(helper(), *queue, tabrune::test::installedCartSource());
         insertRow("PrinterTable", values({{"id", "p-1"}, {"name", "Counter"}, {"defaultPrinter", 1}, {"ipAddress", "127.0.0.1"}}));
         insertRow("accountTable", values({{"localAccountId", "acc-1"}, {"name", "Zoë Park"}, {"accountType", "Customer"},
                                           {"businessName", "Park & Co"}, {"billingAddress", "1 Quay St\r\n\nAuckland"},
@@ -221,8 +222,7 @@ TEST(AccountTicketLines, EveryAccountTicketOpensWithTheSameShopHeaderAndClosesWi
     setup.signOffMessage = QStringLiteral("Thank you");
     setup.taxNumber = QStringLiteral("0");
     restaurant.printerSetup = setup;
-    MenuListController::shared().restaurantDetail.set(restaurant);
-    const bill::TicketShopInfo shop = AccountTicketBuilder::ticketShopInfo();
+    const bill::TicketShopInfo shop = AccountTicketBuilder::ticketShopInfoOf(restaurant);
     EXPECT_EQ(shop.name, QString::fromUtf8("Café Harbour"));
     EXPECT_EQ(shop.phone, "");
     EXPECT_EQ(shop.taxNumber, "");
@@ -248,7 +248,7 @@ TEST(AccountTicketLines, EveryAccountTicketOpensWithTheSameShopHeaderAndClosesWi
         EXPECT_FALSE(text.contains("Ph:"));
         EXPECT_FALSE(text.contains("GST:"));
     }
-    MenuListController::shared().restaurantDetail.set(records::venue::RestaurentDetailModel{});
+    tabrune::test::cart().restaurantDetail.set(records::venue::RestaurentDetailModel{});
 }
 
 }  // namespace account_ticket_builder_test

@@ -4,6 +4,7 @@
 #include "features/print_queue/print_failure_notice.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
+#include "support/installed_cart.h"
 
 namespace tabrune::testing {
 namespace {
@@ -23,7 +24,7 @@ protected:
         queue = std::make_unique<PrintQueueManager>(helper(), &notice);
         queue->kickWorker = [] {};
         queue->requester = [] { return PrintRequester{"pos-1", "dev-1", "Front", "emp-1", "Maya Chen", "4.0.9+75"}; };
-        controller = std::make_unique<PrintController>(helper(), *queue);
+        controller = std::make_unique<PrintController>(helper(), *queue, tabrune::test::installedCartSource());
         controller->kitchenTickets().contextSource = [this] { return context; };
         controller->bills().settings = [] {
             bill::BillSettings s;
@@ -61,7 +62,7 @@ protected:
 
 TEST_F(PrintControllerTest, AControllerMadeWhereUsedQueuesTheDrawerJobAndEncodesTheKick)
 {
-    PrintController first(helper(), *queue);
+    PrintController first(helper(), *queue, tabrune::test::installedCartSource());
     EXPECT_FALSE(first.receiptKey.isEmpty());
 
     const bill::BillPrintResult drawer = await(controller->requestCashDrawer());

@@ -44,7 +44,7 @@ protected:
         if (!tls.start(terminal.port()))
             GTEST_SKIP() << "TLS or the openssl tool is not available here";
         terminal.on("POST", "/sync", ScriptedResponse::json(200, R"({"SaleToPOIResponse":{}})"));
-        TerminalSettings::fill(state, device(deviceJson()));
+        TerminalSettings::fill(state, device(deviceJson()), QString());
         adyen.setTrustedCertificates(test::TlsFront::certificatePem());
     }
 
@@ -303,13 +303,13 @@ TEST_F(AdyenTest, AnAbortWaitsForItsAnswerAndALaterApprovalStillCounts)
 
 TEST_F(AdyenTest, ATerminalWithoutACurrencyChargesInTheStoresCurrency)
 {
-    MenuListController::shared().currencyCode.set(QStringLiteral("AUD"));
-    state.adyenCurrency.set({});
+    Json withoutCurrency = deviceJson();
+    withoutCurrency["otherPaymentOptionMap"].erase("CurrencyCode");
+    TerminalSettings::fill(state, device(withoutCurrency), QStringLiteral("AUD"));
     const Json request = AdyenTerminalClient::paymentRequest(state, QStringLiteral("ABCDEFGHIJ"), 9.5, 0);
     EXPECT_EQ(request["SaleToPOIRequest"]["PaymentRequest"]["PaymentTransaction"]["AmountsReq"]["Currency"], "AUD");
-    state.adyenCurrency.set(QStringLiteral("NZD"));
+    TerminalSettings::fill(state, device(deviceJson()), QStringLiteral("AUD"));
     EXPECT_EQ(AdyenTerminalClient::paymentRequest(state, QStringLiteral("ABCDEFGHIJ"), 9.5, 0)["SaleToPOIRequest"]
                   ["PaymentRequest"]["PaymentTransaction"]["AmountsReq"]["Currency"],
               "NZD");
-    MenuListController::shared().currencyCode.set({});
 }

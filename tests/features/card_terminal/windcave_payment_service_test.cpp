@@ -38,7 +38,7 @@ protected:
     {
         CardTerminalFixture::SetUp();
         dev = device(deviceJson());
-        TerminalSettings::fill(state, dev);
+        TerminalSettings::fill(state, dev, QString());
     }
 
     Json deviceJson() const

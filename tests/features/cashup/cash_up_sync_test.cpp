@@ -16,6 +16,7 @@
 #include "support/navigator_window.h"
 #include "tools/back_office/http_client.h"
 #include "support/login_slot.h"
+#include "support/installed_cart.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,7 +56,7 @@ protected:
         token = QString::fromStdString(login.packet().value("secretKey", ""));
         AppUrl::baseLive = local->baseUrl();
         signIn(token);
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         menu.employeeUuid.set(employee);
         menu.employeeName.set(QStringLiteral("Maya Chen"));
         menu.unitSubdivision.set(100);
@@ -76,7 +77,7 @@ protected:
         test::waitUntil([] { return AttemptLoop::running() == 0; }, 5000);
         cash.reset();
         local.reset();
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         menu.employeeUuid.set({});
         menu.employeeName.set({});
         DataFixture::TearDown();
@@ -307,13 +308,13 @@ TEST_F(CashUpWithBackOffice, ACaptainTillIsNeverGatedAndTheSettingIsOnUntilSwitc
 {
     EXPECT_TRUE(cashup::CashUpRequiredSetting::isRequired());
     for (const char* type : {"NoSettlement", "nosettlement", "NOSETTLEMENT"}) {
-        MenuListController::shared().tillDeviceType.set(QString::fromLatin1(type));
+        tabrune::test::cart().tillDeviceType.set(QString::fromLatin1(type));
         auto captain = test::start(cash->gate->check(navigator->top(), false));
         ASSERT_TRUE(test::waitUntil([&] { return captain.done(); })) << type;
         EXPECT_EQ(captain.result(), cashup::CashUpGateResult::dayOpen) << type;
     }
     EXPECT_EQ(DialogRoute::topmost(window.get()), nullptr);
-    MenuListController::shared().tillDeviceType.set({});
+    tabrune::test::cart().tillDeviceType.set({});
 }
 
 // Day records from the back office with figures no day can hold: each is taken as none, and the

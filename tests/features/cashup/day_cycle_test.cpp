@@ -6,6 +6,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "support/cash_up_objects.h"
 #include "london_time.h"
+#include "support/installed_cart.h"
 
 #include <QSettings>
 
@@ -25,7 +26,7 @@ protected:
     {
         DataFixture::SetUp();
         emptyDatabase();
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         menu.employeeUuid.set(QStringLiteral("emp-1"));
         menu.employeeName.set(QStringLiteral("Maya Chen"));
         menu.tillDeviceType.set(QStringLiteral("Cashier"));
@@ -36,7 +37,7 @@ protected:
     {
         cash->settle();
         cash.reset();
-        MenuListController& menu = MenuListController::shared();
+        MenuListController& menu = tabrune::test::cart();
         menu.employeeUuid.set({});
         menu.employeeName.set({});
         menu.tillDeviceType.set({});
@@ -48,7 +49,7 @@ protected:
         records::venue::RestaurentDetailModel r;
         r.cashupForceOpenTimeStamp = open;
         r.cashupForceCloseTimeStamp = close;
-        MenuListController::shared().restaurantDetail.set(r);
+        tabrune::test::cart().restaurantDetail.set(r);
     }
     void startCycle()
     {
@@ -176,12 +177,12 @@ TEST_F(DayCycle, RestsWithoutTimesWhilePausedAndOnACaptainTill)
     EXPECT_EQ(count("1"), 0);
     EXPECT_FALSE(cash->dayCycle->hasTimer());
 
-    MenuListController::shared().tillDeviceType.set(QStringLiteral("noSETTLEMENT"));
+    tabrune::test::cart().tillDeviceType.set(QStringLiteral("noSETTLEMENT"));
     cash->dayCycle->resume();
     ASSERT_TRUE(test::waitUntil([&] { return !cash->dayCycle->isBusy(); }));
     EXPECT_EQ(count("1"), 0);
 
-    MenuListController::shared().tillDeviceType.set(QStringLiteral("Cashier"));
+    tabrune::test::cart().tillDeviceType.set(QStringLiteral("Cashier"));
     cash->dayCycle->resume();
     ASSERT_TRUE(test::waitUntil([&] { return count("dayClosing = 'false'") == 1; }));
 }

@@ -13,6 +13,7 @@
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
 #include "support/login_slot.h"
+#include "support/installed_cart.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -42,7 +43,7 @@ protected:
         });
         records::venue::RestaurentDetailModel detail;
         detail.dineIn = true;
-        MenuListController::shared().restaurantDetail.set(detail);
+        tabrune::test::cart().restaurantDetail.set(detail);
         storeFloors(Json::array({floor("f-main", "Main", Json::array({table("t1", "1", 20, 20), table("t2", "2", 200, 20),
                                                                       table("t3", "3", 380, 20, "RoundTable")}))}));
         window = tabrune::test::navigatorWindow(navigator);
@@ -113,7 +114,7 @@ TEST_F(Home, StartAnOrderOnATableThenSwitchItAndBothTilesChange)
     dialog()->findChild<QLineEdit*>(QStringLiteral("coversField"))->setText(QStringLiteral("4"));
     QTest::mouseClick(button(dialog(), QStringLiteral("Start")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::orderEntry; }));
-    auto& menu = MenuListController::shared();
+    auto& menu = tabrune::test::cart();
     EXPECT_EQ(menu.tableUuid.get(), QStringLiteral("t1"));
     EXPECT_EQ(menu.orderType.get(), QStringLiteral("DineIn"));
     EXPECT_EQ(menu.customerName.get(), QStringLiteral("Window seat"));
@@ -156,7 +157,7 @@ TEST_F(Home, OneOrderEntryAtATime)
                                  QString(), QStringLiteral("x")));
     EXPECT_FALSE(screen->startTab(tile(QStringLiteral("2"))->table(), QString(), QString()));
     EXPECT_EQ(orderScreens, 1);
-    EXPECT_EQ(MenuListController::shared().covers.get(), QString());  // letters give no covers
+    EXPECT_EQ(tabrune::test::cart().covers.get(), QString());  // letters give no covers
     navigator->pop();
     ASSERT_TRUE(test::waitUntil([&] { return !screen->navigating(); }));
     EXPECT_TRUE(screen->startTab(tile(QStringLiteral("2"))->table(), QString(), QString()));
@@ -165,7 +166,7 @@ TEST_F(Home, OneOrderEntryAtATime)
 
 TEST_F(Home, WithoutDineInATableTapOpensNothing)
 {
-    MenuListController::shared().restaurantDetail.set(records::venue::RestaurentDetailModel{});
+    tabrune::test::cart().restaurantDetail.set(records::venue::RestaurentDetailModel{});
     QTest::mouseClick(tile(QStringLiteral("1")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->findChild<QWidget*>(QStringLiteral("startTabDialog")), nullptr);
@@ -177,7 +178,7 @@ TEST_F(Home, OutsidePlatformOrdersGetTheirOwnSectionAndOpenWithTheirProvider)
     records::venue::RestaurentDetailModel detail;
     detail.dineIn = true;
     detail.posAllowedThirdPartyDeliveryProvider = true;
-    MenuListController::shared().restaurantDetail.set(detail);
+    tabrune::test::cart().restaurantDetail.set(detail);
     auto& tables = controller;
     tables.openOrders.set({
         QVariantMap{{QStringLiteral("orderId"), QStringLiteral("p1")},
@@ -199,7 +200,7 @@ TEST_F(Home, OutsidePlatformOrdersGetTheirOwnSectionAndOpenWithTheirProvider)
     const OrderRows rows = tables.openOrders.get();  // the reload after the order entry closes replaces the list
     const bool opened = QCoro::waitFor(screen->openOrder(rows[0]));
     EXPECT_TRUE(opened);
-    auto& menu = MenuListController::shared();
+    auto& menu = tabrune::test::cart();
     EXPECT_EQ(menu.thirdPartyProviderName.get(), QStringLiteral("FoodRunner"));
     EXPECT_EQ(menu.thirdPartyProviderUuid.get(), QStringLiteral("FoodRunner"));  // no stored provider: the name
     EXPECT_EQ(menu.orderType.get(), QStringLiteral("HomeDelivery"));
@@ -244,7 +245,7 @@ TEST_F(Home, APlatformOrderAsksForTheProviderThenOpensOnTheDefaultTableWithItsMe
                             "INSERT INTO DeliveryProviderTable (uuid, title, availabilityList, menuId) VALUES "
                             "('p1', 'FoodRunner', '[\"TakeAway\"]', 'm1')"})
         ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QString::fromUtf8(sql), {})).ok());
-    auto& menu = MenuListController::shared();
+    auto& menu = tabrune::test::cart();
     records::venue::RestaurentDetailModel detail;
     detail.dineIn = true;
     detail.posAllowedThirdPartyDeliveryProvider = true;
@@ -280,7 +281,7 @@ TEST_F(Home, APlatformOrderAsksForTheProviderThenOpensOnTheDefaultTableWithItsMe
 
 TEST_F(Home, ClosingTheProviderDialogChangesNothing)
 {
-    auto& menu = MenuListController::shared();
+    auto& menu = tabrune::test::cart();
     storeFloors(Json::array({floor("f-def", "default", Json::array({table("t-def", "default", 0, 0)}))}));
     refresh();
     menu.deliveryProviders.set({QVariantMap{{QStringLiteral("uuid"), QStringLiteral("p1")}, {QStringLiteral("title"), QStringLiteral("X")}}});
@@ -412,7 +413,7 @@ TEST_F(Home, TheToggleSwitchesBetweenTheFloorAndTheListBothWays)
     // A store without dine-in has no bottom bar.
     records::venue::RestaurentDetailModel detail;
     detail.dineIn = false;
-    MenuListController::shared().restaurantDetail.set(detail);
+    tabrune::test::cart().restaurantDetail.set(detail);
     QCoreApplication::processEvents();
     EXPECT_FALSE(list->isVisible());
 }

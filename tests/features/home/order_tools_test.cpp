@@ -332,7 +332,7 @@ TEST_F(OrderTools, AfterTheMergeEachOrderIsUploadedOnceAndAnEmptiedOrderIsClosed
         if (c.moveAll)
             staged << QVariantMap{{QStringLiteral("itemId"), b}};
         const MergeResult result = QCoro::waitFor(MergeOrderDialog::applyMerge(window.get(), staged, QStringLiteral("src"),
-                                                                               QStringLiteral("dst"), MenuListController::shared(),
+                                                                               QStringLiteral("dst"), tabrune::test::cart(),
                                                                                controller));
         EXPECT_TRUE(result.merged);
         EXPECT_EQ(result.message, c.toast);
@@ -356,7 +356,7 @@ TEST_F(OrderTools, TheMergeDialogStagesLinesAndRefusesAnEmptySubmit)
         {{{QStringLiteral("orderId"), QStringLiteral("new")}, {QStringLiteral("sno"), QStringLiteral("20")}}, {}},
         {{{QStringLiteral("orderId"), QStringLiteral("old")}, {QStringLiteral("orderId1"), QStringLiteral("S-7")}}, {}}};
     QPointer<DialogRoute> route =
-        MergeOrderDialog::open(window.get(), source, lines, candidates, MenuListController::shared(), controller);
+        MergeOrderDialog::open(window.get(), source, lines, candidates, tabrune::test::cart(), controller);
     ASSERT_TRUE(route);
     auto* body = route->findChild<MergeOrderBody*>();
     ASSERT_NE(body, nullptr);

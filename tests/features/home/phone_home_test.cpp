@@ -22,6 +22,7 @@
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
 #include "support/login_slot.h"
+#include "support/installed_cart.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -54,8 +55,8 @@ protected:
         detail.qsr = true;
         detail.takeaway = true;
         detail.delivery = false;
-        MenuListController::shared().restaurantDetail.set(detail);
-        MenuListController::shared().setListView(false);
+        tabrune::test::cart().restaurantDetail.set(detail);
+        tabrune::test::cart().setListView(false);
         storeFloors(Json::array({floor("f-main", "Main", Json::array({table("t1", "1", 20, 20), table("t2", "2", 200, 20)})),
                                  floor("f-def", "default", Json::array({table("td", " Default ", 20, 20)}))}));
         window = test::navigatorWindow(navigator);
@@ -117,14 +118,14 @@ protected:
 TEST_P(PhoneHome, TheOrderKindMenuOffersWhatTheStoreAllows)
 {
     EXPECT_EQ(screen->phoneOrderKinds(), (QStringList{QStringLiteral("QSR Order"), QStringLiteral("Takeaway Order")}));
-    auto detail = MenuListController::shared().restaurantDetail.get();
+    auto detail = tabrune::test::cart().restaurantDetail.get();
     detail.qsr = false;
     detail.takeaway = false;
     detail.delivery = true;
-    MenuListController::shared().restaurantDetail.set(detail);
+    tabrune::test::cart().restaurantDetail.set(detail);
     EXPECT_EQ(screen->phoneOrderKinds(), (QStringList{QStringLiteral("Delivery Order")}));
     detail.delivery = false;
-    MenuListController::shared().restaurantDetail.set(detail);
+    tabrune::test::cart().restaurantDetail.set(detail);
     EXPECT_TRUE(screen->phoneOrderKinds().isEmpty());
     ASSERT_NE(screen->findChild<QPushButton*>(QStringLiteral("orderKindMenu")), nullptr);
     EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("quickOrder")), nullptr);
@@ -134,8 +135,8 @@ TEST_P(PhoneHome, QsrOpensTheOrderEntryOnTheDefaultTableAndTakeawayAsksForTheCus
 {
     screen->opening().phoneOrderKind(QStringLiteral("QSR Order"));
     ASSERT_TRUE(test::waitUntil([&] { return orderScreens == 1; }));
-    EXPECT_EQ(MenuListController::shared().orderType.get(), QStringLiteral("TakeAway"));
-    EXPECT_EQ(MenuListController::shared().defaultTableUuid.get(), QStringLiteral("td"));
+    EXPECT_EQ(tabrune::test::cart().orderType.get(), QStringLiteral("TakeAway"));
+    EXPECT_EQ(tabrune::test::cart().defaultTableUuid.get(), QStringLiteral("td"));
     navigator->pop();
     ASSERT_TRUE(test::waitUntil([&] { return !screen->navigating(); }));
 
@@ -161,7 +162,7 @@ TEST_P(PhoneHome, WithoutADefaultTableTheOrderKindSaysSo)
     screen->opening().phoneOrderKind(QStringLiteral("Takeaway Order"));
     EXPECT_TRUE(toastShown(QStringLiteral("Please create default table")));
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_EQ(MenuListController::shared().orderType.get(), QStringLiteral("TakeAway"));
+    EXPECT_EQ(tabrune::test::cart().orderType.get(), QStringLiteral("TakeAway"));
 }
 
 TEST_P(PhoneHome, TheTabDialogRefusesCoversOfOnlyZerosAndTakesAnythingElse)
@@ -179,7 +180,7 @@ TEST_P(PhoneHome, TheTabDialogRefusesCoversOfOnlyZerosAndTakesAnythingElse)
         QWidget* tab = dialog();
         ASSERT_NE(tab, nullptr);
         ASSERT_NE(tab->findChild<QWidget*>(QStringLiteral("phoneTabDialog")), nullptr);
-        EXPECT_EQ(MenuListController::shared().tableTitle.get(), QStringLiteral("1"));
+        EXPECT_EQ(tabrune::test::cart().tableTitle.get(), QStringLiteral("1"));
         expectInsideWindow(tab);
         auto* covers = tab->findChild<QLineEdit*>(QStringLiteral("coversField"));
         EXPECT_EQ(covers->text(), QStringLiteral("1")) << "a fresh dialog starts at one guest";
@@ -198,7 +199,7 @@ TEST_P(PhoneHome, TheTabDialogRefusesCoversOfOnlyZerosAndTakesAnythingElse)
             continue;
         }
         ASSERT_TRUE(test::waitUntil([&] { return orderScreens == before + 1; }));
-        EXPECT_EQ(MenuListController::shared().covers.get(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(tabrune::test::cart().covers.get(), QString::fromLatin1(c.stored));
         navigator->pop();
         ASSERT_TRUE(test::waitUntil([&] { return !screen->navigating(); }));
     }
@@ -290,7 +291,7 @@ TEST_P(PhoneHome, TheSwitchSitsUnderTheHeaderAndAnEmptyListShowsItsPictureOnlyWh
     QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("toggleList")), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen->isListView());
-    EXPECT_EQ(MenuListController::shared().homeViewMode.get(), QStringLiteral("List"));
+    EXPECT_EQ(tabrune::test::cart().homeViewMode.get(), QStringLiteral("List"));
     EXPECT_TRUE(pictureShown());
     EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("floorBar"))->isVisible()) << "the floor bar belongs to the floor view";
     QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("toggleTables")), Qt::LeftButton);
@@ -300,12 +301,12 @@ TEST_P(PhoneHome, TheSwitchSitsUnderTheHeaderAndAnEmptyListShowsItsPictureOnlyWh
 
     // A store without dine-in: no switch; the list body, but the switch's text is still "Tables",
     // so no picture.
-    auto detail = MenuListController::shared().restaurantDetail.get();
+    auto detail = tabrune::test::cart().restaurantDetail.get();
     detail.dineIn = false;
-    MenuListController::shared().restaurantDetail.set(detail);
+    tabrune::test::cart().restaurantDetail.set(detail);
     QCoreApplication::processEvents();
     EXPECT_FALSE(row->isVisible());
-    MenuListController::shared().homeViewIndex.set(1);
+    tabrune::test::cart().homeViewIndex.set(1);
     auto* again = new HomeScreen(HomeScreen::Options{.phone = true, .startOnShow = false}, test::homeServicesFor(controller, requests, customers));
     navigator->push(again, routes::homeMobile);
     QCoreApplication::processEvents();
@@ -394,13 +395,13 @@ TEST_P(PhoneHome, TheOrderCardShowsItsRowAndOffersWhatAZeroOrNonZeroOrderAllows)
     ASSERT_EQ(dialog(), list);
 
     // Open: the list closes and the order entry opens on this table, its surcharge cleared.
-    MenuListController::shared().cartSurchargeTotal.set(3.0);
+    tabrune::test::cart().cartSurchargeTotal.set(3.0);
     QTest::mouseClick(full->findChild<QPushButton*>(QStringLiteral("panelOpen")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return orderScreens == 1; }));
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_EQ(MenuListController::shared().orderId.get(), QStringLiteral("o-full"));
-    EXPECT_EQ(MenuListController::shared().tableTitle.get(), QStringLiteral("1"));
-    EXPECT_EQ(MenuListController::shared().cartSurchargeTotal.get(), 0.0);
+    EXPECT_EQ(tabrune::test::cart().orderId.get(), QStringLiteral("o-full"));
+    EXPECT_EQ(tabrune::test::cart().tableTitle.get(), QStringLiteral("1"));
+    EXPECT_EQ(tabrune::test::cart().cartSurchargeTotal.get(), 0.0);
 }
 
 TEST_P(PhoneHome, TheTabDialogScrollsNoFurtherThanHalfWayWhileTheLayoutIsCompact)

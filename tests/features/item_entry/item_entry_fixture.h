@@ -131,7 +131,7 @@ protected:
         return out;
     }
 
-    MenuListController& controller() { return MenuListController::shared(); }
+    MenuListController& controller() { return tabrune::test::cart(); }
 
     // The background pays the phone's adds ran.
     int backgroundPays() const { return orderSync->totalsStored; }

@@ -30,7 +30,7 @@ protected:
         signIn();
         helper = std::make_unique<DatabaseHelper>(dbDir.filePath(QStringLiteral("till.db")));
         ASSERT_TRUE(QCoro::waitFor(helper->database()).ok());
-        log = std::make_unique<KdsSendLog>(*helper);
+        log = std::make_unique<KdsSendLog>(*helper, nullptr);
         log->menu = [] { return static_cast<MenuListController*>(nullptr); };
         sync = std::make_unique<KdsLogSyncService>(*log);
         sync->online = [this] { return online; };

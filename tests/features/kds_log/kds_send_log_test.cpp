@@ -54,7 +54,7 @@ protected:
         s.empLastName = QStringLiteral("Ruiz");
         s.deviceName = QStringLiteral("Front Till");
         s.posDeviceId = QStringLiteral("pos-1");
-        log = std::make_unique<KdsSendLog>(helper());
+        log = std::make_unique<KdsSendLog>(helper(), nullptr);
         log->menu = [this] { return menu.get(); };
         menu = std::make_unique<MenuListController>();
         auto detail = menu->restaurantDetail.get();

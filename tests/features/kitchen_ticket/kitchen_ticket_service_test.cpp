@@ -9,6 +9,7 @@
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
 #include "support/tcp_sink.h"
+#include "support/installed_cart.h"
 
 #include <QLocale>
 
@@ -51,7 +52,7 @@ protected:
         queue = std::make_unique<PrintQueueManager>(helper(), &notice);
         queue->kickWorker = [] {};
         queue->requester = [] { return PrintRequester{"pos-1", "dev-1", "Front", "emp-1", "Maya Chen", "4.0.9+75"}; };
-        service = std::make_unique<KitchenTicketService>(helper(), *queue);
+        service = std::make_unique<KitchenTicketService>(helper(), *queue, tabrune::test::installedCartSource());
         service->contextSource = [this] { return context; };
         context.staffName = "Maya Chen";
         context.tillName = "Front";

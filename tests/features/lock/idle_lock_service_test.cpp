@@ -4,6 +4,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "support/manual_clock.h"
+#include "support/installed_cart.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
@@ -282,13 +283,14 @@ TEST(IdleLockConfigTest, TheRestaurantsIdleSettingGivesTheTimeOut)
     }
 }
 
-TEST(IdleLockConfigTest, TheCurrentTimeOutFollowsTheMenuControllersRestaurant)
+TEST(IdleLockConfigTest, TheTimeOutFollowsTheCartsRestaurant)
 {
-    Container::instance().reset();
-    EXPECT_EQ(IdleLockConfig::currentTimeout(), std::nullopt);  // registers an empty controller
-    MenuListController::shared().restaurantDetail.set(records::venue::RestaurentDetailModel::fromJson(
+    EXPECT_EQ(IdleLockConfig::timeoutOf(nullptr), std::nullopt);
+    MenuListController& cart = tabrune::test::installCart();
+    EXPECT_EQ(IdleLockConfig::timeoutOf(&cart), std::nullopt);
+    cart.restaurantDetail.set(records::venue::RestaurentDetailModel::fromJson(
         records::Json::parse(R"({"deviceIdleDurationSeconds": 120})")));
-    EXPECT_EQ(IdleLockConfig::currentTimeout(), 120'000);
+    EXPECT_EQ(IdleLockConfig::timeoutOf(&cart), 120'000);
     Container::instance().reset();
 }
 

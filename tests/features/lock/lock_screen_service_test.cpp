@@ -15,6 +15,8 @@
 #include "shared/ui/toasts.h"
 #include "support/navigator_window.h"
 #include "support/login_slot.h"
+#include "support/installed_cart.h"
+#include "features/access/drawer_access.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -109,8 +111,8 @@ TEST_F(LockScreenServiceTest, AMatchingCodeSignsTheEmployeeInOpensHomeAndArmsThe
     ASSERT_TRUE(test::waitUntil([&] { return idleLock.isArmed(); }));
     EXPECT_EQ(Session::instance().empFirstName, QStringLiteral("Ann"));
     EXPECT_EQ(Session::instance().empLastName, QStringLiteral("Lee"));
-    EXPECT_EQ(MenuListController::shared().employeeName.get(), QStringLiteral("Ann Lee"));
-    EXPECT_EQ(MenuListController::shared().employeeUuid.get(), QStringLiteral("e-ann"));
+    EXPECT_EQ(tabrune::test::cart().employeeName.get(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(tabrune::test::cart().employeeUuid.get(), QStringLiteral("e-ann"));
     EXPECT_TRUE(controller().selectedCards.get().isEmpty());
     EXPECT_EQ(navigator->depth(), 1);  // every screen replaced by the home screen
     EXPECT_EQ(navigator->top()->property("tabruneRoute").toString(), QStringLiteral("TabScreen"));
@@ -120,7 +122,7 @@ TEST_F(LockScreenServiceTest, TheSameCardThreeTimesFormsACodeAndAMissingPartStay
 {
     enter({5, 5, 5});
     ASSERT_TRUE(test::waitUntil([&] { return Session::instance().employeeUuid == QLatin1String("e-bo"); }));
-    EXPECT_EQ(MenuListController::shared().employeeName.get(), QStringLiteral("Bo "));
+    EXPECT_EQ(tabrune::test::cart().employeeName.get(), QStringLiteral("Bo "));
 }
 
 TEST_F(LockScreenServiceTest, TheLadderThirtySixtyThenLogoutAndTheLoginScreen)
@@ -166,8 +168,9 @@ TEST_F(LockScreenServiceTest, TheLadderThirtySixtyThenLogoutAndTheLoginScreen)
     QPointer<LoginController> before(&controller());
     clock.advance(LockScreenService::kLogoutDelayMs);
     ASSERT_TRUE(test::waitUntil([&] { return before.isNull(); }));
-    // A fresh controller took its place, where the staff list's readers find it.
-    EXPECT_EQ(Container::instance().find<LoginController>(), &test::logins().current());
+    // A fresh controller took its place in the slot the staff list's readers are linked to.
+    EXPECT_EQ(DrawerAccess::Link::current(), &test::logins());
+    EXPECT_EQ(test::logins().current().wrongAttempts.get(), 0);
     EXPECT_EQ(dayCycleStops, 1);
     EXPECT_FALSE(Session::instance().loggedIn);
     EXPECT_EQ(navigator->top()->property("tabruneRoute").toString(), QStringLiteral("LoginScreen"));

@@ -1,6 +1,7 @@
 #include "core/di/container.h"
 #include "core/session/session.h"
 #include "features/menu/menu_list_controller.h"
+#include "support/installed_cart.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,15 @@ protected:
 
 TEST_F(MenuListControllerTest, EveryUserFindsTheOneRegisteredController)
 {
-    MenuListController& first = MenuListController::shared();
+    MenuListController& first = tabrune::test::cart();
     first.orderId.set(QStringLiteral("order-1"));
-    EXPECT_EQ(&MenuListController::shared(), &first);
-    EXPECT_EQ(MenuListController::shared().orderId.get(), QStringLiteral("order-1"));
+    EXPECT_EQ(&tabrune::test::cart(), &first);
+    EXPECT_EQ(tabrune::test::cart().orderId.get(), QStringLiteral("order-1"));
 }
 
 TEST_F(MenuListControllerTest, TheHomeViewChoiceMovesItsThreeValuesTogether)
 {
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = tabrune::test::cart();
     EXPECT_EQ(menu.homeViewMode.get(), QStringLiteral("Tables"));
     menu.setListView(true);
     EXPECT_TRUE(menu.isListView.get());
@@ -35,7 +36,7 @@ TEST_F(MenuListControllerTest, TheHomeViewChoiceMovesItsThreeValuesTogether)
 
 TEST_F(MenuListControllerTest, ACaptainTillIsKnownInAnyCase)
 {
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = tabrune::test::cart();
     for (const char* type : {"NoSettlement", "nosettlement", "NOSETTLEMENT"}) {
         menu.tillDeviceType.set(QString::fromLatin1(type));
         EXPECT_TRUE(menu.isCaptainTill()) << type;
@@ -51,7 +52,7 @@ TEST_F(MenuListControllerTest, TheOrdersEmployeeIsTheSignedInOne)
     session.employeeUuid = QStringLiteral("emp-9");
     session.empFirstName = QStringLiteral("Ana");
     session.empLastName = QStringLiteral("Quill");
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = tabrune::test::cart();
     menu.employeeUuid.set(QStringLiteral("emp-from-an-earlier-order"));
     menu.employeeName.set(QStringLiteral("Someone Else"));
     menu.takeEmployeeFromSession();

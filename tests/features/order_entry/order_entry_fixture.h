@@ -114,7 +114,7 @@ protected:
         DataFixture::TearDown();
     }
 
-    MenuListController& menu() { return MenuListController::shared(); }
+    MenuListController& menu() { return tabrune::test::cart(); }
 
     void openWindow(QSize size = {1280, 720})
     {

@@ -343,7 +343,7 @@ TEST_F(OrderScreenTest, ATappedItemNamesTheTitleOfItsOwnCategoryInTheUpload)
     ASSERT_TRUE(waitCart(1));
     EXPECT_EQ(rows(QStringLiteral("SELECT parentTitle FROM OrderItemTable")).front().value(QStringLiteral("parentTitle")).toString(),
               QStringLiteral("Drinks"));
-    auto upload = QCoro::waitFor(order_sync::OrderJsonBuilder::constructOrderJson1(QStringLiteral("order-1"), nullptr));
+    auto upload = QCoro::waitFor(order_sync::OrderJsonBuilder::constructOrderJson1(QStringLiteral("order-1"), &services->menu, nullptr));
     ASSERT_TRUE(upload.ok() && upload->has_value()) << (upload.ok() ? std::string() : upload.error().message.toStdString());
     const auto& line = (**upload)["itemRequestList"][0];
     EXPECT_EQ(line["parentCategoryId"], "drinks");

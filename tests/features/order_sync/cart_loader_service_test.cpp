@@ -3,6 +3,7 @@
 
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/cart_loader_service.h"
+#include "support/installed_cart.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -15,7 +16,7 @@ class CartLoaderServiceTest : public OrderSyncFixture {
 protected:
     void TearDown() override
     {
-        MenuListController& c = MenuListController::shared();
+        MenuListController& c = tabrune::test::cart();
         c.orderId.set(QString());
         c.orderSno.set(0);
         c.cartItems.set(RowMaps{});
@@ -32,7 +33,7 @@ TEST_F(CartLoaderServiceTest, OrderItemsCarryTheSumOfTheirTaxRowsAndAnEmptyIdRea
     line("order-1", 1, "L1", 10.0, 0.5, {{"itemTotalTax", 9.0}});
     for (double tax : {0.25, 0.25})
         insert("ItemTaxTable", {{"itemId", qint64(1)}, {"localItemId", "L1"}, {"taxTitle", "GST"}, {"taxAmount", tax}});
-    CartLoaderService loader(MenuListController::shared());
+    CartLoaderService loader(tabrune::test::cart());
     auto lines = QCoro::waitFor(loader.loadOrderItems(QStringLiteral("order-1")));
     ASSERT_TRUE(lines.ok());
     ASSERT_EQ(lines->size(), 1u);
@@ -44,7 +45,7 @@ TEST_F(CartLoaderServiceTest, OrderItemsCarryTheSumOfTheirTaxRowsAndAnEmptyIdRea
 
 TEST_F(CartLoaderServiceTest, AnOpenOrderWithoutLinesIsDroppedOneWithLinesStays)
 {
-    MenuListController& c = MenuListController::shared();
+    MenuListController& c = tabrune::test::cart();
     CartLoaderService loader(c);
     order("empty-1", "Ordered");
     c.orderId.set(QStringLiteral("empty-1"));
@@ -83,7 +84,7 @@ TEST_F(CartLoaderServiceTest, AHistoryOrderWithoutLocalLinesShowsTheBackOfficesD
     EXPECT_DOUBLE_EQ(lines[1].value("itemPrice").toDouble(), 0.0);
     EXPECT_EQ(lines[1].value("pack").toString(), "false");
 
-    MenuListController& c = MenuListController::shared();
+    MenuListController& c = tabrune::test::cart();
     CartLoaderService loader(c);
     ASSERT_TRUE(QCoro::waitFor(loader.fetchOfflineCartData(QStringLiteral("loc-9"), d)).ok());
     EXPECT_EQ(c.cartItems.get().size(), 2u);

@@ -86,7 +86,7 @@ TEST_F(CartOrderSyncTest, ACancelIsLoggedUploadedAndAnnouncedToTheKitchenBeforeT
     OrderSyncWorker::Neighbours neighbours;
     neighbours.openOrderIds = [] { return QSet<QString>(); };
     neighbours.beforeFinishedRemoved = [](QString id) -> QCoro::Task<> {
-        co_await MenuListController::shared().orderActions().announceCancelIfCancelled(id);
+        co_await tabrune::test::cart().orderActions().announceCancelIfCancelled(id);
     };
 
     order("order-1", "Ordered");

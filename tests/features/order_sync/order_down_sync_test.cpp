@@ -15,6 +15,7 @@
 #include "features/tables/table_controller.h"
 #include "shared/format/format_utils.h"
 #include "shared/ui/toasts.h"
+#include "support/installed_cart.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -169,9 +170,9 @@ TEST_F(OrderDownSyncTest, AServerCopyNeverClearsWhatThisTillStillOwesTheBackOffi
             payment("order-2", 1, 11.5);  // taken at ...900, after the last accepted upload
         Json copy = serverOrder("order-2", "srv-2", Json::array({serverLine("L1", "item-L1", 1000)}));
         copy["itemRequestList"][0]["modifiedAtTimestamp"] = 1'700'000'000'300;  // the server's line is the newer
-        MenuListController::shared().orderId.set(c.onScreen ? QStringLiteral("order-2") : QString());
+        tabrune::test::cart().orderId.set(c.onScreen ? QStringLiteral("order-2") : QString());
         EXPECT_TRUE(QCoro::waitFor(OrderDownSync::storeDownSyncedOrder(copy)));
-        MenuListController::shared().orderId.set(QString());
+        tabrune::test::cart().orderId.set(QString());
         EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'order-2'").toString(), QString::fromLatin1(c.statusAfter));
         EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-2'"), c.paid ? 1 : 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-2' AND localItemId = 'L1'"), 1);
@@ -196,9 +197,9 @@ TEST_F(OrderDownSyncTest, AServerCopyFromBeforeAVoidLeavesTheVoidAndItsTicketToC
         l["isKotSend"] = "true";
         l["deleteFlag"] = "false";
     }
-    MenuListController::shared().orderId.set(QStringLiteral("order-3"));
+    tabrune::test::cart().orderId.set(QStringLiteral("order-3"));
     EXPECT_TRUE(QCoro::waitFor(OrderDownSync::storeDownSyncedOrder(copy)));
-    MenuListController::shared().orderId.set(QString());
+    tabrune::test::cart().orderId.set(QString());
     EXPECT_EQ(scalar("SELECT deleteFlag FROM OrderItemTable WHERE localItemId = 'L2'").toString(), QStringLiteral("true"));
     EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE localItemId = 'L2'").toString(), QStringLiteral("false"));
 }

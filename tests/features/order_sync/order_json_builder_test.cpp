@@ -6,6 +6,7 @@
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
+#include "support/installed_cart.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -17,15 +18,15 @@ protected:
     void TearDown() override
     {
         openOrder(QString());
-        MenuListController::shared().holidaySurchargeId.set(QString());
+        tabrune::test::cart().holidaySurchargeId.set(QString());
         OrderSyncFixture::TearDown();
     }
 
-    static void openOrder(const QString& id) { MenuListController::shared().orderId.set(id); }
+    static void openOrder(const QString& id) { tabrune::test::cart().orderId.set(id); }
 
     Json built(const QString& id)
     {
-        auto result = QCoro::waitFor(OrderJsonBuilder::constructOrderJson1(id, &payments));
+        auto result = QCoro::waitFor(OrderJsonBuilder::constructOrderJson1(id, &tabrune::test::cart(), &payments));
         EXPECT_TRUE(result.ok()) << (result.ok() ? std::string() : result.error().message.toStdString());
         if (!result.ok() || !result->has_value())
             return Json();
@@ -78,8 +79,8 @@ TEST_F(OrderJsonBuilderTest, TheScreensValuesGoOnlyIntoTheOpenOrderAnyOtherIsBui
     auto& pc = payments;
     pc.orderId.set(QStringLiteral("open-1"));
     pc.tipAmount.set(3.5);
-    MenuListController::shared().holidaySurchargeId.set(QStringLiteral("holiday-1"));
-    MenuListController::shared().employeeUuid.set(QStringLiteral("emp-open"));
+    tabrune::test::cart().holidaySurchargeId.set(QStringLiteral("holiday-1"));
+    tabrune::test::cart().employeeUuid.set(QStringLiteral("emp-open"));
 
     const Json open = built("open-1");
     EXPECT_EQ(open["tipAmount"], 350);
@@ -92,7 +93,7 @@ TEST_F(OrderJsonBuilderTest, TheScreensValuesGoOnlyIntoTheOpenOrderAnyOtherIsBui
     EXPECT_EQ(other["orderTotal"], 2000 + 200);
     EXPECT_FALSE(other.contains("holidaySurchargeId"));
     EXPECT_EQ(other["orderSettleByEmployeeUuid"], "emp-other");
-    MenuListController::shared().employeeUuid.set(QString());
+    tabrune::test::cart().employeeUuid.set(QString());
 }
 
 TEST_F(OrderJsonBuilderTest, ALineThatFailsToBuildIsLeftOutWithNothingOfItInTheSums)

@@ -11,6 +11,7 @@
 #include "features/settlement/discount_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "support/navigator_window.h"
+#include "support/installed_cart.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -31,10 +32,10 @@ protected:
         navigator->push(new QWidget, QStringLiteral("home"));
         window->resize(1280, 720);
         window->show();
-        RestaurentDetailModel store = MenuListController::shared().restaurantDetail.get();
+        RestaurentDetailModel store = tabrune::test::cart().restaurantDetail.get();
         store.tip = true;
         store.tipPercentage = 15.0;
-        MenuListController::shared().restaurantDetail.set(store);
+        tabrune::test::cart().restaurantDetail.set(store);
     }
     void TearDown() override
     {
@@ -218,20 +219,20 @@ TEST_F(DiscountScreenTest, ComplimentaryNeedsTheRightAHeadAndNoDiscount)
 {
     insert("complementaryHead", {{"columnKey", "Staff"}, {"columnValue", "Staff meal"}, {"columnLabel", "Staff meal"}});
     insert("complementaryHead", {{"columnKey", "Odd"}, {"columnValue", "Odd"}});
-    MenuListController::shared().tillDeviceType.set(QString());
+    tabrune::test::cart().tillDeviceType.set(QString());
     PaymentScreen* screen = eighty();
     QAbstractButton* comp = button(screen, "complementary");
     ASSERT_TRUE(comp->isVisible());
     comp->click();
     ASSERT_TRUE(settled([&] { return notices.contains("User not allowed!"); }));
     EXPECT_EQ(topDialog(), nullptr);
-    MenuListController::shared().tillDeviceType.set(QStringLiteral("nosettlement"));
+    tabrune::test::cart().tillDeviceType.set(QStringLiteral("nosettlement"));
     notices.clear();
     comp->click();
     ASSERT_TRUE(settled([&] { return notices.contains("User not allowed!"); }));
     EXPECT_EQ(topDialog(), nullptr);
 
-    MenuListController::shared().tillDeviceType.set(QStringLiteral("Till"));
+    tabrune::test::cart().tillDeviceType.set(QStringLiteral("Till"));
     comp->click();
     ASSERT_TRUE(settled([&] { return topDialog() != nullptr; }));
     DialogRoute* dialog = topDialog();

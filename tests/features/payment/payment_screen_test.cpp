@@ -8,6 +8,7 @@
 #include "features/payment/payment_screen.h"
 #include "shared/ui/dialog_route.h"
 #include "support/navigator_window.h"
+#include "support/installed_cart.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -145,7 +146,7 @@ TEST_F(PaymentScreenTest, ATillWithoutADeviceTypeRefusesCash)
 {
     order("s3", "Ordered");
     line("s3", 1, "L1", 10.00, 0.0);
-    MenuListController::shared().tillDeviceType.set(QString());
+    tabrune::test::cart().tillDeviceType.set(QString());
     PaymentScreen* screen = open("s3");
     screen->paymentModeTap("Cash");
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains("User not allowed!"); }));
@@ -170,7 +171,7 @@ TEST_F(PaymentScreenTest, TheWriteOffConfirmationAnswersOnlyForTheRedAction)
 {
     bool answered = false;
     bool answer = true;
-    DialogRoute* route = ClearBalanceDialog::open(window.get(), 5.0, [&](bool a) {
+    DialogRoute* route = ClearBalanceDialog::open(window.get(), pc().moneyText(5.0), [&](bool a) {
         answered = true;
         answer = a;
     });

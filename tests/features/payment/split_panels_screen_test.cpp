@@ -11,6 +11,7 @@
 #include "features/payment/split_panels.h"
 #include "shared/ui/dialog_route.h"
 #include "support/navigator_window.h"
+#include "support/installed_cart.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -37,13 +38,13 @@ protected:
         // The panels' taps leave their database reads running; they end before the controller goes.
         drainDatabaseWork();
         window.reset();
-        MenuListController::shared().isUndoSettlement.set(false);
+        tabrune::test::cart().isUndoSettlement.set(false);
         SettlementFixture::TearDown();
     }
 
     PaymentScreen* open(const QString& orderId)
     {
-        MenuListController::shared().orderId.set(orderId);
+        tabrune::test::cart().orderId.set(orderId);
         auto* screen = new PaymentScreen(pc(), orderId);
         navigator->push(screen, QStringLiteral("PaymentTable"));
         auto opened = tabrune::test::start(screen->opened());

@@ -67,7 +67,7 @@ TEST_F(PrintersScreenTest, RowsFollowTheStoredPrintersAndTheTabsSwitchPages)
 
 TEST_F(PrintersScreenTest, TheKdsTabCountsEachDisplaysSendsAndSaysWhenNoneIsKnown)
 {
-    kdslog::KdsSendLog log(helper());
+    kdslog::KdsSendLog log(helper(), {});
     log.menu = [] { return static_cast<MenuListController*>(nullptr); };
     const nlohmann::ordered_json payload{{"itemRequestList", nlohmann::ordered_json::array()}};
     using cartport::KdsLogAction;

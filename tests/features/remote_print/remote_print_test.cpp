@@ -19,6 +19,7 @@
 #include "support/connectivity_answer.h"
 #include "support/tcp_sink.h"
 #include "tools/back_office/http_client.h"
+#include "support/installed_cart.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -146,7 +147,7 @@ protected:
     // A till as the start builds it: the handler on the till's queue, the poll around it.
     struct Till {
         explicit Till(kitchen::PrintQueueManager& queue)
-            : handler(DatabaseHelper::instance(), queue), poller(handler)
+            : handler(DatabaseHelper::instance(), queue, tabrune::test::installedCartSource()), poller(handler)
         {
         }
         // The till's connectivity plug-in: on the shop's Wi-Fi.

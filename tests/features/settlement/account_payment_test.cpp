@@ -7,6 +7,7 @@
 #include "features/bill/account_ticket_builder.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/settlement/account_transaction_service.h"
+#include "support/installed_cart.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     {
         SettlementFixture::SetUp();
         settlement::installAccountTenders(
-            pc(), std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), printQueue));
+            pc(), std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), printQueue, tabrune::test::installedCartSource()));
         auto db = QCoro::waitFor(DatabaseHelper::instance().database());
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(

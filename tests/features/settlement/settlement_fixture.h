@@ -68,7 +68,7 @@ inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(t
     pc.resetForScreen(false);
     pc.remainingAmount.set(0.0);
     // No outbox worker runs here: a paid order waits (a test drains an outbox of its own).
-    MenuListController& menu = MenuListController::shared();
+    MenuListController& menu = tabrune::test::cart();
     menu.unitSubdivision.set(100);
     menu.currencySymbol.set(QStringLiteral("€"));
     menu.tillDeviceType.set(QStringLiteral("Till"));

@@ -5,6 +5,7 @@
 
 #include "features/payment/cart_payment_port.h"
 #include "features/payment/third_party_settle_service.h"
+#include "support/installed_cart.h"
 
 using namespace tabrune;
 
@@ -18,7 +19,7 @@ protected:
     }
     bool settleThroughPort(const QString& orderId, const QString& provider, double billTotal)
     {
-        MenuListController& cart = MenuListController::shared();
+        MenuListController& cart = tabrune::test::cart();
         cart.thirdPartyProviderName.set(provider);
         cart.billTotal.set(billTotal);
         payment::CartPaymentPort port(busy, pc());
@@ -62,7 +63,7 @@ TEST_F(ThirdPartySettle, ATapWhileTheFirstRunsBooksOnce)
 {
     order("p3", "Ordered");
     line("p3", 1, "L1", 8.00, 1.20);
-    MenuListController& cart = MenuListController::shared();
+    MenuListController& cart = tabrune::test::cart();
     cart.thirdPartyProviderName.set(QStringLiteral("Deliveroo"));
     cart.billTotal.set(9.20);
     payment::ThirdPartySettleService service(pc());

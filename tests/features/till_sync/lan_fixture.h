@@ -12,6 +12,7 @@
 #include "features/till_sync/till_sync_key.h"
 #include "features/till_sync/till_sync_memos.h"
 #include "support/manual_clock.h"
+#include "support/installed_cart.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,12 +35,13 @@ inline till_sync::KeyMaterial harbourKey()
 // and the restaurant detail of the menu controller.
 inline void useKeyMaterial(const till_sync::KeyMaterial& m)
 {
+    linkKeyRestaurant();
     Session& session = Session::instance();
     session.loggedIn = m.loggedIn;
     session.brandCodeValue = m.brandCode;
     session.brandUuid = m.brandUuid;
     session.tillSyncSecret = m.lanSecret;
-    MenuListController::shared().restaurantDetail.set(
+    tabrune::test::cart().restaurantDetail.set(
         records::venue::RestaurentDetailModel::fromJson(nlohmann::ordered_json{{"uuid", m.restaurantUuid.toStdString()}}));
 }
 
@@ -48,7 +50,7 @@ inline void resetContainer()
 {
     const QString restaurant = till_sync::TillSyncKey::restaurantUuid();
     Container::instance().reset();
-    MenuListController::shared().restaurantDetail.set(
+    tabrune::test::cart().restaurantDetail.set(
         records::venue::RestaurentDetailModel::fromJson(nlohmann::ordered_json{{"uuid", restaurant.toStdString()}}));
 }
 

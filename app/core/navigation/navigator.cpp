@@ -1,6 +1,5 @@
 #include "core/navigation/navigator.h"
 
-#include "core/di/container.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -67,11 +66,8 @@ LayoutKind Navigator::layout() const
 
 void Navigator::closeScreen(QWidget* screen)
 {
-    const QString route = screen->property(kRouteProperty).toString();
     removeWidget(screen);
     screen->deleteLater();
-    if (!route.isEmpty())
-        Container::instance().closeRoute(route);
 }
 
 }  // namespace tabrune

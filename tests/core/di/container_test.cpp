@@ -1,4 +1,4 @@
-// The dependency container: one object per type, kept until its route closes.
+// The dependency container: one object per type, kept until it is reset.
 #include "core/di/container.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +19,17 @@ struct OtherService {
 };
 }  // namespace
 
-TEST(Container, RegistrationKeepsTheExistingObjectUntilItsRouteCloses)
+TEST(Container, RegistrationKeepsTheExistingObjectUntilReset)
 {
     auto& c = Container::instance();
     c.reset();
-    auto* first = c.put(std::make_unique<Counter>(), Lifetime::Route, QStringLiteral("menu"));
-    auto* again = c.put(std::make_unique<Counter>(), Lifetime::Route, QStringLiteral("menu"));
+    auto* first = c.put(std::make_unique<Counter>());
+    auto* again = c.put(std::make_unique<Counter>());
     EXPECT_EQ(first, again);
     EXPECT_EQ(Counter::alive, 1);  // the second object was dropped, not registered
     EXPECT_EQ(c.find<OtherService>(), nullptr);
-    c.closeRoute(QStringLiteral("tables"));
     EXPECT_EQ(c.find<Counter>(), first);
-    c.closeRoute(QStringLiteral("menu"));
+    c.remove<Counter>();
     EXPECT_EQ(c.find<Counter>(), nullptr);
     EXPECT_EQ(Counter::alive, 0);
     auto* fresh = c.findOrCreate<Counter>();

@@ -227,20 +227,31 @@ TEST_F(PaymentRecoveryTest, TheTimerRunsACycleEveryMinuteUntilStopped)
 
 namespace {
 
-TEST_F(PaymentRecoveryTest, ATerminalThatNeverAnswersCountsAsNoAnswerAfterFifteenSeconds)
-{
-    auto never = std::make_shared<QPromise<void>>();
-    never->start();
+// A terminal that takes the query and answers "approved" only once `answer` is finished; the
+// stranded payment's recovery is started and has asked it.
+class HeldTerminalTest : public PaymentRecoveryTest {
+protected:
+    void startAskingAHeldTerminal()
+    {
+        answer->start();
+        service->setTerminalQuery(PaymentGateway::windcave, [held = answer, this](PaymentTransactionLog) -> QCoro::Task<TerminalVerdict> {
+            ++asked;
+            QFuture<void> later = held->future();
+            co_await later;
+            co_return approvedFor(23.0);
+        });
+        stranded(kTxn, "IN_PROGRESS");
+        service->start();
+        ASSERT_TRUE(test::waitUntil([&] { return asked == 1; }));
+    }
+
+    std::shared_ptr<QPromise<void>> answer = std::make_shared<QPromise<void>>();
     int asked = 0;
-    service->setTerminalQuery(PaymentGateway::windcave, [never, &asked](PaymentTransactionLog) -> QCoro::Task<TerminalVerdict> {
-        ++asked;
-        QFuture<void> silent = never->future();
-        co_await silent;
-        co_return approvedFor(23.0);
-    });
-    stranded(kTxn, "IN_PROGRESS");
-    service->start();
-    ASSERT_TRUE(test::waitUntil([&] { return asked == 1; }));
+};
+
+TEST_F(HeldTerminalTest, ATerminalThatNeverAnswersCountsAsNoAnswerAfterFifteenSeconds)
+{
+    startAskingAHeldTerminal();
     QCoreApplication::processEvents();
     EXPECT_TRUE(service->isRunning());
     clock.advance(PaymentRecoveryService::kQueryTimeoutMs - 1);
@@ -251,25 +262,14 @@ TEST_F(PaymentRecoveryTest, ATerminalThatNeverAnswersCountsAsNoAnswerAfterFiftee
     EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "PENDING_RECOVERY");
     EXPECT_EQ(logCell(kTxn, "RecoveryAttempts").toInt(), 1);
     EXPECT_TRUE(cardSettlements().empty());
-    never->finish();  // a late answer changes nothing
+    answer->finish();  // a late answer changes nothing
     QCoreApplication::processEvents();
     EXPECT_TRUE(cardSettlements().empty());
 }
 
-TEST_F(PaymentRecoveryTest, AServiceGoneWhileTheTerminalThinksWritesNothingMoreAndTheNextStartSettlesOnce)
+TEST_F(HeldTerminalTest, AServiceGoneWhileTheTerminalThinksWritesNothingMoreAndTheNextStartSettlesOnce)
 {
-    auto answer = std::make_shared<QPromise<void>>();
-    answer->start();
-    int asked = 0;
-    service->setTerminalQuery(PaymentGateway::windcave, [answer, &asked](PaymentTransactionLog) -> QCoro::Task<TerminalVerdict> {
-        ++asked;
-        QFuture<void> later = answer->future();
-        co_await later;
-        co_return approvedFor(23.0);
-    });
-    stranded(kTxn, "IN_PROGRESS");
-    service->start();
-    ASSERT_TRUE(test::waitUntil([&] { return asked == 1; }));
+    startAskingAHeldTerminal();
     // The till closes while the terminal is asked; its answer comes after the service is gone.
     service.reset();
     answer->finish();

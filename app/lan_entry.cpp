@@ -151,8 +151,10 @@ void connectLan(MenuListController& cart, TableController& tables, RealtimeEvent
     // The exchange of orders between the tills, over this till's order store.
     till_sync::DatabaseTillOrderStore& store = *lan.orders;
     QPointer<TableController> shownTables(&tables);
-    store.onStored = [cart = &cart, shownTables](const QString& localOrderId) {
-        auto shown = showStoredOrder(cart, localOrderId, shownTables);  // not awaited
+    // The LAN's store lives for the process, the cart only for its start (a sign-out ends it): a
+    // copy stored once the cart is gone is shown on the tables alone.
+    store.onStored = [cart = &cart, alive = cart.liveness(), shownTables](const QString& localOrderId) {
+        auto shown = showStoredOrder(alive.expired() ? nullptr : cart, localOrderId, shownTables);  // not awaited
         (void)shown;
     };
     // The master till's rule linked to the discovery, the master watched and the relay through it

@@ -495,3 +495,20 @@ TEST_F(OrderScreenWiringTest, AFinishedOrderTheBackOfficeAcceptedIsRememberedFor
 }
 
 }  // namespace
+
+TEST_F(OrderScreenWiringTest, ACopyFromAnotherTillStoredAfterTheStartsCartIsGoneIsShownOnTheTablesAlone)
+{
+    // The LAN's services live for the process; the cart a start joined to them ends with its
+    // start (a sign-out), while a push of the other till may still be stored.
+    LanServices lan(closedElsewhere());
+    RealtimeEventService events;
+    auto cart = std::make_unique<MenuListController>();
+    cart->orderId.set(QStringLiteral("L1"));
+    connectLan(*cart, tables, events, lan);
+    int raised = 0;
+    QObject listener;
+    tables.orderEventFlag.listen(&listener, [&raised](const QString& flag) { raised += flag == QLatin1String("true"); });
+    cart.reset();
+    lan.orders->onStored(QStringLiteral("L1"));
+    EXPECT_EQ(raised, 1) << "the tables hear of the stored copy";
+}

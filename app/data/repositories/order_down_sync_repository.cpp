@@ -1,6 +1,7 @@
 #include "data/repositories/order_down_sync_repository.h"
 
 #include "core/database/schema/columns.h"
+#include "core/session/session.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
 
@@ -16,15 +17,20 @@ namespace down_fl = db::OrderSyncFailureLogs;
 using column_text::n;
 
 // Orders (as "o") here finished but not yet accepted by the back office, or holding a payment
-// taken after the last accepted upload.
+// taken on this till after the last accepted upload. A payment another till took (a copy of its
+// order holds it) is that till's to upload, never this one's. The one parameter: this till's
+// device id (`thisTill()`); a payment that names no till counts as this till's.
 QString unsentFinishOrPayment()
 {
     return QStringLiteral("(o.%1 IN ('Delivered','CancelByAdmin','CancelByRestaurant','CancelByPos','CancelByCustomer') "
                           "OR EXISTS (SELECT 1 FROM %2 s WHERE s.%3 = o.%4 "
-                          "AND CAST(IFNULL(s.%5, '0') AS INTEGER) > CAST(IFNULL(o.%6, '0') AS INTEGER)))")
+                          "AND CAST(IFNULL(s.%5, '0') AS INTEGER) > CAST(IFNULL(o.%6, '0') AS INTEGER) "
+                          "AND IFNULL(s.%7, '') IN ('', ?)))")
         .arg(n(down_ot::orderStatus), n(down_st::table), n(down_st::orderId), n(down_ot::orderId), n(down_st::createdAt),
-             n(down_ot::orderSyncedAtTimestamp));
+             n(down_ot::orderSyncedAtTimestamp), n(down_st::deviceId));
 }
+
+DbValue thisTill() { return DbValue(Session::instance().serverDeviceId); }
 
 // Orders (as "o") here that hold work the back office has not got: a finished order not yet
 // accepted, a placed line not yet acknowledged, or a payment taken after the last accepted upload.
@@ -36,12 +42,13 @@ QString unsentWork()
              n(down_li::punchAt), n(down_li::deleteFlag));
 }
 
+// Whether the order matches `condition`, one of the two above (its parameter is this till's id).
 QCoro::Task<DbResult<bool>> orderMatches(DatabaseHelper& helper, QString localOrderId, QString condition)
 {
     const QString sql =
         QStringLiteral("SELECT COUNT(*) FROM %1 o WHERE o.%2 = ? AND %3").arg(n(down_ot::table), n(down_ot::orderId), condition);
-    auto job = [sql, localOrderId](SqliteConnection& c) -> DbResult<bool> {
-        auto count = c.scalar(sql, {localOrderId});
+    auto job = [sql, localOrderId, till = thisTill()](SqliteConnection& c) -> DbResult<bool> {
+        auto count = c.scalar(sql, {localOrderId, till});
         if (!count)
             return count.error();
         return count->toInt() > 0;
@@ -84,6 +91,7 @@ QCoro::Task<DbResult<QStringList>> OrderDownSyncRepository::withUnsentWork(QStri
     }
     const QString sql = QStringLiteral("SELECT TRIM(o.%1) AS id FROM %2 o WHERE TRIM(o.%1) IN (%3) AND %4")
                             .arg(n(down_ot::orderId1), n(down_ot::table), marks.join(QLatin1Char(',')), unsentWork());
+    args.push_back(thisTill());
     auto rows = co_await helper_.rawQuery(sql, args);
     if (!rows)
         co_return rows.error();

@@ -4,6 +4,7 @@
 
 #include "support/async_helpers.h"
 #include "core/settings/shared_pref.h"
+#include "data/repositories/order_down_sync_repository.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_store_fixtures.h"
 #include "data/sync/order_down_sync_queue.h"
@@ -180,6 +181,31 @@ TEST_F(OrderDownSyncTest, AServerCopyNeverClearsWhatThisTillStillOwesTheBackOffi
         EXPECT_EQ(QCoro::waitFor(outbox.pendingFinishedOrderIds()).valueOr({}).contains(QStringLiteral("order-2")), c.owedFinished);
         EXPECT_EQ(QCoro::waitFor(outbox.pendingOpenOrderIds()).valueOr({}).contains(QStringLiteral("order-2")), c.owedOpen);
     }
+}
+
+// This till holds a copy of another till's order with the payment that till took there; the back
+// office's copy says the order is finished. The payment is the other till's to upload: the copy
+// takes over, and the back office's close of the order is not held back for it.
+TEST_F(OrderDownSyncTest, APaymentAnotherTillTookIsThatTillsToUploadSoTheServersFinishTakesOver)
+{
+    order("order-4", "Accepted", {{"orderId1", "srv-4"}, {"orderSyncedAtTimestamp", "1700000000000"}, {"paymentStatus", "Pending"}});
+    line("order-4", 1, "L1", 10.0, 1.5, {{"itemSequenceNo", qint64(1)}});
+    payment("order-4", 1, 11.5);  // taken at ...900, after this till's last copy of the order
+    exec("UPDATE OrderBillSettlement SET deviceId = 'till-terrace' WHERE orderId = 'order-4'");
+    data::OrderDownSyncRepository downSync(DatabaseHelper::instance());
+    EXPECT_FALSE(*QCoro::waitFor(downSync.holdsUnsentFinishOrPayment(QStringLiteral("order-4"))));
+    EXPECT_TRUE(QCoro::waitFor(downSync.withUnsentWork({QStringLiteral("srv-4")}))->isEmpty());
+
+    Json copy = serverOrder("order-4", "srv-4", Json::array({serverLine("L1", "item-L1", 1000)}));
+    copy["orderStatus"] = "Delivered";
+    copy["paymentStatus"] = "Completed";
+    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::storeDownSyncedOrder(copy)));
+    EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'order-4'").toString(), QStringLiteral("Delivered"));
+
+    // A payment taken here (it names this till, or no till) is still owed.
+    exec("UPDATE OrderTable SET orderStatus = 'Accepted' WHERE orderId = 'order-4'");
+    exec("UPDATE OrderBillSettlement SET deviceId = '' WHERE orderId = 'order-4'");
+    EXPECT_TRUE(*QCoro::waitFor(downSync.holdsUnsentFinishOrPayment(QStringLiteral("order-4"))));
 }
 
 // The order open on screen has a line just voided here, its void ticket still to print; a

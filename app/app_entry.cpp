@@ -123,7 +123,6 @@
 
 #include <QMenu>
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>

@@ -3,7 +3,6 @@
 
 #include "core/time/clock.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "features/lock/welcome_screen.h"
 #include "data/repositories/document_tables.h"
+#include "data/repositories/menu_repository.h"
 #include "features/lock/lock_side.h"
 
 #include "core/database/database_helper.h"
@@ -214,12 +215,12 @@ void WelcomeScreen::backRequested()
 QCoro::Task<std::optional<RestaurentDetailModel>> WelcomeScreen::readRestaurantDetail()
 {
     try {
-        auto read = data::readDocument(DatabaseHelper::instance(), db::restaurent_Detail::table,
-                                       db::restaurent_Detail::jsonRestaurentData);
-        const DbResult<std::optional<QString>> document = co_await std::move(read);
-        if (!document.ok() || !*document)
+        data::MenuRepository store(DatabaseHelper::instance());
+        auto read = store.getRestaurantDetails();
+        const DbResult<DbRows> rows = co_await std::move(read);
+        if (!rows.ok() || rows->empty())
             co_return std::nullopt;
-        const QString text = **document;
+        const QString text = rows->front().value(QString::fromLatin1(db::restaurent_Detail::jsonRestaurentData)).toString();
         co_return RestaurentDetailModel::fromJson(
             records::parseJsonObjectText(text.toUtf8(), RestaurentDetailModel::recordClassName()));
     } catch (const std::exception& e) {

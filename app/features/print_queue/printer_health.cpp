@@ -6,7 +6,6 @@
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/printer_transport.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QTcpSocket>
 

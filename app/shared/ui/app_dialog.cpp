@@ -7,7 +7,6 @@
 #include "shared/ui/dimen.h"
 #include "shared/ui/text_builders.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>

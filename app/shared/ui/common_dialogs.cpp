@@ -10,7 +10,6 @@
 #include "shared/ui/input_builders.h"
 #include "shared/ui/text_builders.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>

@@ -10,7 +10,6 @@
 #include "shared/ui/toasts.h"
 
 #include <QCalendarWidget>
-#include <QCoro/QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -71,6 +71,29 @@ DbResult<TillOrderRepository::Changes> TillOrderRepository::changesSince(SqliteC
     return out;
 }
 
+DbResult<QSet<QString>> TillOrderRepository::heldOrderIds(SqliteConnection& c, const QStringList& localOrderIds)
+{
+    QSet<QString> held;
+    constexpr qsizetype kChunk = 500;  // well under SQLite's bound on parameters
+    for (qsizetype from = 0; from < localOrderIds.size(); from += kChunk) {
+        const QStringList chunk = localOrderIds.mid(from, kChunk);
+        DbArgs args;
+        QStringList marks;
+        for (const QString& id : chunk) {
+            args.push_back(id);
+            marks << QStringLiteral("?");
+        }
+        auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
+                                .arg(n(till_ot::orderId), n(till_ot::table), marks.join(QLatin1Char(','))),
+                            args);
+        if (!rows)
+            return rows.error();
+        for (const DbRow& row : *rows)
+            held.insert(row.value(n(till_ot::orderId)).toString());
+    }
+    return held;
+}
+
 DbResult<std::optional<TillOrderRepository::LocalOrder>> TillOrderRepository::localOrder(SqliteConnection& c,
                                                                                          const QString& localOrderId)
 {

@@ -41,6 +41,8 @@ public:
         QString backendId;  // trimmed
     };
     static DbResult<std::optional<LocalOrder>> localOrder(SqliteConnection& c, const QString& localOrderId);
+    // Of these local order ids, those this till holds.
+    static DbResult<QSet<QString>> heldOrderIds(SqliteConnection& c, const QStringList& localOrderIds);
     // The non-empty local ids of the order's lines.
     static DbResult<QSet<QString>> localLineIds(SqliteConnection& c, const QString& localOrderId);
     // A placed line of this till that the back office never numbered.

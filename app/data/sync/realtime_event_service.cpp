@@ -548,9 +548,33 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
             else
                 active << orderId;
         }
-        auto missingCall = liveOrdersMissingLocally(all);
-        const QStringList missing = co_await std::move(missingCall);
-        active << missing;
+        auto compareCall = compareWithLiveOrders(all);
+        const LiveComparison live = co_await std::move(compareCall);
+        active << live.missing;
+        // Asked from the beginning, the map names the live orders only: an order another till
+        // finished while this one was stopped is named by no map, now or later (their cut-off is
+        // past its finish). Each order held here that the back office no longer counts as live
+        // is asked for its copy, which says how it ended.
+        // An order holding work of this till not yet sent (finished here and not yet accepted,
+        // among others) is not asked for: the outbox sends it first.
+        QStringList endedAsk;
+        if (cutOff <= 0 && !live.heldNotLive.isEmpty()) {
+            auto unsentCall = store->withUnsentWork(live.heldNotLive);
+            const QStringList unsent = co_await std::move(unsentCall);
+            for (const QString& id : live.heldNotLive)
+                if (!unsent.contains(id))
+                    endedAsk << id;
+        }
+        if (!endedAsk.isEmpty()) {
+            auto endedCall = statusesOf(endedAsk);
+            const QList<QPair<QString, QString>> ended = co_await std::move(endedCall);
+            for (const auto& [orderId, text] : ended) {
+                if (closedStatuses().contains(text))
+                    closed.append({orderId, text});
+                else if (!active.contains(orderId))
+                    active << orderId;
+            }
+        }
 
         if (!closed.isEmpty()) {
             QStringList ids;
@@ -607,13 +631,51 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
 
 QCoro::Task<QStringList> RealtimeEventService::liveOrdersMissingLocally(QStringList knownIds)
 {
-    QStringList missing;
+    auto compare = compareWithLiveOrders(std::move(knownIds));
+    const LiveComparison live = co_await std::move(compare);
+    co_return live.missing;
+}
+
+QCoro::Task<QList<QPair<QString, QString>>> RealtimeEventService::statusesOf(QStringList backendIds)
+{
+    QList<QPair<QString, QString>> out;
+    try {
+        EventMap body = EventMap::object();
+        body["orderIds"] = EventMap::array();
+        for (const QString& id : backendIds)
+            body["orderIds"].push_back(id.toStdString());
+        auto call = OrderSyncApi::getOrdersForDownSync(nullptr, body);
+        const ApiResponse answer = co_await std::move(call);
+        if (answer.statusCode != 200 || !answer.data.is_array()) {
+            qCDebug(lcRealtime).noquote() << "Orders no longer live: copies unavailable (" + answer.message + ")";
+            co_return out;
+        }
+        const QSet<QString> asked(backendIds.begin(), backendIds.end());
+        for (const EventMap& copy : answer.data) {
+            if (!copy.is_object() || !copy.contains("orderId") || !copy.contains("orderStatus") || !copy["orderStatus"].is_string())
+                continue;
+            const QString id = idText(copy["orderId"]).trimmed();
+            if (!asked.contains(id))
+                continue;  // never one this till did not ask for
+            out.append({id, QString::fromStdString(copy["orderStatus"].get<std::string>())});
+        }
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("RealtimeEventService.statusesOf"), ErrorSeverity::recoverable);
+        out.clear();
+    }
+    co_return out;
+}
+
+QCoro::Task<RealtimeEventService::LiveComparison> RealtimeEventService::compareWithLiveOrders(QStringList knownIds)
+{
+    LiveComparison out;
+    QStringList& missing = out.missing;
     try {
         auto call = SyncRepository::fetchLiveOrders(nullptr);
         const ApiResponse live = co_await std::move(call);
         if (live.statusCode != 200 || !live.data.is_array()) {
             qCDebug(lcRealtime).noquote() << "Live order list unavailable (" + live.message + ") — delta sync only";
-            co_return missing;
+            co_return out;
         }
         std::shared_ptr<ServerOrderStore> store = neighbours().orderStore;
         QSet<QString> local;
@@ -635,11 +697,15 @@ QCoro::Task<QStringList> RealtimeEventService::liveOrdersMissingLocally(QStringL
             if (!local.contains(id) && !known.contains(id))
                 missing << id;
         }
+        for (const QString& id : local)
+            if (!seen.contains(id) && !known.contains(id))
+                out.heldNotLive << id;
+        out.heldNotLive.sort();
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("RealtimeEventService._liveOrdersMissingLocally"), ErrorSeverity::recoverable);
-        missing.clear();
+        out = LiveComparison{};
     }
-    co_return missing;
+    co_return out;
 }
 
 // ---- background push channel ----

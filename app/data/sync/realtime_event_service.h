@@ -86,6 +86,16 @@ public:
     void enqueueOrderBulkSync(const QString& source);
     QCoro::Task<> processOrderBulkSync();
     QCoro::Task<QStringList> liveOrdersMissingLocally(QStringList knownIds);
+    // The live orders against what this till holds: those it lacks, and those it holds (by
+    // back-office id) that the back office no longer lists as live; both leave out `knownIds`.
+    // Both empty when the live list cannot be had.
+    struct LiveComparison {
+        QStringList missing;
+        QStringList heldNotLive;
+    };
+    QCoro::Task<LiveComparison> compareWithLiveOrders(QStringList knownIds);
+    // The back office's status of each of these orders, from their copies (those it returns).
+    QCoro::Task<QList<QPair<QString, QString>>> statusesOf(QStringList backendIds);
 
     // ---- background push channel ----
     void didChangeAppLifecycleState(AppLifecycleState state);

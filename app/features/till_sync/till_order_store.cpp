@@ -247,6 +247,20 @@ QCoro::Task<bool> DatabaseTillOrderStore::hasUnsentPayment(QString localOrderId)
     co_return *found;
 }
 
+QCoro::Task<QSet<QString>> DatabaseTillOrderStore::heldAmong(QStringList localOrderIds)
+{
+    if (localOrderIds.isEmpty())
+        co_return QSet<QString>();
+    auto job = [localOrderIds](SqliteConnection& c) { return TillOrderRepository::heldOrderIds(c, localOrderIds); };
+    auto held = co_await data::runJob(helper_, std::move(job));
+    if (!held) {
+        // When in doubt every one is looked at.
+        AppErrors::report(held.error().message, QString(), QStringLiteral("TillOrderStore.heldAmong"), ErrorSeverity::recoverable);
+        co_return QSet<QString>(localOrderIds.begin(), localOrderIds.end());
+    }
+    co_return *held;
+}
+
 QCoro::Task<bool> DatabaseTillOrderStore::removeFinished(QString localOrderId)
 {
     if (localOrderId.isEmpty())

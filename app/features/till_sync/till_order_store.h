@@ -51,6 +51,7 @@ public:
     QCoro::Task<bool> applyOrder(Json payload, QString fromTill) override;
     QCoro::Task<bool> hasUnsentPayment(QString localOrderId) override;
     QCoro::Task<bool> removeFinished(QString localOrderId) override;
+    QCoro::Task<QSet<QString>> heldAmong(QStringList localOrderIds) override;
 
     // This till's change sequence now (0 before the first change); -1 when it cannot be read.
     QCoro::Task<qint64> sequence();

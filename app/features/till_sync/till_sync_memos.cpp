@@ -133,18 +133,40 @@ qint64 FinishedOrdersMemo::cutoff()
     return Clock::instance().nowMs() - kKeepMs;
 }
 
-bool FinishedOrdersMemo::remember(const QString& localOrderId, const QString& status, std::optional<qint64> at)
+namespace {
+
+// Takes one finish into the memo in memory; true when the memo changed.
+bool takeFinish(const QString& localOrderId, const QString& status, std::optional<qint64> at)
 {
     if (localOrderId.isEmpty())
-        return true;
+        return false;
     auto& map = finished();
     qint64 t = at ? *at : Clock::instance().nowMs();
-    if (t <= cutoff())
-        return true;
-    if (const auto it = map.find(localOrderId); it != map.end() && t >= it->second.at)
+    if (t <= FinishedOrdersMemo::cutoff())
+        return false;
+    const auto it = map.find(localOrderId);
+    if (it != map.end() && t >= it->second.at)
         t = it->second.at;
-    map[localOrderId] = FinishedOrder{localOrderId, status, t};
-    return saveFinished();
+    const FinishedOrder entry{localOrderId, status, t};
+    if (it != map.end() && it->second == entry)
+        return false;  // already known as such: nothing to write
+    map[localOrderId] = entry;
+    return true;
+}
+
+}  // namespace
+
+bool FinishedOrdersMemo::remember(const QString& localOrderId, const QString& status, std::optional<qint64> at)
+{
+    return takeFinish(localOrderId, status, at) ? saveFinished() : true;
+}
+
+bool FinishedOrdersMemo::rememberAll(const std::vector<FinishedOrder>& finishes)
+{
+    bool changed = false;
+    for (const FinishedOrder& f : finishes)
+        changed |= takeFinish(f.localOrderId, f.status, f.at >= 1 ? std::optional<qint64>(f.at) : std::nullopt);
+    return changed ? saveFinished() : true;
 }
 
 std::optional<FinishedOrder> FinishedOrdersMemo::lookup(const QString& localOrderId)

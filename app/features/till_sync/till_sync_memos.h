@@ -38,7 +38,11 @@ public:
     // Remembers the order as finished with `status`; `at` none means now. An older finish time
     // already known stays, the status is always the latest one given. A time not later than
     // the 48-hour cut-off records nothing. False only when the settings store refused the write.
+    // Nothing is written when the memo already holds the order so.
     static bool remember(const QString& localOrderId, const QString& status, std::optional<qint64> at = std::nullopt);
+    // The same for many finishes (an `at` below 1 meaning now), written once: another till's
+    // change set names every finish of its last 48 hours.
+    static bool rememberAll(const std::vector<FinishedOrder>& finishes);
     static std::optional<FinishedOrder> lookup(const QString& localOrderId);
     static void forget(const QString& localOrderId);
     // Every entry as {"localOrderId", "status", "at"}.

@@ -109,11 +109,30 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
     } release{gate_};
     try {
         // Each entry is handled (remembered, and the local copy removed or kept for a reason):
-        // a kept order is no failure, so the catch-up's cursor moves on.
+        // a kept order is no failure, so the catch-up's cursor moves on. The list names every
+        // finish of the other till's last 48 hours: it is remembered in one write, and only the
+        // orders held here are looked at, so its cost grows with its length, not its square.
+        std::vector<json> terminal;
+        std::vector<FinishedOrder> finishes;
+        QStringList ids;
         for (json& entry : entries) {
-            if (!isTerminalStatus(textOf(entry, "status")))
+            if (!entry.is_object() || !isTerminalStatus(textOf(entry, "status")))
                 continue;
-            auto applying = applyFinished(std::move(entry));
+            const QString id = textOf(entry, "localOrderId");
+            if (id.isEmpty())
+                continue;
+            const qint64 at = entry.contains("at") && entry["at"].is_number_integer() ? entry["at"].get<qint64>() : 0;
+            finishes.push_back(FinishedOrder{id, textOf(entry, "status"), at});
+            ids << id;
+            terminal.push_back(std::move(entry));
+        }
+        FinishedOrdersMemo::rememberAll(finishes);
+        auto asking = store_.heldAmong(ids);
+        const QSet<QString> held = co_await std::move(asking);
+        for (json& entry : terminal) {
+            if (!held.contains(textOf(entry, "localOrderId")))
+                continue;
+            auto applying = applyFinished(std::move(entry), true);
             co_await std::move(applying);
         }
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored finished ×%1 from %2").arg(entries.size()).arg(fromName);
@@ -124,14 +143,14 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
     co_return true;
 }
 
-QCoro::Task<bool> TillSyncInbox::applyFinished(json entry)
+QCoro::Task<bool> TillSyncInbox::applyFinished(json entry, bool remembered)
 {
     const QString id = textOf(entry, "localOrderId");
     const QString status = textOf(entry, "status");
     if (id.isEmpty() || (!status.isEmpty() && !isTerminalStatus(status)))
         co_return false;
     const qint64 at = entry.contains("at") && entry["at"].is_number_integer() ? entry["at"].get<qint64>() : 0;
-    if (!status.isEmpty())
+    if (!status.isEmpty() && !remembered)
         FinishedOrdersMemo::remember(id, status, at >= 1 ? std::optional<qint64>(at) : std::nullopt);
     // A payment taken here and not sent yet keeps the order: the outbox still has to upload it.
     const bool unsent = co_await store_.hasUnsentPayment(id);

@@ -47,6 +47,11 @@ public:
     virtual QCoro::Task<bool> hasUnsentPayment(QString localOrderId) = 0;
     // Removes an order that another till finished.
     virtual QCoro::Task<bool> removeFinished(QString localOrderId) = 0;
+    // Of these local order ids, those held here (a store that cannot tell answers all of them).
+    virtual QCoro::Task<QSet<QString>> heldAmong(QStringList localOrderIds)
+    {
+        co_return QSet<QString>(localOrderIds.begin(), localOrderIds.end());
+    }
 };
 
 bool isTerminalStatus(const QString& status);
@@ -82,7 +87,8 @@ signals:
 private:
     QCoro::Task<bool> serially(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
     QCoro::Task<bool> apply(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
-    QCoro::Task<bool> applyFinished(nlohmann::ordered_json entry);
+    // `remembered`: the memo already holds the entry.
+    QCoro::Task<bool> applyFinished(nlohmann::ordered_json entry, bool remembered = false);
     TillOrderStore& store_;
     RelayQueueGate gate_;
 };

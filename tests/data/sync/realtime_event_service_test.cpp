@@ -161,6 +161,42 @@ TEST_F(Realtime, ClosedOrdersAreDeletedAndActiveOrMissingOnesDownloaded)
     EXPECT_EQ(store->downloadBodies[0], (Json{{"orderIds", {"B", "D"}}}));
 }
 
+TEST_F(Realtime, FromTheBeginningAnOrderHeldHereThatIsNoLongerLiveEndsAsItsCopySays)
+{
+    // Asked with cut-off 0 the map names live orders only: A and B ended (or moved on) while this
+    // till was stopped, C is live, U is no longer live but holds work of this till not yet sent.
+    signInFully();
+    store->local = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("U")};
+    store->unsent = {QStringLiteral("U")};
+    backOffice.answer("POST", pathOf(AppUrl::getLiveOrderStatusMap()), test::BackOfficeStandIn::envelope(Json::object()));
+    backOffice.answer("GET", pathOf(AppUrl::getLiveOrder()), test::BackOfficeStandIn::envelope(Json::array({"C"})));
+    backOffice.answer("POST", pathOf(AppUrl::orderDownSyncList()),
+                      test::BackOfficeStandIn::envelope(Json::array({Json{{"orderId", "A"}, {"orderStatus", "Delivered"}},
+                                                                     Json{{"orderId", "B"}, {"orderStatus", "Preparing"}},
+                                                                     Json{{"orderId", "U"}, {"orderStatus", "CancelByPos"}},
+                                                                     Json{{"orderId", "Z"}, {"orderStatus", "Delivered"}},
+                                                                     Json{{"orderId", "A"}}, Json("A")})));
+    service().enqueueFullOrderCatchUp(QStringLiteral("test"));
+    ASSERT_TRUE(test::waitUntil([&] { return store->refreshes == 1; }));
+    const auto asked = backOffice.server().requestsTo("POST", pathOf(AppUrl::orderDownSyncList()));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].body, QByteArray(R"({"orderIds":["A","B"]})"));  // U's work goes first
+    EXPECT_EQ(store->deleted, QStringList{"A"});
+    ASSERT_EQ(store->notedClosed.size(), 1);
+    EXPECT_EQ(store->notedClosed[0], (QPair<QString, QString>{"A", "Delivered"}));
+    EXPECT_TRUE(store->local.contains(QStringLiteral("U")));
+    ASSERT_EQ(store->downloads.size(), 1);
+    EXPECT_EQ(store->downloads[0], QStringList{"B"});
+
+    // Past the beginning, the map names every order changed since the cut-off, finished ones
+    // too: no order is asked for beyond it.
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("1699999940000")));
+    service().enqueueOrderBulkSync(QStringLiteral("test"));
+    ASSERT_TRUE(test::waitUntil([&] { return statusMapCalls() == 2 && queueIdle(); }));
+    EXPECT_EQ(backOffice.count("POST", pathOf(AppUrl::orderDownSyncList())), 1);
+    EXPECT_EQ(store->deleted, QStringList{"A"});
+}
+
 TEST_F(Realtime, AClosedOrderThatStillHoldsUnsentWorkIsKeptAndReported)
 {
     signInFully();

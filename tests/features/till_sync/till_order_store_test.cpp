@@ -295,6 +295,27 @@ TEST_F(TillOrderStoreTest, AnOrderFinishedWhileNoTillListensIsStillReportedFinis
     driver.stop();
 }
 
+TEST_F(TillOrderStoreTest, AChangeSetNamingThousandsOfFinishesIsTakenAtOnce)
+{
+    // Every change set names each finish of the other till's last 48 hours: on a busy day
+    // thousands, of which this till holds a few.
+    a->order("L-30", "1700000000200");
+    a->line("L-30", "L-30-a", 10.0, "1700000000500", 1);
+    ASSERT_TRUE(pullFromA());
+    ASSERT_TRUE(b->hasOrder("L-30"));
+    std::vector<FinishedOrder> finishes;
+    for (int i = 0; i < 3000; ++i)
+        finishes.push_back({QStringLiteral("F-%1").arg(i), QStringLiteral("Delivered"), clock.nowMs() - 1000});
+    finishes.push_back({QStringLiteral("L-30"), QStringLiteral("Delivered"), clock.nowMs()});
+    FinishedOrdersMemo::rememberAll(finishes);  // in memory: this fixture keeps no settings file
+    a->exec("DELETE FROM OrderItemTable WHERE orderId = 'L-30'");
+    a->exec("DELETE FROM OrderTable WHERE orderId = 'L-30'");
+    // Within the helper's few seconds, twice: the second time every finish is known.
+    ASSERT_TRUE(pullFromA());
+    EXPECT_FALSE(b->hasOrder("L-30"));
+    ASSERT_TRUE(pullFromA());
+}
+
 TEST_F(TillOrderStoreTest, TheCatchUpAfterATillWasGoneBringsWhatChangedMeanwhile)
 {
     a->order("L-1", "1700000000200");

@@ -62,6 +62,31 @@ TEST_F(MemoTest, TheEarliestFinishTimeStaysWhileTheStatusFollowsTheLatestCall)
               nlohmann::ordered_json::array({{{"localOrderId", "L-1"}, {"status", "Delivered"}, {"at", t1 - 5}}}));
 }
 
+TEST_F(MemoTest, ManyFinishesAreTakenByTheSameRulesAndSurviveARestart)
+{
+    const qint64 t1 = clock.nowMs() - kHour;
+    ASSERT_TRUE(FinishedOrdersMemo::remember(QStringLiteral("L-1"), QStringLiteral("Delivered"), t1));
+    std::vector<FinishedOrder> finishes{{QStringLiteral("L-1"), QStringLiteral("CancelByPos"), t1 + 10'000},
+                                        {QStringLiteral("L-2"), QStringLiteral("Delivered"), 0},  // no time: now
+                                        {QStringLiteral("L-3"), QStringLiteral("Delivered"), clock.nowMs() - 49 * kHour},
+                                        {QString(), QStringLiteral("Delivered"), t1}};
+    for (int i = 0; i < 3000; ++i)
+        finishes.push_back({QStringLiteral("M-%1").arg(i), QStringLiteral("Delivered"), t1 + i});
+    ASSERT_TRUE(FinishedOrdersMemo::rememberAll(finishes));
+    // Taken again, one by one: nothing changes.
+    for (const FinishedOrder& f : finishes) {
+        if (!f.localOrderId.isEmpty() && f.at >= 1) {
+            ASSERT_TRUE(FinishedOrdersMemo::remember(f.localOrderId, f.status, f.at));
+        }
+    }
+    restart();
+    EXPECT_EQ(*FinishedOrdersMemo::lookup(QStringLiteral("L-1")), (FinishedOrder{QStringLiteral("L-1"), QStringLiteral("CancelByPos"), t1}));
+    EXPECT_EQ(FinishedOrdersMemo::lookup(QStringLiteral("L-2"))->at, clock.nowMs());
+    EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-3")));
+    EXPECT_EQ(FinishedOrdersMemo::all().size(), 3002u);
+    EXPECT_EQ(FinishedOrdersMemo::lookup(QStringLiteral("M-2999"))->at, t1 + 2999);
+}
+
 TEST_F(MemoTest, WhatTheFinishedMemoRecords)
 {
     struct Case {

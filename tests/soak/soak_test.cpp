@@ -1254,6 +1254,9 @@ protected:
             env.insert(QString::fromLatin1(kAnchorMs), QString::number(anchorMs));
         }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A killed till never removes its temporary folders: they go with the journal's.
+        QDir(journalDir.path()).mkpath(QStringLiteral("tmp"));
+        env.insert(QStringLiteral("TMPDIR"), journalDir.filePath(QStringLiteral("tmp")));
         if (!verbose)  // thousands of actions: the till's debug lines only when asked for
             env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false;*.info=false"));
         for (const auto& [name, value] : extra)

@@ -88,23 +88,29 @@ QCoro::Task<int> TillSyncDriver::pushChanges()
     co_return pushed;
 }
 
-bool TillSyncDriver::shouldPullFrom(const NearbyTill& till)
+bool TillSyncDriver::shouldPullFrom(const NearbyTill& till, bool firstContact)
 {
     if (TillSyncKey::current().isEmpty())
         return false;
     if (MasterPos::isSlave() && MasterPos::masterReachable().get() && till.deviceId != MasterPos::masterDeviceId().get())
         return false;
-    return !NetworkGate::allows() || !till.online;
+    return firstContact || !NetworkGate::allows() || !till.online;
 }
 
 QCoro::Task<int> TillSyncDriver::catchUpAll(std::vector<NearbyTill> tills)
 {
     QPointer<TillSyncDriver> self(this);
     int complete = 0;
+    // A till gone from the list is found anew when it comes back.
+    QSet<QString> listed;
+    for (const NearbyTill& till : tills)
+        listed.insert(till.key());
+    caughtUp_.intersect(listed);
     for (const NearbyTill& till : tills) {
         if (!self)
             co_return complete;
-        if (!shouldPullFrom(till))
+        const QString key = till.key();
+        if (!shouldPullFrom(till, !caughtUp_.contains(key)))
             continue;
         const QString line = QStringLiteral("[TILL-SYNC-IN] pulling from %1 (%2) since %3 (this till %4, %1 reports %5)")
                                  .arg(till.name, till.ip)
@@ -113,8 +119,13 @@ QCoro::Task<int> TillSyncDriver::catchUpAll(std::vector<NearbyTill> tills)
                                       till.online ? QStringLiteral("online") : QStringLiteral("offline"));
         qDebug().noquote() << line;
         auto pulling = service_.catchUpFrom(till);
-        if (co_await std::move(pulling))
+        const bool done = co_await std::move(pulling);
+        if (!self)
+            co_return complete;
+        if (done) {
+            caughtUp_.insert(key);
             ++complete;
+        }
     }
     co_return complete;
 }

@@ -5,7 +5,11 @@
 //   from other tills do not move the sequence, so they are never pushed back;
 // - at every change of the discovered till list, a catch-up from each till that needs one: while
 //   this till cannot use the back office or the other till reports itself offline, and on a
-//   slave whose master answers, from the master only.
+//   slave whose master answers, from the master only. Whatever the two report, one catch-up
+//   from each till once it is found (after this till's start, or after it was gone from the
+//   list): a copy of that till's order taken before its upload carries no back-office id, so
+//   the back office can never say that the order ended; only that till's list of finished
+//   orders does, and its push of the finish is lost while this till is stopped or cut off.
 
 #include "features/till_sync/till_order_store.h"
 #include "features/till_sync/till_sync_service.h"
@@ -13,6 +17,7 @@
 #include "core/time/clock.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 
@@ -30,8 +35,9 @@ public:
 
     // One round of pushes: the orders changed since the last round; how many were pushed.
     QCoro::Task<int> pushChanges();
-    // Whether a catch-up from this till is due now.
-    static bool shouldPullFrom(const NearbyTill& till);
+    // Whether a catch-up from this till is due now; `firstContact`: none has completed since
+    // the till was found.
+    static bool shouldPullFrom(const NearbyTill& till, bool firstContact = false);
     // A catch-up from each discovered till that is due; completes when all ended.
     QCoro::Task<int> catchUpAll(std::vector<NearbyTill> tills);
 
@@ -48,6 +54,8 @@ private:
     qint64 announced_ = -1;
     bool pushing_ = false;
     bool started_ = false;
+    // Keys of the listed tills a catch-up from has completed since each was found.
+    QSet<QString> caughtUp_;
 };
 
 }  // namespace tabrune::till_sync

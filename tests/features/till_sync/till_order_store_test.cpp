@@ -316,6 +316,36 @@ TEST_F(TillOrderStoreTest, AChangeSetNamingThousandsOfFinishesIsTakenAtOnce)
     ASSERT_TRUE(pullFromA());
 }
 
+TEST_F(TillOrderStoreTest, BothOnlineATillIsCaughtUpFromOnceWhenFoundSoACopyWithoutBackOfficeIdEnds)
+{
+    // B took A's order before A uploaded it: B's copy has no back-office id. A finished it while
+    // B was stopped; both tills can use the back office and report themselves online.
+    a->order("L-40", "1700000000200");
+    a->line("L-40", "L-40-a", 10.0, "1700000000500", 1);
+    ASSERT_TRUE(pullFromA());
+    ASSERT_TRUE(b->hasOrder("L-40"));
+    FinishedOrdersMemo::remember(QStringLiteral("L-40"), QStringLiteral("Delivered"), clock.nowMs());
+    a->exec("DELETE FROM OrderItemTable WHERE orderId = 'L-40'");
+    a->exec("DELETE FROM OrderTable WHERE orderId = 'L-40'");
+    NearbyTill online = tillA;
+    online.online = true;
+    TillSyncDriver driverB(b->store, *serviceB);
+    auto found = start(driverB.catchUpAll({online}));
+    ASSERT_TRUE(pumpUntil([&] { return found.done(); }));
+    EXPECT_EQ(found.result(), 1);
+    EXPECT_FALSE(b->hasOrder("L-40"));
+    // Found and caught up: the list changing again brings no second pull while both are online.
+    auto again = start(driverB.catchUpAll({online}));
+    ASSERT_TRUE(pumpUntil([&] { return again.done(); }));
+    EXPECT_EQ(again.result(), 0);
+    // Gone from the list and found again: one more.
+    auto gone = start(driverB.catchUpAll({}));
+    ASSERT_TRUE(pumpUntil([&] { return gone.done(); }));
+    auto back = start(driverB.catchUpAll({online}));
+    ASSERT_TRUE(pumpUntil([&] { return back.done(); }));
+    EXPECT_EQ(back.result(), 1);
+}
+
 TEST_F(TillOrderStoreTest, TheCatchUpAfterATillWasGoneBringsWhatChangedMeanwhile)
 {
     a->order("L-1", "1700000000200");
@@ -441,6 +471,7 @@ TEST_F(TillOrderStoreTest, ACatchUpIsDueFromATillThatReportsItselfOfflineAndOnAC
     otherOffline.deviceId = QStringLiteral("till-C");
     EXPECT_TRUE(TillSyncDriver::shouldPullFrom(offline));
     EXPECT_FALSE(TillSyncDriver::shouldPullFrom(online));
+    EXPECT_TRUE(TillSyncDriver::shouldPullFrom(online, true));  // just found
 
     Session::instance().serverDeviceId = QStringLiteral("till-B");
     MasterPos::applyFromPacket({{"masterPosDeviceId", "till-A"}, {"masterPosDeviceName", "Front Counter"}});
@@ -448,12 +479,14 @@ TEST_F(TillOrderStoreTest, ACatchUpIsDueFromATillThatReportsItselfOfflineAndOnAC
     MasterPos::masterReachable().set(true);
     EXPECT_TRUE(TillSyncDriver::shouldPullFrom(offline));
     EXPECT_FALSE(TillSyncDriver::shouldPullFrom(otherOffline));
+    EXPECT_FALSE(TillSyncDriver::shouldPullFrom(otherOffline, true));
     MasterPos::masterReachable().set(false);
     EXPECT_TRUE(TillSyncDriver::shouldPullFrom(otherOffline));
 
     // Without the restaurant's key nothing is pulled.
     useKeyMaterial(KeyMaterial{});
     EXPECT_FALSE(TillSyncDriver::shouldPullFrom(offline));
+    EXPECT_FALSE(TillSyncDriver::shouldPullFrom(online, true));
 }
 
 TEST(TillOrderPayload, SanitisesCoversLinesAndTheTill)

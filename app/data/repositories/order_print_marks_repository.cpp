@@ -16,8 +16,12 @@ using column_text::n;
 
 DbResult<qint64> OrderPrintMarksRepository::setKotPrint(SqliteConnection& c, const QStringList& ids,
                                                         const std::vector<records::print::KotItemKey>& keys,
-                                                        const QString& orderId, const QString& value)
+                                                        const QString& orderId, const QString& value, qint64 builtAtMs)
 {
+    // A line voided after the ticket was built keeps its mark: the ticket showed it as an order,
+    // and the kitchen still has to hear of the void.
+    const QString notVoidedSince = QStringLiteral("NOT (IFNULL(%1, '') = 'true' AND CAST(IFNULL(%2, '0') AS INTEGER) > ?)")
+                                       .arg(n(marks_li::deleteFlag), n(marks_li::modifiedAt));
     qint64 byId = 0;
     if (!ids.isEmpty()) {
         QStringList marks;
@@ -26,9 +30,10 @@ DbResult<qint64> OrderPrintMarksRepository::setKotPrint(SqliteConnection& c, con
             marks << QStringLiteral("?");
             args.emplace_back(id);
         }
-        auto changed = c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 IN (%4)")
+        args.emplace_back(builtAtMs);
+        auto changed = c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 IN (%4) AND %5")
                                      .arg(n(marks_li::table), n(marks_li::isKotPrint), n(marks_li::localItemId),
-                                          marks.join(QStringLiteral(", "))),
+                                          marks.join(QStringLiteral(", ")), notVoidedSince),
                                  args);
         if (!changed)
             return changed.error();
@@ -37,10 +42,10 @@ DbResult<qint64> OrderPrintMarksRepository::setKotPrint(SqliteConnection& c, con
     if (byId < ids.size() && !keys.empty() && !orderId.isEmpty()) {
         for (const records::print::KotItemKey& k : keys) {
             auto changed = c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ? AND CAST(%5 AS INTEGER) = ? "
-                                                    "AND (%2 IS NULL OR %2 <> ?)")
+                                                    "AND (%2 IS NULL OR %2 <> ?) AND %6")
                                          .arg(n(marks_li::table), n(marks_li::isKotPrint), n(marks_li::orderId), n(marks_li::itemUuid),
-                                              n(marks_li::punchAt)),
-                                     {value, orderId, k.itemUuid, k.punchAt, value});
+                                              n(marks_li::punchAt), notVoidedSince),
+                                     {value, orderId, k.itemUuid, k.punchAt, value, builtAtMs});
             if (!changed)
                 return changed.error();
             byId += *changed;

@@ -18,10 +18,12 @@ class OrderPrintMarksRepository {
 public:
     // Sets "isKotPrint" to `value` on the lines of `localItemIds`, and, when fewer were found, on
     // the lines of `orderId` found by item and punch time (`keys`: lines stored again from the
-    // server's copy have new ids) that do not hold it yet. The number of lines changed.
+    // server's copy have new ids) that do not hold it yet. A line voided after `builtAtMs` (when
+    // the ticket was built) is left alone: the ticket's outcome does not tell of its void. The
+    // number of lines changed.
     static DbResult<qint64> setKotPrint(SqliteConnection& c, const QStringList& localItemIds,
                                         const std::vector<records::print::KotItemKey>& keys, const QString& orderId,
-                                        const QString& value);
+                                        const QString& value, qint64 builtAtMs);
     // One more bill of the order was printed.
     static DbResult<qint64> countBillPrinted(SqliteConnection& c, const QString& orderId);
     // Stamps the punch time `stamp` on the lines of `localItemIds`.

@@ -34,8 +34,9 @@ QCoro::Task<qint64> PrintJobEffects::setKotPrint(const PrintJob& job, const QStr
     }
     const QString orderId = job.orderId.value_or(QString());
     // Lines stored again from the server's copy have new ids; their item and punch time remain.
-    auto work = [ids, keys, orderId, value](SqliteConnection& c) {
-        return data::OrderPrintMarksRepository::setKotPrint(c, ids, keys, orderId, value);
+    const qint64 builtAt = job.createdAt.millisecondsSinceEpoch();
+    auto work = [ids, keys, orderId, value, builtAt](SqliteConnection& c) {
+        return data::OrderPrintMarksRepository::setKotPrint(c, ids, keys, orderId, value, builtAt);
     };
     const DbResult<qint64> done = co_await data::runTransaction(helper_, std::move(work));
     if (!done)

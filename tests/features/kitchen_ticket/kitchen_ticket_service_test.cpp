@@ -3,6 +3,7 @@
 #include "features/kitchen_ticket/kot_encoder.h"
 #include "features/kitchen_ticket/kot_layout.h"
 #include "features/kitchen_ticket/kot_stamp.h"
+#include "data/repositories/order_entry_repository.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
@@ -211,6 +212,83 @@ TEST_F(KitchenTicketTest, LinesAddedAfterTheClockWasSetBackStillReachTheKitchen)
     exec("UPDATE OrderItemTable SET isKotPrint = 'false' WHERE localItemId = ?", {wine});
     EXPECT_EQ(await(service->sendKitchenTicket("order-b")).jobIds.size(), 0);
     EXPECT_EQ(jobs().size(), 2u);
+}
+
+// A line voided while the ticket that first sent it still waits for the printer: whatever that
+// ticket comes to, the kitchen hears of the void exactly once.
+TEST_F(KitchenTicketTest, AVoidMadeWhileTheFirstTicketWaitsIsAnnouncedOnceWhateverThatTicketComesTo)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    data::OrderEntryRepository entries(helper());
+    const auto payloadOf = [&](const QString& jobId) {
+        return *rows("SELECT Payload FROM PrintJobs WHERE JobId = ?", {jobId}).front().value("Payload").blob();
+    };
+    const auto statusOf = [&](const QString& jobId) {
+        return scalar("SELECT Status FROM PrintJobs WHERE JobId = ?", {jobId}).toString();
+    };
+    const auto voidsOf = [&](const QString& orderId) {
+        int n = 0;
+        for (const DbRow& job : rows("SELECT Payload FROM PrintJobs WHERE OrderId = ? AND PrintType = 'KOT'", {orderId}))
+            n += job.value("Payload").blob()->count("DELETED: Cola");
+        return n;
+    };
+
+    // The first ticket prints after the void.
+    addOrder("order-v1");
+    const QString steak = addLine("order-v1", "Steak", 1);
+    const QString cola = addLine("order-v1", "Cola", 1);
+    const KitchenTicketOutcome first = await(service->sendKitchenTicket("order-v1"));
+    ASSERT_EQ(first.jobIds.size(), 1);
+    clock.advance(1'000);
+    ASSERT_TRUE(await(entries.markItemAsDeleted(cola, "order-v1")).ok());
+    exec("UPDATE PrintJobs SET PrinterPort = ?", {sink.port()});
+    {
+        PrintQueueWorker worker(helper(), {}, &notice);
+        test::start(worker.start());
+        ASSERT_TRUE(test::waitUntil([&] { return statusOf(first.jobIds.front()) == "PRINTED"; }));
+        worker.stop();
+    }
+    EXPECT_EQ(kotPrint(steak), "true");
+    EXPECT_EQ(kotPrint(cola), "false");  // its void is still owed
+    clock.advance(1'000);
+    const KitchenTicketOutcome voided = await(service->sendKitchenTicket("order-v1"));
+    ASSERT_EQ(voided.jobIds.size(), 1);
+    EXPECT_TRUE(payloadOf(voided.jobIds.front()).contains("DELETED: Cola"));
+    EXPECT_FALSE(payloadOf(voided.jobIds.front()).contains("Steak"));
+    EXPECT_EQ(kotPrint(cola), "true");
+
+    // The void's ticket prints, then the first ticket fails: the steak is owed again, the void not.
+    addOrder("order-v2");
+    const QString fish = addLine("order-v2", "Fish", 1);
+    const QString cola2 = addLine("order-v2", "Cola", 1);
+    clock.advance(1'000);
+    const KitchenTicketOutcome second = await(service->sendKitchenTicket("order-v2"));
+    ASSERT_EQ(second.jobIds.size(), 1);
+    clock.advance(1'000);
+    ASSERT_TRUE(await(entries.markItemAsDeleted(cola2, "order-v2")).ok());
+    const KitchenTicketOutcome secondVoid = await(service->sendKitchenTicket("order-v2"));
+    ASSERT_EQ(secondVoid.jobIds.size(), 1);
+    test::TcpSink refusing;
+    ASSERT_TRUE(refusing.listen());
+    exec("UPDATE PrintJobs SET PrinterPort = ? WHERE JobId = ?", {refusing.port(), second.jobIds.front()});
+    refusing.close();
+    exec("UPDATE PrintJobs SET PrinterPort = ? WHERE JobId <> ?", {sink.port(), second.jobIds.front()});
+    {
+        PrintQueueWorker worker(helper(), {}, &notice);
+        test::start(worker.start());
+        ASSERT_TRUE(test::waitUntil([&] {
+            clock.advance(1'000);  // the worker's tries again
+            return statusOf(second.jobIds.front()) == "FAILED" && statusOf(secondVoid.jobIds.front()) == "PRINTED";
+        })) << statusOf(second.jobIds.front()).toStdString() << " " << statusOf(secondVoid.jobIds.front()).toStdString();
+        worker.stop();
+    }
+    EXPECT_EQ(kotPrint(fish), "false");
+    EXPECT_EQ(kotPrint(cola2), "true");
+    clock.advance(1'000);
+    const KitchenTicketOutcome again = await(service->sendKitchenTicket("order-v2"));
+    ASSERT_EQ(again.jobIds.size(), 1);
+    EXPECT_TRUE(payloadOf(again.jobIds.front()).contains("Fish"));
+    EXPECT_EQ(voidsOf("order-v2"), 1);
 }
 
 TEST_F(KitchenTicketTest, ReprintIsMarkedDuplicateAndChangesNoLine)

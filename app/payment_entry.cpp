@@ -158,6 +158,8 @@ std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(paymen
         recovery->orderUpload = settlement::OrderUpload{[payments](const QString& orderId) { payments->orderUpload.queue(orderId); },
                                                         [payments] { payments->orderUpload.refresh(); }};
         recovery->cartSource = [payments] { return payments->cart(); };
+        // Another tender on an order waits for what the terminal says of its interrupted card payment.
+        payments->interruptedCards = recovery->interruptedCardCheck();
         card_terminal::PaymentGatewayService* gateway = &payments->gateway;
         recovery->setTerminalQuery(PaymentGateway::windcave, [gateway](records::logs::PaymentTransactionLog row) {
             return gateway->queryWindcaveOutcome(std::move(row));

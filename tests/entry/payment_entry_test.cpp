@@ -27,6 +27,7 @@
 #include "order_screen_wiring.h"
 #include "payment_entry.h"
 #include "support/async_helpers.h"
+#include "support/card_terminal_fakes.h"
 #include "support/installed_cart.h"
 #include "support/login_slot.h"
 #include "support/tcp_sink.h"
@@ -356,6 +357,38 @@ TEST_F(PaymentEntryTest, APrePaidOrderPaidByARecoveredCardPaymentAlsoGoesToTheKi
     ASSERT_EQ(tickets.size(), 1);
     EXPECT_TRUE(ticketLines(printed(tickets.front())).join('\n').contains("Flat White"));
     EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE orderId = 't2'").toString(), "true");
+}
+
+// The till stopped while the Windcave terminal took a card for this order. Staff then take
+// the bill in cash: the recovery the start builds asks the terminal first, which confirms 12.50
+// taken, so the cash tap is held until staff see what is left, and the order is paid exactly.
+TEST_F(PaymentEntryTest, CashOnAnOrderWhoseCardPaymentWasInterruptedWaitsForTheTerminalsAnswer)
+{
+    test::FakeWindcaveTerminal terminal;
+    terminal.standing = test::windcaveFinished(true);  // AmtA 1250
+    Session::instance().posPaymentDeviceIds =
+        QStringLiteral(R"({"WindCave":[{"serialNumber":"WC1","paymentGateway":"WindCave","deviceName":"Front","id":"wc-1",)"
+                       R"("otherPaymentOptionMap":{"User":"u","Key":"k","Url":"%1","Station":"77"}}]})")
+            .arg(terminal.url());
+    const std::unique_ptr<cardrecovery::PaymentRecoveryService> recovery = makePaymentRecovery(&pc());
+    order("w1", "Ordered");
+    line("w1", 1, "L1", 17.39, 2.61);  // 20.00
+    const qint64 now = clock.nowMs();
+    insert("PaymentTransactionLogs",
+           {{"LogId", "log-W1"}, {"TxnId", "TXN-W1"}, {"Gateway", "WINDCAVE"}, {"Operation", "PURCHASE"},
+            {"Status", "IN_PROGRESS"}, {"StartedAt", QString::number(now - 5'000)},
+            {"UpdatedAt", QString::number(now - 4'000)}, {"OrderId", "w1"}, {"Amount", 20.0}, {"TerminalId", "wc-1"},
+            {"EmployeeUuid", "emp-7"}, {"Steps", "[]"}});
+    openForPayment("w1");
+    const settlement::RecordResult held = tender("Cash", 20.0, 0.0, "tap-w1");
+    EXPECT_TRUE(held.rows.empty());
+    EXPECT_EQ(held.refusal, settlement::InterruptedCardCheck::kRecoveredMessage);
+    EXPECT_EQ(terminal.statusRequests(), 1);
+    EXPECT_EQ(scalar("SELECT amount FROM OrderBillSettlement WHERE orderId = 'w1' AND paymentTransactionId = 'TXN-W1'").toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 7.5);
+    ASSERT_EQ(tender("Cash", 7.5, 0.0, "tap-w1b").rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(scalar("SELECT SUM(amount) FROM OrderBillSettlement WHERE orderId = 'w1'").toDouble(), 20.0);
+    EXPECT_EQ(terminal.statusRequests(), 1);
 }
 
 // The payment screen's "Account" tender on the till's payment controller opens the Accounts

@@ -74,6 +74,40 @@ QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryReposit
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryRepository::unresolvedPurchasesOf(
+    QString orderId, QDateTime now)
+{
+    if (orderId.trimmed().isEmpty())
+        co_return std::vector<PaymentTransactionLog>();
+    // The payment log names an order by the id the card flow had for it: its local id, or its
+    // back-office id once it had one.
+    const QString sql = QStringLiteral(
+        "SELECT * FROM %1 WHERE %2 = 0 "
+        "AND %3 IN ('NOT_APPLICABLE', 'PENDING_RECOVERY', 'RECOVERING') "
+        "AND %4 = 'PURCHASE' AND %5 > ? "
+        "AND %6 IN ('APPROVED', 'TIMEOUT', 'ERROR', 'IN_PROGRESS') "
+        "AND (%7 = ? OR %7 IN (SELECT %8 FROM %9 WHERE %10 = ? AND IFNULL(%8, '') <> '')) ORDER BY %5 ASC")
+                            .arg(n(logs::table), n(logs::SettlementLinked), n(logs::RecoveryStatus), n(logs::Operation),
+                                 n(logs::StartedAt), n(logs::Status), n(logs::OrderId), n(orders::orderId1),
+                                 n(orders::table), n(orders::orderId));
+    DbArgs args{msText(now, kLookBackMs), orderId, orderId};
+    auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbResult<std::vector<PaymentTransactionLog>> {
+        auto rows = c.query(sql, args);
+        if (!rows)
+            return rows.error();
+        std::vector<PaymentTransactionLog> out;
+        for (const DbRow& row : *rows) {
+            try {
+                out.push_back(PaymentTransactionLog::fromMap(row));
+            } catch (const records::RecordReadError&) {
+                // Left for the payment log screens, as the recovery's own search leaves it.
+            }
+        }
+        return out;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<std::optional<PaymentTransactionLog>>> PaymentRecoveryRepository::findByTxnId(QString txnId)
 {
     auto job = [txnId](SqliteConnection& c) -> DbResult<std::optional<PaymentTransactionLog>> {

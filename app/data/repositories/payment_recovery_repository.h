@@ -28,6 +28,11 @@ public:
     // needs no quiet time.
     QCoro::Task<DbResult<std::vector<records::logs::PaymentTransactionLog>>> findStrandedTransactions(
         bool paymentScreenOpen, QDateTime now, std::optional<QDateTime> runStartedAt = std::nullopt);
+    // The card purchases of one order (by its local id, or its back-office id) whose outcome this
+    // till does not know yet, whatever their quiet time: no settlement linked, not closed by a
+    // recovery, approved, timed out, failed or in progress, of the last 24 hours; oldest first.
+    QCoro::Task<DbResult<std::vector<records::logs::PaymentTransactionLog>>> unresolvedPurchasesOf(QString orderId,
+                                                                                                  QDateTime now);
     QCoro::Task<DbResult<std::optional<records::logs::PaymentTransactionLog>>> findByTxnId(QString txnId);
 
     QCoro::Task<DbStatus> updateTransactionStatus(QString txnId, records::logs::PaymentTxnStatus status,

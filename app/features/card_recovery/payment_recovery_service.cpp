@@ -331,6 +331,71 @@ QCoro::Task<> PaymentRecoveryService::recoverTransaction(PaymentTransactionLog r
     }
 }
 
+QCoro::Task<settlement::InterruptedCards> PaymentRecoveryService::recoverOrder(QString orderId)
+{
+    using settlement::InterruptedCards;
+    const std::shared_ptr<bool> alive = alive_;
+    auto finding = co_await repository_.unresolvedPurchasesOf(orderId, Clock::instance().now());
+    if (!*alive)
+        co_return InterruptedCards::unknown;
+    if (!finding) {
+        AppErrors::report(finding.error().message, {}, QStringLiteral("PaymentRecoveryService.recoverOrder"),
+                          ErrorSeverity::recoverable);
+        co_return InterruptedCards::unknown;  // not known to be safe: the tender waits
+    }
+    if (finding->empty())
+        co_return InterruptedCards::none;
+    InterruptedCards outcome = InterruptedCards::none;
+    for (const PaymentTransactionLog& found : *finding) {
+        try {
+            co_await recoverTransaction(found);
+        } catch (const std::exception& error) {
+            AppErrors::report(error, QStringLiteral("PaymentRecoveryService._recoverTransaction"), ErrorSeverity::recoverable);
+        }
+        if (!*alive)
+            co_return InterruptedCards::unknown;
+        auto reading = co_await repository_.findByTxnId(found.txnId);
+        if (!*alive)
+            co_return InterruptedCards::unknown;
+        const std::optional<PaymentTransactionLog> now = reading ? *reading : std::nullopt;
+        if (!now) {
+            outcome = InterruptedCards::unknown;
+            continue;
+        }
+        // Closed without a charge of this order: declined, cancelled, the terminal given up on.
+        const bool closed = now->recoveryStatus == PaymentRecoveryStatus::recoveryFailed &&
+                            now->recoveryFailureReason.value_or(QString()) != QLatin1String(kPossibleDoubleCharge);
+        if (closed)
+            continue;
+        if (now->recoveryStatus == PaymentRecoveryStatus::recovered || now->settlementLinked ||
+            now->recoveryStatus == PaymentRecoveryStatus::recoveryFailed) {
+            if (outcome == InterruptedCards::none)
+                outcome = InterruptedCards::recovered;
+        } else {
+            outcome = InterruptedCards::unknown;
+        }
+    }
+    co_return outcome;
+}
+
+// The frame keeps its own copies: the check's caller holds no lambda that must outlive it.
+static QCoro::Task<settlement::InterruptedCards> recoverIfAlive(PaymentRecoveryService* service, std::weak_ptr<bool> alive,
+                                                               QString orderId)
+{
+    const std::shared_ptr<bool> living = alive.lock();
+    if (!living || !*living)
+        co_return settlement::InterruptedCards::none;
+    co_return co_await service->recoverOrder(std::move(orderId));
+}
+
+settlement::InterruptedCardCheck PaymentRecoveryService::interruptedCardCheck()
+{
+    const std::weak_ptr<bool> alive = alive_;
+    settlement::InterruptedCardCheck check;
+    check.ask = [this, alive](QString orderId) { return recoverIfAlive(this, alive, std::move(orderId)); };
+    return check;
+}
+
 QCoro::Task<bool> PaymentRecoveryService::orderAlreadyPaid(QString localOrderId, const DbRow& order)
 {
     if (order.value(c(ot::paymentStatus)).toString() == QLatin1String("Completed"))

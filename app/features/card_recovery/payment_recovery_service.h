@@ -12,8 +12,10 @@
 //   - no answer: asked again, and after ten failed attempts closed as "TERMINAL_UNREACHABLE".
 // A recovery cut short by a stopped till is taken up again at the next start, and a purchase
 // an earlier run left unfinished is asked about at once, without waiting for its quiet time.
+// Before staff take another tender on an order, its unknown purchases are asked about at once.
 
 #include "features/card_terminal/terminal_status_port.h"
+#include "features/settlement/interrupted_cards.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/order_upload.h"
 
@@ -65,6 +67,13 @@ public:
     QCoro::Task<> cycle();
     // One transaction, as a cycle handles it.
     QCoro::Task<> recoverTransaction(PaymentTransactionLog row);
+    // Before staff take another tender on `orderId`: its card purchases whose outcome is unknown
+    // here are recovered now, whatever their quiet time and whether the back office answers
+    // (the terminal is what is asked). What they came to.
+    QCoro::Task<settlement::InterruptedCards> recoverOrder(QString orderId);
+    // `recoverOrder` for the payment state, safe to call after this service has gone (then
+    // nothing is asked).
+    settlement::InterruptedCardCheck interruptedCardCheck();
 
     // Whether the back office can be reached; a cycle does nothing otherwise.
     std::function<QCoro::Task<bool>()> reachable;

@@ -186,6 +186,11 @@ QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* con
         pc.notice.show(CardStatusFlow::kBlockedMessage);
         co_return std::shared_ptr<CardStatusFlow>();
     }
+    // A card payment of this order cut short earlier is settled with its terminal first: the
+    // card must not be charged a second time.
+    auto checking = pc.paymentRecord().interruptedCardRefusal(request.orderId);
+    if (co_await std::move(checking))
+        co_return std::shared_ptr<CardStatusFlow>();
     std::optional<records::payment::DeviceItem> device;
     // The first gateway of the map is the one in use; it must name exactly one terminal.
     const auto map = card_terminal::TerminalSettings::deviceMap();

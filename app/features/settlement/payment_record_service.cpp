@@ -107,9 +107,34 @@ QCoro::Task<> PaymentRecordService::printPartReceipts(QString orderId, int secti
     }
 }
 
+QCoro::Task<std::optional<QString>> PaymentRecordService::interruptedCardRefusal(QString orderId)
+{
+    if (!pc_.interruptedCards.ask)
+        co_return std::nullopt;
+    auto asking = pc_.interruptedCards.ask(orderId);
+    const InterruptedCards cards = co_await std::move(asking);
+    if (cards == InterruptedCards::none)
+        co_return std::nullopt;
+    // A recovered payment changed the balance: the screen of this order shows the new one.
+    if (cards == InterruptedCards::recovered && (pc_.orderId.get() == orderId || pc_.orderId.get().isEmpty()))
+        co_await pc_.remaining().getRemainingAmount(orderId);
+    const QString refusal = cards == InterruptedCards::recovered ? InterruptedCardCheck::kRecoveredMessage
+                                                                 : InterruptedCardCheck::kUnknownMessage;
+    pc_.notice.show(refusal);
+    co_return refusal;
+}
+
 QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderRequest r)
 {
     RecordResult result;
+    // A card approval being recorded is that money, so it is never held up.
+    if (!r.isCardFlow && allowedTypes().contains(r.paymentType)) {
+        auto asking = interruptedCardRefusal(r.orderId);
+        if (std::optional<QString> held = co_await std::move(asking)) {
+            result.refusal = *held;
+            co_return result;
+        }
+    }
     const QString type = r.paymentType;
     const bool allowed = allowedTypes().contains(type);
     const int section = pc_.paymentIndex.get();

@@ -55,6 +55,10 @@ public:
     PaymentRecordService(payment::PaymentState& controller, OrderUpload upload);
 
     QCoro::Task<RecordResult> updatePaymentRecord(TenderRequest request);
+    // Before a tender other than a card approval: a card payment of the order cut short earlier
+    // is settled with its terminal first. The refusal shown to staff while one is unknown or was
+    // just recovered (the balance read again); none when the tender may go on.
+    QCoro::Task<std::optional<QString>> interruptedCardRefusal(QString orderId);
 
     static constexpr const char* kTenRefusal = "Cash amounts are taken to the nearest 10c — enter at least 0.10.";
 

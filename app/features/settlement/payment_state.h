@@ -14,6 +14,7 @@
 #include "features/settlement/order_upload.h"
 #include "features/settlement/bill_print_port.h"
 #include "features/settlement/coupon_card.h"
+#include "features/settlement/interrupted_cards.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_summary.h"
 
@@ -189,6 +190,9 @@ public:
     // The order upload the settlement hands paid and closed orders to (set by the entry with the
     // payment's other collaborators; empty: nothing is handed on).
     settlement::OrderUpload orderUpload;
+    // Asked before a tender that is not a card approval: an interrupted card payment of the
+    // order is settled first (set by the entry with the payment recovery; empty: never asked).
+    settlement::InterruptedCardCheck interruptedCards;
     // How the settlement and the payment screens tell the staff something.
     const settlement::Notice notice;
     // The print queue, given when the state is built (null: none).

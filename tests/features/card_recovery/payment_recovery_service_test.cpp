@@ -200,6 +200,97 @@ TEST_F(PaymentRecoveryTest, APurchaseLeftByTheLastRunIsAskedAboutAtOnce)
     EXPECT_EQ(logCell("TXN-NOW", "RecoveryFailureReason").toString(), "TERMINAL_DECLINED");
 }
 
+// Staff take another tender on an order whose card payment the till lost track of (it stopped
+// while the terminal worked): the terminal is asked first, even while the back office is
+// away, and nothing is taken until it has told. A charge it confirms is recorded, and the
+// tender waits for staff to see the new balance.
+TEST_F(PaymentRecoveryTest, AnotherTenderOnAnOrderWithAnInterruptedCardPaymentWaitsForTheTerminal)
+{
+    struct Case {
+        const char* name;
+        std::vector<TerminalVerdict> verdicts;
+        std::optional<QString> refusal;  // of the first cash tap (none: it is taken)
+        double cardSettled;               // the card settlement written (0: none)
+    };
+    const std::vector<Case> cases = {
+        {"approved in full", {approvedFor(23.0)}, settlement::InterruptedCardCheck::kRecoveredMessage, 23.0},
+        {"approved for part of the bill", {approvedFor(13.0)}, settlement::InterruptedCardCheck::kRecoveredMessage, 13.0},
+        {"declined", {TerminalVerdict::of(TerminalVerdictKind::declined)}, std::nullopt, 0},
+        {"still in progress", {TerminalVerdict::of(TerminalVerdictKind::inProgress)},
+         settlement::InterruptedCardCheck::kUnknownMessage, 0},
+        {"no answer", {TerminalVerdict::of(TerminalVerdictKind::unknown)}, settlement::InterruptedCardCheck::kUnknownMessage, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        currency();
+        order(kOrder, "Ordered");
+        line(kOrder, 1, "L1", 20.0, 3.0);
+        windcave = FakeTerminal{};
+        makeService();
+        service->reachable = []() -> QCoro::Task<bool> { co_return false; };  // the back office is away
+        pc().interruptedCards = service->interruptedCardCheck();              // as the start connects it
+        windcave.verdicts = c.verdicts;
+        stranded(kTxn, "IN_PROGRESS", "WINDCAVE", kOrder, c.cardSettled > 0 ? c.cardSettled : 23.0);
+        exec(QStringLiteral("UPDATE PaymentTransactionLogs SET UpdatedAt = '%1'").arg(clock.nowMs() - 2'000));  // no quiet time
+        stranded("TXN-OTHER", "IN_PROGRESS", "WINDCAVE", "order-other");  // another order's: never asked here
+        openForPayment(kOrder);
+        EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 23.0);
+        notices.clear();
+
+        const settlement::RecordResult first = tender("Cash", 23.0, 0.0, "tap-1");
+        ASSERT_EQ(windcave.asked.size(), 1u);
+        EXPECT_EQ(windcave.asked[0].txnId, kTxn);
+        const double cash = scalar("SELECT IFNULL(SUM(amount), 0) FROM OrderBillSettlement WHERE orderId = 'order-r' "
+                                   "AND settlementType = 'Cash'").toDouble();
+        const DbRows cards = rows("SELECT amount FROM OrderBillSettlement WHERE orderId = 'order-r' AND settlementType = 'Card'");
+        if (c.refusal) {
+            EXPECT_TRUE(first.rows.empty());
+            EXPECT_EQ(first.refusal, *c.refusal);
+            EXPECT_TRUE(notices.contains(*c.refusal)) << notices.join(" | ").toStdString();
+            EXPECT_DOUBLE_EQ(cash, 0.0);
+        } else {
+            EXPECT_EQ(first.rows.size(), 1u);
+            EXPECT_DOUBLE_EQ(cash, 23.0);
+        }
+        if (c.cardSettled == 0) {
+            EXPECT_TRUE(cards.empty());
+            continue;
+        }
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_DOUBLE_EQ(cards[0].value("amount").toDouble(), c.cardSettled);
+        // The screen shows what is left; a tender of it is taken, and the order is paid exactly.
+        EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 23.0 - c.cardSettled);
+        if (23.0 - c.cardSettled < 0.10)
+            continue;
+        const settlement::RecordResult second = tender("Cash", 23.0 - c.cardSettled, 0.0, "tap-2");
+        EXPECT_EQ(second.rows.size(), 1u) << second.refusal.toStdString();
+        EXPECT_EQ(windcave.asked.size(), 1u);  // settled: not asked again
+        EXPECT_DOUBLE_EQ(scalar("SELECT SUM(amount) FROM OrderBillSettlement WHERE orderId = 'order-r'").toDouble(), 23.0);
+    }
+}
+
+// A terminal that stays silent holds the tender up to the recovery's ten tries, no longer: the
+// tenth failed ask closes the payment as unreachable and the tender is taken.
+TEST_F(PaymentRecoveryTest, ASilentTerminalHoldsATenderUpOnlyUntilItIsGivenUp)
+{
+    pc().interruptedCards = service->interruptedCardCheck();
+    stranded(kTxn, "TIMEOUT");
+    exec("UPDATE PaymentTransactionLogs SET RecoveryAttempts = 8, RecoveryStatus = 'PENDING_RECOVERY'");
+    openForPayment(kOrder);
+    EXPECT_TRUE(tender("Cash", 23.0, 0.0, "tap-1").rows.empty());
+    EXPECT_EQ(tender("Cash", 23.0, 0.0, "tap-1").rows.size(), 1u);  // the refused tap's token is still free
+    EXPECT_EQ(windcave.asked.size(), 2u);
+    EXPECT_EQ(logCell(kTxn, "RecoveryFailureReason").toString(), "TERMINAL_UNREACHABLE");
+    // Once the service is gone, nothing is asked and tenders go through.
+    service.reset();
+    order("order-2", "Ordered");
+    line("order-2", 2, "L2", 20.0, 3.0);
+    stranded("TXN-2", "TIMEOUT", "WINDCAVE", "order-2");
+    openForPayment("order-2");
+    EXPECT_EQ(tender("Cash", 23.0, 0.0, "tap-3").rows.size(), 1u);
+}
+
 TEST_F(PaymentRecoveryTest, NothingHappensWhileTheBackOfficeCannotBeReached)
 {
     service->reachable = []() -> QCoro::Task<bool> { co_return false; };

@@ -68,6 +68,16 @@ QString idText(const EventMap& v)
     return QString::fromStdString(v.dump());
 }
 
+// The body that asks the back office for the copies of these orders.
+EventMap orderIdsBody(const QStringList& ids)
+{
+    EventMap body = EventMap::object();
+    body["orderIds"] = EventMap::array();
+    for (const QString& id : ids)
+        body["orderIds"].push_back(id.toStdString());
+    return body;
+}
+
 }  // namespace
 
 void RealtimeEventService::resetForTests()
@@ -555,10 +565,10 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
         // finished while this one was stopped is named by no map, now or later (their cut-off is
         // past its finish). Each order held here that the back office no longer counts as live
         // is asked for its copy, which says how it ended.
-        // An order holding work of this till not yet sent (finished here and not yet accepted,
-        // among others) is not asked for: the outbox sends it first.
         QStringList endedAsk;
         if (cutOff <= 0 && !live.heldNotLive.isEmpty()) {
+            // An order holding work of this till not yet sent (finished here and not yet
+            // accepted, among others) is not asked for: the outbox sends it first.
             auto unsentCall = store->withUnsentWork(live.heldNotLive);
             const QStringList unsent = co_await std::move(unsentCall);
             for (const QString& id : live.heldNotLive)
@@ -609,11 +619,7 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
         if (!active.isEmpty()) {
             qCDebug(lcRealtime).noquote() << "Bulk order sync — " + QString::number(active.size()) +
                                                  " active orders to process";
-            EventMap body = EventMap::object();
-            body["orderIds"] = EventMap::array();
-            for (const QString& id : active)
-                body["orderIds"].push_back(id.toStdString());
-            auto download = store->downloadAndStore(active, body, startMs);
+            auto download = store->downloadAndStore(active, orderIdsBody(active), startMs);
             co_await std::move(download);
         } else {
             qCDebug(lcRealtime) << "No active orders to sync";
@@ -640,11 +646,7 @@ QCoro::Task<QList<QPair<QString, QString>>> RealtimeEventService::statusesOf(QSt
 {
     QList<QPair<QString, QString>> out;
     try {
-        EventMap body = EventMap::object();
-        body["orderIds"] = EventMap::array();
-        for (const QString& id : backendIds)
-            body["orderIds"].push_back(id.toStdString());
-        auto call = OrderSyncApi::getOrdersForDownSync(nullptr, body);
+        auto call = OrderSyncApi::getOrdersForDownSync(nullptr, orderIdsBody(backendIds));
         const ApiResponse answer = co_await std::move(call);
         if (answer.statusCode != 200 || !answer.data.is_array()) {
             qCDebug(lcRealtime).noquote() << "Orders no longer live: copies unavailable (" + answer.message + ")";

@@ -29,6 +29,13 @@ QString textOf(const json& doc, const char* key)
                                                                        : QString();
 }
 
+// When a finished entry says the order ended (its "at", a whole number of milliseconds); 0 when
+// it does not say.
+qint64 finishedAtOf(const json& entry)
+{
+    return entry.is_object() && entry.contains("at") && entry["at"].is_number_integer() ? entry["at"].get<qint64>() : 0;
+}
+
 qint64 intOf(const json& doc, const char* key)
 {
     if (!doc.is_object() || !doc.contains(key))
@@ -121,8 +128,7 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
             const QString id = textOf(entry, "localOrderId");
             if (id.isEmpty())
                 continue;
-            const qint64 at = entry.contains("at") && entry["at"].is_number_integer() ? entry["at"].get<qint64>() : 0;
-            finishes.push_back(FinishedOrder{id, textOf(entry, "status"), at});
+            finishes.push_back(FinishedOrder{id, textOf(entry, "status"), finishedAtOf(entry)});
             ids << id;
             terminal.push_back(std::move(entry));
         }
@@ -149,7 +155,7 @@ QCoro::Task<bool> TillSyncInbox::applyFinished(json entry, bool remembered)
     const QString status = textOf(entry, "status");
     if (id.isEmpty() || (!status.isEmpty() && !isTerminalStatus(status)))
         co_return false;
-    const qint64 at = entry.contains("at") && entry["at"].is_number_integer() ? entry["at"].get<qint64>() : 0;
+    const qint64 at = finishedAtOf(entry);
     if (!status.isEmpty() && !remembered)
         FinishedOrdersMemo::remember(id, status, at >= 1 ? std::optional<qint64>(at) : std::nullopt);
     // A payment taken here and not sent yet keeps the order: the outbox still has to upload it.

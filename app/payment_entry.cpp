@@ -16,6 +16,7 @@
 #include "features/settlement/account_transaction_service.h"
 #include "features/settlement/bill_print_port.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/payment/card_status_flow.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 
@@ -159,7 +160,7 @@ std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(paymen
                                                         [payments] { payments->orderUpload.refresh(); }};
         recovery->cartSource = [payments] { return payments->cart(); };
         // Another tender on an order waits for what the terminal says of its interrupted card payment.
-        payments->interruptedCards = recovery->interruptedCardCheck();
+        payments->interruptedCards = payment::CardStatusFlow::unlessItsFlowRuns(recovery->interruptedCardCheck());
         card_terminal::PaymentGatewayService* gateway = &payments->gateway;
         recovery->setTerminalQuery(PaymentGateway::windcave, [gateway](records::logs::PaymentTransactionLog row) {
             return gateway->queryWindcaveOutcome(std::move(row));

@@ -63,6 +63,24 @@ std::optional<QString> CardStatusFlow::unresolvedOrder()
     return std::nullopt;
 }
 
+// The frame keeps its own copy of the check: the caller holds no lambda that must outlive it.
+static QCoro::Task<settlement::InterruptedCards> askUnlessFollowed(
+    std::function<QCoro::Task<settlement::InterruptedCards>(QString)> ask, QString orderId)
+{
+    if (const std::optional<QString> followed = CardStatusFlow::unresolvedOrder(); followed && *followed == orderId)
+        co_return settlement::InterruptedCards::unknown;
+    if (!ask)
+        co_return settlement::InterruptedCards::none;
+    co_return co_await ask(std::move(orderId));
+}
+
+settlement::InterruptedCardCheck CardStatusFlow::unlessItsFlowRuns(settlement::InterruptedCardCheck check)
+{
+    settlement::InterruptedCardCheck guarded;
+    guarded.ask = [ask = std::move(check.ask)](QString orderId) { return askUnlessFollowed(ask, std::move(orderId)); };
+    return guarded;
+}
+
 void CardStatusFlow::start()
 {
     selfWhileOpen_ = shared_from_this();

@@ -18,6 +18,7 @@
 
 #include "core/reactive/observable.h"
 #include "features/payment/card_recording.h"
+#include "features/settlement/interrupted_cards.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -100,6 +101,9 @@ public:
     // The order of an Adyen payment whose outcome is still unknown, when there is one (a new
     // card tender waits for it).
     static std::optional<QString> unresolvedOrder();
+    // `check`, except that an order whose card payment this run still follows (running, or an
+    // Adyen answer awaited in the background) is unknown without asking: its own flow records it.
+    static settlement::InterruptedCardCheck unlessItsFlowRuns(settlement::InterruptedCardCheck check);
 
     Observable<int> remainingSeconds{kCountdownSeconds};
     Observable<QString> statusText;

@@ -284,6 +284,26 @@ TEST_F(CardStatusScreenTest, AnAdyenTimeOutAbortsBlocksTheNextTenderAndALateAppr
     ASSERT_TRUE(test::waitUntil([&] { return adyen.aborts == 1; }));
     EXPECT_EQ(CardStatusFlow::unresolvedOrder().value_or(QString()), QStringLiteral("k1"));
 
+    // Cash on that order waits for the terminal's answer too, without asking the recovery; cash
+    // on another order is asked about as usual.
+    QStringList asked;
+    pc().interruptedCards = CardStatusFlow::unlessItsFlowRuns(settlement::InterruptedCardCheck{
+        [&asked](QString orderId) -> QCoro::Task<settlement::InterruptedCards> {
+            asked << orderId;
+            co_return settlement::InterruptedCards::none;
+        }});
+    settlement::TenderRequest cash;
+    cash.orderId = QStringLiteral("k1");
+    cash.paymentType = QStringLiteral("Cash");
+    cash.amount = 12.50;
+    const settlement::RecordResult held = QCoro::waitFor(pc().paymentRecord().updatePaymentRecord(cash));
+    EXPECT_TRUE(held.rows.empty());
+    EXPECT_EQ(held.refusal, settlement::InterruptedCardCheck::kUnknownMessage);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(QCoro::waitFor(pc().paymentRecord().interruptedCardRefusal(QStringLiteral("k2"))), std::nullopt);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("k2")});
+    pc().interruptedCards = {};
+
     // The waiter moves on to another order; a card tender there waits for the first payment.
     navigator->pop();
     PaymentScreen* second = openScreen("k2");

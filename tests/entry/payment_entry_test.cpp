@@ -28,6 +28,7 @@
 #include "payment_entry.h"
 #include "support/async_helpers.h"
 #include "support/card_terminal_fakes.h"
+#include "core/network/network_gate.h"
 #include "support/installed_cart.h"
 #include "support/login_slot.h"
 #include "support/tcp_sink.h"
@@ -147,6 +148,11 @@ protected:
         cashUp = std::make_unique<test::CashUpObjects>();  // after the fixture chose the database
         cashUp->printQueue = queue.get();
         connectPayment(pc(), nullptr);  // no outbox worker runs here: a test drains its own
+        // The back office here is this test's: a start of an earlier test leaves its network gate
+        // installed, and what it measured then (under load, a closed link) must not hold the
+        // uploads here.
+        earlierGate = NetworkGate::instance();
+        NetworkGate::install(nullptr);
     }
 
     void TearDown() override
@@ -155,8 +161,10 @@ protected:
         EXPECT_TRUE(test::waitUntil([this] { return worker->activeLanes() == 0; }));
         billSettings.reset();
         test::installCart();  // a cart without ports, as the next test finds it
+        NetworkGate::install(earlierGate);
         SettlementFixture::TearDown();
     }
+    QPointer<NetworkGate> earlierGate;  // gone with its owner: then none is installed again
 
     // The jobs of one kind stored for an order, oldest first.
     QStringList jobsFor(const QString& orderId, const QString& printType)

@@ -28,6 +28,25 @@ constexpr qint64 kScreenQuietMs = 120'000;
 
 }  // namespace
 
+QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryRepository::purchasesWhere(QString sql, DbArgs args)
+{
+    auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbResult<std::vector<PaymentTransactionLog>> {
+        auto rows = c.query(sql, args);
+        if (!rows)
+            return rows.error();
+        std::vector<PaymentTransactionLog> out;
+        for (const DbRow& row : *rows) {
+            try {
+                out.push_back(PaymentTransactionLog::fromMap(row));
+            } catch (const records::RecordReadError&) {
+                // Left in place for the payment log screens; it cannot be recovered automatically.
+            }
+        }
+        return out;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryRepository::findStrandedTransactions(
     bool paymentScreenOpen, QDateTime now, std::optional<QDateTime> runStartedAt)
 {
@@ -56,22 +75,7 @@ QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryReposit
                             .arg(n(logs::table), n(logs::SettlementLinked), n(logs::RecoveryStatus),
                                  n(logs::RecoveryFailureReason), n(logs::Operation), n(logs::StartedAt), n(logs::Status),
                                  inProgress, n(logs::UpdatedAt));
-    auto job = [sql, args = std::move(args)](SqliteConnection& c)
-                                           -> DbResult<std::vector<PaymentTransactionLog>> {
-        auto rows = c.query(sql, args);
-        if (!rows)
-            return rows.error();
-        std::vector<PaymentTransactionLog> out;
-        for (const DbRow& row : *rows) {
-            try {
-                out.push_back(PaymentTransactionLog::fromMap(row));
-            } catch (const records::RecordReadError&) {
-                // Left in place for the payment log screens; it cannot be recovered automatically.
-            }
-        }
-        return out;
-    };
-    co_return co_await runJob(helper_, std::move(job));
+    co_return co_await purchasesWhere(sql, std::move(args));
 }
 
 QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryRepository::unresolvedPurchasesOf(
@@ -91,21 +95,7 @@ QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryReposit
                                  n(logs::StartedAt), n(logs::Status), n(logs::OrderId), n(orders::orderId1),
                                  n(orders::table), n(orders::orderId));
     DbArgs args{msText(now, kLookBackMs), orderId, orderId};
-    auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbResult<std::vector<PaymentTransactionLog>> {
-        auto rows = c.query(sql, args);
-        if (!rows)
-            return rows.error();
-        std::vector<PaymentTransactionLog> out;
-        for (const DbRow& row : *rows) {
-            try {
-                out.push_back(PaymentTransactionLog::fromMap(row));
-            } catch (const records::RecordReadError&) {
-                // Left for the payment log screens, as the recovery's own search leaves it.
-            }
-        }
-        return out;
-    };
-    co_return co_await runJob(helper_, std::move(job));
+    co_return co_await purchasesWhere(sql, std::move(args));
 }
 
 QCoro::Task<DbResult<std::optional<PaymentTransactionLog>>> PaymentRecoveryRepository::findByTxnId(QString txnId)

@@ -79,6 +79,9 @@ public:
     QCoro::Task<DbResult<std::optional<DbRow>>> getOrderForRecovery(QString orderId);
 
 private:
+    // The payment log rows `sql` selects, read as transactions (a row that cannot be read is left out).
+    QCoro::Task<DbResult<std::vector<records::logs::PaymentTransactionLog>>> purchasesWhere(QString sql, DbArgs args);
+
     DatabaseHelper& helper_;
 };
 

@@ -30,10 +30,7 @@ TEST_F(PaymentRecoveryTest, EachVerdictOfTheTerminalIsActedOnOnce)
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.name);
-        emptyDatabase();
-        currency();
-        order(kOrder, "Ordered");
-        line(kOrder, 1, "L1", 20.0, 3.0);
+        startAgain();
         notices.clear();
         windcave = FakeTerminal{};
         windcave.verdicts = {c.verdict};
@@ -222,10 +219,7 @@ TEST_F(PaymentRecoveryTest, AnotherTenderOnAnOrderWithAnInterruptedCardPaymentWa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        emptyDatabase();
-        currency();
-        order(kOrder, "Ordered");
-        line(kOrder, 1, "L1", 20.0, 3.0);
+        startAgain();
         windcave = FakeTerminal{};
         makeService();
         service->reachable = []() -> QCoro::Task<bool> { co_return false; };  // the back office is away

@@ -52,6 +52,15 @@ protected:
         makeService();
     }
 
+    // An empty till again with the open order of 23.00 (one case of a table of cases).
+    void startAgain()
+    {
+        emptyDatabase();
+        currency();
+        order(kOrder, "Ordered");
+        line(kOrder, 1, "L1", 20.0, 3.0);
+    }
+
     // The service as the start builds it, asking the fake Windcave terminal.
     void makeService()
     {

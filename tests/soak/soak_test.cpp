@@ -900,8 +900,17 @@ protected:
             pumpVoid(gate->setManualOnline(false));
         }
         // Five minutes of the till's clock: the catch-ups and some ten order downloads from the
-        // back office, each of which a loaded machine may cut short by its time-out.
+        // back office, each of which a loaded machine may cut short by its time-out. Then, at
+        // most ten minutes of real time, until a catch-up from the other till has completed
+        // since the switch (one cut short is tried again at the next change of the till list).
+        till_sync::TillSyncDriver* driver = lanStarted ? lan->driver.get() : nullptr;
+        const int caughtUpBefore = driver ? driver->completedCatchUps() : 0;
         idle(300'000);
+        QDeadlineTimer caughtUpDeadline(600'000);
+        while (driver && driver->completedCatchUps() == caughtUpBefore && !caughtUpDeadline.hasExpired())
+            idle(1000);
+        if (driver && driver->completedCatchUps() == caughtUpBefore)
+            std::cerr << "[soak] no catch-up from the other till completed at the close" << std::endl;
         QStringList out{QStringLiteral("integrity ") + scalar("PRAGMA integrity_check").toString()};
         for (const DbRow& row : rows(
                  "SELECT o.orderId AS id, IFNULL(GROUP_CONCAT(i.localItemId, ','), '') AS lines, "

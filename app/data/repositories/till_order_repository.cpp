@@ -1,6 +1,7 @@
 #include "data/repositories/till_order_repository.h"
 
 #include "core/database/schema/columns.h"
+#include "core/database/schema/tables.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_deletion_repository.h"
@@ -24,6 +25,18 @@ DbResult<bool> anyRow(SqliteConnection& c, const QString& sql, const QString& lo
     if (!rows)
         return rows.error();
     return !rows->empty();
+}
+
+// The values as statement arguments and their "?,?,…" marks, for an IN list.
+std::pair<DbArgs, QString> inList(const QStringList& values)
+{
+    DbArgs args;
+    QStringList marks;
+    for (const QString& value : values) {
+        args.push_back(value);
+        marks << QStringLiteral("?");
+    }
+    return {std::move(args), marks.join(QLatin1Char(','))};
 }
 
 QString lastSequenceSql() { return QStringLiteral("SELECT IFNULL(MAX(%1), 0) AS now FROM %2").arg(n(till_ch::seq), n(till_ch::table)); }
@@ -71,20 +84,31 @@ DbResult<TillOrderRepository::Changes> TillOrderRepository::changesSince(SqliteC
     return out;
 }
 
+DbResult<std::vector<TillOrderRepository::HeldFinish>> TillOrderRepository::heldWithStatus(SqliteConnection& c,
+                                                                                          const QStringList& statuses)
+{
+    std::vector<HeldFinish> out;
+    if (statuses.isEmpty())
+        return out;
+    auto [args, marks] = inList(statuses);
+    auto rows = c.query(QStringLiteral("SELECT %1, %2, %3 AS endedAt FROM %4 WHERE %2 IN (%5)")
+                            .arg(n(till_ot::orderId), n(till_ot::orderStatus), schema::orderHistoryKeySql(), n(till_ot::table), marks),
+                        args);
+    if (!rows)
+        return rows.error();
+    for (const DbRow& row : *rows)
+        out.push_back(HeldFinish{row.value(n(till_ot::orderId)).toString(), row.value(n(till_ot::orderStatus)).toString(),
+                                 row.value(QStringLiteral("endedAt")).toInt()});
+    return out;
+}
+
 DbResult<QSet<QString>> TillOrderRepository::heldOrderIds(SqliteConnection& c, const QStringList& localOrderIds)
 {
     QSet<QString> held;
     constexpr qsizetype kChunk = 500;  // well under SQLite's bound on parameters
     for (qsizetype from = 0; from < localOrderIds.size(); from += kChunk) {
-        const QStringList chunk = localOrderIds.mid(from, kChunk);
-        DbArgs args;
-        QStringList marks;
-        for (const QString& id : chunk) {
-            args.push_back(id);
-            marks << QStringLiteral("?");
-        }
-        auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
-                                .arg(n(till_ot::orderId), n(till_ot::table), marks.join(QLatin1Char(','))),
+        auto [args, marks] = inList(localOrderIds.mid(from, kChunk));
+        auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)").arg(n(till_ot::orderId), n(till_ot::table), marks),
                             args);
         if (!rows)
             return rows.error();

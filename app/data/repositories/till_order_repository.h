@@ -41,6 +41,13 @@ public:
         QString backendId;  // trimmed
     };
     static DbResult<std::optional<LocalOrder>> localOrder(SqliteConnection& c, const QString& localOrderId);
+    struct HeldFinish {
+        QString localOrderId;
+        QString status;
+        qint64 at = 0;  // settled, else last changed, else created (ms since the epoch)
+    };
+    // The orders this till holds in one of `statuses`, with the time each ended.
+    static DbResult<std::vector<HeldFinish>> heldWithStatus(SqliteConnection& c, const QStringList& statuses);
     // Of these local order ids, those this till holds.
     static DbResult<QSet<QString>> heldOrderIds(SqliteConnection& c, const QStringList& localOrderIds);
     // The non-empty local ids of the order's lines.

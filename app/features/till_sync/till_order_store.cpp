@@ -204,6 +204,20 @@ QCoro::Task<std::optional<DatabaseTillOrderStore::Changed>> DatabaseTillOrderSto
     co_return *read;
 }
 
+QCoro::Task<std::vector<FinishedOrder>> DatabaseTillOrderStore::finishedHeld()
+{
+    auto job = [statuses = terminalStatuses()](SqliteConnection& c) { return TillOrderRepository::heldWithStatus(c, statuses); };
+    auto read = co_await data::runJob(helper_, std::move(job));
+    std::vector<FinishedOrder> out;
+    if (!read) {
+        AppErrors::report(read.error().message, QString(), QStringLiteral("TillOrderStore.finishedHeld"), ErrorSeverity::recoverable);
+        co_return out;
+    }
+    for (const TillOrderRepository::HeldFinish& held : *read)
+        out.push_back(FinishedOrder{held.localOrderId, held.status, held.at});
+    co_return out;
+}
+
 QCoro::Task<TillOrderStore::Page> DatabaseTillOrderStore::changedSince(qint64 since)
 {
     Page page;

@@ -18,6 +18,7 @@
 
 #include "core/database/database_helper.h"
 #include "features/order_sync/stored_order_json.h"
+#include "features/till_sync/till_sync_memos.h"
 #include "features/till_sync/till_sync_service.h"
 
 #include <QCoro/QCoroTask>
@@ -61,6 +62,9 @@ public:
         qint64 sequence = 0;
     };
     QCoro::Task<std::optional<Changed>> changedOrderIds(qint64 sequence);
+    // The orders held here that have ended, each with its status and the time it ended; none
+    // when they cannot be read.
+    QCoro::Task<std::vector<FinishedOrder>> finishedHeld();
 
     // The order JSON as it goes to other tills: the till named ("null" or empty: this till's
     // server device id and name), "covers" a whole number or null, the holiday surcharge under

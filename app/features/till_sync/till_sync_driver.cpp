@@ -4,6 +4,7 @@
 #include "core/network/network_gate.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_sync_key.h"
+#include "features/till_sync/till_sync_memos.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -21,7 +22,14 @@ QCoro::Task<> TillSyncDriver::start()
     const qint64 now = co_await store_.sequence();
     if (!self)
         co_return;
-    // Orders changed before the start reach the other tills through their catch-up.
+    // Orders changed before the start reach the other tills through their catch-up. An order
+    // that ended here is remembered now: a finish stored just before the till stopped never
+    // passed through a push round, and once uploaded the order leaves this till, so the memo is
+    // the only word other tills would get of it.
+    const std::vector<FinishedOrder> finished = co_await store_.finishedHeld();
+    if (!self)
+        co_return;
+    FinishedOrdersMemo::rememberAll(finished);
     announced_ = std::max<qint64>(0, now);
     if (TillDiscoveryService* discovery = service_.discovery())
         discovery->tills.listen(this, [this](const std::vector<NearbyTill>& tills) {
@@ -125,6 +133,7 @@ QCoro::Task<int> TillSyncDriver::catchUpAll(std::vector<NearbyTill> tills)
         if (done) {
             caughtUp_.insert(key);
             ++complete;
+            ++completedCatchUps_;
         }
     }
     co_return complete;

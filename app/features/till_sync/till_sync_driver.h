@@ -42,6 +42,8 @@ public:
     QCoro::Task<int> catchUpAll(std::vector<NearbyTill> tills);
 
     qint64 announced() const { return announced_; }
+    // Catch-ups from other tills that completed since the start.
+    int completedCatchUps() const { return completedCatchUps_; }
 
     static constexpr qint64 kPushPeriodMs = 2000;
 
@@ -56,6 +58,7 @@ private:
     bool started_ = false;
     // Keys of the listed tills a catch-up from has completed since each was found.
     QSet<QString> caughtUp_;
+    int completedCatchUps_ = 0;
 };
 
 }  // namespace tabrune::till_sync

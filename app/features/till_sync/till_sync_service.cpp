@@ -58,13 +58,15 @@ QByteArray dumpJson(const json& value)
 
 }  // namespace
 
-bool isTerminalStatus(const QString& status)
+const QStringList& terminalStatuses()
 {
     static const QStringList terminal{QStringLiteral("Delivered"), QStringLiteral("CancelByPos"),
                                       QStringLiteral("CancelByRestaurant"), QStringLiteral("CancelByAdmin"),
                                       QStringLiteral("CancelByCustomer")};
-    return terminal.contains(status);
+    return terminal;
 }
+
+bool isTerminalStatus(const QString& status) { return terminalStatuses().contains(status); }
 
 QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString kind, json payload)
 {

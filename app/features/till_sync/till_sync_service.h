@@ -54,6 +54,8 @@ public:
     }
 };
 
+// The statuses an order ends in: delivered or cancelled by anyone.
+const QStringList& terminalStatuses();
 bool isTerminalStatus(const QString& status);
 
 class TillSyncInbox : public QObject {

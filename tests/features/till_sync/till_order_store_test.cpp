@@ -295,6 +295,39 @@ TEST_F(TillOrderStoreTest, AnOrderFinishedWhileNoTillListensIsStillReportedFinis
     driver.stop();
 }
 
+// Till A finishes an order and stops before its next push round; once started again it uploads
+// the order, which then leaves it: the finish never passed through a round, yet a later
+// catch-up of till B still hears of it, with the time it ended.
+TEST_F(TillOrderStoreTest, AnOrderFinishedJustBeforeTheTillStoppedIsReportedFinishedAfterItsStart)
+{
+    a->order("L-21", "1700000000200");
+    a->line("L-21", "L-21-a", 10.0, "1700000000500", 1);
+    ASSERT_TRUE(pullFromA());
+    ASSERT_TRUE(b->hasOrder("L-21"));
+    const qint64 endedAt = clock.nowMs() - 60'000;
+    {
+        TillSyncDriver before(a->store, *serviceA);
+        auto started = start(before.start());
+        ASSERT_TRUE(pumpUntil([&] { return started.done(); }));
+        a->exec(QStringLiteral("UPDATE OrderTable SET orderStatus = 'Delivered', modifiedAt = '%1' WHERE orderId = 'L-21'")
+                    .arg(endedAt));
+        before.stop();  // stopped before a round took the change
+        ASSERT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-21")));
+    }
+    TillSyncDriver after(a->store, *serviceA);
+    auto started = start(after.start());
+    ASSERT_TRUE(pumpUntil([&] { return started.done(); }));
+    const std::optional<FinishedOrder> memo = FinishedOrdersMemo::lookup(QStringLiteral("L-21"));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->status, QStringLiteral("Delivered"));
+    EXPECT_EQ(memo->at, endedAt);
+    a->exec("DELETE FROM OrderItemTable WHERE orderId = 'L-21'");
+    a->exec("DELETE FROM OrderTable WHERE orderId = 'L-21'");
+    ASSERT_TRUE(pullFromA());
+    EXPECT_FALSE(b->hasOrder("L-21"));
+    after.stop();
+}
+
 TEST_F(TillOrderStoreTest, AChangeSetNamingThousandsOfFinishesIsTakenAtOnce)
 {
     // Every change set names each finish of the other till's last 48 hours: on a busy day

@@ -28,8 +28,9 @@ class TillSyncDriver : public QObject {
 public:
     TillSyncDriver(DatabaseTillOrderStore& store, TillSyncService& service);
 
-    // Takes the sequence now as already announced, arms the push timer and watches the tills
-    // the service's discovery finds. Once.
+    // Remembers the orders held here that have ended as finished, takes the sequence now as
+    // already announced, arms the push timer and watches the tills the service's discovery
+    // finds. Once.
     QCoro::Task<> start();
     void stop();
 

@@ -913,13 +913,27 @@ TEST_F(Road, ATakeawayChargedToAStaffAccountPrintsTheChargeOnItsBill)
     ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Account")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("accountTile-hk-acct-0002")); })) << driver.describe().toStdString();
+    // The shown row: a pane built again leaves its old rows hidden until their deferred
+    // deletion, which this test's event processing does not run.
     const auto footer = [&](const QString& row) {
-        QWidget* w = driver.screen() ? driver.screen()->findChild<QWidget*>(QStringLiteral("row-") + row) : nullptr;
-        QLabel* value = w && w->isVisible() ? w->findChild<QLabel*>(QStringLiteral("value")) : nullptr;
-        return value ? value->text() : QString();
+        if (!driver.screen())
+            return QString();
+        for (QWidget* w : driver.screen()->findChildren<QWidget*>(QStringLiteral("row-") + row))
+            if (w->isVisible())
+                if (QLabel* value = w->findChild<QLabel*>(QStringLiteral("value")))
+                    return value->text();
+        return QString();
+    };
+    const auto rows = [&] {
+        QStringList out{driver.describe()};
+        if (QWidget* screen = driver.screen())
+            for (QWidget* w : screen->findChildren<QWidget*>())
+                if (w->objectName().startsWith(QStringLiteral("row-")) || w->objectName().startsWith(QStringLiteral("accountTile-")))
+                    out << w->objectName() + (w->isVisible() ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
+        return out.join(QStringLiteral("; ")).toStdString();
     };
     EXPECT_TRUE(driver.waitFor([&] { return footer(QStringLiteral("Charge to Account")) == QStringLiteral("$13.41"); }))
-        << footer(QStringLiteral("Charge to Account")).toStdString();
+        << rows();
     EXPECT_EQ(footer(QStringLiteral("Account discount")).toStdString(), "$1.49");
     ASSERT_TRUE(driver.tapWidget(QStringLiteral("accountAssign"))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Confirm Charge")); })) << driver.describe().toStdString();

@@ -957,6 +957,27 @@ TEST_F(Road, ATakeawayChargedToAStaffAccountPrintsTheChargeOnItsBill)
     EXPECT_EQ(ledger->front().value("transactionType").toString(), "LESS");
     EXPECT_DOUBLE_EQ(ledger->front().value("transactionAmount").toDouble(), 13.41);
     EXPECT_DOUBLE_EQ(ledger->front().value("discountAmount").toDouble(), 1.49);
+
+    // The back office holds the order with its one "Account" settlement (13.41 after the 1.49
+    // discount, in cents) and, once the account is pushed, the ledger row: the day's end below
+    // reads the day as the back office counts it.
+    Json stored;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            stored = storedOrder(QStringLiteral("TakeAway"));
+            const Json list = stored.is_object() ? stored.value("orderBillSettlementList", Json::array()) : Json::array();
+            return list.size() == 1 && list[0].value("settlementType", std::string()) == "Account";
+        },
+        60000))
+        << stored.dump(1);
+    EXPECT_EQ(stored["orderBillSettlementList"][0].value("amount", Json()), Json(1341)) << stored.dump(1);
+    EXPECT_EQ(stored["orderBillSettlementList"][0].value("accountDiscountAmount", Json()), Json(149)) << stored.dump(1);
+    const auto pushed = [&] {
+        auto sync = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+            QStringLiteral("SELECT syncStatus FROM accountTransactionTable WHERE localAccountId = 'hk-acct-0002'"), {}));
+        return sync.ok() && sync->size() == 1 && sync->front().value("syncStatus").toString() == QLatin1String("SYNCED");
+    };
+    EXPECT_TRUE(driver.waitFor(pushed, 60000)) << dump(QStringLiteral("SELECT * FROM accountTransactionTable"));
 }
 
 // The day's end, after every sale of the road above, on the same till: the Cash Up screen's
@@ -967,7 +988,9 @@ TEST_F(Road, ATakeawayChargedToAStaffAccountPrintsTheChargeOnItsBill)
 //         share 7.40                                    = 40.90 + 14.90 - 14.90 + 7.40 = 48.30
 //   card: the split's card share                        =  7.45
 //   round-off: the split's -0.05 (the one order paid partly in cash with a round-off)
-//   no tips, no cash-out, nothing complimentary, no account sales, no other tenders.
+//   account: the takeaway charged to Maya Chen's staff account, 13.41, an account sale (outside
+//         the drawer's and the terminal's figures)
+//   no tips, no cash-out, nothing complimentary, no other tenders.
 // So the drawer should hold 200.00 + 48.30 = 248.30. It is counted 2 x 100 + 2 x 20 + 1 x 5 +
 // 1 x 2 + 1 x 1 = 248.00, 0.30 short, and the card terminal's 7.45 is entered under Eftpos:
 //   cash:   expected 48.30, counted 248.00 - 200.00 = 48.00, 0.30 short
@@ -1065,14 +1088,14 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
                              "Opening Float 200.00", "Difference 48.00", "Cash Payment Received 48.30", "Closing Float 0.00",
                              "Cash to Bank 48.30", "Account Settlement 0.00 0.00", "Less Cash Out 0.00 0.00",
                              "Order Round Off -0.05 -0.05", "Petty Cash 0.00 0.00", "Card Sales 7.45 7.45",
-                             "Eftpos 7.45 7.45", "Visa 0.00 0.00", "Complementary 0.00 0.00",
+                             "Eftpos 7.45 7.45", "Visa 0.00 0.00", "Account Sale 13.41 13.41", "Bad Debt 0.00 0.00",
+                             "Complementary 0.00 0.00",
                              // the totals without sign, then counted less expected with its sign
                              "Total 55.75 55.45", "Difference -0.30"})
         EXPECT_TRUE(printed.contains(QString::fromLatin1(line))) << line << " is not on the ticket:\n" << text(tickets);
-    // No tips, no other tenders (no "Other" section), no account sales.
+    // No tips, no other tenders (no "Other" section).
     EXPECT_FALSE(ticketHas(tickets.front(), QStringLiteral("Voluntary Tip"))) << text(tickets);
     EXPECT_FALSE(printed.contains(QStringLiteral("Other"))) << text(tickets);
-    EXPECT_FALSE(ticketHas(tickets.front(), QStringLiteral("Account Sale"))) << text(tickets);
 }
 
 

@@ -85,13 +85,16 @@ DbResult<TillOrderRepository::Changes> TillOrderRepository::changesSince(SqliteC
 }
 
 DbResult<std::vector<TillOrderRepository::HeldFinish>> TillOrderRepository::heldWithStatus(SqliteConnection& c,
-                                                                                          const QStringList& statuses)
+                                                                                          const QStringList& statuses,
+                                                                                          qint64 endedAfterMs)
 {
     std::vector<HeldFinish> out;
     if (statuses.isEmpty())
         return out;
     auto [args, marks] = inList(statuses);
-    auto rows = c.query(QStringLiteral("SELECT %1, %2, %3 AS endedAt FROM %4 WHERE %2 IN (%5)")
+    args.push_back(endedAfterMs);
+    // The order history's key: the finished orders kept for the history are not all read.
+    auto rows = c.query(QStringLiteral("SELECT %1, %2, %3 AS endedAt FROM %4 WHERE %2 IN (%5) AND %3 > ?")
                             .arg(n(till_ot::orderId), n(till_ot::orderStatus), schema::orderHistoryKeySql(), n(till_ot::table), marks),
                         args);
     if (!rows)

@@ -46,8 +46,9 @@ public:
         QString status;
         qint64 at = 0;  // settled, else last changed, else created (ms since the epoch)
     };
-    // The orders this till holds in one of `statuses`, with the time each ended.
-    static DbResult<std::vector<HeldFinish>> heldWithStatus(SqliteConnection& c, const QStringList& statuses);
+    // The orders this till holds in one of `statuses` that ended after `endedAfterMs`, with the
+    // time each ended.
+    static DbResult<std::vector<HeldFinish>> heldWithStatus(SqliteConnection& c, const QStringList& statuses, qint64 endedAfterMs);
     // Of these local order ids, those this till holds.
     static DbResult<QSet<QString>> heldOrderIds(SqliteConnection& c, const QStringList& localOrderIds);
     // The non-empty local ids of the order's lines.

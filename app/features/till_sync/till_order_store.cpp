@@ -204,9 +204,11 @@ QCoro::Task<std::optional<DatabaseTillOrderStore::Changed>> DatabaseTillOrderSto
     co_return *read;
 }
 
-QCoro::Task<std::vector<FinishedOrder>> DatabaseTillOrderStore::finishedHeld()
+QCoro::Task<std::vector<FinishedOrder>> DatabaseTillOrderStore::finishedHeld(qint64 endedAfterMs)
 {
-    auto job = [statuses = terminalStatuses()](SqliteConnection& c) { return TillOrderRepository::heldWithStatus(c, statuses); };
+    auto job = [statuses = terminalStatuses(), endedAfterMs](SqliteConnection& c) {
+        return TillOrderRepository::heldWithStatus(c, statuses, endedAfterMs);
+    };
     auto read = co_await data::runJob(helper_, std::move(job));
     std::vector<FinishedOrder> out;
     if (!read) {

@@ -62,9 +62,9 @@ public:
         qint64 sequence = 0;
     };
     QCoro::Task<std::optional<Changed>> changedOrderIds(qint64 sequence);
-    // The orders held here that have ended, each with its status and the time it ended; none
-    // when they cannot be read.
-    QCoro::Task<std::vector<FinishedOrder>> finishedHeld();
+    // The orders held here that ended after `endedAfterMs`, each with its status and the time
+    // it ended; none when they cannot be read.
+    QCoro::Task<std::vector<FinishedOrder>> finishedHeld(qint64 endedAfterMs);
 
     // The order JSON as it goes to other tills: the till named ("null" or empty: this till's
     // server device id and name), "covers" a whole number or null, the holiday surcharge under

@@ -26,7 +26,7 @@ QCoro::Task<> TillSyncDriver::start()
     // that ended here is remembered now: a finish stored just before the till stopped never
     // passed through a push round, and once uploaded the order leaves this till, so the memo is
     // the only word other tills would get of it.
-    const std::vector<FinishedOrder> finished = co_await store_.finishedHeld();
+    const std::vector<FinishedOrder> finished = co_await store_.finishedHeld(FinishedOrdersMemo::cutoff());
     if (!self)
         co_return;
     FinishedOrdersMemo::rememberAll(finished);

@@ -314,6 +314,10 @@ TEST_F(TillOrderStoreTest, AnOrderFinishedJustBeforeTheTillStoppedIsReportedFini
         before.stop();  // stopped before a round took the change
         ASSERT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-21")));
     }
+    // An order kept for the history that ended three days ago is no news to anyone.
+    a->order("L-22", "1700000000200");
+    a->exec(QStringLiteral("UPDATE OrderTable SET orderStatus = 'Delivered', modifiedAt = '%1' WHERE orderId = 'L-22'")
+                .arg(clock.nowMs() - 3 * 86'400'000LL));
     TillSyncDriver after(a->store, *serviceA);
     auto started = start(after.start());
     ASSERT_TRUE(pumpUntil([&] { return started.done(); }));
@@ -321,6 +325,7 @@ TEST_F(TillOrderStoreTest, AnOrderFinishedJustBeforeTheTillStoppedIsReportedFini
     ASSERT_TRUE(memo);
     EXPECT_EQ(memo->status, QStringLiteral("Delivered"));
     EXPECT_EQ(memo->at, endedAt);
+    EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-22")));
     a->exec("DELETE FROM OrderItemTable WHERE orderId = 'L-21'");
     a->exec("DELETE FROM OrderTable WHERE orderId = 'L-21'");
     ASSERT_TRUE(pullFromA());

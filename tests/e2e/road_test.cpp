@@ -813,6 +813,9 @@ TEST_F(Road, ATakeawaySplitInTwoIsPaidHalfInCashAndHalfByCard)
     }
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
+    // The shares grow only once the order's balance is loaded ("+" before that says the bill is 0).
+    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("balanceAmount")) == QStringList{QStringLiteral("$14.90")}; }))
+        << driver.labelTexts(QStringLiteral("balanceAmount")).join(u'|').toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Split")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("splitPlus")); })) << driver.describe().toStdString();
     const auto chips = [&] { return driver.describe(); };

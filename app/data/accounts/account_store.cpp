@@ -11,6 +11,7 @@
 namespace tabrune::data {
 
 using column_text::n;
+using column_text::placeholders;
 using records::account::AccountModel;
 using records::account::AccountTransactionList;
 using Json = nlohmann::ordered_json;
@@ -86,14 +87,6 @@ DbValue optionalLocalAmount(const Json& v, qint64 subdivision)
     if (v.is_null())
         return {};
     return localAmount(v, subdivision);
-}
-
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
 }
 
 std::optional<QString> nonEmpty(const std::optional<QString>& v)

@@ -28,6 +28,7 @@ namespace addr = db::OrderDeliveryAddress;
 namespace marks = db::OrderOutboxMarks;
 
 using column_text::n;
+using column_text::placeholders;
 
 // The order tables each name the order's local id alike.
 static_assert(std::string_view(ot::orderId) == li::orderId && std::string_view(ot::orderId) == otx::orderId &&
@@ -38,14 +39,6 @@ using order_table_text::kByOrder;
 QString ofLinesWhere(const QString& lineWhere)
 {
     return QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4)").arg(n(tx::itemId), n(li::itemId), n(li::table), lineWhere);
-}
-
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
 }
 
 // Deletes the lines with the given row ids with their taxes and options.

@@ -31,12 +31,9 @@ DbResult<bool> anyRow(SqliteConnection& c, const QString& sql, const QString& lo
 std::pair<DbArgs, QString> inList(const QStringList& values)
 {
     DbArgs args;
-    QStringList marks;
-    for (const QString& value : values) {
+    for (const QString& value : values)
         args.push_back(value);
-        marks << QStringLiteral("?");
-    }
-    return {std::move(args), marks.join(QLatin1Char(','))};
+    return {std::move(args), column_text::placeholders(values.size())};
 }
 
 QString lastSequenceSql() { return QStringLiteral("SELECT IFNULL(MAX(%1), 0) AS now FROM %2").arg(n(till_ch::seq), n(till_ch::table)); }

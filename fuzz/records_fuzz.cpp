@@ -31,17 +31,14 @@
 #include "domain/entities/device/login.h"
 #include "domain/entities/device/user_model.h"
 #include "domain/entities/floor/floor_detail_bean.h"
-#include "domain/entities/floor/table_bean_model.h"
 #include "domain/entities/history/order_history_model.h"
 #include "domain/entities/kds/kds_item_detail_model.h"
 #include "domain/entities/kds/kds_order_model.h"
 #include "domain/entities/menu/menu_details.h"
 #include "domain/entities/menu/menu_structure.h"
 #include "domain/entities/order/bill_settlement.h"
-#include "domain/entities/order/modifications.h"
 #include "domain/entities/order/order_details.h"
 #include "domain/entities/order/order_dtail_model.h"
-#include "domain/entities/order/order_info_model.h"
 #include "domain/entities/payment/card_details_model.h"
 #include "domain/entities/payment/card_response_data_model.h"
 #include "domain/entities/payment/payment_check_result.h"
@@ -49,7 +46,6 @@
 #include "domain/entities/payment/val_pay_model.h"
 #include "domain/entities/print/printer_model.h"
 #include "domain/entities/reservation/reservation_details.h"
-#include "domain/entities/reservation/save_reservation_bean.h"
 #include "domain/entities/staff/employee_detail.h"
 #include "domain/entities/staff/lock_char_details.h"
 #include "domain/entities/staff/restaurent_employee_list_model.h"
@@ -128,8 +124,6 @@ const Reader kReaders[] = {
     TABRUNE_FUZZ_RECORD(floor::TableFloorDetail),
     TABRUNE_FUZZ_RECORD(floor::FloorTableList),
     TABRUNE_FUZZ_RECORD(floor::FloorDetailBean),
-    TABRUNE_FUZZ_RECORD(floor::FloorDimension),
-    TABRUNE_FUZZ_RECORD(floor::TableBeanModel),
     TABRUNE_FUZZ_RECORD(history::Datum),
     TABRUNE_FUZZ_RECORD(history::OrderHistoryModel),
     TABRUNE_FUZZ_RECORD(kds::ItemRequestList),
@@ -148,8 +142,6 @@ const Reader kReaders[] = {
     TABRUNE_FUZZ_RECORD(menu::MenuDetails),
     TABRUNE_FUZZ_RECORD(menu::MenuStructure),
     TABRUNE_FUZZ_RECORD(BillSettlementModel),
-    TABRUNE_FUZZ_RECORD(ModificationOption),
-    TABRUNE_FUZZ_RECORD(ModificationGroup),
     TABRUNE_FUZZ_RECORD(order::Tax),
     TABRUNE_FUZZ_RECORD(order::ItemRequestList),
     TABRUNE_FUZZ_RECORD(order::CurrencyDetail),
@@ -163,7 +155,6 @@ const Reader kReaders[] = {
     TABRUNE_FUZZ_RECORD(orderdetail::FoodOrderItem),
     TABRUNE_FUZZ_RECORD(orderdetail::OrderStatusLog),
     TABRUNE_FUZZ_RECORD(orderdetail::OrderDetailModel),
-    TABRUNE_FUZZ_RECORD(OrderInfoModel),
     TABRUNE_FUZZ_RECORD(payment::OtherPaymentOptionMap),
     TABRUNE_FUZZ_RECORD(payment::DeviceItem),
     TABRUNE_FUZZ_RECORD(payment::SensitiveCardData),
@@ -194,7 +185,6 @@ const Reader kReaders[] = {
     TABRUNE_FUZZ_RECORD(print::PrinterModel),
     TABRUNE_FUZZ_RECORD(reservation::Datum),
     TABRUNE_FUZZ_RECORD(reservation::ReservationDetails),
-    TABRUNE_FUZZ_RECORD(reservation::SaveReservationBean),
     TABRUNE_FUZZ_RECORD(staff::EmployeeDetail),
     TABRUNE_FUZZ_RECORD(staff::LockCharDetails),
     TABRUNE_FUZZ_RECORD(staff::RestaurentEmployeList),

@@ -1,5 +1,6 @@
 #pragma once
-// The body of the request that adds a floor: its title and canvas size.
+// The body of the request that adds a floor: its title and canvas size. Sent, never read:
+// the records have a writer and no reader.
 
 #include "domain/entities/record/record.h"
 
@@ -9,14 +10,18 @@ struct FloorDimension {
     double width = 0;
     double height = 0;
 
-    TABRUNE_RECORD_DECLARE(FloorDimension)
+    Json toJson() const;
+
+    TABRUNE_VALUE_RECORD_DECLARE(FloorDimension)
 };
 
 struct TableBeanModel {
     Text floorTitle;
     FloorDimension floorDimension;
 
-    TABRUNE_RECORD_DECLARE(TableBeanModel)
+    Json toJson() const;
+
+    TABRUNE_VALUE_RECORD_DECLARE(TableBeanModel)
 };
 
 }  // namespace tabrune::records::floor

@@ -2,22 +2,22 @@
 
 namespace tabrune::records {
 
-TABRUNE_RECORD_DEFINE(ModificationOption,
-    field("title", &ModificationOption::title).local(),
-    field("price", &ModificationOption::price).local(),
-    field("active", &ModificationOption::active).local(),
-    field("iconUrl", &ModificationOption::iconUrl).local(),
-    field("sequenceNumber", &ModificationOption::sequenceNumber).local())
+TABRUNE_VALUE_RECORD_DEFINE(ModificationOption,
+    field("title", &ModificationOption::title),
+    field("price", &ModificationOption::price),
+    field("active", &ModificationOption::active),
+    field("iconUrl", &ModificationOption::iconUrl),
+    field("sequenceNumber", &ModificationOption::sequenceNumber))
 
-TABRUNE_RECORD_DEFINE(ModificationGroup,
-    field("headerTitle", &ModificationGroup::headerTitle).local(),
-    field("UUid", &ModificationGroup::UUid).local(),
-    field("description", &ModificationGroup::description).local(),
-    field("sortOrder", &ModificationGroup::sortOrder).local(),
-    field("iconUrl", &ModificationGroup::iconUrl).local(),
-    field("customizationType", &ModificationGroup::customizationType).local(),
-    field("options", &ModificationGroup::options).local(),
-    field("minimumSelection", &ModificationGroup::minimumSelection).local(),
-    field("maximumSelection", &ModificationGroup::maximumSelection).local())
+TABRUNE_VALUE_RECORD_DEFINE(ModificationGroup,
+    field("headerTitle", &ModificationGroup::headerTitle),
+    field("UUid", &ModificationGroup::UUid),
+    field("description", &ModificationGroup::description),
+    field("sortOrder", &ModificationGroup::sortOrder),
+    field("iconUrl", &ModificationGroup::iconUrl),
+    field("customizationType", &ModificationGroup::customizationType),
+    field("options", &ModificationGroup::options),
+    field("minimumSelection", &ModificationGroup::minimumSelection),
+    field("maximumSelection", &ModificationGroup::maximumSelection))
 
 }  // namespace tabrune::records

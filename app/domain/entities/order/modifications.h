@@ -13,7 +13,7 @@ struct ModificationOption {
     Text iconUrl;
     Whole sequenceNumber;
 
-    TABRUNE_RECORD_DECLARE(ModificationOption)
+    TABRUNE_VALUE_RECORD_DECLARE(ModificationOption)
 };
 
 struct ModificationGroup {
@@ -27,7 +27,7 @@ struct ModificationGroup {
     qint64 minimumSelection = 0;
     qint64 maximumSelection = 0;
 
-    TABRUNE_RECORD_DECLARE(ModificationGroup)
+    TABRUNE_VALUE_RECORD_DECLARE(ModificationGroup)
 };
 
 }  // namespace tabrune::records

@@ -2,11 +2,11 @@
 
 namespace tabrune::records {
 
-TABRUNE_RECORD_DEFINE(OrderInfoModel,
-    field("covers", &OrderInfoModel::covers).local(),
-    field("customerName", &OrderInfoModel::customerName).local(),
-    field("mobileNumber", &OrderInfoModel::mobileNumber).local(),
-    field("cookingInstruction", &OrderInfoModel::cookingInstruction).local(),
-    field("tableInstruction", &OrderInfoModel::tableInstruction).local())
+TABRUNE_VALUE_RECORD_DEFINE(OrderInfoModel,
+    field("covers", &OrderInfoModel::covers),
+    field("customerName", &OrderInfoModel::customerName),
+    field("mobileNumber", &OrderInfoModel::mobileNumber),
+    field("cookingInstruction", &OrderInfoModel::cookingInstruction),
+    field("tableInstruction", &OrderInfoModel::tableInstruction))
 
 }  // namespace tabrune::records

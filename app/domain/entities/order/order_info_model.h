@@ -13,7 +13,7 @@ struct OrderInfoModel {
     Text cookingInstruction;
     Text tableInstruction;
 
-    TABRUNE_RECORD_DECLARE(OrderInfoModel)
+    TABRUNE_VALUE_RECORD_DECLARE(OrderInfoModel)
 };
 
 }  // namespace tabrune::records

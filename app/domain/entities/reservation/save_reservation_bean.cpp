@@ -5,7 +5,7 @@
 
 namespace tabrune::records::reservation {
 
-TABRUNE_RECORD_DEFINE(SaveReservationBean,
+TABRUNE_VALUE_RECORD_DEFINE(SaveReservationBean,
     field("pointOfSell", &SaveReservationBean::pointOfSell),
     field("reservedForName", &SaveReservationBean::reservedForName),
     field("reservedForEmail", &SaveReservationBean::reservedForEmail),
@@ -17,6 +17,8 @@ TABRUNE_RECORD_DEFINE(SaveReservationBean,
     field("specialInstruction", &SaveReservationBean::specialInstruction),
     field("paid", &SaveReservationBean::paid),
     field("charges", &SaveReservationBean::charges))
+
+Json SaveReservationBean::toJson() const { return writeRecord(*this); }
 
 std::optional<SaveReservationBean> saveReservationFromForm(const QString& name, const QString& email,
                                                            const QString& mobile, const QString& people,

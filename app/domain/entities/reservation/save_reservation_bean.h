@@ -1,5 +1,6 @@
 #pragma once
-// The body of the request that books a new reservation.
+// The body of the request that books a new reservation. Sent, never read: it has a writer and
+// no reader.
 
 #include "domain/entities/record/record.h"
 
@@ -21,7 +22,9 @@ struct SaveReservationBean {
     Loose paid;
     Loose charges;
 
-    TABRUNE_RECORD_DECLARE(SaveReservationBean)
+    Json toJson() const;
+
+    TABRUNE_VALUE_RECORD_DECLARE(SaveReservationBean)
 };
 
 // The booking form's values as a request: the number of people read as a whole number (an

@@ -1,4 +1,5 @@
 // Floors and tables, and the add-floor body.
+#include "../json_text.h"
 #include "domain/entities/floor/floor_detail_bean.h"
 #include "domain/entities/floor/table_bean_model.h"
 
@@ -57,6 +58,9 @@ TEST(FloorPlan, ScaleConverter)
 
 TEST(FloorPlan, AddFloorBody)
 {
+    // A request body: written, never read.
+    static_assert(tabrune::test::WritesJson<TableBeanModel> && !tabrune::test::ReadsJson<TableBeanModel>);
+    static_assert(tabrune::test::WritesJson<FloorDimension> && !tabrune::test::ReadsJson<FloorDimension>);
     const TableBeanModel body{.floorTitle = QStringLiteral("Patio"), .floorDimension = {.width = 1280, .height = 720}};
     EXPECT_EQ(body.toJson().dump(), R"({"floorTitle":"Patio","floorDimension":{"width":1280.0,"height":720.0}})");
     EXPECT_EQ(body.toString(), QStringLiteral("TableBeanModel(floorTitle: Patio, floorDimension: FloorDimension(width: 1280.0, height: 720.0))"));

@@ -10,6 +10,8 @@ using namespace tabrune::records;
 
 namespace {
 using tabrune::test::j;
+using tabrune::test::ReadsJson;
+using tabrune::test::WritesJson;
 }  // namespace
 
 TEST(BillSettlement, Converters)
@@ -49,6 +51,11 @@ TEST(BillSettlement, ReadWriteAndStrictWholes)
 
 TEST(SmallRecords, OrderInfoAndModificationGroups)
 {
+    // Built on the till from its own rows, never exchanged as JSON.
+    static_assert(ReadsJson<BillSettlementModel> && WritesJson<BillSettlementModel>);
+    static_assert(!ReadsJson<OrderInfoModel> && !WritesJson<OrderInfoModel>);
+    static_assert(!ReadsJson<ModificationGroup> && !WritesJson<ModificationGroup>);
+    static_assert(!ReadsJson<ModificationOption> && !WritesJson<ModificationOption>);
     const OrderInfoModel a{.covers = 2, .customerName = QStringLiteral("Ana")};
     const OrderInfoModel b{.covers = 2, .customerName = QStringLiteral("Ana")};
     const OrderInfoModel c{.customerName = QStringLiteral("Ana")};

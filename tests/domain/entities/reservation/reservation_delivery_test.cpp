@@ -1,4 +1,5 @@
 // Reservations (list and save body) and delivery providers with their menus.
+#include "../json_text.h"
 #include "domain/entities/delivery/delivery_provider_model.h"
 #include "domain/entities/reservation/reservation_details.h"
 #include "domain/entities/reservation/save_reservation_bean.h"
@@ -26,6 +27,9 @@ TEST(Reservation, ListPage)
 
 TEST(Reservation, SaveBody)
 {
+    // A request body: written, never read.
+    static_assert(tabrune::test::WritesJson<reservation::SaveReservationBean> &&
+                  !tabrune::test::ReadsJson<reservation::SaveReservationBean>);
     const auto bean = reservation::saveReservationFromForm(QStringLiteral("Ana"), QString(), QStringLiteral("021"),
                                                            QString(), QStringLiteral("Birthday"),
                                                            QStringLiteral("05-01-2025"), QStringLiteral("7:30 PM"),

@@ -435,8 +435,8 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
         auto open = item_entry::openMiscItemDialog(context, *menu, headerOf(*menu));
         Q_UNUSED(open);
     };
-    services.openTabInfo = [menu](QWidget* context) {
-        auto open = item_entry::openTabInfoDialog(context, *menu, [menu] {
+    services.openTabInfo = [menu](QWidget* context, data::TabInfoValues shown) {
+        auto open = item_entry::openTabInfoDialog(context, *menu, std::move(shown), [menu] {
             auto sync = syncDetails(menu, menu->isPrePaidOrder());
             Q_UNUSED(sync);
         });

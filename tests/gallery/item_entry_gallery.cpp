@@ -156,7 +156,10 @@ TABRUNE_GALLERY("misc-tax-dialog", [](Stage& s) {
 
 TABRUNE_GALLERY("tab-info-dialog", [](Stage& s) {
     MenuListController& controller = sampleController();
-    auto* panel = new TabInfoPanel(controller, s.phone());
+    const TabInfoValues shown{controller.customerName.get(), controller.covers.get().toLongLong(),
+                              controller.mobileNumber.get(), controller.cookingInstruction.get(),
+                              controller.tableInstruction.get()};
+    auto* panel = new TabInfoPanel(controller, s.phone(), shown);
     DialogRoute::open(s.screen, panel, dialogOptions(s.screen, 0.5, 0.8, 0.9, false));
 });
 

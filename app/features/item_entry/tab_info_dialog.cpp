@@ -29,7 +29,7 @@ QLineEdit* field(const QString& hint, const QString& text)
 
 }  // namespace
 
-TabInfoPanel::TabInfoPanel(MenuListController& controller, bool phone) : controller_(controller)
+TabInfoPanel::TabInfoPanel(MenuListController& controller, bool phone, const TabInfoValues& shown) : controller_(controller)
 {
     setObjectName(QStringLiteral("itemEntrySurface"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -38,20 +38,20 @@ TabInfoPanel::TabInfoPanel(MenuListController& controller, bool phone) : control
     column->setContentsMargins(0, 0, 0, 12);
     column->addWidget(dialogHeader(new QLabel(QStringLiteral("Tab Information")), [this] { Q_EMIT closeRequested(); }));
 
-    const qint64 covers = controller_.covers.get().toLongLong();
-    name_ = field(QStringLiteral("Tab Name"), controller_.customerName.get());
+    const qint64 covers = shown.covers;
+    name_ = field(QStringLiteral("Tab Name"), shown.customerName);
     name_->setObjectName(QStringLiteral("tabName"));
     name_->setMaxLength(60);
     covers_ = field(QStringLiteral("Covers"), covers > 0 ? QString::number(covers) : QStringLiteral("1"));
     covers_->setObjectName(QStringLiteral("tabCovers"));
     covers_->setMaxLength(2);
     covers_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), covers_));
-    mobile_ = field(QStringLiteral("Mobile Number"), controller_.mobileNumber.get());
+    mobile_ = field(QStringLiteral("Mobile Number"), shown.mobileNumber);
     mobile_->setMaxLength(15);
     mobile_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), mobile_));
-    cooking_ = field(QStringLiteral("Special Instruction"), controller_.cookingInstruction.get());
+    cooking_ = field(QStringLiteral("Special Instruction"), shown.cookingInstruction);
     cooking_->setMaxLength(200);
-    table_ = field(QStringLiteral("Table Instruction"), controller_.tableInstruction.get());
+    table_ = field(QStringLiteral("Table Instruction"), shown.tableInstruction);
     table_->setMaxLength(200);
 
     auto* grid = new QGridLayout;
@@ -104,9 +104,10 @@ QCoro::Task<bool> TabInfoPanel::update()
     co_return true;
 }
 
-QCoro::Task<> openTabInfoDialog(QWidget* context, MenuListController& controller, std::function<void()> onConfirmed)
+QCoro::Task<> openTabInfoDialog(QWidget* context, MenuListController& controller, TabInfoValues shown,
+                                std::function<void()> onConfirmed)
 {
-    auto* panel = new TabInfoPanel(controller, isPhoneWindow(context));
+    auto* panel = new TabInfoPanel(controller, isPhoneWindow(context), shown);
     QPointer<DialogRoute> route = DialogRoute::open(context, panel, dialogOptions(context, 0.5, 0.8, 0.9, false));
     QObject::connect(panel, &TabInfoPanel::closeRequested, route, [route] {
         if (route)

@@ -15,14 +15,15 @@ class QLineEdit;
 
 namespace tabrune::item_entry {
 
-// Opens the dialog filled from the controller's header values; completes when it has closed.
-QCoro::Task<> openTabInfoDialog(QWidget* context, MenuListController& controller,
+// Opens the dialog filled with `shown` (what the order screen gathered from the order's row,
+// the controller and its own values); completes when it has closed.
+QCoro::Task<> openTabInfoDialog(QWidget* context, MenuListController& controller, TabInfoValues shown,
                                 std::function<void()> onConfirmed = {});
 
 class TabInfoPanel : public QWidget {
     Q_OBJECT
 public:
-    TabInfoPanel(MenuListController& controller, bool phone);
+    TabInfoPanel(MenuListController& controller, bool phone, const TabInfoValues& shown);
     QCoro::Task<bool> update();
     QLineEdit* coversField() const { return covers_; }
     QLineEdit* nameField() const { return name_; }

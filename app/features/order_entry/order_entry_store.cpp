@@ -185,23 +185,51 @@ QCoro::Task<DbStatus> saveCounterOrder(MenuListController& menu, QString token, 
     co_return DbStatus(rows);
 }
 
-QCoro::Task<DbResult<std::optional<OrderInfo>>> getOrderInfo(QString orderId)
+QCoro::Task<DbResult<std::optional<records::OrderInfoModel>>> getOrderInfo(QString orderId)
 {
     data::OpenOrderRepository orders(helper());
     auto rows = co_await orders.orderInfoRow(orderId);
     if (!rows)
         co_return rows.error();
     if (!*rows)
-        co_return std::optional<OrderInfo>();
+        co_return std::optional<records::OrderInfoModel>();
     const DbRow& r = **rows;
-    OrderInfo info;
-    if (!r.value(col(OT::covers)).isNull())
-        info.covers = r.value(col(OT::covers)).toInt();
-    info.customerName = r.value(col(OT::customerName)).toString();
-    info.mobileNumber = r.value(col(OT::mobileNumber)).toString();
-    info.cookingInstruction = r.value(col(OT::cookingInstruction)).toString();
-    info.tableInstruction = r.value(col(OT::tableInstruction)).toString();
-    co_return std::optional<OrderInfo>(info);
+    const auto text = [&r](const char* column) -> records::Text {
+        const DbValue v = r.value(col(column));
+        return v.isNull() ? records::Text() : records::Text(v.toString());
+    };
+    records::OrderInfoModel info;
+    if (const DbValue covers = r.value(col(OT::covers)); !covers.isNull())
+        info.covers = covers.toInt();
+    info.customerName = text(OT::customerName);
+    info.mobileNumber = text(OT::mobileNumber);
+    info.cookingInstruction = text(OT::cookingInstruction);
+    info.tableInstruction = text(OT::tableInstruction);
+    co_return std::optional<records::OrderInfoModel>(info);
+}
+
+data::TabInfoValues tabInfoShown(const std::optional<records::OrderInfoModel>& stored, const MenuListController& menu,
+                                 const data::TabInfoValues& screen)
+{
+    const auto firstSet = [](const records::Text& kept, const QString& held, const QString& own) {
+        if (kept && !kept->trimmed().isEmpty())
+            return *kept;
+        return held.trimmed().isEmpty() ? own : held;
+    };
+    const records::OrderInfoModel none;
+    const records::OrderInfoModel& info = stored ? *stored : none;
+    data::TabInfoValues shown;
+    shown.customerName = firstSet(info.customerName, menu.customerName.get(), screen.customerName);
+    shown.mobileNumber = firstSet(info.mobileNumber, menu.mobileNumber.get(), screen.mobileNumber);
+    shown.tableInstruction = firstSet(info.tableInstruction, menu.tableInstruction.get(), screen.tableInstruction);
+    shown.cookingInstruction = firstSet(info.cookingInstruction, menu.cookingInstruction.get(), screen.cookingInstruction);
+    shown.covers = screen.covers;
+    bool ok = false;
+    if (const qint64 held = menu.covers.get().trimmed().toLongLong(&ok); ok && held > 0)
+        shown.covers = held;
+    if (info.covers.value_or(0) > 0)
+        shown.covers = *info.covers;
+    return shown;
 }
 
 QCoro::Task<DbResult<bool>> isLinePaidFor(QString orderId, RowMap line)

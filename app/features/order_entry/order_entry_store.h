@@ -8,6 +8,8 @@
 // these thin versions.
 
 #include "core/database/db_result.h"
+#include "data/repositories/cart_line_repository.h"
+#include "domain/entities/order/order_info_model.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_entry_rules.h"
 
@@ -35,14 +37,15 @@ QCoro::Task<DbStatus> applyTable(MenuListController& menu, QString tableId, QStr
 // The phone's "Counter Order" save: token, tab name and order type, nothing else.
 QCoro::Task<DbStatus> saveCounterOrder(MenuListController& menu, QString token, QString name, QString type);
 
-struct OrderInfo {
-    std::optional<qint64> covers;
-    QString customerName;
-    QString mobileNumber;
-    QString cookingInstruction;
-    QString tableInstruction;
-};
-QCoro::Task<DbResult<std::optional<OrderInfo>>> getOrderInfo(QString orderId);
+// The tab information stored on the order's row (covers, customer name, mobile number, cooking
+// and table instructions); none without a row.
+QCoro::Task<DbResult<std::optional<records::OrderInfoModel>>> getOrderInfo(QString orderId);
+// What the tab information dialog opens with: each text the stored one when it is not blank,
+// else the cart controller's when that is not blank, else the screen's own; the covers the stored
+// number when above 0, else the controller's when it reads as a whole number above 0, else the
+// screen's.
+data::TabInfoValues tabInfoShown(const std::optional<records::OrderInfoModel>& stored, const MenuListController& menu,
+                                 const data::TabInfoValues& screen);
 
 // Whether a payment already covers the line: something was paid and the line is older than
 // the latest settlement.

@@ -3,6 +3,7 @@
 #include "features/order_entry/tax_info_dialog.h"
 
 #include "core/database/database_helper.h"
+#include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
 #include "features/access/drawer_access.h"
 #include "core/navigation/route_names.h"
@@ -897,8 +898,8 @@ void OrderScreen::tapEdit()
 {
     const QString type = menu_.orderType.get();
     if (type == QLatin1String("DineIn")) {
-        if (auto& open = services_.openTabInfo)
-            open(this);
+        auto open = openTabInfo();
+        Q_UNUSED(open);
     } else if (auto& open = services_.openCustomerDialog) {
         open(this, type);
     }
@@ -1056,8 +1057,29 @@ void OrderScreen::openTabInfoOnPhone()
         Utils::showToast1(QStringLiteral("Please Select Dine In order"));
         return;
     }
-    if (auto& open = services_.openTabInfo)
-        open(this);
+    auto open = openTabInfo();
+    Q_UNUSED(open);
+}
+
+QCoro::Task<> OrderScreen::openTabInfo()
+{
+    if (!services_.openTabInfo)
+        co_return;
+    QPointer<OrderScreen> self(this);
+    auto stored = co_await getOrderInfo(menu_.orderId.get());
+    if (!stored) {
+        AppErrors::report(stored.error().message, QString(), QStringLiteral("MenuScreen.getOrderInfo"), ErrorSeverity::recoverable);
+        co_return;
+    }
+    if (!self || !self->isVisible())
+        co_return;
+    data::TabInfoValues screen;
+    screen.customerName = args_.customerName;
+    screen.covers = args_.covers;
+    screen.mobileNumber = args_.mobileNo;
+    screen.cookingInstruction = args_.cookingInstruction;
+    screen.tableInstruction = args_.tableInstruction;
+    services_.openTabInfo(this, tabInfoShown(*stored, menu_, screen));
 }
 
 void OrderScreen::refreshPhoneBar()

@@ -105,6 +105,8 @@ private:
     void onItemTap(const RowMap& item);
     void onMiscTap();
     void openTabInfoOnPhone();
+    // Reads what the order stored and opens the tab information dialog with it.
+    QCoro::Task<> openTabInfo();
     void popIfOnTop();
     QCoro::Task<> chooseOrderType(QString type);
     QCoro::Task<> syncEdit();

@@ -258,6 +258,69 @@ TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
               QStringLiteral("A-7"));
 }
 
+TEST_F(OrderScreenTest, TheTabInformationOpensWithWhatTheOrderStored)
+{
+    add(QStringLiteral("cola"));
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                   QStringLiteral("UPDATE OrderTable SET covers = 6, customerName = 'Stored name', mobileNumber = '  ', "
+                                                  "cookingInstruction = NULL, tableInstruction = 'By the window' WHERE orderId = 'order-1'")))
+                    .ok());
+    order_entry::OrderEntryArgs opening = args();
+    opening.cookingInstruction = QStringLiteral("No nuts");
+    opening.covers = 2;
+    std::optional<data::TabInfoValues> shown;
+    services->openTabInfo = [&shown](QWidget*, data::TabInfoValues values) { shown = values; };
+    OrderScreen* screen = openScreen(opening);
+    QCoreApplication::processEvents();
+    menu().orderType.set(QStringLiteral("DineIn"));
+    menu().customerName.set(QStringLiteral("Cart name"));
+    menu().mobileNumber.set(QStringLiteral("0211"));
+    menu().cookingInstruction.set(QString());
+    menu().covers.set(QStringLiteral("3"));
+
+    struct Case {
+        const char* stored;  // the row's columns set before the tap
+        const char* name;
+        qint64 covers;
+        const char* mobile;
+        const char* cooking;
+        const char* table;
+    };
+    const Case cases[] = {
+        // The stored texts and covers win; a blank or missing one gives the cart's, then the screen's.
+        {nullptr, "Stored name", 6, "0211", "No nuts", "By the window"},
+        // Covers of 0 stored: the cart's number; none in the cart either: the screen's.
+        {"covers = 0", "Stored name", 3, "0211", "No nuts", "By the window"},
+    };
+    for (const Case& c : cases) {
+        if (c.stored)
+            ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                           QStringLiteral("UPDATE OrderTable SET %1 WHERE orderId = 'order-1'").arg(QLatin1String(c.stored))))
+                            .ok());
+        shown.reset();
+        screen->tapEdit();
+        ASSERT_TRUE(test::waitUntil([&] { return shown.has_value(); })) << (c.stored ? c.stored : "as stored");
+        EXPECT_EQ(shown->customerName, QLatin1String(c.name));
+        EXPECT_EQ(shown->covers, c.covers);
+        EXPECT_EQ(shown->mobileNumber, QLatin1String(c.mobile));
+        EXPECT_EQ(shown->cookingInstruction, QLatin1String(c.cooking));
+        EXPECT_EQ(shown->tableInstruction, QLatin1String(c.table));
+    }
+    menu().covers.set(QString());
+    shown.reset();
+    screen->tapEdit();
+    ASSERT_TRUE(test::waitUntil([&] { return shown.has_value(); }));
+    EXPECT_EQ(shown->covers, 2) << "nothing stored and nothing in the cart: the screen's own covers";
+
+    // An order without a row opens with the cart's and the screen's values.
+    menu().orderId.set(QStringLiteral("order-without-row"));
+    shown.reset();
+    screen->tapEdit();
+    ASSERT_TRUE(test::waitUntil([&] { return shown.has_value(); }));
+    EXPECT_EQ(shown->customerName, QStringLiteral("Cart name"));
+    EXPECT_EQ(shown->tableInstruction, QString());
+}
+
 TEST_F(OrderScreenTest, TheTablePickerOffersOnlyFreeTablesInOrder)
 {
     QList<FloorChoice> floors{

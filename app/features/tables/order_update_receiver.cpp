@@ -2,9 +2,8 @@
 
 #include "core/errors/app_errors.h"
 #include "core/errors/peer_input_reports.h"
-#include "core/json/bounded_json.h"
 #include "data/repositories/kitchen_bump_store.h"
-#include "domain/entities/record/json_field_text.h"
+#include "domain/entities/kds/kds_order_model.h"
 
 #include <QDebug>
 
@@ -16,15 +15,6 @@ OrderUpdateReceiver::Handler& slot()
 {
     static OrderUpdateReceiver::Handler handler;
     return handler;
-}
-
-QString text(const nlohmann::ordered_json& object, const char* key)
-{
-    // Only a text or a whole number names something; flags, reals, lists and maps do not.
-    if (!object.is_object() || !object.contains(key))
-        return {};
-    const auto& v = object.at(key);
-    return v.is_string() || v.is_number_integer() ? records::jsonFieldText(v) : QString();
 }
 
 OrderUpdateOutcome refused(const QString& why)
@@ -51,19 +41,25 @@ void OrderUpdateReceiver::deliver(const Json& message)
 QCoro::Task<OrderUpdateOutcome> OrderUpdateReceiver::processOrder(Json message, DatabaseHelper* helper)
 {
     data::KitchenBumpStore store(helper ? *helper : DatabaseHelper::instance());
-    const QString posId = text(message, "posId").trimmed();
+    // The message as the kitchen display's record reads it: a line that does not read as one
+    // (not JSON, not an object, a field of the wrong kind) gives no line and changes nothing.
+    records::kds::OrderItemBumpModel bump;
+    try {
+        bump = records::kds::OrderItemBumpModel::fromJson(message);
+    } catch (const records::RecordReadError&) {
+        co_return refused(QStringLiteral("A kitchen line message whose order ids are not texts was refused"));
+    }
+    const QString posId = bump.posId.value_or(QString()).trimmed();
     if (posId.isEmpty())
         co_return refused(QStringLiteral("A kitchen line message without the till's order id (posId) was refused"));
-    const QString itemText = text(message, "itemDetailsJson");
-    if (itemText.trimmed().isEmpty())
+    if (bump.itemDetailsJson.value_or(QString()).trimmed().isEmpty())
         co_return refused(QStringLiteral("A kitchen line message without a line was refused"));
-    auto line = readBoundedJson(itemText.toUtf8());
-    if (!line || !line->is_object())
+    if (!bump.itemDetails)
         co_return refused(QStringLiteral("A kitchen line message with an unreadable line was refused"));
-    const QString localItemId = text(*line, "localItemId").trimmed();
+    const QString localItemId = bump.itemDetails->localItemId.value_or(QString()).trimmed();
     if (localItemId.isEmpty())
         co_return refused(QStringLiteral("A kitchen line message without the line's id was refused"));
-    const bool bumped = line->contains("bumped") && line->at("bumped").is_boolean() && line->at("bumped").get<bool>();
+    const bool bumped = bump.itemDetails->bumped.value_or(false);
 
     OrderUpdateOutcome out;
     auto update = store.updateItemBumped(bumped, localItemId, posId);

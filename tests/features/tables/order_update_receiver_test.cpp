@@ -62,6 +62,13 @@ TEST_F(TablesFixture, KitchenMessagesWithoutTheTillsOrderIdOrALineAreRefused)
         Json{{"posId", "a"}, {"itemDetailsJson", "[1]"}},
         Json{{"posId", "a"}},
         bump("a", "", "", true),
+        // A line that does not read as the display's line record changes nothing: a done mark
+        // sent as text is no done mark.
+        Json{{"posId", "a"}, {"itemDetailsJson", R"({"localItemId":"a1","bumped":"true"})"}},
+        Json{{"posId", "a"}, {"itemDetailsJson", R"({"localItemId":7,"bumped":true})"}},
+        // Order ids that are not texts.
+        Json{{"orderId", 5}, {"posId", "a"}, {"itemDetailsJson", R"({"localItemId":"a1","bumped":true})"}},
+        Json{{"posId", 12}, {"itemDetailsJson", R"({"localItemId":"a1","bumped":true})"}},
     };
     for (const Json& message : refused) {
         const auto out = QCoro::waitFor(OrderUpdateReceiver::processOrder(message));

@@ -9,8 +9,14 @@
 #include "lan_fixture.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -477,6 +483,108 @@ TEST_F(PosReceiverTest, IdleConnectionsFromOneAddressLeaveRoomForTheOtherTillsAn
     clock.advance(receiver->limits.headerDeadlineMs + 1);
     ASSERT_TRUE(pumpUntil([&] { return server->openConnectionsFrom(crowd) == 0; }));
     EXPECT_EQ(statusOf(rawExchange(till, request("GET", "/pos-check", {}, {}, true))), 200);
+}
+
+// Idle connections that never send a byte, from the loopback addresses 127.0.0.10 to 127.0.0.40,
+// each address holding as many as the server lets one address hold; every one that is cut is
+// opened again at once, until `budget` connections have been opened in all. They run on a
+// thread of their own, as the machines of a crowd would.
+class IdleFlood {
+public:
+    IdleFlood(quint16 port, int perAddress, int budget) : port_(port), left_(budget)
+    {
+        thread_.start();
+        context_.moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            &context_,
+            [this, perAddress] {
+                for (int a = 10; a <= 40; ++a)
+                    for (int i = 0; i < perAddress; ++i)
+                        open(QHostAddress(QStringLiteral("127.0.0.%1").arg(a)));
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~IdleFlood()
+    {
+        QThread* here = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            &context_,
+            [this, here] {
+                left_ = 0;
+                for (QTcpSocket* s : sockets_)
+                    if (s) {
+                        QObject::disconnect(s, nullptr, nullptr, nullptr);
+                        s->abort();
+                        delete s;
+                    }
+                context_.moveToThread(here);
+            },
+            Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    int cut() const { return cut_.load(); }
+
+private:
+    void open(const QHostAddress& from)
+    {
+        if (left_ <= 0)
+            return;
+        --left_;
+        auto* socket = new QTcpSocket;
+        socket->bind(from, 0);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, from] {
+            ++cut_;
+            socket->deleteLater();
+            QMetaObject::invokeMethod(&context_, [this, from] { open(from); }, Qt::QueuedConnection);
+        });
+        socket->connectToHost(QStringLiteral("127.0.0.1"), port_);
+        sockets_.push_back(socket);
+    }
+
+    QThread thread_;
+    QObject context_;
+    quint16 port_;
+    int left_;  // on the flood's thread only
+    std::atomic<int> cut_{0};
+    std::vector<QPointer<QTcpSocket>> sockets_;
+};
+
+TEST_F(PosReceiverTest, AFloodOfIdleConnectionsFromManyAddressesLeavesRoomForTheKeyedTillsAndTheDisplays)
+{
+    struct Case {
+        const char* name;
+        bool tillPort;
+    };
+    for (const Case& c : {Case{"till port, a keyed till", true}, Case{"display port, a display", false}}) {
+        const quint16 port = c.tillPort ? till : kds;
+        LanHttpServer* server = c.tillPort ? receiver->tillServer() : receiver->kdsServer();
+        // 31 addresses of 16 idle connections each: more than the server's places.
+        IdleFlood flood(port, receiver->limits.maxConnectionsPerAddress, 4000);
+        ASSERT_TRUE(pumpUntil([&] { return server->openConnections() >= receiver->limits.maxConnections; }, 20000))
+            << c.name << ": the flood holds " << server->openConnections();
+        // Beside it, 40 requests one after the other from another address.
+        const QHostAddress other(QStringLiteral("127.0.0.2"));
+        std::vector<qint64> ms;
+        int answered = 0;
+        int busy = 0;
+        for (int i = 0; i < 40; ++i) {
+            Exchange e(port, c.tillPort ? request("GET", "/pos-check", {}, {}, true) : request("GET", "/kds-check"), other);
+            ASSERT_TRUE(pumpUntil([&] { return e.done(); }, 10000)) << c.name << ": request " << i << " not answered";
+            const int status = statusOf(e.answer);
+            answered += status == 200;
+            busy += status == 503;
+            ms.push_back(e.answeredMs);
+        }
+        std::sort(ms.begin(), ms.end());
+        const qint64 p99 = ms[std::size_t(std::ceil(0.99 * double(ms.size()))) - 1];
+        std::printf("[flood] %s: %d of 40 answered 200, %d answered 503, p50 %lld ms, p99 %lld ms, %d flood connections cut\n",
+                    c.name, answered, busy, static_cast<long long>(ms[ms.size() / 2]), static_cast<long long>(p99), flood.cut());
+        EXPECT_EQ(answered, 40) << c.name;
+        EXPECT_LT(p99, kPromptMs) << c.name;
+        EXPECT_LE(server->openConnections(), receiver->limits.maxConnections) << c.name;
+    }
 }
 
 TEST_F(PosReceiverTest, ALengthThatIsNotPlainDigitsIsABadRequest)

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <limits>
 #include <optional>
 
 namespace tabrune::till_sync {
@@ -47,17 +48,26 @@ QString plainAddress(const QHostAddress& address)
 }
 
 // A "Content-Length" value: digits only (no sign, blank or other form a number reader would
-// take), at most 18 of them so that it fits; none for anything else.
+// take), at most 18 of them so that it fits; none for anything else. A number of more than 18
+// digits (not counting leading zeros) is larger than any body a route takes: `kTooLarge`.
+constexpr qint64 kTooLarge = std::numeric_limits<qint64>::max();
 std::optional<qint64> contentLength(const QByteArray& value)
 {
-    if (value.isEmpty() || value.size() > 18)
+    if (value.isEmpty())
         return std::nullopt;
-    qint64 n = 0;
-    for (const char c : value) {
+    for (const char c : value)
         if (c < '0' || c > '9')
             return std::nullopt;
+    qsizetype zeros = 0;  // leading
+    while (zeros < value.size() && value[zeros] == '0')
+        ++zeros;
+    if (value.size() - zeros > 18)
+        return kTooLarge;
+    if (value.size() > 18)
+        return std::nullopt;  // zeros that stretch a small number past 18 digits
+    qint64 n = 0;
+    for (const char c : value)
         n = n * 10 + (c - '0');
-    }
     return n;
 }
 

@@ -91,6 +91,8 @@ protected:
         LanTest::SetUp();
         receiver = std::make_unique<PosReceiver>();
         receiver->markServed = [this](QString address, QString orderId) -> QCoro::Task<bool> {
+            if (orderId == QLatin1String("store-fails"))
+                co_return false;  // the till's own failure
             served.push_back({address, orderId});
             co_return true;
         };
@@ -166,9 +168,22 @@ TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
         {"head kds-check", request("HEAD", "/kds-check"), 200, ""},
         {"put orders", request("PUT", "/orders"), 404, "Route not found"},
         {"empty body", request("POST", "/receive-data"), 400, "Empty request body"},
-        {"array", request("POST", "/receive-data", "[1]"), 500, "Failed to process data: "},
-        {"malformed", request("POST", "/receive-data", "{\"a\":"), 500, "Failed to process data: "},
-        {"deep", request("POST", "/receive-data", QByteArray(5000, '[') + QByteArray(5000, ']')), 500, "deeper"},
+        // A display's malformed message is its own fault: 400, never the 500 of the till's own.
+        {"array", request("POST", "/receive-data", "[1]"), 400, "Failed to process data: "},
+        {"malformed", request("POST", "/receive-data", "{\"a\":"), 400, "Failed to process data: "},
+        {"deep", request("POST", "/receive-data", QByteArray(5000, '[') + QByteArray(5000, ']')), 400, "deeper"},
+        {"text", request("POST", "/receive-data", "nope"), 400, "Failed to process data: "},
+        {"serve malformed", request("POST", "/kds-serve-order", "{\"orderId\":"), 400, "\"status\":\"error\""},
+        {"serve array", request("POST", "/kds-serve-order", "[1]"), 400, "not a JSON object"},
+        {"serve numbers", request("POST", "/kds-serve-order", R"({"orderId":5,"action":7})"), 400, "Missing orderId"},
+        {"serve not stored", request("POST", "/kds-serve-order", R"({"orderId":"store-fails","action":"served"})"), 500,
+         "Could not store the served state"},
+        {"a length of 2^63", "POST /receive-data HTTP/1.1\r\nHost: x\r\nContent-Length: 9223372036854775808\r\n\r\n", 413,
+         "too large"},
+        {"a length of 2^64", "POST /kds-serve-order HTTP/1.1\r\nHost: x\r\nContent-Length: 18446744073709551616\r\n\r\n",
+         413, "too large"},
+        {"a length of 30 digits", "POST /receive-data HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999999999999999999999\r\n\r\n",
+         413, "too large"},
         {"served in capitals", request("POST", "/kds-serve-order", R"({"orderId":"L1","action":"SERVED"})"), 400,
          "Invalid action: SERVED"},
         {"no action", request("POST", "/kds-serve-order", R"({"orderId":"L1"})"), 400, "Missing orderId/posId or action"},
@@ -313,7 +328,7 @@ TEST_F(PosReceiverTest, AManyKeyBodyOfTheWholeCapIsAnsweredAtOnceAndAKeyedProbeM
     Exchange probe(till, request("GET", "/pos-check", {}, {}, true));
     ASSERT_TRUE(pumpUntil([&] { return post.done() && probe.done(); }, 60000));
     // A display's maps are small: thousands of keys are refused as soon as the reader sees them.
-    EXPECT_EQ(statusOf(post.answer), 500);
+    EXPECT_EQ(statusOf(post.answer), 400);
     EXPECT_TRUE(bodyOf(post.answer).contains("Failed to process data: JSON map with more than 1024 keys"))
         << bodyOf(post.answer).left(200).constData();
     EXPECT_LT(post.answeredMs, kPromptMs);
@@ -631,11 +646,11 @@ TEST_F(PosReceiverTest, ADisplaysBadInputIsReportedOncePerDisplayAndKindAndNever
         return statusOf(e.answer);
     };
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(post(one, "/kds-serve-order", "{\"orderId\":"), 500);
-    EXPECT_EQ(post(one, "/kds-serve-order", "[1]"), 500);  // another kind
-    EXPECT_EQ(post(two, "/kds-serve-order", "{\"orderId\":"), 500);  // another display
+        EXPECT_EQ(post(one, "/kds-serve-order", "{\"orderId\":"), 400);
+    EXPECT_EQ(post(one, "/kds-serve-order", "[1]"), 400);  // another kind
+    EXPECT_EQ(post(two, "/kds-serve-order", "{\"orderId\":"), 400);  // another display
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(post(one, "/receive-data", "nope"), 500);  // another route
+        EXPECT_EQ(post(one, "/receive-data", "nope"), 400);  // another route
     QCoreApplication::processEvents();
     ASSERT_EQ(reports.size(), 4);
     for (const QVariant& r : reports) {

@@ -9,8 +9,6 @@
 #include "core/lifecycle/app_view_controller.h"
 #include "core/lifecycle/worker_starter.h"
 #include "core/navigation/navigator.h"
-#include "core/platform/channel_names.h"
-#include "core/platform/platform_channels.h"
 #include "core/network/connectivity_service.h"
 #include "data/api/back_office_api.h"
 #include "data/repositories/server_repositories.h"
@@ -31,6 +29,7 @@
 #include "order_screen_wiring.h"
 #include "entry/entry_services.h"
 #include "support/installed_cart.h"
+#include "support/report_capture.h"
 #include "features/access/drawer_access.h"
 
 #include <QDialog>
@@ -268,15 +267,12 @@ TEST_F(Entry, DeviceRemovedWithUnsentWorkKeepsACopyAndSaysWhere)
     backOffice.answer("GET", QUrl(AppUrl::GETMENU()).path(QUrl::FullyEncoded).toUtf8(),
                       test::BackOfficeStandIn::deviceRemoved("This device was removed"));
     QVariantList reports;
-    PlatformChannels::instance().setMethodHandler(
-        QString::fromLatin1(channels::kPushCore), [&reports](const QString& method, const QVariant& arguments, engine::ReplyFn reply) {
-            if (method == QLatin1String("recordError"))
-                reports << arguments;
-            reply(engine::ChannelReply::success());
-        });
-    (void)QCoro::waitFor(SyncRepository::fetchMenu(nullptr));
-    QCoreApplication::processEvents();
-    PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kPushCore));
+    {
+        const test::ReportCapture capture;
+        (void)QCoro::waitFor(SyncRepository::fetchMenu(nullptr));
+        QCoreApplication::processEvents();
+        reports = capture.reports;
+    }
     EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
     // The removal's own message says that the unsent sales were kept, and where.
     QString copyPath;

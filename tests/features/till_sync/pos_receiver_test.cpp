@@ -7,10 +7,12 @@
 #include "features/till_sync/lan_http_server.h"
 #include "features/till_sync/till_sync_key.h"
 #include "lan_fixture.h"
+#include "support/report_capture.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -502,8 +504,8 @@ TEST_F(PosReceiverTest, IdleConnectionsFromOneAddressLeaveRoomForTheOtherTillsAn
 
 // Idle connections that never send a byte, from the loopback addresses 127.0.0.10 to 127.0.0.40,
 // each address holding as many as the server lets one address hold; every one that is cut is
-// opened again at once, until `budget` connections have been opened in all. They run on a
-// thread of their own, as the machines of a crowd would.
+// opened again a second later, until `budget` connections have been opened in all. They run on
+// a thread of their own, as the machines of a crowd would.
 class IdleFlood {
 public:
     IdleFlood(quint16 port, int perAddress, int budget) : port_(port), left_(budget)
@@ -552,7 +554,7 @@ private:
         QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, from] {
             ++cut_;
             socket->deleteLater();
-            QMetaObject::invokeMethod(&context_, [this, from] { open(from); }, Qt::QueuedConnection);
+            QTimer::singleShot(1000, &context_, [this, from] { open(from); });
         });
         socket->connectToHost(QStringLiteral("127.0.0.1"), port_);
         sockets_.push_back(socket);
@@ -579,24 +581,26 @@ TEST_F(PosReceiverTest, AFloodOfIdleConnectionsFromManyAddressesLeavesRoomForThe
         IdleFlood flood(port, receiver->limits.maxConnectionsPerAddress, 4000);
         ASSERT_TRUE(pumpUntil([&] { return server->openConnections() >= receiver->limits.maxConnections; }, 20000))
             << c.name << ": the flood holds " << server->openConnections();
-        // Beside it, 40 requests one after the other from another address.
+        // Beside it, 100 requests one after the other from another address, 20 ms apart: the
+        // places they free are taken again by the flood in the meantime.
         const QHostAddress other(QStringLiteral("127.0.0.2"));
         std::vector<qint64> ms;
         int answered = 0;
         int busy = 0;
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 100; ++i) {
             Exchange e(port, c.tillPort ? request("GET", "/pos-check", {}, {}, true) : request("GET", "/kds-check"), other);
             ASSERT_TRUE(pumpUntil([&] { return e.done(); }, 10000)) << c.name << ": request " << i << " not answered";
             const int status = statusOf(e.answer);
             answered += status == 200;
             busy += status == 503;
             ms.push_back(e.answeredMs);
+            pumpUntil([] { return false; }, 20);
         }
         std::sort(ms.begin(), ms.end());
         const qint64 p99 = ms[std::size_t(std::ceil(0.99 * double(ms.size()))) - 1];
-        std::printf("[flood] %s: %d of 40 answered 200, %d answered 503, p50 %lld ms, p99 %lld ms, %d flood connections cut\n",
+        std::printf("[flood] %s: %d of 100 answered 200, %d answered 503, p50 %lld ms, p99 %lld ms, %d flood connections cut\n",
                     c.name, answered, busy, static_cast<long long>(ms[ms.size() / 2]), static_cast<long long>(p99), flood.cut());
-        EXPECT_EQ(answered, 40) << c.name;
+        EXPECT_EQ(answered, 100) << c.name;
         EXPECT_LT(p99, kPromptMs) << c.name;
         EXPECT_LE(server->openConnections(), receiver->limits.maxConnections) << c.name;
     }
@@ -630,13 +634,8 @@ TEST_F(PosReceiverTest, ALengthThatIsNotPlainDigitsIsABadRequest)
 
 TEST_F(PosReceiverTest, ADisplaysBadInputIsReportedOncePerDisplayAndKindAndNeverAsCritical)
 {
-    QVariantList reports;
-    PlatformChannels::instance().setMethodHandler(
-        QString::fromLatin1(channels::kPushCore), [&reports](const QString& method, const QVariant& arguments, engine::ReplyFn reply) {
-            if (method == QLatin1String("recordError"))
-                reports << arguments;
-            reply(engine::ChannelReply::success());
-        });
+    const ReportCapture capture;
+    const QVariantList& reports = capture.reports;
     PeerInputReports::forgetForTests();
     const QHostAddress one(QStringLiteral("127.0.0.1"));
     const QHostAddress two(QStringLiteral("127.0.0.3"));
@@ -662,7 +661,6 @@ TEST_F(PosReceiverTest, ADisplaysBadInputIsReportedOncePerDisplayAndKindAndNever
     EXPECT_EQ(reports[0].toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("PosReceiver._handleKdsServeOrder"));
     EXPECT_TRUE(reports[2].toMap().value(QStringLiteral("error")).toString().contains(QStringLiteral("127.0.0.3")));
     EXPECT_EQ(reports[3].toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("PosReceiver._handleReceiveData"));
-    PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kPushCore));
     PeerInputReports::forgetForTests();
 }
 
